@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+namespace core::media {
+
+// The one enumeration by which every frame names its pixel layout. "ARGB32" is the standard 32-bit frame:
+// bytes blue, green, red, alpha in memory (a little-endian 0xAARRGGBB word); "ARGB" is the reverse order.
+enum class PixelFormat : std::int32_t
+{
+    Unknown = 0,
+    RawData = 1,
+    ARGB32_Premultiplied = 2,
+    ARGB32 = 3,
+    RGB24 = 4,
+    RGB32 = 5,
+    ARGB = 6,
+    RGB555 = 7,
+    RGB565 = 8,
+    ABGR32 = 9,
+    BGRX = 10,
+    YUY2 = 11,
+    VUY2 = 12,
+    I420 = 13,
+    YV12 = 14,
+    YV16 = 15,
+    YVU9 = 16,
+    NV12 = 17,
+    IYUV = 18,
+    AYUV = 19,
+    UYVY = 20,
+    UYVA = 21,
+    YVYU = 22,
+    V410 = 23,
+    V216 = 24,
+    Y41P = 25,
+    MJPG = 26,
+};
+
+QString formatToString(PixelFormat format);
+PixelFormat formatFromString(QString const& name);
+std::vector<PixelFormat> const& allFormats();
+unsigned bitsPerPixel(PixelFormat format);
+unsigned calculateStride(PixelFormat format, unsigned width);
+unsigned calculateByteCount(int width, int height, PixelFormat format);
+bool isValidWidth(PixelFormat format, int width);
+bool isPlanar(PixelFormat format);
+bool isEqualPixelFormats(PixelFormat lhs, PixelFormat rhs);
+PixelFormat QImageFormatToPixelFormat(QImage::Format format);
+QImage::Format pixelFormatToQImageFormat(PixelFormat format);
+std::uint32_t pixelFormatToMacPixelFormat(PixelFormat format);
+PixelFormat macPixelFormatToPixelFormat(int code);
+
+namespace UYVA {
+// Plane 1 is the alpha plane (one byte per pixel); every other plane has the stride of the format.
+int stride(PixelFormat format, int width, int plane);
+} // namespace UYVA
+
+enum class Codec : std::int32_t
+{
+    Unknown = 0,
+    H264 = 1,
+    JPEG = 3,
+    AAC = 4,
+    PCMU = 6,
+};
+
+QVector<Codec> codecList();
+QVector<Codec> videoCodecList();
+QVector<Codec> audioCodecList();
+bool isVideoCodec(Codec codec);
+bool isAudioCodec(Codec codec);
+QString codecName(Codec codec);
+Codec codecByName(QString const& name);
+// Positive when lhs is preferred over rhs.
+int comparePriority(Codec lhs, Codec rhs);
+
+// Media error values; see AVErrorCodeToMediaError for where they come from.
+enum class Error : std::int32_t
+{
+    NoError = 0,
+};
+
+Error AVErrorCodeToMediaError(int code);
+
+} // namespace core::media

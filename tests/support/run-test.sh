@@ -1,0 +1,40 @@
+#!/bin/sh
+# Runs one test executable with a fresh, empty home folder, so that nothing a test writes lands in the
+# user's real home. With --xvfb, the test gets a display of its own on a free Xvfb server number.
+set -u
+xvfb=0
+if [ "${1:-}" = "--xvfb" ]; then
+    xvfb=1
+    shift
+fi
+home=$(mktemp -d "${TMPDIR:-/tmp}/vz-test-home.XXXXXX") || exit 1
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT INT TERM
+export HOME="$home"
+export XDG_DATA_HOME="$home/.local/share"
+export XDG_CONFIG_HOME="$home/.config"
+export XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$home/.runtime"
+export VEZMORA_DATA_HOME="$home/vezmora-data"
+export VEZMORA_SHARED_HOME="$home/vezmora-shared"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+if [ "$xvfb" = 1 ]; then
+    n=100
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    i=0
+    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+    export DISPLAY=":$n"
+    unset QT_QPA_PLATFORM
+fi
+
+"$@"
+status=$?
+exit $status
