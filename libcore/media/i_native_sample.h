@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 class QImage;

@@ -42,10 +42,13 @@ enum class PixelFormat : std::int32_t
     MJPG = 26,
 };
 
+// All functions here are pure and safe to call from any thread. The size calculations raise
+// std::invalid_argument for negative sizes and for results that do not fit their 32-bit type.
 QString formatToString(PixelFormat format);
 PixelFormat formatFromString(QString const& name);
 std::vector<PixelFormat> const& allFormats();
 unsigned bitsPerPixel(PixelFormat format);
+// Bytes per row, padded to whole 32-bit words; for the planar 12-bit formats the average over all planes.
 unsigned calculateStride(PixelFormat format, unsigned width);
 unsigned calculateByteCount(int width, int height, PixelFormat format);
 bool isValidWidth(PixelFormat format, int width);
@@ -80,10 +83,32 @@ Codec codecByName(QString const& name);
 // Positive when lhs is preferred over rhs.
 int comparePriority(Codec lhs, Codec rhs);
 
-// Media error values; see AVErrorCodeToMediaError for where they come from.
+// Media error values of capture, recording and the movie and audio readers. Most come from the platform media
+// framework's error codes (AVErrorCodeToMediaError); InvalidOutputFilePath is set by the recorder itself. The
+// values 6 to 9 and 23 are not used.
 enum class Error : std::int32_t
 {
     NoError = 0,
+    OutOfMemory = 1,
+    DiskFull = 2,
+    DeviceNotConnected = 3,
+    DeviceWasDisconnected = 4,
+    DeviceInUse = 5,
+    InvalidOutputFilePath = 10,
+    DecodeFailed = 11,
+    InvalidSourceMedia = 12,
+    FileFormatNotRecognized = 13,
+    FileFailedToParse = 14,
+    DecoderNotFound = 15,
+    EncoderNotFound = 16,
+    MaximumDurationReached = 17,
+    MaximumFileSizeReached = 18,
+    FileAlreadyExists = 19,
+    EncoderTemporarilyUnavailable = 20,
+    DecoderTemporarilyUnavailable = 21,
+    InvalidOutputFileExtension = 22,
+    NotAuthorizedToUseDevice = 24,
+    Unknown = 25,
 };
 
 Error AVErrorCodeToMediaError(int code);

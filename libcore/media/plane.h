@@ -8,8 +8,8 @@ namespace core::media {
 struct Plane
 {
     std::uint8_t const* data = nullptr;
-    std::uint64_t width = 0;       // samples
-    std::uint64_t height = 0;      // rows
+    std::uint64_t width = 0;  // samples
+    std::uint64_t height = 0; // rows
     std::uint64_t bytesPerRow = 0;
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace core {
+
+class ISampleStealer;
+
+namespace media {
+class ImageSample;
+}
+
+// The one way out of the engine for composed frames and mixed audio: offers each to the registered consumers in
+// registration order. Nothing is converted or copied; consumers are not owned.
+//
+// Video is sent on the video thread and audio on the audio thread, both under the read lock, so they run side by
+// side; registration takes the write lock, so once unregisterStealer() returns the consumer gets no further call.
+class SampleSender
+{
+public:
+    SampleSender();
+    ~SampleSender();
+
+    SampleSender(SampleSender const&) = delete;
+    SampleSender& operator=(SampleSender const&) = delete;
+
+    bool isStreamingEnabled() const;
+    // While off, neither video nor audio reaches any consumer.
+    void setStreamingEnabled(bool enabled);
+
+    int registeredStealerCount() const;
+    bool isStealerRegistered(ISampleStealer* stealer) const;
+    // Appends at the end. Throws std::invalid_argument for a null pointer and std::runtime_error for a consumer
+    // already registered (the list stays as it was).
+    void registerStealer(ISampleStealer* stealer);
+    // The others keep their order; an unknown consumer only writes a debug message.
+    void unregisterStealer(ISampleStealer* stealer);
+
+    // Offers the frame to every consumer that can take one now. A consumer that can but requires a format unequal to
+    // the frame's ends the fan-out with std::runtime_error: the consumers after it do not get this frame. Errors of
+    // the consumers pass through unchanged. Throws std::invalid_argument for a null frame.
+    void sendVideoFrame(std::shared_ptr<media::ImageSample> const& frame);
+    // False when any consumer refuses; asked whether streaming is on or not.
+    bool canChangeVideoFrameSize() const;
+    // Throws std::invalid_argument for a null buffer that claims sample frames.
+    void sendAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds timestamp);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core

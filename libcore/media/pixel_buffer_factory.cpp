@@ -1,0 +1,216 @@
+#include "libcore/media/pixel_buffer_factory.h"
+
+#include "libcore/media/pixel_buffer.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace core::media {
+
+namespace {
+
+constexpr std::size_t slotCount = 256;
+constexpr std::size_t blockAlignment = 32;
+// A block given back is freed at a later give-back once it has been idle for longer than this.
+constexpr std::chrono::milliseconds longestIdle{29999};
+
+constexpr std::int64_t neverGivenBack = std::numeric_limits<std::int64_t>::min();
+
+struct Slot
+{
+    // block, capacity and idleSinceMs change only while busy is held. They are atomic so that the scans may look
+    // at them before claiming a slot, which spares the claim (a write other threads' caches must see) on slots
+    // that cannot serve; what decides is always read again after the claim.
+    std::atomic<void*> block{nullptr};
+    std::atomic<std::uint64_t> capacity{0};
+    std::atomic<std::int32_t> busy{0};
+    // When the block last came back, in milliseconds of the factory's clock.
+    std::atomic<std::int64_t> idleSinceMs{neverGivenBack};
+};
+
+bool idleTooLong(std::int64_t idleSinceMs, std::chrono::milliseconds now)
+{
+    return idleSinceMs != neverGivenBack && now.count() - idleSinceMs > longestIdle.count();
+}
+
+std::chrono::milliseconds monotonicNow()
+{
+    static QElapsedTimer const origin = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return std::chrono::milliseconds(origin.elapsed());
+}
+
+void* alignedAllocate(std::size_t byteCount)
+{
+    if (byteCount > std::numeric_limits<std::size_t>::max() - blockAlignment) {
+        return nullptr;
+    }
+    // aligned_alloc wants a size that is a whole number of alignments.
+    std::size_t const rounded = (byteCount + blockAlignment - 1) & ~(blockAlignment - 1);
+    return std::aligned_alloc(blockAlignment, rounded);
+}
+
+bool tryClaim(Slot& slot)
+{
+    // Looking first keeps the compare-and-swap, a write even when it fails, off slots that are lent.
+    if (slot.busy.load(std::memory_order_relaxed) != 0) {
+        return false;
+    }
+    std::int32_t expected = 0;
+    return slot.busy.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+void unclaim(Slot& slot)
+{
+    slot.busy.store(0, std::memory_order_release);
+}
+
+} // namespace
+
+struct PixelBufferFactory::Impl
+{
+    explicit Impl(Backend backend);
+    ~Impl();
+
+    void* smartAllocateMemory(std::uint64_t byteCount);
+    void smartFreeMemory(void* memory);
+
+    Backend backend;
+    std::unique_ptr<Slot[]> slotArray;
+};
+
+PixelBufferFactory::Impl::Impl(Backend backend)
+    : backend(std::move(backend)), slotArray(std::make_unique<Slot[]>(slotCount))
+{
+    if (!this->backend.clock) {
+        this->backend.clock = &monotonicNow;
+    }
+    if (!this->backend.allocateBlock) {
+        this->backend.allocateBlock = &alignedAllocate;
+    }
+    if (!this->backend.freeBlock) {
+        this->backend.freeBlock = [](void* block) { std::free(block); };
+    }
+}
+
+PixelBufferFactory::Impl::~Impl()
+{
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        if (void* const block = slotArray[i].block.load(std::memory_order_acquire)) {
+            backend.freeBlock(block);
+        }
+    }
+}
+
+void* PixelBufferFactory::Impl::smartAllocateMemory(std::uint64_t byteCount)
+{
+    // Zero bytes need no block, and a slot holding a null block could not be told apart from an empty one when
+    // it is given back.
+    if (byteCount == 0) {
+        return nullptr;
+    }
+
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        if (slot.capacity.load(std::memory_order_relaxed) < byteCount || !tryClaim(slot)) {
+            continue;
+        }
+        // A sweep may have emptied the slot between the look and the claim.
+        if (slot.capacity.load(std::memory_order_relaxed) >= byteCount) {
+            return slot.block.load(std::memory_order_relaxed);
+        }
+        unclaim(slot);
+    }
+
+    if (byteCount > std::numeric_limits<std::size_t>::max()) {
+        return nullptr;
+    }
+    void* const block = backend.allocateBlock(std::size_t(byteCount));
+    // A failed allocation is not remembered: a slot lent with no block would never come back.
+    if (block == nullptr) {
+        return nullptr;
+    }
+
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        if (slot.capacity.load(std::memory_order_relaxed) != 0 || !tryClaim(slot)) {
+            continue;
+        }
+        if (slot.capacity.load(std::memory_order_relaxed) == 0) {
+            slot.block.store(block, std::memory_order_relaxed);
+            slot.capacity.store(byteCount, std::memory_order_relaxed);
+            slot.idleSinceMs.store(neverGivenBack, std::memory_order_relaxed);
+            return block;
+        }
+        unclaim(slot);
+    }
+    // Every slot holds a block: this one lives outside the cache and is freed when it comes back.
+    return block;
+}
+
+void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
+{
+    // Only zero-byte requests are answered with null, and they never took a slot.
+    if (memory == nullptr) {
+        return;
+    }
+
+    std::chrono::milliseconds const now = backend.clock();
+    bool cached = false;
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        // The slot holding this block is the one lent to the caller, so it is still busy and ours to update.
+        if (slot.block.load(std::memory_order_relaxed) == memory) {
+            slot.idleSinceMs.store(now.count(), std::memory_order_relaxed);
+            unclaim(slot);
+            cached = true;
+            break;
+        }
+    }
+    if (!cached) {
+        backend.freeBlock(memory);
+    }
+
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        if (slot.block.load(std::memory_order_relaxed) == nullptr ||
+            !idleTooLong(slot.idleSinceMs.load(std::memory_order_relaxed), now) || !tryClaim(slot)) {
+            continue;
+        }
+        void* const block = slot.block.load(std::memory_order_relaxed);
+        if (block != nullptr && idleTooLong(slot.idleSinceMs.load(std::memory_order_relaxed), now)) {
+            backend.freeBlock(block);
+            slot.block.store(nullptr, std::memory_order_relaxed);
+            slot.capacity.store(0, std::memory_order_relaxed);
+            slot.idleSinceMs.store(neverGivenBack, std::memory_order_relaxed);
+        }
+        unclaim(slot);
+    }
+}
+
+PixelBufferFactory::PixelBufferFactory(Backend backend) : d(std::make_unique<Impl>(std::move(backend))) {}
+
+PixelBufferFactory::~PixelBufferFactory() = default;
+
+PixelBuffer* PixelBufferFactory::create(int width, int height, PixelFormat format)
+{
+    Impl* const cache = d.get();
+    return new PixelBuffer(
+        width, height, format, [cache](std::uint64_t byteCount) { return cache->smartAllocateMemory(byteCount); },
+        [cache](void* memory) { cache->smartFreeMemory(memory); });
+}
+
+std::shared_ptr<PixelBuffer> PixelBufferFactory::createShared(int width, int height, PixelFormat format)
+{
+    return std::shared_ptr<PixelBuffer>(create(width, height, format), [](PixelBuffer* buffer) { buffer->release(); });
+}
+
+} // namespace core::media

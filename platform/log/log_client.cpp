@@ -1,0 +1,411 @@
+#include "platform/log/log_client.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace platform::log {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The clients a signal handler can reach. A fixed table of atomics, because a handler may neither lock nor
+// allocate; a client that finds no free slot still logs, it is only left out of exceptional flushes.
+constexpr int clientSlots = 64;
+std::atomic<FileClient*> liveClients[clientSlots];
+// Handlers inside flushAllFromSignal(); a client waits for them to leave before it frees its buffer.
+std::atomic<int> signalFlushes{0};
+
+pid_t currentThreadId()
+{
+    thread_local pid_t const id = ::gettid();
+    return id;
+}
+
+// write(2) until everything is out; async-signal-safe.
+bool writeAll(int fd, char const* data, std::size_t size) noexcept
+{
+    while (size > 0) {
+        ssize_t const n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::size_t recordSize(char const* data, std::size_t size)
+{
+    void const* end = std::memchr(data, '\n', size);
+    return end ? static_cast<std::size_t>(static_cast<char const*>(end) - data) + 1 : size;
+}
+
+std::string fileStamp(std::chrono::system_clock::time_point stamp)
+{
+    auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(stamp.time_since_epoch()).count();
+    time_t const seconds = static_cast<time_t>(ms / 1000);
+    tm local{};
+    localtime_r(&seconds, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000));
+    return text;
+}
+
+std::string errnoText(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+} // namespace
+
+class FileClient::Locked
+{
+public:
+    explicit Locked(FileClient& client) : client_(client) { client_.lock(); }
+    ~Locked() { client_.unlock(); }
+    Locked(Locked const&) = delete;
+    Locked& operator=(Locked const&) = delete;
+
+private:
+    FileClient& client_;
+};
+
+FileClient* FileClient::create(ClientOptions const& options, std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(options.folder, ec);
+    if (ec || !fs::is_directory(options.folder, ec)) {
+        if (error)
+            *error = "cannot create the log folder " + options.folder + (ec ? ": " + ec.message() : std::string());
+        return nullptr;
+    }
+
+    auto* client = new FileClient(options);
+    bool opened = false;
+    {
+        Locked guard(*client);
+        opened = client->openNextFile(error);
+        if (opened)
+            client->removeOldFiles();
+    }
+    if (!opened) {
+        delete client;
+        return nullptr;
+    }
+
+    // The flusher takes no signals: a handler that interrupted it in the middle of a write could not tell
+    // which bytes were out already.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        client->flusher_ = std::thread([client] { client->runFlusher(); });
+    } catch (std::system_error const& e) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (error)
+            *error = std::string("cannot start the log writer: ") + e.what();
+        delete client;
+        return nullptr;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    for (int i = 0; i < clientSlots; ++i) {
+        FileClient* expected = nullptr;
+        if (liveClients[i].compare_exchange_strong(expected, client)) {
+            client->slot_ = i;
+            break;
+        }
+    }
+    return client;
+}
+
+FileClient::FileClient(ClientOptions const& options) : options_(options), buffer_(new char[bufferCapacity]) {}
+
+FileClient::~FileClient()
+{
+    {
+        std::lock_guard<std::mutex> guard(wakeMutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable())
+        flusher_.join();
+
+    {
+        Locked guard(*this);
+        flushLocked();
+    }
+
+    if (slot_ >= 0) {
+        liveClients[slot_].store(nullptr);
+        while (signalFlushes.load() > 0)
+            sched_yield();
+    }
+    int const fd = fd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void FileClient::addRef()
+{
+    refs_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FileClient::release()
+{
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+void FileClient::lock()
+{
+    mutex_.lock();
+    owner_.store(currentThreadId(), std::memory_order_relaxed);
+}
+
+void FileClient::unlock()
+{
+    owner_.store(0, std::memory_order_relaxed);
+    mutex_.unlock();
+}
+
+void FileClient::append(std::string_view records)
+{
+    if (records.empty())
+        return;
+    bool wakeFlusher = false;
+    {
+        Locked guard(*this);
+        if (records.size() > bufferCapacity - used_.load(std::memory_order_relaxed))
+            flushLocked();
+        if (records.size() > bufferCapacity) {
+            // Too big for the buffer: straight to the file, behind what was buffered before it.
+            std::size_t done = 0;
+            while (done < records.size())
+                done += writeRun(records.data() + done, records.size() - done);
+            return;
+        }
+        std::size_t const used = used_.load(std::memory_order_relaxed);
+        wakeFlusher = used == written_.load(std::memory_order_relaxed);
+        std::memcpy(buffer_.get() + used, records.data(), records.size());
+        // Published only once the bytes are complete, so that a signal handler never writes half a record.
+        used_.store(used + records.size(), std::memory_order_release);
+    }
+    if (wakeFlusher) {
+        std::lock_guard<std::mutex> guard(wakeMutex_);
+        pending_ = true;
+        wake_.notify_one();
+    }
+}
+
+void FileClient::runFlusher()
+{
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (stopping_)
+            return;
+        // Whatever arrives during the delay goes out in the same write.
+        wake_.wait_for(lock, options_.flushDelay, [this] { return stopping_; });
+        if (stopping_)
+            return;
+        pending_ = false;
+        lock.unlock();
+        {
+            Locked guard(*this);
+            flushLocked();
+        }
+        lock.lock();
+    }
+}
+
+void FileClient::flushLocked()
+{
+    std::size_t const used = used_.load(std::memory_order_relaxed);
+    for (;;) {
+        std::size_t written = written_.load(std::memory_order_acquire);
+        if (written >= used)
+            break;
+        std::size_t const n = writeRun(buffer_.get() + written, used - written);
+        // A signal handler on this thread may have written the rest meanwhile; it then moved written_ on.
+        written_.compare_exchange_strong(written, written + n);
+    }
+    // used_ first: a handler that reads between the two stores then sees nothing pending.
+    used_.store(0, std::memory_order_release);
+    written_.store(0, std::memory_order_release);
+}
+
+std::size_t FileClient::writeRun(char const* data, std::size_t size)
+{
+    std::size_t const first = recordSize(data, size);
+    bool canRoll = true;
+    if (fileSize_ > 0 && fileSize_ + first > options_.rollBytes) {
+        canRoll = openNextFile(nullptr);
+        if (canRoll)
+            removeOldFiles();
+    }
+    // A record larger than the roll size gets a file of its own; when no new file can be opened, the
+    // current one takes everything rather than losing it.
+    std::size_t take = first;
+    if (!canRoll) {
+        take = size;
+    } else {
+        while (take < size) {
+            std::size_t const next = recordSize(data + take, size - take);
+            if (fileSize_ + take + next > options_.rollBytes)
+                break;
+            take += next;
+        }
+    }
+    writeAll(fd_.load(std::memory_order_relaxed), data, take);
+    fileSize_ += take;
+    return take;
+}
+
+bool FileClient::openNextFile(std::string* error)
+{
+    using namespace std::chrono;
+    // Names must be unique and sort by age even when files roll within one millisecond, so a name never
+    // repeats or goes back behind the previous one of this client, and a name taken by another process moves
+    // on by a millisecond.
+    auto stamp = time_point_cast<milliseconds>(system_clock::now());
+    if (lastStamp_ != system_clock::time_point{} && stamp <= lastStamp_)
+        stamp = time_point_cast<milliseconds>(lastStamp_) + milliseconds(1);
+    for (int attempt = 0; attempt < 1000; ++attempt, stamp += milliseconds(1)) {
+        std::string const path = options_.folder + "/" + options_.name + "_" + fileStamp(stamp) + ".log";
+        int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            if (error)
+                *error = "cannot create the log file " + path + ": " + errnoText(errno);
+            return false;
+        }
+        lastStamp_ = stamp;
+        int const previous = fd_.exchange(fd);
+        if (previous >= 0)
+            ::close(previous);
+        path_ = path;
+        fileSize_ = 0;
+        return true;
+    }
+    if (error)
+        *error = "cannot find a free log file name in " + options_.folder;
+    return false;
+}
+
+bool FileClient::isLogFileName(std::string_view name) const
+{
+    // <name>_yyyyMMdd-hhmmss-zzz.log
+    static constexpr std::string_view shape = "00000000-000000-000.log";
+    if (name.size() != options_.name.size() + 1 + shape.size() ||
+        name.compare(0, options_.name.size(), options_.name) || name[options_.name.size()] != '_')
+        return false;
+    std::string_view const rest = name.substr(options_.name.size() + 1);
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool const fits = shape[i] == '0' ? (rest[i] >= '0' && rest[i] <= '9') : rest[i] == shape[i];
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+void FileClient::removeOldFiles()
+{
+    struct Entry
+    {
+        fs::file_time_type modified;
+        std::string name;
+        fs::path path;
+    };
+    std::vector<Entry> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(options_.folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!isLogFileName(name))
+            continue;
+        std::error_code timeError;
+        auto const modified = it->last_write_time(timeError);
+        if (!timeError)
+            files.push_back({modified, std::move(name), it->path()});
+    }
+    if (files.size() <= static_cast<std::size_t>(options_.maxFiles))
+        return;
+    // Oldest first: by the last write, and where the clock's grain makes that a tie, by the time in the name.
+    std::sort(files.begin(), files.end(), [](Entry const& a, Entry const& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
+    });
+    std::size_t excess = files.size() - static_cast<std::size_t>(options_.maxFiles);
+    for (Entry const& file : files) {
+        if (excess == 0)
+            break;
+        if (file.path == fs::path(path_))
+            continue;
+        fs::remove(file.path, ec);
+        --excess;
+    }
+}
+
+void FileClient::flushFromSignal() noexcept
+{
+    pid_t const self = ::gettid();
+    bool const heldByThisThread = owner_.load(std::memory_order_relaxed) == self;
+    bool locked = false;
+    if (!heldByThisThread) {
+        // Another thread may be in the middle of an append: it is done within moments. If it is not, it is
+        // stuck, and the buffer is left as it is rather than written half-changed.
+        for (int i = 0; i < 200 && !(locked = mutex_.try_lock()); ++i) {
+            timespec pause{0, 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        if (!locked)
+            return;
+        owner_.store(self, std::memory_order_relaxed);
+    }
+    // Interrupted while this very thread holds the lock, the thread is frozen where it stands: the bytes
+    // up to used_ are whole records either way.
+    std::size_t const used = used_.load(std::memory_order_acquire);
+    std::size_t const written = written_.load(std::memory_order_acquire);
+    if (written < used && writeAll(fd_.load(std::memory_order_relaxed), buffer_.get() + written, used - written)) {
+        written_.store(used, std::memory_order_release);
+        if (locked)
+            fileSize_ += used - written;
+    }
+    if (locked) {
+        owner_.store(0, std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+}
+
+void FileClient::flushAllFromSignal() noexcept
+{
+    int const savedErrno = errno;
+    signalFlushes.fetch_add(1);
+    for (auto& slot : liveClients) {
+        if (FileClient* client = slot.load())
+            client->flushFromSignal();
+    }
+    signalFlushes.fetch_sub(1);
+    errno = savedErrno;
+}
+
+} // namespace platform::log

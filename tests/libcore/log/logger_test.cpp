@@ -1,0 +1,232 @@
+#include "libcore/log/log_wrapper.h"
+#include "libcore/log/logger.h"
+
+#include "tests/support/log_reader.h"
+#include "tests/support/temp_folder.h"
+
+#include <QString>
+#include <QTextStream>
+#include <QtGlobal>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using test_support::LogRecord;
+using test_support::TempFolder;
+using ::testing::ElementsAre;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex messagesMutex;
+std::vector<std::string> messages;
+
+void captureMessage(QtMsgType, QMessageLogContext const&, QString const& message)
+{
+    std::lock_guard<std::mutex> guard(messagesMutex);
+    messages.push_back(message.toStdString());
+}
+
+// Every test gets a folder of its own and leaves the shared default options as it found them (a logger
+// merges its options into them).
+class LoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedConfig_ = P7::Logger::getConfig();
+        messages.clear();
+        previousHandler_ = qInstallMessageHandler(captureMessage);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previousHandler_);
+        P7::Logger::getConfig() = savedConfig_;
+    }
+
+    P7::Logger::Options options(P7::Logger::Options more = {}) const
+    {
+        more["/P7.Dir"] = temp_.str();
+        return more;
+    }
+    std::vector<LogRecord> records() const { return test_support::readRecords(temp_.path()); }
+
+    TempFolder temp_;
+
+private:
+    P7::Logger::Options savedConfig_;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(LoggerTest, DefaultOptions)
+{
+    EXPECT_EQ(P7::Logger::getConfig(),
+              (P7::Logger::Options{
+                  {"/P7.Files", "10"}, {"/P7.Name", "Vezmora"}, {"/P7.Roll", "10mb"}, {"/P7.Sink", "FileBin"}}));
+    EXPECT_STREQ(P7::Logger::_GeneralLogTraceName, "GeneralLog");
+}
+
+TEST_F(LoggerTest, WritesRecordsWithLevelModuleThreadPositionAndText)
+{
+    {
+        P7::Logger logger(options());
+        P7::Logger::registerThread("UI");
+        P7::LogWrapper(P7::Warning, "camera", 42, "ui/camera.cpp", "open").textStream()
+            << "opened " << 5 << ' ' << QString::fromUtf8("Grüße ✓") << " " << 1.5;
+        P7::LogWrapper(P7::Info, "").textStream() << "without module";
+        P7::Logger::log(P7::Critical, "direct", "Video Driver", 7, "f.cpp", "fn");
+        P7::Logger::log(P7::Critical, "", "Video Driver", 7, "f.cpp", "fn");
+        P7::Logger::unregisterThread();
+    }
+    ASSERT_EQ(test_support::logFiles(temp_.path(), "Vezmora_").size(), 1u);
+    auto const all = records();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].level, "WARNING");
+    EXPECT_EQ(all[0].module, "camera");
+    EXPECT_EQ(all[0].thread, "UI");
+    EXPECT_EQ(all[0].position, "ui/camera.cpp:42");
+    EXPECT_EQ(all[0].function, "open");
+    EXPECT_EQ(all[0].text, "opened 5 Grüße ✓ 1.5") << "one record, in UTF-8";
+
+    EXPECT_EQ(all[1].module, "");
+    EXPECT_EQ(all[1].position, "");
+    EXPECT_EQ(all[1].function, "");
+    EXPECT_EQ(all[1].text, "without module");
+
+    EXPECT_EQ(all[2].level, "CRITICAL");
+    EXPECT_EQ(all[2].module, "Video Driver");
+    EXPECT_EQ(all[2].text, "direct");
+}
+
+TEST_F(LoggerTest, WrapperSendsWhatWasStreamedSinceTheLastSend)
+{
+    {
+        P7::Logger logger(options());
+        {
+            P7::LogWrapper untouched(P7::Error, "im", 1, "a.cpp", "f");
+        }
+        P7::LogWrapper(P7::Error, "im", 2, "a.cpp", "f").textStream() << "";
+        {
+            P7::LogWrapper wrapper(P7::Debug, "RTMP", 10, "rtmp.cpp", "connect");
+            wrapper.textStream() << "first part";
+            wrapper.flush();
+            wrapper.flush();
+            wrapper.textStream() << "second part";
+        }
+        {
+            P7::LogWrapper wrapper(P7::Debug, "RTMP", 11, "rtmp.cpp", "connect");
+            wrapper.textStream() << "flushed only";
+            wrapper.flush();
+        }
+    }
+    auto const all = records();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].text, "first part");
+    EXPECT_EQ(all[0].position, "") << "a flushed record has no source position";
+    EXPECT_EQ(all[0].function, "");
+    EXPECT_EQ(all[0].module, "RTMP");
+    EXPECT_EQ(all[1].text, "second part");
+    EXPECT_EQ(all[1].position, "rtmp.cpp:10");
+    EXPECT_EQ(all[1].function, "connect");
+    EXPECT_EQ(all[2].text, "flushed only");
+}
+
+TEST_F(LoggerTest, HandsEveryLevelOnUnchanged)
+{
+    {
+        P7::Logger logger(options());
+        for (P7::TraceLevel level : {P7::Trace, P7::Debug, P7::Info, P7::Warning, P7::Error, P7::Critical})
+            P7::LogWrapper(level, "web_api").textStream() << "level";
+    }
+    std::vector<std::string> levels;
+    for (auto const& record : records())
+        levels.push_back(record.level);
+    EXPECT_THAT(levels, ElementsAre("TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "CRITICAL"));
+}
+
+TEST_F(LoggerTest, OptionsGivenToTheLoggerWinOverTheDefaults)
+{
+    {
+        P7::Logger logger(options({{"/P7.Name", "Custom"}, {"/P7.Roll", "1kb"}, {"/P7.Files", "2"}}));
+        for (int i = 0; i < 100; ++i)
+            P7::LogWrapper(P7::Info, "camera").textStream() << "record " << i;
+    }
+    EXPECT_EQ(P7::Logger::getConfig()["/P7.Name"], "Custom");
+    EXPECT_EQ(P7::Logger::getConfig()["/P7.Sink"], "FileBin");
+    EXPECT_TRUE(test_support::logFiles(temp_.path(), "Vezmora").empty());
+    auto const files = test_support::logFiles(temp_.path(), "Custom_");
+    ASSERT_EQ(files.size(), 2u);
+    for (auto const& file : files)
+        EXPECT_LE(fs::file_size(file), 1024u);
+    auto const all = records();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().text, "record 99");
+}
+
+TEST_F(LoggerTest, DropsRecordsBeforeTheLoggerExistsAndAfterItIsGone)
+{
+    P7::LogWrapper(P7::Info, "camera", 1, "a.cpp", "f").textStream() << "too early";
+    P7::Logger::registerThread("early");
+    P7::Logger::unregisterThread();
+    {
+        P7::Logger logger(options());
+        P7::LogWrapper(P7::Info, "camera").textStream() << "in time";
+    }
+    P7::LogWrapper(P7::Info, "camera").textStream() << "too late";
+    P7::Logger::registerThread("late");
+
+    auto const all = records();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].text, "in time");
+    EXPECT_NE(all[0].thread, "early");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LoggerTest, AFailedClientPrintsOneErrorLineAndLoggingGoesOn)
+{
+    std::ofstream(temp_.path() / "afile") << "in the way";
+    fs::path const folder = temp_.path() / "afile" / "logs";
+    {
+        P7::Logger logger({{"/P7.Dir", folder.string()}});
+        P7::Logger::registerThread("UI");
+        for (int i = 0; i < 1000; ++i)
+            P7::LogWrapper(P7::Error, "camera", 3, "a.cpp", "f").textStream() << "dropped " << i;
+        P7::Logger::unregisterThread();
+    }
+    EXPECT_THAT(messages, ElementsAre("Error P7::Logger _GeneralLogClient initialization"));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(LoggerTest, NamesThreadsUntilTheyUnregister)
+{
+    {
+        P7::Logger logger(options());
+        std::thread([] {
+            P7::Logger::registerThread("Video Core");
+            P7::LogWrapper(P7::Info, "").textStream() << "named";
+            P7::Logger::unregisterThread();
+            P7::LogWrapper(P7::Info, "").textStream() << "unnamed";
+        }).join();
+        P7::Logger::registerThread("UI");
+        P7::LogWrapper(P7::Info, "").textStream() << "ui";
+    }
+    auto const all = records();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].thread, "Video Core");
+    EXPECT_THAT(all[1].thread, ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_NE(all[1].thread, std::to_string(::gettid()));
+    EXPECT_EQ(all[2].thread, "UI");
+}
