@@ -21,12 +21,13 @@ function(vz_add_library name)
     target_link_libraries(${name} PUBLIC vz_base ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [TIMEOUT seconds] [ENV VAR=value ...])
+# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [ENV VAR=value ...])
 # A GoogleTest executable run by ctest through tests/support/run-test.sh, which gives every run a fresh,
 # empty home folder (HOME and the XDG folders point into it) so no test touches the real one.
-# CONCURRENCY marks the tests that also run in the ThreadSanitizer build.
+# CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the test's own sources
+# (only needed when a test declares a Q_OBJECT class of its own).
 function(vz_add_test name)
-    cmake_parse_arguments(ARG "CONCURRENCY;XVFB" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     if(VZ_CONCURRENCY_TESTS_ONLY AND NOT ARG_CONCURRENCY)
         return()
     endif()
@@ -34,6 +35,9 @@ function(vz_add_test name)
         set(ARG_TIMEOUT 60)
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_MOC)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_link_libraries(${name} PRIVATE vz_base ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
     set(wrapper_args)
     if(ARG_XVFB)

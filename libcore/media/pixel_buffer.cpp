@@ -31,16 +31,14 @@ Converter findConverter(PixelFormat from, PixelFormat to)
 }
 
 // The buffer size is kept as a 32-bit signed count; a frame beyond that is no frame this system can carry.
-void checkFitsBufferSize(int width, int height, PixelFormat format)
+// calculateByteCount already refuses sizes that do not fit 32 bits at all.
+std::int32_t checkedBufferSize(int width, int height, PixelFormat format)
 {
-    std::uint64_t const rowBytes = (std::uint64_t{bitsPerPixel(format)} * std::uint64_t(width) + 31) / 8;
-    std::uint64_t byteCount = rowBytes * std::uint64_t(height);
-    if (format == PixelFormat::UYVA) {
-        byteCount += std::uint64_t(width) * std::uint64_t(height);
-    }
-    if (byteCount > std::uint64_t(std::numeric_limits<std::int32_t>::max())) {
+    unsigned const byteCount = calculateByteCount(width, height, format);
+    if (byteCount > unsigned(std::numeric_limits<std::int32_t>::max())) {
         throw std::invalid_argument("Frame is too large.");
     }
+    return std::int32_t(byteCount);
 }
 
 } // namespace
@@ -76,9 +74,8 @@ PixelBuffer::PixelBuffer(int width, int height, PixelFormat format, Allocator al
     if (height < 1) {
         throw std::invalid_argument("Frame height must be more then zero.");
     }
-    checkFitsBufferSize(width, height, format);
+    d->bufferSize = checkedBufferSize(width, height, format);
     d->stride = std::int32_t(calculateStride(format, unsigned(width)));
-    d->bufferSize = std::int32_t(calculateByteCount(width, height, format));
 
     bool const hasAllocator = bool(d->allocator);
     if (hasAllocator != bool(d->deallocator)) {
