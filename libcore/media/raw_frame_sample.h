@@ -1,0 +1,55 @@
+#pragma once
+
+#include "libcore/media/i_video_sample.h"
+#include "libcore/video/render/i_upload_frame.h"
+
+#include <memory>
+
+namespace core::media {
+
+class INativeSample;
+class PixelBuffer;
+
+// A frame in any pixel format over a pooled pixel buffer or a native capture buffer, ready to be uploaded and
+// converted by a back-end. At most one of the two is held; when the sample goes back to its pool the buffer is
+// let go. Every answer comes from the native sample first, then the pixel buffer.
+class RawFrameSample : public IVideoSample, public video::render::IUploadFrame
+{
+    Q_OBJECT
+
+public:
+    RawFrameSample();
+    ~RawFrameSample() override;
+
+    void setPixelBuffer(std::shared_ptr<PixelBuffer> const& buffer);
+    std::shared_ptr<PixelBuffer> const& pixelBuffer() const;
+    std::shared_ptr<INativeSample> const& nativeSample() const;
+
+    // IVideoSample
+    QSize size() const override;
+    QRectF rectF() const override;
+    QRect rect() const override;
+    void resize(QSize const& size) override;
+    void clear(QColor const& color) override;
+    bool isValid() const override;
+    PixelFormat format() const override;
+    void setNativeSample(std::shared_ptr<INativeSample> const& sample) override;
+    void setEndTime(std::chrono::milliseconds const& time) override;
+    std::chrono::milliseconds startTime() const override;
+    std::chrono::milliseconds endTime() const override;
+
+    // IUploadFrame
+    int width() const override;
+    int height() const override;
+    int stride(int plane) const override;
+    int planeCount() const override;
+    Plane plane(int plane) const override;
+    std::uint8_t const* data() const override;
+    std::size_t bufferSize() const override;
+
+private:
+    std::shared_ptr<INativeSample> m_nativeSample;
+    std::shared_ptr<PixelBuffer> m_pixelBuffer;
+};
+
+} // namespace core::media

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "libcore/media/pixel_format.h"
+#include "libcore/media/plane.h"
+
+#include <QSize>
+
+#include <memory>
+
+class QImage;
+
+namespace core::media {
+class IVideoSample;
+class IVideoSampleCallback;
+class ITexture;
+class PixelBufferFactory;
+class RawFrameSample;
+class VideoSamplePool;
+enum class VideoSampleType : std::int32_t;
+} // namespace core::media
+
+namespace core::video {
+class IPainter;
+}
+
+namespace core::video::render {
+
+class IBlurPainter;
+class IContext;
+class IConverter;
+class IGpuLayerTransform;
+class IImageDownloader;
+class IImageUploader;
+class IPixelDownloader;
+class ITransitionRenderer;
+
+// Makes samples, pools, painters and converters for its context. The context owns the factory; the factory keeps
+// a plain pointer back, so it must not outlive its context. Results are new objects owned by the caller.
+class IFactory
+{
+public:
+    explicit IFactory(IContext* context);
+    virtual ~IFactory();
+
+    IFactory(IFactory const&) = delete;
+    IFactory& operator=(IFactory const&) = delete;
+
+    virtual IImageDownloader* createDownloader() const { return nullptr; }
+    virtual IPixelDownloader* createPixelDownloader() const { return nullptr; }
+    virtual IImageUploader* createUploader() const { return nullptr; }
+    virtual ITransitionRenderer* createTransitionRenderer() const { return nullptr; }
+    // A sample with 32-bit pixels; with data it starts with those pixels (width x height x 4 bytes, rows tightly
+    // packed), otherwise its content is undefined.
+    virtual media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const = 0;
+    // The image must have 32-bit pixels: they are taken as they are.
+    virtual media::IVideoSample* createSample(QImage const& image) const;
+    virtual IPainter* createPainter(media::ITexture* texture) const = 0;
+    virtual IBlurPainter* createBlurPainter() const = 0;
+    virtual std::shared_ptr<IGpuLayerTransform> createGpuLayerTransform(IContext* context) const = 0;
+    // Null when the back-end cannot convert that format. The back-end may hand the callback (may be null) to the
+    // converter, which then delivers its results to it by itself.
+    virtual IConverter* createImageConverter(IContext* context, media::PixelFormat format,
+                                             media::YUVColorSpace colorSpace,
+                                             media::IVideoSampleCallback* callback) const = 0;
+
+    IContext* context() const;
+    media::VideoSamplePool* createSamplePool(media::VideoSampleType type, unsigned long maxSize);
+    // A raw sample over a shared pixel buffer of that size and format from the factory's pixel-buffer cache.
+    media::RawFrameSample* createRawSample(QSize size, media::PixelFormat format);
+
+protected:
+    media::PixelBufferFactory& pixelBufferFactory() const;
+
+private:
+    IContext* const m_context;
+    std::unique_ptr<media::PixelBufferFactory> m_pixelBufferFactory;
+};
+
+// The converter the context's factory makes for that format, colour space and callback; the caller owns it, calls
+// init() once and run() for each frame, on the context's thread with the context current.
+IConverter* getImageConverter(IContext* context, media::PixelFormat format, media::YUVColorSpace colorSpace,
+                              media::IVideoSampleCallback* callback);
+
+} // namespace core::video::render
