@@ -25,13 +25,18 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 
 if [ "$xvfb" = 1 ]; then
-    n=100
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    # Xvfb picks a free display number itself and writes it to the given descriptor, so tests running side by
+    # side never race for one.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$home/display" >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
     i=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
-    export DISPLAY=":$n"
+    while [ ! -s "$home/display" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+    if [ ! -s "$home/display" ]; then
+        echo "run-test: Xvfb did not start:" >&2
+        cat "$home/xvfb.log" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$home/display")"
     unset QT_QPA_PLATFORM
 fi
 
