@@ -52,7 +52,8 @@ public:
     // A sample with 32-bit pixels; with data it starts with those pixels (width x height x 4 bytes, rows tightly
     // packed), otherwise its content is undefined.
     virtual media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const = 0;
-    // The image must have 32-bit pixels: they are taken as they are.
+    // The image's pixels are taken as they are, so they must be 32-bit with tightly packed rows; anything else
+    // throws std::invalid_argument.
     virtual media::IVideoSample* createSample(QImage const& image) const;
     virtual IPainter* createPainter(media::ITexture* texture) const = 0;
     virtual IBlurPainter* createBlurPainter() const = 0;
@@ -76,8 +77,9 @@ private:
     std::unique_ptr<media::PixelBufferFactory> m_pixelBufferFactory;
 };
 
-// The converter the context's factory makes for that format, colour space and callback; the caller owns it, calls
-// init() once and run() for each frame, on the context's thread with the context current.
+// The converter the context's factory makes for that format, colour space and callback (null when it has none);
+// the caller owns it, calls init() once and run() for each frame, on the context's thread with the context
+// current. Throws std::invalid_argument for a null context.
 IConverter* getImageConverter(IContext* context, media::PixelFormat format, media::YUVColorSpace colorSpace,
                               media::IVideoSampleCallback* callback);
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtCore/qcontainerfwd.h>
+
 #include <cstdint>
+
+class QDataStream;
+class QString;
 
 namespace core::video::transition {
 
@@ -26,5 +31,18 @@ enum class Type : std::int32_t
     Random = 16,
     Cut = 17,
 };
+
+// Throws std::logic_error for a value that is not a transition type.
+QString name(Type type);
+// Exact and case-sensitive; an unknown name gives Cut.
+Type typeByName(QString const& name);
+// All eighteen types in the order the user sees them: Cut and Random first.
+QVector<Type> typeList();
+// Crossfade for a value that is not a transition type, e.g. one read from an older or damaged store.
+Type validateType(Type type);
+
+// A 32-bit integer; reading a value that is not a transition type gives Crossfade.
+QDataStream& operator<<(QDataStream& stream, Type type);
+QDataStream& operator>>(QDataStream& stream, Type& type);
 
 } // namespace core::video::transition

@@ -1,0 +1,10 @@
+#include "libcore/video/live_renderer_mode.h"
+
+namespace core::video {
+
+QList<LiveRendererMode> enumLiveRendererModes()
+{
+    return {LiveRendererMode::Automatic, LiveRendererMode::Software, LiveRendererMode::OpenGL};
+}
+
+} // namespace core::video

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/media/media_object.h"
+#include "platform/media/pixel_layout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::media {
+
+// Uncompressed pixels of one frame in one block of memory, in one plane (packed layouts) or several. The memory
+// is reached only between lockBaseAddress and unlockBaseAddress; locks are counted, so several holders may lock
+// at once. Every plane lies wholly inside the memory, so a reader that keeps to a plane's rows, or to dataSize()
+// bytes from the base address, never leaves it.
+class PixelBuffer final : public MediaObject
+{
+public:
+    // Where a plane starts in the memory and how many bytes each of its rows takes (rows may be padded).
+    struct PlaneLayout
+    {
+        std::size_t offset = 0;
+        std::size_t bytesPerRow = 0;
+    };
+
+    // Memory lent by a producer, such as a mapped capture buffer or a decoder's frame.
+    struct Memory
+    {
+        std::uint8_t* data = nullptr;
+        std::size_t byteCount = 0;
+        // Runs once, when the last reference goes: gives the memory back to its owner.
+        std::function<void()> release;
+        // Asked whenever a lock finds the buffer unlocked: false when the memory cannot be reached now (its device
+        // is gone, say), and the lock then fails.
+        std::function<bool()> lock;
+        // Runs when the last lock goes.
+        std::function<void()> unlock;
+    };
+
+    enum class LockMode
+    {
+        ReadOnly,
+        ReadWrite,
+    };
+
+    // A buffer with zeroed memory of its own: planes one after the other, rows padded to 16 bytes. The caller owns
+    // the one reference. Throws std::invalid_argument for a size below 1 x 1 or an unknown layout, and
+    // std::runtime_error when the memory cannot be had.
+    static PixelBuffer* create(FourCC format, int width, int height);
+    // A buffer over lent memory, nothing copied: one layout entry per plane (one for a packed layout), in
+    // ascending order of offset. Throws std::invalid_argument, leaving the memory to the caller, for a size below
+    // 1 x 1, an unknown layout, null or empty memory, a missing or extra plane, a row stride below the bytes a row
+    // takes, overlapping planes or a plane that runs past the end of the memory.
+    static PixelBuffer* createWithMemory(FourCC format, int width, int height, std::vector<PlaneLayout> const& planes,
+                                         Memory memory);
+
+    FourCC pixelFormat() const;
+    int width() const;
+    int height() const;
+    bool isPlanar() const;
+    // 0 for a packed layout.
+    std::size_t planeCount() const;
+    // The row stride of the first plane.
+    std::size_t bytesPerRow() const;
+    // The bytes from the base address to the end of the memory.
+    std::size_t dataSize() const;
+
+    // False when the memory cannot be reached; an unlock fails when no lock of that mode is held.
+    bool lockBaseAddress(LockMode mode);
+    bool unlockBaseAddress(LockMode mode);
+    bool isLocked() const;
+
+    // The first byte of the first plane; null while the buffer is not locked.
+    std::uint8_t* baseAddress() const;
+    // Null while not locked. The plane functions answer 0 (or null) for a packed layout and a plane that does not
+    // exist.
+    std::uint8_t* baseAddressOfPlane(std::size_t plane) const;
+    int widthOfPlane(std::size_t plane) const;
+    int heightOfPlane(std::size_t plane) const;
+    std::size_t bytesPerRowOfPlane(std::size_t plane) const;
+
+private:
+    struct Impl;
+
+    explicit PixelBuffer(std::unique_ptr<Impl> impl);
+    ~PixelBuffer() override;
+
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::media

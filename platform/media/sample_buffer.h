@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/media/media_object.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_layout.h"
+
+#include <memory>
+
+namespace platform::media {
+
+class BlockBuffer;
+class PixelBuffer;
+
+// What a frame's bytes are: a pixel layout or a compressed format, and the frame size.
+struct VideoFormatDescription
+{
+    FourCC mediaSubtype = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One frame as a capture device or a decoder hands it over: a pixel buffer or a block buffer (or, for a frame
+// whose data never came, neither), its format and its presentation time. The sample buffer keeps a reference to
+// the buffer it carries; it is immutable once made.
+class SampleBuffer final : public MediaObject
+{
+public:
+    // The format description is the pixel buffer's. Throws std::invalid_argument for a null pixel buffer.
+    static SampleBuffer* createForPixelBuffer(PixelBuffer* pixels, MediaTime presentationTime);
+    // Throws std::invalid_argument for a null block buffer, a size below 1 x 1, a subtype that is neither a known
+    // pixel layout nor a compressed format, and, for a pixel layout, fewer bytes than the frame takes with its rows
+    // tightly packed.
+    static SampleBuffer* createForBlockBuffer(BlockBuffer* bytes, VideoFormatDescription const& format,
+                                              MediaTime presentationTime);
+    // A frame without data. Throws std::invalid_argument for a size below 1 x 1 or an unknown subtype.
+    static SampleBuffer* createWithoutData(VideoFormatDescription const& format, MediaTime presentationTime);
+
+    // The buffers are the sample buffer's: a caller that keeps one past the sample buffer retains it.
+    PixelBuffer* pixelBuffer() const;
+    BlockBuffer* blockBuffer() const;
+    VideoFormatDescription const& formatDescription() const;
+    MediaTime presentationTimeStamp() const;
+
+private:
+    struct Impl;
+
+    explicit SampleBuffer(std::unique_ptr<Impl> impl);
+    ~SampleBuffer() override;
+
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::media

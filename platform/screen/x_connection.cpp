@@ -1,0 +1,163 @@
+#include "platform/screen/x_connection.h"
+
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+
+#include <mutex>
+
+namespace platform::screen::x11 {
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<Connection> sharedConnection;
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::shared()
+{
+    std::lock_guard<std::mutex> lock(sharedMutex);
+    if (sharedConnection && !sharedConnection->isBroken()) {
+        // Nothing selects events here; what arrives is the odd error of a request sent without a check. Dropping
+        // them keeps the queue from growing for the life of the process.
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(sharedConnection->get()))
+            std::free(event);
+        return sharedConnection;
+    }
+    sharedConnection = open();
+    return sharedConnection;
+}
+
+std::shared_ptr<Connection> Connection::open(char const* displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
+    if (!connection)
+        return {};
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    xcb_screen_t* screen = nullptr;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
+        if (i == screenNumber) {
+            screen = it.data;
+            break;
+        }
+    }
+    if (!screen) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    std::shared_ptr<Connection> result(new Connection(connection, screen));
+    result->queryExtensions();
+    return result;
+}
+
+Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen) {}
+
+Connection::~Connection()
+{
+    xcb_disconnect(connection_);
+}
+
+bool Connection::isBroken() const
+{
+    return xcb_connection_has_error(connection_) != 0;
+}
+
+void Connection::queryExtensions()
+{
+    // Ask for every extension at once and wait for the answers afterwards: one round trip instead of four.
+    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    xcb_prefetch_extension_data(connection_, &xcb_xfixes_id);
+    xcb_prefetch_extension_data(connection_, &xcb_composite_id);
+    xcb_prefetch_extension_data(connection_, &xcb_randr_id);
+    auto present = [this](xcb_extension_t* extension) {
+        xcb_query_extension_reply_t const* data = xcb_get_extension_data(connection_, extension);
+        return data && data->present;
+    };
+    bool const shm = present(&xcb_shm_id);
+    bool const xfixes = present(&xcb_xfixes_id);
+    bool const composite = present(&xcb_composite_id);
+    bool const randr = present(&xcb_randr_id);
+
+    xcb_shm_query_version_cookie_t shmCookie{};
+    xcb_xfixes_query_version_cookie_t xfixesCookie{};
+    xcb_composite_query_version_cookie_t compositeCookie{};
+    xcb_randr_query_version_cookie_t randrCookie{};
+    if (shm)
+        shmCookie = xcb_shm_query_version(connection_);
+    // XFixes answers nothing else before the client has told it which version it speaks.
+    if (xfixes)
+        xfixesCookie = xcb_xfixes_query_version(connection_, 4, 0);
+    if (composite)
+        compositeCookie = xcb_composite_query_version(connection_, 0, 4);
+    if (randr)
+        randrCookie = xcb_randr_query_version(connection_, 1, 5);
+
+    if (shm) {
+        Reply<xcb_shm_query_version_reply_t> reply(xcb_shm_query_version_reply(connection_, shmCookie, nullptr));
+        hasShm_ = bool(reply);
+    }
+    if (xfixes) {
+        Reply<xcb_xfixes_query_version_reply_t> reply(
+            xcb_xfixes_query_version_reply(connection_, xfixesCookie, nullptr));
+        hasXFixes_ = reply && reply->major_version >= 1;
+    }
+    if (composite) {
+        Reply<xcb_composite_query_version_reply_t> reply(
+            xcb_composite_query_version_reply(connection_, compositeCookie, nullptr));
+        hasComposite_ = reply && (reply->major_version > 0 || reply->minor_version >= 2);
+    }
+    if (randr) {
+        Reply<xcb_randr_query_version_reply_t> reply(xcb_randr_query_version_reply(connection_, randrCookie, nullptr));
+        hasMonitors_ = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
+    }
+}
+
+bool Connection::pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLayout* layout) const
+{
+    xcb_setup_t const* setup = xcb_get_setup(connection_);
+    bool formatFound = false;
+    for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == depth) {
+            layout->bitsPerPixel = it.data->bits_per_pixel;
+            layout->scanlinePad = it.data->scanline_pad;
+            formatFound = true;
+            break;
+        }
+    }
+    if (!formatFound)
+        return false;
+
+    xcb_visualtype_t const* chosen = nullptr;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem && !chosen; xcb_depth_next(&d)) {
+        if (d.data->depth != depth)
+            continue;
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            bool const trueColor =
+                v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            if ((visual != 0 && v.data->visual_id == visual) || (visual == 0 && trueColor)) {
+                chosen = v.data;
+                break;
+            }
+        }
+    }
+    if (!chosen || !(chosen->_class == XCB_VISUAL_CLASS_TRUE_COLOR || chosen->_class == XCB_VISUAL_CLASS_DIRECT_COLOR))
+        return false;
+    layout->redMask = chosen->red_mask;
+    layout->greenMask = chosen->green_mask;
+    layout->blueMask = chosen->blue_mask;
+    return true;
+}
+
+bool Connection::isImageLittleEndian() const
+{
+    return xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+}
+
+} // namespace platform::screen::x11

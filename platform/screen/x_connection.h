@@ -1,0 +1,72 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+// The layer's own connection to the X server named by DISPLAY; not part of the layer's interface, but open to its
+// tests.
+namespace platform::screen::x11 {
+
+// Replies of xcb are malloc'ed; the caller frees them.
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// How one depth's pixels are laid out in ZPixmap images.
+struct PixelLayout
+{
+    int bitsPerPixel = 0;
+    int scanlinePad = 0;
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+};
+
+class Connection
+{
+public:
+    // The process-wide connection, opened on first use and opened again after the server broke it; null when no
+    // server can be reached. Holders keep a broken connection alive until they let go.
+    static std::shared_ptr<Connection> shared();
+    // A connection of the caller's own; null when the server cannot be reached.
+    static std::shared_ptr<Connection> open(char const* displayName = nullptr);
+
+    ~Connection();
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    bool isBroken() const;
+
+    bool hasSharedMemory() const { return hasShm_; }
+    bool hasXFixes() const { return hasXFixes_; }
+    // NameWindowPixmap needs Composite 0.2.
+    bool hasComposite() const { return hasComposite_; }
+    // GetMonitors needs RandR 1.5.
+    bool hasMonitors() const { return hasMonitors_; }
+
+    // The layout of images of that depth; the visual gives the colour masks, and without one (0, as for pixmaps)
+    // the first TrueColor visual of the depth does. False when the depth or a fitting visual is unknown.
+    bool pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLayout* layout) const;
+    bool isImageLittleEndian() const;
+
+private:
+    Connection(xcb_connection_t* connection, xcb_screen_t* screen);
+    void queryExtensions();
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    bool hasShm_ = false;
+    bool hasXFixes_ = false;
+    bool hasComposite_ = false;
+    bool hasMonitors_ = false;
+};
+
+} // namespace platform::screen::x11

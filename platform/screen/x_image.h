@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/screen/image.h"
+#include "platform/screen/x_connection.h"
+
+#include <cstdint>
+
+// Reading pixels out of the server; not part of the layer's interface, but open to its tests.
+namespace platform::screen::x11 {
+
+enum class Transfer
+{
+    // Shared memory where the server offers it, else the socket.
+    Any,
+    SharedMemory,
+    Socket,
+};
+
+// The pixels of a rectangle of a drawable (window or pixmap), which must lie wholly inside it. visual names the
+// colour layout; 0 takes the one the server reports for the drawable, or for a pixmap the first TrueColor visual
+// of its depth. False on an X error, a transfer that is not available, or pixels that are not 32 bits wide.
+bool readDrawable(Connection const& connection, xcb_drawable_t drawable, int x, int y, int width, int height,
+                  xcb_visualid_t visual, Transfer transfer, Image* image);
+
+// Turns ZPixmap rows of the given layout into Image form. False unless the layout has 32 bits per pixel.
+bool convertPixels(std::uint8_t const* source, int width, int height, int sourceBytesPerRow, std::uint8_t depth,
+                   PixelLayout const& layout, bool littleEndian, Image* image);
+
+} // namespace platform::screen::x11

@@ -1,0 +1,193 @@
+// Block buffers, presentation times and the sample buffers that carry them.
+
+#include "platform/media/block_buffer.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/media/sample_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using platform::media::BlockBuffer;
+using platform::media::FourCC;
+using platform::media::MediaTime;
+using platform::media::PixelBuffer;
+using platform::media::Ref;
+using platform::media::SampleBuffer;
+using platform::media::VideoFormatDescription;
+namespace pixel_format = platform::media::pixel_format;
+namespace codec_format = platform::media::codec_format;
+
+namespace {
+
+TEST(MediaTime, ConvertsRoundingHalfAwayFromZero)
+{
+    struct Case
+    {
+        std::int64_t value;
+        std::int32_t timescale;
+        std::int64_t milliseconds;
+    };
+    Case const cases[] = {
+        {1, 30, 33},    // 33.33
+        {1, 60, 17},    // 16.67
+        {-1, 60, -17},  // rounding is symmetric around zero
+        {1, 2000, 1},   // exactly half
+        {-1, 2000, -1}, // exactly half, negative
+        {3, 2000, 2},   // 1.5
+        {1, 3000, 0},   // 0.33
+        {90000, 90000, 1000},
+        {1234, 1000, 1234},
+        // Beyond 2^32 ms (about 49.7 days at 90 kHz): no wrap.
+        {std::int64_t(5000000) * 90000, 90000, std::int64_t(5000000) * 1000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + "/" + std::to_string(c.timescale));
+        MediaTime const converted = platform::media::convertScale(MediaTime::make(c.value, c.timescale), 1000);
+        EXPECT_TRUE(converted.isValid());
+        EXPECT_EQ(converted.timescale, 1000);
+        EXPECT_EQ(converted.value, c.milliseconds);
+    }
+}
+
+TEST(MediaTime, InvalidInOrOverflowGivesInvalid)
+{
+    using platform::media::convertScale;
+    EXPECT_FALSE(MediaTime().isValid());
+    EXPECT_FALSE(MediaTime::make(5, 0).isValid());
+    EXPECT_FALSE(MediaTime::make(5, -1).isValid());
+    EXPECT_FALSE(convertScale(MediaTime::invalid(), 1000).isValid());
+    EXPECT_FALSE(convertScale(MediaTime::make(1, 30), 0).isValid());
+    EXPECT_FALSE(convertScale(MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1), 1000).isValid());
+    EXPECT_TRUE(convertScale(MediaTime::make(std::numeric_limits<std::int64_t>::max(), 1000), 1000).isValid());
+}
+
+TEST(BlockBuffer, SegmentsReadInOrderAndOnlyWithinOneAreContiguous)
+{
+    std::vector<std::uint8_t> first(10, 1);
+    std::vector<std::uint8_t> second(6, 2);
+    int releases = 0;
+    auto bytes = Ref<BlockBuffer>::adopt(BlockBuffer::createWithSegments(
+        {{first.data(), first.size(), [&] { ++releases; }}, {second.data(), second.size(), [&] { ++releases; }}}));
+    EXPECT_EQ(bytes->dataLength(), 16u);
+
+    std::size_t length = 0;
+    EXPECT_EQ(bytes->dataPointer(0, &length), first.data());
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(bytes->dataPointer(12, &length), second.data() + 2);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(bytes->dataPointer(16, &length), nullptr);
+    EXPECT_EQ(length, 0u);
+
+    EXPECT_TRUE(bytes->isRangeContiguous(0, 10));
+    EXPECT_FALSE(bytes->isRangeContiguous(0, 11));
+    EXPECT_TRUE(bytes->isRangeContiguous(10, 6));
+    EXPECT_FALSE(bytes->isRangeContiguous(10, 7));
+    EXPECT_FALSE(bytes->isRangeContiguous(16, 0));
+
+    bytes = Ref<BlockBuffer>();
+    EXPECT_EQ(releases, 2);
+}
+
+TEST(BlockBuffer, RefusesEmptyOrNullBlocks)
+{
+    std::uint8_t byte = 0;
+    int releases = 0;
+    EXPECT_THROW(BlockBuffer::create(0), std::invalid_argument);
+    EXPECT_THROW(BlockBuffer::createWithSegments({}), std::invalid_argument);
+    EXPECT_THROW(BlockBuffer::createWithSegments({{&byte, 1, [&] { ++releases; }}, {nullptr, 4, {}}}),
+                 std::invalid_argument);
+    EXPECT_THROW(BlockBuffer::createWithSegments({{&byte, 0, [&] { ++releases; }}}), std::invalid_argument);
+    EXPECT_EQ(releases, 0) << "a refused block stays the caller's";
+
+    auto own = Ref<BlockBuffer>::adopt(BlockBuffer::create(5));
+    std::size_t length = 0;
+    std::uint8_t const* data = own->dataPointer(0, &length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + 5), std::vector<std::uint8_t>(5, 0));
+}
+
+TEST(SampleBuffer, CarriesAPixelBufferWithItsFormat)
+{
+    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::NV12, 64, 48));
+    MediaTime const time = MediaTime::make(3003, 90000);
+    auto sample = Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels.get(), time));
+    EXPECT_EQ(pixels->retainCount(), 2u);
+    EXPECT_EQ(sample->pixelBuffer(), pixels.get());
+    EXPECT_EQ(sample->blockBuffer(), nullptr);
+    EXPECT_EQ(sample->formatDescription().mediaSubtype, pixel_format::NV12);
+    EXPECT_EQ(sample->formatDescription().width, 64);
+    EXPECT_EQ(sample->formatDescription().height, 48);
+    EXPECT_EQ(sample->presentationTimeStamp().value, 3003);
+    EXPECT_EQ(sample->presentationTimeStamp().timescale, 90000);
+    sample = Ref<SampleBuffer>();
+    EXPECT_EQ(pixels->retainCount(), 1u);
+
+    EXPECT_THROW(SampleBuffer::createForPixelBuffer(nullptr, time), std::invalid_argument);
+}
+
+TEST(SampleBuffer, BlockBufferMustHoldTheFrameItDescribes)
+{
+    struct Case
+    {
+        char const* name;
+        VideoFormatDescription format;
+        std::size_t bytes;
+        bool accepted;
+    };
+    Case const cases[] = {
+        {"JPEG of any length",
+         {
+             codec_format::JPEG,
+             1920,
+             1080,
+         },
+         3,
+         true},
+        {"motion JPEG", {codec_format::JPEGOpenDML, 640, 480}, 1000, true},
+        {"YUYV frame exactly", {pixel_format::YUYV, 4, 2}, 16, true},
+        {"YUYV frame one byte short", {pixel_format::YUYV, 4, 2}, 15, false},
+        {"odd-width YUYV counts whole pairs", {pixel_format::YUYV, 3, 1}, 6, false},
+        {"I420 with its chroma planes", {pixel_format::I420, 4, 4}, 24, true},
+        {"I420 without them", {pixel_format::I420, 4, 4}, 16, false},
+        {"zero width", {pixel_format::BGRA, 0, 4}, 64, false},
+        {"negative height", {codec_format::JPEG, 4, -4}, 64, false},
+        {"unknown subtype", {platform::media::makeFourCC('a', 'v', 'c', '1'), 4, 4}, 64, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = Ref<BlockBuffer>::adopt(BlockBuffer::create(c.bytes));
+        if (c.accepted) {
+            auto sample = Ref<SampleBuffer>::adopt(
+                SampleBuffer::createForBlockBuffer(bytes.get(), c.format, MediaTime::invalid()));
+            EXPECT_EQ(sample->blockBuffer(), bytes.get());
+            EXPECT_EQ(sample->pixelBuffer(), nullptr);
+            EXPECT_FALSE(sample->presentationTimeStamp().isValid());
+        } else {
+            EXPECT_THROW(SampleBuffer::createForBlockBuffer(bytes.get(), c.format, MediaTime::invalid()),
+                         std::invalid_argument);
+            EXPECT_EQ(bytes->retainCount(), 1u);
+        }
+    }
+    EXPECT_THROW(SampleBuffer::createForBlockBuffer(nullptr, {codec_format::JPEG, 4, 4}, MediaTime::invalid()),
+                 std::invalid_argument);
+}
+
+TEST(SampleBuffer, AFrameWithoutDataStillNeedsAFormat)
+{
+    auto sample =
+        Ref<SampleBuffer>::adopt(SampleBuffer::createWithoutData({pixel_format::BGRA, 8, 8}, MediaTime::make(1, 1)));
+    EXPECT_EQ(sample->pixelBuffer(), nullptr);
+    EXPECT_EQ(sample->blockBuffer(), nullptr);
+    EXPECT_THROW(SampleBuffer::createWithoutData({0, 8, 8}, MediaTime::invalid()), std::invalid_argument);
+    EXPECT_THROW(SampleBuffer::createWithoutData({pixel_format::BGRA, 8, 0}, MediaTime::invalid()),
+                 std::invalid_argument);
+}
+
+} // namespace
