@@ -4,6 +4,8 @@
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
 
+#include "bench/timing_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
@@ -151,83 +153,35 @@ BENCHMARK(BM_Convert<PixelFormat::ARGB32, PixelFormat::VUY2>)->Name("BM_Convert_
 BENCHMARK(BM_Convert<PixelFormat::ARGB, PixelFormat::ARGB32>)->Name("BM_Convert_ARGB_to_ARGB32");
 BENCHMARK(BM_Memcpy);
 
-double nanoseconds(benchmark::BenchmarkReporter::Run const& run)
+void printRatios(bench::TimingReporter const& reporter)
 {
-    double const time = run.GetAdjustedRealTime();
-    switch (run.time_unit) {
-    case benchmark::kNanosecond:
-        return time;
-    case benchmark::kMicrosecond:
-        return time * 1e3;
-    case benchmark::kMillisecond:
-        return time * 1e6;
-    case benchmark::kSecond:
-        return time * 1e9;
+    struct Pair
+    {
+        char const* label;
+        char const* measured;
+        char const* baseline;
+    };
+    Pair const pairs[] = {
+        {"factory create+release / malloc+free, 4 threads", "BM_FactoryAllocate", "BM_MallocFree"},
+        {"the same, writing one byte per page", "BM_FactoryAllocateAndTouch", "BM_MallocFreeAndTouch"},
+        {"factory, writing one byte per page / fresh mmap pages", "BM_FactoryAllocateAndTouch",
+         "BM_MmapMunmapAndTouch"},
+        {"convert ARGB32 to ARGB / memcpy", "BM_Convert_ARGB32_to_ARGB", "BM_Memcpy"},
+        {"convert ARGB32 to VUY2 / memcpy", "BM_Convert_ARGB32_to_VUY2", "BM_Memcpy"},
+        {"convert ARGB to ARGB32 / memcpy", "BM_Convert_ARGB_to_ARGB32", "BM_Memcpy"},
+    };
+    std::printf("\nRatios at %dx%d (real time per operation; below 1 means faster than the baseline)\n", frameWidth,
+                frameHeight);
+    for (Pair const& pair : pairs) {
+        double const measured = reporter.seconds(pair.measured) * 1e9;
+        double const baseline = reporter.seconds(pair.baseline) * 1e9;
+        if (measured <= 0.0 || baseline <= 0.0) {
+            continue;
+        }
+        std::printf("  %-52s %12.1f ns / %12.1f ns = %8.3f\n", pair.label, measured, baseline, measured / baseline);
     }
-    return time;
+    std::fflush(stdout);
 }
-
-// The console output as usual, plus the real time per operation of every benchmark, kept for the ratios. With
-// repetitions the mean stands for the benchmark.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(std::vector<Run> const& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (Run const& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            std::string const& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "mean") {
-                    m_timeNs[name] = nanoseconds(run);
-                    m_fromMean[name] = true;
-                }
-            } else if (!m_fromMean[name]) {
-                m_timeNs[name] = nanoseconds(run);
-            }
-        }
-    }
-
-    void printRatios() const
-    {
-        struct Pair
-        {
-            char const* label;
-            char const* measured;
-            char const* baseline;
-        };
-        Pair const pairs[] = {
-            {"factory create+release / malloc+free, 4 threads", "BM_FactoryAllocate", "BM_MallocFree"},
-            {"the same, writing one byte per page", "BM_FactoryAllocateAndTouch", "BM_MallocFreeAndTouch"},
-            {"factory, writing one byte per page / fresh mmap pages", "BM_FactoryAllocateAndTouch",
-             "BM_MmapMunmapAndTouch"},
-            {"convert ARGB32 to ARGB / memcpy", "BM_Convert_ARGB32_to_ARGB", "BM_Memcpy"},
-            {"convert ARGB32 to VUY2 / memcpy", "BM_Convert_ARGB32_to_VUY2", "BM_Memcpy"},
-            {"convert ARGB to ARGB32 / memcpy", "BM_Convert_ARGB_to_ARGB32", "BM_Memcpy"},
-        };
-        std::printf("\nRatios at %dx%d (real time per operation; below 1 means faster than the baseline)\n", frameWidth,
-                    frameHeight);
-        for (Pair const& pair : pairs) {
-            auto const measured = m_timeNs.find(pair.measured);
-            auto const baseline = m_timeNs.find(pair.baseline);
-            if (measured == m_timeNs.end() || baseline == m_timeNs.end() || baseline->second <= 0.0) {
-                continue;
-            }
-            std::printf("  %-52s %12.1f ns / %12.1f ns = %8.3f\n", pair.label, measured->second, baseline->second,
-                        measured->second / baseline->second);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, double> m_timeNs;
-    std::map<std::string, bool> m_fromMean;
-};
 
 } // namespace
 
@@ -237,9 +191,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

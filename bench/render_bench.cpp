@@ -11,6 +11,8 @@
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 
+#include "bench/timing_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -388,88 +390,39 @@ BENCHMARK(BM_Ffmpeg_Compose)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 BENCHMARK(BM_Cpu_Transition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ffmpeg_Transition)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-double seconds(benchmark::BenchmarkReporter::Run const& run)
+void printFrameRates(bench::TimingReporter const& reporter)
 {
-    double const time = run.GetAdjustedRealTime();
-    switch (run.time_unit) {
-    case benchmark::kNanosecond:
-        return time * 1e-9;
-    case benchmark::kMicrosecond:
-        return time * 1e-6;
-    case benchmark::kMillisecond:
-        return time * 1e-3;
-    case benchmark::kSecond:
-        return time;
+    struct Pair
+    {
+        char const* label;
+        char const* ours;
+        char const* ffmpeg;
+    };
+    Pair const pairs[] = {
+        {"UYVY to ARGB32", "BM_Cpu_UYVY_to_ARGB32", "BM_Ffmpeg_UYVY_to_ARGB32"},
+        {"NV12 to ARGB32", "BM_Cpu_NV12_to_ARGB32", "BM_Ffmpeg_NV12_to_ARGB32"},
+        {"I420 to ARGB32", "BM_Cpu_I420_to_ARGB32", "BM_Ffmpeg_I420_to_ARGB32"},
+        {"full-frame layer + half-size PiP", "BM_Cpu_Compose", "BM_Ffmpeg_Compose"},
+        {"crossfade between two boxes", "BM_Cpu_Transition", "BM_Ffmpeg_Transition"},
+    };
+    std::printf("\nFrames per second at %dx%d, one thread each (ratio above 1: the back-end is faster)\n", frameWidth,
+                frameHeight);
+    std::printf("  %-34s %12s %12s %8s\n", "", "back-end", "ffmpeg", "ratio");
+    for (Pair const& pair : pairs) {
+        double const ours = reporter.seconds(pair.ours);
+        double const ffmpeg = reporter.seconds(pair.ffmpeg);
+        if (ours <= 0.0 || ffmpeg <= 0.0) {
+            continue;
+        }
+        std::printf("  %-34s %12.1f %12.1f %8.2f\n", pair.label, 1.0 / ours, 1.0 / ffmpeg, ffmpeg / ours);
     }
-    return time;
+    double const reading = reporter.seconds("BM_Ffmpeg_Read_UYVY");
+    if (reading > 0.0) {
+        std::printf("  (ffmpeg reading a UYVY frame from its pipe and converting nothing: %.1f frames per second)\n",
+                    1.0 / reading);
+    }
+    std::fflush(stdout);
 }
-
-// The console output as usual, plus each benchmark's time per frame (the mean with repetitions), for the table of
-// frame rates printed at the end.
-class FrameRateReporter : public benchmark::ConsoleReporter
-{
-public:
-    FrameRateReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(std::vector<Run> const& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (Run const& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            std::string const& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "mean") {
-                    m_seconds[name] = seconds(run);
-                    m_fromMean[name] = true;
-                }
-            } else if (!m_fromMean[name]) {
-                m_seconds[name] = seconds(run);
-            }
-        }
-    }
-
-    void printFrameRates() const
-    {
-        struct Pair
-        {
-            char const* label;
-            char const* ours;
-            char const* ffmpeg;
-        };
-        Pair const pairs[] = {
-            {"UYVY to ARGB32", "BM_Cpu_UYVY_to_ARGB32", "BM_Ffmpeg_UYVY_to_ARGB32"},
-            {"NV12 to ARGB32", "BM_Cpu_NV12_to_ARGB32", "BM_Ffmpeg_NV12_to_ARGB32"},
-            {"I420 to ARGB32", "BM_Cpu_I420_to_ARGB32", "BM_Ffmpeg_I420_to_ARGB32"},
-            {"full-frame layer + half-size PiP", "BM_Cpu_Compose", "BM_Ffmpeg_Compose"},
-            {"crossfade between two boxes", "BM_Cpu_Transition", "BM_Ffmpeg_Transition"},
-        };
-        std::printf("\nFrames per second at %dx%d, one thread each (ratio above 1: the back-end is faster)\n",
-                    frameWidth, frameHeight);
-        std::printf("  %-34s %12s %12s %8s\n", "", "back-end", "ffmpeg", "ratio");
-        for (Pair const& pair : pairs) {
-            auto const ours = m_seconds.find(pair.ours);
-            auto const ffmpeg = m_seconds.find(pair.ffmpeg);
-            if (ours == m_seconds.end() || ffmpeg == m_seconds.end() || ours->second <= 0.0 || ffmpeg->second <= 0.0) {
-                continue;
-            }
-            std::printf("  %-34s %12.1f %12.1f %8.2f\n", pair.label, 1.0 / ours->second, 1.0 / ffmpeg->second,
-                        ffmpeg->second / ours->second);
-        }
-        auto const reading = m_seconds.find("BM_Ffmpeg_Read_UYVY");
-        if (reading != m_seconds.end() && reading->second > 0.0) {
-            std::printf(
-                "  (ffmpeg reading a UYVY frame from its pipe and converting nothing: %.1f frames per second)\n",
-                1.0 / reading->second);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-    std::map<std::string, bool> m_fromMean;
-};
 
 } // namespace
 
@@ -479,9 +432,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    FrameRateReporter reporter;
+    bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printFrameRates();
+    printFrameRates(reporter);
     benchmark::Shutdown();
     return 0;
 }
