@@ -1,5 +1,7 @@
+#include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
+#include "libcore/misc/storage_location.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,26 +16,6 @@
 
 namespace {
 
-// Where the user's data lives until the storage locations arrive; VEZMORA_DATA_HOME overrides the root so
-// that tests and trial runs never write into the real home folder.
-QString dataLocation()
-{
-    QString const overridden = qEnvironmentVariable("VEZMORA_DATA_HOME");
-    if (!overridden.isEmpty()) {
-        return QDir(overridden).absolutePath();
-    }
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + "/.local/share";
-    }
-    return QDir(base + "/Vezmora/Vezmora").absolutePath();
-}
-
-QString logFolder()
-{
-    return dataLocation() + "/Logs/";
-}
-
 void ignoreBrokenPipe()
 {
     struct sigaction action = {};
@@ -45,11 +27,11 @@ void ignoreBrokenPipe()
 int executeApplication(int& argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName("Vezmora");
-    QCoreApplication::setApplicationName("Vezmora");
+    QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
+    QCoreApplication::setApplicationName(core::feature::manager()->appNameForQApplication());
     QCoreApplication::setApplicationVersion(VZ_VERSION_STRING);
 
-    QString const folder = logFolder();
+    QString const folder = core::misc::logFolder();
     if (!QDir(folder).exists()) {
         QDir().mkpath(folder);
     }

@@ -86,7 +86,7 @@ TEST(HostClock, SignalDoesNotCutTheWaitShort)
     std::uint64_t deadline = 0;
     std::uint64_t woke = 0;
     std::thread sleeper([&] {
-        deadline = hostTime() + 200 * kMs;
+        deadline = hostTime() + 500 * kMs;
         waiting = true;
         waitUntilHostTime(deadline);
         woke = hostTime();

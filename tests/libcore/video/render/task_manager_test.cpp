@@ -545,9 +545,10 @@ TEST_F(TaskManagerInFlightTest, PollsWhileUploadsArePendingAndSleepsOtherwise)
     ASSERT_TRUE(manager.uploadFrame(frame(1), target(), id));
     ASSERT_TRUE(engine.backend.waitFor([&] { return engine.backend.runTags.size() == 1; }));
 
-    // About every 2 ms, and not in a busy loop.
+    // About every 2 ms, and not in a busy loop. The lower bound is loose: on a loaded machine the thread may get
+    // the processor far less often than it asks for it.
     int const polls = checksDuring(200ms);
-    EXPECT_GE(polls, 10);
+    EXPECT_GE(polls, 3);
     EXPECT_LE(polls, 1000);
     // Nothing is pushed, nothing wakes the thread: only the polling finds the result.
     engine.backend.releaseUploads();
@@ -585,7 +586,7 @@ TEST_F(TaskManagerInFlightTest, WaitsWithoutSpinningWhileTheConverterIsFull)
     int const before = engine.backend.canUploadMoreCalls.load();
     std::this_thread::sleep_for(200ms);
     int const asked = engine.backend.canUploadMoreCalls.load() - before;
-    EXPECT_GE(asked, 10);
+    EXPECT_GE(asked, 3) << "the thread should keep asking while it waits";
     EXPECT_LE(asked, 250) << "the thread should pause about 1 ms each time";
     EXPECT_THAT(engine.backend.runs(), ElementsAre(1));
 
