@@ -1,6 +1,7 @@
 #include "libcore/misc/zip_reader.h"
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,47 +21,18 @@ using core::misc::isSafeZipEntryName;
 using core::misc::safeZipEntryPath;
 using core::misc::ZipReader;
 
+using test_support::errorOf;
+using test_support::randomBytes;
+using test_support::readFile;
+
 QString run(QString const& program, QStringList const& arguments, QString const& folder)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(program.toStdString() + " failed: " + process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(test_support::runProgram(program, arguments, folder));
 }
 
 void writeFile(QString const& path, QByteArray const& contents)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(contents), contents.size());
-}
-
-QByteArray readFile(QString const& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
-
-template <typename F> std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (std::runtime_error const& e) {
-        return e.what();
-    }
-    return "(no error)";
+    ASSERT_TRUE(test_support::writeFile(path, contents)) << path.toStdString();
 }
 
 class ZipReaderTest : public ::testing::Test

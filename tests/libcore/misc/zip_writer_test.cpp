@@ -2,6 +2,7 @@
 
 #include "libcore/misc/zip_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -21,22 +22,11 @@ namespace {
 using core::misc::ZipReader;
 using core::misc::ZipWriter;
 
+using test_support::randomBytes;
+
 QByteArray run(QString const& program, QStringList const& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(program.toStdString() + " failed: " + process.readAllStandardError().toStdString() +
-                                 process.readAllStandardOutput().toStdString());
-    return process.readAllStandardOutput();
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
+    return test_support::runProgram(program, arguments);
 }
 
 struct EntryInfo
@@ -68,15 +58,7 @@ QStringList unzipNames(QString const& archive)
     return QString::fromUtf8(run("unzip", {"-Z1", archive})).split('\n', Qt::SkipEmptyParts);
 }
 
-template <typename F> std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (std::runtime_error const& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test_support::errorOf;
 
 class ZipWriterTest : public ::testing::Test
 {
