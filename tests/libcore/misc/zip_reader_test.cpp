@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 

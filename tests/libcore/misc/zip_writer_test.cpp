@@ -8,8 +8,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
