@@ -428,13 +428,5 @@ void printFrameRates(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    bench::TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printFrameRates(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, printFrameRates);
 }

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,5 +62,20 @@ private:
     std::map<std::string, double> m_seconds;
     std::map<std::string, bool> m_fromMean;
 };
+
+// The main() of a benchmark program: runs what the command line selects, then hands the timings to the program's
+// own comparison.
+inline int runBenchmarks(int argc, char** argv, std::function<void(TimingReporter const&)> const& compare)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    compare(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace bench
