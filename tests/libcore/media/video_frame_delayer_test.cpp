@@ -114,6 +114,7 @@ TEST(VideoFrameDelayer, DeliversEachFrameAfterTheDelay)
     auto const queuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(first));
     std::this_thread::sleep_for(20ms);
+    auto const secondQueuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(second));
     ASSERT_TRUE(deliveries.waitFor(2));
     auto const all = deliveries.all();
@@ -121,7 +122,10 @@ TEST(VideoFrameDelayer, DeliversEachFrameAfterTheDelay)
     EXPECT_EQ(all[1].frame, second);
     EXPECT_GE(all[0].at - queuedAt, 60ms);
     EXPECT_GE(all[0].spent, 60ms) << "the time the frame actually waited";
-    EXPECT_GE(all[1].at - all[0].at, 15ms) << "each frame keeps its own due time";
+    // Measured from each frame's own queueing: the gap between the two deliveries may shrink when the timer
+    // thread is late for the first.
+    EXPECT_GE(all[1].at - secondQueuedAt, 60ms) << "each frame keeps its own due time";
+    EXPECT_GE(all[1].spent, 60ms);
     std::this_thread::sleep_for(30ms);
     delayer.stopAndWait();
     EXPECT_EQ(deliveries.all().size(), 2u);
@@ -264,14 +268,15 @@ TEST(VideoFrameDelayer, StoppedFromItsOwnCallbackAndStartedAgain)
             record(frame, spent);
         },
         10);
-    delayer->setVideoDelay(10ms);
+    // Long enough that the second frame is surely queued before the first comes out, even on a loaded machine.
+    delayer->setVideoDelay(150ms);
     Frame first = makeFrame(1);
     Frame dropped = makeFrame(2);
     ASSERT_TRUE(delayer->delayFrame(first));
     std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(delayer->delayFrame(dropped));
     ASSERT_TRUE(deliveries.waitFor(1));
-    std::this_thread::sleep_for(40ms);
+    std::this_thread::sleep_for(60ms);
     EXPECT_EQ(deliveries.all().size(), 1u) << "the stop dropped the second frame";
     EXPECT_TRUE(delayer->isInStoppedState());
 

@@ -88,8 +88,9 @@ TEST(OsVersionTest, TheDistributionsNameElseTheKernelElseUnknown)
     std::ifstream osRelease("/etc/os-release");
     std::string line;
     while (std::getline(osRelease, line)) {
-        if (line == "ID=debian")
+        if (line == "ID=debian") {
             EXPECT_TRUE(running.startsWith("Debian GNU/Linux")) << running.toStdString();
+        }
     }
 }
 
