@@ -24,6 +24,26 @@ using core::error::Microphone;
 using core::error::MicrophoneErrorType;
 using core::error::SQLiteError;
 
+// What instance() gives each of several threads that call it at the same moment.
+std::vector<ErrorNotificationQueue*> instancesSeenByRacingThreads(int count)
+{
+    std::atomic<bool> go{false};
+    std::vector<ErrorNotificationQueue*> seen(std::size_t(count), nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            while (!go.load()) {
+            }
+            seen[std::size_t(i)] = &ErrorNotificationQueue::instance();
+        });
+    }
+    go = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return seen;
+}
+
 // The queue is one per process; every test starts and ends with it empty and with its own connections gone.
 class ErrorQueue : public ::testing::Test
 {
@@ -121,22 +141,7 @@ TEST_F(ErrorQueue, InstanceIsOneQueueWhenFirstUsedFromManyThreads)
 {
     // The fixture already made the queue; the other tests cover its first use too (see main). Here many threads
     // race on instance() and all must see one object.
-    constexpr int Threads = 8;
-    std::atomic<bool> go{false};
-    std::vector<ErrorNotificationQueue*> seen(Threads, nullptr);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < Threads; ++i) {
-        threads.emplace_back([&, i] {
-            while (!go.load()) {
-            }
-            seen[i] = &ErrorNotificationQueue::instance();
-        });
-    }
-    go = true;
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    for (auto* queue : seen) {
+    for (auto* queue : instancesSeenByRacingThreads(8)) {
         EXPECT_EQ(queue, &ErrorNotificationQueue::instance());
     }
 }
@@ -278,21 +283,7 @@ int main(int argc, char** argv)
     // The first use of the queue races between worker threads before anything else touches it, as when the audio
     // thread is the first to post.
     {
-        constexpr int Threads = 6;
-        std::atomic<bool> go{false};
-        std::vector<ErrorNotificationQueue*> seen(Threads, nullptr);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < Threads; ++i) {
-            threads.emplace_back([&, i] {
-                while (!go.load()) {
-                }
-                seen[i] = &ErrorNotificationQueue::instance();
-            });
-        }
-        go = true;
-        for (auto& thread : threads) {
-            thread.join();
-        }
+        std::vector<ErrorNotificationQueue*> const seen = instancesSeenByRacingThreads(6);
         for (auto* queue : seen) {
             if (queue != seen[0]) {
                 std::fprintf(stderr, "instance() made more than one queue\n");
