@@ -187,10 +187,14 @@ void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
         }
         void* const block = slot.block.load(std::memory_order_relaxed);
         if (block != nullptr && idleTooLong(slot.idleSinceMs.load(std::memory_order_relaxed), now)) {
-            backend.freeBlock(block);
+            // The slot forgets the block before it is freed: once freed, the allocator may hand the same address
+            // to another thread, whose give-back must not find it in this slot.
             slot.block.store(nullptr, std::memory_order_relaxed);
             slot.capacity.store(0, std::memory_order_relaxed);
             slot.idleSinceMs.store(neverGivenBack, std::memory_order_relaxed);
+            unclaim(slot);
+            backend.freeBlock(block);
+            continue;
         }
         unclaim(slot);
     }

@@ -81,10 +81,12 @@ void writeFromManyThreads(bool exceptionalFlushes)
         client->release();
     }
 
+    // Exceptional flushes write into the current file without rolling, so a run in which they win most of the
+    // writes may end with few files: the rolling is only held to account without them.
     auto const files = test_support::logFiles(temp.path());
-    EXPECT_GT(files.size(), 10u);
-    for (auto const& file : files) {
-        if (!exceptionalFlushes) {
+    if (!exceptionalFlushes) {
+        EXPECT_GT(files.size(), 10u);
+        for (auto const& file : files) {
             EXPECT_LE(std::filesystem::file_size(file), 8u * 1024) << file;
         }
     }
