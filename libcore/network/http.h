@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QString;
+
+namespace core::network {
+
+// Followed by a caller of the blocking helpers; true from isCanceled() stops the transfer.
+class ICurlProgressCallback
+{
+public:
+    virtual ~ICurlProgressCallback() = default;
+    // Fractions done, 0 to 1; 0 while the corresponding total is unknown or zero.
+    virtual void reportProgress(float download, float upload) = 0;
+    virtual bool isCanceled() const = 0;
+};
+
+// libcurl's process-wide state: init() before the first transfer, deinit() after the last.
+int init();
+void deinit();
+
+// A libcurl easy handle (CURL*) with the program's common options, or null. The caller adds the request's own
+// options, performs the transfer and cleans the handle up.
+void* curl_easy_init_ex();
+
+// GET of the address; the body whatever the HTTP status. Throws std::runtime_error "Did not initialize curl"
+// or "Connection error".
+std::vector<char> loadDataFromUrl(QString const& url);
+// The address parsed tolerantly and written back fully percent-encoded.
+std::string encodeURL(QString const& url);
+
+namespace http {
+
+// The answer of one blocking request.
+class IResponse
+{
+public:
+    virtual ~IResponse() = default;
+    virtual bool isOk() const = 0; // status 200
+    virtual std::string text() const = 0;
+    virtual std::vector<char> data() const = 0;
+    virtual std::string headerText() const = 0;
+    virtual std::vector<char> headerData() const = 0;
+};
+
+using Headers = std::map<std::string, std::string>;
+using ResponsePtr = std::shared_ptr<IResponse>;
+
+// None of these throws for a failed transfer: the status tells (-1 no handle, 0 no HTTP answer).
+ResponsePtr get(std::string const& url, ICurlProgressCallback* progress);
+ResponsePtr get(std::string const& url, Headers const& headers);
+ResponsePtr post(std::string const& url, std::string const& body);
+ResponsePtr post(std::string const& url, std::string const& body, Headers const& headers,
+                 ICurlProgressCallback* progress);
+ResponsePtr postForm(std::string const& url, Headers const& fields, Headers const& files, Headers const& headers,
+                     ICurlProgressCallback* progress);
+ResponsePtr put(std::string const& url, std::vector<char> const& body, Headers const& headers,
+                ICurlProgressCallback* progress);
+
+} // namespace http
+
+} // namespace core::network

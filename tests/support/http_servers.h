@@ -1,0 +1,118 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace test_support {
+
+// A certificate authority made for one test run with the openssl command, and a server certificate it signed
+// for 127.0.0.1 and localhost.
+class TestCertificateAuthority
+{
+public:
+    explicit TestCertificateAuthority(std::filesystem::path folder);
+
+    std::string caFile() const { return (folder_ / "ca.pem").string(); }
+    std::string serverCertificate() const { return (folder_ / "server.pem").string(); }
+    std::string serverKey() const { return (folder_ / "server.key").string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// One request as nginx logged it.
+struct AccessLogEntry
+{
+    std::string method;
+    std::string uri;         // path and query as sent
+    int status = 0;
+    std::string userAgent;   // "-" when the header was absent
+    std::string expect;      // value of "Expect", "-" when absent
+    std::string contentLength;
+    std::string contentType;
+    std::string body;        // the request body, only where the location proxies to /__sink (see NginxServer)
+    int serverPort = 0;      // which of the two servers took it
+    std::string authorization;
+    std::string via;         // "Via" header, set by proxies
+};
+
+// nginx on 127.0.0.1 with a server on a free port and, on request, a TLS server on another free port with a
+// certificate of a TestCertificateAuthority. Runs for the life of the object.
+//
+// `locations` is configuration text placed into both server blocks. In it "@PORT@" and "@TLS_PORT@" are
+// replaced by the ports and "@ROOT@" by the document root. Every server has a built-in
+//     location = /__sink { access_log off; return 200 "sunk"; }
+// so a location that must record request bodies says
+//     proxy_pass http://127.0.0.1:@PORT@/__sink;
+// (nginx only reads a body, and only then logs it, when it passes it on).
+class NginxServer
+{
+public:
+    explicit NginxServer(std::string const& locations, bool withTls = false);
+    ~NginxServer();
+    NginxServer(NginxServer const&) = delete;
+    NginxServer& operator=(NginxServer const&) = delete;
+
+    int port() const { return port_; }
+    int tlsPort() const { return tlsPort_; }
+    std::string url(std::string const& path) const;    // http://127.0.0.1:port + path
+    std::string tlsUrl(std::string const& path) const; // https://localhost:tlsPort + path
+    std::filesystem::path const& root() const { return root_; } // document root, tests put files here
+    std::string caFile() const;                          // empty without TLS
+
+    // The access log so far; waits up to `timeoutMs` for at least `atLeast` entries, since nginx writes a
+    // line only after it has sent the answer.
+    std::vector<AccessLogEntry> accessLog(size_t atLeast = 0, int timeoutMs = 3000) const;
+    std::string errorLog() const;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path root_;
+    int port_ = 0;
+    int tlsPort_ = 0;
+    pid_t pid_ = -1;
+    bool tls_ = false;
+};
+
+// tinyproxy on 127.0.0.1 with basic authentication, on a free port, for the life of the object.
+class TinyProxy
+{
+public:
+    TinyProxy(std::string const& user, std::string const& password);
+    ~TinyProxy();
+    TinyProxy(TinyProxy const&) = delete;
+    TinyProxy& operator=(TinyProxy const&) = delete;
+
+    int port() const { return port_; }
+    std::string log() const;
+
+private:
+    std::filesystem::path folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// A port on 127.0.0.1 that nothing listens on at the moment of the call.
+int freeLoopbackPort();
+// Whether something accepts connections on 127.0.0.1:port.
+bool loopbackPortAccepts(int port);
+
+// A listener on 127.0.0.1 that accepts connections and never answers: for time-out tests. Closed with the object.
+class SilentServer
+{
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(SilentServer const&) = delete;
+    SilentServer& operator=(SilentServer const&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace test_support
