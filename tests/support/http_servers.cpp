@@ -140,18 +140,29 @@ std::string unescapeJson(std::string const& s)
         }
         char c = s[++i];
         switch (c) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
         case 'u':
             if (i + 4 < s.size()) {
                 out += static_cast<char>(std::stoi(s.substr(i + 1, 4), nullptr, 16));
                 i += 4;
             }
             break;
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -195,12 +206,12 @@ TestCertificateAuthority::TestCertificateAuthority(std::filesystem::path folder)
 {
     std::filesystem::create_directories(folder_);
     std::string const f = folder_.string();
-    writeAll(folder_ / "server.ext",
-             "basicConstraints=CA:FALSE\n"
-             "keyUsage=digitalSignature,keyEncipherment\n"
-             "extendedKeyUsage=serverAuth\n"
-             "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
-    run("cd '" + f + "' && "
+    writeAll(folder_ / "server.ext", "basicConstraints=CA:FALSE\n"
+                                     "keyUsage=digitalSignature,keyEncipherment\n"
+                                     "extendedKeyUsage=serverAuth\n"
+                                     "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    run("cd '" + f +
+        "' && "
         "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj '/CN=Vezmora Test CA' "
         "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign >/dev/null 2>&1 && "
         "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' "
@@ -226,16 +237,21 @@ NginxServer::NginxServer(std::string const& locations, bool withTls) : tls_(with
         replaceAll(body, "@TLS_PORT@", std::to_string(tlsPort_));
         replaceAll(body, "@ROOT@", root_.string());
         std::string const f = folder_.string();
-        std::string const common =
-            "        root " + root_.string() + ";\n"
-            "        location = /__sink { access_log off; return 200 \"sunk\"; }\n" + body + "\n";
+        std::string const common = "        root " + root_.string() +
+                                   ";\n"
+                                   "        location = /__sink { access_log off; return 200 \"sunk\"; }\n" +
+                                   body + "\n";
         std::string conf;
         if (geteuid() == 0)
             conf += "user root;\n";
         conf += "worker_processes 1;\n"
                 "daemon off;\n"
-                "pid " + f + "/nginx.pid;\n"
-                "error_log " + f + "/error.log info;\n"
+                "pid " +
+                f +
+                "/nginx.pid;\n"
+                "error_log " +
+                f +
+                "/error.log info;\n"
                 "events { worker_connections 64; }\n"
                 "http {\n"
                 "    default_type application/octet-stream;\n"
@@ -243,25 +259,43 @@ NginxServer::NginxServer(std::string const& locations, bool withTls) : tls_(with
                 "    log_format vz escape=json '$request_method\\t$request_uri\\t$status\\t$http_user_agent\\t"
                 "$http_expect\\t$content_length\\t$content_type\\t$request_body\\t$server_port\\t"
                 "$http_authorization\\t$http_via';\n"
-                "    access_log " + f + "/access.log vz;\n"
-                "    client_body_temp_path " + f + "/temp/body;\n"
-                "    proxy_temp_path " + f + "/temp/proxy;\n"
-                "    fastcgi_temp_path " + f + "/temp/fastcgi;\n"
-                "    uwsgi_temp_path " + f + "/temp/uwsgi;\n"
-                "    scgi_temp_path " + f + "/temp/scgi;\n"
+                "    access_log " +
+                f +
+                "/access.log vz;\n"
+                "    client_body_temp_path " +
+                f +
+                "/temp/body;\n"
+                "    proxy_temp_path " +
+                f +
+                "/temp/proxy;\n"
+                "    fastcgi_temp_path " +
+                f +
+                "/temp/fastcgi;\n"
+                "    uwsgi_temp_path " +
+                f +
+                "/temp/uwsgi;\n"
+                "    scgi_temp_path " +
+                f +
+                "/temp/scgi;\n"
                 "    client_body_buffer_size 4m;\n"
                 "    client_max_body_size 64m;\n"
                 "    server {\n"
-                "        listen 127.0.0.1:" + std::to_string(port_) + ";\n"
-                "        server_name localhost;\n" + common +
-                "    }\n";
+                "        listen 127.0.0.1:" +
+                std::to_string(port_) +
+                ";\n"
+                "        server_name localhost;\n" +
+                common + "    }\n";
         if (tls_) {
             conf += "    server {\n"
-                    "        listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl;\n"
+                    "        listen 127.0.0.1:" +
+                    std::to_string(tlsPort_) +
+                    " ssl;\n"
                     "        server_name localhost;\n"
-                    "        ssl_certificate " + f + "/ca/server.pem;\n"
-                    "        ssl_certificate_key " + f + "/ca/server.key;\n" + common +
-                    "    }\n";
+                    "        ssl_certificate " +
+                    f +
+                    "/ca/server.pem;\n"
+                    "        ssl_certificate_key " +
+                    f + "/ca/server.key;\n" + common + "    }\n";
         }
         conf += "}\n";
         writeAll(folder_ / "nginx.conf", conf);
@@ -340,16 +374,21 @@ TinyProxy::TinyProxy(std::string const& user, std::string const& password)
     std::string const f = folder_.string();
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freeLoopbackPort();
-        writeAll(folder_ / "tinyproxy.conf",
-                 "Port " + std::to_string(port_) + "\n"
-                 "Listen 127.0.0.1\n"
-                 "Timeout 30\n"
-                 "LogFile \"" + f + "/tinyproxy.log\"\n"
-                 "LogLevel Info\n"
-                 "PidFile \"" + f + "/tinyproxy.pid\"\n"
-                 "MaxClients 16\n"
-                 "Allow 127.0.0.1\n"
-                 "BasicAuth " + user + " " + password + "\n");
+        writeAll(folder_ / "tinyproxy.conf", "Port " + std::to_string(port_) +
+                                                 "\n"
+                                                 "Listen 127.0.0.1\n"
+                                                 "Timeout 30\n"
+                                                 "LogFile \"" +
+                                                 f +
+                                                 "/tinyproxy.log\"\n"
+                                                 "LogLevel Info\n"
+                                                 "PidFile \"" +
+                                                 f +
+                                                 "/tinyproxy.pid\"\n"
+                                                 "MaxClients 16\n"
+                                                 "Allow 127.0.0.1\n"
+                                                 "BasicAuth " +
+                                                 user + " " + password + "\n");
         pid_ = spawn({"tinyproxy", "-d", "-c", f + "/tinyproxy.conf"}, folder_ / "tinyproxy.out");
         if (waitForPorts(pid_, {port_}))
             return;

@@ -27,16 +27,16 @@ private:
 struct AccessLogEntry
 {
     std::string method;
-    std::string uri;         // path and query as sent
+    std::string uri; // path and query as sent
     int status = 0;
-    std::string userAgent;   // "-" when the header was absent
-    std::string expect;      // value of "Expect", "-" when absent
+    std::string userAgent; // empty when the header was absent (the log escapes as JSON)
+    std::string expect;    // value of "Expect", empty when absent
     std::string contentLength;
     std::string contentType;
-    std::string body;        // the request body, only where the location proxies to /__sink (see NginxServer)
-    int serverPort = 0;      // which of the two servers took it
+    std::string body;   // the request body, only where the location proxies to /__sink (see NginxServer)
+    int serverPort = 0; // which of the two servers took it
     std::string authorization;
-    std::string via;         // "Via" header, set by proxies
+    std::string via; // "Via" header, set by proxies
 };
 
 // nginx on 127.0.0.1 with a server on a free port and, on request, a TLS server on another free port with a
@@ -58,10 +58,10 @@ public:
 
     int port() const { return port_; }
     int tlsPort() const { return tlsPort_; }
-    std::string url(std::string const& path) const;    // http://127.0.0.1:port + path
-    std::string tlsUrl(std::string const& path) const; // https://localhost:tlsPort + path
+    std::string url(std::string const& path) const;             // http://127.0.0.1:port + path
+    std::string tlsUrl(std::string const& path) const;          // https://localhost:tlsPort + path
     std::filesystem::path const& root() const { return root_; } // document root, tests put files here
-    std::string caFile() const;                          // empty without TLS
+    std::string caFile() const;                                 // empty without TLS
 
     // The access log so far; waits up to `timeoutMs` for at least `atLeast` entries, since nginx writes a
     // line only after it has sent the answer.

@@ -58,8 +58,8 @@ TEST(HttpServers, TinyProxyWantsItsCredentials)
 TEST(HttpServers, SilentServerAcceptsAndNeverAnswers)
 {
     test_support::SilentServer silent;
-    std::string out = capture("curl -s -m 1 -o /dev/null -w '%{http_code}' http://127.0.0.1:" +
-                              std::to_string(silent.port()) + "/");
+    std::string out =
+        capture("curl -s -m 1 -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(silent.port()) + "/");
     EXPECT_EQ(out, "000");
 }
 

@@ -1,0 +1,182 @@
+#include "libcore/misc/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QResource>
+#include <QSaveFile>
+#include <QSet>
+
+namespace core::misc {
+
+namespace {
+
+// QResource keeps isDir() to its subclasses; a folder of resources has no bytes to write out.
+class ResourceEntry : public QResource
+{
+public:
+    using QResource::isDir;
+    using QResource::QResource;
+};
+
+void collectFiles(QString const& folder, bool recursive, bool nativeSeparators, QSet<QString>& visited,
+                  QStringList& result)
+{
+    // A symbolic link may lead back into a folder being listed; every folder is listed once at most so that
+    // such a loop ends and no file appears twice.
+    QString const canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+
+    QFileInfoList const entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (QFileInfo const& entry : entries) {
+        QString const path = entry.absoluteFilePath();
+        if (entry.isDir()) {
+            if (recursive)
+                collectFiles(path, recursive, nativeSeparators, visited, result);
+        } else {
+            result.append(nativeSeparators ? QDir::toNativeSeparators(path) : QDir::fromNativeSeparators(path));
+        }
+    }
+}
+
+} // namespace
+
+bool createFolder(QString const& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(path);
+    return QFileInfo(path).isDir();
+}
+
+void removeFileOrDirectory(QString const& path)
+{
+    QFileInfo const info(path);
+    // A dangling link does not "exist" to QFileInfo, yet it is there to be removed.
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return;
+
+    if (info.isDir() && !info.isSymLink()) {
+        // System lists the dangling links as well.
+        QFileInfoList const entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+        for (QFileInfo const& entry : entries) {
+            if (entry.isDir() && !entry.isSymLink())
+                removeFileOrDirectory(entry.absoluteFilePath());
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+        QDir().rmdir(path);
+        return;
+    }
+    QFile::remove(path);
+}
+
+bool isFileExists(QString const& path)
+{
+    return QFile::exists(path);
+}
+
+QStringList filesInFolder(QString const& path, bool recursive, bool nativeSeparators)
+{
+    QFileInfo const info(path);
+    if (info.isFile())
+        return {path};
+    QStringList result;
+    if (info.isDir()) {
+        QSet<QString> visited;
+        collectFiles(path, recursive, nativeSeparators, visited, result);
+    }
+    return result;
+}
+
+bool saveResource(QString const& resourcePath, QString const& filePath)
+{
+    // The resource is looked at before the target is touched: a name that leads nowhere must not cost the user
+    // the file that is already there.
+    ResourceEntry const resource(resourcePath, QLocale());
+    if (!resource.isValid() || resource.isDir())
+        return false;
+
+    createFolder(QFileInfo(filePath).absolutePath());
+    // Written beside the target and renamed over it, so a failed write never leaves half a file behind.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray const bytes = resource.uncompressedData();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString generateUniquePath(QString const& folder, QString const& baseName, QString const& suffix)
+{
+    QDir const dir(folder);
+    QStringList const names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QSet<QString> const taken(names.begin(), names.end());
+
+    QString candidate = baseName + suffix;
+    for (qint64 n = 1; taken.contains(candidate); ++n)
+        candidate = baseName + QLatin1Char('_') + QString::number(n) + suffix;
+    return dir.absolutePath() + QLatin1Char('/') + candidate;
+}
+
+QString removeReservedFileCharacters(QString const& name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (QChar const c : name) {
+        switch (c.unicode()) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '\\':
+        case '/':
+        case '|':
+        case '?':
+        case '*':
+            break;
+        default:
+            result.append(c);
+        }
+    }
+    // Without its separators a name can no longer climb out of its folder, but "." and ".." still name folders
+    // on their own, and a leading dot hides the file from the folder listings the program reads its files back
+    // with. So the leading dots go as well; a name of dots only becomes empty.
+    int firstKept = 0;
+    while (firstKept < result.size() && result.at(firstKept) == QLatin1Char('.'))
+        ++firstKept;
+    return result.mid(firstKept);
+}
+
+bool isQtResource(QString const& path)
+{
+    return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
+}
+
+QByteArray readFile(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool isReadonly(QString const&)
+{
+    return false;
+}
+
+bool setReadonlyStatus(QString const&, bool)
+{
+    return true;
+}
+
+} // namespace core::misc

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// File and folder operations shared by the engine. None of them shows anything to the user; failures are
+// answered by the return value, never by an exception.
+namespace core::misc {
+
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool createFolder(QString const& path);
+// Deletes a file, or a folder with everything in it. Symbolic links are removed, never followed. Whatever
+// cannot be removed stays; a path that does not exist is left alone.
+void removeFileOrDirectory(QString const& path);
+bool isFileExists(QString const& path);
+// The files of a folder, sorted by name, hidden ones left out; with recursive, those of its sub-folders in
+// place of each sub-folder. A file path gives itself; anything else an empty list.
+QStringList filesInFolder(QString const& path, bool recursive, bool nativeSeparators);
+// Writes one compiled-in resource out to a file, replacing it whole. false, with the file untouched, when the
+// resource names nothing or the file cannot be written.
+bool saveResource(QString const& resourcePath, QString const& filePath);
+// folder + "/" + a file name not yet taken in it: baseName + suffix, else baseName_1 + suffix and so on. The
+// suffix carries its own dot (".vzv"). Nothing is created.
+QString generateUniquePath(QString const& folder, QString const& baseName, QString const& suffix);
+// Turns a name the user typed into a file base name that stays inside its folder.
+QString removeReservedFileCharacters(QString const& name);
+// True for paths that start with ":" or "qrc:".
+bool isQtResource(QString const& path);
+// The whole file, or an empty array when it cannot be read.
+QByteArray readFile(QString const& path);
+// This system keeps no read-only marks on its files: always false.
+bool isReadonly(QString const& path);
+// Does nothing and reports success.
+bool setReadonlyStatus(QString const& path, bool readonly);
+
+} // namespace core::misc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Blocking requests over libcurl's easy interface for the web-video resolver. Each call runs on the calling
+// thread with a handle of its own; only the proxy text is shared, and it is guarded.
+namespace curl {
+
+// libcurl's process-wide set-up for all features; returns libcurl's result code (0 on success).
+int globalInit();
+void globalDeinit();
+
+// Sets the proxy text used by loadDataFromUrl to "host:port", or "user:password@host:port" when a user and a
+// password are both given. A null or empty host or port clears it. Any argument may be null.
+void setProxy(char const* host, char const* port, char const* user, char const* password);
+// The proxy text as it stands now; empty when there is none. For diagnostics and tests: it may hold a password.
+std::string proxyText();
+
+// GET of the address through the proxy text, if any, following up to 10 redirects. Returns the body whatever the
+// HTTP status; throws std::runtime_error "Did not initialize curl" or "Connection error".
+std::vector<char> loadDataFromUrl(std::string const& url);
+// POST of the body as a form (up to its first zero byte) to the address; redirects are not followed and no proxy
+// text is applied. Returns the answer body whatever the HTTP status; throws as loadDataFromUrl does.
+std::vector<char> post(std::string const& url, std::string const& body);
+
+// The text percent-encoded by libcurl; empty when libcurl cannot encode it.
+std::string escape(std::string const& text);
+
+} // namespace curl

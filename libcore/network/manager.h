@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QByteArray;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace core::settings {
+class Network;
+}
+
+namespace core::network {
+
+class Reply;
+
+// The asynchronous HTTP front of the program over one QNetworkAccessManager. It follows the proxy of the network
+// settings group; every request gets the common user agent (unless it names one) and the stall time-out.
+class Manager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // settings must not be null (std::invalid_argument) and must outlive the manager.
+    explicit Manager(core::settings::Network* settings);
+    ~Manager() override;
+
+    QNetworkAccessManager* qtManager() const;
+    core::settings::Network* settings() const;
+
+    // The caller owns the returned reply and must destroy it before the manager.
+    Reply* get(QNetworkRequest const& request);
+    // The body is not kept: a redirect of this request is followed as a GET.
+    Reply* post(QNetworkRequest const& request, QByteArray const& body);
+
+public slots:
+    void onProxyChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::network

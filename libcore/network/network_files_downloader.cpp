@@ -1,0 +1,509 @@
+#include "libcore/network/network_files_downloader.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/identity.h"
+#include "libcore/misc/zip_reader.h"
+#include "libcore/network/timeouts.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringList>
+#include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace core::network {
+
+namespace {
+
+enum SaveResult : int
+{
+    Saved = 0,
+    WrittenShort = 1,
+    DownloadFailed = 2,
+    CannotCreateTemporary = 3,
+    NotAnArchive = 4,
+    CannotMove = 5,
+    UnsafeName = 6,
+    CannotSave = 7,
+};
+
+QString const temporaryPrefix = QStringLiteral("~");
+QString const temporarySuffix = QStringLiteral(".part");
+constexpr qint64 writeChunkSize = 1048576;
+
+constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
+
+struct Item
+{
+    QUrl address;
+    QString folder;
+    ArchiveType kind = ArchiveType::NoPacked;
+    QNetworkReply* reply = nullptr;
+};
+
+// Everything a save needs, copied out of the item so that the worker shares nothing with the downloader's thread.
+struct SaveJob
+{
+    QUrl address;
+    QString folder;
+    ArchiveType kind = ArchiveType::NoPacked;
+    QByteArray bytes;
+};
+
+void logError(QString const& text)
+{
+    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream() << text;
+}
+
+// The last segment of the path as the address carries it, decoded only afterwards: splitting the decoded path
+// instead would hide an encoded "/" ("%2F") that names something outside the folder.
+QString fileNameOf(QUrl const& address)
+{
+    QString const encodedPath = address.path(QUrl::FullyEncoded);
+    QString const segment = encodedPath.mid(encodedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    return QUrl::fromPercentEncoding(segment.toLatin1());
+}
+
+bool isSafeFileName(QString const& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+bool writeInChunks(QFile& file, QByteArray const& data)
+{
+    qint64 written = 0;
+    while (written < data.size()) {
+        qint64 const chunk = std::min<qint64>(writeChunkSize, data.size() - written);
+        qint64 const n = file.write(data.constData() + written, chunk);
+        if (n != chunk)
+            return false;
+        written += n;
+    }
+    return written == data.size();
+}
+
+// The temporary files of one archive, keyed by entry name. Unless kept, they are removed when this goes, under the
+// name each file has by then: the final one for those already moved, so a failed run leaves nothing of the archive.
+class ArchiveFiles
+{
+public:
+    ArchiveFiles() = default;
+    ArchiveFiles(ArchiveFiles const&) = delete;
+    ArchiveFiles& operator=(ArchiveFiles const&) = delete;
+    ~ArchiveFiles()
+    {
+        if (kept_)
+            return;
+        for (auto& entry : files_) {
+            entry.second->close();
+            QFile::remove(entry.second->fileName());
+        }
+    }
+
+    // An entry that repeats a name writes over the same temporary file, so the map keeps one object per name.
+    void add(QString const& name, std::unique_ptr<QFile> file) { files_[name] = std::move(file); }
+    std::map<QString, std::unique_ptr<QFile>>& files() { return files_; }
+    void keep() { kept_ = true; }
+
+private:
+    std::map<QString, std::unique_ptr<QFile>> files_;
+    bool kept_ = false;
+};
+
+int saveSingleFile(SaveJob const& job)
+{
+    QString const name = fileNameOf(job.address);
+    if (!isSafeFileName(name)) {
+        logError(QStringLiteral("Refused to save a download under the unsafe name \"%1\", url: %2")
+                     .arg(name, job.address.toString()));
+        return UnsafeName;
+    }
+
+    QFile file(job.folder + temporaryPrefix + name + temporarySuffix);
+    if (!file.open(temporaryOpenMode))
+        return CannotCreateTemporary;
+    if (file.write(job.bytes) != job.bytes.size()) {
+        file.close();
+        file.remove();
+        return WrittenShort;
+    }
+    file.close();
+    if (!file.rename(job.folder + name)) {
+        file.remove();
+        return CannotMove;
+    }
+    return Saved;
+}
+
+int saveArchive(SaveJob const& job)
+{
+    std::unique_ptr<misc::ZipReader> reader;
+    try {
+        reader = std::make_unique<misc::ZipReader>(job.bytes);
+    } catch (std::exception const& e) {
+        logError(QStringLiteral("The download is no ZIP archive (%1), url: %2")
+                     .arg(QString::fromUtf8(e.what()), job.address.toString()));
+        return NotAnArchive;
+    }
+    // Bytes that merely start like an archive read as one without entries; unpacking "nothing" must not pass for
+    // a finished installation.
+    int const count = reader->fileCount();
+    if (count <= 0) {
+        logError(QStringLiteral("The downloaded ZIP archive has no entries, url: %1").arg(job.address.toString()));
+        return NotAnArchive;
+    }
+
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString const name = reader->fileName(unsigned(i));
+        if (!misc::isSafeZipEntryName(name)) {
+            logError(QStringLiteral("Refused to unpack the unsafe archive entry \"%1\", url: %2")
+                         .arg(name, job.address.toString()));
+            return UnsafeName;
+        }
+        names << name;
+    }
+
+    ArchiveFiles files;
+    for (int i = 0; i < count; ++i) {
+        QString const& name = names.at(i);
+        // No folders are created, so a folder entry has nothing to write; the files inside it fail on their own.
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        auto file = std::make_unique<QFile>(job.folder + temporaryPrefix + name + temporarySuffix);
+        if (!file->open(temporaryOpenMode))
+            return CannotCreateTemporary;
+        QFile& written = *file;
+        files.add(name, std::move(file));
+        if (!writeInChunks(written, reader->unzipFile(unsigned(i))))
+            return WrittenShort;
+        // Kept open, a large archive would run out of file descriptors.
+        written.close();
+    }
+
+    for (auto& entry : files.files()) {
+        if (!entry.second->rename(job.folder + entry.first))
+            return CannotMove;
+    }
+    files.keep();
+    return Saved;
+}
+
+// Runs on the worker thread, where an escaping exception would end the process.
+int saveFile(SaveJob const& job) noexcept
+{
+    try {
+        switch (job.kind) {
+        case ArchiveType::NoPacked:
+            return saveSingleFile(job);
+        case ArchiveType::Zip:
+            return saveArchive(job);
+        }
+        qDebug().noquote() << "[Error] Missing implementing of archive file saving! In class NetworkFilesDownloader";
+        logError(QStringLiteral("Unsupported archive kind %1, url: %2").arg(int(job.kind)).arg(job.address.toString()));
+        return CannotSave;
+    } catch (std::exception const& e) {
+        logError(QStringLiteral("Saving a download failed: %1, url: %2")
+                     .arg(QString::fromUtf8(e.what()), job.address.toString()));
+    } catch (...) {
+        logError(QStringLiteral("Saving a download failed, url: %1").arg(job.address.toString()));
+    }
+    return CannotSave;
+}
+
+} // namespace
+
+// How a worker finds its downloader once the save is done: under the mutex, and only while one is left. A move
+// points it at the new object; destruction clears it, so a worker that outlives its downloader finishes unobserved.
+struct SaveLink
+{
+    std::mutex mutex;
+    NetworkFilesDownloader* owner = nullptr;
+    // A result told by fileSaved() and not yet taken by fileFinished(). It tells a move that the signal may have
+    // gone to the old object, and makes fileFinished() act once per saved file, whoever calls it.
+    bool resultPending = false;
+};
+
+struct NetworkFilesDownloader::Impl
+{
+    // The object this part belongs to; changed by a move, read on the downloader's thread only.
+    NetworkFilesDownloader* q = nullptr;
+    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    // The receiver of the replies' signals, so that a move leaves their connections as they are.
+    std::unique_ptr<QObject> replyReceiver = std::make_unique<QObject>();
+    std::vector<Item> items;
+    std::atomic<bool> running{false};
+    // Between handing a file to the worker and its fileSaved().
+    bool saving = false;
+    quint32 totalCount = 0;
+    qint32 doneCount = 0;
+    std::atomic<int> lastError{0};
+    std::atomic<double> progress{0.0};
+    std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
+
+    Impl()
+    {
+        // A download host that sends the file elsewhere must not leave its redirect page saved as the file.
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+};
+
+NetworkFilesDownloader::NetworkFilesDownloader(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->q = this;
+    d->link->owner = this;
+    connect(this, &NetworkFilesDownloader::fileSaved, this, &NetworkFilesDownloader::fileFinished,
+            Qt::QueuedConnection);
+}
+
+NetworkFilesDownloader::NetworkFilesDownloader(NetworkFilesDownloader&& other) noexcept : QObject(nullptr)
+{
+    connect(this, &NetworkFilesDownloader::fileSaved, this, &NetworkFilesDownloader::fileFinished,
+            Qt::QueuedConnection);
+    *this = std::move(other);
+}
+
+NetworkFilesDownloader& NetworkFilesDownloader::operator=(NetworkFilesDownloader&& other) noexcept
+{
+    if (&other == this)
+        return *this;
+    detach();
+    if (!other.d)
+        return *this;
+
+    bool resultPending = false;
+    {
+        // A worker that finishes meanwhile must find either the old owner with its part or the new one with it.
+        std::lock_guard<std::mutex> lock(other.d->link->mutex);
+        d = std::move(other.d);
+        d->link->owner = this;
+        resultPending = d->link->resultPending;
+    }
+    d->q = this;
+    // The worker's fileSaved() went to the other object, which has nothing left to act on it.
+    if (resultPending)
+        QMetaObject::invokeMethod(this, &NetworkFilesDownloader::fileFinished, Qt::QueuedConnection);
+    return *this;
+}
+
+NetworkFilesDownloader::~NetworkFilesDownloader()
+{
+    detach();
+}
+
+void NetworkFilesDownloader::detach()
+{
+    if (!d)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->link->mutex);
+        d->link->owner = nullptr;
+    }
+    // A receiver of an end signal may delete this object while the reply that ended the run is still emitting its
+    // finished(); the manager and its replies therefore go later, and nothing of them reaches this object again.
+    for (Item& item : d->items) {
+        if (item.reply) {
+            disconnect(item.reply, nullptr, d->replyReceiver.get(), nullptr);
+            item.reply->abort();
+        }
+    }
+    d->manager.release()->deleteLater();
+    d.reset();
+}
+
+bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind)
+{
+    // An empty folder would become "/", the root of the file system.
+    if (!d || !address.isValid() || folder.isEmpty() || d->running)
+        return false;
+    QString const destination = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    bool const queued = std::any_of(d->items.begin(), d->items.end(), [&](Item const& item) {
+        return item.address == address && item.folder == destination;
+    });
+    if (queued)
+        return false;
+    d->items.push_back({address, destination, kind, nullptr});
+    return true;
+}
+
+void NetworkFilesDownloader::downloadUnpackAndSave()
+{
+    if (!d || d->items.empty() || d->running)
+        return;
+    d->running = true;
+    d->saving = false;
+    d->doneCount = 0;
+    d->totalCount = quint32(d->items.size());
+    d->progress = 0.0;
+    startCurrentItem();
+    d->lastError = 0;
+    emit downloadingStarted();
+}
+
+void NetworkFilesDownloader::startCurrentItem()
+{
+    Item& item = d->items.back();
+    QNetworkRequest request(item.address);
+    request.setRawHeader("User-Agent", misc::commonUserAgent().toUtf8());
+    auto const stall = requestTimeouts().stall.count();
+    d->manager->setTransferTimeout(int(std::min<long long>(stall, INT_MAX)));
+    item.reply = d->manager->get(request);
+    connectReply(item.reply);
+}
+
+void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
+{
+    Impl* const impl = d.get();
+    // Qt reports an unknown total as -1, which must not turn into a huge unsigned total.
+    connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(), [impl](qint64 received, qint64 total) {
+        impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
+    });
+    connect(reply, &QNetworkReply::finished, impl->replyReceiver.get(), [impl] { impl->q->fileDownloaded(); });
+}
+
+bool NetworkFilesDownloader::isRunning() const
+{
+    return d && d->running;
+}
+
+double NetworkFilesDownloader::totalProgress() const
+{
+    return d ? d->progress.load() : 0.0;
+}
+
+int NetworkFilesDownloader::lastError() const
+{
+    return d ? d->lastError.load() : 0;
+}
+
+void NetworkFilesDownloader::clearTasks()
+{
+    if (!d || d->running)
+        return;
+    dropItems();
+}
+
+void NetworkFilesDownloader::dropItems()
+{
+    for (Item& item : d->items) {
+        if (item.reply) {
+            disconnect(item.reply, nullptr, d->replyReceiver.get(), nullptr);
+            item.reply->deleteLater();
+        }
+    }
+    d->items.clear();
+}
+
+void NetworkFilesDownloader::progressChanged(quint64 downloaded, quint64 total)
+{
+    if (!d || !d->running || d->totalCount == 0)
+        return;
+    double const count = double(d->totalCount);
+    double const current = total > 0 ? std::min(1.0, double(downloaded) / double(total)) : 0.0;
+    d->progress = current / count + double(d->doneCount) / count;
+    emit downloadingProgressChanged(d->progress);
+}
+
+void NetworkFilesDownloader::finishIncorrectly(int code)
+{
+    d->lastError = code;
+    dropItems();
+    d->saving = false;
+    // Cleared before the signal: its receiver may delete this object.
+    d->running = false;
+    emit downloadingFinishedIncorrectly();
+}
+
+void NetworkFilesDownloader::fileDownloaded()
+{
+    if (!d || !d->running || d->saving || d->items.empty())
+        return;
+    Item& item = d->items.back();
+    QNetworkReply* const reply = item.reply;
+    if (!reply || !reply->isFinished())
+        return;
+
+    if (reply->error() != QNetworkReply::NoError) {
+        logError(QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 url: %3")
+                     .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                     .arg(int(reply->error()))
+                     .arg(item.address.toString()));
+        finishIncorrectly(DownloadFailed);
+        return;
+    }
+
+    // The bytes are read here, on the reply's thread; the worker gets them and the item's values as its own.
+    SaveJob job{item.address, item.folder, item.kind, reply->readAll()};
+    d->saving = true;
+    try {
+        std::thread([link = d->link, job = std::move(job)]() {
+            int const result = saveFile(job);
+            std::lock_guard<std::mutex> lock(link->mutex);
+            if (NetworkFilesDownloader* const owner = link->owner) {
+                owner->d->lastError = result;
+                link->resultPending = true;
+                emit owner->fileSaved();
+            }
+        }).detach();
+    } catch (std::exception const& e) {
+        logError(QStringLiteral("No thread to save a download: %1").arg(QString::fromUtf8(e.what())));
+        finishIncorrectly(CannotSave);
+    }
+}
+
+void NetworkFilesDownloader::fileFinished()
+{
+    if (!d || !d->saving)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->link->mutex);
+        if (!d->link->resultPending)
+            return;
+        d->link->resultPending = false;
+    }
+    d->saving = false;
+
+    int const error = d->lastError;
+    if (error != Saved || d->items.empty()) {
+        logError(QStringLiteral("Saving a downloaded file failed with code %1").arg(error));
+        finishIncorrectly(error != Saved ? error : CannotSave);
+        return;
+    }
+
+    Item& done = d->items.back();
+    if (done.reply) {
+        disconnect(done.reply, nullptr, d->replyReceiver.get(), nullptr);
+        done.reply->deleteLater();
+    }
+    d->items.pop_back();
+    // The state is settled before the signals: their receivers may delete this object or move the run into another
+    // one, which then carries on with the next request already bound to it.
+    bool const finished = d->items.empty();
+    if (finished) {
+        d->running = false;
+    } else {
+        startCurrentItem();
+        ++d->doneCount;
+    }
+    QPointer<NetworkFilesDownloader> const self(this);
+    emit oneFileDownloaded();
+    if (finished && self && d)
+        emit downloadingFinishedSuccessfully();
+}
+
+} // namespace core::network

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QNetworkReply;
+class QUrl;
+
+namespace core::network {
+
+enum class ArchiveType : int
+{
+    NoPacked = 0, // the downloaded bytes are stored as one file
+    Zip = 1,      // the downloaded ZIP archive is unpacked into the folder
+};
+
+// A queue of files to fetch into folders, optionally unpacking ZIP archives there. Items are fetched one after the
+// other, the last one pushed first; each file is saved on a worker thread of its own while this object waits for
+// fileSaved() on its thread. The object must stay alive until one of its two end signals has been emitted.
+//
+// lastError() after a run:
+//   0 no error
+//   1 a file was written short; its temporary files are removed
+//   2 the download failed (a network error, an HTTP error status or a time-out)
+//   3 a temporary file cannot be created
+//   4 the downloaded bytes are not a readable ZIP archive, or one without entries
+//   5 a temporary file cannot be moved to its final name; the item's files are removed
+//   6 the name of a file or an archive entry is unsafe; nothing is written
+//   7 the file could not be saved for another reason: an unsupported archive kind, or an unexpected failure
+//     while saving; the item's temporary files are removed
+class NetworkFilesDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkFilesDownloader(QObject* parent = nullptr);
+    // The queue, the reply in flight and a save in progress go over whole; the new object has no parent, the
+    // moved-from one is left empty (it refuses pushes and never runs).
+    NetworkFilesDownloader(NetworkFilesDownloader&& other) noexcept;
+    NetworkFilesDownloader& operator=(NetworkFilesDownloader&& other) noexcept;
+    ~NetworkFilesDownloader() override;
+
+    // False for an invalid address or an empty folder, while a run is in progress, and for an address already
+    // queued for the same folder. The folder gets a trailing "/" when it has none.
+    bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind);
+    void downloadUnpackAndSave();
+
+    bool isRunning() const;
+    double totalProgress() const;
+    int lastError() const;
+
+    // Drops all queued items; does nothing while a run is in progress.
+    void clearTasks();
+
+signals:
+    void downloadingStarted();
+    void downloadingProgressChanged(double progress);
+    void oneFileDownloaded();
+    void downloadingFinishedSuccessfully();
+    void downloadingFinishedIncorrectly();
+    void fileSaved();
+
+public slots:
+    void progressChanged(quint64 downloaded, quint64 total);
+    void fileDownloaded();
+    void fileFinished();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+
+    void startCurrentItem();
+    void connectReply(QNetworkReply* reply);
+    void dropItems();
+    void finishIncorrectly(int code);
+    void detach();
+};
+
+} // namespace core::network

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The catalogue of the program's links to the maker's web services.
+namespace core::misc::urls {
+
+// Fills every query argument of link that the program knows and that is present but empty: "v" the
+// application version, "l" the interface language code, "p" the partner id and "appname" the application name.
+// The values are form-encoded; every other part of the link is kept as it is. Callable from any thread.
+QString processLinkArguments(QString const& link);
+
+// The update service's description of the latest version: "/get_latestversion_mac.php" of the update host with
+// the program's arguments filled in. The host is a setting of the build, which the environment variable
+// VEZMORA_UPDATE_SERVER overrides when it is set and not empty. Never empty; callable from any thread.
+QString newVersionDescription();
+
+} // namespace core::misc::urls

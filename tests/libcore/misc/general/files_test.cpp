@@ -1,0 +1,352 @@
+#include "libcore/misc/files.h"
+
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+using namespace core::misc;
+using test_support::readFile;
+using test_support::writeFile;
+
+class FilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    QString path(QString const& relative) const { return root.path() + QLatin1Char('/') + relative; }
+    bool exists(QString const& relative) const
+    {
+        QFileInfo const info(path(relative));
+        return info.exists() || info.isSymLink();
+    }
+    void link(QString const& target, QString const& relative) const
+    {
+        ASSERT_TRUE(QFile::link(target, path(relative))) << relative.toStdString();
+    }
+
+    QTemporaryDir root;
+};
+
+// Folders
+
+TEST_F(FilesTest, CreateFolderMakesEveryMissingParent)
+{
+    EXPECT_TRUE(createFolder(path("a/b/c")));
+    EXPECT_TRUE(QFileInfo(path("a/b/c")).isDir());
+    EXPECT_TRUE(isFileExists(path("a/b")));
+    // An existing folder is success as well.
+    EXPECT_TRUE(createFolder(path("a/b")));
+
+    ASSERT_TRUE(writeFile(path("file"), "x"));
+    EXPECT_FALSE(createFolder(path("file")));
+    EXPECT_FALSE(createFolder(path("file/below")));
+    EXPECT_FALSE(createFolder(QString()));
+}
+
+TEST_F(FilesTest, RemoveFileOrDirectoryRemovesTheWholeTreeHiddenEntriesIncluded)
+{
+    ASSERT_TRUE(writeFile(path("tree/a.txt"), "a"));
+    ASSERT_TRUE(writeFile(path("tree/.hidden"), "h"));
+    ASSERT_TRUE(writeFile(path("tree/.hidden-folder/inner.txt"), "i"));
+    ASSERT_TRUE(writeFile(path("tree/sub/deeper/d.txt"), "d"));
+    link(path("nowhere"), "tree/sub/dangling");
+    ASSERT_TRUE(writeFile(path("keep.txt"), "k"));
+
+    removeFileOrDirectory(path("tree"));
+    EXPECT_FALSE(exists("tree"));
+    EXPECT_TRUE(exists("keep.txt"));
+
+    removeFileOrDirectory(path("keep.txt"));
+    EXPECT_FALSE(exists("keep.txt"));
+    // Nothing there: nothing happens.
+    removeFileOrDirectory(path("keep.txt"));
+    removeFileOrDirectory(QString());
+    EXPECT_TRUE(QFileInfo(root.path()).isDir());
+}
+
+TEST_F(FilesTest, RemoveFileOrDirectoryRemovesLinksWithoutFollowingThem)
+{
+    ASSERT_TRUE(writeFile(path("linked/precious.txt"), "p"));
+    ASSERT_TRUE(writeFile(path("linked/sub/also.txt"), "a"));
+    ASSERT_TRUE(createFolder(path("tree")));
+    link(path("linked"), "tree/to-folder");
+    link(path("linked/precious.txt"), "tree/to-file");
+
+    removeFileOrDirectory(path("tree"));
+    EXPECT_FALSE(exists("tree"));
+    EXPECT_EQ(readFile(path("linked/precious.txt")), "p");
+    EXPECT_EQ(readFile(path("linked/sub/also.txt")), "a");
+
+    // A link given directly goes itself; so does a link that leads nowhere.
+    link(path("linked"), "direct");
+    removeFileOrDirectory(path("direct"));
+    EXPECT_FALSE(exists("direct"));
+    EXPECT_TRUE(exists("linked/sub/also.txt"));
+
+    link(path("nowhere"), "dangling");
+    removeFileOrDirectory(path("dangling"));
+    EXPECT_FALSE(exists("dangling"));
+}
+
+// Listing
+
+class FilesInFolderTest : public FilesTest
+{
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        for (char const* name : {"list/z.txt", "list/a.txt", "list/.hidden", "list/m/b.txt", "list/m/deeper/c.txt",
+                                 "list/m/.hidden-too", "list/.hidden-folder/e.txt"})
+            ASSERT_TRUE(writeFile(path(name), "x"));
+    }
+
+    QStringList expected(QStringList const& relative) const
+    {
+        QStringList result;
+        for (QString const& name : relative)
+            result.append(path("list/" + name));
+        return result;
+    }
+};
+
+TEST_F(FilesInFolderTest, ListsSortedVisibleFilesWithSubFoldersInPlace)
+{
+    EXPECT_EQ(filesInFolder(path("list"), false, false), expected({"a.txt", "z.txt"}));
+    EXPECT_EQ(filesInFolder(path("list"), true, false), expected({"a.txt", "m/b.txt", "m/deeper/c.txt", "z.txt"}));
+    EXPECT_EQ(filesInFolder(path("list"), true, true), filesInFolder(path("list"), true, false));
+}
+
+TEST_F(FilesInFolderTest, GivesAbsolutePathsForARelativeFolder)
+{
+    QString const saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    QStringList const files = filesInFolder("list", false, false);
+    QStringList const single = filesInFolder("./list/a.txt", false, false);
+    QDir::setCurrent(saved);
+    EXPECT_EQ(files, expected({"a.txt", "z.txt"}));
+    // A file path comes back exactly as given.
+    EXPECT_EQ(single, QStringList{"./list/a.txt"});
+}
+
+TEST_F(FilesInFolderTest, MissingPathGivesNothing)
+{
+    EXPECT_TRUE(filesInFolder(path("missing"), true, false).isEmpty());
+    EXPECT_TRUE(filesInFolder(QString(), true, false).isEmpty());
+}
+
+TEST_F(FilesInFolderTest, ALinkBackIntoTheTreeIsListedOnce)
+{
+    link(path("list"), "list/m/loop");
+    QStringList const files = filesInFolder(path("list"), true, false);
+    EXPECT_EQ(files, expected({"a.txt", "m/b.txt", "m/deeper/c.txt", "z.txt"}));
+}
+
+// Resources
+
+class SaveResourceTest : public FilesTest
+{
+};
+
+TEST_F(SaveResourceTest, WritesTheResourceBytesMakingTheFolder)
+{
+    QString const source = qEnvironmentVariable("VZ_SOURCE_DIR") + "/resources/images/common/cursor/pen.png";
+    QByteArray const original = readFile(source);
+    ASSERT_FALSE(original.isEmpty()) << source.toStdString();
+
+    EXPECT_TRUE(saveResource(":/images/common/cursor/pen.png", path("new/folder/pen.png")));
+    EXPECT_EQ(readFile(path("new/folder/pen.png")), original);
+}
+
+TEST_F(SaveResourceTest, WritesACompressedResourceUncompressedAndReplacesALongerFile)
+{
+    QString const resource = ":/files_test/files_test_data/compressible.txt";
+    ASSERT_NE(QResource(resource).compressionAlgorithm(), QResource::NoCompression);
+    QByteArray const text = readFile(qEnvironmentVariable("VZ_SOURCE_DIR") +
+                                     "/tests/libcore/misc/general/files_test_data/compressible.txt");
+    ASSERT_FALSE(text.isEmpty());
+
+    ASSERT_TRUE(writeFile(path("out.txt"), QByteArray(text.size() * 2, 'o')));
+    EXPECT_TRUE(saveResource(resource, path("out.txt")));
+    EXPECT_EQ(readFile(path("out.txt")), text);
+}
+
+TEST_F(SaveResourceTest, ANameThatLeadsNowhereLeavesTheTargetUntouched)
+{
+    ASSERT_TRUE(writeFile(path("existing.png"), "keep me"));
+    for (char const* resource : {":/images/common/cursor/missing.png", ":/images/common/cursor", "", "qrc:/nothing"}) {
+        SCOPED_TRACE(resource);
+        EXPECT_FALSE(saveResource(resource, path("existing.png")));
+        EXPECT_EQ(readFile(path("existing.png")), "keep me");
+        EXPECT_FALSE(saveResource(resource, path("absent/target.png")));
+        EXPECT_FALSE(exists("absent"));
+    }
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"existing.png"});
+}
+
+TEST_F(SaveResourceTest, ATargetThatCannotBeWrittenIsAFailure)
+{
+    ASSERT_TRUE(createFolder(path("folder")));
+    EXPECT_FALSE(saveResource(":/images/common/cursor/pen.png", path("folder")));
+    EXPECT_TRUE(QFileInfo(path("folder")).isDir());
+    ASSERT_TRUE(writeFile(path("file"), "f"));
+    EXPECT_FALSE(saveResource(":/images/common/cursor/pen.png", path("file/below.png")));
+    EXPECT_EQ(readFile(path("file")), "f");
+}
+
+// Names
+
+TEST_F(FilesTest, GenerateUniquePathSkipsTakenNamesExactly)
+{
+    struct Case
+    {
+        char const* label;
+        QStringList files;
+        QStringList folders;
+        char const* base;
+        char const* suffix;
+        char const* expected;
+    } const cases[] = {
+        {"empty folder", {}, {}, "Snap", ".png", "Snap.png"},
+        {"two taken", {"Snap.png", "Snap_1.png"}, {}, "Snap", ".png", "Snap_2.png"},
+        {"gap is used", {"Snap.png", "Snap_2.png"}, {}, "Snap", ".png", "Snap_1.png"},
+        {"only a numbered one", {"Snap_1.png"}, {}, "Snap", ".png", "Snap.png"},
+        {"case-sensitive", {"snap.png"}, {}, "Snap", ".png", "Snap.png"},
+        {"other suffix", {"Snap.jpg"}, {}, "Snap", ".png", "Snap.png"},
+        {"a folder takes the name", {}, {"Snap.png"}, "Snap", ".png", "Snap_1.png"},
+        {"hidden names count", {".vzv", "_1.vzv"}, {}, "", ".vzv", "_2.vzv"},
+        {"no suffix", {"Snap"}, {}, "Snap", "", "Snap_1"},
+    };
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString const folder = path(QString::number(index++));
+        ASSERT_TRUE(createFolder(folder));
+        for (QString const& file : c.files)
+            ASSERT_TRUE(writeFile(folder + "/" + file, "x"));
+        for (QString const& sub : c.folders)
+            ASSERT_TRUE(createFolder(folder + "/" + sub));
+        int const before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size();
+
+        EXPECT_EQ(generateUniquePath(folder, c.base, c.suffix), folder + "/" + c.expected);
+        // Nothing is reserved on disk.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before);
+    }
+}
+
+TEST_F(FilesTest, GenerateUniquePathInAMissingOrRelativeFolder)
+{
+    EXPECT_EQ(generateUniquePath(path("missing/sub"), "Snap", ".png"), path("missing/sub/Snap.png"));
+    EXPECT_FALSE(exists("missing"));
+
+    ASSERT_TRUE(writeFile(path("rel/Snap.png"), "x"));
+    QString const saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    QString const unique = generateUniquePath("rel", "Snap", ".png");
+    QDir::setCurrent(saved);
+    EXPECT_EQ(unique, QDir(root.path()).absolutePath() + "/rel/Snap_1.png");
+}
+
+TEST(RemoveReservedFileCharactersTest, RemovesTheNineCharactersAndNothingElse)
+{
+    for (QChar const reserved : QString("<>:\"\\/|?*")) {
+        SCOPED_TRACE(std::string(1, reserved.toLatin1()));
+        EXPECT_EQ(removeReservedFileCharacters(QString("a") + reserved + "b"), "ab");
+        EXPECT_EQ(removeReservedFileCharacters(QString("name") + reserved), "name");
+        EXPECT_EQ(removeReservedFileCharacters(QString(reserved) + reserved + "x" + reserved), "x");
+    }
+
+    struct Case
+    {
+        QString name;
+        QString expected;
+    } const cases[] = {
+        {"<>:\"\\/|?*", ""},
+        {"My effect (2) v1.5 [final] #3 & co", "My effect (2) v1.5 [final] #3 & co"},
+        {QString::fromUtf8("Größe – 日本 ✓"), QString::fromUtf8("Größe – 日本 ✓")},
+        {"name.", "name."},
+        {"a.b..c", "a.b..c"},
+        {"  spaced  ", "  spaced  "},
+        {"", ""},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(removeReservedFileCharacters(c.name), c.expected) << c.name.toStdString();
+}
+
+TEST(RemoveReservedFileCharactersTest, TheResultNeverLeavesItsFolder)
+{
+    // Leading dots go too: "." and ".." would name folders, and a hidden file would be missing from the listings
+    // the program reads its files back with.
+    struct Case
+    {
+        char const* name;
+        char const* expected;
+    } const cases[] = {
+        {"../x", "x"},
+        {"..", ""},
+        {".", ""},
+        {"...", ""},
+        {"./.", ""},
+        {"..\\..\\x", "x"},
+        {"a/../../b", "a....b"},
+        {"/etc/passwd", "etcpasswd"},
+        {".hidden", "hidden"},
+        {". .", " ."},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const result = removeReservedFileCharacters(c.name);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_FALSE(result.startsWith('.'));
+        EXPECT_FALSE(result.contains('/') || result.contains('\\'));
+    }
+}
+
+TEST(IsQtResourceTest, TellsResourcePathsByTheirCaseSensitivePrefix)
+{
+    struct Case
+    {
+        char const* path;
+        bool resource;
+    } const cases[] = {
+        {":/images/a.png", true},
+        {":", true},
+        {"qrc:/images/a.png", true},
+        {"qrc:", true},
+        {"QRC:/images/a.png", false},
+        {"Qrc:/a", false},
+        {"/home/user/a.png", false},
+        {"a:b", false},
+        {" :/a", false},
+        {"", false},
+        {"file:///a.png", false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(isQtResource(c.path), c.resource) << c.path;
+}
+
+TEST_F(FilesTest, ReadFileGivesTheWholeFileOrNothing)
+{
+    QByteArray const bytes = QByteArray("zero\0inside", 11) + test_support::randomBytes(70000);
+    ASSERT_TRUE(writeFile(path("data.bin"), bytes));
+    EXPECT_EQ(core::misc::readFile(path("data.bin")), bytes);
+    ASSERT_TRUE(writeFile(path("empty"), QByteArray()));
+    EXPECT_TRUE(core::misc::readFile(path("empty")).isEmpty());
+    EXPECT_TRUE(core::misc::readFile(path("missing")).isEmpty());
+    EXPECT_TRUE(core::misc::readFile(root.path()).isEmpty());
+    EXPECT_EQ(core::misc::readFile(":/images/common/cursor/pen.png"),
+              readFile(qEnvironmentVariable("VZ_SOURCE_DIR") + "/resources/images/common/cursor/pen.png"));
+}
+
+} // namespace

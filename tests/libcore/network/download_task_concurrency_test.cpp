@@ -1,0 +1,106 @@
+#include "libcore/network/download_manager.h"
+#include "libcore/network/download_task.h"
+#include "libcore/network/manager.h"
+
+#include "libcore/settings/network.h"
+#include "tests/support/http_servers.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using core::network::DownloadManager;
+using core::network::DownloadTask;
+using test_support::NginxServer;
+using Status = DownloadTask::Status;
+
+namespace {
+
+bool spinUntil(std::function<bool()> const& done, int timeoutMs = 5000)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class DownloadThreads : public ::testing::Test
+{
+protected:
+    DownloadThreads() : manager_(&network_), downloads_(&manager_)
+    {
+        std::ofstream(server_.root() / "big.bin") << std::string(300000, 'b');
+    }
+
+    NginxServer server_{""};
+    core::settings::Network network_;
+    core::network::Manager manager_;
+    DownloadManager downloads_;
+};
+
+// The getters take the task's lock, so any thread may ask while the task's own thread moves the state on: a
+// download that goes well, one that fails, and one aborted from the task's thread.
+TEST_F(DownloadThreads, TheGettersAnswerFromOtherThreads)
+{
+    test_support::SilentServer silent;
+    std::vector<std::shared_ptr<DownloadTask>> const tasks{
+        std::make_shared<DownloadTask>(server_.url("/big.bin"), nullptr),
+        std::make_shared<DownloadTask>(server_.url("/missing.bin"), nullptr),
+        std::make_shared<DownloadTask>("http://127.0.0.1:" + std::to_string(silent.port()) + "/", nullptr),
+    };
+    Status const ends[] = {Status::Finished, Status::Failed, Status::Aborted};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread watcher([&] {
+        std::vector<bool> finishedSeen(tasks.size(), false);
+        while (!stop) {
+            for (size_t i = 0; i < tasks.size(); ++i) {
+                auto const& task = tasks[i];
+                double const progress = task->progress();
+                Status const status = task->status();
+                bad += progress < 0.0 || progress > 1.0;
+                bad += (task->error() != QNetworkReply::NoError) && status != Status::Failed;
+                bool const finished = task->isFinished();
+                bad += finishedSeen[i] && !finished; // an end is final
+                finishedSeen[i] = finishedSeen[i] || finished;
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (auto const& task : tasks)
+        ASSERT_TRUE(downloads_.processTask(task));
+    ASSERT_TRUE(spinUntil([&] { return tasks[0]->isFinished() && tasks[1]->isFinished(); }));
+    tasks[2]->abort();
+    spinUntil([] { return false; }, 50);
+    stop = true;
+    watcher.join();
+
+    EXPECT_EQ(bad.load(), 0);
+    for (size_t i = 0; i < tasks.size(); ++i)
+        EXPECT_EQ(tasks[i]->status(), ends[i]) << i;
+    EXPECT_EQ(tasks[1]->error(), QNetworkReply::ContentNotFoundError);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
