@@ -1,0 +1,520 @@
+#include "libcore/data_storing/app_settings.h"
+
+#include "libcore/data_storing/older_schema.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/helpers/action_guard.h"
+#include "libcore/sqlite_settings/connection.h"
+#include "libcore/sqlite_settings/query_state.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <climits>
+
+namespace core::data_storing {
+
+namespace {
+
+using rsqlite::Error;
+using rsqlite::IQueryState;
+
+// SQLite's primary result codes that mean the file is in trouble rather than the request.
+constexpr int busyCode = 5;
+constexpr int corruptCode = 11;
+constexpr int notADatabaseCode = 26;
+constexpr int rowCode = 100;
+constexpr int doneCode = 101;
+
+constexpr int integrityMessages = 100;
+constexpr int pageSize = 16384;
+constexpr int schemaVersion = 2;
+constexpr int olderSchemaVersion = 1;
+
+// A list longer than this is no list the program wrote: a damaged or hand-edited file. Its entries beyond the
+// limit are not read, so that one bad row cannot ask for gigabytes.
+constexpr qint64 maxListIndex = qint64(1) << 20;
+
+char const* const schemaStatements[] = {
+    "CREATE TABLE IF NOT EXISTS object(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,field_name TEXT,"
+    "item_index INTEGER NOT NULL,parent_id INT NOT NULL REFERENCES object(id) ON DELETE CASCADE);",
+    "CREATE TABLE IF NOT EXISTS value(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,object_id INTEGER NOT NULL "
+    "REFERENCES object(id) ON DELETE CASCADE,name TEXT NOT NULL,data BLOB);",
+    "CREATE UNIQUE INDEX IF NOT EXISTS object_field_uniqueness ON object(field_name, item_index, parent_id);",
+    "CREATE UNIQUE INDEX IF NOT EXISTS value_field_uniqueness ON value(object_id, name);",
+    "INSERT OR IGNORE INTO object(id, field_name, item_index, parent_id) VALUES (0, \"root\", 0, 0);",
+};
+
+constexpr char rootStatement[] =
+    "INSERT OR IGNORE INTO object(id, field_name, item_index, parent_id) VALUES (0, \"root\", 0, 0);";
+
+QByteArray serialize(QVariant const& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream << value;
+    return bytes;
+}
+
+// Bytes that do not hold a whole QVariant are no value: the caller keeps its default.
+bool deserialize(QByteArray const& bytes, QVariant& value)
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_15);
+    QVariant read;
+    stream >> read;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    value = std::move(read);
+    return true;
+}
+
+// Writes the identifier at its index, growing the list with gaps.
+void placeAt(QVector<int>& ids, qint64 index, int id)
+{
+    if (index >= ids.size())
+        ids.insert(ids.size(), static_cast<int>(index + 1 - ids.size()), -1);
+    ids[static_cast<int>(index)] = id;
+}
+
+bool isListIndex(qint64 index)
+{
+    return index >= 0 && index < maxListIndex;
+}
+
+} // namespace
+
+#define VZ_STORE_LOG(level) P7::LogWrapper(P7::level, moduleName, __LINE__, __FILE__, __func__).textStream()
+
+struct AppSettings::Impl
+{
+    void open(QString const& path);
+    bool openFile(QString const& path);
+
+    // Only the first report of the store's life is written.
+    void reportError()
+    {
+        if (errorReported)
+            return;
+        VZ_STORE_LOG(Error) << "Error in app settings";
+        VZ_STORE_LOG(Error) << "Error message: " << connection.lastErrorMessage();
+        VZ_STORE_LOG(Info) << "Error sent";
+        errorReported = true;
+    }
+
+    // Reports the failures that concern the file, and tells whether the call succeeded.
+    bool ok(Error error)
+    {
+        if (!error && (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
+            reportError();
+        return static_cast<bool>(error);
+    }
+
+    bool run(char const* sql) { return ok(connection.executeSQL(sql)); }
+
+    template <std::size_t N> std::shared_ptr<IQueryState> prepare(char const (&sql)[N])
+    {
+        return connection.prepareSQL(sql, static_cast<int>(N));
+    }
+
+    // A statement that was prepared and is to run to its end.
+    bool stepDone(IQueryState& query)
+    {
+        Error const code = query.step();
+        return ok(code) && code.code() == doneCode;
+    }
+
+    // The new object's identifier after an insert; -1 when it does not fit the interface's int.
+    static int insertedID(IQueryState const& query)
+    {
+        qint64 const id = query.lastInsertRowID();
+        return id >= 0 && id <= INT_MAX ? static_cast<int>(id) : -1;
+    }
+
+    // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
+    template <typename Block> bool inSavepoint(Block&& block)
+    {
+        if (!run("SAVEPOINT osp"))
+            return false;
+        if (block() && run("RELEASE osp"))
+            return true;
+        run("ROLLBACK TO osp");
+        run("RELEASE osp");
+        return false;
+    }
+
+    QString moduleName;
+    rsqlite::Connection connection;
+    bool errorReported = false;
+};
+
+void AppSettings::Impl::open(QString const& path)
+{
+    // Undo actions run front to back: each is put at the front, so they run in reverse order of registration.
+    misc::helpers::ActionGuard undo;
+    undo.actions.push_front([this] { reportError(); });
+
+    if (!openFile(path))
+        return;
+    undo.actions.push_front([this] { connection.close(); });
+
+    VZ_STORE_LOG(Trace) << "Settings pragmas";
+    // The page size goes first: it only takes effect while the file is still empty, and switching to the
+    // write-ahead log writes the first page.
+    if (!ok(connection.setNumberInPragma(rsqlite::NumericalPragmas::PageSize, pageSize)) ||
+        !ok(connection.setJournalMode(rsqlite::JournalMode::Wal)) ||
+        !ok(connection.setPragmaEnabled(rsqlite::EnablingPragmas::ForeignKeys, true)) ||
+        !ok(connection.setPragmaEnabled(rsqlite::EnablingPragmas::RecursiveTriggers, true)) ||
+        !ok(connection.setSynchronous(rsqlite::Synchronous::Normal)))
+        return;
+
+    if (!ok(connection.beginTransaction()))
+        return;
+
+    VZ_STORE_LOG(Trace) << "Initialization of DB structure";
+    for (char const* statement : schemaStatements) {
+        if (!run(statement))
+            return;
+    }
+
+    int version = 0;
+    if (!ok(connection.numberInPragma(rsqlite::NumericalPragmas::UserVersion, version)))
+        return;
+    if (version == olderSchemaVersion) {
+        VZ_STORE_LOG(Info) << "Started import from version: " << version;
+        if (!convertOlderSchema(connection))
+            return;
+    }
+
+    VZ_STORE_LOG(Trace) << "Deletion of unreferenced objects";
+    if (!run("DELETE FROM object WHERE field_name IS NULL AND id != 0;"))
+        VZ_STORE_LOG(Warning) << "Failure delete unreferenced objects";
+
+    VZ_STORE_LOG(Trace) << "Set user version";
+    if (!ok(connection.setNumberInPragma(rsqlite::NumericalPragmas::UserVersion, schemaVersion)))
+        return;
+    if (!ok(connection.commitTransaction()))
+        return;
+
+    undo.clear();
+    VZ_STORE_LOG(Info) << "Initialized";
+}
+
+bool AppSettings::Impl::openFile(QString const& path)
+{
+    VZ_STORE_LOG(Trace) << "Opening DB file: " << path;
+
+    QFileInfo const file(path);
+    if (!file.exists() && !file.absoluteDir().exists()) {
+        QString const folder = file.absoluteDir().absolutePath();
+        VZ_STORE_LOG(Warning) << "Folder is not exists: " << folder;
+        if (!misc::createFolder(folder)) {
+            VZ_STORE_LOG(Critical) << "Failure to create folder";
+            return false;
+        }
+    }
+
+    if (!ok(connection.open(path)))
+        return false;
+    misc::helpers::ActionGuard closeOnFailure;
+    closeOnFailure.actions.push_front([this] { connection.close(); });
+
+    Error checkError = Error::NoError;
+    int const verdict = connection.integrityCheck(nullptr, &checkError, integrityMessages);
+    if (verdict == 1) {
+        VZ_STORE_LOG(Warning) << "File corrupted";
+        connection.close();
+        // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
+        // it is and the store does not open, rather than deleting it.
+        if (!rsqlite::markFileAs(path, QStringLiteral("-corrupted"))) {
+            VZ_STORE_LOG(Warning) << "Failure mark file as corrupted";
+            return false;
+        }
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            VZ_STORE_LOG(Error) << "Failure remove corrupted DB file";
+            return false;
+        }
+        if (!ok(connection.open(path)))
+            return false;
+    } else if (verdict == 2) {
+        // Busy, out of memory, an I/O error: no verdict on the file, which is kept. What follows fails on its
+        // own if the file cannot be used.
+        VZ_STORE_LOG(Warning) << "Integrity check gave no verdict, code: " << checkError.code();
+    }
+
+    int version = 0;
+    if (!ok(connection.numberInPragma(rsqlite::NumericalPragmas::UserVersion, version)))
+        return false;
+
+    if (version == olderSchemaVersion) {
+        VZ_STORE_LOG(Trace) << "Version: " << version << " making copy of DB file";
+        connection.close();
+        QString const backup = path + QStringLiteral("-backup");
+        VZ_STORE_LOG(Trace) << "Backup file path: " << backup;
+        QFile::remove(backup);
+        if (!QFile::copy(path, backup))
+            VZ_STORE_LOG(Warning) << "Failure make copy of DB file";
+        VZ_STORE_LOG(Trace) << "Made copy of DB file";
+        if (!ok(connection.open(path)))
+            return false;
+    }
+
+    if (version > schemaVersion) {
+        VZ_STORE_LOG(Info) << "User version from future: " << version;
+        connection.close();
+        // A newer program's file must come back to it unchanged: when it cannot be set aside, the store does not
+        // open rather than downgrade it in place.
+        if (!rsqlite::markFileAs(path, QStringLiteral("-from_future_") + QString::number(version))) {
+            VZ_STORE_LOG(Error) << "Failure mark file as from future";
+            return false;
+        }
+        if (!ok(connection.open(path)))
+            return false;
+    }
+
+    VZ_STORE_LOG(Trace) << "DB file is open";
+    closeOnFailure.clear();
+    return true;
+}
+
+AppSettings::AppSettings(QString const& path, QString const& moduleName) : d(std::make_unique<Impl>())
+{
+    d->moduleName = moduleName;
+    d->open(path);
+}
+
+AppSettings::~AppSettings()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    QString const& moduleName = d->moduleName;
+    VZ_STORE_LOG(Trace) << "Destructor";
+    d->connection.executeSQL("VACUUM;");
+    d->connection.close();
+    VZ_STORE_LOG(Info) << "Uninitialized";
+}
+
+int AppSettings::createObject()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("INSERT INTO object(item_index, parent_id) VALUES(0, 0);");
+    if (!d->ok(query->error()) || !d->stepDone(*query))
+        return -1;
+    return Impl::insertedID(*query);
+}
+
+int AppSettings::createAndAppendObject(int parent, QString const& field)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("INSERT INTO object(field_name, item_index, parent_id) VALUES(?1, (SELECT "
+                                  "ifnull(MAX(item_index) + 1, 0) FROM object WHERE field_name = ?1 AND parent_id = "
+                                  "?2), ?2)");
+    if (!d->ok(query->error()) || !d->ok(query->bindText(1, field)) || !d->ok(query->bindInt(2, parent)) ||
+        !d->stepDone(*query))
+        return -1;
+    return Impl::insertedID(*query);
+}
+
+QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare(
+        "SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2 ORDER BY item_index DESC");
+    if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)))
+        return {};
+    QVector<int> ids;
+    Error code = query->step();
+    for (; code.code() == rowCode; code = query->step()) {
+        qint64 const index = query->columnInt64(1);
+        if (isListIndex(index))
+            placeAt(ids, index, query->columnInt(0));
+    }
+    if (!d->ok(code) || code.code() != doneCode)
+        return {};
+    return ids;
+}
+
+bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->inSavepoint([&] {
+        // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
+        // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
+        // are not this list's to delete.
+        QVector<int> previous;
+        if (deleting) {
+            auto const members = d->prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2;");
+            if (!d->ok(members->error()) || !d->ok(members->bindInt(1, parent)) || !d->ok(members->bindText(2, field)))
+                return false;
+            Error code = members->step();
+            for (; code.code() == rowCode; code = members->step())
+                previous.append(members->columnInt(0));
+            if (!d->ok(code) || code.code() != doneCode)
+                return false;
+        }
+
+        auto const detach =
+            deleting ? d->prepare("UPDATE object SET field_name = NULL WHERE parent_id = ?1 AND field_name = ?2;")
+                     : d->prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE parent_id = ?1 AND "
+                                  "field_name = ?2;");
+        if (!d->ok(detach->error()) || !d->ok(detach->bindInt(1, parent)) || !d->ok(detach->bindText(2, field)) ||
+            !d->stepDone(*detach))
+            return false;
+
+        auto const link =
+            d->prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
+        if (!d->ok(link->error()) || !d->ok(link->bindText(1, field)) || !d->ok(link->bindInt(3, parent)))
+            return false;
+        for (int index = 0; index < ids.size(); ++index) {
+            int const id = ids[index];
+            if (id < 0)
+                continue;
+            // The root belongs to no list.
+            if (id == 0)
+                return false;
+            if (!d->ok(link->reset()) || !d->ok(link->bindInt(2, index)) || !d->ok(link->bindInt(4, id)) ||
+                !d->stepDone(*link))
+                return false;
+        }
+
+        if (deleting && !previous.isEmpty()) {
+            auto const drop = d->prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
+            if (!d->ok(drop->error()))
+                return false;
+            for (int const id : previous) {
+                if (!d->ok(drop->reset()) || !d->ok(drop->bindInt(1, id)) || !d->stepDone(*drop))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
+int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query =
+        d->prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2 AND item_index = ?3;");
+    if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)) ||
+        !d->ok(query->bindInt(3, index)))
+        return -1;
+    Error const code = query->step();
+    if (!d->ok(code) || code.code() != rowCode)
+        return -1;
+    return query->columnInt(0);
+}
+
+bool AppSettings::getValue(int object, QString const& name, QVariant& value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("SELECT data FROM value WHERE object_id = ?1 AND name = ?2;");
+    if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)) || !d->ok(query->bindText(2, name)))
+        return false;
+    Error const code = query->step();
+    if (!d->ok(code) || code.code() != rowCode)
+        return false;
+    return deserialize(query->columnBlobRaw(0), value);
+}
+
+bool AppSettings::setValue(int object, QString const& name, QVariant const& value)
+{
+    QByteArray const data = serialize(value);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("INSERT OR REPLACE INTO value(object_id, name, data) VALUES(?1, ?2, ?3);");
+    return d->ok(query->error()) && d->ok(query->bindInt(1, object)) && d->ok(query->bindText(2, name)) &&
+           d->ok(query->bindBlob(3, data)) && d->stepDone(*query);
+}
+
+bool AppSettings::deleteValue(int object, QString const& name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("DELETE FROM value WHERE object_id = ?1 AND name = ?2;");
+    return d->ok(query->error()) && d->ok(query->bindInt(1, object)) && d->ok(query->bindText(2, name)) &&
+           d->stepDone(*query);
+}
+
+bool AppSettings::deleteObjects(QVector<int> ids)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->inSavepoint([&] {
+        auto const query = d->prepare("DELETE FROM object WHERE id = ?1;");
+        if (!d->ok(query->error()))
+            return false;
+        for (int const id : ids) {
+            if (id < 0)
+                continue;
+            if (id == 0)
+                return false;
+            if (!d->ok(query->reset()) || !d->ok(query->bindInt(1, id)) || !d->stepDone(*query))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool AppSettings::beginTransaction()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->ok(d->connection.beginTransaction());
+}
+
+bool AppSettings::commitTransaction()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->ok(d->connection.commitTransaction());
+}
+
+bool AppSettings::rollbackTransaction()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->ok(d->connection.rollbackTransaction());
+}
+
+std::map<QString, QVariant> AppSettings::getValues(int object)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("SELECT name, data FROM value WHERE object_id = ?1;");
+    if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
+        return {};
+    std::map<QString, QVariant> values;
+    Error code = query->step();
+    for (; code.code() == rowCode; code = query->step()) {
+        QVariant value;
+        if (deserialize(query->columnBlobRaw(1), value))
+            values[query->columnText(0)] = std::move(value);
+    }
+    if (!d->ok(code) || code.code() != doneCode)
+        return {};
+    return values;
+}
+
+std::map<QString, QVector<int>> AppSettings::getChildren(int object)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const query = d->prepare("SELECT id, field_name, item_index FROM object WHERE parent_id == ?1 AND field_name "
+                                  "NOT NULL ORDER BY item_index DESC;");
+    if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
+        return {};
+    std::map<QString, QVector<int>> children;
+    Error code = query->step();
+    for (; code.code() == rowCode; code = query->step()) {
+        qint64 const index = query->columnInt64(2);
+        if (isListIndex(index))
+            placeAt(children[query->columnText(1)], index, query->columnInt(0));
+    }
+    if (!d->ok(code) || code.code() != doneCode)
+        return {};
+    return children;
+}
+
+bool AppSettings::resetSettings()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d->inSavepoint(
+        [&] { return d->run("DELETE FROM value;") && d->run("DELETE FROM object;") && d->run(rootStatement); });
+}
+
+} // namespace core::data_storing

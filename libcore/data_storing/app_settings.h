@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace core::data_storing {
+
+// A tree of objects with named values in one SQLite file. Object 0 is the root; an object is element
+// `item_index` of the list its parent keeps under a field name. Identifiers are ints, -1 meaning none or failure;
+// identifier vectors are indexed by list position with -1 for a gap. No operation throws; every one holds the
+// store's mutex for its whole run.
+class AppSettings
+{
+public:
+    // Opens (creating when missing, recovering when damaged) the file; `moduleName` names the store's log lines.
+    AppSettings(QString const& path, QString const& moduleName);
+    ~AppSettings();
+    AppSettings(AppSettings const&) = delete;
+    AppSettings& operator=(AppSettings const&) = delete;
+
+    // A new unreferenced object (deleted at the next start unless linked).
+    int createObject();
+    // A new child appended after the highest index of the parent's field.
+    int createAndAppendObject(int parent, QString const& field);
+    QVector<int> getObjectsID(int parent, QString const& field);
+    // Replaces the parent's list under the field; with `deleting` the dropped objects go at once, otherwise
+    // they stay unreferenced until the next start.
+    bool setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting);
+    int getObjectIDAt(int parent, QString const& field, int index);
+    bool getValue(int object, QString const& name, QVariant& value);
+    bool setValue(int object, QString const& name, QVariant const& value);
+    bool deleteValue(int object, QString const& name);
+    bool deleteObjects(QVector<int> ids);
+    bool beginTransaction();
+    bool commitTransaction();
+    bool rollbackTransaction();
+    std::map<QString, QVariant> getValues(int object);
+    std::map<QString, QVector<int>> getChildren(int object);
+    bool resetSettings();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::mutex mutex_;
+};
+
+} // namespace core::data_storing

@@ -1,0 +1,13 @@
+#include "libcore/sqlite_settings/error.h"
+
+#include <sqlite3.h>
+
+namespace core::rsqlite {
+
+bool Error::isError(Type code)
+{
+    int const value = static_cast<int>(code);
+    return value != SQLITE_OK && value != SQLITE_ROW && value != SQLITE_DONE;
+}
+
+} // namespace core::rsqlite

@@ -1,0 +1,149 @@
+#include "libcore/sqlite_settings/busy_policy.h"
+#include "libcore/sqlite_settings/connection.h"
+#include "libcore/sqlite_settings/query_state.h"
+
+#include "tests/support/temp_folder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+using core::rsqlite::Connection;
+using core::rsqlite::Error;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// The pace of the retries, lowered so that a whole wait (80 pauses) takes 0.8 s instead of 4 s.
+constexpr milliseconds retryPause{10};
+constexpr milliseconds wholeWait = retryPause * core::rsqlite::busyRetries;
+
+milliseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+// A second handle on the file, in rollback-journal mode, holding an exclusive lock: nobody else can read or
+// write until it lets go.
+class LockHolder
+{
+public:
+    explicit LockHolder(std::string const& path)
+    {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
+            throw std::runtime_error("cannot open the holder");
+        exec("PRAGMA journal_mode = delete; CREATE TABLE IF NOT EXISTS t(x); INSERT INTO t VALUES(1);");
+    }
+    ~LockHolder() { sqlite3_close(db_); }
+
+    void lock() { exec("BEGIN EXCLUSIVE;"); }
+    void unlock() { exec("COMMIT;"); }
+
+private:
+    void exec(char const* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("holder: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+class BusyPolicy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved_ = core::rsqlite::busyRetryPause();
+        core::rsqlite::setBusyRetryPause(retryPause);
+    }
+    void TearDown() override { core::rsqlite::setBusyRetryPause(saved_); }
+
+    std::string dbPath() const { return (temp_.path() / "busy.db").string(); }
+
+    test_support::TempFolder temp_;
+    milliseconds saved_{};
+};
+
+} // namespace
+
+TEST(BusyPolicyPace, WaitsAbout4SecondsByDefault)
+{
+    EXPECT_EQ(core::rsqlite::busyRetryPause(), milliseconds(50));
+    EXPECT_EQ(core::rsqlite::busyRetries, 80);
+}
+
+// The first busy call waits through every retry; the later ones of the same opening give up at once; a new
+// opening waits again.
+TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
+{
+    LockHolder holder(dbPath());
+    holder.lock();
+    Connection connection;
+    ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
+
+    auto start = Clock::now();
+    EXPECT_EQ(connection.executeSQL("INSERT INTO t VALUES(2);").code(), SQLITE_BUSY);
+    milliseconds const waited = since(start);
+    EXPECT_GE(waited, wholeWait);
+    EXPECT_LT(waited, wholeWait * 3);
+    EXPECT_EQ(connection.lastErrorMessage(), "database is locked");
+
+    start = Clock::now();
+    auto const query = connection.prepareSQL(QStringLiteral("SELECT x FROM t"));
+    EXPECT_EQ(query->error().code(), SQLITE_BUSY);
+    Error checkError = Error::NoError;
+    // Undetermined, not damaged: a locked file says nothing about its pages.
+    EXPECT_EQ(connection.integrityCheck(nullptr, &checkError, 100), 2);
+    EXPECT_EQ(checkError.code(), SQLITE_BUSY);
+    EXPECT_LT(since(start), retryPause) << "no call after the first may sleep";
+
+    connection.close();
+    ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
+    start = Clock::now();
+    EXPECT_EQ(connection.beginTransaction().code(), 0);
+    EXPECT_EQ(connection.executeSQL("INSERT INTO t VALUES(3);").code(), SQLITE_BUSY);
+    EXPECT_GE(since(start), wholeWait);
+    EXPECT_TRUE(connection.rollbackTransaction());
+}
+
+// A lock released while a call waits lets the call through on its next try.
+TEST_F(BusyPolicy, ACallGoesThroughOnceTheLockIsReleased)
+{
+    LockHolder holder(dbPath());
+    holder.lock();
+    Connection connection;
+    ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(milliseconds(150));
+        holder.unlock();
+    });
+    auto const start = Clock::now();
+    Error const inserted = connection.executeSQL("INSERT INTO t VALUES(2);");
+    milliseconds const waited = since(start);
+    releaser.join();
+
+    EXPECT_EQ(inserted.code(), 0);
+    EXPECT_GE(waited, milliseconds(150));
+    EXPECT_LT(waited, wholeWait);
+
+    // Reads and steps are retried the same way.
+    holder.lock();
+    std::thread second([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        holder.unlock();
+    });
+    auto const query = connection.prepareSQL(QStringLiteral("SELECT count(*) FROM t"));
+    ASSERT_EQ(query->error().code(), 0);
+    EXPECT_EQ(query->step().code(), SQLITE_ROW);
+    EXPECT_EQ(query->columnInt(0), 2);
+    second.join();
+}
