@@ -1,0 +1,56 @@
+#include "libcore/settings/detail/value_writes.h"
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/helpers/string_conversions.h"
+
+#include <QSettings>
+#include <QTextStream>
+
+#include <memory>
+
+namespace core::settings::detail {
+
+namespace {
+
+std::unique_ptr<QSettings> nativeSettings()
+{
+    auto const* features = core::feature::manager();
+    return std::make_unique<QSettings>(core::misc::helpers::wtoq(features->companyNameSystem()),
+                                       core::misc::helpers::wtoq(features->appNameSystem()));
+}
+
+void logRefused(QString const& key)
+{
+    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+        << "The value \"" << key << "\" could not be stored; it keeps its old value";
+}
+
+} // namespace
+
+bool writeStoredValue(core::AppSettingsObject& object, QString const& key, QVariant const& value)
+{
+    if (object.setValue(key, value))
+        return true;
+    logRefused(key);
+    return false;
+}
+
+bool writeNativeValue(QString const& prefix, QString const& key, QVariant const& value)
+{
+    auto s = nativeSettings();
+    s->setValue(prefix + key, value);
+    s->sync();
+    if (s->status() == QSettings::NoError)
+        return true;
+    logRefused(prefix + key);
+    return false;
+}
+
+QVariant readNativeValue(QString const& prefix, QString const& key, QVariant const& defaultValue)
+{
+    return nativeSettings()->value(prefix + key, defaultValue);
+}
+
+} // namespace core::settings::detail
