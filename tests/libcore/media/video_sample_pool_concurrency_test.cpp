@@ -98,6 +98,7 @@ TEST(VideoSamplePoolConcurrency, PoolDestroyedWhileThreadsTakeAndReturnSamples)
             std::weak_ptr<VideoSamplePool> const weakPool = pool;
 
             std::atomic<bool> go{false};
+            std::atomic<int> finished{0};
             std::vector<std::thread> threads;
             for (int t = 0; t < kThreads; ++t) {
                 threads.emplace_back([&, t] {
@@ -128,11 +129,13 @@ TEST(VideoSamplePoolConcurrency, PoolDestroyedWhileThreadsTakeAndReturnSamples)
                             held.pop_front();
                         }
                     }
+                    finished.fetch_add(1);
                 });
             }
             go.store(true);
-            // Let the threads get going, then let go of the pool while they still use it.
-            while (handedOut.load() < kThreads * kIterations / 8) {
+            // Let the threads get going, then let go of the pool while they still use it. A full pool refuses
+            // samples, so on a slow run the threads may all be done before that many were handed out.
+            while (handedOut.load() < kThreads * kIterations / 8 && finished.load() < kThreads) {
                 std::this_thread::yield();
             }
             pool.reset();
