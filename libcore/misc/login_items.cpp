@@ -3,6 +3,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "platform/machine/login_items.h"
+#include "platform/machine/processes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,9 +16,12 @@ namespace {
 
 char const kEntryStem[] = "vezmora";
 
-// The file the session starts: this executable, as the application object knows it.
+// The file the session starts: this executable. The settings read the login items before the application object
+// exists, so without one the path comes from the system.
 std::string applicationPath()
 {
+    if (!QCoreApplication::instance())
+        return platform::machine::executablePath(platform::machine::currentProcessId(), std::string());
     return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
