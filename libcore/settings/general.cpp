@@ -1,63 +1,310 @@
 #include "libcore/settings/general.h"
 
-#include "libcore/feature/feature_manager.h"
-#include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/login_items.h"
+#include "libcore/misc/simple_ciphers.h"
+#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/general_device_preferences.h"
+#include "libcore/settings/general_impl.h"
 
-#include <QSettings>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <exception>
 
 namespace core::settings {
 
 namespace {
 
 QString const kPrefix = QStringLiteral("/core/settings/general/");
+
+QString const kLanguage = QStringLiteral("language");
 QString const kVersionNotification = QStringLiteral("version_notification");
+QString const kHtmlNotifications = QStringLiteral("html_notifications_enabled");
+QString const kShowOverlayWhenHidden = QStringLiteral("show_overlay_when_hidden");
+QString const kRightToLeftText = QStringLiteral("is_right_to_left_text");
+QString const kVideoRenderType = QStringLiteral("video_render_type");
+QString const kRenderingDevice = QStringLiteral("rendering_device");
+QString const kGpuBuffersCount = QStringLiteral("gpu_buffers_count");
+QString const kForceDriverOutputResolution = QStringLiteral("force_driver_output_resolution2");
+QString const kAsynchronous = QStringLiteral("asynchronous");
 
-// Every read and write opens the native settings afresh, so other processes' changes are seen.
-std::unique_ptr<QSettings> nativeSettings()
+QString const kCameraNameKey = QStringLiteral("CameraName");
+QString const kDefaultVirtualWebcamName = QStringLiteral("Vezmora Virtual Webcam");
+
+QVariant read(QString const& key, QVariant const& defaultValue)
 {
-    auto const* features = core::feature::manager();
-    return std::make_unique<QSettings>(core::misc::helpers::wtoq(features->companyNameSystem()),
-                                       core::misc::helpers::wtoq(features->appNameSystem()));
+    return detail::readNativeValue(kPrefix, key, defaultValue);
 }
 
-QVariant readValue(QString const& key, QVariant const& defaultValue)
+bool write(QString const& key, QVariant const& value)
 {
-    return nativeSettings()->value(kPrefix + key, defaultValue);
+    return detail::writeNativeValue(kPrefix, key, value);
 }
 
-void writeValue(QString const& key, QVariant const& value)
+// Empty when the preference is missing, is no data value or does not decipher: the caller keeps its default then.
+QString readVirtualWebcamName()
 {
-    auto s = nativeSettings();
-    s->setValue(kPrefix + key, value);
-    s->sync();
+    QVariant const stored = detail::PreferencesDomain(detail::virtualVideoDeviceDomain()).value(kCameraNameKey);
+    if (stored.type() != QVariant::ByteArray)
+        return {};
+    QByteArray const data = stored.toByteArray();
+    QByteArray plain;
+    try {
+        plain = core::misc::blowfishDecrypt(data.constData(), data.size());
+    } catch (std::exception const& error) {
+        P7::LogWrapper(P7::Warning, "Settings", __LINE__, __FILE__, __func__).textStream()
+            << "The virtual camera's name could not be read: " << error.what();
+        return {};
+    }
+    int const end = plain.indexOf('\0');
+    if (end >= 0)
+        plain.truncate(end);
+    return QString::fromUtf8(plain);
 }
 
 } // namespace
 
-struct General::Impl
+General::Impl::Impl(General* owner) : q(owner)
 {
-    bool versionNotification = true;
-};
+    using core::misc::language::intToType;
 
-General::General() : d(std::make_unique<Impl>())
+    autoStart = core::misc::isVezmoraLaunchAtStartup();
+    language = intToType(read(kLanguage, -1).toInt());
+    notificationAboutNewVersion = read(kVersionNotification, true).toBool();
+    htmlNotifications = read(kHtmlNotifications, true).toBool();
+    showOverlayWhenHidden = read(kShowOverlayWhenHidden, false).toBool();
+    rightToLeftText = read(kRightToLeftText, false).toBool();
+
+    // OpenGL is not offered after a restart: the automatic choice takes its place, while the stored number stays.
+    auto const storedRenderType = static_cast<core::video::RenderType>(read(kVideoRenderType, 0).toInt());
+    videoRenderType =
+        storedRenderType == core::video::RenderType::OpenGL ? core::video::RenderType::Automatic : storedRenderType;
+
+    renderingDevice = read(kRenderingDevice, QString()).toString();
+    gpuBuffersCount.store(read(kGpuBuffersCount, 0).toInt());
+    forceDriverOutputResolution = read(kForceDriverOutputResolution, true).toBool();
+    asynchronous = read(kAsynchronous, false).toBool();
+
+    virtualWebcamName = kDefaultVirtualWebcamName;
+    QString const storedName = readVirtualWebcamName();
+    if (!storedName.isEmpty())
+        virtualWebcamName = storedName;
+}
+
+General::General() : d(std::make_unique<Impl>(this))
 {
-    d->versionNotification = readValue(kVersionNotification, true).toBool();
+    // Lets receivers on other threads take the render type through queued connections.
+    static int const registered = qRegisterMetaType<core::video::RenderType>("core::video::RenderType");
+    Q_UNUSED(registered);
 }
 
 General::~General() = default;
 
+bool General::isAutoStartEnabled() const
+{
+    return d->autoStart;
+}
+
+void General::setAutoStartEnabled(bool enabled)
+{
+    if (d->autoStart == enabled)
+        return;
+    // The login items log their own failures; a refused change leaves the old state in effect.
+    bool const changed = enabled ? core::misc::addVezmoraToStartup() : core::misc::removeVezmoraFromStartup();
+    if (!changed)
+        return;
+    d->autoStart = enabled;
+    emit autoStartEnabledChanged(enabled);
+}
+
+core::misc::language::Type General::languageType() const
+{
+    return d->language;
+}
+
+void General::setLanguage(core::misc::language::Type const& type)
+{
+    using namespace core::misc::language;
+    // A number outside the table would read as English at the next start; the run sees the same from now on.
+    Type const normalised = intToType(typeToInt(type));
+    if (d->language == normalised)
+        return;
+    if (!write(kLanguage, typeToInt(normalised)))
+        return;
+    d->language = normalised;
+    emit languageTypeChanged(normalised);
+}
+
 bool General::isNotificationAboutNewVersionEnabled() const
 {
-    return d->versionNotification;
+    return d->notificationAboutNewVersion;
+}
+
+void General::enableNotificationAboutNewVersion(bool enabled)
+{
+    if (d->notificationAboutNewVersion == enabled)
+        return;
+    if (!write(kVersionNotification, enabled))
+        return;
+    d->notificationAboutNewVersion = enabled;
+    emit notificationAboutNewVersionEnabledChanged();
 }
 
 void General::setNotificationAboutNewVersionEnabled(bool enabled)
 {
-    if (d->versionNotification == enabled)
+    enableNotificationAboutNewVersion(enabled);
+}
+
+bool General::htmlNotificationsEnabled() const
+{
+    return d->htmlNotifications;
+}
+
+void General::enableHtmlNotifications(bool enabled)
+{
+    if (d->htmlNotifications == enabled)
         return;
-    writeValue(kVersionNotification, enabled);
-    d->versionNotification = enabled;
-    emit notificationAboutNewVersionEnabledChanged();
+    if (!write(kHtmlNotifications, enabled))
+        return;
+    d->htmlNotifications = enabled;
+    emit htmlNotificationsEnabledChanged();
+}
+
+bool General::isShowOverlayWhenHiddenEnabled() const
+{
+    return d->showOverlayWhenHidden;
+}
+
+void General::setShowOverlayWhenHiddenEnabled(bool enabled)
+{
+    // The main window asks for this value when it hides; nobody listens for changes.
+    if (d->showOverlayWhenHidden == enabled)
+        return;
+    if (!write(kShowOverlayWhenHidden, enabled))
+        return;
+    d->showOverlayWhenHidden = enabled;
+}
+
+bool General::isRightToLeftTextEnabled() const
+{
+    return d->rightToLeftText;
+}
+
+void General::setIsRightToLeftTextEnabled(bool enabled)
+{
+    if (d->rightToLeftText == enabled)
+        return;
+    if (!write(kRightToLeftText, enabled))
+        return;
+    d->rightToLeftText = enabled;
+    emit isRightToLeftTextEnabledChanged(enabled);
+}
+
+core::video::RenderType General::videoRenderType() const
+{
+    return d->videoRenderType;
+}
+
+void General::setVideoRenderType(core::video::RenderType type)
+{
+    // OpenGL is kept for the rest of this run; only the next start reads it as automatic.
+    if (d->videoRenderType == type)
+        return;
+    if (!write(kVideoRenderType, static_cast<int>(type)))
+        return;
+    d->videoRenderType = type;
+    emit videoRenderTypeChanged(type);
+}
+
+QString General::videoRenderingDevice() const
+{
+    return d->renderingDevice;
+}
+
+void General::setVideoRenderingDevice(QString const& device)
+{
+    if (d->renderingDevice == device)
+        return;
+    if (!write(kRenderingDevice, device))
+        return;
+    d->renderingDevice = device;
+    emit videoRenderingDeviceChanged();
+}
+
+int General::gpuBuffersCount() const
+{
+    return d->gpuBuffersCount.load();
+}
+
+void General::setGpuBuffersCount(int buffers)
+{
+    if (!write(kGpuBuffersCount, buffers))
+        return;
+    d->gpuBuffersCount.exchange(buffers);
+    emit gpuBuffersCountChanged(buffers);
+}
+
+bool General::isForceDriverOutputResolution() const
+{
+    return d->forceDriverOutputResolution;
+}
+
+void General::setForceDriverOutputResolution(bool forceResolution)
+{
+    if (d->forceDriverOutputResolution == forceResolution)
+        return;
+    if (!write(kForceDriverOutputResolution, forceResolution))
+        return;
+    d->forceDriverOutputResolution = forceResolution;
+    emit forceDriverOutputResolutionChanged(forceResolution);
+}
+
+bool General::isAsynchronous() const
+{
+    return d->asynchronous;
+}
+
+void General::setAsynchronous(bool isAsynchronous)
+{
+    if (d->asynchronous == isAsynchronous)
+        return;
+    if (!write(kAsynchronous, isAsynchronous))
+        return;
+    d->asynchronous = isAsynchronous;
+    emit devicesAsynchronousChanged(isAsynchronous);
+}
+
+QString General::virtualWebcamName() const
+{
+    return d->virtualWebcamName;
+}
+
+bool General::setVirtualWebcamName(QString const& name)
+{
+    // Written even when unchanged: the camera reads the file, which may have been changed or lost meanwhile.
+    QByteArray const text = name.toUtf8();
+    detail::PreferencesDomain preferences(detail::virtualVideoDeviceDomain());
+    preferences.setData(kCameraNameKey, core::misc::blowfishEncrypt(text.constData(), text.size()));
+    if (!preferences.synchronize()) {
+        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+            << "The virtual camera's name could not be written to \"" << preferences.filePath() << "\"";
+        return false;
+    }
+    d->virtualWebcamName = name;
+    emit virtualWebcamNameChanged();
+    return true;
+}
+
+bool General::isValidVirtualWebcamName(QString const& name)
+{
+    static QRegularExpression const allowed(QStringLiteral("^[A-Za-z0-9 ]+$"));
+    return name == name.trimmed() && allowed.match(name).hasMatch();
+}
+
+Api* General::api()
+{
+    return &d->api;
 }
 
 } // namespace core::settings

@@ -1,0 +1,216 @@
+#include "libcore/settings/audio.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/settings/audio_device_monitor.h"
+#include "libcore/settings/audio_impl.h"
+#include "libcore/settings/detail/value_writes.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace core::settings {
+
+namespace {
+
+QString const kNode = QStringLiteral("audio");
+QString const kNoiseSuppressorEnabled = QStringLiteral("noise_suppressor_enabled");
+QString const kNoiseSuppressorValue = QStringLiteral("noise_suppressor_value");
+QString const kSoundMuted = QStringLiteral("sound_muted");
+QString const kPlaybackDevice = QStringLiteral("playback_device");
+QString const kPlaybackVolume = QStringLiteral("playback_volume");
+QString const kListenMicrophones = QStringLiteral("listen_microphones");
+QString const kListenAudioPlaylist = QStringLiteral("listen_audio_playlist");
+QString const kListenLiveVideoSource = QStringLiteral("listen_live_video_source");
+
+constexpr int kWeakestSuppression = 0;
+constexpr int kStrongestSuppression = -50;
+
+signed char clampNoiseSuppressorValue(int value)
+{
+    return static_cast<signed char>(std::clamp(value, kStrongestSuppression, kWeakestSuppression));
+}
+
+float clampVolume(float volume)
+{
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+
+} // namespace
+
+namespace detail {
+
+AudioImpl::AudioImpl(Audio* q) : q(q)
+{
+    connect(core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
+            &AudioImpl::onAvailableDevicesChanged);
+    initFromRoot(kNode);
+}
+
+AudioImpl::~AudioImpl() = default;
+
+template <typename T> bool AudioImpl::change(T& cache, T const& value, QString const& key, QVariant const& stored)
+{
+    if (cache == value)
+        return false;
+    if (!writeStoredValue(*this, key, stored))
+        return false;
+    cache = value;
+    return true;
+}
+
+void AudioImpl::loadFromSettings()
+{
+    noiseSuppressorEnabled = getValue(kNoiseSuppressorEnabled, false).toBool();
+    // Older builds kept the value in a byte; only its low 8 bits, read as signed, are the value.
+    int const storedSuppression = getValue(kNoiseSuppressorValue, 0).toInt();
+    noiseSuppressorValue =
+        clampNoiseSuppressorValue(static_cast<signed char>(static_cast<unsigned char>(storedSuppression & 0xFF)));
+    soundMuted = getValue(kSoundMuted, false).toBool();
+
+    // A device that is not connected now is forgotten for this run only; the stored name stays, so that it is
+    // chosen again on a start where it is present.
+    playbackDevice = getValue(kPlaybackDevice, QString()).toString();
+    if (!playbackDevice.isEmpty() && !core::audio::helpers::isDeviceAvailable(playbackDevice))
+        playbackDevice.clear();
+
+    float const volume = getValue(kPlaybackVolume, 1.0f).toFloat();
+    playbackVolume = std::isnan(volume) ? 1.0f : clampVolume(volume);
+
+    listenMicrophones = getValue(kListenMicrophones, false).toBool();
+    listenAudioPlaylist = getValue(kListenAudioPlaylist, true).toBool();
+    listenLiveVideoSource = getValue(kListenLiveVideoSource, true).toBool();
+}
+
+bool AudioImpl::saveToSettings(bool)
+{
+    // Every value is written by its setter when it changes.
+    return false;
+}
+
+void AudioImpl::onAvailableDevicesChanged(bool)
+{
+    try {
+        if (!playbackDevice.isEmpty() && !core::audio::helpers::isDeviceAvailable(playbackDevice))
+            q->setPlaybackDevice(QString());
+    } catch (std::exception const& e) {
+        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+            << "Could not forget the vanished playback device: " << e.what();
+    } catch (...) {
+        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+            << "Could not forget the vanished playback device";
+    }
+}
+
+} // namespace detail
+
+Audio::Audio() : d(std::make_unique<detail::AudioImpl>(this)) {}
+
+Audio::~Audio() = default;
+
+signed char Audio::minNoiseSuppressorValue()
+{
+    return kWeakestSuppression;
+}
+
+signed char Audio::maxNoiseSuppressorValue()
+{
+    return kStrongestSuppression;
+}
+
+bool Audio::noiseSuppressorEnabled() const
+{
+    return d->noiseSuppressorEnabled;
+}
+
+void Audio::setNoiseSuppressorEnabled(bool enabled)
+{
+    if (d->change(d->noiseSuppressorEnabled, enabled, kNoiseSuppressorEnabled, enabled))
+        emit noiseSuppressorEnabledChanged(enabled);
+}
+
+signed char Audio::noiseSuppressorValue() const
+{
+    return d->noiseSuppressorValue;
+}
+
+void Audio::setNoiseSuppressorValue(signed char value)
+{
+    signed char const clamped = clampNoiseSuppressorValue(value);
+    if (d->change(d->noiseSuppressorValue, clamped, kNoiseSuppressorValue, int(clamped)))
+        emit noiseSuppressorValueChanged(clamped != 0);
+}
+
+QString Audio::playbackDevice() const
+{
+    return d->playbackDevice;
+}
+
+void Audio::setPlaybackDevice(QString const& device)
+{
+    if (d->change(d->playbackDevice, device, kPlaybackDevice, device))
+        emit playbackDeviceChanged(device);
+}
+
+float Audio::playbackVolume() const
+{
+    return d->playbackVolume;
+}
+
+void Audio::setPlaybackVolume(float volume)
+{
+    // A NaN would pass the clamp unchanged and silence or blow up the playback mix.
+    if (std::isnan(volume))
+        return;
+    float const clamped = clampVolume(volume);
+    if (d->change(d->playbackVolume, clamped, kPlaybackVolume, clamped))
+        emit playbackVolumeChanged(clamped);
+}
+
+bool Audio::isListenMicrophones() const
+{
+    return d->listenMicrophones;
+}
+
+void Audio::setListenMicrophones(bool listen)
+{
+    if (d->change(d->listenMicrophones, listen, kListenMicrophones, listen))
+        emit listenMicrophonesStateChanged(listen);
+}
+
+bool Audio::isListenAudioPlaylist() const
+{
+    return d->listenAudioPlaylist;
+}
+
+void Audio::setListenAudioPlaylist(bool listen)
+{
+    if (d->change(d->listenAudioPlaylist, listen, kListenAudioPlaylist, listen))
+        emit listenAudioPlaylistStateChanged(listen);
+}
+
+bool Audio::isListenLiveVideoSource() const
+{
+    return d->listenLiveVideoSource;
+}
+
+void Audio::setListenLiveVideoSource(bool listen)
+{
+    if (d->change(d->listenLiveVideoSource, listen, kListenLiveVideoSource, listen))
+        emit listenLiveVideoSourceStateChanged(listen);
+}
+
+bool Audio::isSoundMuted() const
+{
+    return d->soundMuted;
+}
+
+void Audio::setSoundMuted(bool muted)
+{
+    if (d->change(d->soundMuted, muted, kSoundMuted, muted))
+        emit soundMutedChanged(muted);
+}
+
+} // namespace core::settings

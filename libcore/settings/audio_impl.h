@@ -1,0 +1,45 @@
+#pragma once
+
+#include "libcore/data_storing/app_settings_object.h"
+
+#include <QObject>
+#include <QString>
+
+namespace core::settings {
+class Audio;
+}
+
+namespace core::settings::detail {
+
+// The state of core::settings::Audio and its binding to the store object "audio".
+class AudioImpl : public QObject, private core::AppSettingsObject
+{
+    Q_OBJECT
+
+public:
+    explicit AudioImpl(Audio* q);
+    ~AudioImpl() override;
+
+    bool noiseSuppressorEnabled = false;
+    signed char noiseSuppressorValue = 0;
+    bool soundMuted = false;
+    QString playbackDevice;
+    float playbackVolume = 1.0f;
+    bool listenMicrophones = false;
+    bool listenAudioPlaylist = true;
+    bool listenLiveVideoSource = true;
+
+    // Writes the value under key; the cache takes it only when the store kept it. False when nothing changed.
+    template <typename T> bool change(T& cache, T const& value, QString const& key, QVariant const& stored);
+
+private slots:
+    void onAvailableDevicesChanged(bool);
+
+private:
+    void loadFromSettings() override;
+    bool saveToSettings(bool full) override;
+
+    Audio* const q;
+};
+
+} // namespace core::settings::detail

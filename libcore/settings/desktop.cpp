@@ -1,0 +1,62 @@
+#include "libcore/settings/desktop.h"
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/settings/detail/value_writes.h"
+
+#include <atomic>
+
+namespace core::settings {
+
+namespace {
+
+QString const kNode = QStringLiteral("desktop");
+QString const kCursor = QStringLiteral("cursor");
+
+} // namespace
+
+namespace detail {
+
+struct DesktopImpl : private core::AppSettingsObject
+{
+    explicit DesktopImpl(Desktop* q) : q(q) { initFromRoot(kNode); }
+
+    void loadFromSettings() override { cursorCapture.store(getValue(kCursor, true).toBool()); }
+
+    bool saveToSettings(bool) override
+    {
+        // The one value is written by its setter when it changes.
+        return false;
+    }
+
+    void enableCursorCapture(bool enabled)
+    {
+        if (cursorCapture.load() == enabled)
+            return;
+        if (!writeStoredValue(*this, kCursor, enabled))
+            return;
+        bool const previous = cursorCapture.exchange(enabled);
+        if (previous != enabled)
+            emit q->cursorCaptureEnabledChanged(enabled);
+    }
+
+    Desktop* const q;
+    std::atomic<bool> cursorCapture{true};
+};
+
+} // namespace detail
+
+Desktop::Desktop() : d(std::make_unique<detail::DesktopImpl>(this)) {}
+
+Desktop::~Desktop() = default;
+
+bool Desktop::isCursorCaptureEnabled() const
+{
+    return d->cursorCapture.load();
+}
+
+void Desktop::enableCursorCapture(bool enabled)
+{
+    d->enableCursorCapture(enabled);
+}
+
+} // namespace core::settings

@@ -1,0 +1,131 @@
+#include "libcore/settings/remote_control.h"
+
+#include "libcore/settings/detail/value_writes.h"
+
+#include <QCryptographicHash>
+
+#ifndef VZ_REMOTE_CONTROL_DEFAULT_KEY
+#error "VZ_REMOTE_CONTROL_DEFAULT_KEY is set by the build configuration"
+#endif
+
+namespace core::api::json {
+
+QString calculateMd5Hash(QString const& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace core::api::json
+
+namespace core::settings {
+
+namespace {
+
+QString const kBindingAddress = QStringLiteral("api_binding_address");
+QString const kPort = QStringLiteral("api_port");
+QString const kAccessKey = QStringLiteral("api_access_key");
+QString const kIsStarted = QStringLiteral("api_is_started");
+
+// The store keeps an unsigned 32-bit port; the cache holds the same, so that what is reported is what a restart
+// reads back.
+unsigned long storablePort(unsigned long port)
+{
+    return port & 0xFFFFFFFFul;
+}
+
+QVariant storedPort(unsigned long port)
+{
+    return QVariant(static_cast<unsigned int>(storablePort(port)));
+}
+
+} // namespace
+
+struct Api::Data
+{
+    QString bindingAddress = QStringLiteral("127.0.0.1");
+    unsigned long port = 55500;
+    QString hashedAccessKey = core::api::json::calculateMd5Hash(QStringLiteral(VZ_REMOTE_CONTROL_DEFAULT_KEY));
+    bool isStarted = false;
+};
+
+Api::Api() : d(std::make_unique<Data>()) {}
+
+Api::~Api() = default;
+
+QString Api::bindingAddress() const
+{
+    return d->bindingAddress;
+}
+
+void Api::setBindingAddress(QString const& address)
+{
+    if (d->bindingAddress == address)
+        return;
+    if (detail::writeStoredValue(*this, kBindingAddress, address))
+        d->bindingAddress = address;
+}
+
+unsigned long Api::port() const
+{
+    return d->port;
+}
+
+void Api::setPort(unsigned long port)
+{
+    unsigned long const value = storablePort(port);
+    if (d->port == value)
+        return;
+    if (detail::writeStoredValue(*this, kPort, storedPort(value)))
+        d->port = value;
+}
+
+QString Api::hashedAccessKey() const
+{
+    return d->hashedAccessKey;
+}
+
+void Api::setHashedAccessKey(QString const& hashedKey)
+{
+    if (d->hashedAccessKey == hashedKey)
+        return;
+    if (detail::writeStoredValue(*this, kAccessKey, hashedKey))
+        d->hashedAccessKey = hashedKey;
+}
+
+bool Api::isServerStarted() const
+{
+    return d->isStarted;
+}
+
+void Api::setServerStarted(bool started, bool persist)
+{
+    if (persist && !detail::writeStoredValue(*this, kIsStarted, started))
+        return;
+    d->isStarted = started;
+}
+
+void Api::loadFromSettings()
+{
+    d->bindingAddress = getValue(kBindingAddress, d->bindingAddress).toString();
+    // Read back as unsigned: a port stored above 2^31 would otherwise come back sign-extended.
+    d->port = getValue(kPort, storedPort(d->port)).toUInt();
+    d->hashedAccessKey = getValue(kAccessKey, d->hashedAccessKey).toString();
+    d->isStarted = getValue(kIsStarted, d->isStarted).toBool();
+}
+
+bool Api::saveToSettings(bool full)
+{
+    if (!full)
+        return true;
+    TransactionGuard guard;
+    if (!guard.isOpen())
+        return false;
+    if (!detail::writeStoredValue(*this, kBindingAddress, d->bindingAddress) ||
+        !detail::writeStoredValue(*this, kPort, storedPort(d->port)) ||
+        !detail::writeStoredValue(*this, kAccessKey, d->hashedAccessKey) ||
+        !detail::writeStoredValue(*this, kIsStarted, d->isStarted))
+        return false;
+    return guard.commit();
+}
+
+} // namespace core::settings

@@ -1,0 +1,182 @@
+#include "libcore/settings/snapshots.h"
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/settings/detail/value_writes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace core::settings {
+
+namespace {
+
+QString const kNode = QStringLiteral("snapshots");
+QString const kFolder = QStringLiteral("folder");
+QString const kDuplicateFolders = QStringLiteral("duplicate_folders");
+QString const kFileNamePattern = QStringLiteral("file_name_pattern");
+QString const kDelay = QStringLiteral("delay_v2");
+QString const kShutterSound = QStringLiteral("shutter_around");
+QString const kDuplicateEnabled = QStringLiteral("duplicate_enabled");
+
+constexpr int kMaxStoredDuplicateFolders = 4;
+
+// QDir takes an empty path for the current folder, so existence is asked of the name as given.
+bool isExistingFolder(QString const& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+QString absoluteFolder(QString const& path)
+{
+    return QDir::toNativeSeparators(QDir(path).absolutePath());
+}
+
+QStringList existingFolders(QStringList const& folders)
+{
+    QStringList result;
+    for (QString const& folder : folders) {
+        if (isExistingFolder(folder))
+            result.append(absoluteFolder(folder));
+    }
+    return result;
+}
+
+} // namespace
+
+struct Snapshots::Impl : public QObject, private core::AppSettingsObject
+{
+    explicit Impl(Snapshots* owner) : q(owner) { initFromRoot(kNode); }
+
+    void loadFromSettings() override
+    {
+        // The stored folder is taken even when it is gone; the snapshotter creates it.
+        folder = QDir::toNativeSeparators(getValue(kFolder, defaultFolder()).toString());
+
+        QStringList stored = getValue(kDuplicateFolders, QStringList()).toStringList();
+        while (stored.size() > kMaxStoredDuplicateFolders)
+            stored.removeLast();
+        duplicateFolders = existingFolders(stored);
+        emit q->duplicateListChanged();
+
+        fileNamePattern = getValue(kFileNamePattern, QCoreApplication::translate("Mix", "My Snapshot")).toString();
+        delay = getValue(kDelay, 0u).toUInt();
+        if (!allowedDelayList().contains(delay))
+            delay = 0;
+        shutterSound = getValue(kShutterSound, true).toBool();
+        duplicateEnabled = getValue(kDuplicateEnabled, false).toBool();
+    }
+
+    bool saveToSettings(bool) override { return false; }
+
+    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(*this, key, value); }
+
+    Snapshots* const q;
+
+    QString folder;
+    QStringList duplicateFolders;
+    QString fileNamePattern;
+    unsigned int delay = 0;
+    bool shutterSound = true;
+    bool duplicateEnabled = false;
+};
+
+Snapshots::Snapshots() : d(std::make_unique<Impl>(this)) {}
+
+Snapshots::~Snapshots() = default;
+
+QString Snapshots::defaultFolder()
+{
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+                                    QDir::separator() +
+                                    core::misc::helpers::wtoq(core::feature::manager()->appNameSystem()));
+}
+
+QList<unsigned int> Snapshots::allowedDelayList()
+{
+    return {0, 3000, 5000};
+}
+
+QString Snapshots::folder() const
+{
+    return d->folder;
+}
+
+void Snapshots::setFolder(QString const& path)
+{
+    if (!isExistingFolder(path))
+        return;
+    QString const absolute = absoluteFolder(path);
+    if (absolute == d->folder || !d->write(kFolder, absolute))
+        return;
+    d->folder = absolute;
+    emit folderChanged(absolute);
+}
+
+QStringList Snapshots::duplicateFolders() const
+{
+    return d->duplicateEnabled ? d->duplicateFolders : QStringList();
+}
+
+void Snapshots::setDuplicateFolders(QStringList const& folders)
+{
+    // No comparison with the cache: the folders are checked against the disk on every call.
+    QStringList const existing = existingFolders(folders);
+    if (!d->write(kDuplicateFolders, existing))
+        return;
+    d->duplicateFolders = existing;
+    emit duplicateListChanged();
+}
+
+bool Snapshots::isDuplicateEnabled() const
+{
+    return d->duplicateEnabled;
+}
+
+void Snapshots::setDuplicateEnabled(bool enabled)
+{
+    if (d->duplicateEnabled == enabled || !d->write(kDuplicateEnabled, enabled))
+        return;
+    d->duplicateEnabled = enabled;
+    emit duplicateEnabledChanged();
+}
+
+QString Snapshots::fileNamePattern() const
+{
+    return d->fileNamePattern;
+}
+
+void Snapshots::setFileNamePattern(QString const& pattern)
+{
+    if (d->fileNamePattern == pattern || !d->write(kFileNamePattern, pattern))
+        return;
+    d->fileNamePattern = pattern;
+    emit fileNamePatternChanged(pattern);
+}
+
+unsigned int Snapshots::delay() const
+{
+    return d->delay;
+}
+
+void Snapshots::setDelay(unsigned int delay)
+{
+    if (!allowedDelayList().contains(delay))
+        throw std::invalid_argument("Invalid delay value.");
+    if (d->delay == delay || !d->write(kDelay, delay))
+        return;
+    d->delay = delay;
+    emit delayChanged(delay);
+}
+
+bool Snapshots::isShutterSoundEnabled() const
+{
+    return d->shutterSound;
+}
+
+} // namespace core::settings

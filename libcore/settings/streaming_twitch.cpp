@@ -1,0 +1,139 @@
+#include "libcore/settings/streaming_twitch.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/streaming_store.h"
+
+#include <QTextStream>
+
+namespace core::settings::rtmp {
+
+namespace {
+
+QString const kTitle = QStringLiteral("streaming_title");
+QString const kGame = QStringLiteral("name_of_game");
+QString const kServerName = QStringLiteral("name_of_server");
+QString const kServerUrl = QStringLiteral("server_url");
+
+} // namespace
+
+struct Twitch::Data
+{
+    explicit Data(Twitch* owner) : q(owner) {}
+
+    Twitch* q;
+    QString title;
+    QString game;
+    QString serverName;
+    QString serverUrl;
+};
+
+Twitch::Twitch(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this)) {}
+
+Twitch::~Twitch() = default;
+
+QString Twitch::title() const
+{
+    return d->title;
+}
+
+void Twitch::setTitle(QString const& title)
+{
+    if (d->title == title)
+        return;
+    if (!core::settings::detail::writeStoredValue(*this, kTitle, title))
+        return;
+    d->title = title;
+    emit titleChanged(title);
+}
+
+QString Twitch::game() const
+{
+    return d->game;
+}
+
+void Twitch::setGame(QString const& game)
+{
+    if (d->game == game)
+        return;
+    if (!core::settings::detail::writeStoredValue(*this, kGame, game))
+        return;
+    d->game = game;
+    emit gameChanged(game);
+}
+
+QString Twitch::getServerName() const
+{
+    return d->serverName;
+}
+
+QString Twitch::getServerUrl() const
+{
+    return d->serverUrl;
+}
+
+void Twitch::setServer(QString const& name, QString const& url)
+{
+    if (d->serverName == name && d->serverUrl == url)
+        return;
+    if (!detail::writeTogether(*this, {{kServerName, name}, {kServerUrl, url}}))
+        return;
+    d->serverName = name;
+    d->serverUrl = url;
+    emit serverChanged(name, url);
+}
+
+void Twitch::resetToDefault()
+{
+    TransactionGuard guard;
+    if (!guard.isOpen())
+        return;
+    for (QString const& key : {kTitle, kGame, kServerName, kServerUrl}) {
+        if (!deleteValue(key)) {
+            P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+                << "The Twitch value \"" << key << "\" could not be removed; the Twitch settings stay as they are";
+            return;
+        }
+    }
+    if (!guard.commit()) {
+        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+            << "Resetting the Twitch settings could not be committed; they stay as they are";
+        return;
+    }
+    // A value counts as set once it is not null: even an empty text that was stored is announced as cleared.
+    bool const titleWasSet = !d->title.isNull();
+    bool const gameWasSet = !d->game.isNull();
+    bool const serverWasSet = !d->serverName.isNull() || !d->serverUrl.isNull();
+    d->title.clear();
+    d->game.clear();
+    d->serverName.clear();
+    d->serverUrl.clear();
+    if (titleWasSet)
+        emit titleChanged(d->title);
+    if (gameWasSet)
+        emit gameChanged(d->game);
+    if (serverWasSet)
+        emit serverChanged(d->serverName, d->serverUrl);
+}
+
+void Twitch::loadFromSettings()
+{
+    d->title = getValue(kTitle, QString()).toString();
+    d->game = getValue(kGame, QString()).toString();
+    d->serverName = getValue(kServerName, QString()).toString();
+    d->serverUrl = getValue(kServerUrl, QString()).toString();
+}
+
+bool Twitch::saveToSettings(bool full)
+{
+    if (!full)
+        return true;
+    return detail::saveAll(*this, {
+                                      {kTitle, d->title},
+                                      {kGame, d->game},
+                                      {kServerName, d->serverName},
+                                      {kServerUrl, d->serverUrl},
+                                  });
+}
+
+} // namespace core::settings::rtmp

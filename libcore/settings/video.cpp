@@ -1,0 +1,332 @@
+#include "libcore/settings/video.h"
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/settings/detail/value_writes.h"
+
+#include <QMap>
+#include <QMetaType>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace core::settings {
+
+namespace {
+
+using core::video::LiveRendererMode;
+namespace resolution = core::video::resolution;
+namespace source_info = core::video::source::info;
+
+QString const kNode = QStringLiteral("video");
+QString const kFps = QStringLiteral("fps");
+QString const kAntialiasing = QStringLiteral("live_preview_antialiasing");
+QString const kResolutionPrefix = QStringLiteral("resolution_");
+QString const kLiveRendererMode = QStringLiteral("live_renderer_mode");
+QString const kAutoPlayWhenSwitchOn = QStringLiteral("auto_play_video_file_when_switch_on");
+QString const kAutoPlayFromBegin = QStringLiteral("auto_play_video_file_from_begin");
+QString const kAutoPauseWhenSwitchOff = QStringLiteral("auto_pause_video_file_when_switch_off");
+QString const kAutoTurnOnTitle = QStringLiteral("auto_turn_on_title");
+QString const kRotateVertical = QStringLiteral("rotate_vertical_video_when_driver_is_horiz");
+QString const kNativeSizeWarning = QStringLiteral("native_size_warning");
+QString const kNativeSizeWarningPrefix = QStringLiteral("warning_source_native_size_");
+QString const kSourceNativeSize = QStringLiteral("source_native_size");
+QString const kSourceNativeSizePrefix = QStringLiteral("create_source_native_size_");
+
+constexpr std::uint8_t kDefaultFps = 30;
+
+QString resolutionKey(resolution::Type type)
+{
+    return kResolutionPrefix + QString::number(resolution::typeToInt(type));
+}
+
+bool isKnownResolution(resolution::Type type)
+{
+    return resolution::types().contains(type);
+}
+
+bool isKnownMode(LiveRendererMode mode)
+{
+    return core::video::enumLiveRendererModes().contains(mode);
+}
+
+// The per-kind keys carry the kind's name; a value outside the enumeration has none and would share one key.
+QString sourceTypeName(source_info::Type type)
+{
+    QString name = source_info::typeName(type);
+    if (name.isEmpty())
+        throw std::invalid_argument("Invalid source type.");
+    return name;
+}
+
+void registerSignalTypes()
+{
+    // The signals name these types as written in the header; receivers through queued connections and
+    // QSignalSpy look them up by those names.
+    qRegisterMetaType<resolution::Type>("core::video::resolution::Type");
+    qRegisterMetaType<source_info::Type>("core::video::source::info::Type");
+    qRegisterMetaType<std::uint8_t>("uint8_t");
+}
+
+} // namespace
+
+struct Video::Impl : public QObject, private core::AppSettingsObject
+{
+    explicit Impl(Video* owner) : q(owner)
+    {
+        registerSignalTypes();
+        initFromRoot(kNode);
+    }
+
+    void loadFromSettings() override
+    {
+        // Only the low 8 bits count, as for every stored frame rate before.
+        fps.store(static_cast<std::uint8_t>(getValue(kFps, int(kDefaultFps)).toInt()));
+        antialiasing.store(getValue(kAntialiasing, true).toBool());
+        if (!allowedFps.contains(fps.load()))
+            fps.store(kDefaultFps);
+
+        resolutions.clear();
+        for (resolution::Type const type : resolution::types()) {
+            if (resolution::isAlwaysEnabled(type))
+                continue;
+            resolutions.insert(type, getValue(resolutionKey(type), resolution::isDefault(type)).toBool());
+        }
+
+        auto const mode = static_cast<LiveRendererMode>(getValue(kLiveRendererMode, 0).toInt());
+        // A mode this build does not know (a newer version's, or a damaged value) falls back to the automatic one.
+        liveRendererMode = isKnownMode(mode) ? mode : LiveRendererMode::Automatic;
+
+        autoPlayWhenSwitchOn = getValue(kAutoPlayWhenSwitchOn, false).toBool();
+        autoPlayFromBegin = getValue(kAutoPlayFromBegin, false).toBool();
+        autoPauseWhenSwitchOff = getValue(kAutoPauseWhenSwitchOff, false).toBool();
+        autoTurnOnTitle = getValue(kAutoTurnOnTitle, false).toBool();
+        rotateVertical = getValue(kRotateVertical, true).toBool();
+
+        // The native-size switches are stored by their setters, so the user's choice is read back as well.
+        sourceNativeSize = getValue(kSourceNativeSize, false).toBool();
+        nativeSizeWarning = getValue(kNativeSizeWarning, false).toBool();
+        sourceNativeSizeForType.clear();
+        nativeSizeWarningForType.clear();
+        for (source_info::Type const type : source_info::kAllTypes) {
+            QString const name = source_info::typeName(type);
+            bool found = false;
+            bool value = getValue(kSourceNativeSizePrefix + name, false, &found).toBool();
+            if (found)
+                sourceNativeSizeForType.insert(type, value);
+            value = getValue(kNativeSizeWarningPrefix + name, false, &found).toBool();
+            if (found)
+                nativeSizeWarningForType.insert(type, value);
+        }
+    }
+
+    bool saveToSettings(bool) override { return false; }
+
+    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(*this, key, value); }
+
+    // The common setter: nothing for the value already held; otherwise the cache and the signal follow only a
+    // value the store has taken.
+    void setFlag(bool& member, bool value, QString const& key, void (Video::*signal)(bool))
+    {
+        if (member == value || !write(key, value))
+            return;
+        member = value;
+        emit(q->*signal)(value);
+    }
+
+    void setFlagForType(QMap<source_info::Type, bool>& map, source_info::Type type, bool value, QString const& prefix,
+                        void (Video::*signal)(source_info::Type, bool))
+    {
+        QString const name = sourceTypeName(type);
+        if (map.value(type, false) == value || !write(prefix + name, value))
+            return;
+        map.insert(type, value);
+        emit(q->*signal)(type, value);
+    }
+
+    Video* const q;
+
+    QMap<resolution::Type, bool> resolutions;
+    QList<std::uint8_t> const allowedFps{5, 10, 15, 20, 25, 30, 60};
+    std::atomic<std::uint8_t> fps{kDefaultFps};
+    bool sourceNativeSize = false;
+    bool nativeSizeWarning = false;
+    std::atomic<bool> antialiasing{true};
+    QMap<source_info::Type, bool> sourceNativeSizeForType;
+    QMap<source_info::Type, bool> nativeSizeWarningForType;
+    LiveRendererMode liveRendererMode = LiveRendererMode::Automatic;
+    bool autoPlayWhenSwitchOn = false;
+    bool autoPlayFromBegin = false;
+    bool autoPauseWhenSwitchOff = false;
+    bool autoTurnOnTitle = false;
+    bool rotateVertical = true;
+};
+
+Video::Video() : d(std::make_unique<Impl>(this)) {}
+
+Video::~Video() = default;
+
+bool Video::isResolutionEnabled(resolution::Type type) const
+{
+    if (!isKnownResolution(type))
+        return false;
+    if (resolution::isAlwaysEnabled(type))
+        return true;
+    return d->resolutions.value(type, resolution::isDefault(type));
+}
+
+void Video::setResolutionEnabled(resolution::Type type, bool enabled)
+{
+    if (!isKnownResolution(type))
+        throw std::invalid_argument("Invalid resolution type.");
+    // No comparison: every call is written and signalled, even for the type that cannot be switched off.
+    if (!d->write(resolutionKey(type), enabled))
+        return;
+    if (!resolution::isAlwaysEnabled(type))
+        d->resolutions.insert(type, enabled);
+    emit resolutionEnabledChanged(type, enabled);
+}
+
+unsigned char Video::fps() const
+{
+    return d->fps.load();
+}
+
+void Video::setFps(unsigned char fps)
+{
+    if (fps == d->fps.load() || !d->allowedFps.contains(fps))
+        return;
+    if (!d->write(kFps, int(fps)))
+        return;
+    d->fps.store(fps);
+    emit fpsChanged(fps);
+}
+
+QList<std::uint8_t> Video::allowedFPSList() const
+{
+    return d->allowedFps;
+}
+
+bool Video::isLivePreviewAntialiasingEnabled() const
+{
+    return d->antialiasing.load();
+}
+
+void Video::enableLivePreviewAntialiasing(bool enabled)
+{
+    // Only the UI thread writes the flag, so comparing first and storing after the write leaves readers on
+    // the old value until the new one is kept.
+    if (d->antialiasing.load() == enabled || !d->write(kAntialiasing, enabled))
+        return;
+    d->antialiasing.store(enabled);
+    emit livePreviewAntialiasingChanged(enabled);
+}
+
+bool Video::isSourceNativeSizeEnabled() const
+{
+    return d->sourceNativeSize;
+}
+
+void Video::enableSourceNativeSize(bool enabled)
+{
+    d->setFlag(d->sourceNativeSize, enabled, kSourceNativeSize, &Video::sourceNativeSizeChanged);
+}
+
+bool Video::isSourceNativeSizeEnabledForType(source_info::Type type) const
+{
+    return d->sourceNativeSizeForType.value(type, false);
+}
+
+void Video::enableSourceNativeSizeForType(source_info::Type type, bool enabled)
+{
+    d->setFlagForType(d->sourceNativeSizeForType, type, enabled, kSourceNativeSizePrefix,
+                      &Video::sourceNativeSizeChangedForType);
+}
+
+bool Video::isNativeSizeWarningEnabled() const
+{
+    return d->nativeSizeWarning;
+}
+
+void Video::enableNativeSizeWarning(bool enabled)
+{
+    d->setFlag(d->nativeSizeWarning, enabled, kNativeSizeWarning, &Video::nativeSizeWarningChanged);
+}
+
+bool Video::isNativeSizeWarningEnabledForType(source_info::Type type) const
+{
+    return d->nativeSizeWarningForType.value(type, false);
+}
+
+void Video::enableNativeSizeWarningForType(source_info::Type type, bool enabled)
+{
+    d->setFlagForType(d->nativeSizeWarningForType, type, enabled, kNativeSizeWarningPrefix,
+                      &Video::nativeSizeWarningChangedForType);
+}
+
+LiveRendererMode Video::liveRendererMode() const
+{
+    return d->liveRendererMode;
+}
+
+void Video::setLiveRendererMode(LiveRendererMode mode)
+{
+    if (!isKnownMode(mode))
+        throw std::invalid_argument("Invalid live renderer mode.");
+    if (d->liveRendererMode == mode || !d->write(kLiveRendererMode, static_cast<int>(mode)))
+        return;
+    d->liveRendererMode = mode;
+    emit liveRendererModeChanged();
+}
+
+bool Video::isAutoPlayVideoFileWhenSwitchOnEnabled() const
+{
+    return d->autoPlayWhenSwitchOn;
+}
+
+void Video::enableAutoPlayVideoFileWhenSwitchOn(bool enabled)
+{
+    d->setFlag(d->autoPlayWhenSwitchOn, enabled, kAutoPlayWhenSwitchOn, &Video::autoPlayVideoFileWhenSwitchOnChanged);
+}
+
+bool Video::isAutoPlayVideoFileFromBeginEnabled() const
+{
+    return d->autoPlayFromBegin;
+}
+
+void Video::enableAutoPlayVideoFileFromBegin(bool enabled)
+{
+    d->setFlag(d->autoPlayFromBegin, enabled, kAutoPlayFromBegin, &Video::autoPlayVideoFileFromBeginChanged);
+}
+
+bool Video::isAutoPauseVideoFileWhenSwitchOffEnabled() const
+{
+    return d->autoPauseWhenSwitchOff;
+}
+
+void Video::enableAutoPauseVideoFileWhenSwitchOff(bool enabled)
+{
+    d->setFlag(d->autoPauseWhenSwitchOff, enabled, kAutoPauseWhenSwitchOff,
+               &Video::autoPauseVideoFileWhenSwitchOffChanged);
+}
+
+bool Video::autoTurnOnTitle() const
+{
+    return d->autoTurnOnTitle;
+}
+
+void Video::setAutoTurnOnTitle(bool allowed)
+{
+    d->setFlag(d->autoTurnOnTitle, allowed, kAutoTurnOnTitle, &Video::autoTurnOnTitleOptionChanged);
+}
+
+bool Video::rotateVerticalVideoWhenDriverIsHorizontal() const
+{
+    return d->rotateVertical;
+}
+
+void Video::setRotateVerticalVideoWhenDriverIsHorizontal(bool rotate)
+{
+    d->setFlag(d->rotateVertical, rotate, kRotateVertical, &Video::rotateVerticalVideoWhenDriverIsHorizontalChanged);
+}
+
+} // namespace core::settings

@@ -1,0 +1,19 @@
+# Audio, desktop-capture and remote-control settings.
+vz_add_test(audio_settings_test
+    SOURCES audio_settings_test.cpp
+    LIBS vz_settings Qt5::Test)
+vz_add_test(desktop_settings_test
+    SOURCES desktop_settings_test.cpp
+    LIBS vz_settings Qt5::Test)
+vz_add_test(desktop_cursor_capture_concurrency_test
+    SOURCES desktop_cursor_capture_concurrency_test.cpp
+    LIBS vz_settings Qt5::Test
+    CONCURRENCY)
+vz_add_test(remote_control_api_test
+    SOURCES remote_control_api_test.cpp
+    LIBS vz_settings Qt5::Test)
+if(TARGET remote_control_api_test)
+    # The test checks the default hashed key against the key the build was configured with.
+    target_compile_definitions(remote_control_api_test PRIVATE
+        VZ_REMOTE_CONTROL_DEFAULT_KEY="${VZ_REMOTE_CONTROL_DEFAULT_KEY}")
+endif()

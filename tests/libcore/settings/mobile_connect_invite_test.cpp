@@ -1,0 +1,220 @@
+#include "libcore/feature/feature_manager.h"
+#include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/settings/mobile_connect.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using core::settings::MobileConnect;
+
+namespace {
+
+QString const kPrefix = QStringLiteral("/core/settings/mobile_connect/");
+
+std::unique_ptr<QSettings> nativeSettings()
+{
+    auto const* features = core::feature::manager();
+    return std::make_unique<QSettings>(core::misc::helpers::wtoq(features->companyNameSystem()),
+                                       core::misc::helpers::wtoq(features->appNameSystem()));
+}
+
+void store(QString const& key, QVariant const& value)
+{
+    auto s = nativeSettings();
+    s->setValue(kPrefix + key, value);
+    s->sync();
+}
+
+QVariant stored(QString const& key)
+{
+    return nativeSettings()->value(kPrefix + key);
+}
+
+class MobileConnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto s = nativeSettings();
+        s->remove(QStringLiteral("core/settings/mobile_connect"));
+        s->sync();
+    }
+};
+
+QString isoIn(qint64 seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODate);
+}
+
+TEST_F(MobileConnectTest, NothingStoredIsNeverValid)
+{
+    MobileConnect invite;
+    EXPECT_EQ(invite.inviteGuid(), QStringLiteral("true"));
+    EXPECT_EQ(invite.expirationDate(), QStringLiteral("true"));
+    EXPECT_EQ(invite.expirationTimeSeconds(), 0);
+    EXPECT_FALSE(invite.isValid());
+    // Reading wrote nothing.
+    EXPECT_FALSE(nativeSettings()->contains(kPrefix + QStringLiteral("invite_guid")));
+}
+
+TEST_F(MobileConnectTest, ExpirationIsCountedInUtc)
+{
+    QDateTime const inAMinute = QDateTime::currentDateTimeUtc().addSecs(60);
+    struct Case
+    {
+        char const* name;
+        QString guid;
+        QString expiration;
+        qint64 low;
+        qint64 high;
+        bool valid;
+    };
+    Case const cases[] = {
+        {"a minute ahead", QStringLiteral("g-1"), isoIn(60), 58, 60, true},
+        {"a second past", QStringLiteral("g-1"), isoIn(-1), -3, -1, false},
+        {"an hour past", QStringLiteral("g-1"), isoIn(-3600), -3602, -3600, false},
+        {"offset +05:00", QStringLiteral("g-1"), inAMinute.toOffsetFromUtc(5 * 3600).toString(Qt::ISODate), 58, 60,
+         true},
+        {"offset -08:30", QStringLiteral("g-1"), inAMinute.toOffsetFromUtc(-(8 * 3600 + 1800)).toString(Qt::ISODate),
+         58, 60, true},
+        // The same wall-clock time with an offset that puts it in the past.
+        {"wall clock of a minute ahead at +05:00", QStringLiteral("g-1"),
+         inAMinute.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+05:00"), -5 * 3600 + 58,
+         -5 * 3600 + 60, false},
+        {"local time without zone", QStringLiteral("g-1"),
+         inAMinute.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), 58, 60, true},
+        {"empty guid", QString(), isoIn(60), 58, 60, false},
+        {"empty guid text", QStringLiteral(""), isoIn(600), 598, 600, false},
+        {"not a date", QStringLiteral("g-1"), QStringLiteral("tomorrow"), 0, 0, false},
+        {"empty date", QStringLiteral("g-1"), QString(), 0, 0, false},
+        {"impossible date", QStringLiteral("g-1"), QStringLiteral("2030-02-30T10:00:00Z"), 0, 0, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(QStringLiteral("invite_guid"), c.guid);
+        store(QStringLiteral("expiration_date"), c.expiration);
+        MobileConnect invite;
+        EXPECT_EQ(invite.inviteGuid(), c.guid);
+        EXPECT_EQ(invite.expirationDate(), c.expiration);
+        qint64 const seconds = invite.expirationTimeSeconds();
+        EXPECT_GE(seconds, c.low);
+        EXPECT_LE(seconds, c.high);
+        EXPECT_EQ(invite.isValid(), c.valid);
+    }
+}
+
+TEST_F(MobileConnectTest, SettersSignalEachChangedText)
+{
+    MobileConnect invite;
+    QSignalSpy changes(&invite, &MobileConnect::inviteGuidChanged);
+
+    invite.setInviteGuid(QStringLiteral("abc-DEF"));
+    invite.setExpirationDate(isoIn(120));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_TRUE(invite.isValid());
+    EXPECT_EQ(stored(QStringLiteral("invite_guid")), QVariant(QStringLiteral("abc-DEF")));
+
+    invite.setInviteGuid(QStringLiteral("abc-DEF"));
+    invite.setExpirationDate(invite.expirationDate());
+    EXPECT_EQ(changes.count(), 2);
+
+    invite.setInviteGuid(QStringLiteral("ABC-def")); // case alone is a change
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(stored(QStringLiteral("invite_guid")), QVariant(QStringLiteral("ABC-def")));
+
+    // The invite-token listener clears both texts: one signal per text.
+    invite.setExpirationDate(QString());
+    invite.setInviteGuid(QString());
+    EXPECT_EQ(changes.count(), 5);
+    EXPECT_FALSE(invite.isValid());
+    EXPECT_EQ(invite.expirationTimeSeconds(), 0);
+    EXPECT_EQ(MobileConnect().inviteGuid(), QString());
+}
+
+TEST_F(MobileConnectTest, ValuesAreReadOnlyAtConstruction)
+{
+    MobileConnect invite;
+    store(QStringLiteral("invite_guid"), QStringLiteral("written elsewhere"));
+    EXPECT_EQ(invite.inviteGuid(), QStringLiteral("true"));
+    EXPECT_EQ(MobileConnect().inviteGuid(), QStringLiteral("written elsewhere"));
+}
+
+constexpr char kChildEnv[] = "VZ_MOBILE_CONNECT_CHILD";
+
+void runChild(QString const& test, QProcessEnvironment environment)
+{
+    environment.insert(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    QString const output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+TEST_F(MobileConnectTest, InviteSurvivesARestart)
+{
+    {
+        MobileConnect invite;
+        invite.setInviteGuid(QStringLiteral("7f1c-guid"));
+        invite.setExpirationDate(QStringLiteral("2091-05-04T03:02:01Z"));
+    }
+    runChild(QStringLiteral("MobileConnectChild.DISABLED_ReadsTheInvite"), QProcessEnvironment::systemEnvironment());
+}
+
+TEST(MobileConnectChild, DISABLED_ReadsTheInvite)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kChildEnv));
+    MobileConnect invite;
+    EXPECT_EQ(invite.inviteGuid(), QStringLiteral("7f1c-guid"));
+    EXPECT_EQ(invite.expirationDate(), QStringLiteral("2091-05-04T03:02:01Z"));
+    EXPECT_TRUE(invite.isValid());
+}
+
+TEST_F(MobileConnectTest, RefusedWriteChangesNothing)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    // A file where the company's settings folder belongs: the native settings cannot be written.
+    QFile blocker(config.filePath(core::misc::helpers::wtoq(core::feature::manager()->companyNameSystem())));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    runChild(QStringLiteral("MobileConnectChild.DISABLED_CannotWrite"), environment);
+}
+
+TEST(MobileConnectChild, DISABLED_CannotWrite)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kChildEnv));
+    MobileConnect invite;
+    QSignalSpy changes(&invite, &MobileConnect::inviteGuidChanged);
+    invite.setInviteGuid(QStringLiteral("lost"));
+    invite.setExpirationDate(isoIn(60));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(invite.inviteGuid(), QStringLiteral("true"));
+    EXPECT_EQ(invite.expirationDate(), QStringLiteral("true"));
+    EXPECT_FALSE(invite.isValid());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
