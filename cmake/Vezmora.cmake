@@ -47,6 +47,9 @@ function(vz_add_test name)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
     target_link_libraries(${name} PRIVATE vz_base ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+    # The test code itself is thin glue around the libraries (which keep the build's optimisation); compiled
+    # unoptimised and without debug information it builds in less than half the time.
+    target_compile_options(${name} PRIVATE -O0 -g0)
     set(wrapper_args)
     if(ARG_XVFB)
         list(APPEND wrapper_args --xvfb)
