@@ -4,7 +4,7 @@
 
 #include "libcore/data_storing/app_settings.h"
 
-#include "tests/libcore/sqlite_settings/sqlite_cli.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QString>

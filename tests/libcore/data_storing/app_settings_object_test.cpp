@@ -1,14 +1,14 @@
 #include "libcore/data_storing/app_settings.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/misc/storage_location.h"
-#include "tests/libcore/data_storing/sqlite_cli.h"
+#include "tests/support/child_process.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 using core::AppSettingsObject;
+using test_support::runChild;
 using test_support::sqliteQuery;
 
 namespace {
@@ -94,26 +95,7 @@ QString isUnreferenced(int id)
     return sql(QStringLiteral("SELECT field_name IS NULL FROM object WHERE id = %1;").arg(id));
 }
 
-char const kPassed[] = "[  PASSED  ] 1 test.";
 char const kChildDone[] = "child done";
-
-// One start of the program: runs the test Child.DISABLED_<name> in a process of its own on the data folder.
-void runChild(char const* name, QString const& dataHome, char const* success = kPassed)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromLatin1(success))) << output.toStdString();
-}
 
 // Ends a child without running any destructor, as a crash would: the store is never closed.
 [[noreturn]] void exitLikeACrash()
@@ -373,7 +355,9 @@ TEST(ResetSettings, RemovesTheFileSoTheNextStartIsEmpty)
     test_support::TempFolder home;
     // The child dies without closing its store: nothing it wrote, before or after the reset, may come back
     // through the write-ahead log it leaves behind.
-    runChild("ResetAndCrash", dataHomeOf(home), kChildDone);
+    QProcess crashing;
+    test_support::startChild(crashing, "ResetAndCrash", {{QStringLiteral("VEZMORA_DATA_HOME"), dataHomeOf(home)}});
+    test_support::expectChildEnded(crashing, "ResetAndCrash", QString::fromLatin1(kChildDone));
     runChild("ReadAfterReset", dataHomeOf(home));
 }
 

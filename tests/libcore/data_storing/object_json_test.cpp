@@ -1,6 +1,6 @@
 #include "libcore/data_storing/app_settings.h"
 #include "libcore/data_storing/object_json.h"
-#include "tests/libcore/data_storing/sqlite_cli.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QByteArray>

@@ -6,8 +6,8 @@
 #include "libcore/log/logger.h"
 #include "libcore/sqlite_settings/busy_policy.h"
 
-#include "tests/libcore/sqlite_settings/sqlite_cli.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

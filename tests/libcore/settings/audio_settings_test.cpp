@@ -1,6 +1,7 @@
 #include "libcore/settings/audio.h"
 #include "libcore/settings/audio_device_monitor.h"
-#include "tests/libcore/settings/audio_desktop_api_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>

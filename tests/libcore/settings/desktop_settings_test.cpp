@@ -1,5 +1,6 @@
 #include "libcore/settings/desktop.h"
-#include "tests/libcore/settings/audio_desktop_api_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/general_device_preferences.h"
 #include "libcore/settings/remote_control.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(core::misc::language::Type)
@@ -505,24 +505,11 @@ TEST(VirtualWebcamNameCheck, AcceptsAsciiLettersDigitsAndInnerBlanksOnly)
 
 // ---- Across processes -----------------------------------------------------------------------------------------
 
-// One start of the program: runs Child.DISABLED_<name> in a process of its own with the given environment.
-void runChild(char const* name, std::map<QString, QString> const& environment = {})
+// One start of the program: runs Child.DISABLED_<name>, marked as the child, with the given environment.
+void runChild(char const* name, std::vector<std::pair<QString, QString>> environment = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    for (auto const& [variable, value] : environment)
-        env.insert(variable, value);
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    std::string const output = QString::fromUtf8(process.readAll()).toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(process.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    environment.emplace_back(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    test_support::runChild(name, environment);
 }
 
 bool isChild()

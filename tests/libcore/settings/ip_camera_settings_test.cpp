@@ -4,13 +4,12 @@
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/secrets.h"
 
-#include "tests/libcore/data_storing/sqlite_cli.h"
+#include "tests/support/child_process.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 
 using core::settings::IPCamera;
 using core::settings::IPCameraDescriptor;
+using test_support::runChild;
 
 namespace {
 
@@ -64,22 +64,6 @@ struct Recorder
     QStringList take() { return std::exchange(events, QStringList()); }
     QStringList events;
 };
-
-void runChild(char const* name, QString const& dataHome)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
-}
 
 // Each test starts without cameras, whatever an earlier test of this process stored.
 class IPCameraSettings : public ::testing::Test

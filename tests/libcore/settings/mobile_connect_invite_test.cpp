@@ -1,19 +1,21 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/settings/mobile_connect.h"
+#include "tests/support/child_process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using core::settings::MobileConnect;
 
@@ -151,18 +153,10 @@ TEST_F(MobileConnectTest, ValuesAreReadOnlyAtConstruction)
 
 constexpr char kChildEnv[] = "VZ_MOBILE_CONNECT_CHILD";
 
-void runChild(QString const& test, QProcessEnvironment environment)
+void runChild(char const* test, std::vector<std::pair<QString, QString>> environment = {})
 {
-    environment.insert(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(process.waitForFinished(20000));
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    environment.emplace_back(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
+    test_support::runChild(test, environment);
 }
 
 TEST_F(MobileConnectTest, InviteSurvivesARestart)
@@ -172,7 +166,7 @@ TEST_F(MobileConnectTest, InviteSurvivesARestart)
         invite.setInviteGuid(QStringLiteral("7f1c-guid"));
         invite.setExpirationDate(QStringLiteral("2091-05-04T03:02:01Z"));
     }
-    runChild(QStringLiteral("MobileConnectChild.DISABLED_ReadsTheInvite"), QProcessEnvironment::systemEnvironment());
+    runChild("MobileConnectChild.DISABLED_ReadsTheInvite");
 }
 
 TEST(MobileConnectChild, DISABLED_ReadsTheInvite)
@@ -192,9 +186,7 @@ TEST_F(MobileConnectTest, RefusedWriteChangesNothing)
     QFile blocker(config.filePath(core::misc::helpers::wtoq(core::feature::manager()->companyNameSystem())));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    runChild(QStringLiteral("MobileConnectChild.DISABLED_CannotWrite"), environment);
+    runChild("MobileConnectChild.DISABLED_CannotWrite", {{QStringLiteral("XDG_CONFIG_HOME"), config.path()}});
 }
 
 TEST(MobileConnectChild, DISABLED_CannotWrite)

@@ -4,13 +4,12 @@
 #include "libcore/misc/simple_ciphers.h"
 #include "libcore/settings/network.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include <optional>
 
 using core::settings::Network;
+using test_support::runChild;
 
 namespace {
 
@@ -54,22 +54,6 @@ std::optional<QVariant> stored(QString const& key)
     if (!store().getValue(proxyObject(), key, value))
         return std::nullopt;
     return value;
-}
-
-void runChild(char const* name, QString const& dataHome)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 
 // Every test starts from a proxy object without values, whatever an earlier test of this process stored.

@@ -4,15 +4,13 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/recordings.h"
-#include "tests/libcore/data_storing/sqlite_cli.h"
+#include "tests/support/child_process.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -24,12 +22,9 @@ using core::settings::RecordingType;
 namespace {
 
 // The "recordings" object seen without the group: what an older version or another program left in it.
-class RawRecordings : public core::AppSettingsObject
+struct RawRecordings : test_support::StoredValues
 {
-public:
-    RawRecordings() { initFromRoot(QStringLiteral("recordings")); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
+    RawRecordings() : StoredValues(QStringLiteral("recordings")) {}
 };
 
 QString sql(QString const& statement)
@@ -60,23 +55,6 @@ public:
 private:
     test_support::TempFolder root_;
 };
-
-char const kPassed[] = "[  PASSED  ] 1 test.";
-
-// Runs Child.DISABLED_<name> in a process of its own, as a later start of the program would run.
-void runChild(char const* name, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromLatin1(kPassed))) << output.toStdString();
-}
 
 // Runs first in this program, on the empty store the test wrapper gives it.
 TEST(RecordingsSettings, AFirstStartGivesTheDefaultsAndWritesNothing)
@@ -300,10 +278,8 @@ TEST(RecordingsSettings, ValuesSurviveARestart)
         recordings.getEncoderSettings()->setVideoBitrate(9000);
         recordings.getEncoderSettings()->setAudioBitrate(320);
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VZ_EXPECT_FOLDER"), out);
-    environment.insert(QStringLiteral("VZ_EXPECT_COPY"), copy);
-    runChild("ReadsWhatTheParentWrote", environment);
+    test_support::runChild("ReadsWhatTheParentWrote",
+                           {{QStringLiteral("VZ_EXPECT_FOLDER"), out}, {QStringLiteral("VZ_EXPECT_COPY"), copy}});
 }
 
 TEST(Child, DISABLED_ReadsWhatTheParentWrote)
@@ -322,19 +298,12 @@ TEST(Child, DISABLED_ReadsWhatTheParentWrote)
 TEST(RecordingsSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), QString::fromStdString(dataHome.str()));
-    runChild("SettersOnAStoreThatCannotOpen", environment);
+    test_support::runChild("SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
 }
 
 TEST(Child, DISABLED_SettersOnAStoreThatCannotOpen)
 {
-    // The settings file's folder is a plain file, so the store can never be made.
-    QString const folder = QFileInfo(core::misc::settingsPath()).path();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
-    QFile blocker(folder);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
 
     Folders folders;
     QString const out = folders.make(QStringLiteral("out"));

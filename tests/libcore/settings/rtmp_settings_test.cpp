@@ -7,15 +7,13 @@
 #include "libcore/settings/streaming_facebook.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
-#include "tests/libcore/data_storing/sqlite_cli.h"
+#include "tests/support/child_process.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -28,14 +26,7 @@ using core::settings::Rtmp;
 namespace {
 
 // A store object seen without any group: what an older version or another program left in it.
-class RawObject : public core::AppSettingsObject
-{
-public:
-    RawObject() = default;
-    explicit RawObject(QString const& node) { initFromRoot(node); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
-};
+using RawObject = test_support::StoredValues;
 
 QString sql(QString const& statement)
 {
@@ -70,23 +61,6 @@ bool storeHoldsClearText(QString const& secret)
                                              "instr(data, X'%2') > 0;")
                                   .arg(QString::fromLatin1(utf8.toHex()), QString::fromLatin1(utf16.toHex())));
     return found != QStringLiteral("0");
-}
-
-char const kPassed[] = "[  PASSED  ] 1 test.";
-
-// Runs Child.DISABLED_<name> in a process of its own, as a later start of the program would run.
-void runChild(char const* name, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=Child.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromLatin1(kPassed))) << output.toStdString();
 }
 
 QList<ServerInfo> threeServers()
@@ -381,19 +355,12 @@ TEST(RtmpServerInfo, SecretsNeverReachTheStoreInTheClear)
 TEST(RtmpSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), QString::fromStdString(dataHome.str()));
-    runChild("SettersOnAStoreThatCannotOpen", environment);
+    test_support::runChild("SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
 }
 
 TEST(Child, DISABLED_SettersOnAStoreThatCannotOpen)
 {
-    // The settings file's folder is a plain file, so the store can never be made.
-    QString const folder = QFileInfo(core::misc::settingsPath()).path();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
-    QFile blocker(folder);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
 
     Rtmp rtmp;
     QSignalSpy list(&rtmp, &Rtmp::listServerInfoChanged);
@@ -431,9 +398,8 @@ TEST(RtmpRestart, ValuesSurviveARestart)
     rtmp.getEncoderSettings()->setVideoBitrate(8000);
     rtmp.getTwitchSettings()->setTitle(QStringLiteral("Tonight"));
     rtmp.lock();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VZ_EXPECT_FIRST_ID"), QString::number(rtmp.servers()[0].ID()));
-    runChild("ReadsWhatTheParentWrote", environment);
+    test_support::runChild("ReadsWhatTheParentWrote",
+                           {{QStringLiteral("VZ_EXPECT_FIRST_ID"), QString::number(rtmp.servers()[0].ID())}});
 }
 
 TEST(Child, DISABLED_ReadsWhatTheParentWrote)

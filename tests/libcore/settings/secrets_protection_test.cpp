@@ -1,12 +1,12 @@
 #include "libcore/log/logger.h"
 #include "libcore/settings/secrets.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -310,21 +310,17 @@ TEST_F(Secrets, ProcessesRacingForTheKeyFileAgree)
     std::vector<std::unique_ptr<QProcess>> children;
     for (int i = 0; i < kChildren; ++i) {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), QString::fromStdString(dataFolder_.string()));
-        environment.insert(QString::fromLatin1(kChildEnv), QString::number(i));
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"),
-                        QStringLiteral("--gtest_filter=SecretsChild.DISABLED_ProtectAndPrint")});
+        test_support::startChild(*process, "SecretsChild.DISABLED_ProtectAndPrint",
+                                 {{QStringLiteral("VEZMORA_DATA_HOME"), QString::fromStdString(dataFolder_.string())},
+                                  {QString::fromLatin1(kChildEnv), QString::number(i)}});
         children.push_back(std::move(process));
     }
     for (int i = 0; i < kChildren; ++i) {
         ASSERT_TRUE(children[i]->waitForFinished(20000));
-        EXPECT_EQ(children[i]->exitCode(), 0) << children[i]->readAllStandardError().toStdString();
+        QByteArray const output = children[i]->readAll();
+        EXPECT_EQ(children[i]->exitCode(), 0) << output.toStdString();
         QByteArray stored;
-        for (QByteArray const& line : children[i]->readAllStandardOutput().split('\n'))
+        for (QByteArray const& line : output.split('\n'))
             if (line.startsWith("stored="))
                 stored = line.mid(7);
         EXPECT_EQ(unprotectSecret(stored), std::optional<QString>(QStringLiteral("child %1").arg(i))) << i;

@@ -2,12 +2,12 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/snapshots.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -21,20 +21,9 @@ using core::settings::Snapshots;
 
 namespace {
 
-class StoreNode : public core::AppSettingsObject
+struct StoreNode : test_support::StoredVariants
 {
-public:
-    StoreNode() { initFromRoot(QStringLiteral("snapshots")); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return false; }
-
-    // Invalid when the key is not stored.
-    QVariant stored(QString const& key) const
-    {
-        bool found = false;
-        QVariant const value = getValue(key, QVariant(), &found);
-        return found ? value : QVariant();
-    }
+    StoreNode() : StoredVariants(QStringLiteral("snapshots")) {}
 };
 
 QStringList const kKeys{
@@ -253,23 +242,6 @@ TEST_F(SnapshotSettings, FileNamePatternComparesCaseSensitively)
 
 // ---- Other starts of the program, in child processes -----------------------------------------------------------
 
-void runChild(char const* name, QString const& dataHome)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=SnapshotChild.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
-}
-
 // The folders the restart children point at, inside the data folder they share.
 QString childFolder(char const* name)
 {
@@ -279,8 +251,8 @@ QString childFolder(char const* name)
 TEST(SnapshotRestart, ValuesSurviveANewProcess)
 {
     test_support::TempFolder home;
-    runChild("WriteValues", QString::fromStdString(home.str()));
-    runChild("ReadValues", QString::fromStdString(home.str()));
+    test_support::runChild("SnapshotChild.DISABLED_WriteValues", QString::fromStdString(home.str()));
+    test_support::runChild("SnapshotChild.DISABLED_ReadValues", QString::fromStdString(home.str()));
 }
 
 TEST(SnapshotRestart, FailedWritesChangeNothing)
@@ -290,7 +262,8 @@ TEST(SnapshotRestart, FailedWritesChangeNothing)
     // The data folder is a regular file: the store cannot be opened and every write fails. The folders to set
     // live beside it.
     QDir().mkpath(QString::fromStdString((home.path() / "shots").string()));
-    runChild("UnwritableStore", QString::fromStdString((home.path() / "data").string()));
+    test_support::runChild("SnapshotChild.DISABLED_UnwritableStore",
+                           QString::fromStdString((home.path() / "data").string()));
 }
 
 TEST(SnapshotChild, DISABLED_WriteValues)

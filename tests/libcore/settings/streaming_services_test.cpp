@@ -3,13 +3,10 @@
 #include "libcore/settings/streaming_facebook.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_values.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,19 +27,10 @@ using core::settings::rtmp::Youtube;
 namespace {
 
 // Reads and writes the raw values of a store object, beside the group that owns it.
-class Probe : public core::AppSettingsObject
+struct Probe : test_support::StoredValues
 {
-public:
-    explicit Probe(int id) { setID(id); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
-
-    bool has(QString const& key) const
-    {
-        bool found = false;
-        getValue(key, QVariant(), &found);
-        return found;
-    }
+    using StoredValues::StoredValues;
+    bool has(QString const& key) const { return stored(key).has_value(); }
     QVariant raw(QString const& key) const { return getValue(key); }
 };
 
@@ -61,22 +49,6 @@ template <typename Group> std::unique_ptr<Group> reloaded(Group const& group)
     auto other = std::make_unique<Group>();
     other->load(group.ID());
     return other;
-}
-
-QByteArray const kPassed = "[  PASSED  ] 1 test.";
-
-QString runChild(QString const& test, QProcessEnvironment environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
-    EXPECT_TRUE(process.waitForFinished(20000));
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromLatin1(kPassed))) << output.toStdString();
-    return output;
 }
 
 TEST(StreamingServices, DefaultsUnboundAndOnEmptyObjects)
@@ -514,9 +486,8 @@ TEST(StreamingServices, ValuesSurviveARestart)
         twitch.setServer(QStringLiteral("Paris"), QStringLiteral("rtmp://cdg/app"));
         twitch.setGame(QStringLiteral("Go"));
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kRestartEnv), QStringLiteral("1"));
-    runChild(QStringLiteral("StreamingChild.DISABLED_ReadsWhatTheParentWrote"), environment);
+    test_support::runChild("StreamingChild.DISABLED_ReadsWhatTheParentWrote",
+                           {{QString::fromLatin1(kRestartEnv), QStringLiteral("1")}});
 }
 
 TEST(StreamingChild, DISABLED_ReadsWhatTheParentWrote)
@@ -547,19 +518,12 @@ TEST(StreamingServices, RefusedWritesChangeNothing)
 {
     QTemporaryDir dataHome;
     ASSERT_TRUE(dataHome.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome.path());
-    runChild(QStringLiteral("StreamingChild.DISABLED_StoreCannotOpen"), environment);
+    test_support::runChild("StreamingChild.DISABLED_StoreCannotOpen", dataHome.path());
 }
 
 TEST(StreamingChild, DISABLED_StoreCannotOpen)
 {
-    // A file where the settings folder belongs: the store cannot be opened, so every write is refused.
-    QString const folder = QFileInfo(core::misc::settingsPath()).absolutePath();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
-    QFile blocker(folder);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
 
     Youtube youtube;
     Facebook facebook;

@@ -1,10 +1,10 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/settings/video.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -21,20 +21,9 @@ namespace source_info = core::video::source::info;
 namespace {
 
 // Direct access to the group's store object, to seed values before a load and to see what a setter wrote.
-class StoreNode : public core::AppSettingsObject
+struct StoreNode : test_support::StoredVariants
 {
-public:
-    StoreNode() { initFromRoot(QStringLiteral("video")); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return false; }
-
-    // Invalid when the key is not stored.
-    QVariant stored(QString const& key) const
-    {
-        bool found = false;
-        QVariant const value = getValue(key, QVariant(), &found);
-        return found ? value : QVariant();
-    }
+    StoreNode() : StoredVariants(QStringLiteral("video")) {}
 };
 
 // The signals' enumeration arguments are registered by name only, so a spy's QVariant is read through its type id.
@@ -364,28 +353,11 @@ TEST_F(VideoSettings, LiveRendererModeIsStoredAsItsNumber)
 
 // ---- Other starts of the program, in child processes -----------------------------------------------------------
 
-void runChild(char const* name, QString const& dataHome)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEZMORA_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=VideoChild.DISABLED_%1").arg(QString::fromLatin1(name))});
-    ASSERT_TRUE(process.waitForFinished(20000)) << name;
-    QString const output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
-}
-
 TEST(VideoRestart, ValuesSurviveANewProcess)
 {
     test_support::TempFolder home;
-    runChild("WriteValues", QString::fromStdString(home.str()));
-    runChild("ReadValues", QString::fromStdString(home.str()));
+    test_support::runChild("VideoChild.DISABLED_WriteValues", QString::fromStdString(home.str()));
+    test_support::runChild("VideoChild.DISABLED_ReadValues", QString::fromStdString(home.str()));
 }
 
 TEST(VideoRestart, FailedWritesChangeNothing)
@@ -393,7 +365,8 @@ TEST(VideoRestart, FailedWritesChangeNothing)
     test_support::TempFolder home;
     // The data folder is a regular file: the store cannot be opened and every write fails.
     std::ofstream(home.path() / "data") << "x";
-    runChild("UnwritableStore", QString::fromStdString((home.path() / "data").string()));
+    test_support::runChild("VideoChild.DISABLED_UnwritableStore",
+                           QString::fromStdString((home.path() / "data").string()));
 }
 
 TEST(VideoChild, DISABLED_WriteValues)

@@ -1,7 +1,7 @@
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
-#include "tests/libcore/sqlite_settings/sqlite_cli.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QByteArray>

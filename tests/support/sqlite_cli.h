@@ -3,6 +3,10 @@
 // Runs outside tools on database files: the sqlite3 command-line program reads what the code under test wrote,
 // and makes the fixtures it should read.
 
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +89,17 @@ inline void writeFile(std::filesystem::path const& path, std::string const& byte
     out << bytes;
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+// What the statement printed (rows on lines, columns separated by "|"), trimmed; "<sqlite3 failed: ...>" when the
+// program could not run or reported an error. Read-only, so it can look at a file that a store holds open.
+inline QString sqliteQuery(QString const& path, QString const& sql)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), path, sql});
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 } // namespace test_support
