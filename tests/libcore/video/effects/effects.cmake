@@ -1,0 +1,24 @@
+# Effect identity, categories and description records.
+vz_add_test(effects_model_test
+    SOURCES effect_hash_test.cpp info_test.cpp
+    LIBS vz_effects_model Qt5::Core)
+
+# vzv2 packages, group files and the description reader, each checked against packages that outside tools make and
+# read (python3's zipfile and json, unzip, base64, md5sum).
+vz_add_test(effects_vzv2_reader_test
+    SOURCES vzv2_reader_test.cpp package_fixtures.h
+    LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
+vz_add_test(effects_vzv2_writer_test
+    SOURCES effect_creator_test.cpp package_fixtures.h
+    LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
+vz_add_test(effects_group_file_test
+    SOURCES group_effect_file_test.cpp package_fixtures.h
+    LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
+vz_add_test(effects_info_loader_test
+    SOURCES info_loader_test.cpp package_fixtures.h
+    LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
+
+# First use of the shared tables and package work from several threads at once.
+vz_add_test(effects_concurrency_test CONCURRENCY
+    SOURCES effects_concurrency_test.cpp
+    LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
