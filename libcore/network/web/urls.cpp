@@ -14,6 +14,16 @@ namespace {
 
 QString const kNewVersionPage = QStringLiteral("/get_latestversion_mac.php");
 QString const kNewVersionQuery = QStringLiteral("whatsnew=yes&v=&l=&p=&pi=&uid=&appname=");
+QString const kCommonQuery = QStringLiteral("v=&l=&p=&uid=&appname=");
+
+// A host without the trailing separators, so that every path can start with its own "/".
+QString withoutTrailingSlash(QString host)
+{
+    while (host.endsWith(QLatin1Char('/'))) {
+        host.chop(1);
+    }
+    return host;
+}
 
 QString updateHost()
 {
@@ -21,10 +31,17 @@ QString updateHost()
     if (host.isEmpty()) {
         host = QStringLiteral(VZ_UPDATE_SERVER_URL);
     }
-    while (host.endsWith(QLatin1Char('/'))) {
-        host.chop(1);
-    }
-    return host;
+    return withoutTrailingSlash(host);
+}
+
+QString downloadSite()
+{
+    return withoutTrailingSlash(QStringLiteral(VZ_DOWNLOAD_SITE_URL));
+}
+
+QString uploadSite()
+{
+    return withoutTrailingSlash(QStringLiteral(VZ_UPLOAD_SITE_URL));
 }
 
 // Every byte outside the unreserved set is percent-encoded, so no value can end its argument or start another.
@@ -82,6 +99,25 @@ QString processLinkArguments(QString const& link)
 QString newVersionDescription()
 {
     return processLinkArguments(updateHost() + kNewVersionPage + QLatin1Char('?') + kNewVersionQuery);
+}
+
+QString effectCatalogUrl()
+{
+    static QString const link = downloadSite() + QStringLiteral("/effects/catalog/?cat_id=%1");
+    return link;
+}
+
+QString topDownloadableEffectsUrl()
+{
+    static QString const link = downloadSite() + QStringLiteral("/effects/top_downloadable/");
+    return link;
+}
+
+QString createNewLowerThirdEffect()
+{
+    // The template is fixed, the arguments are not: the interface language can change while the program runs.
+    static QString const link = uploadSite() + QStringLiteral("/effects/create?") + kCommonQuery;
+    return processLinkArguments(link);
 }
 
 } // namespace core::misc::urls

@@ -15,4 +15,15 @@ QString processLinkArguments(QString const& link);
 // VEZMORA_UPDATE_SERVER overrides when it is set and not empty. Never empty; callable from any thread.
 QString newVersionDescription();
 
+// The online effect catalogue: "/effects/catalog/?cat_id=%1" of the download site. The caller puts the catalogue
+// number into %1. Built once; callable from any thread.
+QString effectCatalogUrl();
+
+// The page of the most downloaded effects: "/effects/top_downloadable/" of the download site. Built once.
+QString topDownloadableEffectsUrl();
+
+// The page for creating a new lower-third effect: "/effects/create" of the upload site, with the program's
+// arguments filled in.
+QString createNewLowerThirdEffect();
+
 } // namespace core::misc::urls

@@ -15,8 +15,11 @@
 
 namespace {
 
+using core::misc::urls::createNewLowerThirdEffect;
+using core::misc::urls::effectCatalogUrl;
 using core::misc::urls::newVersionDescription;
 using core::misc::urls::processLinkArguments;
+using core::misc::urls::topDownloadableEffectsUrl;
 
 QString const kArguments = QStringLiteral("?whatsnew=yes&v=0.1.0.1&l=en&p=%1&pi=&uid=&appname=Vezmora");
 
@@ -101,6 +104,39 @@ TEST(ProcessLinkArguments, FillsOnlyTheKnownEmptyArguments)
     for (Case const& c : cases) {
         EXPECT_EQ(processLinkArguments(c.link), c.processed) << c.link.toStdString();
     }
+}
+
+// The scheme and host of a link, as "https://host[:port]".
+QString siteOf(QString const& link)
+{
+    return QUrl(link).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+TEST(EffectLinks, CatalogueAndTopDownloadsAreStoredLinksOfTheDownloadSite)
+{
+    QString const catalogue = effectCatalogUrl();
+    QString const site = siteOf(catalogue);
+    ASSERT_TRUE(site.startsWith(QStringLiteral("http"))) << catalogue.toStdString();
+    EXPECT_FALSE(QUrl(site).host().isEmpty()) << catalogue.toStdString();
+
+    // The caller fills the catalogue number; the arguments of the installation are not added.
+    EXPECT_EQ(catalogue, site + QStringLiteral("/effects/catalog/?cat_id=%1"));
+    QUrl const filled(catalogue.arg(12), QUrl::StrictMode);
+    ASSERT_TRUE(filled.isValid());
+    EXPECT_EQ(QUrlQuery(filled).queryItemValue(QStringLiteral("cat_id")), QStringLiteral("12"));
+
+    EXPECT_EQ(topDownloadableEffectsUrl(), site + QStringLiteral("/effects/top_downloadable/"));
+    EXPECT_EQ(effectCatalogUrl(), catalogue);
+}
+
+TEST(EffectLinks, NewLowerThirdPageIsOnTheUploadSiteWithTheProgramsArguments)
+{
+    QString const link = createNewLowerThirdEffect();
+    QString const site = siteOf(link);
+    ASSERT_TRUE(site.startsWith(QStringLiteral("http"))) << link.toStdString();
+    EXPECT_EQ(link, site + QStringLiteral("/effects/create?v=0.1.0.1&l=en&p=%1&uid=&appname=Vezmora")
+                               .arg(QString::fromLatin1(core::misc::partnerId().toUtf8().toPercentEncoding())));
+    EXPECT_TRUE(QUrl(link, QUrl::StrictMode).isValid()) << link.toStdString();
 }
 
 } // namespace
