@@ -95,6 +95,13 @@ struct AppSettings::Impl
     void open(QString const& path);
     bool openFile(QString const& path);
 
+    // The writes the conversion of the older schema shares with the public operations; the caller holds the
+    // mutex, or the store is still opening.
+    int createObject();
+    bool setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting);
+    bool writeValue(int object, QString const& name, QByteArray const& data);
+    struct OlderSchemaAccess;
+
     // Only the first report of the store's life is written.
     void reportError()
     {
@@ -152,6 +159,26 @@ struct AppSettings::Impl
     bool errorReported = false;
 };
 
+struct AppSettings::Impl::OlderSchemaAccess final : IOlderSchemaStore
+{
+    explicit OlderSchemaAccess(Impl& store) : store(store) {}
+    rsqlite::Connection& connection() override { return store.connection; }
+    QString const& moduleName() const override { return store.moduleName; }
+    bool succeeded(Error error) override { return store.ok(error); }
+    bool errorReported() const override { return store.errorReported; }
+    int createObject() override { return store.createObject(); }
+    bool linkObjects(int parent, QString const& field, QVector<int> const& ids) override
+    {
+        return store.setObjectsID(parent, field, ids, false);
+    }
+    bool writeValue(int object, QString const& name, QByteArray const& data) override
+    {
+        return store.writeValue(object, name, data);
+    }
+
+    Impl& store;
+};
+
 void AppSettings::Impl::open(QString const& path)
 {
     // Undo actions run front to back: each is put at the front, so they run in reverse order of registration.
@@ -186,7 +213,8 @@ void AppSettings::Impl::open(QString const& path)
         return;
     if (version == olderSchemaVersion) {
         VZ_STORE_LOG(Info) << "Started import from version: " << version;
-        if (!convertOlderSchema(connection))
+        OlderSchemaAccess access(*this);
+        if (!convertOlderSchema(access))
             return;
     }
 
@@ -256,8 +284,12 @@ bool AppSettings::Impl::openFile(QString const& path)
         QString const backup = path + QStringLiteral("-backup");
         VZ_STORE_LOG(Trace) << "Backup file path: " << backup;
         QFile::remove(backup);
-        if (!QFile::copy(path, backup))
-            VZ_STORE_LOG(Warning) << "Failure make copy of DB file";
+        // The conversion rewrites the only copy of the user's older settings: without a backup it does not
+        // start, and the file stays at version 1 for the next start.
+        if (!QFile::copy(path, backup)) {
+            VZ_STORE_LOG(Error) << "Failure make copy of DB file";
+            return false;
+        }
         VZ_STORE_LOG(Trace) << "Made copy of DB file";
         if (!ok(connection.open(path)))
             return false;
@@ -300,10 +332,15 @@ AppSettings::~AppSettings()
 int AppSettings::createObject()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const query = d->prepare("INSERT INTO object(item_index, parent_id) VALUES(0, 0);");
-    if (!d->ok(query->error()) || !d->stepDone(*query))
+    return d->createObject();
+}
+
+int AppSettings::Impl::createObject()
+{
+    auto const query = prepare("INSERT INTO object(item_index, parent_id) VALUES(0, 0);");
+    if (!ok(query->error()) || !stepDone(*query))
         return -1;
-    return Impl::insertedID(*query);
+    return insertedID(*query);
 }
 
 int AppSettings::createAndAppendObject(int parent, QString const& field)
@@ -340,33 +377,37 @@ QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
 bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return d->inSavepoint([&] {
+    return d->setObjectsID(parent, field, ids, deleting);
+}
+
+bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
+{
+    return inSavepoint([&] {
         // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
         // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
         // are not this list's to delete.
         QVector<int> previous;
         if (deleting) {
-            auto const members = d->prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2;");
-            if (!d->ok(members->error()) || !d->ok(members->bindInt(1, parent)) || !d->ok(members->bindText(2, field)))
+            auto const members = prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2;");
+            if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
                 return false;
             Error code = members->step();
             for (; code.code() == rowCode; code = members->step())
                 previous.append(members->columnInt(0));
-            if (!d->ok(code) || code.code() != doneCode)
+            if (!ok(code) || code.code() != doneCode)
                 return false;
         }
 
         auto const detach =
-            deleting ? d->prepare("UPDATE object SET field_name = NULL WHERE parent_id = ?1 AND field_name = ?2;")
-                     : d->prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE parent_id = ?1 AND "
-                                  "field_name = ?2;");
-        if (!d->ok(detach->error()) || !d->ok(detach->bindInt(1, parent)) || !d->ok(detach->bindText(2, field)) ||
-            !d->stepDone(*detach))
+            deleting ? prepare("UPDATE object SET field_name = NULL WHERE parent_id = ?1 AND field_name = ?2;")
+                     : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE parent_id = ?1 AND "
+                               "field_name = ?2;");
+        if (!ok(detach->error()) || !ok(detach->bindInt(1, parent)) || !ok(detach->bindText(2, field)) ||
+            !stepDone(*detach))
             return false;
 
-        auto const link =
-            d->prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
-        if (!d->ok(link->error()) || !d->ok(link->bindText(1, field)) || !d->ok(link->bindInt(3, parent)))
+        auto const link = prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
+        if (!ok(link->error()) || !ok(link->bindText(1, field)) || !ok(link->bindInt(3, parent)))
             return false;
         for (int index = 0; index < ids.size(); ++index) {
             int const id = ids[index];
@@ -375,17 +416,16 @@ bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> co
             // The root belongs to no list.
             if (id == 0)
                 return false;
-            if (!d->ok(link->reset()) || !d->ok(link->bindInt(2, index)) || !d->ok(link->bindInt(4, id)) ||
-                !d->stepDone(*link))
+            if (!ok(link->reset()) || !ok(link->bindInt(2, index)) || !ok(link->bindInt(4, id)) || !stepDone(*link))
                 return false;
         }
 
         if (deleting && !previous.isEmpty()) {
-            auto const drop = d->prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
-            if (!d->ok(drop->error()))
+            auto const drop = prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
+            if (!ok(drop->error()))
                 return false;
             for (int const id : previous) {
-                if (!d->ok(drop->reset()) || !d->ok(drop->bindInt(1, id)) || !d->stepDone(*drop))
+                if (!ok(drop->reset()) || !ok(drop->bindInt(1, id)) || !stepDone(*drop))
                     return false;
             }
         }
@@ -423,9 +463,14 @@ bool AppSettings::setValue(int object, QString const& name, QVariant const& valu
 {
     QByteArray const data = serialize(value);
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const query = d->prepare("INSERT OR REPLACE INTO value(object_id, name, data) VALUES(?1, ?2, ?3);");
-    return d->ok(query->error()) && d->ok(query->bindInt(1, object)) && d->ok(query->bindText(2, name)) &&
-           d->ok(query->bindBlob(3, data)) && d->stepDone(*query);
+    return d->writeValue(object, name, data);
+}
+
+bool AppSettings::Impl::writeValue(int object, QString const& name, QByteArray const& data)
+{
+    auto const query = prepare("INSERT OR REPLACE INTO value(object_id, name, data) VALUES(?1, ?2, ?3);");
+    return ok(query->error()) && ok(query->bindInt(1, object)) && ok(query->bindText(2, name)) &&
+           ok(query->bindBlob(3, data)) && stepDone(*query);
 }
 
 bool AppSettings::deleteValue(int object, QString const& name)

@@ -194,25 +194,31 @@ TEST_F(Recovery, ANewerFileThatCannotBeSetAsideIsNotDowngraded)
     EXPECT_THAT(errorReports(all), ElementsAre("Error message: Connection is not open!"));
 }
 
-// The older schema cannot be converted by this build: the file is copied to "-backup" first, then left exactly
-// as it was, and the store stays closed. A stale backup is replaced by the new copy.
-TEST_F(Recovery, AFileOfTheOlderSchemaIsBackedUpAndKept)
+// A file of the older schema is copied to "-backup" (a stale backup is replaced by the new copy) and then
+// converted in place: the old tree in the current tables, the old tables gone, the current version.
+TEST_F(Recovery, AFileOfTheOlderSchemaIsBackedUpAndConverted)
 {
+    // The root links object 1 as its single child "video" (kind 2, QVariant int 1); 1 holds "fps" = QVariant int 30.
     sqlite3Cli(file(), "CREATE TABLE hierarchy_table(object_id INTEGER, parent_id INTEGER);"
                        "CREATE TABLE value_table(object_id INTEGER, field_name TEXT, value BLOB, content_type INTEGER);"
                        "INSERT INTO hierarchy_table VALUES(1, 0);"
+                       "INSERT INTO value_table VALUES(0, 'video', x'000000020000000001', 2);"
                        "INSERT INTO value_table VALUES(1, 'fps', x'00000002000000001E', 0);"
                        "PRAGMA user_version = 1;");
     writeFile(sibling("-backup"), "stale backup");
     std::string const original = fileBytes(file());
-    std::string const dump = sql(".dump");
     {
         auto store = openStore();
-        expectClosed(*store);
+        QVector<int> const video = store->getObjectsID(0, "video");
+        ASSERT_EQ(video.size(), 1);
+        QVariant fps;
+        EXPECT_TRUE(store->getValue(video[0], "fps", fps));
+        EXPECT_EQ(fps, QVariant(30));
     }
     EXPECT_EQ(fileBytes(sibling("-backup")), original);
-    EXPECT_EQ(sql(".dump"), dump);
-    EXPECT_EQ(sql("PRAGMA user_version;"), "1\n");
+    EXPECT_EQ(sql("PRAGMA user_version; SELECT name FROM sqlite_master WHERE name LIKE '%_table';"
+                  "SELECT count(*) FROM object;"),
+              "2\n2\n");
     EXPECT_EQ(filesInFolder(), (std::set<std::string>{"settings", "settings-backup"}));
 
     auto const all = records();
@@ -220,7 +226,8 @@ TEST_F(Recovery, AFileOfTheOlderSchemaIsBackedUpAndKept)
     EXPECT_TRUE(hasRecord(all, "TRACE", "Backup file path: " + sibling("-backup").string()));
     EXPECT_TRUE(hasRecord(all, "TRACE", "Made copy of DB file"));
     EXPECT_TRUE(hasRecord(all, "INFO", "Started import from version: 1"));
-    EXPECT_EQ(errorReports(all).size(), 1u);
+    EXPECT_TRUE(hasRecord(all, "INFO", "Import finished"));
+    EXPECT_THAT(errorReports(all), IsEmpty());
 }
 
 TEST_F(Recovery, OtherVersionsOpenInPlace)
