@@ -1,3 +1,4 @@
+#include "libcore/data_storing/import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
@@ -44,6 +45,9 @@ int executeApplication(int& argc, char** argv)
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
         << "Vezmora " << VZ_VERSION_STRING << " started, log folder " << folder;
+
+    // Data that older versions left behind is carried over before anything reads the current storage.
+    core::data_storing::import::performRequiredImports();
 
     // Nothing runs in the event loop yet: the program ends as soon as it has started.
     QTimer::singleShot(0, &application, [] { QCoreApplication::quit(); });

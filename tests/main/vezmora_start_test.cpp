@@ -54,4 +54,6 @@ TEST(VezmoraStart, StartsWritesItsLogAndEndsCleanly)
     EXPECT_TRUE(text.contains("started")) << text.constData();
     EXPECT_TRUE(text.contains("UI")) << "the UI thread's name is not in the log";
     EXPECT_TRUE(text.contains("ends with code 0")) << text.constData();
+    // The one-time imports ran at the start: they keep their done-flag in the state database.
+    EXPECT_TRUE(QFile::exists(home.path() + "/data/state_storage"));
 }
