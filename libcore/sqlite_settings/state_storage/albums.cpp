@@ -36,7 +36,6 @@ public:
             largestId = std::max(largestId, id);
         int const id = largestId + 1;
 
-        // The bound name must outlive the step; keep our own copy alongside the statement.
         m_name = name;
         m_statement->reset();
         bool const bound = m_statement->bindInt(1, id) && m_statement->bindText(2, m_name) &&
