@@ -20,16 +20,9 @@ char const kSelectPack[] =
 char const kInsertPack[] = "INSERT INTO effect_pack_table(id, name, web_page_url, download_url, downloadable, "
                            "category, foreign_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);";
 
-std::shared_ptr<sqlite::IQueryState> prepare(StateStorage::Impl& d, QString const& sql)
-{
-    if (d.connection)
-        return d.connection->prepareSQL(sql);
-    return sqlite::SQLiteConnection().prepareSQL(sql);
-}
-
 std::shared_ptr<sqlite::IQueryState> preparePackQuery(StateStorage::Impl& d, char const* where)
 {
-    return prepare(d, QString::fromLatin1(kSelectPack) + QLatin1String(where));
+    return d.connection->prepareSQL(QString::fromLatin1(kSelectPack) + QLatin1String(where));
 }
 
 void readPack(sqlite::IQueryState& query, EffectPackInfo& pack)
@@ -100,7 +93,7 @@ QString defaultPackPage(CategoryType category)
 int createPack(StateStorage::Impl& d, QString const& name, QString const& webPageUrl, QString const& downloadUrl,
                bool downloadable, int category, int foreignId)
 {
-    auto const query = prepare(d, QString::fromLatin1(kInsertPack));
+    auto const query = d.connection->prepareSQL(QString::fromLatin1(kInsertPack));
     // Taken before the insert and spent even when it fails, so that two creations never race for one id.
     int const id = d.nextPackId.fetch_add(1);
     query->bindInt64(1, id);
@@ -117,8 +110,9 @@ int createPack(StateStorage::Impl& d, QString const& name, QString const& webPag
 
 bool StateStorage::Impl::insertMarkInHistory(int foreignId, int categoryType)
 {
-    auto const query = prepare(*this, QStringLiteral("INSERT OR REPLACE INTO mark_history (foreign_id, category_type, "
-                                                     "has_created, addition_time) VALUES (?1, ?2, ?3, ?4);"));
+    auto const query =
+        connection->prepareSQL(QStringLiteral("INSERT OR REPLACE INTO mark_history (foreign_id, category_type, "
+                                              "has_created, addition_time) VALUES (?1, ?2, ?3, ?4);"));
     query->bindInt(1, foreignId);
     query->bindInt(2, categoryType);
     query->bindInt(3, 1);
@@ -128,8 +122,8 @@ bool StateStorage::Impl::insertMarkInHistory(int foreignId, int categoryType)
 
 int StateStorage::Impl::markHasCreatedFromHistory(int foreignId, int categoryType, int defaultValue)
 {
-    auto const query = prepare(
-        *this, QStringLiteral("SELECT has_created FROM mark_history WHERE foreign_id = ?1 AND category_type = ?2;"));
+    auto const query = connection->prepareSQL(
+        QStringLiteral("SELECT has_created FROM mark_history WHERE foreign_id = ?1 AND category_type = ?2;"));
     query->bindInt(1, foreignId);
     query->bindInt(2, categoryType);
     return query->step() == sqlite::StepResult::Row ? query->columnInt(0) : defaultValue;
@@ -175,7 +169,7 @@ bool StateStorage::updateEffectPack(int id, QString const& name, QString const& 
     sql.truncate(lastComma);
     sql += QLatin1String(" WHERE id = ?1;");
 
-    auto const query = prepare(*d, sql);
+    auto const query = d->connection->prepareSQL(sql);
     query->bindInt64(1, id);
     if (!name.isNull())
         query->bindText(2, name);
@@ -195,14 +189,14 @@ bool StateStorage::removeEffectPack(int id, QList<EffectHash>* removedEffects)
     // The pack goes only together with the detaching of its effects: a failure on the way leaves both as they
     // were, and the caller's list untouched.
     bool const removed = d->allOrNothing("remove_effect_pack", [&] {
-        auto const remove = prepare(*d, QStringLiteral("DELETE FROM effect_pack_table WHERE id = ?1;"));
+        auto const remove = d->connection->prepareSQL(QStringLiteral("DELETE FROM effect_pack_table WHERE id = ?1;"));
         remove->bindInt(1, id);
         if (remove->step() != sqlite::StepResult::Done)
             return false;
 
         if (removedEffects) {
-            auto const select =
-                prepare(*d, QStringLiteral("SELECT hash FROM effect_info_table WHERE effect_pack_id = ?1;"));
+            auto const select = d->connection->prepareSQL(
+                QStringLiteral("SELECT hash FROM effect_info_table WHERE effect_pack_id = ?1;"));
             select->bindInt(1, id);
             sqlite::StepResult step;
             while ((step = select->step()) == sqlite::StepResult::Row)
@@ -211,8 +205,7 @@ bool StateStorage::removeEffectPack(int id, QList<EffectHash>* removedEffects)
                 return false;
         }
 
-        auto const detach = prepare(
-            *d,
+        auto const detach = d->connection->prepareSQL(
             QStringLiteral("UPDATE OR IGNORE effect_info_table SET effect_pack_id = -1 WHERE effect_pack_id = ?1;"));
         detach->bindInt(1, id);
         sqlite::StepResult step;

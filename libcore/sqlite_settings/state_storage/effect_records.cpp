@@ -29,13 +29,6 @@ char const kSelectThumbnail[] = ", default_thumbnail";
 char const kFromInfoTable[] = " FROM effect_info_table ";
 
 // A statement even when the state has no connection at all: the query of a closed connection fails every call.
-std::shared_ptr<sqlite::IQueryState> prepare(StateStorage::Impl& d, QString const& sql)
-{
-    if (d.connection)
-        return d.connection->prepareSQL(sql);
-    return sqlite::SQLiteConnection().prepareSQL(sql);
-}
-
 QString infoStatement(bool withThumbnail)
 {
     QString sql = QString::fromLatin1(kSelectInfo);
@@ -99,7 +92,7 @@ class EffectAdder final : public IEffectAdder
 {
 public:
     EffectAdder(StateStorage::Impl& d, std::shared_ptr<StateStorageTransaction> transaction)
-        : m_transaction(std::move(transaction)), m_query(prepare(d, QString::fromLatin1(kInsertEffect)))
+        : m_transaction(std::move(transaction)), m_query(d.connection->prepareSQL(QString::fromLatin1(kInsertEffect)))
     {}
 
     bool add(Info const& info) override
@@ -135,7 +128,7 @@ class EffectPackSetter final : public IEffectPackSetter
 {
 public:
     EffectPackSetter(StateStorage::Impl& d, std::shared_ptr<StateStorageTransaction> transaction)
-        : m_transaction(std::move(transaction)), m_query(prepare(d, QString::fromLatin1(kSetEffectPack)))
+        : m_transaction(std::move(transaction)), m_query(d.connection->prepareSQL(QString::fromLatin1(kSetEffectPack)))
     {}
 
     bool setPack(EffectHash const& hash, int packId) override
@@ -157,7 +150,7 @@ private:
 // once.
 bool runOnHash(StateStorage::Impl& d, char const* sql, EffectHash const& hash, QString const* text = nullptr)
 {
-    auto const query = prepare(d, QString::fromLatin1(sql));
+    auto const query = d.connection->prepareSQL(QString::fromLatin1(sql));
     if (text)
         query->bindText(1, *text);
     query->bindBlob(text ? 2 : 1, hash.serialize());
@@ -191,12 +184,12 @@ std::shared_ptr<IEffectAdder> StateStorage::getEffectAdder()
 std::shared_ptr<IQuery<StateStorage::FastEffectInfo>> StateStorage::allEffects()
 {
     return std::make_shared<FastEffectInfoQuery>(
-        prepare(*d, QStringLiteral("SELECT hash, path FROM effect_info_table;")));
+        d->connection->prepareSQL(QStringLiteral("SELECT hash, path FROM effect_info_table;")));
 }
 
 Info StateStorage::effectInfo(EffectHash const& hash, bool withThumbnail) const
 {
-    auto const query = prepare(*d, infoStatement(withThumbnail) + QStringLiteral("WHERE hash = ?;"));
+    auto const query = d->connection->prepareSQL(infoStatement(withThumbnail) + QStringLiteral("WHERE hash = ?;"));
     query->bindBlob(1, hash.serialize());
     Info info;
     if (query->step() == sqlite::StepResult::Row)
@@ -206,7 +199,7 @@ Info StateStorage::effectInfo(EffectHash const& hash, bool withThumbnail) const
 
 std::shared_ptr<IQuery<Info>> StateStorage::allEffectInfo(bool withThumbnail)
 {
-    return std::make_shared<InfoQuery>(prepare(*d, infoStatement(withThumbnail)), withThumbnail);
+    return std::make_shared<InfoQuery>(d->connection->prepareSQL(infoStatement(withThumbnail)), withThumbnail);
 }
 
 bool StateStorage::deleteEffect(EffectHash const& hash)
@@ -216,7 +209,8 @@ bool StateStorage::deleteEffect(EffectHash const& hash)
 
 CategoryType StateStorage::categoryOfEffect(EffectHash const& hash) const
 {
-    auto const query = prepare(*d, QStringLiteral("SELECT category_type FROM effect_info_table WHERE hash = ?"));
+    auto const query =
+        d->connection->prepareSQL(QStringLiteral("SELECT category_type FROM effect_info_table WHERE hash = ?"));
     query->bindBlob(1, hash.serialize());
     if (query->step() != sqlite::StepResult::Row)
         return CategoryType::NoCategory;
