@@ -175,6 +175,10 @@ struct AppSettings::Impl::OlderSchemaAccess final : IOlderSchemaStore
     {
         return store.writeValue(object, name, data);
     }
+    bool setValue(int object, QString const& name, QVariant const& value) override
+    {
+        return store.writeValue(object, name, serialize(value));
+    }
 
     Impl& store;
 };

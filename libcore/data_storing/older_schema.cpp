@@ -41,15 +41,6 @@ struct Entry
     int kind = 0;
 };
 
-QByteArray serialize(QVariant const& value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
-    stream << value;
-    return bytes;
-}
-
 // The old identifier a single-child entry names. Only plain numbers and texts are read: a container's stream
 // form announces its length before its elements, and a damaged length would have Qt reserve it all at once.
 std::optional<int> singleChildID(QByteArray const& bytes)
@@ -305,7 +296,7 @@ private:
     // Marks the new object with its old identifier; the first meeting of an old object also converts its content.
     void begin(int old, int fresh)
     {
-        store_.writeValue(fresh, QString::fromLatin1(oldIdName), serialize(QVariant(old)));
+        store_.setValue(fresh, QString::fromLatin1(oldIdName), QVariant(old));
         if (!converted_.insert(old).second)
             return;
         Frame frame;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 namespace core::rsqlite {
@@ -31,6 +32,8 @@ public:
     virtual bool linkObjects(int parent, QString const& field, QVector<int> const& ids) = 0;
     // Stores the serialised bytes of a value as they are.
     virtual bool writeValue(int object, QString const& name, QByteArray const& data) = 0;
+    // Stores a value in the store's own serialised form.
+    virtual bool setValue(int object, QString const& name, QVariant const& value) = 0;
 };
 
 // Carries the tree of a settings file of user version 1 ("hierarchy_table" and "value_table") into the current
