@@ -1,6 +1,7 @@
 #include "libcore/misc/machine_info.h"
 
 #include "libcore/log/logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -149,11 +150,8 @@ TEST(MachineInfoTest, TheRunningMachinesProcessorIsKnown)
 
 TEST(MachineInfoTest, ASystemWithoutHardwareRecordsIsLoggedOnce)
 {
-    test_support::TempFolder logs;
     test_support::TempFolder root;
-    P7::Logger::Options const saved = P7::Logger::getConfig();
-    {
-        P7::Logger logger({{"/P7.Dir", logs.str()}});
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
         MachineInfo const info(root.str());
         EXPECT_TRUE(info.model().isEmpty());
         EXPECT_TRUE(info.cpuBrand().isEmpty());
@@ -161,9 +159,7 @@ TEST(MachineInfoTest, ASystemWithoutHardwareRecordsIsLoggedOnce)
         writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\n");
         MachineInfo const empty(root.str());
         EXPECT_TRUE(empty.cpuBrand().isEmpty());
-    }
-    P7::Logger::getConfig() = saved;
-    std::vector<test_support::LogRecord> const records = test_support::readRecords(logs.path());
+    });
     ASSERT_EQ(test_support::countText(records, "Failure to get system profiler result"), 1u);
     for (test_support::LogRecord const& record : records) {
         if (record.text == "Failure to get system profiler result") {

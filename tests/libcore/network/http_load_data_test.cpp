@@ -4,6 +4,7 @@
 #include "libcore/misc/identity.h"
 #include "tests/libcore/network/http_test_helpers.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -120,10 +121,7 @@ TEST(LoadDataFromUrlFailureTest, FailuresAreLoggedAndThrown)
         {"unknown://127.0.0.1/", "Curl error: 1"},
     };
 
-    test_support::TempFolder logs;
-    P7::Logger::Options const saved = P7::Logger::getConfig();
-    {
-        P7::Logger logger({{"/P7.Dir", logs.str()}});
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
         for (auto const& c : cases) {
             auto const start = std::chrono::steady_clock::now();
             try {
@@ -134,10 +132,8 @@ TEST(LoadDataFromUrlFailureTest, FailuresAreLoggedAndThrown)
             }
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.url;
         }
-    }
-    P7::Logger::getConfig() = saved;
+    });
 
-    auto const records = test_support::readRecords(logs.path());
     for (auto const& c : cases) {
         EXPECT_EQ(test_support::countText(records, c.logged), 1u) << c.logged;
         for (auto const& record : records) {

@@ -1,6 +1,7 @@
 #include "libcore/misc/image_reader.h"
 
 #include "libcore/log/logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -111,22 +112,18 @@ QString readerError(QString const& path)
 
 TEST(ImageReaderTest, FailuresGiveANullImageAndAnErrorRecord)
 {
-    test_support::TempFolder logs;
     QTemporaryDir folder;
     QString const missing = folder.path() + "/missing.png";
     QString const broken = folder.path() + "/broken.png";
     QByteArray const garbage = "this is no picture at all";
     ASSERT_TRUE(test_support::writeFile(broken, encode(pattern(4, 4), "png").left(40)));
 
-    P7::Logger::Options const saved = P7::Logger::getConfig();
-    {
-        P7::Logger logger({{"/P7.Dir", logs.str()}});
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
         EXPECT_TRUE(ImageReader::loadFromData(garbage).isNull());
         EXPECT_TRUE(ImageReader::loadFromData(QByteArray(), "png").isNull());
         EXPECT_TRUE(ImageReader::loadFromPath(missing).isNull());
         EXPECT_TRUE(ImageReader::loadFromPath(broken).isNull());
-    }
-    P7::Logger::getConfig() = saved;
+    });
 
     std::string const dataPrefix = "An error occurred when loading image data from byte array. ";
     auto const fileText = [](QString const& path) {
@@ -139,7 +136,6 @@ TEST(ImageReaderTest, FailuresGiveANullImageAndAnErrorRecord)
         fileText(missing),
         fileText(broken),
     };
-    std::vector<test_support::LogRecord> const records = test_support::readRecords(logs.path());
     ASSERT_EQ(records.size(), expected.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].text, expected[i]);

@@ -17,8 +17,8 @@
 
 using core::sqlite::SQLiteConnection;
 using core::sqlite::StepResult;
-using state_db_test::logged;
 using state_db_test::takeSQLiteErrors;
+using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -82,7 +82,7 @@ TEST_F(Busy, ACallWaitsAboutFourSecondsOnceThenLaterCallsFailAtOnce)
     lock();
 
     milliseconds firstWait{}, laterCalls{};
-    auto const records = logged([&] {
+    auto const records = recordsLoggedBy([&] {
         auto start = Clock::now();
         EXPECT_FALSE(connection.executeSQL("INSERT INTO t VALUES (0);"));
         firstWait = since(start);

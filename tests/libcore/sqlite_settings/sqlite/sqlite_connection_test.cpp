@@ -19,8 +19,8 @@ using core::sqlite::Integrity;
 using core::sqlite::IQueryState;
 using core::sqlite::SQLiteConnection;
 using core::sqlite::StepResult;
-using state_db_test::logged;
 using state_db_test::takeSQLiteErrors;
+using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 
 namespace {
@@ -91,7 +91,7 @@ TEST_F(Connection, WhereNoFileCanBeMadeEverythingFailsQuietly)
          {path() + "-missing/state.db", QString::fromStdString((temp_.path() / "a_folder").string())}) {
         SCOPED_TRACE(where.toStdString());
         SQLiteConnection connection;
-        auto const records = logged([&] {
+        auto const records = recordsLoggedBy([&] {
             EXPECT_FALSE(connection.open(where));
             EXPECT_FALSE(connection.isOpened());
             EXPECT_FALSE(connection.executeSQL("CREATE TABLE t(x);"));
@@ -249,7 +249,7 @@ TEST_F(Connection, FailedPreparationGivesAQueryThatDoesNothing)
         {"no statement at all", &connection, "  -- nothing"},
         {"closed connection", &closed, "SELECT 1;"},
     };
-    auto const records = logged([&] {
+    auto const records = recordsLoggedBy([&] {
         for (auto const& c : cases) {
             SCOPED_TRACE(c.name);
             for (auto const& query : {c.on->prepareSQL(c.sql), c.on->prepareSQL(QString::fromLatin1(c.sql))}) {
@@ -342,7 +342,7 @@ TEST_F(Connection, CloseWithALiveStatementNeitherWaitsNorLogs)
     auto query = connection.prepareSQL("SELECT x FROM t;");
 
     auto const start = std::chrono::steady_clock::now();
-    auto const records = logged([&] { connection.close(); });
+    auto const records = recordsLoggedBy([&] { connection.close(); });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(records.empty());
     EXPECT_FALSE(connection.isOpened());
@@ -366,7 +366,7 @@ TEST_F(Connection, IntegrityCheckReportsEveryProblemOfADamagedFile)
     SQLiteConnection connection;
     connection.setLogModuleName(QStringLiteral("Checked Module"));
     Integrity verdict = Integrity::Sound;
-    std::string const text = state_db_test::loggedText([&] {
+    std::string const text = test_support::textLoggedBy([&] {
         ASSERT_TRUE(connection.open(path()));
         verdict = connection.checkIntegrity();
         EXPECT_FALSE(connection.integrityCheck());
@@ -401,7 +401,7 @@ TEST_F(Connection, AFileThatIsNoDatabaseIsDamagedAndHasNoUserVersion)
     test_support::writeFile(file(), std::string(8192, 'n'));
     SQLiteConnection connection;
     Integrity verdict = Integrity::Sound;
-    auto const records = logged([&] {
+    auto const records = recordsLoggedBy([&] {
         ASSERT_TRUE(connection.open(path()));
         verdict = connection.checkIntegrity();
     });

@@ -25,9 +25,9 @@
 #include <vector>
 
 using core::StateStorage;
-using state_db_test::logged;
 using state_db_test::takeSQLiteErrors;
 using test_support::fileBytes;
+using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 namespace fs = std::filesystem;
 
@@ -219,7 +219,7 @@ TEST_P(DamagedFile, IsCopiedAsideAndReplacedByANewDatabase)
 
     std::vector<test_support::LogRecord> records;
     {
-        records = logged([&] {
+        records = recordsLoggedBy([&] {
             StateStorage storage(path());
             EXPECT_EQ(storage.version(), 1);
             EXPECT_TRUE(storage.setMetaSetting(QStringLiteral("after"), 1));
@@ -315,7 +315,7 @@ TEST_F(Storage, AnIntegrityCheckThatCannotRunKeepsTheFile)
     ASSERT_TRUE(holder.open(path()));
     ASSERT_TRUE(holder.executeSQL("BEGIN EXCLUSIVE;"));
 
-    auto const records = logged([&] {
+    auto const records = recordsLoggedBy([&] {
         StateStorage storage(path());
         EXPECT_NE(storage.version(), 1);
     });
@@ -372,7 +372,7 @@ TEST_F(Storage, ATransactionWhoseCommitFailsIsRolledBack)
     ASSERT_TRUE(connection->executeSQL("CREATE TABLE parent(id INTEGER PRIMARY KEY);"
                                        "CREATE TABLE child(parent_id INT REFERENCES parent(id) "
                                        "DEFERRABLE INITIALLY DEFERRED);"));
-    auto const records = logged([&] {
+    auto const records = recordsLoggedBy([&] {
         core::StateStorageTransaction transaction(connection);
         ASSERT_TRUE(connection->executeSQL("INSERT INTO child VALUES (7);"));
     });
