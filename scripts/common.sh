@@ -28,12 +28,26 @@ vz_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing || exit 1
 }
 
+# The options of the two trees scripts/test builds; scripts/build-cost builds the same two.
+vz_tsan_options() {
+    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_CONCURRENCY_TESTS_ONLY=ON"
+}
+vz_main_options() {
+    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+}
+
 # vz_build <build folder> [cmake options...]
+# Configures the folder when it is new or was configured with other options (from a fresh cache, so that an
+# option left out is really gone), then builds it.
 vz_build() {
     dir=$1
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$VZ_ROOT" -B "$dir" -G Ninja "$@" || exit 1
+    stamp="$dir/vz-configure-options"
+    if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$*" ]; then
+        fresh=
+        [ -f "$dir/CMakeCache.txt" ] && fresh=--fresh
+        cmake $fresh -S "$VZ_ROOT" -B "$dir" -G Ninja "$@" || exit 1
+        printf '%s\n' "$*" >"$stamp"
     fi
     cmake --build "$dir" || exit 1
 }
