@@ -1,42 +1,16 @@
-// The headers nearly every test file includes, compiled once for all test programs.
-#include <gmock/gmock.h>
+// The headers nearly every test file includes, compiled once for all test programs. Loading a precompiled header
+// costs time of its own, growing with its size: a header only some files include does not belong here.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QObject>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QVariant>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
