@@ -26,8 +26,6 @@ using rsqlite::IQueryState;
 constexpr int busyCode = 5;
 constexpr int corruptCode = 11;
 constexpr int notADatabaseCode = 26;
-constexpr int rowCode = 100;
-constexpr int doneCode = 101;
 
 constexpr int integrityMessages = 100;
 constexpr int pageSize = 16384;
@@ -116,9 +114,10 @@ struct AppSettings::Impl
     // Reports the failures that concern the file, and tells whether the call succeeded.
     bool ok(Error error)
     {
-        if (!error && (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
+        if (error.failed() &&
+            (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
             reportError();
-        return static_cast<bool>(error);
+        return error.succeeded();
     }
 
     bool run(char const* sql) { return ok(connection.executeSQL(sql)); }
@@ -132,7 +131,7 @@ struct AppSettings::Impl
     bool stepDone(IQueryState& query)
     {
         Error const code = query.step();
-        return ok(code) && code.code() == doneCode;
+        return ok(code) && code.isDone();
     }
 
     // The new object's identifier after an insert; -1 when it does not fit the interface's int.
@@ -368,12 +367,12 @@ QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
         return {};
     QVector<int> ids;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(1);
         if (isListIndex(index))
             placeAt(ids, index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return ids;
 }
@@ -396,9 +395,9 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
             if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
                 return false;
             Error code = members->step();
-            for (; code.code() == rowCode; code = members->step())
+            for (; code.hasRow(); code = members->step())
                 previous.append(members->columnInt(0));
-            if (!ok(code) || code.code() != doneCode)
+            if (!ok(code) || !code.isDone())
                 return false;
         }
 
@@ -446,7 +445,7 @@ int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
         !d->ok(query->bindInt(3, index)))
         return -1;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return -1;
     return query->columnInt(0);
 }
@@ -458,7 +457,7 @@ bool AppSettings::getValue(int object, QString const& name, QVariant& value)
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)) || !d->ok(query->bindText(2, name)))
         return false;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return false;
     return deserialize(query->columnBlobRaw(0), value);
 }
@@ -530,12 +529,12 @@ std::map<QString, QVariant> AppSettings::getValues(int object)
         return {};
     std::map<QString, QVariant> values;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         QVariant value;
         if (deserialize(query->columnBlobRaw(1), value))
             values[query->columnText(0)] = std::move(value);
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return values;
 }
@@ -549,12 +548,12 @@ std::map<QString, QVector<int>> AppSettings::getChildren(int object)
         return {};
     std::map<QString, QVector<int>> children;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(2);
         if (isListIndex(index))
             placeAt(children[query->columnText(1)], index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return children;
 }

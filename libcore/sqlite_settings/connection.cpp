@@ -194,10 +194,10 @@ std::shared_ptr<IQueryState> Connection::Impl::prepare(char const* sql, int byte
 Error Connection::Impl::queryRows(QByteArray const& sql, QStringList& rows)
 {
     auto const query = prepare(sql.constData(), sql.size() + 1);
-    if (!query->error())
+    if (query->error().failed())
         return query->error();
     Error code = query->step();
-    while (code.code() == SQLITE_ROW) {
+    while (code.hasRow()) {
         rows.append(query->columnText(0));
         code = query->step();
     }
@@ -323,7 +323,7 @@ int Connection::integrityCheck(QStringList* messages, Error* error, int maxError
     Error const code = d->queryRows("pragma integrity_check(" + QByteArray::number(maxErrors) + ");", rows);
     if (error)
         *error = code;
-    if (code) {
+    if (code.succeeded()) {
         if (rows.isEmpty()) {
             if (error)
                 *error = Error::UnexpectedAnswer;
@@ -342,7 +342,7 @@ Error Connection::pragmaEnabled(EnablingPragmas pragma, bool& value) const
         return Error::UnexpectedAnswer;
     QStringList rows;
     Error const code = d->queryRows(QByteArray("pragma ") + word + ";", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -369,7 +369,7 @@ Error Connection::journalMode(JournalMode& mode) const
 {
     QStringList rows;
     Error const code = d->queryRows("pragma journal_mode;", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -395,7 +395,7 @@ Error Connection::synchronous(Synchronous& value) const
 {
     QStringList rows;
     Error const code = d->queryRows("pragma synchronous;", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -423,7 +423,7 @@ Error Connection::numberInPragma(NumericalPragmas pragma, int& value) const
         return Error::UnexpectedAnswer;
     QStringList rows;
     Error const code = d->queryRows(QByteArray("pragma ") + word + ";", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
