@@ -4,6 +4,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/helpers/action_guard.h"
+#include "libcore/sqlite_settings/common/integrity.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using rsqlite::Error;
 using rsqlite::IQueryState;
+using sqlite_common::Integrity;
 
 // SQLite's primary result codes that mean the file is in trouble rather than the request.
 constexpr int busyCode = 5;
@@ -255,8 +257,8 @@ bool AppSettings::Impl::openFile(QString const& path)
     closeOnFailure.actions.push_front([this] { connection.close(); });
 
     Error checkError = Error::NoError;
-    int const verdict = connection.integrityCheck(nullptr, &checkError, integrityMessages);
-    if (verdict == 1) {
+    auto const verdict = static_cast<Integrity>(connection.integrityCheck(nullptr, &checkError, integrityMessages));
+    if (verdict == Integrity::Damaged) {
         VZ_STORE_LOG(Warning) << "File corrupted";
         connection.close();
         // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
@@ -271,7 +273,7 @@ bool AppSettings::Impl::openFile(QString const& path)
         }
         if (!ok(connection.open(path)))
             return false;
-    } else if (verdict == 2) {
+    } else if (verdict == Integrity::Undetermined) {
         // Busy, out of memory, an I/O error: no verdict on the file, which is kept. What follows fails on its
         // own if the file cannot be used.
         VZ_STORE_LOG(Warning) << "Integrity check gave no verdict, code: " << checkError.code();
