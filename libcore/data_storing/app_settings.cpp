@@ -5,6 +5,7 @@
 #include "libcore/misc/files.h"
 #include "libcore/misc/helpers/action_guard.h"
 #include "libcore/sqlite_settings/common/integrity.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -146,13 +147,8 @@ struct AppSettings::Impl
     // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
     template <typename Block> bool inSavepoint(Block&& block)
     {
-        if (!run("SAVEPOINT osp"))
-            return false;
-        if (block() && run("RELEASE osp"))
-            return true;
-        run("ROLLBACK TO osp");
-        run("RELEASE osp");
-        return false;
+        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return run(sql); });
+        return savepoint.isOpen() && block() && savepoint.release();
     }
 
     QString moduleName;

@@ -1,6 +1,7 @@
 #include "libcore/data_storing/older_schema.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -118,25 +119,27 @@ public:
         if (!readEntries(*reachable))
             return false;
 
-        if (!store_.succeeded(connection_.executeSQL("SAVEPOINT import"))) {
+        sqlite_common::Savepoint savepoint(
+            "import", [this](char const* sql) { return store_.succeeded(connection_.executeSQL(sql)); });
+        if (!savepoint.isOpen()) {
             VZ_IMPORT_LOG(Error) << "Failure create save point for import";
             return false;
         }
 
         convertTree();
-        // Some of the tree may be missing; the close abandons the transaction and the next start tries again.
+        // Some of the tree may be missing: undone, and the close abandons the transaction too, so that the next
+        // start tries again.
         if (store_.errorReported())
             return false;
 
         store_.succeeded(
             connection_.executeSQL("DROP TABLE IF EXISTS hierarchy_table; DROP TABLE IF EXISTS value_table;"));
 
-        if (store_.succeeded(connection_.executeSQL("RELEASE import"))) {
+        if (savepoint.release()) {
             VZ_IMPORT_LOG(Info) << "Import finished";
             return true;
         }
         VZ_IMPORT_LOG(Error) << "Failure release save point for import";
-        store_.succeeded(connection_.executeSQL("ROLLBACK TO import"));
         return false;
     }
 
