@@ -4,6 +4,8 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/helpers/action_guard.h"
+#include "libcore/sqlite_settings/common/integrity.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -21,13 +23,12 @@ namespace {
 
 using rsqlite::Error;
 using rsqlite::IQueryState;
+using sqlite_common::Integrity;
 
 // SQLite's primary result codes that mean the file is in trouble rather than the request.
 constexpr int busyCode = 5;
 constexpr int corruptCode = 11;
 constexpr int notADatabaseCode = 26;
-constexpr int rowCode = 100;
-constexpr int doneCode = 101;
 
 constexpr int integrityMessages = 100;
 constexpr int pageSize = 16384;
@@ -116,9 +117,10 @@ struct AppSettings::Impl
     // Reports the failures that concern the file, and tells whether the call succeeded.
     bool ok(Error error)
     {
-        if (!error && (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
+        if (error.failed() &&
+            (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
             reportError();
-        return static_cast<bool>(error);
+        return error.succeeded();
     }
 
     bool run(char const* sql) { return ok(connection.executeSQL(sql)); }
@@ -132,7 +134,7 @@ struct AppSettings::Impl
     bool stepDone(IQueryState& query)
     {
         Error const code = query.step();
-        return ok(code) && code.code() == doneCode;
+        return ok(code) && code.isDone();
     }
 
     // The new object's identifier after an insert; -1 when it does not fit the interface's int.
@@ -145,13 +147,8 @@ struct AppSettings::Impl
     // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
     template <typename Block> bool inSavepoint(Block&& block)
     {
-        if (!run("SAVEPOINT osp"))
-            return false;
-        if (block() && run("RELEASE osp"))
-            return true;
-        run("ROLLBACK TO osp");
-        run("RELEASE osp");
-        return false;
+        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return run(sql); });
+        return savepoint.isOpen() && block() && savepoint.release();
     }
 
     QString moduleName;
@@ -256,8 +253,8 @@ bool AppSettings::Impl::openFile(QString const& path)
     closeOnFailure.actions.push_front([this] { connection.close(); });
 
     Error checkError = Error::NoError;
-    int const verdict = connection.integrityCheck(nullptr, &checkError, integrityMessages);
-    if (verdict == 1) {
+    auto const verdict = static_cast<Integrity>(connection.integrityCheck(nullptr, &checkError, integrityMessages));
+    if (verdict == Integrity::Damaged) {
         VZ_STORE_LOG(Warning) << "File corrupted";
         connection.close();
         // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
@@ -272,7 +269,7 @@ bool AppSettings::Impl::openFile(QString const& path)
         }
         if (!ok(connection.open(path)))
             return false;
-    } else if (verdict == 2) {
+    } else if (verdict == Integrity::Undetermined) {
         // Busy, out of memory, an I/O error: no verdict on the file, which is kept. What follows fails on its
         // own if the file cannot be used.
         VZ_STORE_LOG(Warning) << "Integrity check gave no verdict, code: " << checkError.code();
@@ -368,12 +365,12 @@ QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
         return {};
     QVector<int> ids;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(1);
         if (isListIndex(index))
             placeAt(ids, index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return ids;
 }
@@ -396,9 +393,9 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
             if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
                 return false;
             Error code = members->step();
-            for (; code.code() == rowCode; code = members->step())
+            for (; code.hasRow(); code = members->step())
                 previous.append(members->columnInt(0));
-            if (!ok(code) || code.code() != doneCode)
+            if (!ok(code) || !code.isDone())
                 return false;
         }
 
@@ -446,7 +443,7 @@ int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
         !d->ok(query->bindInt(3, index)))
         return -1;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return -1;
     return query->columnInt(0);
 }
@@ -458,7 +455,7 @@ bool AppSettings::getValue(int object, QString const& name, QVariant& value)
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)) || !d->ok(query->bindText(2, name)))
         return false;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return false;
     return deserialize(query->columnBlobRaw(0), value);
 }
@@ -530,12 +527,12 @@ std::map<QString, QVariant> AppSettings::getValues(int object)
         return {};
     std::map<QString, QVariant> values;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         QVariant value;
         if (deserialize(query->columnBlobRaw(1), value))
             values[query->columnText(0)] = std::move(value);
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return values;
 }
@@ -549,12 +546,12 @@ std::map<QString, QVector<int>> AppSettings::getChildren(int object)
         return {};
     std::map<QString, QVector<int>> children;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(2);
         if (isListIndex(index))
             placeAt(children[query->columnText(1)], index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return children;
 }

@@ -1,6 +1,7 @@
 #include "libcore/data_storing/older_schema.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -23,9 +24,6 @@ namespace {
 
 using rsqlite::Error;
 using rsqlite::IQueryState;
-
-constexpr int rowCode = 100;
-constexpr int doneCode = 101;
 
 // content_type of the old "value_table".
 constexpr int valueKind = 0;
@@ -121,25 +119,27 @@ public:
         if (!readEntries(*reachable))
             return false;
 
-        if (!store_.succeeded(connection_.executeSQL("SAVEPOINT import"))) {
+        sqlite_common::Savepoint savepoint(
+            "import", [this](char const* sql) { return store_.succeeded(connection_.executeSQL(sql)); });
+        if (!savepoint.isOpen()) {
             VZ_IMPORT_LOG(Error) << "Failure create save point for import";
             return false;
         }
 
         convertTree();
-        // Some of the tree may be missing; the close abandons the transaction and the next start tries again.
+        // Some of the tree may be missing: undone, and the close abandons the transaction too, so that the next
+        // start tries again.
         if (store_.errorReported())
             return false;
 
         store_.succeeded(
             connection_.executeSQL("DROP TABLE IF EXISTS hierarchy_table; DROP TABLE IF EXISTS value_table;"));
 
-        if (store_.succeeded(connection_.executeSQL("RELEASE import"))) {
+        if (savepoint.release()) {
             VZ_IMPORT_LOG(Info) << "Import finished";
             return true;
         }
         VZ_IMPORT_LOG(Error) << "Failure release save point for import";
-        store_.succeeded(connection_.executeSQL("ROLLBACK TO import"));
         return false;
     }
 
@@ -157,7 +157,7 @@ private:
         if (!store_.succeeded(query->error()) || !store_.succeeded(query->bindText(1, name)))
             return std::nullopt;
         Error const code = query->step();
-        if (!store_.succeeded(code) || code.code() != rowCode)
+        if (!store_.succeeded(code) || !code.hasRow())
             return std::nullopt;
         return query->columnInt64(0) > 0;
     }
@@ -179,10 +179,10 @@ private:
         auto const query = prepare("SELECT object_id, parent_id FROM hierarchy_table");
         Error code = query->error();
         if (store_.succeeded(code)) {
-            for (code = query->step(); code.code() == rowCode; code = query->step())
+            for (code = query->step(); code.hasRow(); code = query->step())
                 parents[query->columnInt64(0)] = query->columnInt64(1);
         }
-        if (!store_.succeeded(code) || code.code() != doneCode) {
+        if (!store_.succeeded(code) || !code.isDone()) {
             VZ_IMPORT_LOG(Error) << "Failure read prev hierarchy table: " << connection_.lastErrorMessage();
             return std::nullopt;
         }
@@ -232,14 +232,14 @@ private:
         auto const query = prepare("SELECT object_id, field_name, value, content_type FROM value_table;");
         Error code = query->error();
         if (store_.succeeded(code)) {
-            for (code = query->step(); code.code() == rowCode; code = query->step()) {
+            for (code = query->step(); code.hasRow(); code = query->step()) {
                 qint64 const object = query->columnInt64(0);
                 if (object < 0 || !reachable.count(object))
                     continue;
                 entries_[object].push_back({query->columnText(1), query->columnBlob(2), query->columnInt(3)});
             }
         }
-        if (!store_.succeeded(code) || code.code() != doneCode) {
+        if (!store_.succeeded(code) || !code.isDone()) {
             VZ_IMPORT_LOG(Error) << "Failure read prev value table: " << connection_.lastErrorMessage();
             entries_.clear();
             return false;
