@@ -24,9 +24,9 @@ QString const kCroppedRect = QStringLiteral("croppedRect");
 
 constexpr int kDefaultTimeBufferMs = 1000;
 
-void logError(QString const& text)
+void logError(P7::SourceLocation const& where, QString const& text)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(P7::Error, "Settings", where) << text;
 }
 
 // Earlier stores kept the password as the hexadecimal text of its UTF-8 bytes.
@@ -46,7 +46,7 @@ QString passwordFromStore(QVariant const& stored, QString const& camera)
         return passwordFromHex(bytes);
     if (auto secret = unprotectSecret(bytes))
         return *secret;
-    logError(QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
+    logError(VZ_HERE, QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
     return QString();
 }
 
@@ -111,7 +111,7 @@ public:
     {
         if (save(true))
             return true;
-        logError(QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
+        logError(VZ_HERE, QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
         cameras = std::move(previous);
         return false;
     }

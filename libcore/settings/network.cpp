@@ -31,9 +31,9 @@ QString const kPort = QStringLiteral("port");
 QString const kUsername = QStringLiteral("user_name");
 QString const kPassword = QStringLiteral("password");
 
-void log(P7::TraceLevel level, QString const& text)
+void log(P7::SourceLocation const& where, P7::TraceLevel level, QString const& text)
 {
-    P7::LogWrapper(level, "Settings", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(level, "Settings", where) << text;
 }
 
 // Ports travel in 16 bits (QNetworkProxy, sockets): a larger number must not wrap into another port.
@@ -70,7 +70,8 @@ public:
         if (checkedPort(stored)) {
             port = stored;
         } else {
-            log(P7::Warning, QStringLiteral("The stored proxy port %1 is out of range; no port is used").arg(stored));
+            log(VZ_HERE, P7::Warning,
+                QStringLiteral("The stored proxy port %1 is out of range; no port is used").arg(stored));
             port = 0;
         }
         username = getValue(kUsername, QString()).toString();
@@ -161,7 +162,7 @@ unsigned int Network::port() const
 void Network::setPort(unsigned int port)
 {
     if (!checkedPort(port)) {
-        log(P7::Error,
+        log(VZ_HERE, P7::Error,
             QStringLiteral("The proxy port %1 is out of range; the port stays %2").arg(port).arg(d->proxy.port));
         return;
     }
@@ -207,7 +208,7 @@ QNetworkProxy Network::qtProxy() const
     if (!port) {
         // The setter and the loader keep the port in range; an HTTP proxy on a wrapped port would be worse
         // than none.
-        log(P7::Error, QStringLiteral("The proxy port %1 is out of range; no proxy is used").arg(values.port));
+        log(VZ_HERE, P7::Error, QStringLiteral("The proxy port %1 is out of range; no proxy is used").arg(values.port));
         return proxy;
     }
     proxy.setType(QNetworkProxy::HttpProxy);
