@@ -5,7 +5,7 @@ target_compile_features(vz_base INTERFACE cxx_std_17)
 target_compile_options(vz_base INTERFACE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(vz_base INTERFACE VZ_VERSION_STRING="${PROJECT_VERSION}")
 
-# mold links the test programs several times faster than GNU ld; take it where it is installed.
+# mold links the programs in a fraction of GNU ld's time; take it where it is installed.
 find_program(VZ_MOLD mold)
 if(VZ_MOLD)
     target_link_options(vz_base INTERFACE -fuse-ld=mold)
@@ -45,10 +45,10 @@ endfunction()
 #             [DEFINES NAME=value ...] [DEPENDS target ...])
 #
 # Every test folder builds ONE test program (tests/libcore/misc -> libcore_misc_tests) from the sources of all its
-# vz_add_test calls; a program per file would cost a link and a compile of GoogleTest's and Qt's headers each. A
-# call still stands for what used to be a program of its own: ctest gets one entry per test suite of its sources,
-# named <name>.<suite>, each run in a process of its own through tests/support/run-test.sh (a fresh, empty home
-# folder; with XVFB a display of its own) with the call's environment and timeout.
+# vz_add_test calls; a program per file would cost a link of its own each. Each call's tests still run apart: ctest
+# gets one entry per test suite of its sources, named <name>.<suite>, each run in a process of its own through
+# tests/support/run-test.sh (a fresh, empty home folder; with XVFB a display of its own) with the call's environment
+# and timeout.
 #
 # CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the program's sources
 # (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
@@ -56,8 +56,8 @@ endfunction()
 # with VZ_TEST_MAIN(name) or VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
 #
 # Suites are found in the sources by their TEST, TEST_F, TEST_P, TYPED_TEST and TYPED_TEST_P lines; a suite name
-# must belong to one call of its folder, and a test name to one file. A further entry per program, <program>.suites, fails when the program
-# holds a suite that no entry runs, so that no test is ever left out silently.
+# must belong to one call of its folder, and a test name to one file. A further entry per program,
+# <program>.suites, fails when the program holds a suite that no entry runs, so that no test is left out silently.
 function(vz_add_test name)
     cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
     if(VZ_CONCURRENCY_TESTS_ONLY AND NOT ARG_CONCURRENCY)
