@@ -19,6 +19,12 @@ if(VZ_SANITIZE)
     endif()
 endif()
 
+# The precompiled headers of the libraries that link Qt (they share its -fPIC; a header precompiled with other
+# options is not used).
+add_library(vz_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
+target_link_libraries(vz_library_pch PRIVATE vz_base Qt5::Core)
+target_precompile_headers(vz_library_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/library_pch.h)
+
 # vz_add_library(name SOURCES ... [PUBLIC deps ...] [PRIVATE deps ...])
 # One static library per area of the tree.
 function(vz_add_library name)
@@ -33,6 +39,9 @@ function(vz_add_library name)
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC vz_base ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    if("${ARG_PUBLIC};${ARG_PRIVATE}" MATCHES "Qt5::")
+        target_precompile_headers(${name} REUSE_FROM vz_library_pch)
+    endif()
     if(VZ_CONCURRENCY_TESTS_ONLY)
         # The ThreadSanitizer tree builds only what its test programs link.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
