@@ -2,7 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/settings/audio_device_monitor.h"
-#include "libcore/settings/audio_impl.h"
+#include "libcore/settings/audio_p.h"
 #include "libcore/settings/detail/value_writes.h"
 
 #include <QTextStream>
@@ -40,8 +40,6 @@ float clampVolume(float volume)
 
 } // namespace
 
-namespace detail {
-
 AudioImpl::AudioImpl(Audio* q) : q(q)
 {
     connect(core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
@@ -55,7 +53,7 @@ template <typename T> bool AudioImpl::change(T& cache, T const& value, QString c
 {
     if (cache == value)
         return false;
-    if (!writeStoredValue(*this, key, stored))
+    if (!detail::writeStoredValue(*this, key, stored))
         return false;
     cache = value;
     return true;
@@ -104,9 +102,7 @@ void AudioImpl::onAvailableDevicesChanged(bool)
     }
 }
 
-} // namespace detail
-
-Audio::Audio() : d(std::make_unique<detail::AudioImpl>(this)) {}
+Audio::Audio() : d(std::make_unique<AudioImpl>(this)) {}
 
 Audio::~Audio() = default;
 

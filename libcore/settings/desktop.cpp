@@ -14,11 +14,9 @@ QString const kCursor = QStringLiteral("cursor");
 
 } // namespace
 
-namespace detail {
-
-struct DesktopImpl : private core::AppSettingsObject
+struct Desktop::Impl : private core::AppSettingsObject
 {
-    explicit DesktopImpl(Desktop* q) : q(q) { initFromRoot(kNode); }
+    explicit Impl(Desktop* q) : q(q) { initFromRoot(kNode); }
 
     void loadFromSettings() override { cursorCapture.store(getValue(kCursor, true).toBool()); }
 
@@ -32,7 +30,7 @@ struct DesktopImpl : private core::AppSettingsObject
     {
         if (cursorCapture.load() == enabled)
             return;
-        if (!writeStoredValue(*this, kCursor, enabled))
+        if (!detail::writeStoredValue(*this, kCursor, enabled))
             return;
         bool const previous = cursorCapture.exchange(enabled);
         if (previous != enabled)
@@ -43,9 +41,7 @@ struct DesktopImpl : private core::AppSettingsObject
     std::atomic<bool> cursorCapture{true};
 };
 
-} // namespace detail
-
-Desktop::Desktop() : d(std::make_unique<detail::DesktopImpl>(this)) {}
+Desktop::Desktop() : d(std::make_unique<Impl>(this)) {}
 
 Desktop::~Desktop() = default;
 

@@ -35,7 +35,7 @@ unsigned int validSoundQuality(unsigned int quality)
 
 } // namespace
 
-struct Encoder::Data
+struct Encoder::Impl
 {
     Encoder* q;
     BitrateProvider defaultVideo;
@@ -51,7 +51,7 @@ struct Encoder::Data
 
 Encoder::Encoder(BitrateProvider defaultVideoBitrate, BitrateProvider defaultMaxVideoBitrate,
                  BitrateProvider minVideoBitrate, BitrateProvider maxVideoBitrate)
-    : d(new Data{this, std::move(defaultVideoBitrate), std::move(defaultMaxVideoBitrate), std::move(minVideoBitrate),
+    : d(new Impl{this, std::move(defaultVideoBitrate), std::move(defaultMaxVideoBitrate), std::move(minVideoBitrate),
                  std::move(maxVideoBitrate)})
 {}
 

@@ -5,11 +5,12 @@
 #include "libcore/misc/simple_ciphers.h"
 #include "libcore/settings/detail/value_writes.h"
 #include "libcore/settings/general_device_preferences.h"
-#include "libcore/settings/general_impl.h"
+#include "libcore/settings/remote_control.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <atomic>
 #include <exception>
 
 namespace core::settings {
@@ -64,6 +65,29 @@ QString readVirtualWebcamName()
 }
 
 } // namespace
+
+// The cache of the group's values, with the API settings it owns. Every value is read once, at construction;
+// afterwards only the setters change the cache, each after its value has been stored.
+struct General::Impl : public QObject
+{
+    explicit Impl(General* owner);
+
+    General* const q;
+
+    bool autoStart = false;
+    bool notificationAboutNewVersion = true;
+    bool htmlNotifications = true;
+    bool showOverlayWhenHidden = false;
+    bool rightToLeftText = false;
+    std::atomic<int> gpuBuffersCount{0};
+    core::misc::language::Type language = core::misc::language::English;
+    core::video::RenderType videoRenderType = core::video::RenderType::Automatic;
+    QString renderingDevice;
+    Api api;
+    bool asynchronous = false;
+    QString virtualWebcamName;
+    bool forceDriverOutputResolution = false;
+};
 
 General::Impl::Impl(General* owner) : q(owner)
 {

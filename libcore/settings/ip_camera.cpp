@@ -95,9 +95,8 @@ private:
 
 } // namespace
 
-class IPCamera::Impl : private core::AppSettingsObject
+struct IPCamera::Impl : private core::AppSettingsObject
 {
-public:
     explicit Impl(IPCamera* q) : q(q)
     {
         registerIPCameraDescriptorMetaType();

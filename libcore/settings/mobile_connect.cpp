@@ -20,9 +20,8 @@ QString read(QString const& key)
 
 } // namespace
 
-class MobileConnect::Impl : public QObject
+struct MobileConnect::Impl : public QObject
 {
-public:
     explicit Impl(MobileConnect* owner) : q(owner), inviteGuid(read(kInviteGuid)), expirationDate(read(kExpirationDate))
     {}
 

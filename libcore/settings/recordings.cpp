@@ -40,9 +40,8 @@ QStringList existingFolders(QList<QString> const& folders)
 
 } // namespace
 
-class Recordings::Impl : public QObject, private core::AppSettingsObject
+struct Recordings::Impl : public QObject, private core::AppSettingsObject
 {
-public:
     explicit Impl(Recordings* owner)
         : q(owner), encoder(&Recordings::defaultVideoBitrate, &Recordings::defaultMaxVideoBitrate,
                             &Recordings::minValueVideoBitrate, &Recordings::maxValueVideoBitrate)

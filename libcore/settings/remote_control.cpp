@@ -40,7 +40,7 @@ QVariant storedPort(unsigned long port)
 
 } // namespace
 
-struct Api::Data
+struct Api::Impl
 {
     QString bindingAddress = QStringLiteral("127.0.0.1");
     unsigned long port = 55500;
@@ -48,7 +48,7 @@ struct Api::Data
     bool isStarted = false;
 };
 
-Api::Api() : d(std::make_unique<Data>()) {}
+Api::Api() : d(std::make_unique<Impl>()) {}
 
 Api::~Api() = default;
 

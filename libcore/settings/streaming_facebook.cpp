@@ -65,9 +65,9 @@ void registerTypes()
 
 } // namespace
 
-struct Facebook::Data
+struct Facebook::Impl
 {
-    explicit Data(Facebook* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Facebook* owner) : q(owner) { registerTypes(); }
 
     Facebook* q;
     QString title;
@@ -77,7 +77,7 @@ struct Facebook::Data
     StreamDestination destination;
 };
 
-Facebook::Facebook(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this))
+Facebook::Facebook(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this))
 {
     // Unbound, this only yields the defaults; the RTMP settings load the real values once they know the id.
     loadFromSettings();

@@ -17,9 +17,9 @@ QString const kServerUrl = QStringLiteral("server_url");
 
 } // namespace
 
-struct Twitch::Data
+struct Twitch::Impl
 {
-    explicit Data(Twitch* owner) : q(owner) {}
+    explicit Impl(Twitch* owner) : q(owner) {}
 
     Twitch* q;
     QString title;
@@ -28,7 +28,7 @@ struct Twitch::Data
     QString serverUrl;
 };
 
-Twitch::Twitch(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this)) {}
+Twitch::Twitch(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 Twitch::~Twitch() = default;
 

@@ -36,9 +36,9 @@ void registerTypes()
 
 } // namespace
 
-struct Youtube::Data
+struct Youtube::Impl
 {
-    explicit Data(Youtube* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Youtube* owner) : q(owner) { registerTypes(); }
 
     Youtube* q;
     QString title;
@@ -52,7 +52,7 @@ struct Youtube::Data
     bool embedding = true;
 };
 
-Youtube::Youtube(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this)) {}
+Youtube::Youtube(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 Youtube::~Youtube() = default;
 

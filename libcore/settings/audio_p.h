@@ -6,12 +6,11 @@
 #include <QString>
 
 namespace core::settings {
+
 class Audio;
-}
 
-namespace core::settings::detail {
-
-// The state of core::settings::Audio and its binding to the store object "audio".
+// The state of core::settings::Audio and its binding to the store object "audio". A class of its own rather
+// than a nested one, because it has a slot.
 class AudioImpl : public QObject, private core::AppSettingsObject
 {
     Q_OBJECT
@@ -42,4 +41,4 @@ private:
     Audio* const q;
 };
 
-} // namespace core::settings::detail
+} // namespace core::settings
