@@ -28,8 +28,8 @@ public:
     bool listenAudioPlaylist = true;
     bool listenLiveVideoSource = true;
 
-    // Writes the value under key; the cache takes it only when the store kept it. False when nothing changed.
-    template <typename T> bool change(T& cache, T const& value, QString const& key, QVariant const& stored);
+    // The group's object in the settings store, for the setters' writes.
+    core::AppSettingsObject& storeObject() { return *this; }
 
 private slots:
     void onAvailableDevicesChanged(bool);

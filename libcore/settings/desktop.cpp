@@ -1,7 +1,7 @@
 #include "libcore/settings/desktop.h"
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <atomic>
 
@@ -28,12 +28,7 @@ struct Desktop::Impl : private core::AppSettingsObject
 
     void enableCursorCapture(bool enabled)
     {
-        if (cursorCapture.load() == enabled)
-            return;
-        if (!detail::writeStoredValue(*this, kCursor, enabled))
-            return;
-        bool const previous = cursorCapture.exchange(enabled);
-        if (previous != enabled)
+        if (detail::changeStoredValue(*this, kCursor, cursorCapture, enabled))
             emit q->cursorCaptureEnabledChanged(enabled);
     }
 

@@ -1,6 +1,6 @@
 #include "libcore/settings/remote_control.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QCryptographicHash>
 
@@ -59,10 +59,7 @@ QString Api::bindingAddress() const
 
 void Api::setBindingAddress(QString const& address)
 {
-    if (d->bindingAddress == address)
-        return;
-    if (detail::writeStoredValue(*this, kBindingAddress, address))
-        d->bindingAddress = address;
+    detail::changeStoredValue(*this, kBindingAddress, d->bindingAddress, address);
 }
 
 unsigned long Api::port() const
@@ -73,10 +70,7 @@ unsigned long Api::port() const
 void Api::setPort(unsigned long port)
 {
     unsigned long const value = storablePort(port);
-    if (d->port == value)
-        return;
-    if (detail::writeStoredValue(*this, kPort, storedPort(value)))
-        d->port = value;
+    detail::changeStoredValue(*this, kPort, d->port, value, storedPort(value));
 }
 
 QString Api::hashedAccessKey() const
@@ -86,10 +80,7 @@ QString Api::hashedAccessKey() const
 
 void Api::setHashedAccessKey(QString const& hashedKey)
 {
-    if (d->hashedAccessKey == hashedKey)
-        return;
-    if (detail::writeStoredValue(*this, kAccessKey, hashedKey))
-        d->hashedAccessKey = hashedKey;
+    detail::changeStoredValue(*this, kAccessKey, d->hashedAccessKey, hashedKey);
 }
 
 bool Api::isServerStarted() const
