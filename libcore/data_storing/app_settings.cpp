@@ -322,7 +322,7 @@ AppSettings::AppSettings(QString const& path, QString const& moduleName) : d(std
 
 AppSettings::~AppSettings()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QString const& moduleName = d->moduleName;
     VZ_STORE_LOG(Trace) << "Destructor";
     d->connection.executeSQL("VACUUM;");
@@ -332,7 +332,7 @@ AppSettings::~AppSettings()
 
 int AppSettings::createObject()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->createObject();
 }
 
@@ -346,7 +346,7 @@ int AppSettings::Impl::createObject()
 
 int AppSettings::createAndAppendObject(int parent, QString const& field)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("INSERT INTO object(field_name, item_index, parent_id) VALUES(?1, (SELECT "
                                   "ifnull(MAX(item_index) + 1, 0) FROM object WHERE field_name = ?1 AND parent_id = "
                                   "?2), ?2)");
@@ -358,7 +358,7 @@ int AppSettings::createAndAppendObject(int parent, QString const& field)
 
 QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare(
         "SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2 ORDER BY item_index DESC");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)))
@@ -377,7 +377,7 @@ QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
 
 bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->setObjectsID(parent, field, ids, deleting);
 }
 
@@ -436,7 +436,7 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
 
 int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query =
         d->prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2 AND item_index = ?3;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)) ||
@@ -450,7 +450,7 @@ int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
 
 bool AppSettings::getValue(int object, QString const& name, QVariant& value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT data FROM value WHERE object_id = ?1 AND name = ?2;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)) || !d->ok(query->bindText(2, name)))
         return false;
@@ -463,7 +463,7 @@ bool AppSettings::getValue(int object, QString const& name, QVariant& value)
 bool AppSettings::setValue(int object, QString const& name, QVariant const& value)
 {
     QByteArray const data = serialize(value);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->writeValue(object, name, data);
 }
 
@@ -476,7 +476,7 @@ bool AppSettings::Impl::writeValue(int object, QString const& name, QByteArray c
 
 bool AppSettings::deleteValue(int object, QString const& name)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("DELETE FROM value WHERE object_id = ?1 AND name = ?2;");
     return d->ok(query->error()) && d->ok(query->bindInt(1, object)) && d->ok(query->bindText(2, name)) &&
            d->stepDone(*query);
@@ -484,7 +484,7 @@ bool AppSettings::deleteValue(int object, QString const& name)
 
 bool AppSettings::deleteObjects(QVector<int> ids)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->inSavepoint([&] {
         auto const query = d->prepare("DELETE FROM object WHERE id = ?1;");
         if (!d->ok(query->error()))
@@ -503,25 +503,25 @@ bool AppSettings::deleteObjects(QVector<int> ids)
 
 bool AppSettings::beginTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.beginTransaction());
 }
 
 bool AppSettings::commitTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.commitTransaction());
 }
 
 bool AppSettings::rollbackTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.rollbackTransaction());
 }
 
 std::map<QString, QVariant> AppSettings::getValues(int object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT name, data FROM value WHERE object_id = ?1;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
         return {};
@@ -539,7 +539,7 @@ std::map<QString, QVariant> AppSettings::getValues(int object)
 
 std::map<QString, QVector<int>> AppSettings::getChildren(int object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT id, field_name, item_index FROM object WHERE parent_id == ?1 AND field_name "
                                   "NOT NULL ORDER BY item_index DESC;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
@@ -558,7 +558,7 @@ std::map<QString, QVector<int>> AppSettings::getChildren(int object)
 
 bool AppSettings::resetSettings()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->inSavepoint(
         [&] { return d->run("DELETE FROM value;") && d->run("DELETE FROM object;") && d->run(rootStatement); });
 }

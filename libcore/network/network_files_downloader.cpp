@@ -107,22 +107,22 @@ public:
     ArchiveFiles& operator=(ArchiveFiles const&) = delete;
     ~ArchiveFiles()
     {
-        if (kept_)
+        if (m_kept)
             return;
-        for (auto& entry : files_) {
+        for (auto& entry : m_files) {
             entry.second->close();
             QFile::remove(entry.second->fileName());
         }
     }
 
     // An entry that repeats a name writes over the same temporary file, so the map keeps one object per name.
-    void add(QString const& name, std::unique_ptr<QFile> file) { files_[name] = std::move(file); }
-    std::map<QString, std::unique_ptr<QFile>>& files() { return files_; }
-    void keep() { kept_ = true; }
+    void add(QString const& name, std::unique_ptr<QFile> file) { m_files[name] = std::move(file); }
+    std::map<QString, std::unique_ptr<QFile>>& files() { return m_files; }
+    void keep() { m_kept = true; }
 
 private:
-    std::map<QString, std::unique_ptr<QFile>> files_;
-    bool kept_ = false;
+    std::map<QString, std::unique_ptr<QFile>> m_files;
+    bool m_kept = false;
 };
 
 int saveSingleFile(SaveJob const& job)

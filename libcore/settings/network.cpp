@@ -3,7 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/simple_ciphers.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QNetworkProxy>
 #include <QTextStream>
@@ -117,8 +117,6 @@ struct Network::Impl : private core::AppSettingsObject
         return setObjectID(kProxyNode, proxy.ID(), false);
     }
 
-    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(proxy, key, value); }
-
     Network* const q;
     Proxy proxy;
 };
@@ -134,10 +132,8 @@ bool Network::isProxyEnabled() const
 
 void Network::setProxyEnabled(bool enabled)
 {
-    if (d->proxy.enabled == enabled || !d->write(kEnabled, enabled))
-        return;
-    d->proxy.enabled = enabled;
-    emit proxyEnabledChanged();
+    if (detail::changeStoredValue(d->proxy, kEnabled, d->proxy.enabled, enabled))
+        emit proxyEnabledChanged();
 }
 
 QString Network::address() const
@@ -148,10 +144,8 @@ QString Network::address() const
 void Network::setAddress(QString const& address)
 {
     // QString's == is case-sensitive: a change of case is stored.
-    if (d->proxy.address == address || !d->write(kAddress, address))
-        return;
-    d->proxy.address = address;
-    emit addressChanged();
+    if (detail::changeStoredValue(d->proxy, kAddress, d->proxy.address, address))
+        emit addressChanged();
 }
 
 unsigned int Network::port() const
@@ -166,10 +160,8 @@ void Network::setPort(unsigned int port)
             QStringLiteral("The proxy port %1 is out of range; the port stays %2").arg(port).arg(d->proxy.port));
         return;
     }
-    if (d->proxy.port == port || !d->write(kPort, port))
-        return;
-    d->proxy.port = port;
-    emit portChanged();
+    if (detail::changeStoredValue(d->proxy, kPort, d->proxy.port, port))
+        emit portChanged();
 }
 
 QString Network::username() const
@@ -179,10 +171,8 @@ QString Network::username() const
 
 void Network::setUsername(QString const& username)
 {
-    if (d->proxy.username == username || !d->write(kUsername, username))
-        return;
-    d->proxy.username = username;
-    emit usernameChanged();
+    if (detail::changeStoredValue(d->proxy, kUsername, d->proxy.username, username))
+        emit usernameChanged();
 }
 
 QString Network::password() const
@@ -192,10 +182,10 @@ QString Network::password() const
 
 void Network::setPassword(QString const& password)
 {
-    if (d->proxy.password == password || !d->write(kPassword, encipherPassword(password)))
-        return;
-    d->proxy.password = password;
-    emit passwordChanged();
+    // Enciphered only when it is written; the cache keeps the plain text.
+    auto const write = [&] { return detail::writeStoredValue(d->proxy, kPassword, encipherPassword(password)); };
+    if (detail::changeValue(d->proxy.password, password, write))
+        emit passwordChanged();
 }
 
 QNetworkProxy Network::qtProxy() const

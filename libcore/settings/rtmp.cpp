@@ -35,9 +35,8 @@ void logError(P7::SourceLocation const& where, QString const& text)
 
 } // namespace
 
-class Rtmp::Impl : public QObject, private core::AppSettingsObject
+struct Rtmp::Impl : public QObject, private core::AppSettingsObject
 {
-public:
     explicit Impl(Rtmp* owner)
         : q(owner), encoder(&Rtmp::defaultVideoBitrate, &Rtmp::defaultMaxVideoBitrate, &Rtmp::minValueVideoBitrate,
                             &Rtmp::maxValueVideoBitrate),

@@ -13,7 +13,7 @@
 
 namespace core::settings {
 
-struct Settings::Groups
+struct Settings::Impl
 {
     // Members are built in this order and destroyed in the reverse one; when one throws, those already built are
     // destroyed again before the exception leaves.
@@ -29,7 +29,7 @@ struct Settings::Groups
     Video video;
 };
 
-Settings::Settings() : d(std::make_unique<Groups>()) {}
+Settings::Settings() : d(std::make_unique<Impl>()) {}
 
 Settings::~Settings() = default;
 
