@@ -118,20 +118,20 @@ QPointer<QSocketNotifier>& terminationNotifier()
 class GeneralTrace
 {
 public:
-    GeneralTrace() : trace_(P7_Get_Shared_Trace(Logger::_GeneralLogTraceName)) {}
+    GeneralTrace() : m_trace(P7_Get_Shared_Trace(Logger::_GeneralLogTraceName)) {}
     ~GeneralTrace()
     {
-        if (trace_)
-            trace_->release();
+        if (m_trace)
+            m_trace->release();
     }
     GeneralTrace(GeneralTrace const&) = delete;
     GeneralTrace& operator=(GeneralTrace const&) = delete;
 
-    platform::log::ITrace* operator->() const { return trace_; }
-    explicit operator bool() const { return trace_ != nullptr; }
+    platform::log::ITrace* operator->() const { return m_trace; }
+    explicit operator bool() const { return m_trace != nullptr; }
 
 private:
-    platform::log::ITrace* const trace_;
+    platform::log::ITrace* const m_trace;
 };
 
 } // namespace
@@ -148,22 +148,22 @@ Logger::Logger(Options const& options)
 
     installSignalHandlers();
 
-    _client = P7_Create_Client(arguments.c_str());
-    if (!_client) {
+    m_client = P7_Create_Client(arguments.c_str());
+    if (!m_client) {
         qDebug("Error P7::Logger _GeneralLogClient initialization");
         return;
     }
-    _trace = P7_Create_Trace(_client, generalTraceName, nullptr);
-    if (_trace)
-        _trace->share(_GeneralLogTraceName);
+    m_trace = P7_Create_Trace(m_client, generalTraceName, nullptr);
+    if (m_trace)
+        m_trace->share(_GeneralLogTraceName);
 }
 
 Logger::~Logger()
 {
-    if (_trace)
-        _trace->release();
-    if (_client)
-        _client->release();
+    if (m_trace)
+        m_trace->release();
+    if (m_client)
+        m_client->release();
 }
 
 Logger::Options& Logger::getConfig()

@@ -47,8 +47,8 @@ public:
 private:
     static std::function<void()> _termHandler;
 
-    platform::log::IClient* _client = nullptr;
-    platform::log::ITrace* _trace = nullptr;
+    platform::log::IClient* m_client = nullptr;
+    platform::log::ITrace* m_trace = nullptr;
 };
 
 } // namespace P7

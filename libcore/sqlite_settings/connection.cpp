@@ -87,86 +87,86 @@ class Connection::Impl::QueryState final : public QueryStateBase
 {
 public:
     QueryState(sqlite3_stmt* statement, Connection::Impl* connection)
-        : QueryStateBase(Error::NoError), statement_(statement), connection_(connection)
+        : QueryStateBase(Error::NoError), m_statement(statement), m_connection(connection)
     {}
 
     // Made once, never retried: sqlite3_finalize frees the statement whatever it answers (a busy answer only
     // repeats that of the last step), so a second call would touch freed memory.
-    ~QueryState() override { sqlite3_finalize(statement_); }
+    ~QueryState() override { sqlite3_finalize(m_statement); }
 
     Error bindInt(int index, int value) override
     {
-        return busy([&] { return sqlite3_bind_int(statement_, index, value); });
+        return busy([&] { return sqlite3_bind_int(m_statement, index, value); });
     }
     Error bindInt64(int index, qint64 value) override
     {
-        return busy([&] { return sqlite3_bind_int64(statement_, index, value); });
+        return busy([&] { return sqlite3_bind_int64(m_statement, index, value); });
     }
     Error bindDouble(int index, double value) override
     {
-        return busy([&] { return sqlite3_bind_double(statement_, index, value); });
+        return busy([&] { return sqlite3_bind_double(m_statement, index, value); });
     }
     Error bindText(int index, QString const& text) override
     {
         // constData(), not utf16(): the latter may copy a raw-data string, and SQLite gets the length anyway.
         return busy(
-            [&] { return sqlite3_bind_text16(statement_, index, text.constData(), text.size() * 2, SQLITE_STATIC); });
+            [&] { return sqlite3_bind_text16(m_statement, index, text.constData(), text.size() * 2, SQLITE_STATIC); });
     }
     Error bindBlob(int index, QByteArray const& bytes) override
     {
         return busy(
-            [&] { return sqlite3_bind_blob(statement_, index, bytes.constData(), bytes.size(), SQLITE_STATIC); });
+            [&] { return sqlite3_bind_blob(m_statement, index, bytes.constData(), bytes.size(), SQLITE_STATIC); });
     }
     Error bindNull(int index) override
     {
-        return busy([&] { return sqlite3_bind_null(statement_, index); });
+        return busy([&] { return sqlite3_bind_null(m_statement, index); });
     }
     Error step() override
     {
-        return busy([&] { return sqlite3_step(statement_); });
+        return busy([&] { return sqlite3_step(m_statement); });
     }
     Error reset() override
     {
-        return busy([&] { return sqlite3_reset(statement_); });
+        return busy([&] { return sqlite3_reset(m_statement); });
     }
 
-    int columnInt(int column) override { return sqlite3_column_int(statement_, column); }
-    qint64 columnInt64(int column) override { return sqlite3_column_int64(statement_, column); }
-    double columnDouble(int column) override { return sqlite3_column_double(statement_, column); }
+    int columnInt(int column) override { return sqlite3_column_int(m_statement, column); }
+    qint64 columnInt64(int column) override { return sqlite3_column_int64(m_statement, column); }
+    double columnDouble(int column) override { return sqlite3_column_double(m_statement, column); }
     QString columnText(int column) override
     {
-        auto const* text = static_cast<QChar const*>(sqlite3_column_text16(statement_, column));
-        int const bytes = sqlite3_column_bytes16(statement_, column);
+        auto const* text = static_cast<QChar const*>(sqlite3_column_text16(m_statement, column));
+        int const bytes = sqlite3_column_bytes16(m_statement, column);
         return text ? QString(text, bytes / 2) : QString();
     }
     QByteArray columnBlob(int column) override
     {
-        auto const* data = static_cast<char const*>(sqlite3_column_blob(statement_, column));
-        int const bytes = sqlite3_column_bytes(statement_, column);
+        auto const* data = static_cast<char const*>(sqlite3_column_blob(m_statement, column));
+        int const bytes = sqlite3_column_bytes(m_statement, column);
         return data ? QByteArray(data, bytes) : QByteArray();
     }
     QString columnTextRaw(int column) override
     {
-        auto const* text = static_cast<QChar const*>(sqlite3_column_text16(statement_, column));
-        int const bytes = sqlite3_column_bytes16(statement_, column);
+        auto const* text = static_cast<QChar const*>(sqlite3_column_text16(m_statement, column));
+        int const bytes = sqlite3_column_bytes16(m_statement, column);
         return text ? QString::fromRawData(text, bytes / 2) : QString();
     }
     QByteArray columnBlobRaw(int column) override
     {
-        auto const* data = static_cast<char const*>(sqlite3_column_blob(statement_, column));
-        int const bytes = sqlite3_column_bytes(statement_, column);
+        auto const* data = static_cast<char const*>(sqlite3_column_blob(m_statement, column));
+        int const bytes = sqlite3_column_bytes(m_statement, column);
         return data ? QByteArray::fromRawData(data, bytes) : QByteArray();
     }
 
     qint64 lastInsertRowID() const override
     {
-        sqlite3* const db = sqlite3_db_handle(statement_);
+        sqlite3* const db = sqlite3_db_handle(m_statement);
         return db ? sqlite3_last_insert_rowid(db) : 0;
     }
 
     int columnType(int column) override
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        switch (sqlite3_column_type(m_statement, column)) {
         case SQLITE_INTEGER:
             return 3;
         case SQLITE_FLOAT:
@@ -181,10 +181,10 @@ public:
     }
 
 private:
-    template <typename Call> Error busy(Call&& call) { return connection_->withBusyPolicy(std::forward<Call>(call)); }
+    template <typename Call> Error busy(Call&& call) { return m_connection->withBusyPolicy(std::forward<Call>(call)); }
 
-    sqlite3_stmt* const statement_;
-    Connection::Impl* const connection_;
+    sqlite3_stmt* const m_statement;
+    Connection::Impl* const m_connection;
 };
 
 std::shared_ptr<IQueryState> Connection::Impl::prepare(char const* sql, int byteLength)

@@ -6,12 +6,12 @@ namespace core::rsqlite {
 
 bool Error::hasRow() const
 {
-    return code_ == SQLITE_ROW;
+    return m_code == SQLITE_ROW;
 }
 
 bool Error::isDone() const
 {
-    return code_ == SQLITE_DONE;
+    return m_code == SQLITE_DONE;
 }
 
 bool Error::isError(Type code)

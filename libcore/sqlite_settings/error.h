@@ -18,24 +18,24 @@ public:
         InvalidQuery = -100,
     };
 
-    Error(int sqliteCode) : code_(sqliteCode) {}
-    Error(Type type) : code_(static_cast<int>(type)) {}
+    Error(int sqliteCode) : m_code(sqliteCode) {}
+    Error(Type type) : m_code(static_cast<int>(type)) {}
 
     // True when the call succeeded: success itself, or a step that produced a row or finished the statement.
     explicit operator bool() const { return succeeded(); }
-    bool succeeded() const { return !isError(static_cast<Type>(code_)); }
-    bool failed() const { return isError(static_cast<Type>(code_)); }
+    bool succeeded() const { return !isError(static_cast<Type>(m_code)); }
+    bool failed() const { return isError(static_cast<Type>(m_code)); }
 
     // The two successes of a step: a row is ready to be read, or the statement ran to its end.
     bool hasRow() const;
     bool isDone() const;
 
-    int code() const { return code_; }
+    int code() const { return m_code; }
 
     static bool isError(Type code);
 
 private:
-    int code_;
+    int m_code;
 };
 
 } // namespace core::rsqlite

@@ -50,12 +50,12 @@ public:
 class QueryStateBase : public IQueryState
 {
 public:
-    explicit QueryStateBase(Error preparation) : preparation_(preparation) {}
+    explicit QueryStateBase(Error preparation) : m_preparation(preparation) {}
 
-    Error error() const override { return preparation_; }
+    Error error() const override { return m_preparation; }
 
 private:
-    Error preparation_;
+    Error m_preparation;
 };
 
 // A statement that failed to prepare: every operation fails with Error::InvalidQuery and every read is empty, so
