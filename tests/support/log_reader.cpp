@@ -1,9 +1,11 @@
 #include "tests/support/log_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace test_support {
 
@@ -58,6 +60,18 @@ std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::str
         records.insert(records.end(), more.begin(), more.end());
     }
     return records;
+}
+
+std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix, std::size_t atLeast,
+                                   int timeoutMs)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::vector<LogRecord> records = readRecords(folder, prefix);
+        if (records.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
+            return records;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::size_t countText(std::vector<LogRecord> const& records, std::string const& text)

@@ -31,6 +31,11 @@ std::vector<LogRecord> parseRecords(std::string const& content);
 // Every record of the folder's log files, oldest file first.
 std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix = "");
 
+// The same once there are at least atLeast records, or when timeoutMs have passed: the library's flusher writes
+// a moment after the record was made.
+std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix, std::size_t atLeast,
+                                   int timeoutMs = 10000);
+
 std::size_t countText(std::vector<LogRecord> const& records, std::string const& text);
 
 } // namespace test_support
