@@ -1,5 +1,9 @@
 #include "tests/support/frame_compare.h"
 
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <sstream>
 

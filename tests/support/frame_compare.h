@@ -1,13 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QByteArray>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class QByteArray;
+
+namespace testing {
+class AssertionResult;
+} // namespace testing
 
 namespace test_support {
 

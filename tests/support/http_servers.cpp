@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,7 +240,8 @@ NginxServer::NginxServer(std::string const& locations, bool withTls) : tls_(with
         std::string const f = folder_.string();
         std::string const common = "        root " + root_.string() +
                                    ";\n"
-                                   "        location = /__sink { access_log off; return 200 \"sunk\"; }\n" +
+                                   "        location = /__sink { access_log off; return 200 \"sunk\"; }\n"
+                                   "        location = /__settled { access_log off; return 204; }\n" +
                                    body + "\n";
         std::string conf;
         if (geteuid() == 0)
@@ -337,9 +339,36 @@ std::string NginxServer::errorLog() const
     return readAll(folder_ / "error.log");
 }
 
+// nginx runs one worker, which handles one event at a time and writes a request's line in the same step as it
+// sends the last of the answer. So once it has answered a request of ours, every answer it gave before has its
+// line in the file, however long the worker was kept off the processor in between.
+void NginxServer::awaitAnsweredLines() const
+{
+    int const fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return;
+    timeval const limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    std::string const request = "GET /__settled HTTP/1.0\r\nHost: localhost\r\n\r\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        // HTTP/1.0: nginx closes the connection after the answer.
+        char buffer[512];
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+    close(fd);
+}
+
 std::vector<AccessLogEntry> NginxServer::accessLog(size_t atLeast, int timeoutMs) const
 {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    awaitAnsweredLines();
     for (;;) {
         std::vector<AccessLogEntry> entries;
         std::istringstream in(readAll(folder_ / "access.log"));

@@ -47,7 +47,8 @@ struct AccessLogEntry
 //     location = /__sink { access_log off; return 200 "sunk"; }
 // so a location that must record request bodies says
 //     proxy_pass http://127.0.0.1:@PORT@/__sink;
-// (nginx only reads a body, and only then logs it, when it passes it on).
+// (nginx only reads a body, and only then logs it, when it passes it on). /__settled, also unlogged, is the
+// fixture's own (see accessLog).
 class NginxServer
 {
 public:
@@ -63,12 +64,16 @@ public:
     std::filesystem::path const& root() const { return root_; } // document root, tests put files here
     std::string caFile() const;                                 // empty without TLS
 
-    // The access log so far; waits up to `timeoutMs` for at least `atLeast` entries, since nginx writes a
-    // line only after it has sent the answer.
-    std::vector<AccessLogEntry> accessLog(size_t atLeast = 0, int timeoutMs = 3000) const;
+    // The access log, with the line of every request nginx had answered when the call began, and at least
+    // `atLeast` entries unless `timeoutMs` pass first. nginx writes a line only after it has sent the answer, so
+    // a client may hold the answer before the line exists; counting lines before a request, or checking that
+    // none came, is only sound on a log that has caught up.
+    std::vector<AccessLogEntry> accessLog(size_t atLeast = 0, int timeoutMs = 10000) const;
     std::string errorLog() const;
 
 private:
+    void awaitAnsweredLines() const;
+
     std::filesystem::path folder_;
     std::filesystem::path root_;
     int port_ = 0;

@@ -2,12 +2,8 @@
 
 // Reads back what the logging library wrote: the log files of a folder and their tab-separated records.
 
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,64 +21,21 @@ struct LogRecord
 };
 
 // The ".log" files of folder whose names start with prefix, oldest first (their names sort by age).
-inline std::vector<std::filesystem::path> logFiles(std::filesystem::path const& folder, std::string const& prefix = "")
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (auto const& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string const name = entry.path().filename().string();
-        if (entry.is_regular_file() && entry.path().extension() == ".log" && name.rfind(prefix, 0) == 0)
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::filesystem::path> logFiles(std::filesystem::path const& folder, std::string const& prefix = "");
 
-inline std::string readFile(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The whole file; empty when it cannot be read.
+std::string readFile(std::filesystem::path const& path);
 
-inline std::vector<LogRecord> parseRecords(std::string const& content)
-{
-    std::vector<LogRecord> records;
-    std::istringstream lines(content);
-    std::string line;
-    while (std::getline(lines, line)) {
-        LogRecord record;
-        std::string* fields[] = {&record.time,     &record.level,    &record.thread, &record.module,
-                                 &record.position, &record.function, &record.text};
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            std::size_t const tab = i + 1 < std::size(fields) ? line.find('\t', start) : std::string::npos;
-            *fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-            if (tab == std::string::npos) {
-                start = line.size();
-                break;
-            }
-            start = tab + 1;
-        }
-        records.push_back(record);
-    }
-    return records;
-}
+std::vector<LogRecord> parseRecords(std::string const& content);
 
 // Every record of the folder's log files, oldest file first.
-inline std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix = "")
-{
-    std::vector<LogRecord> records;
-    for (auto const& file : logFiles(folder, prefix)) {
-        auto const more = parseRecords(readFile(file));
-        records.insert(records.end(), more.begin(), more.end());
-    }
-    return records;
-}
+std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix = "");
 
-inline std::size_t countText(std::vector<LogRecord> const& records, std::string const& text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(records.begin(), records.end(), [&](LogRecord const& r) { return r.text == text; }));
-}
+// The same once there are at least atLeast records, or when timeoutMs have passed: the library's flusher writes
+// a moment after the record was made.
+std::vector<LogRecord> readRecords(std::filesystem::path const& folder, std::string const& prefix, std::size_t atLeast,
+                                   int timeoutMs = 10000);
+
+std::size_t countText(std::vector<LogRecord> const& records, std::string const& text);
 
 } // namespace test_support

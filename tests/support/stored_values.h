@@ -2,6 +2,8 @@
 
 // The settings store as a test sees it behind a group's back: the store object a group is bound to, to seed
 // values before a load and to see what a setter wrote, and a store that cannot be opened at all.
+// Header only: it is built on the settings store, which the support library does not link; the tests that use it
+// link the store themselves.
 
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/misc/storage_location.h"

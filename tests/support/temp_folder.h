@@ -1,10 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace test_support {
 
@@ -12,18 +9,8 @@ namespace test_support {
 class TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vz-log-test.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    TempFolder();
+    ~TempFolder();
     TempFolder(TempFolder const&) = delete;
     TempFolder& operator=(TempFolder const&) = delete;
 

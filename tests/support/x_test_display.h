@@ -1,18 +1,12 @@
 #pragma once
 
 // The test's own client of the X server named by DISPLAY: it makes the windows, cursors and monitors that the
-// capture code is then asked about. Header only, shared with the tests of the video helpers.
+// capture code is then asked about. Shared with the tests of the video helpers; the programs that use it link
+// libxcb and its randr and composite extensions themselves.
 
-#include <xcb/composite.h>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,28 +15,8 @@ namespace test_x11 {
 class Display
 {
 public:
-    Display()
-    {
-        int screenNumber = 0;
-        c_ = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(c_))
-            return;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-        for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
-            if (i == screenNumber)
-                screen_ = it.data;
-        }
-    }
-    ~Display()
-    {
-        for (xcb_window_t window : windows_)
-            xcb_destroy_window(c_, window);
-        // Monitors outlive their client; the next test expects the server as it started.
-        for (xcb_atom_t monitor : monitors_)
-            xcb_randr_delete_monitor(c_, root(), monitor);
-        sync();
-        xcb_disconnect(c_);
-    }
+    Display();
+    ~Display();
     Display(Display const&) = delete;
     Display& operator=(Display const&) = delete;
 
@@ -52,195 +26,43 @@ public:
     xcb_window_t root() const { return screen_->root; }
 
     // Whether the root visual keeps 0xRRGGBB as the pixel value, which the colours below rely on.
-    bool hasPlainTrueColor() const
-    {
-        xcb_visualtype_t const* visual = visualType(screen_->root_visual);
-        return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000u &&
-               visual->green_mask == 0xff00u && visual->blue_mask == 0xffu;
-    }
+    bool hasPlainTrueColor() const;
 
     // A window of one colour (0xRRGGBB, or premultiplied 0xAARRGGBB for depth 32), painted by the server itself.
     // With redirect, XComposite keeps its contents off screen from before it is first shown.
     xcb_window_t createWindow(int x, int y, int width, int height, std::uint32_t color, bool map = true,
                               bool redirect = false, xcb_window_t parent = XCB_WINDOW_NONE, std::uint8_t depth = 0,
-                              xcb_visualid_t visual = 0)
-    {
-        xcb_window_t const window = xcb_generate_id(c_);
-        std::vector<std::uint32_t> values;
-        std::uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
-        values = {color, 0u, 1u};
-        if (depth == 32) {
-            xcb_colormap_t const colormap = xcb_generate_id(c_);
-            xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, colormap, root(), visual);
-            mask |= XCB_CW_COLORMAP;
-            values.push_back(colormap);
-        }
-        xcb_create_window(c_, depth ? depth : XCB_COPY_FROM_PARENT, window, parent ? parent : root(), std::int16_t(x),
-                          std::int16_t(y), std::uint16_t(width), std::uint16_t(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, visual ? visual : XCB_COPY_FROM_PARENT, mask, values.data());
-        if (redirect)
-            xcb_composite_redirect_window(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-        if (map)
-            xcb_map_window(c_, window);
-        windows_.push_back(window);
-        sync();
-        return window;
-    }
+                              xcb_visualid_t visual = 0);
 
-    xcb_window_t createInputOnlyWindow(int x, int y, int width, int height)
-    {
-        xcb_window_t const window = xcb_generate_id(c_);
-        std::uint32_t const values[] = {1u};
-        xcb_create_window(c_, 0, window, root(), std::int16_t(x), std::int16_t(y), std::uint16_t(width),
-                          std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                          XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(c_, window);
-        windows_.push_back(window);
-        sync();
-        return window;
-    }
+    xcb_window_t createInputOnlyWindow(int x, int y, int width, int height);
 
-    void destroy(xcb_window_t window)
-    {
-        xcb_destroy_window(c_, window);
-        for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-            if (*it == window) {
-                windows_.erase(it);
-                break;
-            }
-        }
-        sync();
-    }
+    void destroy(xcb_window_t window);
 
     // A 32-bit visual with alpha, when the server has one.
-    xcb_visualid_t argbVisual() const
-    {
-        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem; xcb_depth_next(&d)) {
-            if (d.data->depth != 32)
-                continue;
-            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000u)
-                    return v.data->visual_id;
-            }
-        }
-        return 0;
-    }
+    xcb_visualid_t argbVisual() const;
 
     // A 16 x 16 core cursor on the root window: the top eight rows in the foreground colour, the rest in the
     // background colour, with its hot spot at (hotX, hotY).
     void setRootCursor(std::uint16_t foreRed, std::uint16_t foreGreen, std::uint16_t foreBlue, std::uint16_t backRed,
-                       std::uint16_t backGreen, std::uint16_t backBlue, int hotX, int hotY)
-    {
-        xcb_pixmap_t const source = xcb_generate_id(c_);
-        xcb_pixmap_t const mask = xcb_generate_id(c_);
-        xcb_create_pixmap(c_, 1, source, root(), 16, 16);
-        xcb_create_pixmap(c_, 1, mask, root(), 16, 16);
-        xcb_gcontext_t const gc = xcb_generate_id(c_);
-        std::uint32_t const zero[] = {0u};
-        xcb_create_gc(c_, gc, source, XCB_GC_FOREGROUND, zero);
-        xcb_rectangle_t const whole{0, 0, 16, 16};
-        xcb_rectangle_t const top{0, 0, 16, 8};
-        xcb_poly_fill_rectangle(c_, source, gc, 1, &whole);
-        std::uint32_t const one[] = {1u};
-        xcb_change_gc(c_, gc, XCB_GC_FOREGROUND, one);
-        xcb_poly_fill_rectangle(c_, source, gc, 1, &top);
-        xcb_poly_fill_rectangle(c_, mask, gc, 1, &whole);
-        xcb_cursor_t const cursor = xcb_generate_id(c_);
-        xcb_create_cursor(c_, cursor, source, mask, foreRed, foreGreen, foreBlue, backRed, backGreen, backBlue,
-                          std::uint16_t(hotX), std::uint16_t(hotY));
-        std::uint32_t const values[] = {cursor};
-        xcb_change_window_attributes(c_, root(), XCB_CW_CURSOR, values);
-        xcb_free_gc(c_, gc);
-        xcb_free_pixmap(c_, source);
-        xcb_free_pixmap(c_, mask);
-        sync();
-    }
+                       std::uint16_t backGreen, std::uint16_t backBlue, int hotX, int hotY);
 
-    void warpPointer(int x, int y)
-    {
-        xcb_warp_pointer(c_, XCB_WINDOW_NONE, root(), 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
-        sync();
-    }
+    void warpPointer(int x, int y);
 
     // Adds a RandR monitor without outputs (or replaces the one of that name). False when the server refuses.
-    bool setMonitor(std::string const& name, int x, int y, int width, int height, bool primary = false)
-    {
-        return sendMonitor(name, x, y, width, height, primary, nullptr);
-    }
+    bool setMonitor(std::string const& name, int x, int y, int width, int height, bool primary = false);
 
     // Makes the automatic monitor of the server's one output leave the list, by giving the output to a monitor
     // of the caller's geometry instead.
-    bool replaceAutomaticMonitor(std::string const& name, int x, int y, int width, int height, bool primary)
-    {
-        xcb_randr_get_screen_resources_current_reply_t* resources = xcb_randr_get_screen_resources_current_reply(
-            c_, xcb_randr_get_screen_resources_current(c_, root()), nullptr);
-        if (!resources)
-            return false;
-        bool ok = false;
-        if (xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
-            xcb_randr_output_t const output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
-            ok = sendMonitor(name, x, y, width, height, primary, &output);
-        }
-        std::free(resources);
-        return ok;
-    }
+    bool replaceAutomaticMonitor(std::string const& name, int x, int y, int width, int height, bool primary);
 
-    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    void sync();
 
 private:
-    // Built by hand: libxcb's own serialiser of this request breaks the connection for a monitor with no outputs.
+    // output is a RandR output (xcb_randr_output_t), or null for a monitor without one.
     bool sendMonitor(std::string const& name, int x, int y, int width, int height, bool primary,
-                     xcb_randr_output_t const* output)
-    {
-        if (!randrQueried_) {
-            std::free(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr));
-            randrQueried_ = true;
-        }
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
-        if (!atom)
-            return false;
-        xcb_randr_monitor_info_t info{};
-        info.name = atom->atom;
-        std::free(atom);
-        monitors_.push_back(info.name);
-        info.primary = primary ? 1 : 0;
-        info.nOutput = output ? 1 : 0;
-        info.x = std::int16_t(x);
-        info.y = std::int16_t(y);
-        info.width = std::uint16_t(width);
-        info.height = std::uint16_t(height);
-        info.width_in_millimeters = std::uint32_t(width / 4);
-        info.height_in_millimeters = std::uint32_t(height / 4);
+                     std::uint32_t const* output);
 
-        static xcb_protocol_request_t const request = {4, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-        xcb_randr_set_monitor_request_t header{};
-        header.window = root();
-        struct iovec parts[6];
-        parts[2].iov_base = &header;
-        parts[2].iov_len = sizeof header;
-        parts[3].iov_base = &info;
-        parts[3].iov_len = sizeof info;
-        parts[4].iov_base = const_cast<xcb_randr_output_t*>(output);
-        parts[4].iov_len = output ? sizeof(xcb_randr_output_t) : 0;
-        parts[5].iov_base = nullptr;
-        parts[5].iov_len = 0;
-        xcb_void_cookie_t const cookie{xcb_send_request(c_, XCB_REQUEST_CHECKED, parts + 2, &request)};
-        xcb_generic_error_t* error = xcb_request_check(c_, cookie);
-        std::free(error);
-        return !error && !xcb_connection_has_error(c_);
-    }
-
-    xcb_visualtype_t const* visualType(xcb_visualid_t id) const
-    {
-        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem; xcb_depth_next(&d)) {
-            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-                if (v.data->visual_id == id)
-                    return v.data;
-            }
-        }
-        return nullptr;
-    }
+    xcb_visualtype_t const* visualType(xcb_visualid_t id) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;

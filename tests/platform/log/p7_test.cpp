@@ -346,10 +346,7 @@ TEST(P7Buffering, WritesOutShortlyOnItsOwn)
     TempFolder temp;
     Log log(arguments(temp.str(), "/P7.Flush=20"));
     write(log.trace, "soon");
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (test_support::readRecords(temp.path()).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(test_support::countText(test_support::readRecords(temp.path()), "soon"), 1u);
+    EXPECT_EQ(test_support::countText(test_support::readRecords(temp.path(), "", 1), "soon"), 1u);
 }
 
 struct RollCase
