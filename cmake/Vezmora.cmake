@@ -190,7 +190,7 @@ function(vz_finish_test_program)
     if(moc)
         set_target_properties(${program} PROPERTIES AUTOMOC ON)
     endif()
-    target_link_libraries(${program} PRIVATE vz_base ${libs} Qt5::Core Qt5::Gui Qt5::Test
+    target_link_libraries(${program} PRIVATE vz_base ${libs} vz_test_support Qt5::Core Qt5::Gui Qt5::Test
                                              GTest::gmock GTest::gtest)
     # The test code itself is thin glue around the libraries (which keep the build's optimisation); compiled
     # unoptimised and without debug information it builds in less than half the time.

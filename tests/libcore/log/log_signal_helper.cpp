@@ -11,8 +11,6 @@
 #include "libcore/log/logger.h"
 
 #include "tests/support/log_reader.h"
-// A program of its own, not a test: it does not link the test support library, so it builds the reader itself.
-#include "tests/support/log_reader.cpp"
 
 #include <QCoreApplication>
 #include <QTextStream>
