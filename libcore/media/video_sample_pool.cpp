@@ -372,18 +372,3 @@ void VideoSamplePool::setClock(Clock clock)
 }
 
 } // namespace core::media
-
-namespace core::video::render {
-
-media::VideoSamplePool* IFactory::createSamplePool(media::VideoSampleType type, unsigned long maxSize)
-{
-    switch (type) {
-    case media::VideoSampleType::Image:
-    case media::VideoSampleType::Texture:
-    case media::VideoSampleType::RawFrame:
-        return new media::VideoSamplePool(this, type, maxSize);
-    }
-    return nullptr;
-}
-
-} // namespace core::video::render
