@@ -1,9 +1,8 @@
 #include "libcore/network/youtube/youtube_stream_config.h"
 
 #include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/network/i_proxy_settings.h"
 #include "libcore/network/youtube/youtube_source.h"
-#include "libcore/settings/network.h"
-#include "libcore/settings/settings.h"
 
 #include <json/json.h>
 
@@ -31,10 +30,10 @@ QString textOf(Json::Value const& value)
 
 std::string generateYoutubeConfigJson(QString const& url)
 {
-    auto const* network = core::settings::globalSettings()->network();
+    core::network::IProxySettings const* network = core::network::currentProxySettings();
     // A disabled proxy passes nothing on, so a proxy set by an earlier request stays with the libcurl helpers;
     // the resolver's post does not use it.
-    if (network->isProxyEnabled()) {
+    if (network && network->isProxyEnabled()) {
         youtubesource::setProxy(
             helpers::qtomb(network->address()).c_str(), helpers::qtomb(QString::number(network->port())).c_str(),
             helpers::qtomb(network->username()).c_str(), helpers::qtomb(network->password()).c_str());
