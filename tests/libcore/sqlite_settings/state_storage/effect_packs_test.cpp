@@ -1,7 +1,7 @@
 // Effect packs and install marks of the state database, checked against what the sqlite3 tool reads, with
 // failures forced from outside by triggers and rows that the tool writes into the same file.
 
-#include "libcore/network/web/urls.h"
+#include "libcore/misc/urls.h"
 #include "libcore/sqlite_settings/state_storage/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/effect_pack_info.h"

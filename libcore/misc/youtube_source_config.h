@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/network/youtube/youtube_source.h"
+#include "libcore/misc/youtube_source.h"
 
 #include <cstddef>
 #include <vector>

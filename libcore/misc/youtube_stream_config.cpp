@@ -1,8 +1,8 @@
-#include "libcore/network/youtube/youtube_stream_config.h"
+#include "libcore/misc/youtube_stream_config.h"
 
 #include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/misc/youtube_source.h"
 #include "libcore/network/i_proxy_settings.h"
-#include "libcore/network/youtube/youtube_source.h"
 
 #include <json/json.h>
 

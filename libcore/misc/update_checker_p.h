@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/update_checker/update_checker.h"
+#include "libcore/misc/update_checker.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "libcore/network/youtube/youtube_stream_config.h"
+#include "libcore/misc/youtube_stream_config.h"
 
+#include "libcore/misc/curl_helpers.h"
 #include "libcore/misc/identity.h"
-#include "libcore/network/curl/curl_helpers.h"
-#include "libcore/network/youtube/youtube_source.h"
-#include "libcore/network/youtube/youtube_source_config.h"
+#include "libcore/misc/youtube_source.h"
+#include "libcore/misc/youtube_source_config.h"
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/http_servers.h"

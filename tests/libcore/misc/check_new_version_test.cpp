@@ -1,4 +1,4 @@
-#include "libcore/update_checker/check_new_version.h"
+#include "libcore/misc/check_new_version.h"
 
 #include "libcore/misc/identity.h"
 #include "libcore/misc/version.h"

@@ -1,4 +1,4 @@
-#include "libcore/network/youtube/youtube_source_config.h"
+#include "libcore/misc/youtube_source_config.h"
 
 #include <algorithm>
 #include <cstring>

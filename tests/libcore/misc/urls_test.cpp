@@ -1,4 +1,4 @@
-#include "libcore/network/web/urls.h"
+#include "libcore/misc/urls.h"
 
 #include "libcore/misc/identity.h"
 #include "libcore/misc/version.h"

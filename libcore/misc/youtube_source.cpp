@@ -1,8 +1,8 @@
-#include "libcore/network/youtube/youtube_source.h"
+#include "libcore/misc/youtube_source.h"
 
+#include "libcore/misc/curl_helpers.h"
 #include "libcore/misc/helpers/string_conversions.h"
-#include "libcore/network/curl/curl_helpers.h"
-#include "libcore/network/youtube/youtube_source_config.h"
+#include "libcore/misc/youtube_source_config.h"
 
 #include <QByteArray>
 #include <QLocale>

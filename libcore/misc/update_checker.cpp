@@ -1,13 +1,13 @@
-#include "libcore/update_checker/update_checker.h"
+#include "libcore/misc/update_checker.h"
 
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/check_new_version.h"
+#include "libcore/misc/update_checker_p.h"
 #include "libcore/misc/version.h"
 #include "libcore/settings/general.h"
-#include "libcore/update_checker/check_new_version.h"
-#include "libcore/update_checker/update_checker_impl.h"
 
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,9 +1,9 @@
-#include "libcore/update_checker/check_new_version.h"
+#include "libcore/misc/check_new_version.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/urls.h"
 #include "libcore/misc/version.h"
 #include "libcore/network/http.h"
-#include "libcore/network/web/urls.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "libcore/network/curl/curl_helpers.h"
+#include "libcore/misc/curl_helpers.h"
 
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/misc/identity.h"

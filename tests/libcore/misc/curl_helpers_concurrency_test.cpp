@@ -1,4 +1,4 @@
-#include "libcore/network/curl/curl_helpers.h"
+#include "libcore/misc/curl_helpers.h"
 
 #include "tests/support/http_servers.h"
 

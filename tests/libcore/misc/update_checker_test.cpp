@@ -1,4 +1,4 @@
-#include "libcore/update_checker/update_checker.h"
+#include "libcore/misc/update_checker.h"
 
 #include "libcore/network/http.h"
 #include "libcore/network/timeouts.h"
