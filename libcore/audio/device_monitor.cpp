@@ -1,4 +1,4 @@
-#include "libcore/settings/audio_device_monitor.h"
+#include "libcore/audio/device_monitor.h"
 
 namespace core::audio {
 

@@ -1,4 +1,4 @@
-#include "libcore/settings/streaming_web_api.h"
+#include "libcore/network/web/api/stream_options.h"
 
 #include <QDataStream>
 

@@ -6,7 +6,7 @@
 class QDataStream;
 
 // The web API's names for what a stream request to Facebook or YouTube asks for, as far as the streaming
-// settings keep them. They belong to the web service client; they live here until that client exists.
+// settings keep them; the stream requests of the web service client will send them.
 namespace core::network::web::api {
 
 namespace facebook {
