@@ -3,7 +3,7 @@
 // The private state of the state database, shared by the files that implement its tables.
 
 #include "libcore/sqlite_settings/sqlite/sqlite_connection.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 
 #include <QMap>
 #include <QString>

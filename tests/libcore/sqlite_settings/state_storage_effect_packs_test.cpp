@@ -2,7 +2,7 @@
 // failures forced from outside by triggers and rows that the tool writes into the same file.
 
 #include "libcore/misc/urls.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/effect_pack_info.h"
 #include "libcore/video/effects/info.h"

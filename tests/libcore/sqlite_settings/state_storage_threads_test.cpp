@@ -1,5 +1,5 @@
 #include "libcore/misc/storage_location.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 
 #include "tests/libcore/sqlite_settings/sqlite/state_db_test_helpers.h"
 #include "tests/support/sqlite_cli.h"

@@ -1,8 +1,8 @@
 // Media albums and their files: the albums and media_files tables with the in-memory album cache.
 
 #include "libcore/log/log_wrapper.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
-#include "libcore/sqlite_settings/state_storage/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage.h"
+#include "libcore/sqlite_settings/state_storage_impl.h"
 
 #include <QTextStream>
 

@@ -1,11 +1,11 @@
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/error_queue/error.h"
 #include "libcore/misc/error_queue/error_notification_queue.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
-#include "libcore/sqlite_settings/state_storage/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_impl.h"
 
 #include <QDataStream>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"

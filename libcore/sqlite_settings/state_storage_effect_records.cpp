@@ -1,8 +1,8 @@
 // The catalogue of installed effects: the rows of effect_info_table and the writer handles that fill them.
 
 #include "libcore/log/log_wrapper.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
-#include "libcore/sqlite_settings/state_storage/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage.h"
+#include "libcore/sqlite_settings/state_storage_impl.h"
 
 #include <QByteArray>
 #include <QDataStream>

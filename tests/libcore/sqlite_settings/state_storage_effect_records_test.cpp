@@ -1,7 +1,7 @@
 // The effect catalogue of the state database: rows written through core::StateStorage are read back by the
 // program and by the sqlite3 tool, and the rows of a writer handle stay in one transaction until it goes.
 
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/info.h"
 
