@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/pixel_format_qimage.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/render/i_factory.h"
 
