@@ -5,6 +5,12 @@ target_compile_features(vz_base INTERFACE cxx_std_17)
 target_compile_options(vz_base INTERFACE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(vz_base INTERFACE VZ_VERSION_STRING="${PROJECT_VERSION}")
 
+# mold links the programs in a fraction of GNU ld's time; take it where it is installed.
+find_program(VZ_MOLD mold)
+if(VZ_MOLD)
+    target_link_options(vz_base INTERFACE -fuse-ld=mold)
+endif()
+
 if(VZ_SANITIZE)
     target_compile_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE} -fno-omit-frame-pointer)
     target_link_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE})
@@ -12,6 +18,12 @@ if(VZ_SANITIZE)
         target_compile_definitions(vz_base INTERFACE VZ_TSAN=1)
     endif()
 endif()
+
+# The precompiled headers of the libraries that link Qt (they share its -fPIC; a header precompiled with other
+# options is not used).
+add_library(vz_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
+target_link_libraries(vz_library_pch PRIVATE vz_base Qt5::Core)
+target_precompile_headers(vz_library_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/library_pch.h)
 
 # vz_add_library(name SOURCES ... [PUBLIC deps ...] [PRIVATE deps ...])
 # One static library per area of the tree.
@@ -27,41 +39,170 @@ function(vz_add_library name)
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC vz_base ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    if("${ARG_PUBLIC};${ARG_PRIVATE}" MATCHES "Qt5::")
+        target_precompile_headers(${name} REUSE_FROM vz_library_pch)
+    endif()
+    if(VZ_CONCURRENCY_TESTS_ONLY)
+        # The ThreadSanitizer tree builds only what its test programs link.
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
 endfunction()
 
-# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [ENV VAR=value ...])
-# A GoogleTest executable run by ctest through tests/support/run-test.sh, which gives every run a fresh,
-# empty home folder (HOME and the XDG folders point into it) so no test touches the real one.
-# CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the test's own sources
-# (only needed when a test declares a Q_OBJECT class of its own).
+# Tests
+#
+# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [ENV VAR=value ...]
+#             [DEFINES NAME=value ...] [DEPENDS target ...])
+#
+# Every test folder builds ONE test program (tests/libcore/misc -> libcore_misc_tests) from the sources of all its
+# vz_add_test calls; a program per file would cost a link of its own each. Each call's tests still run apart: ctest
+# gets one entry per test suite of its sources, named <name>.<suite>, each run in a process of its own through
+# tests/support/run-test.sh (a fresh, empty home folder; with XVFB a display of its own) with the call's environment
+# and timeout.
+#
+# CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the program's sources
+# (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
+# alone. A source that needs its own start (an application object, an environment set before Qt reads it) names it
+# with VZ_TEST_MAIN(name) or VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
+#
+# Suites are found in the sources by their TEST, TEST_F, TEST_P, TYPED_TEST and TYPED_TEST_P lines; a suite name
+# must belong to one call of its folder, and a test name to one file. A further entry per program,
+# <program>.suites, fails when the program holds a suite that no entry runs, so that no test is left out silently.
 function(vz_add_test name)
-    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
     if(VZ_CONCURRENCY_TESTS_ONLY AND NOT ARG_CONCURRENCY)
         return()
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
-    if(ARG_MOC)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" program "${folder}_tests")
+
+    get_directory_property(started VZ_TEST_PROGRAM)
+    if(NOT started)
+        set_directory_properties(PROPERTIES VZ_TEST_PROGRAM ${program})
+        cmake_language(DEFER CALL vz_finish_test_program)
     endif()
-    target_link_libraries(${name} PRIVATE vz_base ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
-    # The test code itself is thin glue around the libraries (which keep the build's optimisation); compiled
-    # unoptimised and without debug information it builds in less than half the time.
-    target_compile_options(${name} PRIVATE -O0 -g0)
+    set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SOURCES ${ARG_SOURCES})
+    set_property(DIRECTORY APPEND PROPERTY VZ_TEST_LIBS ${ARG_LIBS})
+    set_property(DIRECTORY APPEND PROPERTY VZ_TEST_DEPENDS ${ARG_DEPENDS})
+    if(ARG_MOC)
+        set_directory_properties(PROPERTIES VZ_TEST_MOC ON)
+    endif()
+    if(ARG_DEFINES)
+        set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINES})
+    endif()
+
+    # The suites and the start the sources name.
+    set(suites)
+    set(start)
+    foreach(source ${ARG_SOURCES})
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        file(STRINGS "${path}" lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|VZ_TEST_MAIN|VZ_USE_TEST_MAIN)[ \t]*\\(")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^[ \t]*VZ(_USE)?_TEST_MAIN[ \t]*\\([ \t]*([A-Za-z0-9_]+)")
+                set(named ${CMAKE_MATCH_2})
+                if(start AND NOT start STREQUAL named)
+                    message(FATAL_ERROR "${name}: its sources name two test starts, ${start} and ${named}")
+                endif()
+                set(start ${named})
+            elseif(line MATCHES "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+                set(suite ${CMAKE_MATCH_1})
+                set(test ${CMAKE_MATCH_2})
+                # Two files of one program with the same test name would both run under a filter that names one
+                # of them (a child process started by its full name, say).
+                get_directory_property(owner VZ_TEST_CASE_${suite}.${test})
+                if(owner AND NOT owner STREQUAL source)
+                    message(FATAL_ERROR "The test ${suite}.${test} is in both ${owner} and ${source}: rename one")
+                endif()
+                set_directory_properties(PROPERTIES VZ_TEST_CASE_${suite}.${test} ${source})
+                if(NOT test MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+                    list(APPEND suites ${suite})
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    if(NOT suites)
+        message(FATAL_ERROR "${name}: no test suite found in ${ARG_SOURCES}")
+    endif()
+
     set(wrapper_args)
     if(ARG_XVFB)
         list(APPEND wrapper_args --xvfb)
     endif()
-    add_test(NAME ${name}
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${name}>)
     set(labels unit)
     if(ARG_CONCURRENCY)
         list(APPEND labels concurrency)
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        LABELS "${labels}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp;${ARG_ENV}")
+    set(environment "QT_QPA_PLATFORM=offscreen" "VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
+        ${ARG_ENV})
+    if(start)
+        list(APPEND environment "VZ_TEST_MAIN=${start}")
+    endif()
+    foreach(suite ${suites})
+        get_directory_property(owner VZ_TEST_SUITE_${suite})
+        if(owner)
+            message(FATAL_ERROR "Test suite ${suite} is in both ${owner} and ${name}: give one of them another name")
+        endif()
+        set_directory_properties(PROPERTIES VZ_TEST_SUITE_${suite} ${name})
+        # A plain suite, a parameterised one (<instantiation>/<suite>) and a typed one (<suite>/<type index>).
+        add_test(NAME ${name}.${suite}
+                 COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${program}>
+                         "--gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
+        set_tests_properties(${name}.${suite} PROPERTIES
+            TIMEOUT ${ARG_TIMEOUT}
+            LABELS "${labels}"
+            ENVIRONMENT "${environment}")
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
+endfunction()
+
+# The common start of every test program and the precompiled headers they share; made once, in tests/support.
+function(vz_add_test_common)
+    add_library(vz_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
+                                    ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
+    add_library(vz_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+    foreach(target vz_test_main vz_test_pch)
+        target_link_libraries(${target} PUBLIC vz_base Qt5::Core Qt5::Gui Qt5::Test GTest::gmock GTest::gtest)
+        target_compile_options(${target} PRIVATE -O0 -g0)
+    endforeach()
+    target_precompile_headers(vz_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+    target_precompile_headers(vz_test_main REUSE_FROM vz_test_pch)
+endfunction()
+
+# Deferred to the end of a test folder's CMakeLists.txt: builds the folder's program from all its calls.
+function(vz_finish_test_program)
+    get_directory_property(program VZ_TEST_PROGRAM)
+    get_directory_property(sources VZ_TEST_SOURCES)
+    get_directory_property(libs VZ_TEST_LIBS)
+    get_directory_property(depends VZ_TEST_DEPENDS)
+    get_directory_property(moc VZ_TEST_MOC)
+    get_directory_property(suites VZ_TEST_SUITES)
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES libs)
+
+    add_executable(${program} ${sources} $<TARGET_OBJECTS:vz_test_main>)
+    if(moc)
+        set_target_properties(${program} PROPERTIES AUTOMOC ON)
+    endif()
+    target_link_libraries(${program} PRIVATE vz_base ${libs} Qt5::Core Qt5::Gui Qt5::Test
+                                             GTest::gmock GTest::gtest)
+    # The test code itself is thin glue around the libraries (which keep the build's optimisation); compiled
+    # unoptimised and without debug information it builds in less than half the time.
+    target_compile_options(${program} PRIVATE -O0 -g0)
+    target_precompile_headers(${program} REUSE_FROM vz_test_pch)
+    if(depends)
+        add_dependencies(${program} ${depends})
+    endif()
+
+    string(REPLACE ";" "\n" suite_lines "${suites}")
+    file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${program}.suites" "${suite_lines}\n")
+    add_test(NAME ${program}.suites
+             COMMAND $<TARGET_FILE:${program}> "--vz-expect-suites=${CMAKE_CURRENT_BINARY_DIR}/${program}.suites")
+    set_tests_properties(${program}.suites PROPERTIES TIMEOUT 30 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -24,14 +24,14 @@ DeviceMonitor* DeviceMonitor::instance()
 
 QStringList DeviceMonitor::availableOutputDevices() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return outputs_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outputs;
 }
 
 bool DeviceMonitor::isOutputDeviceAvailable(QString const& name) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return outputs_.contains(name, Qt::CaseSensitive);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outputs.contains(name, Qt::CaseSensitive);
 }
 
 void DeviceMonitor::setAvailableOutputDevices(QStringList const& names)
@@ -39,11 +39,11 @@ void DeviceMonitor::setAvailableOutputDevices(QStringList const& names)
     QStringList const incoming = normalisedSet(names);
     bool any = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (incoming == outputs_)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (incoming == m_outputs)
             return;
-        outputs_ = incoming;
-        any = !outputs_.isEmpty();
+        m_outputs = incoming;
+        any = !m_outputs.isEmpty();
     }
     // Outside the lock: receivers ask the monitor again.
     emit availableDevicesChanged(any);

@@ -32,8 +32,8 @@ signals:
 private:
     DeviceMonitor();
 
-    mutable std::mutex mutex_;
-    QStringList outputs_;
+    mutable std::mutex m_mutex;
+    QStringList m_outputs;
 };
 
 namespace helpers {

@@ -4,6 +4,8 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/helpers/action_guard.h"
+#include "libcore/sqlite_settings/common/integrity.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -21,13 +23,12 @@ namespace {
 
 using rsqlite::Error;
 using rsqlite::IQueryState;
+using sqlite_common::Integrity;
 
 // SQLite's primary result codes that mean the file is in trouble rather than the request.
 constexpr int busyCode = 5;
 constexpr int corruptCode = 11;
 constexpr int notADatabaseCode = 26;
-constexpr int rowCode = 100;
-constexpr int doneCode = 101;
 
 constexpr int integrityMessages = 100;
 constexpr int pageSize = 16384;
@@ -116,9 +117,10 @@ struct AppSettings::Impl
     // Reports the failures that concern the file, and tells whether the call succeeded.
     bool ok(Error error)
     {
-        if (!error && (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
+        if (error.failed() &&
+            (error.code() == busyCode || error.code() == corruptCode || error.code() == notADatabaseCode))
             reportError();
-        return static_cast<bool>(error);
+        return error.succeeded();
     }
 
     bool run(char const* sql) { return ok(connection.executeSQL(sql)); }
@@ -132,7 +134,7 @@ struct AppSettings::Impl
     bool stepDone(IQueryState& query)
     {
         Error const code = query.step();
-        return ok(code) && code.code() == doneCode;
+        return ok(code) && code.isDone();
     }
 
     // The new object's identifier after an insert; -1 when it does not fit the interface's int.
@@ -145,13 +147,8 @@ struct AppSettings::Impl
     // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
     template <typename Block> bool inSavepoint(Block&& block)
     {
-        if (!run("SAVEPOINT osp"))
-            return false;
-        if (block() && run("RELEASE osp"))
-            return true;
-        run("ROLLBACK TO osp");
-        run("RELEASE osp");
-        return false;
+        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return run(sql); });
+        return savepoint.isOpen() && block() && savepoint.release();
     }
 
     QString moduleName;
@@ -256,8 +253,8 @@ bool AppSettings::Impl::openFile(QString const& path)
     closeOnFailure.actions.push_front([this] { connection.close(); });
 
     Error checkError = Error::NoError;
-    int const verdict = connection.integrityCheck(nullptr, &checkError, integrityMessages);
-    if (verdict == 1) {
+    auto const verdict = static_cast<Integrity>(connection.integrityCheck(nullptr, &checkError, integrityMessages));
+    if (verdict == Integrity::Damaged) {
         VZ_STORE_LOG(Warning) << "File corrupted";
         connection.close();
         // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
@@ -272,7 +269,7 @@ bool AppSettings::Impl::openFile(QString const& path)
         }
         if (!ok(connection.open(path)))
             return false;
-    } else if (verdict == 2) {
+    } else if (verdict == Integrity::Undetermined) {
         // Busy, out of memory, an I/O error: no verdict on the file, which is kept. What follows fails on its
         // own if the file cannot be used.
         VZ_STORE_LOG(Warning) << "Integrity check gave no verdict, code: " << checkError.code();
@@ -325,7 +322,7 @@ AppSettings::AppSettings(QString const& path, QString const& moduleName) : d(std
 
 AppSettings::~AppSettings()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QString const& moduleName = d->moduleName;
     VZ_STORE_LOG(Trace) << "Destructor";
     d->connection.executeSQL("VACUUM;");
@@ -335,7 +332,7 @@ AppSettings::~AppSettings()
 
 int AppSettings::createObject()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->createObject();
 }
 
@@ -349,7 +346,7 @@ int AppSettings::Impl::createObject()
 
 int AppSettings::createAndAppendObject(int parent, QString const& field)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("INSERT INTO object(field_name, item_index, parent_id) VALUES(?1, (SELECT "
                                   "ifnull(MAX(item_index) + 1, 0) FROM object WHERE field_name = ?1 AND parent_id = "
                                   "?2), ?2)");
@@ -361,26 +358,26 @@ int AppSettings::createAndAppendObject(int parent, QString const& field)
 
 QVector<int> AppSettings::getObjectsID(int parent, QString const& field)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare(
         "SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2 ORDER BY item_index DESC");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)))
         return {};
     QVector<int> ids;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(1);
         if (isListIndex(index))
             placeAt(ids, index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return ids;
 }
 
 bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->setObjectsID(parent, field, ids, deleting);
 }
 
@@ -396,9 +393,9 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
             if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
                 return false;
             Error code = members->step();
-            for (; code.code() == rowCode; code = members->step())
+            for (; code.hasRow(); code = members->step())
                 previous.append(members->columnInt(0));
-            if (!ok(code) || code.code() != doneCode)
+            if (!ok(code) || !code.isDone())
                 return false;
         }
 
@@ -439,26 +436,26 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
 
 int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query =
         d->prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2 AND item_index = ?3;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, parent)) || !d->ok(query->bindText(2, field)) ||
         !d->ok(query->bindInt(3, index)))
         return -1;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return -1;
     return query->columnInt(0);
 }
 
 bool AppSettings::getValue(int object, QString const& name, QVariant& value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT data FROM value WHERE object_id = ?1 AND name = ?2;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)) || !d->ok(query->bindText(2, name)))
         return false;
     Error const code = query->step();
-    if (!d->ok(code) || code.code() != rowCode)
+    if (!d->ok(code) || !code.hasRow())
         return false;
     return deserialize(query->columnBlobRaw(0), value);
 }
@@ -466,7 +463,7 @@ bool AppSettings::getValue(int object, QString const& name, QVariant& value)
 bool AppSettings::setValue(int object, QString const& name, QVariant const& value)
 {
     QByteArray const data = serialize(value);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->writeValue(object, name, data);
 }
 
@@ -479,7 +476,7 @@ bool AppSettings::Impl::writeValue(int object, QString const& name, QByteArray c
 
 bool AppSettings::deleteValue(int object, QString const& name)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("DELETE FROM value WHERE object_id = ?1 AND name = ?2;");
     return d->ok(query->error()) && d->ok(query->bindInt(1, object)) && d->ok(query->bindText(2, name)) &&
            d->stepDone(*query);
@@ -487,7 +484,7 @@ bool AppSettings::deleteValue(int object, QString const& name)
 
 bool AppSettings::deleteObjects(QVector<int> ids)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->inSavepoint([&] {
         auto const query = d->prepare("DELETE FROM object WHERE id = ?1;");
         if (!d->ok(query->error()))
@@ -506,62 +503,62 @@ bool AppSettings::deleteObjects(QVector<int> ids)
 
 bool AppSettings::beginTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.beginTransaction());
 }
 
 bool AppSettings::commitTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.commitTransaction());
 }
 
 bool AppSettings::rollbackTransaction()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->ok(d->connection.rollbackTransaction());
 }
 
 std::map<QString, QVariant> AppSettings::getValues(int object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT name, data FROM value WHERE object_id = ?1;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
         return {};
     std::map<QString, QVariant> values;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         QVariant value;
         if (deserialize(query->columnBlobRaw(1), value))
             values[query->columnText(0)] = std::move(value);
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return values;
 }
 
 std::map<QString, QVector<int>> AppSettings::getChildren(int object)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto const query = d->prepare("SELECT id, field_name, item_index FROM object WHERE parent_id == ?1 AND field_name "
                                   "NOT NULL ORDER BY item_index DESC;");
     if (!d->ok(query->error()) || !d->ok(query->bindInt(1, object)))
         return {};
     std::map<QString, QVector<int>> children;
     Error code = query->step();
-    for (; code.code() == rowCode; code = query->step()) {
+    for (; code.hasRow(); code = query->step()) {
         qint64 const index = query->columnInt64(2);
         if (isListIndex(index))
             placeAt(children[query->columnText(1)], index, query->columnInt(0));
     }
-    if (!d->ok(code) || code.code() != doneCode)
+    if (!d->ok(code) || !code.isDone())
         return {};
     return children;
 }
 
 bool AppSettings::resetSettings()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return d->inSavepoint(
         [&] { return d->run("DELETE FROM value;") && d->run("DELETE FROM object;") && d->run(rootStatement); });
 }

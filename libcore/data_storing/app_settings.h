@@ -46,7 +46,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-    std::mutex mutex_;
+    std::mutex m_mutex;
 };
 
 } // namespace core::data_storing

@@ -14,25 +14,25 @@ data_storing::AppSettings& settingsStore()
     return store;
 }
 
-AppSettingsObject::TransactionGuard::TransactionGuard() : open_(settingsStore().beginTransaction()) {}
+AppSettingsObject::TransactionGuard::TransactionGuard() : m_open(settingsStore().beginTransaction()) {}
 
 AppSettingsObject::TransactionGuard::~TransactionGuard()
 {
-    if (open_)
+    if (m_open)
         settingsStore().rollbackTransaction();
 }
 
 bool AppSettingsObject::TransactionGuard::commit()
 {
-    if (!open_)
+    if (!m_open)
         return false;
-    open_ = !settingsStore().commitTransaction();
-    return !open_;
+    m_open = !settingsStore().commitTransaction();
+    return !m_open;
 }
 
 bool AppSettingsObject::TransactionGuard::isOpen() const
 {
-    return open_;
+    return m_open;
 }
 
 AppSettingsObject::AppSettingsObject() = default;
@@ -41,17 +41,17 @@ AppSettingsObject::~AppSettingsObject() = default;
 
 int AppSettingsObject::ID() const
 {
-    return id_;
+    return m_id;
 }
 
 void AppSettingsObject::setID(int id)
 {
-    id_ = id;
+    m_id = id;
 }
 
 void AppSettingsObject::load(int id)
 {
-    id_ = id;
+    m_id = id;
     loadFromSettings();
 }
 
@@ -74,14 +74,14 @@ void AppSettingsObject::initFromRoot(QString const& nodeName)
 
 void AppSettingsObject::initFromRootTree(QStringList const& path)
 {
-    id_ = data_storing::subobjectID(settingsStore(), 0, path);
+    m_id = data_storing::subobjectID(settingsStore(), 0, path);
     loadFromSettings();
 }
 
 QVariant AppSettingsObject::getValue(QString const& name, QVariant const& defaultValue, bool* found) const
 {
     QVariant value = defaultValue;
-    bool const present = isBound() && settingsStore().getValue(id_, name, value);
+    bool const present = isBound() && settingsStore().getValue(m_id, name, value);
     if (found)
         *found = present;
     return present ? value : defaultValue;
@@ -89,18 +89,18 @@ QVariant AppSettingsObject::getValue(QString const& name, QVariant const& defaul
 
 bool AppSettingsObject::setValue(QString const& name, QVariant const& value)
 {
-    return bindNew() && settingsStore().setValue(id_, name, value);
+    return bindNew() && settingsStore().setValue(m_id, name, value);
 }
 
 bool AppSettingsObject::deleteValue(QString const& name)
 {
     // Unbound, the store finds nothing to delete under -1; no object is made for that.
-    return settingsStore().deleteValue(id_, name);
+    return settingsStore().deleteValue(m_id, name);
 }
 
 int AppSettingsObject::getObjectID(QString const& field) const
 {
-    return isBound() ? settingsStore().getObjectIDAt(id_, field, 0) : -1;
+    return isBound() ? settingsStore().getObjectIDAt(m_id, field, 0) : -1;
 }
 
 bool AppSettingsObject::setObjectID(QString const& field, int id, bool deleting)
@@ -110,22 +110,22 @@ bool AppSettingsObject::setObjectID(QString const& field, int id, bool deleting)
 
 QVector<int> AppSettingsObject::getObjectsID(QString const& field) const
 {
-    return isBound() ? settingsStore().getObjectsID(id_, field) : QVector<int>();
+    return isBound() ? settingsStore().getObjectsID(m_id, field) : QVector<int>();
 }
 
 bool AppSettingsObject::setObjectsID(QString const& field, QVector<int> const& ids, bool deleting)
 {
-    return bindNew() && settingsStore().setObjectsID(id_, field, ids, deleting);
+    return bindNew() && settingsStore().setObjectsID(m_id, field, ids, deleting);
 }
 
 std::map<QString, QVector<int>> AppSettingsObject::getChildrens() const
 {
-    return isBound() ? settingsStore().getChildren(id_) : std::map<QString, QVector<int>>();
+    return isBound() ? settingsStore().getChildren(m_id) : std::map<QString, QVector<int>>();
 }
 
 QByteArray AppSettingsObject::exportObject() const
 {
-    return isBound() ? data_storing::exportAsJson(settingsStore(), id_) : QByteArray();
+    return isBound() ? data_storing::exportAsJson(settingsStore(), m_id) : QByteArray();
 }
 
 bool AppSettingsObject::importObject(QByteArray const& json)
@@ -154,13 +154,13 @@ bool AppSettingsObject::resetSettings()
 
 bool AppSettingsObject::isBound() const
 {
-    return id_ >= 0;
+    return m_id >= 0;
 }
 
 bool AppSettingsObject::bindNew()
 {
     if (!isBound())
-        id_ = settingsStore().createObject();
+        m_id = settingsStore().createObject();
     return isBound();
 }
 

@@ -41,7 +41,7 @@ public:
         bool isOpen() const;
 
     private:
-        bool open_ = false;
+        bool m_open = false;
     };
 
     AppSettingsObject();
@@ -92,7 +92,7 @@ private:
     bool isBound() const;
     bool bindNew();
 
-    int id_ = -1;
+    int m_id = -1;
 };
 
 } // namespace core

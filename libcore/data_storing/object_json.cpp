@@ -25,10 +25,9 @@ namespace {
 // The store keeps values at the stream version of Qt 5.15; the JSON form carries the very same bytes.
 constexpr QDataStream::Version kValueStreamVersion = QDataStream::Qt_5_15;
 
-void logRefusal(QString const& reason)
+void logRefusal(P7::SourceLocation const& where, QString const& reason)
 {
-    P7::LogWrapper(P7::Warning, QStringLiteral("App Settings"), __LINE__, __FILE__, __func__).textStream()
-        << "JSON import refused: " << reason;
+    VZ_LOG_AT(P7::Warning, QStringLiteral("App Settings"), where) << "JSON import refused: " << reason;
 }
 
 QString fromUtf8(std::string const& text)
@@ -233,17 +232,17 @@ int importFromJson(AppSettings& store, QByteArray const& json)
         Json::Value document;
         Json::Reader reader;
         if (!reader.parse(json.constData(), json.constData() + json.size(), document, false)) {
-            logRefusal(QString::fromStdString(reader.getFormattedErrorMessages()).trimmed());
+            logRefusal(VZ_HERE, QString::fromStdString(reader.getFormattedErrorMessages()).trimmed());
             return -1;
         }
         QString error;
         if (!readNode(document, top, error)) {
-            logRefusal(error);
+            logRefusal(VZ_HERE, error);
             return -1;
         }
     } catch (std::exception const& e) {
         // The reader throws on nesting deeper than it is willing to follow.
-        logRefusal(QString::fromUtf8(e.what()));
+        logRefusal(VZ_HERE, QString::fromUtf8(e.what()));
         return -1;
     }
 

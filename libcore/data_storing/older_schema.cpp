@@ -1,6 +1,7 @@
 #include "libcore/data_storing/older_schema.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
@@ -23,9 +24,6 @@ namespace {
 
 using rsqlite::Error;
 using rsqlite::IQueryState;
-
-constexpr int rowCode = 100;
-constexpr int doneCode = 101;
 
 // content_type of the old "value_table".
 constexpr int valueKind = 0;
@@ -106,12 +104,12 @@ std::optional<QVector<int>> childListIDs(QByteArray const& bytes)
     return ids;
 }
 
-#define VZ_IMPORT_LOG(level) P7::LogWrapper(P7::level, store_.moduleName(), __LINE__, __FILE__, __func__).textStream()
+#define VZ_IMPORT_LOG(level) P7::LogWrapper(P7::level, m_store.moduleName(), __LINE__, __FILE__, __func__).textStream()
 
 class Conversion
 {
 public:
-    explicit Conversion(IOlderSchemaStore& store) : store_(store), connection_(store.connection()) {}
+    explicit Conversion(IOlderSchemaStore& store) : m_store(store), m_connection(store.connection()) {}
 
     bool run()
     {
@@ -121,32 +119,34 @@ public:
         if (!readEntries(*reachable))
             return false;
 
-        if (!store_.succeeded(connection_.executeSQL("SAVEPOINT import"))) {
+        sqlite_common::Savepoint savepoint(
+            "import", [this](char const* sql) { return m_store.succeeded(m_connection.executeSQL(sql)); });
+        if (!savepoint.isOpen()) {
             VZ_IMPORT_LOG(Error) << "Failure create save point for import";
             return false;
         }
 
         convertTree();
-        // Some of the tree may be missing; the close abandons the transaction and the next start tries again.
-        if (store_.errorReported())
+        // Some of the tree may be missing: undone, and the close abandons the transaction too, so that the next
+        // start tries again.
+        if (m_store.errorReported())
             return false;
 
-        store_.succeeded(
-            connection_.executeSQL("DROP TABLE IF EXISTS hierarchy_table; DROP TABLE IF EXISTS value_table;"));
+        m_store.succeeded(
+            m_connection.executeSQL("DROP TABLE IF EXISTS hierarchy_table; DROP TABLE IF EXISTS value_table;"));
 
-        if (store_.succeeded(connection_.executeSQL("RELEASE import"))) {
+        if (savepoint.release()) {
             VZ_IMPORT_LOG(Info) << "Import finished";
             return true;
         }
         VZ_IMPORT_LOG(Error) << "Failure release save point for import";
-        store_.succeeded(connection_.executeSQL("ROLLBACK TO import"));
         return false;
     }
 
 private:
     template <std::size_t N> std::shared_ptr<IQueryState> prepare(char const (&sql)[N])
     {
-        return connection_.prepareSQL(sql, static_cast<int>(N));
+        return m_connection.prepareSQL(sql, static_cast<int>(N));
     }
 
     // Whether the old file has the table at all (a view of that name counts: it is read like one). A missing
@@ -154,10 +154,10 @@ private:
     std::optional<bool> hasTable(QString const& name)
     {
         auto const query = prepare("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1;");
-        if (!store_.succeeded(query->error()) || !store_.succeeded(query->bindText(1, name)))
+        if (!m_store.succeeded(query->error()) || !m_store.succeeded(query->bindText(1, name)))
             return std::nullopt;
         Error const code = query->step();
-        if (!store_.succeeded(code) || code.code() != rowCode)
+        if (!m_store.succeeded(code) || !code.hasRow())
             return std::nullopt;
         return query->columnInt64(0) > 0;
     }
@@ -168,7 +168,7 @@ private:
         VZ_IMPORT_LOG(Debug) << "Loading prev hierarchy objects ID";
         std::optional<bool> const present = hasTable(QStringLiteral("hierarchy_table"));
         if (!present) {
-            VZ_IMPORT_LOG(Error) << "Failure look up prev hierarchy table: " << connection_.lastErrorMessage();
+            VZ_IMPORT_LOG(Error) << "Failure look up prev hierarchy table: " << m_connection.lastErrorMessage();
             return std::nullopt;
         }
         // Without a hierarchy nothing is known to hang under the root, not even the root's own entries.
@@ -178,12 +178,12 @@ private:
         std::map<qint64, qint64> parents;
         auto const query = prepare("SELECT object_id, parent_id FROM hierarchy_table");
         Error code = query->error();
-        if (store_.succeeded(code)) {
-            for (code = query->step(); code.code() == rowCode; code = query->step())
+        if (m_store.succeeded(code)) {
+            for (code = query->step(); code.hasRow(); code = query->step())
                 parents[query->columnInt64(0)] = query->columnInt64(1);
         }
-        if (!store_.succeeded(code) || code.code() != doneCode) {
-            VZ_IMPORT_LOG(Error) << "Failure read prev hierarchy table: " << connection_.lastErrorMessage();
+        if (!m_store.succeeded(code) || !code.isDone()) {
+            VZ_IMPORT_LOG(Error) << "Failure read prev hierarchy table: " << m_connection.lastErrorMessage();
             return std::nullopt;
         }
 
@@ -223,7 +223,7 @@ private:
     {
         std::optional<bool> const present = hasTable(QStringLiteral("value_table"));
         if (!present) {
-            VZ_IMPORT_LOG(Error) << "Failure look up prev value table: " << connection_.lastErrorMessage();
+            VZ_IMPORT_LOG(Error) << "Failure look up prev value table: " << m_connection.lastErrorMessage();
             return false;
         }
         if (!*present)
@@ -231,17 +231,17 @@ private:
 
         auto const query = prepare("SELECT object_id, field_name, value, content_type FROM value_table;");
         Error code = query->error();
-        if (store_.succeeded(code)) {
-            for (code = query->step(); code.code() == rowCode; code = query->step()) {
+        if (m_store.succeeded(code)) {
+            for (code = query->step(); code.hasRow(); code = query->step()) {
                 qint64 const object = query->columnInt64(0);
                 if (object < 0 || !reachable.count(object))
                     continue;
-                entries_[object].push_back({query->columnText(1), query->columnBlob(2), query->columnInt(3)});
+                m_entries[object].push_back({query->columnText(1), query->columnBlob(2), query->columnInt(3)});
             }
         }
-        if (!store_.succeeded(code) || code.code() != doneCode) {
-            VZ_IMPORT_LOG(Error) << "Failure read prev value table: " << connection_.lastErrorMessage();
-            entries_.clear();
+        if (!m_store.succeeded(code) || !code.isDone()) {
+            VZ_IMPORT_LOG(Error) << "Failure read prev value table: " << m_connection.lastErrorMessage();
+            m_entries.clear();
             return false;
         }
         return true;
@@ -263,15 +263,15 @@ private:
     void convertTree()
     {
         begin(0, 0);
-        while (!frames_.empty() && !store_.errorReported()) {
-            Frame& top = frames_.back();
+        while (!m_frames.empty() && !m_store.errorReported()) {
+            Frame& top = m_frames.back();
             if (top.nextChild < top.children.size()) {
                 auto const [oldChild, newChild] = top.children[top.nextChild++];
                 begin(oldChild, newChild);
                 continue;
             }
             if (!top.entries || top.nextEntry >= top.entries->size()) {
-                frames_.pop_back();
+                m_frames.pop_back();
                 continue;
             }
             Entry const& entry = (*top.entries)[top.nextEntry++];
@@ -279,7 +279,7 @@ private:
             top.nextChild = 0;
             switch (entry.kind) {
             case valueKind:
-                store_.writeValue(top.fresh, entry.field, entry.bytes);
+                m_store.writeValue(top.fresh, entry.field, entry.bytes);
                 break;
             case singleChildKind:
                 top.children = linkSingleChild(top.fresh, entry);
@@ -296,15 +296,15 @@ private:
     // Marks the new object with its old identifier; the first meeting of an old object also converts its content.
     void begin(int old, int fresh)
     {
-        store_.setValue(fresh, QString::fromLatin1(oldIdName), QVariant(old));
-        if (!converted_.insert(old).second)
+        m_store.setValue(fresh, QString::fromLatin1(oldIdName), QVariant(old));
+        if (!m_converted.insert(old).second)
             return;
         Frame frame;
         frame.fresh = fresh;
-        auto const found = entries_.find(old);
-        if (found != entries_.end())
+        auto const found = m_entries.find(old);
+        if (found != m_entries.end())
             frame.entries = &found->second;
-        frames_.push_back(std::move(frame));
+        m_frames.push_back(std::move(frame));
     }
 
     std::vector<std::pair<int, int>> linkSingleChild(int parent, Entry const& entry)
@@ -312,8 +312,8 @@ private:
         std::optional<int> const old = singleChildID(entry.bytes);
         if (!old)
             return {};
-        int const fresh = store_.createObject();
-        if (fresh < 0 || !store_.linkObjects(parent, entry.field, {fresh}))
+        int const fresh = m_store.createObject();
+        if (fresh < 0 || !m_store.linkObjects(parent, entry.field, {fresh}))
             return {};
         return {{*old, fresh}};
     }
@@ -326,9 +326,9 @@ private:
         QVector<int> fresh(old->size(), -1);
         for (int index = 0; index < old->size(); ++index) {
             if ((*old)[index] >= 0)
-                fresh[index] = store_.createObject();
+                fresh[index] = m_store.createObject();
         }
-        if (!store_.linkObjects(parent, entry.field, fresh) || fresh.isEmpty())
+        if (!m_store.linkObjects(parent, entry.field, fresh) || fresh.isEmpty())
             return {};
         std::vector<std::pair<int, int>> children;
         for (int index = 0; index < old->size(); ++index) {
@@ -338,11 +338,11 @@ private:
         return children;
     }
 
-    IOlderSchemaStore& store_;
-    rsqlite::Connection& connection_;
-    std::map<qint64, std::vector<Entry>> entries_;
-    std::set<qint64> converted_;
-    std::vector<Frame> frames_;
+    IOlderSchemaStore& m_store;
+    rsqlite::Connection& m_connection;
+    std::map<qint64, std::vector<Entry>> m_entries;
+    std::set<qint64> m_converted;
+    std::vector<Frame> m_frames;
 };
 
 } // namespace

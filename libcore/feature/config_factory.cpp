@@ -55,10 +55,10 @@ IConfigFactory* defaultConfigFactory()
     return new DefinesConfigFactory();
 }
 
-DisabledConfigFactoryFile::DisabledConfigFactoryFile(Config const& config) : config_(config)
+DisabledConfigFactoryFile::DisabledConfigFactoryFile(Config const& config) : m_config(config)
 {
     // A missing or unreadable file is the normal case on most machines: it hides nothing.
-    QFile file(QString::fromStdString(filePath(config_)));
+    QFile file(QString::fromStdString(filePath(m_config)));
     if (!file.open(QIODevice::ReadOnly))
         return;
     for (;;) {
@@ -67,7 +67,7 @@ DisabledConfigFactoryFile::DisabledConfigFactoryFile(Config const& config) : con
             break;
         std::string entry = entryOf(line);
         if (!entry.empty())
-            entries_.insert(std::move(entry));
+            m_entries.insert(std::move(entry));
     }
 }
 
@@ -80,28 +80,28 @@ std::string DisabledConfigFactoryFile::filePath(Config const& config)
 
 UIHiddenConfig DisabledConfigFactoryFile::createUIHiddenConfig() const
 {
-    return flagsOf(uiHiddenEntries, entries_);
+    return flagsOf(uiHiddenEntries, m_entries);
 }
 
 DisabledFeaturesConfig DisabledConfigFactoryFile::createDisabledFeaturesConfig() const
 {
-    return flagsOf(disabledFeatureEntries, entries_);
+    return flagsOf(disabledFeatureEntries, m_entries);
 }
 
 DefaultDisabledConfigFactory::DefaultDisabledConfigFactory(Config const& config)
-    : file_(std::make_unique<DisabledConfigFactoryFile>(config))
+    : m_file(std::make_unique<DisabledConfigFactoryFile>(config))
 {}
 
 DefaultDisabledConfigFactory::~DefaultDisabledConfigFactory() = default;
 
 UIHiddenConfig DefaultDisabledConfigFactory::createUIHiddenConfig() const
 {
-    return file_ ? file_->createUIHiddenConfig() : UIHiddenConfig{};
+    return m_file ? m_file->createUIHiddenConfig() : UIHiddenConfig{};
 }
 
 DisabledFeaturesConfig DefaultDisabledConfigFactory::createDisabledFeaturesConfig() const
 {
-    return file_ ? file_->createDisabledFeaturesConfig() : DisabledFeaturesConfig{};
+    return m_file ? m_file->createDisabledFeaturesConfig() : DisabledFeaturesConfig{};
 }
 
 } // namespace core::feature

@@ -46,8 +46,8 @@ public:
     static std::string filePath(Config const& config);
 
 private:
-    Config config_;
-    std::set<std::string> entries_;
+    Config m_config;
+    std::set<std::string> m_entries;
 };
 
 class DefaultDisabledConfigFactory : public IDisabledConfigFactory
@@ -60,7 +60,7 @@ public:
     DisabledFeaturesConfig createDisabledFeaturesConfig() const override;
 
 private:
-    std::unique_ptr<DisabledConfigFactoryFile> file_;
+    std::unique_ptr<DisabledConfigFactoryFile> m_file;
 };
 
 } // namespace core::feature

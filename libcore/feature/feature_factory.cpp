@@ -6,20 +6,20 @@
 namespace core::feature {
 
 FeatureFactory::FeatureFactory(Config const& config)
-    : config_(config), videoDevice_(std::make_shared<FeatureVideoDevice const>(config.videoDevice)),
-      uiFeatureManager_(std::make_shared<UIFeatureManager const>(config))
+    : m_config(config), m_videoDevice(std::make_shared<FeatureVideoDevice const>(config.videoDevice)),
+      m_uiFeatureManager(std::make_shared<UIFeatureManager const>(config))
 {}
 
 FeatureFactory::~FeatureFactory() = default;
 
 std::shared_ptr<IFeatureVideoDevice const> FeatureFactory::videoDevice() const
 {
-    return videoDevice_;
+    return m_videoDevice;
 }
 
 std::shared_ptr<IUIFeatureManager const> FeatureFactory::uiFeatureManager() const
 {
-    return uiFeatureManager_;
+    return m_uiFeatureManager;
 }
 
 } // namespace core::feature

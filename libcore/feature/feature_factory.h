@@ -26,9 +26,9 @@ public:
     std::shared_ptr<IUIFeatureManager const> uiFeatureManager() const;
 
 private:
-    Config config_;
-    std::shared_ptr<FeatureVideoDevice const> videoDevice_;
-    std::shared_ptr<UIFeatureManager const> uiFeatureManager_;
+    Config m_config;
+    std::shared_ptr<FeatureVideoDevice const> m_videoDevice;
+    std::shared_ptr<UIFeatureManager const> m_uiFeatureManager;
 };
 
 } // namespace core::feature

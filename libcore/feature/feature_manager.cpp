@@ -33,105 +33,105 @@ FeatureManager::FeatureManager()
 {
     std::unique_ptr<IConfigFactory> const configFactory(defaultConfigFactory());
     Config const config = configFactory->createConfig();
-    factory_ = std::make_shared<FeatureFactory>(config);
-    params_ = makeParams(config);
+    m_factory = std::make_shared<FeatureFactory>(config);
+    m_params = makeParams(config);
 }
 
 FeatureManager::~FeatureManager() = default;
 
 std::shared_ptr<FeatureFactory> FeatureManager::factory() const
 {
-    return factory_;
+    return m_factory;
 }
 
 std::wstring FeatureManager::appNameSystem() const
 {
-    return params_->applicationNameSystem;
+    return m_params->applicationNameSystem;
 }
 
 QString FeatureManager::appNameForQApplication() const
 {
-    return QString::fromStdWString(params_->applicationNameSystem).simplified().remove(QLatin1Char(' '));
+    return QString::fromStdWString(m_params->applicationNameSystem).simplified().remove(QLatin1Char(' '));
 }
 
 QString FeatureManager::companyName() const
 {
-    return QString::fromStdWString(params_->companyName);
+    return QString::fromStdWString(m_params->companyName);
 }
 
 std::wstring FeatureManager::companyNameSystem() const
 {
-    return params_->companyNameSystem;
+    return m_params->companyNameSystem;
 }
 
 std::int32_t FeatureManager::copyRightYear() const
 {
-    return params_->copyRightYear;
+    return m_params->copyRightYear;
 }
 
 std::shared_ptr<IFeatureVideoDevice const> FeatureManager::videoDevice() const
 {
-    return factory_->videoDevice();
+    return m_factory->videoDevice();
 }
 
 std::shared_ptr<IUIFeatureManager const> FeatureManager::uiFeatureManager() const
 {
-    return factory_->uiFeatureManager();
+    return m_factory->uiFeatureManager();
 }
 
 bool FeatureManager::isTelemetryDisabled() const
 {
-    return params_->disabled[DisabledTelemetry];
+    return m_params->disabled[DisabledTelemetry];
 }
 
 bool FeatureManager::isEffectsDisabled() const
 {
-    return params_->disabled[DisabledEffects];
+    return m_params->disabled[DisabledEffects];
 }
 
 bool FeatureManager::isWebSockets2Disabled() const
 {
-    return params_->disabled[DisabledInstantMessaging];
+    return m_params->disabled[DisabledInstantMessaging];
 }
 
 bool FeatureManager::isErrorsNotificationDisabled() const
 {
-    return params_->disabled[DisabledErrorsNotification];
+    return m_params->disabled[DisabledErrorsNotification];
 }
 
 bool FeatureManager::loginIsMandatory() const
 {
-    return params_->loginIsMandatory;
+    return m_params->loginIsMandatory;
 }
 
 std::string FeatureManager::vezmoraMicrophoneName() const
 {
-    return params_->virtualMicrophoneName;
+    return m_params->virtualMicrophoneName;
 }
 
 std::int64_t FeatureManager::maxTextPerPresetCount() const
 {
-    return params_->textsPerPreset;
+    return m_params->textsPerPreset;
 }
 
 bool FeatureManager::defaultRepeatPlaylist() const
 {
-    return params_->defaultRepeatPlaylist;
+    return m_params->defaultRepeatPlaylist;
 }
 
 bool FeatureManager::restoreSelectedObject() const
 {
-    return params_->restoreSelectedObject;
+    return m_params->restoreSelectedObject;
 }
 
 bool FeatureManager::selectObjectByPress() const
 {
-    return params_->selectObjectByPress;
+    return m_params->selectObjectByPress;
 }
 
 bool FeatureManager::editObjectByPress() const
 {
-    return params_->editObjectByPress;
+    return m_params->editObjectByPress;
 }
 
 FeatureManager* manager()

@@ -49,8 +49,8 @@ public:
     bool editObjectByPress() const;
 
 private:
-    std::shared_ptr<FeatureFactory> factory_;
-    std::shared_ptr<ClientParams const> params_;
+    std::shared_ptr<FeatureFactory> m_factory;
+    std::shared_ptr<ClientParams const> m_params;
 };
 
 // The process-wide manager, made on the first call (start-up, on the UI thread) and never destroyed.

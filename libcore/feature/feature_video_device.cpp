@@ -2,46 +2,46 @@
 
 namespace core::feature {
 
-FeatureVideoDevice::FeatureVideoDevice(VideoDeviceConfig const& config) : config_(config) {}
+FeatureVideoDevice::FeatureVideoDevice(VideoDeviceConfig const& config) : m_config(config) {}
 
 std::string FeatureVideoDevice::userspaceDirectShowFilterId() const
 {
-    return config_.userspaceFilterId;
+    return m_config.userspaceFilterId;
 }
 
 std::wstring FeatureVideoDevice::userspaceDirectShowFilterDeviceFriendlyName() const
 {
-    return config_.userspaceFilterDeviceName;
+    return m_config.userspaceFilterDeviceName;
 }
 
 std::string FeatureVideoDevice::coreMediaIOAgentName() const
 {
-    return config_.coreMediaIOAgentName;
+    return m_config.coreMediaIOAgentName;
 }
 
 std::string FeatureVideoDevice::cameraExtensionBundleId() const
 {
-    return config_.cameraExtensionBundleId;
+    return m_config.cameraExtensionBundleId;
 }
 
 std::string FeatureVideoDevice::cameraExtensionDeviceFriendlyName() const
 {
-    return config_.cameraExtensionDeviceName;
+    return m_config.cameraExtensionDeviceName;
 }
 
 bool FeatureVideoDevice::allowKernelspaceStreamClass() const
 {
-    return config_.allowKernelspaceStreamClass;
+    return m_config.allowKernelspaceStreamClass;
 }
 
 bool FeatureVideoDevice::allowUserspaceDirectShowFilter() const
 {
-    return config_.allowUserspaceFilter;
+    return m_config.allowUserspaceFilter;
 }
 
 bool FeatureVideoDevice::userspaceDirectShowFilterIsAlwaysOn() const
 {
-    return config_.allowUserspaceFilter && !config_.allowKernelspaceStreamClass;
+    return m_config.allowUserspaceFilter && !m_config.allowKernelspaceStreamClass;
 }
 
 } // namespace core::feature

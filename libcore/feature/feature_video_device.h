@@ -36,7 +36,7 @@ public:
     bool userspaceDirectShowFilterIsAlwaysOn() const override;
 
 private:
-    VideoDeviceConfig config_;
+    VideoDeviceConfig m_config;
 };
 
 } // namespace core::feature

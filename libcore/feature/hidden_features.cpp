@@ -2,156 +2,156 @@
 
 namespace core::feature {
 
-HiddenFeatures::HiddenFeatures(Config const& config) : config_(config) {}
+HiddenFeatures::HiddenFeatures(Config const& config) : m_config(config) {}
 
 bool HiddenFeatures::hideAudioPanel() const
 {
-    return config_.uiHidden[HideAudioPanel];
+    return m_config.uiHidden[HideAudioPanel];
 }
 
 bool HiddenFeatures::disableChromakey() const
 {
-    return config_.uiHidden[DisableChromakey];
+    return m_config.uiHidden[DisableChromakey];
 }
 
 bool HiddenFeatures::hideClockPanel() const
 {
-    return config_.uiHidden[HideClockPanel];
+    return m_config.uiHidden[HideClockPanel];
 }
 
 bool HiddenFeatures::hideEffectPanel() const
 {
-    return config_.uiHidden[HideEffectPanel];
+    return m_config.uiHidden[HideEffectPanel];
 }
 
 bool HiddenFeatures::hideLowerThirdPanel() const
 {
-    return config_.uiHidden[HideLowerThirdPanel];
+    return m_config.uiHidden[HideLowerThirdPanel];
 }
 
 bool HiddenFeatures::hideGalleryPanel() const
 {
-    return config_.uiHidden[HideGalleryPanel];
+    return m_config.uiHidden[HideGalleryPanel];
 }
 
 bool HiddenFeatures::hideColorAdjustment() const
 {
-    return config_.uiHidden[HideColorAdjustment];
+    return m_config.uiHidden[HideColorAdjustment];
 }
 
 bool HiddenFeatures::hideVideoPlaylist() const
 {
-    return config_.uiHidden[HideVideoPlaylist];
+    return m_config.uiHidden[HideVideoPlaylist];
 }
 
 bool HiddenFeatures::disableGlobalMute() const
 {
-    return config_.uiHidden[DisableGlobalMute];
+    return m_config.uiHidden[DisableGlobalMute];
 }
 
 bool HiddenFeatures::disableMuteVideoLayer() const
 {
-    return config_.uiHidden[DisableMuteVideoLayer];
+    return m_config.uiHidden[DisableMuteVideoLayer];
 }
 
 bool HiddenFeatures::disableMuteVideoPreset() const
 {
-    return config_.uiHidden[DisableMuteVideoPreset];
+    return m_config.uiHidden[DisableMuteVideoPreset];
 }
 
 bool HiddenFeatures::hideAudioSettingsTab() const
 {
-    return config_.uiHidden[HideAudioSettingsTab];
+    return m_config.uiHidden[HideAudioSettingsTab];
 }
 
 bool HiddenFeatures::hideIpCameraSettingsTab() const
 {
-    return config_.uiHidden[HideIpCameraSettingsTab];
+    return m_config.uiHidden[HideIpCameraSettingsTab];
 }
 
 bool HiddenFeatures::hideRtmpStreamingSettingsTab() const
 {
-    return config_.uiHidden[HideRtmpStreamingSettingsTab];
+    return m_config.uiHidden[HideRtmpStreamingSettingsTab];
 }
 
 bool HiddenFeatures::hideNetworkSettingsTab() const
 {
-    return config_.uiHidden[HideNetworkSettingsTab];
+    return m_config.uiHidden[HideNetworkSettingsTab];
 }
 
 bool HiddenFeatures::hideRtmpButton() const
 {
-    return config_.uiHidden[HideRtmpButton];
+    return m_config.uiHidden[HideRtmpButton];
 }
 
 bool HiddenFeatures::hideRecordButton() const
 {
-    return config_.uiHidden[HideRecordButton];
+    return m_config.uiHidden[HideRecordButton];
 }
 
 bool HiddenFeatures::hideScreenshotButton() const
 {
-    return config_.uiHidden[HideScreenshotButton];
+    return m_config.uiHidden[HideScreenshotButton];
 }
 
 bool HiddenFeatures::disableMicrophones() const
 {
-    return config_.uiHidden[DisableMicrophones];
+    return m_config.uiHidden[DisableMicrophones];
 }
 
 bool HiddenFeatures::hideVirtualWebcamsSection() const
 {
-    return config_.uiHidden[HideVirtualWebcamsSection];
+    return m_config.uiHidden[HideVirtualWebcamsSection];
 }
 
 bool HiddenFeatures::hideFullScreenButton() const
 {
-    return config_.uiHidden[HideFullScreenButton];
+    return m_config.uiHidden[HideFullScreenButton];
 }
 
 bool HiddenFeatures::hideVideoOverlay() const
 {
-    return config_.uiHidden[HideVideoOverlay];
+    return m_config.uiHidden[HideVideoOverlay];
 }
 
 bool HiddenFeatures::hideCursorTool() const
 {
-    return config_.uiHidden[HideCursorTool];
+    return m_config.uiHidden[HideCursorTool];
 }
 
 bool HiddenFeatures::disableInstantMessaging() const
 {
-    return config_.uiHidden[DisableInstantMessaging];
+    return m_config.uiHidden[DisableInstantMessaging];
 }
 
 bool HiddenFeatures::hideSocialLogin() const
 {
-    return config_.uiHidden[HideSocialLogin];
+    return m_config.uiHidden[HideSocialLogin];
 }
 
 bool HiddenFeatures::hideAutoStartOption() const
 {
-    return config_.uiHidden[HideAutoStartOption];
+    return m_config.uiHidden[HideAutoStartOption];
 }
 
 bool HiddenFeatures::hideSmallerMinimumWindowSizeOption() const
 {
-    return config_.uiHidden[HideSmallerMinimumWindowSizeOption];
+    return m_config.uiHidden[HideSmallerMinimumWindowSizeOption];
 }
 
 bool HiddenFeatures::hideHtmlNotificationOption() const
 {
-    return config_.uiHidden[HideHtmlNotificationOption];
+    return m_config.uiHidden[HideHtmlNotificationOption];
 }
 
 bool HiddenFeatures::hideUpdateNotificationOption() const
 {
-    return config_.uiHidden[HideUpdateNotificationOption];
+    return m_config.uiHidden[HideUpdateNotificationOption];
 }
 
 bool HiddenFeatures::hideVideoQualitySettings() const
 {
-    return config_.uiHidden[HideVideoQualitySettings];
+    return m_config.uiHidden[HideVideoQualitySettings];
 }
 
 } // namespace core::feature

@@ -77,7 +77,7 @@ public:
     bool hideVideoQualitySettings() const override;
 
 private:
-    Config config_;
+    Config m_config;
 };
 
 } // namespace core::feature

@@ -2,21 +2,21 @@
 
 namespace core::feature {
 
-UIFeatureManager::UIFeatureManager(Config const& config) : config_(config), hiddenFeatures_(config) {}
+UIFeatureManager::UIFeatureManager(Config const& config) : m_config(config), m_hiddenFeatures(config) {}
 
 bool UIFeatureManager::isLite() const
 {
-    return config_.interfaceLayoutType != InterfaceLayoutType::Regular;
+    return m_config.interfaceLayoutType != InterfaceLayoutType::Regular;
 }
 
 IHiddenFeatures const* UIFeatureManager::hiddenFeatures() const
 {
-    return &hiddenFeatures_;
+    return &m_hiddenFeatures;
 }
 
 InterfaceLayoutType UIFeatureManager::interfaceLayoutType() const
 {
-    return config_.interfaceLayoutType;
+    return m_config.interfaceLayoutType;
 }
 
 bool UIFeatureManager::isFloatingTools() const
@@ -66,7 +66,7 @@ bool UIFeatureManager::useCheckMarksOnTopBarButtons() const
 
 bool UIFeatureManager::appIconOpensMainMenu() const
 {
-    return config_.appIconOpensMainMenu;
+    return m_config.appIconOpensMainMenu;
 }
 
 bool UIFeatureManager::useLayerLockIconOnLiveRender() const
@@ -96,7 +96,7 @@ QString UIFeatureManager::applicationIconPath() const
 
 QString UIFeatureManager::applicationIconNameSuffix() const
 {
-    return QString::fromStdWString(config_.applicationIconNameSuffix);
+    return QString::fromStdWString(m_config.applicationIconNameSuffix);
 }
 
 bool UIFeatureManager::openAudioSettingsInPopup() const

@@ -65,8 +65,8 @@ public:
 private:
     bool isLite() const;
 
-    Config config_;
-    HiddenFeatures hiddenFeatures_;
+    Config m_config;
+    HiddenFeatures m_hiddenFeatures;
 };
 
 } // namespace core::feature

@@ -28,9 +28,9 @@ bool isWellFormed(QSize const& size)
     return size.width() >= 1 && size.height() >= 1;
 }
 
-void logFailure(QString const& what)
+void logFailure(P7::SourceLocation const& where, QString const& what)
 {
-    P7::LogWrapper(P7::Warning, kLogModule, __LINE__, __FILE__, __func__).textStream() << what;
+    VZ_LOG_AT(P7::Warning, kLogModule, where) << what;
 }
 
 } // namespace
@@ -76,11 +76,12 @@ struct VideoSamplePool::Impl
             sample = makeSample(requested, format);
         } catch (std::bad_alloc const&) {
             logFailure(
+                VZ_HERE,
                 QStringLiteral("Out of memory for a sample of %1 x %2").arg(requested.width()).arg(requested.height()));
             return nullptr;
         } catch (std::runtime_error const& error) {
             // The pixel-buffer cache could not get memory; the caller skips the frame.
-            logFailure(QString::fromUtf8(error.what()));
+            logFailure(VZ_HERE, QString::fromUtf8(error.what()));
             return nullptr;
         }
         if (sample) {
@@ -104,6 +105,7 @@ struct VideoSamplePool::Impl
             QImage image(requested, imageFormat);
             if (image.isNull()) {
                 logFailure(
+                    VZ_HERE,
                     QStringLiteral("No memory for an image of %1 x %2").arg(requested.width()).arg(requested.height()));
                 return nullptr;
             }
@@ -118,9 +120,9 @@ struct VideoSamplePool::Impl
             std::unique_ptr<IVideoSample> sample(
                 factory->createSample(unsigned(requested.width()), unsigned(requested.height()), nullptr));
             if (sample && sample->size() != requested) {
-                logFailure(QStringLiteral("The back-end could not make a texture of %1 x %2")
-                               .arg(requested.width())
-                               .arg(requested.height()));
+                logFailure(VZ_HERE, QStringLiteral("The back-end could not make a texture of %1 x %2")
+                                        .arg(requested.width())
+                                        .arg(requested.height()));
                 return nullptr;
             }
             return sample.release();
@@ -175,9 +177,10 @@ void VideoSamplePool::SampleDeleter::operator()(IVideoSample* sample) const
             sample->m_releaseNotifier();
         }
     } catch (std::exception const& error) {
-        logFailure(QStringLiteral("A sample's release notifier failed: %1").arg(QString::fromUtf8(error.what())));
+        logFailure(VZ_HERE,
+                   QStringLiteral("A sample's release notifier failed: %1").arg(QString::fromUtf8(error.what())));
     } catch (...) {
-        logFailure(QStringLiteral("A sample's release notifier failed."));
+        logFailure(VZ_HERE, QStringLiteral("A sample's release notifier failed."));
     }
     sample->m_releaseNotifier = nullptr;
     if (std::shared_ptr<IVideoSamplePool> pool = m_pool.lock()) {
@@ -273,7 +276,8 @@ std::shared_ptr<IVideoSample> VideoSamplePool::getSampleOfSize(QSize size, Pixel
     // Images get their new pixels at once (raw samples ignore resize, textures reallocate on the render side).
     if (sample->m_sampleType == VideoSampleType::Image && isWellFormed(size) && sample->size() != size) {
         // The new pixels could not be had: hand out nothing rather than a sample that is smaller than asked.
-        logFailure(QStringLiteral("No memory to resize a sample to %1 x %2").arg(size.width()).arg(size.height()));
+        logFailure(VZ_HERE,
+                   QStringLiteral("No memory to resize a sample to %1 x %2").arg(size.width()).arg(size.height()));
         return {};
     }
     return sample;

@@ -105,7 +105,7 @@ void MachineInfo::getHardwareInfo(std::string const& systemRoot)
             << "Failure to get system profiler result";
         return;
     }
-    machine_info::parseHardwareJson(QByteArray::fromStdString(json), &_model, &_processor);
+    machine_info::parseHardwareJson(QByteArray::fromStdString(json), &m_model, &m_processor);
 }
 
 namespace monitor {

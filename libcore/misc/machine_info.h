@@ -27,14 +27,14 @@ public:
     // The same below another root folder than "/" (for a tree that stands in for /proc and /sys).
     explicit MachineInfo(std::string const& systemRoot);
 
-    QString model() const { return _model; }
-    QString cpuBrand() const { return _processor; }
+    QString model() const { return m_model; }
+    QString cpuBrand() const { return m_processor; }
 
 private:
     void getHardwareInfo(std::string const& systemRoot);
 
-    QString _model;
-    QString _processor;
+    QString m_model;
+    QString m_processor;
 };
 
 namespace machine_info {

@@ -49,8 +49,8 @@ Shuffler::~Shuffler() = default;
 
 void Shuffler::setOrderedItems(std::vector<Item> const& items)
 {
-    ordered_ = items;
-    shuffled_ = items;
+    m_ordered = items;
+    m_shuffled = items;
     shuffle();
 }
 
@@ -58,7 +58,7 @@ void Shuffler::shuffle()
 {
     // A new engine on every call, so no order can be predicted from the ones played before.
     std::mt19937 engine(systemRandomSeed());
-    std::size_t const n = shuffled_.size();
+    std::size_t const n = m_shuffled.size();
     if (n < 2) {
         return;
     }
@@ -67,7 +67,7 @@ void Shuffler::shuffle()
         std::uniform_int_distribution<std::size_t> distance(0, n - 1 - i);
         std::size_t const j = distance(engine);
         if (j != 0) {
-            std::swap(shuffled_[i], shuffled_[i + j]);
+            std::swap(m_shuffled[i], m_shuffled[i + j]);
         }
     }
 }
@@ -83,20 +83,20 @@ void Shuffler::insertItem(Item item, int index)
         throw std::invalid_argument("Shuffler: index " + std::to_string(index) + " outside 0 to " +
                                     std::to_string(count()) + ".");
     }
-    if (shuffled_.empty()) {
-        shuffled_.push_back(item);
+    if (m_shuffled.empty()) {
+        m_shuffled.push_back(item);
     } else {
         // Never at the end, so an item added while the shuffled order plays is not always heard last.
-        std::uniform_int_distribution<std::size_t> position(0, shuffled_.size() - 1);
-        shuffled_.insert(shuffled_.begin() + static_cast<std::ptrdiff_t>(position(insertionEngine())), item);
+        std::uniform_int_distribution<std::size_t> position(0, m_shuffled.size() - 1);
+        m_shuffled.insert(m_shuffled.begin() + static_cast<std::ptrdiff_t>(position(insertionEngine())), item);
     }
-    ordered_.insert(ordered_.begin() + index, item);
+    m_ordered.insert(m_ordered.begin() + index, item);
 }
 
 void Shuffler::removeItem(Item item)
 {
-    removeFirst(shuffled_, item);
-    removeFirst(ordered_, item);
+    removeFirst(m_shuffled, item);
+    removeFirst(m_ordered, item);
 }
 
 void Shuffler::moveItem(Item item, int targetPosition)
@@ -105,8 +105,8 @@ void Shuffler::moveItem(Item item, int targetPosition)
         throw std::invalid_argument("Shuffler: target position " + std::to_string(targetPosition) + " is negative.");
     }
     int const oldPosition = itemIndexInOrderedList(item);
-    removeFirst(shuffled_, item);
-    removeFirst(ordered_, item);
+    removeFirst(m_shuffled, item);
+    removeFirst(m_ordered, item);
     int const n = count();
     int newPosition = targetPosition;
     if (n < targetPosition) {
@@ -119,43 +119,43 @@ void Shuffler::moveItem(Item item, int targetPosition)
 
 int Shuffler::count() const
 {
-    return static_cast<int>(ordered_.size());
+    return static_cast<int>(m_ordered.size());
 }
 
 bool Shuffler::empty() const
 {
-    return ordered_.empty();
+    return m_ordered.empty();
 }
 
 void Shuffler::clear()
 {
-    shuffled_.clear();
-    ordered_.clear();
+    m_shuffled.clear();
+    m_ordered.clear();
 }
 
 std::vector<Shuffler::Item> Shuffler::shuffledItems() const
 {
-    return shuffled_;
+    return m_shuffled;
 }
 
 std::vector<Shuffler::Item> Shuffler::orderedItems() const
 {
-    return ordered_;
+    return m_ordered;
 }
 
 int Shuffler::itemIndexInOrderedList(Item item) const
 {
-    return indexOf(ordered_, item);
+    return indexOf(m_ordered, item);
 }
 
 int Shuffler::itemIndexInShuffledList(Item item) const
 {
-    return indexOf(shuffled_, item);
+    return indexOf(m_shuffled, item);
 }
 
 bool Shuffler::isItemExist(Item item) const
 {
-    return indexOf(ordered_, item) < count();
+    return indexOf(m_ordered, item) < count();
 }
 
 } // namespace core::misc

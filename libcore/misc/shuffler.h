@@ -52,8 +52,8 @@ public:
     bool isItemExist(Item item) const;
 
 private:
-    std::vector<Item> shuffled_;
-    std::vector<Item> ordered_;
+    std::vector<Item> m_shuffled;
+    std::vector<Item> m_ordered;
 };
 
 } // namespace core::misc

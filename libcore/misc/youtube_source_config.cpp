@@ -6,16 +6,16 @@
 
 namespace core::misc::youtubesource {
 
-YoutubeSourceConfig::YoutubeSourceConfig(std::vector<char> text) : text_(std::move(text)) {}
+YoutubeSourceConfig::YoutubeSourceConfig(std::vector<char> text) : m_text(std::move(text)) {}
 
 void YoutubeSourceConfig::setText(std::vector<char> text)
 {
-    text_ = std::move(text);
+    m_text = std::move(text);
 }
 
 size_t YoutubeSourceConfig::copiedLength() const
 {
-    return std::min<size_t>(text_.size(), std::numeric_limits<uint32_t>::max() - 1);
+    return std::min<size_t>(m_text.size(), std::numeric_limits<uint32_t>::max() - 1);
 }
 
 uint32_t YoutubeSourceConfig::bufferSize() const
@@ -29,7 +29,7 @@ void YoutubeSourceConfig::copyToBuffer(char* buffer) const
         return;
     size_t const length = copiedLength();
     if (length)
-        std::memcpy(buffer, text_.data(), length);
+        std::memcpy(buffer, m_text.data(), length);
     buffer[length] = '\0';
 }
 

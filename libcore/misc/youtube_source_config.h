@@ -23,7 +23,7 @@ private:
     // What fits a buffer whose size a 32-bit count can give.
     std::size_t copiedLength() const;
 
-    std::vector<char> text_;
+    std::vector<char> m_text;
 };
 
 } // namespace core::misc::youtubesource

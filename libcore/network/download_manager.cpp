@@ -13,26 +13,26 @@
 
 namespace core::network {
 
-DownloadManager::DownloadManager(Manager* manager) : manager_(manager) {}
+DownloadManager::DownloadManager(Manager* manager) : m_manager(manager) {}
 
 DownloadManager::~DownloadManager() = default;
 
 bool DownloadManager::processTask(std::shared_ptr<DownloadTask> const& task)
 {
-    if (!manager_ || !task)
+    if (!m_manager || !task)
         return false;
     QUrl const url(QString::fromLatin1(task->url().c_str()), QUrl::TolerantMode);
     if (!url.isValid())
         return false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(task);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(task);
     }
     connect(task.get(), &DownloadTask::finished, this, &DownloadManager::onTaskFinished, Qt::UniqueConnection);
 
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", core::misc::commonUserAgent().toUtf8());
-    task->acquireReply(manager_->get(request));
+    task->acquireReply(m_manager->get(request));
     // An aborted task takes the request only to stop it and says nothing more, so it would stay listed for good.
     if (task->isFinished())
         onTaskFinished();
@@ -43,11 +43,11 @@ void DownloadManager::onTaskFinished()
 {
     std::vector<std::shared_ptr<DownloadTask>> done;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto const firstDone =
-            std::stable_partition(tasks_.begin(), tasks_.end(), [](auto const& task) { return !task->isFinished(); });
-        done.assign(std::make_move_iterator(firstDone), std::make_move_iterator(tasks_.end()));
-        tasks_.erase(firstDone, tasks_.end());
+            std::stable_partition(m_tasks.begin(), m_tasks.end(), [](auto const& task) { return !task->isFinished(); });
+        done.assign(std::make_move_iterator(firstDone), std::make_move_iterator(m_tasks.end()));
+        m_tasks.erase(firstDone, m_tasks.end());
     }
     if (done.empty())
         return;

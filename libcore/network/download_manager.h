@@ -28,9 +28,9 @@ public slots:
     void onTaskFinished();
 
 private:
-    Manager* manager_;
-    std::vector<std::shared_ptr<DownloadTask>> tasks_;
-    std::mutex mutex_;
+    Manager* m_manager;
+    std::vector<std::shared_ptr<DownloadTask>> m_tasks;
+    std::mutex m_mutex;
 };
 
 } // namespace core::network

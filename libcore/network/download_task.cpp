@@ -21,21 +21,21 @@ namespace {
 class TaskLocker
 {
 public:
-    explicit TaskLocker(QMutex& mutex) : mutex_(mutex)
+    explicit TaskLocker(QMutex& mutex) : m_mutex(mutex)
     {
-        mutex_.lock();
-        core::misc::tsan::acquire(&mutex_);
+        m_mutex.lock();
+        core::misc::tsan::acquire(&m_mutex);
     }
     ~TaskLocker()
     {
-        core::misc::tsan::release(&mutex_);
-        mutex_.unlock();
+        core::misc::tsan::release(&m_mutex);
+        m_mutex.unlock();
     }
     TaskLocker(TaskLocker const&) = delete;
     TaskLocker& operator=(TaskLocker const&) = delete;
 
 private:
-    QMutex& mutex_;
+    QMutex& m_mutex;
 };
 
 } // namespace

@@ -78,19 +78,19 @@ class Response : public IResponse
 {
 public:
     Response(std::vector<char> header, std::vector<char> body, std::int64_t status)
-        : header_(std::move(header)), body_(std::move(body)), status_(status)
+        : m_header(std::move(header)), m_body(std::move(body)), m_status(status)
     {}
 
-    bool isOk() const override { return status_ == 200; }
-    std::string text() const override { return std::string(body_.begin(), body_.end()); }
-    std::vector<char> data() const override { return body_; }
-    std::string headerText() const override { return std::string(header_.begin(), header_.end()); }
-    std::vector<char> headerData() const override { return header_; }
+    bool isOk() const override { return m_status == 200; }
+    std::string text() const override { return std::string(m_body.begin(), m_body.end()); }
+    std::vector<char> data() const override { return m_body; }
+    std::string headerText() const override { return std::string(m_header.begin(), m_header.end()); }
+    std::vector<char> headerData() const override { return m_header; }
 
 private:
-    std::vector<char> header_;
-    std::vector<char> body_;
-    std::int64_t status_;
+    std::vector<char> m_header;
+    std::vector<char> m_body;
+    std::int64_t m_status;
 };
 
 float fraction(curl_off_t now, curl_off_t total)
@@ -202,39 +202,39 @@ bool isRedirect(long status)
 class Transfer
 {
 public:
-    explicit Transfer(std::string const& url) : curl_(static_cast<CURL*>(curl_easy_init_ex()))
+    explicit Transfer(std::string const& url) : m_curl(static_cast<CURL*>(curl_easy_init_ex()))
     {
-        if (!curl_)
+        if (!m_curl)
             return;
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &appendBytes);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
-        curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &appendBytes);
-        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &header_);
-        curl_easy_setopt(curl_, CURLOPT_USERAGENT, misc::commonUserAgent().toUtf8().constData());
-        curl_easy_setopt(curl_, CURLOPT_FAILONERROR, 0L);
-        url_ = url;
+        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &appendBytes);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_body);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &appendBytes);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &m_header);
+        curl_easy_setopt(m_curl, CURLOPT_USERAGENT, misc::commonUserAgent().toUtf8().constData());
+        curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 0L);
+        m_url = url;
     }
 
     ~Transfer()
     {
-        if (curl_)
-            curl_easy_cleanup(curl_);
-        curl_slist_free_all(headerList_);
-        curl_mime_free(form_);
+        if (m_curl)
+            curl_easy_cleanup(m_curl);
+        curl_slist_free_all(m_headerList);
+        curl_mime_free(m_form);
     }
 
     Transfer(Transfer const&) = delete;
     Transfer& operator=(Transfer const&) = delete;
 
-    CURL* handle() const { return curl_; }
+    CURL* handle() const { return m_curl; }
 
     // Nothing could be sent.
     static ResponsePtr noHandle() { return std::make_shared<Response>(std::vector<char>(), std::vector<char>(), -1); }
 
     void setHeaderLines(std::vector<std::string> lines)
     {
-        lines_ = std::move(lines);
+        m_lines = std::move(lines);
         applyHeaderLines(false);
     }
 
@@ -242,22 +242,22 @@ public:
     {
         if (!progress)
             return;
-        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &reportProgress);
-        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, progress);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, progress);
     }
 
     curl_mime* form()
     {
-        if (!form_)
-            form_ = curl_mime_init(curl_);
-        return form_;
+        if (!m_form)
+            m_form = curl_mime_init(m_curl);
+        return m_form;
     }
 
     // libcurl follows the redirects itself.
     ResponsePtr perform()
     {
-        CURLcode const result = curl_easy_perform(curl_);
+        CURLcode const result = curl_easy_perform(m_curl);
         // Too many redirects still leaves the last answer, a whole one.
         return finish(result == CURLE_OK || result == CURLE_TOO_MANY_REDIRECTS ? responseCode() : 0);
     }
@@ -268,17 +268,17 @@ public:
     // the body back to its start before it is sent again.
     ResponsePtr performSendingBody(void (*rewind)(void*), void* rewindContext)
     {
-        curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
-        Origin origin = originOf(url_);
+        curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
+        Origin origin = originOf(m_url);
         bool withBody = true;
         for (int redirects = 0;; ++redirects) {
-            CURLcode const result = curl_easy_perform(curl_);
+            CURLcode const result = curl_easy_perform(m_curl);
             if (result != CURLE_OK)
                 return finish(0);
             long const status = responseCode();
             char* location = nullptr;
             if (!isRedirect(status) || redirects == kMaxRedirects ||
-                curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+                curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
                 return finish(status);
             std::string const next = location;
             Origin const nextOrigin = originOf(next);
@@ -288,7 +288,7 @@ public:
             if (keepsMethod && withBody && !sameOrigin(origin, nextOrigin))
                 return finish(status);
             if (!keepsMethod && withBody) {
-                curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+                curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
                 withBody = false;
             }
             if (!sameOrigin(origin, nextOrigin))
@@ -296,9 +296,9 @@ public:
             if (withBody && rewind)
                 rewind(rewindContext);
             // Only the last answer's body is the result, as when libcurl follows; the header blocks all stay.
-            body_.clear();
-            curl_easy_setopt(curl_, CURLOPT_URL, next.c_str());
-            url_ = next;
+            m_body.clear();
+            curl_easy_setopt(m_curl, CURLOPT_URL, next.c_str());
+            m_url = next;
             origin = nextOrigin;
         }
     }
@@ -309,18 +309,18 @@ private:
     long responseCode() const
     {
         long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
 
-    ResponsePtr finish(long status) { return std::make_shared<Response>(header_, body_, status); }
+    ResponsePtr finish(long status) { return std::make_shared<Response>(m_header, m_body, status); }
 
     // Like libcurl on the redirects it follows itself, credentials the caller put into the header map stay with
     // the origin they were meant for.
     void applyHeaderLines(bool withoutCredentials)
     {
         curl_slist* list = nullptr;
-        for (std::string const& line : lines_) {
+        for (std::string const& line : m_lines) {
             if (withoutCredentials && (startsWithNoCase(line, "authorization:") || startsWithNoCase(line, "cookie:")))
                 continue;
             curl_slist* longer = curl_slist_append(list, line.c_str());
@@ -330,18 +330,18 @@ private:
             }
             list = longer;
         }
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, list);
-        curl_slist_free_all(headerList_);
-        headerList_ = list;
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, list);
+        curl_slist_free_all(m_headerList);
+        m_headerList = list;
     }
 
-    CURL* curl_ = nullptr;
-    curl_slist* headerList_ = nullptr;
-    curl_mime* form_ = nullptr;
-    std::string url_;
-    std::vector<std::string> lines_;
-    std::vector<char> header_;
-    std::vector<char> body_;
+    CURL* m_curl = nullptr;
+    curl_slist* m_headerList = nullptr;
+    curl_mime* m_form = nullptr;
+    std::string m_url;
+    std::vector<std::string> m_lines;
+    std::vector<char> m_header;
+    std::vector<char> m_body;
 };
 
 std::vector<std::string> headerLines(Headers const& headers, bool sendsBody)

@@ -64,9 +64,9 @@ struct SaveJob
     QByteArray bytes;
 };
 
-void logError(QString const& text)
+void logError(P7::SourceLocation const& where, QString const& text)
 {
-    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(P7::Error, "network", where) << text;
 }
 
 // The last segment of the path as the address carries it, decoded only afterwards: splitting the decoded path
@@ -107,30 +107,30 @@ public:
     ArchiveFiles& operator=(ArchiveFiles const&) = delete;
     ~ArchiveFiles()
     {
-        if (kept_)
+        if (m_kept)
             return;
-        for (auto& entry : files_) {
+        for (auto& entry : m_files) {
             entry.second->close();
             QFile::remove(entry.second->fileName());
         }
     }
 
     // An entry that repeats a name writes over the same temporary file, so the map keeps one object per name.
-    void add(QString const& name, std::unique_ptr<QFile> file) { files_[name] = std::move(file); }
-    std::map<QString, std::unique_ptr<QFile>>& files() { return files_; }
-    void keep() { kept_ = true; }
+    void add(QString const& name, std::unique_ptr<QFile> file) { m_files[name] = std::move(file); }
+    std::map<QString, std::unique_ptr<QFile>>& files() { return m_files; }
+    void keep() { m_kept = true; }
 
 private:
-    std::map<QString, std::unique_ptr<QFile>> files_;
-    bool kept_ = false;
+    std::map<QString, std::unique_ptr<QFile>> m_files;
+    bool m_kept = false;
 };
 
 int saveSingleFile(SaveJob const& job)
 {
     QString const name = fileNameOf(job.address);
     if (!isSafeFileName(name)) {
-        logError(QStringLiteral("Refused to save a download under the unsafe name \"%1\", url: %2")
-                     .arg(name, job.address.toString()));
+        logError(VZ_HERE, QStringLiteral("Refused to save a download under the unsafe name \"%1\", url: %2")
+                              .arg(name, job.address.toString()));
         return UnsafeName;
     }
 
@@ -156,15 +156,16 @@ int saveArchive(SaveJob const& job)
     try {
         reader = std::make_unique<misc::ZipReader>(job.bytes);
     } catch (std::exception const& e) {
-        logError(QStringLiteral("The download is no ZIP archive (%1), url: %2")
-                     .arg(QString::fromUtf8(e.what()), job.address.toString()));
+        logError(VZ_HERE, QStringLiteral("The download is no ZIP archive (%1), url: %2")
+                              .arg(QString::fromUtf8(e.what()), job.address.toString()));
         return NotAnArchive;
     }
     // Bytes that merely start like an archive read as one without entries; unpacking "nothing" must not pass for
     // a finished installation.
     int const count = reader->fileCount();
     if (count <= 0) {
-        logError(QStringLiteral("The downloaded ZIP archive has no entries, url: %1").arg(job.address.toString()));
+        logError(VZ_HERE,
+                 QStringLiteral("The downloaded ZIP archive has no entries, url: %1").arg(job.address.toString()));
         return NotAnArchive;
     }
 
@@ -172,8 +173,8 @@ int saveArchive(SaveJob const& job)
     for (int i = 0; i < count; ++i) {
         QString const name = reader->fileName(unsigned(i));
         if (!misc::isSafeZipEntryName(name)) {
-            logError(QStringLiteral("Refused to unpack the unsafe archive entry \"%1\", url: %2")
-                         .arg(name, job.address.toString()));
+            logError(VZ_HERE, QStringLiteral("Refused to unpack the unsafe archive entry \"%1\", url: %2")
+                                  .arg(name, job.address.toString()));
             return UnsafeName;
         }
         names << name;
@@ -215,13 +216,14 @@ int saveFile(SaveJob const& job) noexcept
             return saveArchive(job);
         }
         qDebug().noquote() << "[Error] Missing implementing of archive file saving! In class NetworkFilesDownloader";
-        logError(QStringLiteral("Unsupported archive kind %1, url: %2").arg(int(job.kind)).arg(job.address.toString()));
+        logError(VZ_HERE,
+                 QStringLiteral("Unsupported archive kind %1, url: %2").arg(int(job.kind)).arg(job.address.toString()));
         return CannotSave;
     } catch (std::exception const& e) {
-        logError(QStringLiteral("Saving a download failed: %1, url: %2")
-                     .arg(QString::fromUtf8(e.what()), job.address.toString()));
+        logError(VZ_HERE, QStringLiteral("Saving a download failed: %1, url: %2")
+                              .arg(QString::fromUtf8(e.what()), job.address.toString()));
     } catch (...) {
-        logError(QStringLiteral("Saving a download failed, url: %1").arg(job.address.toString()));
+        logError(VZ_HERE, QStringLiteral("Saving a download failed, url: %1").arg(job.address.toString()));
     }
     return CannotSave;
 }
@@ -439,10 +441,10 @@ void NetworkFilesDownloader::fileDownloaded()
         return;
 
     if (reply->error() != QNetworkReply::NoError) {
-        logError(QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 url: %3")
-                     .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-                     .arg(int(reply->error()))
-                     .arg(item.address.toString()));
+        logError(VZ_HERE, QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 url: %3")
+                              .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                              .arg(int(reply->error()))
+                              .arg(item.address.toString()));
         finishIncorrectly(DownloadFailed);
         return;
     }
@@ -461,7 +463,7 @@ void NetworkFilesDownloader::fileDownloaded()
             }
         }).detach();
     } catch (std::exception const& e) {
-        logError(QStringLiteral("No thread to save a download: %1").arg(QString::fromUtf8(e.what())));
+        logError(VZ_HERE, QStringLiteral("No thread to save a download: %1").arg(QString::fromUtf8(e.what())));
         finishIncorrectly(CannotSave);
     }
 }
@@ -480,7 +482,7 @@ void NetworkFilesDownloader::fileFinished()
 
     int const error = d->lastError;
     if (error != Saved || d->items.empty()) {
-        logError(QStringLiteral("Saving a downloaded file failed with code %1").arg(error));
+        logError(VZ_HERE, QStringLiteral("Saving a downloaded file failed with code %1").arg(error));
         finishIncorrectly(error != Saved ? error : CannotSave);
         return;
     }

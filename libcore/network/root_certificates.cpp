@@ -13,7 +13,7 @@ namespace core::network::root_certificates {
 
 CertificateSet::CertificateSet(char const* const* pems, std::size_t count)
 {
-    certificates_.reserve(count);
+    m_certificates.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!pems[i])
             continue;
@@ -27,7 +27,7 @@ CertificateSet::CertificateSet(char const* const* pems, std::size_t count)
         // OpenSSL caches the decoded extensions on first look; doing it here, before the certificate is shared,
         // keeps every later use a pure read.
         X509_check_purpose(certificate, -1, 0);
-        certificates_.push_back(certificate);
+        m_certificates.push_back(certificate);
     }
     // A text that did not parse leaves its reason in this thread's error queue, where libcurl would find it.
     ERR_clear_error();
@@ -35,7 +35,7 @@ CertificateSet::CertificateSet(char const* const* pems, std::size_t count)
 
 CertificateSet::~CertificateSet()
 {
-    for (X509* certificate : certificates_)
+    for (X509* certificate : m_certificates)
         X509_free(certificate);
 }
 
@@ -43,7 +43,7 @@ void CertificateSet::addTo(x509_store_st* store) const
 {
     if (!store)
         return;
-    for (X509* certificate : certificates_)
+    for (X509* certificate : m_certificates)
         X509_STORE_add_cert(store, certificate);
     ERR_clear_error();
 }

@@ -23,12 +23,12 @@ public:
     CertificateSet(CertificateSet const&) = delete;
     CertificateSet& operator=(CertificateSet const&) = delete;
 
-    std::size_t size() const { return certificates_.size(); }
+    std::size_t size() const { return m_certificates.size(); }
     // Adds every certificate to the store; ones the store holds already are no error.
     void addTo(x509_store_st* store) const;
 
 private:
-    std::vector<x509_st*> certificates_;
+    std::vector<x509_st*> m_certificates;
 };
 
 // The built-in set, parsed on first use by whichever thread comes first.

@@ -2,8 +2,8 @@
 
 #include "libcore/audio/device_monitor.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/settings/audio_impl.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/audio_p.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QTextStream>
 
@@ -40,8 +40,6 @@ float clampVolume(float volume)
 
 } // namespace
 
-namespace detail {
-
 AudioImpl::AudioImpl(Audio* q) : q(q)
 {
     connect(core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
@@ -50,16 +48,6 @@ AudioImpl::AudioImpl(Audio* q) : q(q)
 }
 
 AudioImpl::~AudioImpl() = default;
-
-template <typename T> bool AudioImpl::change(T& cache, T const& value, QString const& key, QVariant const& stored)
-{
-    if (cache == value)
-        return false;
-    if (!writeStoredValue(*this, key, stored))
-        return false;
-    cache = value;
-    return true;
-}
 
 void AudioImpl::loadFromSettings()
 {
@@ -104,9 +92,7 @@ void AudioImpl::onAvailableDevicesChanged(bool)
     }
 }
 
-} // namespace detail
-
-Audio::Audio() : d(std::make_unique<detail::AudioImpl>(this)) {}
+Audio::Audio() : d(std::make_unique<AudioImpl>(this)) {}
 
 Audio::~Audio() = default;
 
@@ -127,7 +113,7 @@ bool Audio::noiseSuppressorEnabled() const
 
 void Audio::setNoiseSuppressorEnabled(bool enabled)
 {
-    if (d->change(d->noiseSuppressorEnabled, enabled, kNoiseSuppressorEnabled, enabled))
+    if (detail::changeStoredValue(d->storeObject(), kNoiseSuppressorEnabled, d->noiseSuppressorEnabled, enabled))
         emit noiseSuppressorEnabledChanged(enabled);
 }
 
@@ -139,7 +125,8 @@ signed char Audio::noiseSuppressorValue() const
 void Audio::setNoiseSuppressorValue(signed char value)
 {
     signed char const clamped = clampNoiseSuppressorValue(value);
-    if (d->change(d->noiseSuppressorValue, clamped, kNoiseSuppressorValue, int(clamped)))
+    if (detail::changeStoredValue(d->storeObject(), kNoiseSuppressorValue, d->noiseSuppressorValue, clamped,
+                                  int(clamped)))
         emit noiseSuppressorValueChanged(clamped != 0);
 }
 
@@ -150,7 +137,7 @@ QString Audio::playbackDevice() const
 
 void Audio::setPlaybackDevice(QString const& device)
 {
-    if (d->change(d->playbackDevice, device, kPlaybackDevice, device))
+    if (detail::changeStoredValue(d->storeObject(), kPlaybackDevice, d->playbackDevice, device))
         emit playbackDeviceChanged(device);
 }
 
@@ -165,7 +152,7 @@ void Audio::setPlaybackVolume(float volume)
     if (std::isnan(volume))
         return;
     float const clamped = clampVolume(volume);
-    if (d->change(d->playbackVolume, clamped, kPlaybackVolume, clamped))
+    if (detail::changeStoredValue(d->storeObject(), kPlaybackVolume, d->playbackVolume, clamped))
         emit playbackVolumeChanged(clamped);
 }
 
@@ -176,7 +163,7 @@ bool Audio::isListenMicrophones() const
 
 void Audio::setListenMicrophones(bool listen)
 {
-    if (d->change(d->listenMicrophones, listen, kListenMicrophones, listen))
+    if (detail::changeStoredValue(d->storeObject(), kListenMicrophones, d->listenMicrophones, listen))
         emit listenMicrophonesStateChanged(listen);
 }
 
@@ -187,7 +174,7 @@ bool Audio::isListenAudioPlaylist() const
 
 void Audio::setListenAudioPlaylist(bool listen)
 {
-    if (d->change(d->listenAudioPlaylist, listen, kListenAudioPlaylist, listen))
+    if (detail::changeStoredValue(d->storeObject(), kListenAudioPlaylist, d->listenAudioPlaylist, listen))
         emit listenAudioPlaylistStateChanged(listen);
 }
 
@@ -198,7 +185,7 @@ bool Audio::isListenLiveVideoSource() const
 
 void Audio::setListenLiveVideoSource(bool listen)
 {
-    if (d->change(d->listenLiveVideoSource, listen, kListenLiveVideoSource, listen))
+    if (detail::changeStoredValue(d->storeObject(), kListenLiveVideoSource, d->listenLiveVideoSource, listen))
         emit listenLiveVideoSourceStateChanged(listen);
 }
 
@@ -209,7 +196,7 @@ bool Audio::isSoundMuted() const
 
 void Audio::setSoundMuted(bool muted)
 {
-    if (d->change(d->soundMuted, muted, kSoundMuted, muted))
+    if (detail::changeStoredValue(d->storeObject(), kSoundMuted, d->soundMuted, muted))
         emit soundMutedChanged(muted);
 }
 

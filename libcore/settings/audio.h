@@ -7,9 +7,7 @@
 
 namespace core::settings {
 
-namespace detail {
 class AudioImpl;
-}
 
 // The audio options: the microphone noise suppressor, the playback device and volume, which sources are heard on
 // the playback device, and the global mute. Kept in the settings store under the root's child "audio".
@@ -61,7 +59,7 @@ signals:
     void soundMutedChanged(bool muted);
 
 private:
-    std::unique_ptr<detail::AudioImpl> d;
+    std::unique_ptr<AudioImpl> d;
 };
 
 } // namespace core::settings

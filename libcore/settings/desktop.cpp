@@ -1,7 +1,7 @@
 #include "libcore/settings/desktop.h"
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <atomic>
 
@@ -14,11 +14,9 @@ QString const kCursor = QStringLiteral("cursor");
 
 } // namespace
 
-namespace detail {
-
-struct DesktopImpl : private core::AppSettingsObject
+struct Desktop::Impl : private core::AppSettingsObject
 {
-    explicit DesktopImpl(Desktop* q) : q(q) { initFromRoot(kNode); }
+    explicit Impl(Desktop* q) : q(q) { initFromRoot(kNode); }
 
     void loadFromSettings() override { cursorCapture.store(getValue(kCursor, true).toBool()); }
 
@@ -30,12 +28,7 @@ struct DesktopImpl : private core::AppSettingsObject
 
     void enableCursorCapture(bool enabled)
     {
-        if (cursorCapture.load() == enabled)
-            return;
-        if (!writeStoredValue(*this, kCursor, enabled))
-            return;
-        bool const previous = cursorCapture.exchange(enabled);
-        if (previous != enabled)
+        if (detail::changeStoredValue(*this, kCursor, cursorCapture, enabled))
             emit q->cursorCaptureEnabledChanged(enabled);
     }
 
@@ -43,9 +36,7 @@ struct DesktopImpl : private core::AppSettingsObject
     std::atomic<bool> cursorCapture{true};
 };
 
-} // namespace detail
-
-Desktop::Desktop() : d(std::make_unique<detail::DesktopImpl>(this)) {}
+Desktop::Desktop() : d(std::make_unique<Impl>(this)) {}
 
 Desktop::~Desktop() = default;
 

@@ -6,10 +6,6 @@
 
 namespace core::settings {
 
-namespace detail {
-struct DesktopImpl;
-}
-
 // The screen-capture options, kept in the settings store under the root's child "desktop".
 class Desktop : public QObject
 {
@@ -27,7 +23,8 @@ signals:
     void cursorCaptureEnabledChanged(bool enabled);
 
 private:
-    std::unique_ptr<detail::DesktopImpl> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings

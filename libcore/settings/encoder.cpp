@@ -1,6 +1,6 @@
 #include "libcore/settings/encoder.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ unsigned int validSoundQuality(unsigned int quality)
 
 } // namespace
 
-struct Encoder::Data
+struct Encoder::Impl
 {
     Encoder* q;
     BitrateProvider defaultVideo;
@@ -51,7 +51,7 @@ struct Encoder::Data
 
 Encoder::Encoder(BitrateProvider defaultVideoBitrate, BitrateProvider defaultMaxVideoBitrate,
                  BitrateProvider minVideoBitrate, BitrateProvider maxVideoBitrate)
-    : d(new Data{this, std::move(defaultVideoBitrate), std::move(defaultMaxVideoBitrate), std::move(minVideoBitrate),
+    : d(new Impl{this, std::move(defaultVideoBitrate), std::move(defaultMaxVideoBitrate), std::move(minVideoBitrate),
                  std::move(maxVideoBitrate)})
 {}
 
@@ -116,12 +116,8 @@ unsigned int Encoder::audioBitrate() const
 void Encoder::setAudioBitrate(unsigned int bitrate)
 {
     unsigned int const rate = audioBitratesAvailable().contains(bitrate) ? bitrate : defaultAudioBitrate();
-    if (rate == d->audioBitrate)
-        return;
-    if (!detail::writeStoredValue(*this, kAudioBitrate, QVariant(rate)))
-        return;
-    d->audioBitrate = rate;
-    emit audioBitrateChanged();
+    if (detail::changeStoredValue(*this, kAudioBitrate, d->audioBitrate, rate))
+        emit audioBitrateChanged();
 }
 
 core::media::encoder::AACBitrateType Encoder::audioBitrateType() const
@@ -131,12 +127,8 @@ core::media::encoder::AACBitrateType Encoder::audioBitrateType() const
 
 void Encoder::setAudioBitrateType(core::media::encoder::AACBitrateType type)
 {
-    if (type == d->audioBitrateType)
-        return;
-    if (!detail::writeStoredValue(*this, kAudioBitrateType, QVariant(static_cast<int>(type))))
-        return;
-    d->audioBitrateType = type;
-    emit audioBitrateChanged();
+    if (detail::changeStoredValue(*this, kAudioBitrateType, d->audioBitrateType, type, static_cast<int>(type)))
+        emit audioBitrateChanged();
 }
 
 unsigned int Encoder::audioSoundQualityForVBR() const

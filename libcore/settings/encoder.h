@@ -72,8 +72,8 @@ signals:
     void useRecommendedVideoBitratesChanged();
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings

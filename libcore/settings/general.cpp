@@ -3,13 +3,14 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/login_items.h"
 #include "libcore/misc/simple_ciphers.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/general_device_preferences.h"
-#include "libcore/settings/general_impl.h"
+#include "libcore/settings/remote_control.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <atomic>
 #include <exception>
 
 namespace core::settings {
@@ -65,6 +66,29 @@ QString readVirtualWebcamName()
 
 } // namespace
 
+// The cache of the group's values, with the API settings it owns. Every value is read once, at construction;
+// afterwards only the setters change the cache, each after its value has been stored.
+struct General::Impl : public QObject
+{
+    explicit Impl(General* owner);
+
+    General* const q;
+
+    bool autoStart = false;
+    bool notificationAboutNewVersion = true;
+    bool htmlNotifications = true;
+    bool showOverlayWhenHidden = false;
+    bool rightToLeftText = false;
+    std::atomic<int> gpuBuffersCount{0};
+    core::misc::language::Type language = core::misc::language::English;
+    core::video::RenderType videoRenderType = core::video::RenderType::Automatic;
+    QString renderingDevice;
+    Api api;
+    bool asynchronous = false;
+    QString virtualWebcamName;
+    bool forceDriverOutputResolution = false;
+};
+
 General::Impl::Impl(General* owner) : q(owner)
 {
     using core::misc::language::intToType;
@@ -108,14 +132,12 @@ bool General::isAutoStartEnabled() const
 
 void General::setAutoStartEnabled(bool enabled)
 {
-    if (d->autoStart == enabled)
-        return;
     // The login items log their own failures; a refused change leaves the old state in effect.
-    bool const changed = enabled ? core::misc::addVezmoraToStartup() : core::misc::removeVezmoraFromStartup();
-    if (!changed)
-        return;
-    d->autoStart = enabled;
-    emit autoStartEnabledChanged(enabled);
+    auto const changeLoginItem = [enabled] {
+        return enabled ? core::misc::addVezmoraToStartup() : core::misc::removeVezmoraFromStartup();
+    };
+    if (detail::changeValue(d->autoStart, enabled, changeLoginItem))
+        emit autoStartEnabledChanged(enabled);
 }
 
 core::misc::language::Type General::languageType() const
@@ -128,12 +150,8 @@ void General::setLanguage(core::misc::language::Type const& type)
     using namespace core::misc::language;
     // A number outside the table would read as English at the next start; the run sees the same from now on.
     Type const normalised = intToType(typeToInt(type));
-    if (d->language == normalised)
-        return;
-    if (!write(kLanguage, typeToInt(normalised)))
-        return;
-    d->language = normalised;
-    emit languageTypeChanged(normalised);
+    if (detail::changeNativeValue(kPrefix, kLanguage, d->language, normalised, typeToInt(normalised)))
+        emit languageTypeChanged(normalised);
 }
 
 bool General::isNotificationAboutNewVersionEnabled() const
@@ -143,12 +161,8 @@ bool General::isNotificationAboutNewVersionEnabled() const
 
 void General::enableNotificationAboutNewVersion(bool enabled)
 {
-    if (d->notificationAboutNewVersion == enabled)
-        return;
-    if (!write(kVersionNotification, enabled))
-        return;
-    d->notificationAboutNewVersion = enabled;
-    emit notificationAboutNewVersionEnabledChanged();
+    if (detail::changeNativeValue(kPrefix, kVersionNotification, d->notificationAboutNewVersion, enabled))
+        emit notificationAboutNewVersionEnabledChanged();
 }
 
 void General::setNotificationAboutNewVersionEnabled(bool enabled)
@@ -163,12 +177,8 @@ bool General::htmlNotificationsEnabled() const
 
 void General::enableHtmlNotifications(bool enabled)
 {
-    if (d->htmlNotifications == enabled)
-        return;
-    if (!write(kHtmlNotifications, enabled))
-        return;
-    d->htmlNotifications = enabled;
-    emit htmlNotificationsEnabledChanged();
+    if (detail::changeNativeValue(kPrefix, kHtmlNotifications, d->htmlNotifications, enabled))
+        emit htmlNotificationsEnabledChanged();
 }
 
 bool General::isShowOverlayWhenHiddenEnabled() const
@@ -179,11 +189,7 @@ bool General::isShowOverlayWhenHiddenEnabled() const
 void General::setShowOverlayWhenHiddenEnabled(bool enabled)
 {
     // The main window asks for this value when it hides; nobody listens for changes.
-    if (d->showOverlayWhenHidden == enabled)
-        return;
-    if (!write(kShowOverlayWhenHidden, enabled))
-        return;
-    d->showOverlayWhenHidden = enabled;
+    detail::changeNativeValue(kPrefix, kShowOverlayWhenHidden, d->showOverlayWhenHidden, enabled);
 }
 
 bool General::isRightToLeftTextEnabled() const
@@ -193,12 +199,8 @@ bool General::isRightToLeftTextEnabled() const
 
 void General::setIsRightToLeftTextEnabled(bool enabled)
 {
-    if (d->rightToLeftText == enabled)
-        return;
-    if (!write(kRightToLeftText, enabled))
-        return;
-    d->rightToLeftText = enabled;
-    emit isRightToLeftTextEnabledChanged(enabled);
+    if (detail::changeNativeValue(kPrefix, kRightToLeftText, d->rightToLeftText, enabled))
+        emit isRightToLeftTextEnabledChanged(enabled);
 }
 
 core::video::RenderType General::videoRenderType() const
@@ -209,12 +211,8 @@ core::video::RenderType General::videoRenderType() const
 void General::setVideoRenderType(core::video::RenderType type)
 {
     // OpenGL is kept for the rest of this run; only the next start reads it as automatic.
-    if (d->videoRenderType == type)
-        return;
-    if (!write(kVideoRenderType, static_cast<int>(type)))
-        return;
-    d->videoRenderType = type;
-    emit videoRenderTypeChanged(type);
+    if (detail::changeNativeValue(kPrefix, kVideoRenderType, d->videoRenderType, type, static_cast<int>(type)))
+        emit videoRenderTypeChanged(type);
 }
 
 QString General::videoRenderingDevice() const
@@ -224,12 +222,8 @@ QString General::videoRenderingDevice() const
 
 void General::setVideoRenderingDevice(QString const& device)
 {
-    if (d->renderingDevice == device)
-        return;
-    if (!write(kRenderingDevice, device))
-        return;
-    d->renderingDevice = device;
-    emit videoRenderingDeviceChanged();
+    if (detail::changeNativeValue(kPrefix, kRenderingDevice, d->renderingDevice, device))
+        emit videoRenderingDeviceChanged();
 }
 
 int General::gpuBuffersCount() const
@@ -252,12 +246,9 @@ bool General::isForceDriverOutputResolution() const
 
 void General::setForceDriverOutputResolution(bool forceResolution)
 {
-    if (d->forceDriverOutputResolution == forceResolution)
-        return;
-    if (!write(kForceDriverOutputResolution, forceResolution))
-        return;
-    d->forceDriverOutputResolution = forceResolution;
-    emit forceDriverOutputResolutionChanged(forceResolution);
+    if (detail::changeNativeValue(kPrefix, kForceDriverOutputResolution, d->forceDriverOutputResolution,
+                                  forceResolution))
+        emit forceDriverOutputResolutionChanged(forceResolution);
 }
 
 bool General::isAsynchronous() const
@@ -267,12 +258,8 @@ bool General::isAsynchronous() const
 
 void General::setAsynchronous(bool isAsynchronous)
 {
-    if (d->asynchronous == isAsynchronous)
-        return;
-    if (!write(kAsynchronous, isAsynchronous))
-        return;
-    d->asynchronous = isAsynchronous;
-    emit devicesAsynchronousChanged(isAsynchronous);
+    if (detail::changeNativeValue(kPrefix, kAsynchronous, d->asynchronous, isAsynchronous))
+        emit devicesAsynchronousChanged(isAsynchronous);
 }
 
 QString General::virtualWebcamName() const

@@ -89,7 +89,7 @@ signals:
     void virtualWebcamNameChanged();
 
 private:
-    class Impl;
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -87,18 +87,18 @@ QString virtualVideoDeviceDomain()
     return QStringLiteral("com.vezmora.Vezmora.VideoDevice");
 }
 
-PreferencesDomain::PreferencesDomain(QString domain) : domain_(std::move(domain)) {}
+PreferencesDomain::PreferencesDomain(QString domain) : m_domain(std::move(domain)) {}
 
 QString PreferencesDomain::filePath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + domain_ +
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + m_domain +
            QStringLiteral(".conf");
 }
 
 QVariant PreferencesDomain::value(QString const& key) const
 {
-    auto const change = pending_.constFind(key);
-    if (change != pending_.constEnd())
+    auto const change = m_pending.constFind(key);
+    if (change != m_pending.constEnd())
         return change.value();
     QVector<Line> lines;
     if (!readLines(filePath(), lines))
@@ -118,12 +118,12 @@ void PreferencesDomain::setData(QString const& key, QByteArray const& data)
         key.contains(QLatin1Char('\r')) || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) ||
         key.startsWith(QLatin1Char('#')))
         throw std::invalid_argument("A preference key must be a non-empty single-line name without '='");
-    pending_.insert(key, data);
+    m_pending.insert(key, data);
 }
 
 bool PreferencesDomain::synchronize()
 {
-    if (pending_.isEmpty())
+    if (m_pending.isEmpty())
         return true;
     QString const path = filePath();
     QVector<Line> lines;
@@ -131,10 +131,10 @@ bool PreferencesDomain::synchronize()
         return false;
 
     QStringList out;
-    QMap<QString, QByteArray> remaining = pending_;
+    QMap<QString, QByteArray> remaining = m_pending;
     int sectionEnd = -1; // index in out after the last line of our section
     for (auto const& line : lines) {
-        if (line.section == kSection && !line.key.isEmpty() && pending_.contains(line.key)) {
+        if (line.section == kSection && !line.key.isEmpty() && m_pending.contains(line.key)) {
             // Every line of a changed key is replaced; only the first carries the value, so one line remains.
             if (remaining.contains(line.key)) {
                 out.append(line.key + QLatin1Char('=') + encode(remaining.take(line.key)));
@@ -169,7 +169,7 @@ bool PreferencesDomain::synchronize()
     QByteArray const content = out.join(QLatin1Char('\n')).toUtf8() + '\n';
     if (file.write(content) != content.size() || !file.commit())
         return false;
-    pending_.clear();
+    m_pending.clear();
     return true;
 }
 

@@ -34,8 +34,8 @@ public:
     bool synchronize();
 
 private:
-    QString domain_;
-    QMap<QString, QByteArray> pending_;
+    QString m_domain;
+    QMap<QString, QByteArray> m_pending;
 };
 
 } // namespace core::settings::detail

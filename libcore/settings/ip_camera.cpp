@@ -24,9 +24,9 @@ QString const kCroppedRect = QStringLiteral("croppedRect");
 
 constexpr int kDefaultTimeBufferMs = 1000;
 
-void logError(QString const& text)
+void logError(P7::SourceLocation const& where, QString const& text)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(P7::Error, "Settings", where) << text;
 }
 
 // Earlier stores kept the password as the hexadecimal text of its UTF-8 bytes.
@@ -46,7 +46,7 @@ QString passwordFromStore(QVariant const& stored, QString const& camera)
         return passwordFromHex(bytes);
     if (auto secret = unprotectSecret(bytes))
         return *secret;
-    logError(QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
+    logError(VZ_HERE, QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
     return QString();
 }
 
@@ -54,50 +54,49 @@ QString passwordFromStore(QVariant const& stored, QString const& camera)
 class DescriptorSettingsObject : public core::AppSettingsObject
 {
 public:
-    explicit DescriptorSettingsObject(IPCameraDescriptor& descriptor) : descriptor_(descriptor) {}
+    explicit DescriptorSettingsObject(IPCameraDescriptor& descriptor) : m_descriptor(descriptor) {}
 
     void loadFromSettings() override
     {
-        descriptor_.url = getValue(kUrl, QString()).toString();
-        descriptor_.name = getValue(kName, QString()).toString();
-        descriptor_.timeBufferMs = getValue(kTimeBuffer, kDefaultTimeBufferMs).toInt();
-        descriptor_.login = getValue(kLogin, QString()).toString();
-        descriptor_.password = passwordFromStore(getValue(kPassword, QByteArray()), descriptor_.name);
-        descriptor_.authorization = getValue(kAuthorization, false).toBool();
-        descriptor_.streamUsingTCP = getValue(kTcp, false).toBool();
+        m_descriptor.url = getValue(kUrl, QString()).toString();
+        m_descriptor.name = getValue(kName, QString()).toString();
+        m_descriptor.timeBufferMs = getValue(kTimeBuffer, kDefaultTimeBufferMs).toInt();
+        m_descriptor.login = getValue(kLogin, QString()).toString();
+        m_descriptor.password = passwordFromStore(getValue(kPassword, QByteArray()), m_descriptor.name);
+        m_descriptor.authorization = getValue(kAuthorization, false).toBool();
+        m_descriptor.streamUsingTCP = getValue(kTcp, false).toBool();
         QRectF const rect = getValue(kCroppedRect, IPCameraDescriptor::defaultCroppedRect()).toRectF();
-        descriptor_.croppedRect =
+        m_descriptor.croppedRect =
             rect.width() > 0 && rect.height() > 0 ? rect : IPCameraDescriptor::defaultCroppedRect();
-        descriptor_.id = ID();
+        m_descriptor.id = ID();
     }
 
     bool saveToSettings(bool full) override
     {
-        descriptor_.id = ID();
+        m_descriptor.id = ID();
         if (!full)
             return true;
-        if (!(setValue(kUrl, descriptor_.url) && setValue(kName, descriptor_.name) &&
-              setValue(kLogin, descriptor_.login)))
+        if (!(setValue(kUrl, m_descriptor.url) && setValue(kName, m_descriptor.name) &&
+              setValue(kLogin, m_descriptor.login)))
             return false;
-        if (descriptor_.timeBufferMs != kDefaultTimeBufferMs && !setValue(kTimeBuffer, descriptor_.timeBufferMs))
+        if (m_descriptor.timeBufferMs != kDefaultTimeBufferMs && !setValue(kTimeBuffer, m_descriptor.timeBufferMs))
             return false;
-        QByteArray const password = protectSecret(descriptor_.password);
+        QByteArray const password = protectSecret(m_descriptor.password);
         // Never fall back to the clear text when the secret cannot be protected.
-        if (!descriptor_.password.isEmpty() && password.isEmpty())
+        if (!m_descriptor.password.isEmpty() && password.isEmpty())
             return false;
-        return setValue(kPassword, password) && setValue(kAuthorization, descriptor_.authorization) &&
-               setValue(kTcp, descriptor_.streamUsingTCP) && setValue(kCroppedRect, descriptor_.croppedRect);
+        return setValue(kPassword, password) && setValue(kAuthorization, m_descriptor.authorization) &&
+               setValue(kTcp, m_descriptor.streamUsingTCP) && setValue(kCroppedRect, m_descriptor.croppedRect);
     }
 
 private:
-    IPCameraDescriptor& descriptor_;
+    IPCameraDescriptor& m_descriptor;
 };
 
 } // namespace
 
-class IPCamera::Impl : private core::AppSettingsObject
+struct IPCamera::Impl : private core::AppSettingsObject
 {
-public:
     explicit Impl(IPCamera* q) : q(q)
     {
         registerIPCameraDescriptorMetaType();
@@ -111,7 +110,7 @@ public:
     {
         if (save(true))
             return true;
-        logError(QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
+        logError(VZ_HERE, QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
         cameras = std::move(previous);
         return false;
     }

@@ -51,7 +51,7 @@ signals:
     void cameraChanged(QString const& oldName, QString const& newName);
 
 private:
-    class Impl;
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -1,6 +1,6 @@
 #include "libcore/settings/mobile_connect.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QDateTime>
 
@@ -20,22 +20,10 @@ QString read(QString const& key)
 
 } // namespace
 
-class MobileConnect::Impl : public QObject
+struct MobileConnect::Impl : public QObject
 {
-public:
     explicit Impl(MobileConnect* owner) : q(owner), inviteGuid(read(kInviteGuid)), expirationDate(read(kExpirationDate))
     {}
-
-    // Case matters: guids and dates are compared as the exact texts.
-    void change(QString& member, QString const& key, QString const& value)
-    {
-        if (member == value)
-            return;
-        if (!detail::writeNativeValue(kPrefix, key, value))
-            return;
-        member = value;
-        emit q->inviteGuidChanged();
-    }
 
     MobileConnect* q;
     QString inviteGuid;
@@ -53,7 +41,9 @@ QString MobileConnect::inviteGuid() const
 
 void MobileConnect::setInviteGuid(QString const& guid)
 {
-    d->change(d->inviteGuid, kInviteGuid, guid);
+    // Case matters: guids and dates are compared as the exact texts.
+    if (detail::changeNativeValue(kPrefix, kInviteGuid, d->inviteGuid, guid))
+        emit inviteGuidChanged();
 }
 
 QString MobileConnect::expirationDate() const
@@ -63,7 +53,8 @@ QString MobileConnect::expirationDate() const
 
 void MobileConnect::setExpirationDate(QString const& date)
 {
-    d->change(d->expirationDate, kExpirationDate, date);
+    if (detail::changeNativeValue(kPrefix, kExpirationDate, d->expirationDate, date))
+        emit inviteGuidChanged();
 }
 
 qint64 MobileConnect::expirationTimeSeconds() const

@@ -35,7 +35,7 @@ signals:
     void inviteGuidChanged();
 
 private:
-    class Impl;
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

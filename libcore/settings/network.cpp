@@ -3,7 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/simple_ciphers.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QNetworkProxy>
 #include <QTextStream>
@@ -31,9 +31,9 @@ QString const kPort = QStringLiteral("port");
 QString const kUsername = QStringLiteral("user_name");
 QString const kPassword = QStringLiteral("password");
 
-void log(P7::TraceLevel level, QString const& text)
+void log(P7::SourceLocation const& where, P7::TraceLevel level, QString const& text)
 {
-    P7::LogWrapper(level, "Settings", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(level, "Settings", where) << text;
 }
 
 // Ports travel in 16 bits (QNetworkProxy, sockets): a larger number must not wrap into another port.
@@ -70,7 +70,8 @@ public:
         if (checkedPort(stored)) {
             port = stored;
         } else {
-            log(P7::Warning, QStringLiteral("The stored proxy port %1 is out of range; no port is used").arg(stored));
+            log(VZ_HERE, P7::Warning,
+                QStringLiteral("The stored proxy port %1 is out of range; no port is used").arg(stored));
             port = 0;
         }
         username = getValue(kUsername, QString()).toString();
@@ -116,8 +117,6 @@ struct Network::Impl : private core::AppSettingsObject
         return setObjectID(kProxyNode, proxy.ID(), false);
     }
 
-    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(proxy, key, value); }
-
     Network* const q;
     Proxy proxy;
 };
@@ -133,10 +132,8 @@ bool Network::isProxyEnabled() const
 
 void Network::setProxyEnabled(bool enabled)
 {
-    if (d->proxy.enabled == enabled || !d->write(kEnabled, enabled))
-        return;
-    d->proxy.enabled = enabled;
-    emit proxyEnabledChanged();
+    if (detail::changeStoredValue(d->proxy, kEnabled, d->proxy.enabled, enabled))
+        emit proxyEnabledChanged();
 }
 
 QString Network::address() const
@@ -147,10 +144,8 @@ QString Network::address() const
 void Network::setAddress(QString const& address)
 {
     // QString's == is case-sensitive: a change of case is stored.
-    if (d->proxy.address == address || !d->write(kAddress, address))
-        return;
-    d->proxy.address = address;
-    emit addressChanged();
+    if (detail::changeStoredValue(d->proxy, kAddress, d->proxy.address, address))
+        emit addressChanged();
 }
 
 unsigned int Network::port() const
@@ -161,14 +156,12 @@ unsigned int Network::port() const
 void Network::setPort(unsigned int port)
 {
     if (!checkedPort(port)) {
-        log(P7::Error,
+        log(VZ_HERE, P7::Error,
             QStringLiteral("The proxy port %1 is out of range; the port stays %2").arg(port).arg(d->proxy.port));
         return;
     }
-    if (d->proxy.port == port || !d->write(kPort, port))
-        return;
-    d->proxy.port = port;
-    emit portChanged();
+    if (detail::changeStoredValue(d->proxy, kPort, d->proxy.port, port))
+        emit portChanged();
 }
 
 QString Network::username() const
@@ -178,10 +171,8 @@ QString Network::username() const
 
 void Network::setUsername(QString const& username)
 {
-    if (d->proxy.username == username || !d->write(kUsername, username))
-        return;
-    d->proxy.username = username;
-    emit usernameChanged();
+    if (detail::changeStoredValue(d->proxy, kUsername, d->proxy.username, username))
+        emit usernameChanged();
 }
 
 QString Network::password() const
@@ -191,10 +182,10 @@ QString Network::password() const
 
 void Network::setPassword(QString const& password)
 {
-    if (d->proxy.password == password || !d->write(kPassword, encipherPassword(password)))
-        return;
-    d->proxy.password = password;
-    emit passwordChanged();
+    // Enciphered only when it is written; the cache keeps the plain text.
+    auto const write = [&] { return detail::writeStoredValue(d->proxy, kPassword, encipherPassword(password)); };
+    if (detail::changeValue(d->proxy.password, password, write))
+        emit passwordChanged();
 }
 
 void Network::connectChanges(QObject* receiver, std::function<void()> changed) const
@@ -215,7 +206,7 @@ QNetworkProxy Network::qtProxy() const
     if (!port) {
         // The setter and the loader keep the port in range; an HTTP proxy on a wrapped port would be worse
         // than none.
-        log(P7::Error, QStringLiteral("The proxy port %1 is out of range; no proxy is used").arg(values.port));
+        log(VZ_HERE, P7::Error, QStringLiteral("The proxy port %1 is out of range; no proxy is used").arg(values.port));
         return proxy;
     }
     proxy.setType(QNetworkProxy::HttpProxy);

@@ -3,7 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/misc/helpers/string_conversions.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/encoder.h"
 
 #include <QCoreApplication>
@@ -40,9 +40,8 @@ QStringList existingFolders(QList<QString> const& folders)
 
 } // namespace
 
-class Recordings::Impl : public QObject, private core::AppSettingsObject
+struct Recordings::Impl : public QObject, private core::AppSettingsObject
 {
-public:
     explicit Impl(Recordings* owner)
         : q(owner), encoder(&Recordings::defaultVideoBitrate, &Recordings::defaultMaxVideoBitrate,
                             &Recordings::minValueVideoBitrate, &Recordings::maxValueVideoBitrate)
@@ -75,7 +74,8 @@ public:
     // Every value is written by its setter when it changes; there is nothing to save as a whole.
     bool saveToSettings(bool) override { return false; }
 
-    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(*this, key, value); }
+    // The group's object in the settings store, for the setters' writes.
+    core::AppSettingsObject& storeObject() { return *this; }
 
     Recordings* q;
     Encoder encoder;
@@ -133,10 +133,8 @@ void Recordings::setFolder(QString const& folder)
     if (folder.isEmpty() || !dir.exists())
         return;
     QString const absolute = QDir::toNativeSeparators(dir.absolutePath());
-    if (absolute == d->folder || !d->write(kFolder, absolute))
-        return;
-    d->folder = absolute;
-    emit folderChanged(absolute);
+    if (detail::changeStoredValue(d->storeObject(), kFolder, d->folder, absolute))
+        emit folderChanged(absolute);
 }
 
 QStringList Recordings::duplicateFolders() const
@@ -148,7 +146,7 @@ void Recordings::setDuplicateFolders(QList<QString> const& folders)
 {
     // Signalled even when the list stays the same: the page refreshes its rows from it.
     QStringList const kept = existingFolders(folders);
-    if (!d->write(kDuplicateFolders, kept))
+    if (!detail::writeStoredValue(d->storeObject(), kDuplicateFolders, kept))
         return;
     d->duplicateFolders = kept;
     emit duplicateListChanged();
@@ -161,10 +159,8 @@ bool Recordings::isDuplicateEnabled() const
 
 void Recordings::setDuplicateEnabled(bool enabled)
 {
-    if (enabled == d->duplicateEnabled || !d->write(kDuplicateEnabled, enabled))
-        return;
-    d->duplicateEnabled = enabled;
-    emit duplicateEnabledChanged();
+    if (detail::changeStoredValue(d->storeObject(), kDuplicateEnabled, d->duplicateEnabled, enabled))
+        emit duplicateEnabledChanged();
 }
 
 QString Recordings::fileNamePattern() const
@@ -174,10 +170,8 @@ QString Recordings::fileNamePattern() const
 
 void Recordings::setFileNamePattern(QString const& pattern)
 {
-    if (pattern == d->fileNamePattern || !d->write(kFileNamePattern, pattern))
-        return;
-    d->fileNamePattern = pattern;
-    emit fileNamePatternChanged(pattern);
+    if (detail::changeStoredValue(d->storeObject(), kFileNamePattern, d->fileNamePattern, pattern))
+        emit fileNamePatternChanged(pattern);
 }
 
 RecordingType Recordings::type() const
@@ -187,10 +181,8 @@ RecordingType Recordings::type() const
 
 void Recordings::setType(RecordingType type)
 {
-    if (type == d->type || !d->write(kType, static_cast<int>(type)))
-        return;
-    d->type = type;
-    emit typeChanged(type);
+    if (detail::changeStoredValue(d->storeObject(), kType, d->type, type, static_cast<int>(type)))
+        emit typeChanged(type);
 }
 
 Encoder* Recordings::getEncoderSettings() const

@@ -64,7 +64,7 @@ signals:
     void typeChanged(core::settings::RecordingType type);
 
 private:
-    class Impl;
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -1,6 +1,6 @@
 #include "libcore/settings/remote_control.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QCryptographicHash>
 
@@ -40,7 +40,7 @@ QVariant storedPort(unsigned long port)
 
 } // namespace
 
-struct Api::Data
+struct Api::Impl
 {
     QString bindingAddress = QStringLiteral("127.0.0.1");
     unsigned long port = 55500;
@@ -48,7 +48,7 @@ struct Api::Data
     bool isStarted = false;
 };
 
-Api::Api() : d(std::make_unique<Data>()) {}
+Api::Api() : d(std::make_unique<Impl>()) {}
 
 Api::~Api() = default;
 
@@ -59,10 +59,7 @@ QString Api::bindingAddress() const
 
 void Api::setBindingAddress(QString const& address)
 {
-    if (d->bindingAddress == address)
-        return;
-    if (detail::writeStoredValue(*this, kBindingAddress, address))
-        d->bindingAddress = address;
+    detail::changeStoredValue(*this, kBindingAddress, d->bindingAddress, address);
 }
 
 unsigned long Api::port() const
@@ -73,10 +70,7 @@ unsigned long Api::port() const
 void Api::setPort(unsigned long port)
 {
     unsigned long const value = storablePort(port);
-    if (d->port == value)
-        return;
-    if (detail::writeStoredValue(*this, kPort, storedPort(value)))
-        d->port = value;
+    detail::changeStoredValue(*this, kPort, d->port, value, storedPort(value));
 }
 
 QString Api::hashedAccessKey() const
@@ -86,10 +80,7 @@ QString Api::hashedAccessKey() const
 
 void Api::setHashedAccessKey(QString const& hashedKey)
 {
-    if (d->hashedAccessKey == hashedKey)
-        return;
-    if (detail::writeStoredValue(*this, kAccessKey, hashedKey))
-        d->hashedAccessKey = hashedKey;
+    detail::changeStoredValue(*this, kAccessKey, d->hashedAccessKey, hashedKey);
 }
 
 bool Api::isServerStarted() const

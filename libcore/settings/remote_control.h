@@ -42,8 +42,8 @@ public:
     bool saveToSettings(bool full) override;
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings

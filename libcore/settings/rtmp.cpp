@@ -28,16 +28,15 @@ QString const kFacebookSettings = QStringLiteral("facebook_settings");
 QString const kYoutubeSettings = QStringLiteral("youtube_settings");
 QString const kTwitchSettings = QStringLiteral("twitch_settings");
 
-void logError(QString const& text)
+void logError(P7::SourceLocation const& where, QString const& text)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(P7::Error, "Settings", where) << text;
 }
 
 } // namespace
 
-class Rtmp::Impl : public QObject, private core::AppSettingsObject
+struct Rtmp::Impl : public QObject, private core::AppSettingsObject
 {
-public:
     explicit Impl(Rtmp* owner)
         : q(owner), encoder(&Rtmp::defaultVideoBitrate, &Rtmp::defaultMaxVideoBitrate, &Rtmp::minValueVideoBitrate,
                             &Rtmp::maxValueVideoBitrate),
@@ -112,8 +111,8 @@ public:
         if (!stored) {
             // The guard rolls the partial writes back; the old list stays valid both
             // here and in the store.
-            logError(QStringLiteral("The list of RTMP servers could not be stored; "
-                                    "it keeps its old entries"));
+            logError(VZ_HERE, QStringLiteral("The list of RTMP servers could not be stored; "
+                                             "it keeps its old entries"));
             return;
         }
         servers = replacement;
@@ -130,9 +129,9 @@ public:
             return QString::fromUtf8(bytes);
         std::optional<QString> const secret = unprotectSecret(bytes);
         if (!secret) {
-            logError(QStringLiteral("The stored token \"%1\" cannot be read "
-                                    "(damaged, or protected under another key)")
-                         .arg(key));
+            logError(VZ_HERE, QStringLiteral("The stored token \"%1\" cannot be read "
+                                             "(damaged, or protected under another key)")
+                                  .arg(key));
             return QString();
         }
         return *secret;
@@ -144,7 +143,8 @@ public:
         // Protection that failed gives nothing; storing that would lose the token
         // silently.
         if (stored.isEmpty() && !token.isEmpty()) {
-            logError(QStringLiteral("The token \"%1\" could not be protected; it keeps its old value").arg(key));
+            logError(VZ_HERE,
+                     QStringLiteral("The token \"%1\" could not be protected; it keeps its old value").arg(key));
             return false;
         }
         return detail::writeStoredValue(*this, key, stored);

@@ -71,7 +71,7 @@ signals:
     void twitchTokenChanged();
 
 private:
-    class Impl;
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -19,18 +19,17 @@ QString const kLogin = QStringLiteral("login");
 QString const kPassword = QStringLiteral("password");
 
 // Log lines name a server by its name only; a secret never reaches the log.
-void logUnreadableSecret(QString const& serverName, QString const& what)
+void logUnreadableSecret(P7::SourceLocation const& where, QString const& serverName, QString const& what)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
-        << "The " << what << " of the RTMP server \"" << serverName
-        << "\" cannot be read (damaged, or protected under another key)";
+    VZ_LOG_AT(P7::Error, "Settings", where) << "The " << what << " of the RTMP server \"" << serverName
+                                            << "\" cannot be read (damaged, or protected under another key)";
 }
 
 QString readProtected(QVariant const& stored, QString const& serverName, QString const& what)
 {
     std::optional<QString> secret = core::settings::unprotectSecret(stored.toByteArray());
     if (!secret) {
-        logUnreadableSecret(serverName, what);
+        logUnreadableSecret(VZ_HERE, serverName, what);
         return QString();
     }
     return *secret;

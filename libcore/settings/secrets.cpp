@@ -206,9 +206,9 @@ std::optional<Key> currentKey()
     }
 }
 
-void logCipherFailure(char const* what)
+void logCipherFailure(P7::SourceLocation const& where, char const* what)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream() << what;
+    VZ_LOG_AT(P7::Error, "Settings", where) << what;
 }
 
 } // namespace
@@ -229,7 +229,7 @@ QByteArray protectSecret(QString const& secret)
 
     if (RAND_bytes(nonce, kNonceSize) != 1) {
         OPENSSL_cleanse(key->data(), key->size());
-        logCipherFailure("no random bytes for a nonce; the secret is not stored");
+        logCipherFailure(VZ_HERE, "no random bytes for a nonce; the secret is not stored");
         return {};
     }
     CipherContext context(EVP_CIPHER_CTX_new());
@@ -245,7 +245,7 @@ QByteArray protectSecret(QString const& secret)
                     EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
     OPENSSL_cleanse(key->data(), key->size());
     if (!ok) {
-        logCipherFailure("encrypting a secret failed; the secret is not stored");
+        logCipherFailure(VZ_HERE, "encrypting a secret failed; the secret is not stored");
         return {};
     }
     return QByteArray(kPrefix, kPrefixSize) + sealed.toBase64();

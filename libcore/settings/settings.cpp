@@ -14,7 +14,7 @@
 
 namespace core::settings {
 
-struct Settings::Groups
+struct Settings::Impl
 {
     // Members are built in this order and destroyed in the reverse one; when one throws, those already built are
     // destroyed again before the exception leaves.
@@ -30,7 +30,7 @@ struct Settings::Groups
     Video video;
 };
 
-Settings::Settings() : d(std::make_unique<Groups>()) {}
+Settings::Settings() : d(std::make_unique<Impl>()) {}
 
 Settings::~Settings() = default;
 

@@ -38,8 +38,8 @@ public:
     Video* video();
 
 private:
-    struct Groups;
-    std::unique_ptr<Groups> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 // Creates the root with all its groups unless one exists. A group that throws while it is built leaves no root;

@@ -3,7 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/misc/helpers/string_conversions.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +74,8 @@ struct Snapshots::Impl : public QObject, private core::AppSettingsObject
 
     bool saveToSettings(bool) override { return false; }
 
-    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(*this, key, value); }
+    // The group's object in the settings store, for the setters' writes.
+    core::AppSettingsObject& storeObject() { return *this; }
 
     Snapshots* const q;
 
@@ -112,10 +113,8 @@ void Snapshots::setFolder(QString const& path)
     if (!isExistingFolder(path))
         return;
     QString const absolute = absoluteFolder(path);
-    if (absolute == d->folder || !d->write(kFolder, absolute))
-        return;
-    d->folder = absolute;
-    emit folderChanged(absolute);
+    if (detail::changeStoredValue(d->storeObject(), kFolder, d->folder, absolute))
+        emit folderChanged(absolute);
 }
 
 QStringList Snapshots::duplicateFolders() const
@@ -127,7 +126,7 @@ void Snapshots::setDuplicateFolders(QStringList const& folders)
 {
     // No comparison with the cache: the folders are checked against the disk on every call.
     QStringList const existing = existingFolders(folders);
-    if (!d->write(kDuplicateFolders, existing))
+    if (!detail::writeStoredValue(d->storeObject(), kDuplicateFolders, existing))
         return;
     d->duplicateFolders = existing;
     emit duplicateListChanged();
@@ -140,10 +139,8 @@ bool Snapshots::isDuplicateEnabled() const
 
 void Snapshots::setDuplicateEnabled(bool enabled)
 {
-    if (d->duplicateEnabled == enabled || !d->write(kDuplicateEnabled, enabled))
-        return;
-    d->duplicateEnabled = enabled;
-    emit duplicateEnabledChanged();
+    if (detail::changeStoredValue(d->storeObject(), kDuplicateEnabled, d->duplicateEnabled, enabled))
+        emit duplicateEnabledChanged();
 }
 
 QString Snapshots::fileNamePattern() const
@@ -153,10 +150,8 @@ QString Snapshots::fileNamePattern() const
 
 void Snapshots::setFileNamePattern(QString const& pattern)
 {
-    if (d->fileNamePattern == pattern || !d->write(kFileNamePattern, pattern))
-        return;
-    d->fileNamePattern = pattern;
-    emit fileNamePatternChanged(pattern);
+    if (detail::changeStoredValue(d->storeObject(), kFileNamePattern, d->fileNamePattern, pattern))
+        emit fileNamePatternChanged(pattern);
 }
 
 unsigned int Snapshots::delay() const
@@ -168,10 +163,8 @@ void Snapshots::setDelay(unsigned int delay)
 {
     if (!allowedDelayList().contains(delay))
         throw std::invalid_argument("Invalid delay value.");
-    if (d->delay == delay || !d->write(kDelay, delay))
-        return;
-    d->delay = delay;
-    emit delayChanged(delay);
+    if (detail::changeStoredValue(d->storeObject(), kDelay, d->delay, delay))
+        emit delayChanged(delay);
 }
 
 bool Snapshots::isShutterSoundEnabled() const

@@ -1,6 +1,6 @@
 #include "libcore/settings/streaming_facebook.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/streaming_store.h"
 
 #include <stdexcept>
@@ -65,9 +65,9 @@ void registerTypes()
 
 } // namespace
 
-struct Facebook::Data
+struct Facebook::Impl
 {
-    explicit Data(Facebook* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Facebook* owner) : q(owner) { registerTypes(); }
 
     Facebook* q;
     QString title;
@@ -77,7 +77,7 @@ struct Facebook::Data
     StreamDestination destination;
 };
 
-Facebook::Facebook(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this))
+Facebook::Facebook(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this))
 {
     // Unbound, this only yields the defaults; the RTMP settings load the real values once they know the id.
     loadFromSettings();
@@ -92,12 +92,8 @@ QString Facebook::streamTitle() const
 
 void Facebook::setStreamTitle(QString const& title)
 {
-    if (d->title == title)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kTitle, title))
-        return;
-    d->title = title;
-    emit streamTitleChanged(title);
+    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, title))
+        emit streamTitleChanged(title);
 }
 
 QString Facebook::streamDescription() const
@@ -107,12 +103,8 @@ QString Facebook::streamDescription() const
 
 void Facebook::setStreamDescription(QString const& description)
 {
-    if (d->description == description)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kDescription, description))
-        return;
-    d->description = description;
-    emit descriptionChanged(description);
+    if (core::settings::detail::changeStoredValue(*this, kDescription, d->description, description))
+        emit descriptionChanged(description);
 }
 
 Privacy Facebook::privacy() const
@@ -122,12 +114,8 @@ Privacy Facebook::privacy() const
 
 void Facebook::setPrivacy(Privacy privacy)
 {
-    if (d->privacy == privacy)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kPrivacy, QVariant::fromValue(privacy)))
-        return;
-    d->privacy = privacy;
-    emit privacyChanged(privacy);
+    if (core::settings::detail::changeStoredValue(*this, kPrivacy, d->privacy, privacy))
+        emit privacyChanged(privacy);
 }
 
 StreamDestinationType Facebook::currentDestinationType() const
@@ -138,12 +126,8 @@ StreamDestinationType Facebook::currentDestinationType() const
 void Facebook::setCurrentDestinationType(StreamDestinationType type)
 {
     QString const code = destinationTypeCode(type);
-    if (d->destinationType == type)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kDestinationType, code))
-        return;
-    d->destinationType = type;
-    emit destinationTypeChanged(type);
+    if (core::settings::detail::changeStoredValue(*this, kDestinationType, d->destinationType, type, code))
+        emit destinationTypeChanged(type);
 }
 
 StreamDestination Facebook::currentDestination() const
@@ -153,12 +137,11 @@ StreamDestination Facebook::currentDestination() const
 
 void Facebook::setCurrentDestination(StreamDestination const& destination)
 {
-    if (d->destination == destination)
-        return;
-    if (!detail::writeTogether(*this, {{kDestinationId, destination.id}, {kDestinationName, destination.name}}))
-        return;
-    d->destination = destination;
-    emit destinationChanged(destination);
+    auto const write = [&] {
+        return detail::writeTogether(*this, {{kDestinationId, destination.id}, {kDestinationName, destination.name}});
+    };
+    if (core::settings::detail::changeValue(d->destination, destination, write))
+        emit destinationChanged(destination);
 }
 
 void Facebook::resetToDefault()

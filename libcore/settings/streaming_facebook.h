@@ -49,8 +49,8 @@ signals:
     void destinationChanged(core::network::web::api::facebook::StreamDestination const& destination);
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings::rtmp

@@ -18,10 +18,9 @@ bool writeAll(core::AppSettingsObject& object, NamedValues const& values)
     return true;
 }
 
-void logFailedCommit()
+void logFailedCommit(P7::SourceLocation const& where)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
-        << "Streaming settings could not be committed; they keep their old values";
+    VZ_LOG_AT(P7::Error, "Settings", where) << "Streaming settings could not be committed; they keep their old values";
 }
 
 } // namespace
@@ -39,7 +38,7 @@ bool writeTogether(core::AppSettingsObject& object, NamedValues const& values)
         return true;
     if (guard.commit())
         return true;
-    logFailedCommit();
+    logFailedCommit(VZ_HERE);
     return false;
 }
 
@@ -53,7 +52,7 @@ bool saveAll(core::AppSettingsObject& object, NamedValues const& values)
         return false;
     if (guard.commit())
         return true;
-    logFailedCommit();
+    logFailedCommit(VZ_HERE);
     return false;
 }
 

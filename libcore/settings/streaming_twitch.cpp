@@ -1,7 +1,7 @@
 #include "libcore/settings/streaming_twitch.h"
 
 #include "libcore/log/log_wrapper.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/streaming_store.h"
 
 #include <QTextStream>
@@ -17,9 +17,9 @@ QString const kServerUrl = QStringLiteral("server_url");
 
 } // namespace
 
-struct Twitch::Data
+struct Twitch::Impl
 {
-    explicit Data(Twitch* owner) : q(owner) {}
+    explicit Impl(Twitch* owner) : q(owner) {}
 
     Twitch* q;
     QString title;
@@ -28,7 +28,7 @@ struct Twitch::Data
     QString serverUrl;
 };
 
-Twitch::Twitch(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this)) {}
+Twitch::Twitch(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 Twitch::~Twitch() = default;
 
@@ -39,12 +39,8 @@ QString Twitch::title() const
 
 void Twitch::setTitle(QString const& title)
 {
-    if (d->title == title)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kTitle, title))
-        return;
-    d->title = title;
-    emit titleChanged(title);
+    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, title))
+        emit titleChanged(title);
 }
 
 QString Twitch::game() const
@@ -54,12 +50,8 @@ QString Twitch::game() const
 
 void Twitch::setGame(QString const& game)
 {
-    if (d->game == game)
-        return;
-    if (!core::settings::detail::writeStoredValue(*this, kGame, game))
-        return;
-    d->game = game;
-    emit gameChanged(game);
+    if (core::settings::detail::changeStoredValue(*this, kGame, d->game, game))
+        emit gameChanged(game);
 }
 
 QString Twitch::getServerName() const

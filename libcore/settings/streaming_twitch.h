@@ -42,8 +42,8 @@ signals:
     void serverChanged(QString const& name, QString const& url);
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings::rtmp

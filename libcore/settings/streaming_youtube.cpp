@@ -1,6 +1,6 @@
 #include "libcore/settings/streaming_youtube.h"
 
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/streaming_store.h"
 
 namespace core::settings::rtmp {
@@ -36,9 +36,9 @@ void registerTypes()
 
 } // namespace
 
-struct Youtube::Data
+struct Youtube::Impl
 {
-    explicit Data(Youtube* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Youtube* owner) : q(owner) { registerTypes(); }
 
     Youtube* q;
     QString title;
@@ -52,26 +52,9 @@ struct Youtube::Data
     bool embedding = true;
 };
 
-Youtube::Youtube(QObject* parent) : QObject(parent), d(std::make_unique<Data>(this)) {}
+Youtube::Youtube(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 Youtube::~Youtube() = default;
-
-namespace {
-
-// The setters share one shape: nothing for the value already held, then the write, and only a stored value
-// reaches the cache and the signal.
-template <typename T, typename Signal>
-void change(Youtube& group, T& member, T const& value, QString const& key, QVariant const& stored, Signal signal)
-{
-    if (member == value)
-        return;
-    if (!core::settings::detail::writeStoredValue(group, key, stored))
-        return;
-    member = value;
-    emit(group.*signal)(value);
-}
-
-} // namespace
 
 QString Youtube::title() const
 {
@@ -80,7 +63,8 @@ QString Youtube::title() const
 
 void Youtube::setTitle(QString const& value)
 {
-    change(*this, d->title, value, kTitle, QVariant(value), &Youtube::titleChanged);
+    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, value))
+        emit titleChanged(value);
 }
 
 QString Youtube::description() const
@@ -90,7 +74,8 @@ QString Youtube::description() const
 
 void Youtube::setDescription(QString const& value)
 {
-    change(*this, d->description, value, kDescription, QVariant(value), &Youtube::descriptionChanged);
+    if (core::settings::detail::changeStoredValue(*this, kDescription, d->description, value))
+        emit descriptionChanged(value);
 }
 
 YoutubePrivacy Youtube::privacy() const
@@ -100,7 +85,8 @@ YoutubePrivacy Youtube::privacy() const
 
 void Youtube::setPrivacy(YoutubePrivacy value)
 {
-    change(*this, d->privacy, value, kPrivacy, QVariant::fromValue(value), &Youtube::privacyChanged);
+    if (core::settings::detail::changeStoredValue(*this, kPrivacy, d->privacy, value))
+        emit privacyChanged(value);
 }
 
 QString Youtube::videoCategoryId() const
@@ -112,7 +98,8 @@ void Youtube::setVideoCategoryId(QString const& value)
 {
     if (value.isEmpty())
         return;
-    change(*this, d->videoCategoryId, value, kVideoCategoryId, QVariant(value), &Youtube::videoCategoryIdChanged);
+    if (core::settings::detail::changeStoredValue(*this, kVideoCategoryId, d->videoCategoryId, value))
+        emit videoCategoryIdChanged(value);
 }
 
 YoutubeMadeForKids Youtube::madeForKids() const
@@ -122,7 +109,8 @@ YoutubeMadeForKids Youtube::madeForKids() const
 
 void Youtube::setMadeForKids(YoutubeMadeForKids value)
 {
-    change(*this, d->madeForKids, value, kMadeForKids, QVariant::fromValue(value), &Youtube::madeForKidsChanged);
+    if (core::settings::detail::changeStoredValue(*this, kMadeForKids, d->madeForKids, value))
+        emit madeForKidsChanged(value);
 }
 
 QString Youtube::thumbnailFilename() const
@@ -132,7 +120,8 @@ QString Youtube::thumbnailFilename() const
 
 void Youtube::setThumbnailFilename(QString const& value)
 {
-    change(*this, d->thumbnailFilename, value, kThumbnailFilename, QVariant(value), &Youtube::thumbnailFilenameChanged);
+    if (core::settings::detail::changeStoredValue(*this, kThumbnailFilename, d->thumbnailFilename, value))
+        emit thumbnailFilenameChanged(value);
 }
 
 bool Youtube::isLowLatency() const
@@ -142,7 +131,8 @@ bool Youtube::isLowLatency() const
 
 void Youtube::setLowLatency(bool value)
 {
-    change(*this, d->lowLatency, value, kLowLatency, QVariant(value), &Youtube::lowLatencyChanged);
+    if (core::settings::detail::changeStoredValue(*this, kLowLatency, d->lowLatency, value))
+        emit lowLatencyChanged(value);
 }
 
 bool Youtube::isDVREnabled() const
@@ -152,7 +142,8 @@ bool Youtube::isDVREnabled() const
 
 void Youtube::setEnableDVR(bool value)
 {
-    change(*this, d->dvr, value, kEnableDvr, QVariant(value), &Youtube::enableDVRChanged);
+    if (core::settings::detail::changeStoredValue(*this, kEnableDvr, d->dvr, value))
+        emit enableDVRChanged(value);
 }
 
 bool Youtube::isEmbeddingAllowed() const
@@ -162,7 +153,8 @@ bool Youtube::isEmbeddingAllowed() const
 
 void Youtube::setAllowEmbedding(bool value)
 {
-    change(*this, d->embedding, value, kAllowEmbedding, QVariant(value), &Youtube::allowEmbeddingChanged);
+    if (core::settings::detail::changeStoredValue(*this, kAllowEmbedding, d->embedding, value))
+        emit allowEmbeddingChanged(value);
 }
 
 void Youtube::resetToDefault()

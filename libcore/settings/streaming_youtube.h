@@ -65,8 +65,8 @@ signals:
     void allowEmbeddingChanged(bool allowed);
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::settings::rtmp

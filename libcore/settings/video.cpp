@@ -1,7 +1,7 @@
 #include "libcore/settings/video.h"
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/settings/detail/value_writes.h"
+#include "libcore/settings/detail/value_change.h"
 
 #include <QMap>
 #include <QMetaType>
@@ -121,23 +121,15 @@ struct Video::Impl : public QObject, private core::AppSettingsObject
 
     bool saveToSettings(bool) override { return false; }
 
-    bool write(QString const& key, QVariant const& value) { return detail::writeStoredValue(*this, key, value); }
+    // The group's object in the settings store, for the setters' writes.
+    core::AppSettingsObject& storeObject() { return *this; }
 
-    // The common setter: nothing for the value already held; otherwise the cache and the signal follow only a
-    // value the store has taken.
-    void setFlag(bool& member, bool value, QString const& key, void (Video::*signal)(bool))
-    {
-        if (member == value || !write(key, value))
-            return;
-        member = value;
-        emit(q->*signal)(value);
-    }
-
+    // The setter's shape for a switch kept per source kind, where a kind never set reads as off.
     void setFlagForType(QMap<source_info::Type, bool>& map, source_info::Type type, bool value, QString const& prefix,
                         void (Video::*signal)(source_info::Type, bool))
     {
         QString const name = sourceTypeName(type);
-        if (map.value(type, false) == value || !write(prefix + name, value))
+        if (map.value(type, false) == value || !detail::writeStoredValue(*this, prefix + name, value))
             return;
         map.insert(type, value);
         emit(q->*signal)(type, value);
@@ -179,7 +171,7 @@ void Video::setResolutionEnabled(resolution::Type type, bool enabled)
     if (!isKnownResolution(type))
         throw std::invalid_argument("Invalid resolution type.");
     // No comparison: every call is written and signalled, even for the type that cannot be switched off.
-    if (!d->write(resolutionKey(type), enabled))
+    if (!detail::writeStoredValue(d->storeObject(), resolutionKey(type), enabled))
         return;
     if (!resolution::isAlwaysEnabled(type))
         d->resolutions.insert(type, enabled);
@@ -193,12 +185,10 @@ unsigned char Video::fps() const
 
 void Video::setFps(unsigned char fps)
 {
-    if (fps == d->fps.load() || !d->allowedFps.contains(fps))
+    if (!d->allowedFps.contains(fps))
         return;
-    if (!d->write(kFps, int(fps)))
-        return;
-    d->fps.store(fps);
-    emit fpsChanged(fps);
+    if (detail::changeStoredValue(d->storeObject(), kFps, d->fps, fps, int(fps)))
+        emit fpsChanged(fps);
 }
 
 QList<std::uint8_t> Video::allowedFPSList() const
@@ -213,12 +203,10 @@ bool Video::isLivePreviewAntialiasingEnabled() const
 
 void Video::enableLivePreviewAntialiasing(bool enabled)
 {
-    // Only the UI thread writes the flag, so comparing first and storing after the write leaves readers on
+    // Only the UI thread writes the flag, so comparing first and swapping after the write leaves readers on
     // the old value until the new one is kept.
-    if (d->antialiasing.load() == enabled || !d->write(kAntialiasing, enabled))
-        return;
-    d->antialiasing.store(enabled);
-    emit livePreviewAntialiasingChanged(enabled);
+    if (detail::changeStoredValue(d->storeObject(), kAntialiasing, d->antialiasing, enabled))
+        emit livePreviewAntialiasingChanged(enabled);
 }
 
 bool Video::isSourceNativeSizeEnabled() const
@@ -228,7 +216,8 @@ bool Video::isSourceNativeSizeEnabled() const
 
 void Video::enableSourceNativeSize(bool enabled)
 {
-    d->setFlag(d->sourceNativeSize, enabled, kSourceNativeSize, &Video::sourceNativeSizeChanged);
+    if (detail::changeStoredValue(d->storeObject(), kSourceNativeSize, d->sourceNativeSize, enabled))
+        emit sourceNativeSizeChanged(enabled);
 }
 
 bool Video::isSourceNativeSizeEnabledForType(source_info::Type type) const
@@ -249,7 +238,8 @@ bool Video::isNativeSizeWarningEnabled() const
 
 void Video::enableNativeSizeWarning(bool enabled)
 {
-    d->setFlag(d->nativeSizeWarning, enabled, kNativeSizeWarning, &Video::nativeSizeWarningChanged);
+    if (detail::changeStoredValue(d->storeObject(), kNativeSizeWarning, d->nativeSizeWarning, enabled))
+        emit nativeSizeWarningChanged(enabled);
 }
 
 bool Video::isNativeSizeWarningEnabledForType(source_info::Type type) const
@@ -272,10 +262,9 @@ void Video::setLiveRendererMode(LiveRendererMode mode)
 {
     if (!isKnownMode(mode))
         throw std::invalid_argument("Invalid live renderer mode.");
-    if (d->liveRendererMode == mode || !d->write(kLiveRendererMode, static_cast<int>(mode)))
-        return;
-    d->liveRendererMode = mode;
-    emit liveRendererModeChanged();
+    if (detail::changeStoredValue(d->storeObject(), kLiveRendererMode, d->liveRendererMode, mode,
+                                  static_cast<int>(mode)))
+        emit liveRendererModeChanged();
 }
 
 bool Video::isAutoPlayVideoFileWhenSwitchOnEnabled() const
@@ -285,7 +274,8 @@ bool Video::isAutoPlayVideoFileWhenSwitchOnEnabled() const
 
 void Video::enableAutoPlayVideoFileWhenSwitchOn(bool enabled)
 {
-    d->setFlag(d->autoPlayWhenSwitchOn, enabled, kAutoPlayWhenSwitchOn, &Video::autoPlayVideoFileWhenSwitchOnChanged);
+    if (detail::changeStoredValue(d->storeObject(), kAutoPlayWhenSwitchOn, d->autoPlayWhenSwitchOn, enabled))
+        emit autoPlayVideoFileWhenSwitchOnChanged(enabled);
 }
 
 bool Video::isAutoPlayVideoFileFromBeginEnabled() const
@@ -295,7 +285,8 @@ bool Video::isAutoPlayVideoFileFromBeginEnabled() const
 
 void Video::enableAutoPlayVideoFileFromBegin(bool enabled)
 {
-    d->setFlag(d->autoPlayFromBegin, enabled, kAutoPlayFromBegin, &Video::autoPlayVideoFileFromBeginChanged);
+    if (detail::changeStoredValue(d->storeObject(), kAutoPlayFromBegin, d->autoPlayFromBegin, enabled))
+        emit autoPlayVideoFileFromBeginChanged(enabled);
 }
 
 bool Video::isAutoPauseVideoFileWhenSwitchOffEnabled() const
@@ -305,8 +296,8 @@ bool Video::isAutoPauseVideoFileWhenSwitchOffEnabled() const
 
 void Video::enableAutoPauseVideoFileWhenSwitchOff(bool enabled)
 {
-    d->setFlag(d->autoPauseWhenSwitchOff, enabled, kAutoPauseWhenSwitchOff,
-               &Video::autoPauseVideoFileWhenSwitchOffChanged);
+    if (detail::changeStoredValue(d->storeObject(), kAutoPauseWhenSwitchOff, d->autoPauseWhenSwitchOff, enabled))
+        emit autoPauseVideoFileWhenSwitchOffChanged(enabled);
 }
 
 bool Video::autoTurnOnTitle() const
@@ -316,7 +307,8 @@ bool Video::autoTurnOnTitle() const
 
 void Video::setAutoTurnOnTitle(bool allowed)
 {
-    d->setFlag(d->autoTurnOnTitle, allowed, kAutoTurnOnTitle, &Video::autoTurnOnTitleOptionChanged);
+    if (detail::changeStoredValue(d->storeObject(), kAutoTurnOnTitle, d->autoTurnOnTitle, allowed))
+        emit autoTurnOnTitleOptionChanged(allowed);
 }
 
 bool Video::rotateVerticalVideoWhenDriverIsHorizontal() const
@@ -326,7 +318,8 @@ bool Video::rotateVerticalVideoWhenDriverIsHorizontal() const
 
 void Video::setRotateVerticalVideoWhenDriverIsHorizontal(bool rotate)
 {
-    d->setFlag(d->rotateVertical, rotate, kRotateVertical, &Video::rotateVerticalVideoWhenDriverIsHorizontalChanged);
+    if (detail::changeStoredValue(d->storeObject(), kRotateVertical, d->rotateVertical, rotate))
+        emit rotateVerticalVideoWhenDriverIsHorizontalChanged(rotate);
 }
 
 } // namespace core::settings

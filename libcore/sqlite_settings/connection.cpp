@@ -1,6 +1,8 @@
 #include "libcore/sqlite_settings/connection.h"
 
 #include "libcore/sqlite_settings/busy_policy.h"
+#include "libcore/sqlite_settings/common/busy_retry.h"
+#include "libcore/sqlite_settings/common/integrity_check.h"
 #include "libcore/sqlite_settings/query_state.h"
 
 #include <QByteArray>
@@ -11,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <thread>
+#include <utility>
 
 namespace core::rsqlite {
 
@@ -41,7 +43,7 @@ void setBusyRetryPause(std::chrono::milliseconds pause)
     retryPauseMs.store(std::max<long long>(0, pause.count()), std::memory_order_relaxed);
 }
 
-struct Connection::Impl
+struct Connection::Impl final : sqlite_common::IStatementCalls
 {
     class QueryState;
 
@@ -50,18 +52,25 @@ struct Connection::Impl
     // someone who is not letting go, and waiting 4 seconds per call would stall the caller for minutes.
     template <typename Call> int withBusyPolicy(Call&& call)
     {
-        int code = call();
-        for (int repeated = 0; code == SQLITE_BUSY; ++repeated) {
-            if (gaveUp)
-                return SQLITE_BUSY;
-            if (repeated == busyRetries) {
-                gaveUp = true;
-                return SQLITE_BUSY;
-            }
-            std::this_thread::sleep_for(busyRetryPause());
-            code = call();
-        }
-        return code;
+        int const code = sqlite_common::retryWhileBusy(sqlite_common::BusyPolicy{busyRetries, busyRetryPause()},
+                                                       std::forward<Call>(call), [this] { return gaveUp; });
+        if (!sqlite_common::isBusy(code))
+            return code;
+        gaveUp = true;
+        return SQLITE_BUSY;
+    }
+
+    // The integrity check's calls, under the same policy as every other call.
+    int prepare(char const* sql, sqlite3_stmt** statement) override
+    {
+        *statement = nullptr;
+        if (!handle)
+            return SQLITE_MISUSE;
+        return withBusyPolicy([&] { return sqlite3_prepare_v2(handle, sql, -1, statement, nullptr); });
+    }
+    int step(sqlite3_stmt* statement) override
+    {
+        return withBusyPolicy([&] { return sqlite3_step(statement); });
     }
 
     std::shared_ptr<IQueryState> prepare(char const* sql, int byteLength);
@@ -194,10 +203,10 @@ std::shared_ptr<IQueryState> Connection::Impl::prepare(char const* sql, int byte
 Error Connection::Impl::queryRows(QByteArray const& sql, QStringList& rows)
 {
     auto const query = prepare(sql.constData(), sql.size() + 1);
-    if (!query->error())
+    if (query->error().failed())
         return query->error();
     Error code = query->step();
-    while (code.code() == SQLITE_ROW) {
+    while (code.hasRow()) {
         rows.append(query->columnText(0));
         code = query->step();
     }
@@ -317,22 +326,27 @@ QString Connection::lastErrorMessage() const
 
 int Connection::integrityCheck(QStringList* messages, Error* error, int maxErrors)
 {
-    QStringList local;
-    QStringList& rows = messages ? *messages : local;
-    rows.clear();
-    Error const code = d->queryRows("pragma integrity_check(" + QByteArray::number(maxErrors) + ");", rows);
+    using sqlite_common::Integrity;
+    sqlite_common::IntegrityAnswer const answer = sqlite_common::runIntegrityCheck(*d, maxErrors);
+    QStringList const& rows = answer.messages;
+    if (messages)
+        *messages = rows;
+    Error const code = answer.code;
     if (error)
         *error = code;
-    if (code) {
+    Integrity verdict = Integrity::Undetermined;
+    if (code.succeeded()) {
         if (rows.isEmpty()) {
             if (error)
                 *error = Error::UnexpectedAnswer;
-            return 2;
+        } else {
+            verdict = rows.size() == 1 && rows.front() == QLatin1String("ok") ? Integrity::Sound : Integrity::Damaged;
         }
-        return rows.size() == 1 && rows.front() == QLatin1String("ok") ? 0 : 1;
+    } else if (sqlite_common::isVerdictOnFile(code.code())) {
+        // Only SQLite's own verdict on the file counts as damage; busy, I/O or memory failures leave it open.
+        verdict = Integrity::Damaged;
     }
-    // Only SQLite's own verdict on the file counts as damage; busy, I/O or memory failures leave it open.
-    return code.code() == SQLITE_CORRUPT || code.code() == SQLITE_NOTADB ? 1 : 2;
+    return static_cast<int>(verdict);
 }
 
 Error Connection::pragmaEnabled(EnablingPragmas pragma, bool& value) const
@@ -342,7 +356,7 @@ Error Connection::pragmaEnabled(EnablingPragmas pragma, bool& value) const
         return Error::UnexpectedAnswer;
     QStringList rows;
     Error const code = d->queryRows(QByteArray("pragma ") + word + ";", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -369,7 +383,7 @@ Error Connection::journalMode(JournalMode& mode) const
 {
     QStringList rows;
     Error const code = d->queryRows("pragma journal_mode;", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -395,7 +409,7 @@ Error Connection::synchronous(Synchronous& value) const
 {
     QStringList rows;
     Error const code = d->queryRows("pragma synchronous;", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;
@@ -423,7 +437,7 @@ Error Connection::numberInPragma(NumericalPragmas pragma, int& value) const
         return Error::UnexpectedAnswer;
     QStringList rows;
     Error const code = d->queryRows(QByteArray("pragma ") + word + ";", rows);
-    if (!code)
+    if (code.failed())
         return code;
     if (rows.isEmpty())
         return Error::UnexpectedAnswer;

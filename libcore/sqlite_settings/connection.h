@@ -45,8 +45,9 @@ public:
     // "Connection is not open!" while closed.
     QString lastErrorMessage() const;
 
-    // 0 intact, 1 damaged, 2 undetermined (the check could not run, or answered nothing). messages gets every
-    // line of the answer and error the code of the query (-1 for an empty answer); both may be null.
+    // The verdict as the number of a sqlite_common::Integrity: 0 intact, 1 damaged, 2 undetermined (the check
+    // could not run, or answered nothing). messages gets every line of the answer and error the code of the query
+    // (-1 for an empty answer); both may be null.
     int integrityCheck(QStringList* messages, Error* error, int maxErrors);
 
     Error pragmaEnabled(EnablingPragmas pragma, bool& value) const;

@@ -4,6 +4,16 @@
 
 namespace core::rsqlite {
 
+bool Error::hasRow() const
+{
+    return code_ == SQLITE_ROW;
+}
+
+bool Error::isDone() const
+{
+    return code_ == SQLITE_DONE;
+}
+
 bool Error::isError(Type code)
 {
     int const value = static_cast<int>(code);

@@ -157,9 +157,9 @@ bool runOnHash(StateStorage::Impl& d, char const* sql, EffectHash const& hash, Q
     return query->step() == sqlite::StepResult::Done;
 }
 
-void logCreationFailure(char const* function, std::exception const& error)
+void logCreationFailure(P7::SourceLocation const& where, std::exception const& error)
 {
-    P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, function).textStream() << error.what();
+    VZ_LOG_AT(P7::Error, QString(), where) << error.what();
 }
 
 } // namespace
@@ -176,7 +176,7 @@ std::shared_ptr<IEffectAdder> StateStorage::getEffectAdder()
     try {
         return std::make_shared<EffectAdder>(*d, d->sharedTransaction());
     } catch (std::exception const& error) {
-        logCreationFailure("getEffectAdder", error);
+        logCreationFailure(VZ_HERE, error);
         return {};
     }
 }
@@ -233,7 +233,7 @@ std::shared_ptr<IEffectPackSetter> StateStorage::getEffectPackSetter()
     try {
         return std::make_shared<EffectPackSetter>(*d, d->sharedTransaction());
     } catch (std::exception const& error) {
-        logCreationFailure("getEffectPackSetter", error);
+        logCreationFailure(VZ_HERE, error);
         return {};
     }
 }

@@ -2,6 +2,7 @@
 
 // The private state of the state database, shared by the files that implement its tables.
 
+#include "libcore/sqlite_settings/common/savepoint.h"
 #include "libcore/sqlite_settings/sqlite/sqlite_connection.h"
 #include "libcore/sqlite_settings/state_storage.h"
 
@@ -64,16 +65,10 @@ struct StateStorage::Impl
 
     // Runs the block inside a savepoint of its own; a block that fails leaves nothing of what it wrote. Nests
     // inside the shared transaction when one is open.
-    template <typename Block> bool allOrNothing(char const* savepoint, Block&& block)
+    template <typename Block> bool allOrNothing(char const* name, Block&& block)
     {
-        QString const name = QString::fromLatin1(savepoint);
-        if (!connection->executeSQL(QStringLiteral("SAVEPOINT ") + name))
-            return false;
-        if (block() && connection->executeSQL(QStringLiteral("RELEASE ") + name))
-            return true;
-        connection->executeSQL(QStringLiteral("ROLLBACK TO ") + name);
-        connection->executeSQL(QStringLiteral("RELEASE ") + name);
-        return false;
+        sqlite_common::Savepoint savepoint(name, [this](char const* sql) { return connection->executeSQL(sql); });
+        return savepoint.isOpen() && block() && savepoint.release();
     }
 
     // Milliseconds since the epoch, as every time column holds them.

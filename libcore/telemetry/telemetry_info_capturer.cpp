@@ -1,6 +1,6 @@
 #include "libcore/telemetry/telemetry_info_capturer.h"
 
-#include "libcore/telemetry/telemetry_info_capturer_impl.h"
+#include "libcore/telemetry/telemetry_info_capturer_p.h"
 
 #include "platform/machine/process_usage.h"
 
@@ -31,7 +31,7 @@ void TelemetryInfoCapturerImpl::onTimeout()
 }
 
 TelemetryInfoCapturer::TelemetryInfoCapturer(QObject* parent)
-    : ITelemetryInfoCapturer(parent), d(std::make_unique<Impl>(this))
+    : ITelemetryInfoCapturer(parent), d(std::make_unique<TelemetryInfoCapturerImpl>(this))
 {
     static int const registered = qRegisterMetaType<TelemetryInfo>("core::telemetry::TelemetryInfo");
     Q_UNUSED(registered);

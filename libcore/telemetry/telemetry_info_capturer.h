@@ -35,8 +35,7 @@ public slots:
     void onActualFpsUpdated(unsigned int fps);
 
 private:
-    using Impl = TelemetryInfoCapturerImpl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<TelemetryInfoCapturerImpl> d;
 };
 
 } // namespace core::telemetry

@@ -65,9 +65,9 @@ class VectorAdjustment
 {
 public:
     explicit VectorAdjustment(Adjustment const& a)
-        : redOffset_(_mm_set1_ps(float(a.redOffset))), greenOffset_(_mm_set1_ps(float(a.greenOffset))),
-          blueOffset_(_mm_set1_ps(float(a.blueOffset))), multiplier_(_mm_set1_ps(float(a.multiplier))),
-          saturation_(_mm_set1_ps(float(a.saturation)))
+        : m_redOffset(_mm_set1_ps(float(a.redOffset))), m_greenOffset(_mm_set1_ps(float(a.greenOffset))),
+          m_blueOffset(_mm_set1_ps(float(a.blueOffset))), m_multiplier(_mm_set1_ps(float(a.multiplier))),
+          m_saturation(_mm_set1_ps(float(a.saturation)))
     {}
 
     void apply(std::uint32_t* pixels) const
@@ -78,9 +78,9 @@ public:
         __m128 const g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(in, 8), byte));
         __m128 const b = _mm_cvtepi32_ps(_mm_and_si128(in, byte));
 
-        __m128 const r1 = _mm_add_ps(redOffset_, truncatedQuarter(_mm_mul_ps(multiplier_, r)));
-        __m128 const g1 = _mm_add_ps(greenOffset_, truncatedQuarter(_mm_mul_ps(multiplier_, g)));
-        __m128 const b1 = _mm_add_ps(blueOffset_, truncatedQuarter(_mm_mul_ps(multiplier_, b)));
+        __m128 const r1 = _mm_add_ps(m_redOffset, truncatedQuarter(_mm_mul_ps(m_multiplier, r)));
+        __m128 const g1 = _mm_add_ps(m_greenOffset, truncatedQuarter(_mm_mul_ps(m_multiplier, g)));
+        __m128 const b1 = _mm_add_ps(m_blueOffset, truncatedQuarter(_mm_mul_ps(m_multiplier, b)));
         __m128 const weighted =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(299.0f), r1), _mm_mul_ps(_mm_set1_ps(587.0f), g1)),
                        _mm_mul_ps(_mm_set1_ps(114.0f), b1));
@@ -103,16 +103,16 @@ private:
     // channel + saturation * (channel - luma) / 256, clamped to 0..255.
     __m128i saturate(__m128 channel, __m128 luma) const
     {
-        __m128 const pushed = truncatedQuarter(_mm_mul_ps(saturation_, _mm_sub_ps(channel, luma)));
+        __m128 const pushed = truncatedQuarter(_mm_mul_ps(m_saturation, _mm_sub_ps(channel, luma)));
         __m128 const value = _mm_min_ps(_mm_max_ps(_mm_add_ps(channel, pushed), _mm_setzero_ps()), _mm_set1_ps(255.0f));
         return _mm_cvttps_epi32(value);
     }
 
-    __m128 redOffset_;
-    __m128 greenOffset_;
-    __m128 blueOffset_;
-    __m128 multiplier_;
-    __m128 saturation_;
+    __m128 m_redOffset;
+    __m128 m_greenOffset;
+    __m128 m_blueOffset;
+    __m128 m_multiplier;
+    __m128 m_saturation;
 };
 #endif
 

@@ -78,13 +78,13 @@ std::string errnoText(int error)
 class FileClient::Locked
 {
 public:
-    explicit Locked(FileClient& client) : client_(client) { client_.lock(); }
-    ~Locked() { client_.unlock(); }
+    explicit Locked(FileClient& client) : m_client(client) { m_client.lock(); }
+    ~Locked() { m_client.unlock(); }
     Locked(Locked const&) = delete;
     Locked& operator=(Locked const&) = delete;
 
 private:
-    FileClient& client_;
+    FileClient& m_client;
 };
 
 FileClient* FileClient::create(ClientOptions const& options, std::string* error)
@@ -117,7 +117,7 @@ FileClient* FileClient::create(ClientOptions const& options, std::string* error)
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
-        client->flusher_ = std::thread([client] { client->runFlusher(); });
+        client->m_flusher = std::thread([client] { client->runFlusher(); });
     } catch (std::system_error const& e) {
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (error)
@@ -130,61 +130,61 @@ FileClient* FileClient::create(ClientOptions const& options, std::string* error)
     for (int i = 0; i < clientSlots; ++i) {
         FileClient* expected = nullptr;
         if (liveClients[i].compare_exchange_strong(expected, client)) {
-            client->slot_ = i;
+            client->m_slot = i;
             break;
         }
     }
     return client;
 }
 
-FileClient::FileClient(ClientOptions const& options) : options_(options), buffer_(new char[bufferCapacity]) {}
+FileClient::FileClient(ClientOptions const& options) : m_options(options), m_buffer(new char[bufferCapacity]) {}
 
 FileClient::~FileClient()
 {
     {
-        std::lock_guard<std::mutex> guard(wakeMutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    if (flusher_.joinable())
-        flusher_.join();
+    m_wake.notify_all();
+    if (m_flusher.joinable())
+        m_flusher.join();
 
     {
         Locked guard(*this);
         flushLocked();
     }
 
-    if (slot_ >= 0) {
-        liveClients[slot_].store(nullptr);
+    if (m_slot >= 0) {
+        liveClients[m_slot].store(nullptr);
         while (signalFlushes.load() > 0)
             sched_yield();
     }
-    int const fd = fd_.exchange(-1);
+    int const fd = m_fd.exchange(-1);
     if (fd >= 0)
         ::close(fd);
 }
 
 void FileClient::addRef()
 {
-    refs_.fetch_add(1, std::memory_order_relaxed);
+    m_refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void FileClient::release()
 {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
 void FileClient::lock()
 {
-    mutex_.lock();
-    owner_.store(currentThreadId(), std::memory_order_relaxed);
+    m_mutex.lock();
+    m_owner.store(currentThreadId(), std::memory_order_relaxed);
 }
 
 void FileClient::unlock()
 {
-    owner_.store(0, std::memory_order_relaxed);
-    mutex_.unlock();
+    m_owner.store(0, std::memory_order_relaxed);
+    m_mutex.unlock();
 }
 
 void FileClient::append(std::string_view records)
@@ -194,7 +194,7 @@ void FileClient::append(std::string_view records)
     bool wakeFlusher = false;
     {
         Locked guard(*this);
-        if (records.size() > bufferCapacity - used_.load(std::memory_order_relaxed))
+        if (records.size() > bufferCapacity - m_used.load(std::memory_order_relaxed))
             flushLocked();
         if (records.size() > bufferCapacity) {
             // Too big for the buffer: straight to the file, behind what was buffered before it.
@@ -203,31 +203,31 @@ void FileClient::append(std::string_view records)
                 done += writeRun(records.data() + done, records.size() - done);
             return;
         }
-        std::size_t const used = used_.load(std::memory_order_relaxed);
-        wakeFlusher = used == written_.load(std::memory_order_relaxed);
-        std::memcpy(buffer_.get() + used, records.data(), records.size());
+        std::size_t const used = m_used.load(std::memory_order_relaxed);
+        wakeFlusher = used == m_written.load(std::memory_order_relaxed);
+        std::memcpy(m_buffer.get() + used, records.data(), records.size());
         // Published only once the bytes are complete, so that a signal handler never writes half a record.
-        used_.store(used + records.size(), std::memory_order_release);
+        m_used.store(used + records.size(), std::memory_order_release);
     }
     if (wakeFlusher) {
-        std::lock_guard<std::mutex> guard(wakeMutex_);
-        pending_ = true;
-        wake_.notify_one();
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        m_pending = true;
+        m_wake.notify_one();
     }
 }
 
 void FileClient::runFlusher()
 {
-    std::unique_lock<std::mutex> lock(wakeMutex_);
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stopping_; });
-        if (stopping_)
+        m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+        if (m_stopping)
             return;
         // Whatever arrives during the delay goes out in the same write.
-        wake_.wait_for(lock, options_.flushDelay, [this] { return stopping_; });
-        if (stopping_)
+        m_wake.wait_for(lock, m_options.flushDelay, [this] { return m_stopping; });
+        if (m_stopping)
             return;
-        pending_ = false;
+        m_pending = false;
         lock.unlock();
         {
             Locked guard(*this);
@@ -239,25 +239,25 @@ void FileClient::runFlusher()
 
 void FileClient::flushLocked()
 {
-    std::size_t const used = used_.load(std::memory_order_relaxed);
+    std::size_t const used = m_used.load(std::memory_order_relaxed);
     for (;;) {
-        std::size_t written = written_.load(std::memory_order_acquire);
+        std::size_t written = m_written.load(std::memory_order_acquire);
         if (written >= used)
             break;
-        std::size_t const n = writeRun(buffer_.get() + written, used - written);
-        // A signal handler on this thread may have written the rest meanwhile; it then moved written_ on.
-        written_.compare_exchange_strong(written, written + n);
+        std::size_t const n = writeRun(m_buffer.get() + written, used - written);
+        // A signal handler on this thread may have written the rest meanwhile; it then moved m_written on.
+        m_written.compare_exchange_strong(written, written + n);
     }
-    // used_ first: a handler that reads between the two stores then sees nothing pending.
-    used_.store(0, std::memory_order_release);
-    written_.store(0, std::memory_order_release);
+    // m_used first: a handler that reads between the two stores then sees nothing pending.
+    m_used.store(0, std::memory_order_release);
+    m_written.store(0, std::memory_order_release);
 }
 
 std::size_t FileClient::writeRun(char const* data, std::size_t size)
 {
     std::size_t const first = recordSize(data, size);
     bool canRoll = true;
-    if (fileSize_ > 0 && fileSize_ + first > options_.rollBytes) {
+    if (m_fileSize > 0 && m_fileSize + first > m_options.rollBytes) {
         canRoll = openNextFile(nullptr);
         if (canRoll)
             removeOldFiles();
@@ -270,13 +270,13 @@ std::size_t FileClient::writeRun(char const* data, std::size_t size)
     } else {
         while (take < size) {
             std::size_t const next = recordSize(data + take, size - take);
-            if (fileSize_ + take + next > options_.rollBytes)
+            if (m_fileSize + take + next > m_options.rollBytes)
                 break;
             take += next;
         }
     }
-    writeAll(fd_.load(std::memory_order_relaxed), data, take);
-    fileSize_ += take;
+    writeAll(m_fd.load(std::memory_order_relaxed), data, take);
+    m_fileSize += take;
     return take;
 }
 
@@ -287,10 +287,10 @@ bool FileClient::openNextFile(std::string* error)
     // repeats or goes back behind the previous one of this client, and a name taken by another process moves
     // on by a millisecond.
     auto stamp = time_point_cast<milliseconds>(system_clock::now());
-    if (lastStamp_ != system_clock::time_point{} && stamp <= lastStamp_)
-        stamp = time_point_cast<milliseconds>(lastStamp_) + milliseconds(1);
+    if (m_lastStamp != system_clock::time_point{} && stamp <= m_lastStamp)
+        stamp = time_point_cast<milliseconds>(m_lastStamp) + milliseconds(1);
     for (int attempt = 0; attempt < 1000; ++attempt, stamp += milliseconds(1)) {
-        std::string const path = options_.folder + "/" + options_.name + "_" + fileStamp(stamp) + ".log";
+        std::string const path = m_options.folder + "/" + m_options.name + "_" + fileStamp(stamp) + ".log";
         int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -299,16 +299,16 @@ bool FileClient::openNextFile(std::string* error)
                 *error = "cannot create the log file " + path + ": " + errnoText(errno);
             return false;
         }
-        lastStamp_ = stamp;
-        int const previous = fd_.exchange(fd);
+        m_lastStamp = stamp;
+        int const previous = m_fd.exchange(fd);
         if (previous >= 0)
             ::close(previous);
-        path_ = path;
-        fileSize_ = 0;
+        m_path = path;
+        m_fileSize = 0;
         return true;
     }
     if (error)
-        *error = "cannot find a free log file name in " + options_.folder;
+        *error = "cannot find a free log file name in " + m_options.folder;
     return false;
 }
 
@@ -316,10 +316,10 @@ bool FileClient::isLogFileName(std::string_view name) const
 {
     // <name>_yyyyMMdd-hhmmss-zzz.log
     static constexpr std::string_view shape = "00000000-000000-000.log";
-    if (name.size() != options_.name.size() + 1 + shape.size() ||
-        name.compare(0, options_.name.size(), options_.name) || name[options_.name.size()] != '_')
+    if (name.size() != m_options.name.size() + 1 + shape.size() ||
+        name.compare(0, m_options.name.size(), m_options.name) || name[m_options.name.size()] != '_')
         return false;
-    std::string_view const rest = name.substr(options_.name.size() + 1);
+    std::string_view const rest = name.substr(m_options.name.size() + 1);
     for (std::size_t i = 0; i < shape.size(); ++i) {
         bool const fits = shape[i] == '0' ? (rest[i] >= '0' && rest[i] <= '9') : rest[i] == shape[i];
         if (!fits)
@@ -338,7 +338,7 @@ void FileClient::removeOldFiles()
     };
     std::vector<Entry> files;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(options_.folder, ec); !ec && it != fs::directory_iterator();
+    for (auto it = fs::directory_iterator(m_options.folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (!isLogFileName(name))
@@ -348,17 +348,17 @@ void FileClient::removeOldFiles()
         if (!timeError)
             files.push_back({modified, std::move(name), it->path()});
     }
-    if (files.size() <= static_cast<std::size_t>(options_.maxFiles))
+    if (files.size() <= static_cast<std::size_t>(m_options.maxFiles))
         return;
     // Oldest first: by the last write, and where the clock's grain makes that a tie, by the time in the name.
     std::sort(files.begin(), files.end(), [](Entry const& a, Entry const& b) {
         return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
     });
-    std::size_t excess = files.size() - static_cast<std::size_t>(options_.maxFiles);
+    std::size_t excess = files.size() - static_cast<std::size_t>(m_options.maxFiles);
     for (Entry const& file : files) {
         if (excess == 0)
             break;
-        if (file.path == fs::path(path_))
+        if (file.path == fs::path(m_path))
             continue;
         fs::remove(file.path, ec);
         --excess;
@@ -368,31 +368,31 @@ void FileClient::removeOldFiles()
 void FileClient::flushFromSignal() noexcept
 {
     pid_t const self = ::gettid();
-    bool const heldByThisThread = owner_.load(std::memory_order_relaxed) == self;
+    bool const heldByThisThread = m_owner.load(std::memory_order_relaxed) == self;
     bool locked = false;
     if (!heldByThisThread) {
         // Another thread may be in the middle of an append: it is done within moments. If it is not, it is
         // stuck, and the buffer is left as it is rather than written half-changed.
-        for (int i = 0; i < 200 && !(locked = mutex_.try_lock()); ++i) {
+        for (int i = 0; i < 200 && !(locked = m_mutex.try_lock()); ++i) {
             timespec pause{0, 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
         if (!locked)
             return;
-        owner_.store(self, std::memory_order_relaxed);
+        m_owner.store(self, std::memory_order_relaxed);
     }
     // Interrupted while this very thread holds the lock, the thread is frozen where it stands: the bytes
-    // up to used_ are whole records either way.
-    std::size_t const used = used_.load(std::memory_order_acquire);
-    std::size_t const written = written_.load(std::memory_order_acquire);
-    if (written < used && writeAll(fd_.load(std::memory_order_relaxed), buffer_.get() + written, used - written)) {
-        written_.store(used, std::memory_order_release);
+    // up to m_used are whole records either way.
+    std::size_t const used = m_used.load(std::memory_order_acquire);
+    std::size_t const written = m_written.load(std::memory_order_acquire);
+    if (written < used && writeAll(m_fd.load(std::memory_order_relaxed), m_buffer.get() + written, used - written)) {
+        m_written.store(used, std::memory_order_release);
         if (locked)
-            fileSize_ += used - written;
+            m_fileSize += used - written;
     }
     if (locked) {
-        owner_.store(0, std::memory_order_relaxed);
-        mutex_.unlock();
+        m_owner.store(0, std::memory_order_relaxed);
+        m_mutex.unlock();
     }
 }
 

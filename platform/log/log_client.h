@@ -52,28 +52,28 @@ private:
     void runFlusher();
     void flushFromSignal() noexcept;
 
-    ClientOptions const options_;
-    std::atomic<int> refs_{1};
+    ClientOptions const m_options;
+    std::atomic<int> m_refs{1};
 
-    // Everything below up to the flusher is guarded by mutex_. owner_, used_, written_ and fd_ are atomics
+    // Everything below up to the flusher is guarded by m_mutex. m_owner, m_used, m_written and m_fd are atomics
     // only so that a signal handler may read them; they change under the mutex.
-    std::mutex mutex_;
-    std::atomic<pid_t> owner_{0};
-    std::unique_ptr<char[]> buffer_;
-    std::atomic<std::size_t> used_{0};
-    std::atomic<std::size_t> written_{0};
-    std::atomic<int> fd_{-1};
-    std::string path_;
-    std::uint64_t fileSize_ = 0;
-    std::chrono::system_clock::time_point lastStamp_{};
+    std::mutex m_mutex;
+    std::atomic<pid_t> m_owner{0};
+    std::unique_ptr<char[]> m_buffer;
+    std::atomic<std::size_t> m_used{0};
+    std::atomic<std::size_t> m_written{0};
+    std::atomic<int> m_fd{-1};
+    std::string m_path;
+    std::uint64_t m_fileSize = 0;
+    std::chrono::system_clock::time_point m_lastStamp{};
 
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    bool pending_ = false;
-    bool stopping_ = false;
-    std::thread flusher_;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stopping = false;
+    std::thread m_flusher;
 
-    int slot_ = -1;
+    int m_slot = -1;
 };
 
 } // namespace platform::log

@@ -91,36 +91,39 @@ void appendLevel(std::string& out, Level level)
 class SharedTrace final : public ITrace
 {
 public:
-    SharedTrace(FileClient* client, std::string name) : client_(client), name_(std::move(name)) { client_->addRef(); }
+    SharedTrace(FileClient* client, std::string name) : m_client(client), m_name(std::move(name))
+    {
+        m_client->addRef();
+    }
 
     bool registerThread(char const* name) override
     {
         if (!name)
             return false;
-        std::lock_guard<std::mutex> guard(mutex_);
-        threads_[currentThreadId()] = name;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_threads[currentThreadId()] = name;
         return true;
     }
 
     bool unregisterThread() override
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return threads_.erase(currentThreadId()) > 0;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_threads.erase(currentThreadId()) > 0;
     }
 
     bool registerModule(char const* name, ModuleId* module) override
     {
         if (!name || !*name || !module)
             return false;
-        std::lock_guard<std::mutex> guard(mutex_);
-        auto const found = moduleIds_.find(std::string_view(name));
-        if (found != moduleIds_.end()) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto const found = m_moduleIds.find(std::string_view(name));
+        if (found != m_moduleIds.end()) {
             *module = found->second;
             return true;
         }
-        modules_.emplace_back(name);
-        ModuleId const id = static_cast<ModuleId>(modules_.size());
-        moduleIds_.emplace(modules_.back(), id);
+        m_modules.emplace_back(name);
+        ModuleId const id = static_cast<ModuleId>(m_modules.size());
+        m_moduleIds.emplace(m_modules.back(), id);
         *module = id;
         return true;
     }
@@ -153,15 +156,15 @@ public:
         appendLevel(record, level);
         record += '\t';
         {
-            std::lock_guard<std::mutex> guard(mutex_);
-            auto const thread = threads_.find(currentThreadId());
-            if (thread != threads_.end())
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto const thread = m_threads.find(currentThreadId());
+            if (thread != m_threads.end())
                 appendEscaped(record, thread->second, true);
             else
                 record += std::to_string(currentThreadId());
             record += '\t';
-            if (module != NoModule && module <= modules_.size())
-                appendEscaped(record, modules_[module - 1], true);
+            if (module != NoModule && module <= m_modules.size())
+                appendEscaped(record, m_modules[module - 1], true);
         }
         record += '\t';
         if (file || line) {
@@ -176,7 +179,7 @@ public:
         record += '\t';
         appendEscaped(record, text, false);
         record += '\n';
-        client_->append(record);
+        m_client->append(record);
         return true;
     }
 
@@ -186,25 +189,25 @@ public:
             return false;
         Registry& shared = registry();
         std::lock_guard<std::mutex> guard(shared.mutex);
-        if (!sharedAs_.empty())
-            return sharedAs_ == name;
+        if (!m_sharedAs.empty())
+            return m_sharedAs == name;
         if (!shared.traces.emplace(name, this).second)
             return false;
-        sharedAs_ = name;
+        m_sharedAs = name;
         return true;
     }
 
-    void addRef() override { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void addRef() override { m_refs.fetch_add(1, std::memory_order_relaxed); }
 
     void release() override
     {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
         {
             Registry& shared = registry();
             std::lock_guard<std::mutex> guard(shared.mutex);
-            if (!sharedAs_.empty()) {
-                auto const found = shared.traces.find(sharedAs_);
+            if (!m_sharedAs.empty()) {
+                auto const found = shared.traces.find(m_sharedAs);
                 if (found != shared.traces.end() && found->second == this)
                     shared.traces.erase(found);
             }
@@ -215,26 +218,26 @@ public:
     // Under the registry's mutex: a trace whose last reference is going (count 0) is not handed out again.
     bool addRefIfAlive()
     {
-        int count = refs_.load();
+        int count = m_refs.load();
         while (count > 0) {
-            if (refs_.compare_exchange_weak(count, count + 1))
+            if (m_refs.compare_exchange_weak(count, count + 1))
                 return true;
         }
         return false;
     }
 
 private:
-    ~SharedTrace() override { client_->release(); }
+    ~SharedTrace() override { m_client->release(); }
 
-    FileClient* const client_;
-    std::string const name_;
-    std::atomic<int> refs_{1};
-    std::string sharedAs_; // guarded by the registry's mutex
+    FileClient* const m_client;
+    std::string const m_name;
+    std::atomic<int> m_refs{1};
+    std::string m_sharedAs; // guarded by the registry's mutex
 
-    std::mutex mutex_;
-    std::unordered_map<pid_t, std::string> threads_;
-    std::vector<std::string> modules_; // ModuleId n is modules_[n - 1]
-    std::map<std::string, ModuleId, std::less<>> moduleIds_;
+    std::mutex m_mutex;
+    std::unordered_map<pid_t, std::string> m_threads;
+    std::vector<std::string> m_modules; // ModuleId n is m_modules[n - 1]
+    std::map<std::string, ModuleId, std::less<>> m_moduleIds;
 };
 
 } // namespace

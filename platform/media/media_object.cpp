@@ -6,21 +6,21 @@ MediaObject::~MediaObject() = default;
 
 MediaObject* MediaObject::retain()
 {
-    refs_.fetch_add(1, std::memory_order_relaxed);
+    m_refs.fetch_add(1, std::memory_order_relaxed);
     return this;
 }
 
 void MediaObject::release()
 {
     // acq_rel: whatever any holder wrote happens before the deletion by the last one.
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         delete this;
     }
 }
 
 std::uint32_t MediaObject::retainCount() const
 {
-    return refs_.load(std::memory_order_acquire);
+    return m_refs.load(std::memory_order_acquire);
 }
 
 } // namespace platform::media

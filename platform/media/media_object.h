@@ -27,7 +27,7 @@ protected:
     virtual ~MediaObject();
 
 private:
-    std::atomic<std::uint32_t> refs_{1};
+    std::atomic<std::uint32_t> m_refs{1};
 };
 
 // Holds one reference to a buffer and gives it back when it goes.
@@ -39,7 +39,7 @@ public:
     static Ref adopt(T* object)
     {
         Ref ref;
-        ref.object_ = object;
+        ref.m_object = object;
         return ref;
     }
     // Takes a reference of its own.
@@ -51,33 +51,33 @@ public:
         return adopt(object);
     }
 
-    Ref(Ref const& other) : object_(other.object_)
+    Ref(Ref const& other) : m_object(other.m_object)
     {
-        if (object_) {
-            object_->retain();
+        if (m_object) {
+            m_object->retain();
         }
     }
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     Ref& operator=(Ref other) noexcept
     {
-        std::swap(object_, other.object_);
+        std::swap(m_object, other.m_object);
         return *this;
     }
     ~Ref()
     {
-        if (object_) {
-            object_->release();
+        if (m_object) {
+            m_object->release();
         }
     }
 
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
     // Hands the reference to the caller.
-    T* take() { return std::exchange(object_, nullptr); }
+    T* take() { return std::exchange(m_object, nullptr); }
 
 private:
-    T* object_ = nullptr;
+    T* m_object = nullptr;
 };
 
 } // namespace platform::media

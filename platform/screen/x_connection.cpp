@@ -57,27 +57,28 @@ std::shared_ptr<Connection> Connection::open(char const* displayName)
     return result;
 }
 
-Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen) {}
+Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : m_connection(connection), m_screen(screen)
+{}
 
 Connection::~Connection()
 {
-    xcb_disconnect(connection_);
+    xcb_disconnect(m_connection);
 }
 
 bool Connection::isBroken() const
 {
-    return xcb_connection_has_error(connection_) != 0;
+    return xcb_connection_has_error(m_connection) != 0;
 }
 
 void Connection::queryExtensions()
 {
     // Ask for every extension at once and wait for the answers afterwards: one round trip instead of four.
-    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
-    xcb_prefetch_extension_data(connection_, &xcb_xfixes_id);
-    xcb_prefetch_extension_data(connection_, &xcb_composite_id);
-    xcb_prefetch_extension_data(connection_, &xcb_randr_id);
+    xcb_prefetch_extension_data(m_connection, &xcb_shm_id);
+    xcb_prefetch_extension_data(m_connection, &xcb_xfixes_id);
+    xcb_prefetch_extension_data(m_connection, &xcb_composite_id);
+    xcb_prefetch_extension_data(m_connection, &xcb_randr_id);
     auto present = [this](xcb_extension_t* extension) {
-        xcb_query_extension_reply_t const* data = xcb_get_extension_data(connection_, extension);
+        xcb_query_extension_reply_t const* data = xcb_get_extension_data(m_connection, extension);
         return data && data->present;
     };
     bool const shm = present(&xcb_shm_id);
@@ -90,38 +91,38 @@ void Connection::queryExtensions()
     xcb_composite_query_version_cookie_t compositeCookie{};
     xcb_randr_query_version_cookie_t randrCookie{};
     if (shm)
-        shmCookie = xcb_shm_query_version(connection_);
+        shmCookie = xcb_shm_query_version(m_connection);
     // XFixes answers nothing else before the client has told it which version it speaks.
     if (xfixes)
-        xfixesCookie = xcb_xfixes_query_version(connection_, 4, 0);
+        xfixesCookie = xcb_xfixes_query_version(m_connection, 4, 0);
     if (composite)
-        compositeCookie = xcb_composite_query_version(connection_, 0, 4);
+        compositeCookie = xcb_composite_query_version(m_connection, 0, 4);
     if (randr)
-        randrCookie = xcb_randr_query_version(connection_, 1, 5);
+        randrCookie = xcb_randr_query_version(m_connection, 1, 5);
 
     if (shm) {
-        Reply<xcb_shm_query_version_reply_t> reply(xcb_shm_query_version_reply(connection_, shmCookie, nullptr));
-        hasShm_ = bool(reply);
+        Reply<xcb_shm_query_version_reply_t> reply(xcb_shm_query_version_reply(m_connection, shmCookie, nullptr));
+        m_hasShm = bool(reply);
     }
     if (xfixes) {
         Reply<xcb_xfixes_query_version_reply_t> reply(
-            xcb_xfixes_query_version_reply(connection_, xfixesCookie, nullptr));
-        hasXFixes_ = reply && reply->major_version >= 1;
+            xcb_xfixes_query_version_reply(m_connection, xfixesCookie, nullptr));
+        m_hasXFixes = reply && reply->major_version >= 1;
     }
     if (composite) {
         Reply<xcb_composite_query_version_reply_t> reply(
-            xcb_composite_query_version_reply(connection_, compositeCookie, nullptr));
-        hasComposite_ = reply && (reply->major_version > 0 || reply->minor_version >= 2);
+            xcb_composite_query_version_reply(m_connection, compositeCookie, nullptr));
+        m_hasComposite = reply && (reply->major_version > 0 || reply->minor_version >= 2);
     }
     if (randr) {
-        Reply<xcb_randr_query_version_reply_t> reply(xcb_randr_query_version_reply(connection_, randrCookie, nullptr));
-        hasMonitors_ = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
+        Reply<xcb_randr_query_version_reply_t> reply(xcb_randr_query_version_reply(m_connection, randrCookie, nullptr));
+        m_hasMonitors = reply && (reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 5));
     }
 }
 
 bool Connection::pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLayout* layout) const
 {
-    xcb_setup_t const* setup = xcb_get_setup(connection_);
+    xcb_setup_t const* setup = xcb_get_setup(m_connection);
     bool formatFound = false;
     for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
         if (it.data->depth == depth) {
@@ -135,7 +136,7 @@ bool Connection::pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLay
         return false;
 
     xcb_visualtype_t const* chosen = nullptr;
-    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem && !chosen; xcb_depth_next(&d)) {
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(m_screen); d.rem && !chosen; xcb_depth_next(&d)) {
         if (d.data->depth != depth)
             continue;
         for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
@@ -157,7 +158,7 @@ bool Connection::pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLay
 
 bool Connection::isImageLittleEndian() const
 {
-    return xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    return xcb_get_setup(m_connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
 }
 
 } // namespace platform::screen::x11

@@ -40,17 +40,17 @@ public:
     Connection(Connection const&) = delete;
     Connection& operator=(Connection const&) = delete;
 
-    xcb_connection_t* get() const { return connection_; }
-    xcb_screen_t* screen() const { return screen_; }
-    xcb_window_t root() const { return screen_->root; }
+    xcb_connection_t* get() const { return m_connection; }
+    xcb_screen_t* screen() const { return m_screen; }
+    xcb_window_t root() const { return m_screen->root; }
     bool isBroken() const;
 
-    bool hasSharedMemory() const { return hasShm_; }
-    bool hasXFixes() const { return hasXFixes_; }
+    bool hasSharedMemory() const { return m_hasShm; }
+    bool hasXFixes() const { return m_hasXFixes; }
     // NameWindowPixmap needs Composite 0.2.
-    bool hasComposite() const { return hasComposite_; }
+    bool hasComposite() const { return m_hasComposite; }
     // GetMonitors needs RandR 1.5.
-    bool hasMonitors() const { return hasMonitors_; }
+    bool hasMonitors() const { return m_hasMonitors; }
 
     // The layout of images of that depth; the visual gives the colour masks, and without one (0, as for pixmaps)
     // the first TrueColor visual of the depth does. False when the depth or a fitting visual is unknown.
@@ -61,12 +61,12 @@ private:
     Connection(xcb_connection_t* connection, xcb_screen_t* screen);
     void queryExtensions();
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_screen_t* screen_ = nullptr;
-    bool hasShm_ = false;
-    bool hasXFixes_ = false;
-    bool hasComposite_ = false;
-    bool hasMonitors_ = false;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    bool m_hasShm = false;
+    bool m_hasXFixes = false;
+    bool m_hasComposite = false;
+    bool m_hasMonitors = false;
 };
 
 } // namespace platform::screen::x11

@@ -21,9 +21,9 @@ std::unique_ptr<QSettings> nativeSettings()
                                        core::misc::helpers::wtoq(features->appNameSystem()));
 }
 
-void logRefused(QString const& key)
+void logRefused(P7::SourceLocation const& where, QString const& key)
 {
-    P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+    VZ_LOG_AT(P7::Error, "Settings", where)
         << "The value \"" << key << "\" could not be stored; it keeps its old value";
 }
 
@@ -33,7 +33,7 @@ bool writeStoredValue(core::AppSettingsObject& object, QString const& key, QVari
 {
     if (object.setValue(key, value))
         return true;
-    logRefused(key);
+    logRefused(VZ_HERE, key);
     return false;
 }
 
@@ -44,7 +44,7 @@ bool writeNativeValue(QString const& prefix, QString const& key, QVariant const&
     s->sync();
     if (s->status() == QSettings::NoError)
         return true;
-    logRefused(prefix + key);
+    logRefused(VZ_HERE, prefix + key);
     return false;
 }
 

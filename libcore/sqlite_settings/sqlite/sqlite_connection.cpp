@@ -3,6 +3,8 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/error_queue/error.h"
 #include "libcore/misc/error_queue/error_notification_queue.h"
+#include "libcore/sqlite_settings/common/busy_retry.h"
+#include "libcore/sqlite_settings/common/integrity_check.h"
 
 #include <QByteArray>
 #include <QTextStream>
@@ -14,26 +16,20 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <utility>
 
 namespace core::sqlite {
 
 namespace {
 
 // A busy call is tried at most 81 times, 50 ms apart: about four seconds before it is given up.
-constexpr int busyRetries = 80;
-constexpr std::chrono::milliseconds busyPause{50};
+constexpr sqlite_common::BusyPolicy busyPolicy{80, std::chrono::milliseconds(50)};
 
 using ApiFunction = std::uintptr_t;
 
 template <typename Function> ApiFunction api(Function* function)
 {
     return reinterpret_cast<ApiFunction>(function);
-}
-
-bool isBusy(int code)
-{
-    return (code & 0xff) == SQLITE_BUSY;
 }
 
 QString textOf(void const* utf16)
@@ -44,7 +40,7 @@ QString textOf(void const* utf16)
 
 } // namespace
 
-struct SQLiteConnection::Impl
+struct SQLiteConnection::Impl final : sqlite_common::IStatementCalls
 {
     class QueryState;
 
@@ -77,17 +73,13 @@ struct SQLiteConnection::Impl
         return logModuleName;
     }
 
-    // Makes the call and repeats it while SQLite answers busy; a call that stays busy is reported.
+    // Makes the call and repeats it while SQLite answers busy; a call that stays busy is reported. Once a call
+    // has stayed busy, the rest of the opening no longer waits.
     template <typename Call> int withBusyPolicy(ApiFunction function, int argCount, Call&& call)
     {
-        int code = call();
-        for (int attempt = 0; isBusy(code) && attempt < busyRetries; ++attempt) {
-            if (errorSeen.load())
-                break;
-            std::this_thread::sleep_for(busyPause);
-            code = call();
-        }
-        if (isBusy(code))
+        int const code =
+            sqlite_common::retryWhileBusy(busyPolicy, std::forward<Call>(call), [this] { return errorSeen.load(); });
+        if (sqlite_common::isBusy(code))
             handleCallError(SQLITE_BUSY, function, argCount);
         return code;
     }
@@ -114,7 +106,7 @@ struct SQLiteConnection::Impl
         withBusyPolicy(api(&sqlite3_close_v2), 1, [&] { return sqlite3_close_v2(h); });
     }
 
-    int prepare(char const* utf8, sqlite3_stmt** statement)
+    int prepare(char const* utf8, sqlite3_stmt** statement) override
     {
         *statement = nullptr;
         sqlite3* const h = handle.load();
@@ -144,7 +136,7 @@ struct SQLiteConnection::Impl
         });
     }
 
-    int step(sqlite3_stmt* statement)
+    int step(sqlite3_stmt* statement) override
     {
         return withBusyPolicy(api(&sqlite3_step), 1, [&] { return sqlite3_step(statement); });
     }
@@ -170,35 +162,25 @@ struct SQLiteConnection::Impl
 
     Integrity integrityCheck()
     {
-        // Only an answer that speaks about the file counts as damage; a check that could not run (busy, out of
-        // memory, an I/O error) must not get a sound file replaced.
-        auto const failureVerdict = [](int code) {
-            int const primary = code & 0xff;
-            return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Integrity::Damaged : Integrity::Undetermined;
-        };
-        sqlite3_stmt* statement = nullptr;
-        int code = prepare("PRAGMA integrity_check;", &statement);
-        if (code != SQLITE_OK || !statement) {
-            sqlite3_finalize(statement);
-            return failureVerdict(code);
-        }
-        int rows = 0;
+        // SQLite's own limit on the number of problems it lists.
+        sqlite_common::IntegrityAnswer const answer = sqlite_common::runIntegrityCheck(*this, 0);
         bool problems = false;
-        while ((code = step(statement)) == SQLITE_ROW) {
-            QString const text = textOf(sqlite3_column_text16(statement, 0));
-            if (rows != 0 || text != QLatin1String("ok")) {
-                problems = true;
-                P7::LogWrapper(P7::Error, moduleName(), __LINE__, __FILE__, "integrityCheck").textStream()
-                    << "[Integrity Check] " << text;
-            }
-            ++rows;
+        for (int row = 0; row < answer.messages.size(); ++row) {
+            QString const& text = answer.messages[row];
+            if (row == 0 && text == QLatin1String("ok"))
+                continue;
+            problems = true;
+            P7::LogWrapper(P7::Error, moduleName(), __LINE__, __FILE__, "integrityCheck").textStream()
+                << "[Integrity Check] " << text;
         }
-        sqlite3_finalize(statement);
+        // A problem listed is a verdict on the file even when the check broke off after it. Otherwise only an
+        // answer that speaks about the file counts as damage; a check that could not run (busy, out of memory, an
+        // I/O error) must not get a sound file replaced.
         if (problems)
             return Integrity::Damaged;
-        if (code == SQLITE_DONE)
-            return rows == 1 ? Integrity::Sound : Integrity::Undetermined;
-        return failureVerdict(code);
+        if (answer.completed())
+            return answer.messages.size() == 1 ? Integrity::Sound : Integrity::Undetermined;
+        return sqlite_common::isVerdictOnFile(answer.code) ? Integrity::Damaged : Integrity::Undetermined;
     }
 
     std::weak_ptr<Impl> self;

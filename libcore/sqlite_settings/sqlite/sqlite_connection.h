@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/sqlite_settings/common/integrity.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,14 +19,8 @@ enum class StepResult : int
     Error = 2, // every other outcome: a null statement and a call that stayed busy included
 };
 
-// How far an integrity check got. Only Damaged is a verdict on the file: a check that could not run (busy, out of
-// memory, an I/O error) says nothing about it.
-enum class Integrity : int
-{
-    Sound = 0,
-    Damaged = 1,
-    Undetermined = 2,
-};
+// How far an integrity check got; the settings store's connection gives the same verdicts.
+using Integrity = sqlite_common::Integrity;
 
 // One prepared statement. Parameter indexes count from 1, column indexes from 0. On a query whose preparation
 // failed every bind returns false, step() returns Error, reset() returns true and the columns read empty.

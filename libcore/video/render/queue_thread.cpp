@@ -36,19 +36,19 @@ constexpr unsigned int glCullFace = 0x0B44;
 constexpr int pendingUploadsPollMs = 2;
 constexpr auto fullConverterPause = std::chrono::milliseconds(1);
 
-void logError(QString const& text)
+void logError(P7::SourceLocation const& where, QString const& text)
 {
-    P7::LogWrapper(P7::Error, logModule, __LINE__, __FILE__, __func__).textStream() << text;
+    VZ_LOG_AT(P7::Error, logModule, where) << text;
 }
 
-void logException(char const* where, std::exception_ptr const& error)
+void logException(P7::SourceLocation const& where, char const* what, std::exception_ptr const& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (std::exception const& e) {
-        logError(QString::fromLatin1(where) + ": " + QString::fromUtf8(e.what()));
+        logError(where, QString::fromLatin1(what) + ": " + QString::fromUtf8(e.what()));
     } catch (...) {
-        logError(QString::fromLatin1(where) + ": unknown exception");
+        logError(where, QString::fromLatin1(what) + ": unknown exception");
     }
 }
 
@@ -61,7 +61,7 @@ template <typename Call> void deliver(QueueCallback const& queueCallback, Call&&
         try {
             call(*callback);
         } catch (...) {
-            logException("A sample callback failed", std::current_exception());
+            logException(VZ_HERE, "A sample callback failed", std::current_exception());
         }
     }
 }
@@ -295,7 +295,7 @@ void QueueThread::run()
     try {
         ready = prepareContext();
     } catch (...) {
-        logException("Preparing the render task thread's context failed", std::current_exception());
+        logException(VZ_HERE, "Preparing the render task thread's context failed", std::current_exception());
     }
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -308,14 +308,14 @@ void QueueThread::run()
         try {
             serveOnce();
         } catch (...) {
-            logException("A render task failed", std::current_exception());
+            logException(VZ_HERE, "A render task failed", std::current_exception());
         }
     }
 
     try {
         clearThreadResources();
     } catch (...) {
-        logException("Releasing the render task queues failed", std::current_exception());
+        logException(VZ_HERE, "Releasing the render task queues failed", std::current_exception());
     }
     if (m_madeCurrent)
         m_context->doneCurrent();
@@ -326,20 +326,20 @@ void QueueThread::run()
 bool QueueThread::prepareContext()
 {
     if (!m_context) {
-        logError("The render task thread has no context");
+        logError(VZ_HERE, "The render task thread has no context");
         return false;
     }
     if (m_engineType != Type::OpenGL)
         return true;
     if (!m_context->isHealthy()) {
-        logError("The render task thread's OpenGL context is not healthy");
+        logError(VZ_HERE, "The render task thread's OpenGL context is not healthy");
         return false;
     }
     // Stays current for the thread's whole life.
     m_context->makeCurrent();
     m_madeCurrent = true;
     if (!enableFaceCulling()) {
-        logError("The render task thread's OpenGL context offers no OpenGL 3.3 core functions");
+        logError(VZ_HERE, "The render task thread's OpenGL context offers no OpenGL 3.3 core functions");
         return false;
     }
     return true;
@@ -501,7 +501,7 @@ void QueueThread::convertFrame(QueueData& data, ITask const& task)
         std::unique_ptr<IConverter> converter(
             getImageConverter(m_context.get(), format, frame->yuvColorSpace(), data.converterCallback.get()));
         if (!converter) {
-            P7::LogWrapper(P7::Error, logModule, __LINE__, __FILE__, __func__).textStream() << "No converter found";
+            VZ_LOG(P7::Error, logModule) << "No converter found";
             return;
         }
         converter->init();

@@ -1,6 +1,6 @@
 # Persistent objects on the process-wide settings store, and the JSON form of store subtrees.
 
-# Defines its own main(): it starts itself again as later runs of the program (QCoreApplication for that).
+# Has a start of its own: it starts itself again as later runs of the program (QCoreApplication for that).
 vz_add_test(data_storing_app_settings_object_test
     SOURCES app_settings_object_test.cpp
     LIBS vz_data_storing vz_misc Qt5::Core)

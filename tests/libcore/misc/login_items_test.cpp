@@ -3,6 +3,7 @@
 #include "platform/machine/login_items.h"
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -240,9 +241,4 @@ TEST_F(LoginItemsOfTheSession, WithoutAFolderToWriteToAddFailsAndNothingIsThere)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

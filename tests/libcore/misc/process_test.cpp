@@ -3,6 +3,7 @@
 
 #include "platform/machine/processes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -150,10 +151,5 @@ TEST(ProcessListTest, WithoutWindowsNothingIsActivated)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    // Icons are pixmaps, which need a GUI application (offscreen here).
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Icons are pixmaps, which need a GUI application (offscreen here).
+VZ_USE_TEST_MAIN(gui_application);

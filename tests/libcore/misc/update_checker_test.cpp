@@ -5,6 +5,7 @@
 #include "libcore/settings/general.h"
 
 #include "tests/support/http_servers.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -212,7 +213,7 @@ TEST_F(UpdateCheckerTest, RefusesToRunWithoutSettingsOrWithImpossibleDelays)
 
 } // namespace
 
-int main(int argc, char** argv)
+VZ_TEST_MAIN(update_checker_test)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

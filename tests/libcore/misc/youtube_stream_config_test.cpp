@@ -7,6 +7,7 @@
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -387,7 +388,7 @@ TEST(ParseConfig, MembersOfTheWrongTypeRaiseTheJsonLibrarysException)
 
 } // namespace
 
-int main(int argc, char** argv)
+VZ_TEST_MAIN(youtube_stream_config_test)
 {
     // The language code must follow the user's locale, whatever language the program itself was switched to.
     setenv("LC_ALL", "de_DE.UTF-8", 1);

@@ -4,6 +4,7 @@
 
 #include "libcore/settings/network.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/test_main.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -98,9 +99,4 @@ TEST_F(DownloadThreads, TheGettersAnswerFromOtherThreads)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -8,6 +8,7 @@
 #include "tests/support/http_servers.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -443,9 +444,4 @@ TEST_F(Download, ATaskHeldOnlyByTheManagerEndsCleanly)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

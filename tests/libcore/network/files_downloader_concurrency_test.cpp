@@ -3,6 +3,7 @@
 #include "tests/support/http_servers.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,9 +216,4 @@ TEST_F(FilesDownloaderConcurrencyTest, ARunSurvivesBeingMovedAtEveryTurn)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -8,12 +8,9 @@ vz_add_test(network_http_requests_test SOURCES http_requests_test.cpp LIBS ${vz_
 vz_add_test(network_http_redirects_test SOURCES http_redirects_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_progress_test SOURCES http_progress_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_load_data_test SOURCES http_load_data_test.cpp LIBS ${vz_http_test_libs})
-vz_add_test(network_http_tls_proxy_test SOURCES http_tls_proxy_test.cpp LIBS ${vz_http_test_libs})
-if(TARGET network_http_tls_proxy_test)
-    # The test counts the certificates of the bundle the build took.
-    target_compile_definitions(network_http_tls_proxy_test PRIVATE
-        VZ_ROOT_CERTIFICATE_BUNDLE="${VZ_ROOT_CERTIFICATE_BUNDLE}")
-endif()
+# The TLS test counts the certificates of the bundle the build took.
+vz_add_test(network_http_tls_proxy_test SOURCES http_tls_proxy_test.cpp LIBS ${vz_http_test_libs}
+    DEFINES VZ_ROOT_CERTIFICATE_BUNDLE="${VZ_ROOT_CERTIFICATE_BUNDLE}")
 vz_add_test(network_timeouts_test SOURCES timeouts_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_curl_trace_test SOURCES curl_trace_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_concurrency_test CONCURRENCY SOURCES http_concurrency_test.cpp LIBS ${vz_http_test_libs})

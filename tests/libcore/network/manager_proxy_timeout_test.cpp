@@ -4,6 +4,7 @@
 
 #include "libcore/settings/network.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -161,9 +162,4 @@ TEST_F(ManagerTimeout, AStalledRequestFailsWithinTheStallTime)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

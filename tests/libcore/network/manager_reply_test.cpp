@@ -4,6 +4,7 @@
 #include "libcore/misc/identity.h"
 #include "libcore/settings/network.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -424,9 +425,4 @@ TEST(ReplyConstruction, NeedsAQtReply)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -11,9 +11,6 @@ vz_add_test(desktop_cursor_capture_concurrency_test
     CONCURRENCY)
 vz_add_test(remote_control_api_test
     SOURCES remote_control_api_test.cpp
-    LIBS vz_settings Qt5::Test)
-if(TARGET remote_control_api_test)
+    LIBS vz_settings Qt5::Test
     # The test checks the default hashed key against the key the build was configured with.
-    target_compile_definitions(remote_control_api_test PRIVATE
-        VZ_REMOTE_CONTROL_DEFAULT_KEY="${VZ_REMOTE_CONTROL_DEFAULT_KEY}")
-endif()
+    DEFINES VZ_REMOTE_CONTROL_DEFAULT_KEY="${VZ_REMOTE_CONTROL_DEFAULT_KEY}")

@@ -1,6 +1,7 @@
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/rtmp.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -289,9 +290,4 @@ TEST(EncoderSettings, EachOwnerHasItsOwnLimits)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -1,4 +1,5 @@
 #include "libcore/settings/general.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 
@@ -42,9 +43,4 @@ TEST(GeneralConcurrency, GpuBuffersCountIsReadOnAnotherThreadWhileItChanges)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -1,4 +1,5 @@
 #include "libcore/settings/general_device_preferences.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,9 +166,4 @@ TEST_F(PreferencesDomainTest, PythonsIniReaderReadsTheDataValue)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -8,6 +8,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -595,7 +596,7 @@ TEST(Child, DISABLED_RefusedWrites)
 
 } // namespace
 
-int main(int argc, char** argv)
+VZ_TEST_MAIN(general_settings_test)
 {
     QCoreApplication app(argc, argv);
     qRegisterMetaType<core::misc::language::Type>("core::misc::language::Type");

@@ -7,6 +7,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -408,21 +409,21 @@ TEST_F(IPCameraSettings, GroupRegistersTheDescriptorForVariants)
 TEST(IPCameraStarts, FirstStartHasNoCamerasAndWritesNothing)
 {
     test_support::TempFolder home;
-    runChild("FirstStart", QString::fromStdString(home.str()));
+    runChild("IPCameraChild.DISABLED_FirstStart", QString::fromStdString(home.str()));
 }
 
 TEST(IPCameraStarts, CamerasSurviveARestart)
 {
     test_support::TempFolder home;
-    runChild("WriteCameras", QString::fromStdString(home.str()));
-    runChild("ReadCameras", QString::fromStdString(home.str()));
+    runChild("IPCameraChild.DISABLED_WriteCameras", QString::fromStdString(home.str()));
+    runChild("IPCameraChild.DISABLED_ReadCameras", QString::fromStdString(home.str()));
 }
 
 TEST(IPCameraStarts, StoreThatCannotOpenTakesNoCamera)
 {
     test_support::TempFolder home;
     std::ofstream(home.path() / "data") << "x";
-    runChild("BrokenStore", QString::fromStdString((home.path() / "data").string()));
+    runChild("IPCameraChild.DISABLED_BrokenStore", QString::fromStdString((home.path() / "data").string()));
 }
 
 QString tableCounts()
@@ -432,7 +433,7 @@ QString tableCounts()
         QStringLiteral("SELECT (SELECT count(*) FROM object), (SELECT count(*) FROM value);"));
 }
 
-TEST(Child, DISABLED_FirstStart)
+TEST(IPCameraChild, DISABLED_FirstStart)
 {
     store();
     QString const before = tableCounts();
@@ -443,7 +444,7 @@ TEST(Child, DISABLED_FirstStart)
     EXPECT_EQ(tableCounts(), before);
 }
 
-TEST(Child, DISABLED_WriteCameras)
+TEST(IPCameraChild, DISABLED_WriteCameras)
 {
     IPCamera group;
     IPCameraDescriptor second = cam("Yard", "Pässwörd", 500);
@@ -453,7 +454,7 @@ TEST(Child, DISABLED_WriteCameras)
     ASSERT_TRUE(group.setCroppedRectForCamera("Door", QRectF(0.25, 0, 0.75, 1)));
 }
 
-TEST(Child, DISABLED_ReadCameras)
+TEST(IPCameraChild, DISABLED_ReadCameras)
 {
     IPCamera group;
     ASSERT_EQ(group.cameraNames(), (QStringList{"Door", "Yard"}));
@@ -465,7 +466,7 @@ TEST(Child, DISABLED_ReadCameras)
     EXPECT_EQ(yard.croppedRect, QRectF(0, 0, 0.5, 0.5));
 }
 
-TEST(Child, DISABLED_BrokenStore)
+TEST(IPCameraChild, DISABLED_BrokenStore)
 {
     IPCamera group;
     Recorder recorder(group);
@@ -478,9 +479,4 @@ TEST(Child, DISABLED_BrokenStore)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -2,6 +2,7 @@
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/settings/mobile_connect.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -204,9 +205,4 @@ TEST(MobileConnectChild, DISABLED_CannotWrite)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -1,12 +1,10 @@
-# The network proxy group and the IP camera list with its descriptor. The group tests define their own main():
+# The network proxy group and the IP camera list with its descriptor. The group tests have a start of their own:
 # they start themselves again as later runs of the program (QCoreApplication for that).
 vz_add_test(network_proxy_test
     SOURCES network_proxy_test.cpp
-    LIBS vz_settings vz_misc vz_log Qt5::Network Qt5::Test)
-# Compares what is stored with the cipher under the key this build was configured with.
-if(TARGET network_proxy_test)
-    target_compile_definitions(network_proxy_test PRIVATE "VZ_PROXY_PASSWORD_KEY=\"${VZ_PROXY_PASSWORD_KEY}\"")
-endif()
+    LIBS vz_settings vz_misc vz_log Qt5::Network Qt5::Test
+    # Compares what is stored with the cipher under the key this build was configured with.
+    DEFINES "VZ_PROXY_PASSWORD_KEY=\"${VZ_PROXY_PASSWORD_KEY}\"")
 
 vz_add_test(ip_camera_descriptor_test
     SOURCES ip_camera_descriptor_test.cpp

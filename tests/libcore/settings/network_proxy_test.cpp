@@ -7,6 +7,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
@@ -258,14 +259,14 @@ TEST_F(NetworkSettings, PasswordsStoredUnderTheShippedKeyStayReadable)
 TEST(NetworkSettingsStarts, FirstStartLinksAnEmptyProxyObjectAndWritesNoValue)
 {
     test_support::TempFolder home;
-    runChild("FirstStart", QString::fromStdString(home.str()));
+    runChild("ProxyChild.DISABLED_FirstStart", QString::fromStdString(home.str()));
 }
 
 TEST(NetworkSettingsStarts, ValuesSurviveARestart)
 {
     test_support::TempFolder home;
-    runChild("WriteAll", QString::fromStdString(home.str()));
-    runChild("ReadAll", QString::fromStdString(home.str()));
+    runChild("ProxyChild.DISABLED_WriteAll", QString::fromStdString(home.str()));
+    runChild("ProxyChild.DISABLED_ReadAll", QString::fromStdString(home.str()));
 }
 
 TEST(NetworkSettingsStarts, StoreThatCannotOpenKeepsEveryValueAndSignalsNothing)
@@ -273,10 +274,10 @@ TEST(NetworkSettingsStarts, StoreThatCannotOpenKeepsEveryValueAndSignalsNothing)
     test_support::TempFolder home;
     // The data folder is a regular file: the settings folder cannot be made, so every write fails.
     std::ofstream(home.path() / "data") << "x";
-    runChild("BrokenStore", QString::fromStdString((home.path() / "data").string()));
+    runChild("ProxyChild.DISABLED_BrokenStore", QString::fromStdString((home.path() / "data").string()));
 }
 
-TEST(Child, DISABLED_FirstStart)
+TEST(ProxyChild, DISABLED_FirstStart)
 {
     ASSERT_EQ(networkObject(), -1);
     Network network;
@@ -296,7 +297,7 @@ TEST(Child, DISABLED_FirstStart)
     EXPECT_EQ(proxyObject(), proxy) << "a later start reuses the linked object";
 }
 
-TEST(Child, DISABLED_WriteAll)
+TEST(ProxyChild, DISABLED_WriteAll)
 {
     Network network;
     network.setProxyEnabled(true);
@@ -306,7 +307,7 @@ TEST(Child, DISABLED_WriteAll)
     network.setPassword(QStringLiteral("Pässword"));
 }
 
-TEST(Child, DISABLED_ReadAll)
+TEST(ProxyChild, DISABLED_ReadAll)
 {
     Network network;
     EXPECT_TRUE(network.isProxyEnabled());
@@ -317,7 +318,7 @@ TEST(Child, DISABLED_ReadAll)
     EXPECT_EQ(network.qtProxy().type(), QNetworkProxy::HttpProxy);
 }
 
-TEST(Child, DISABLED_BrokenStore)
+TEST(ProxyChild, DISABLED_BrokenStore)
 {
     Network network;
     QSignalSpy enabled(&network, &Network::proxyEnabledChanged);
@@ -343,9 +344,4 @@ TEST(Child, DISABLED_BrokenStore)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -8,6 +8,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -278,11 +279,11 @@ TEST(RecordingsSettings, ValuesSurviveARestart)
         recordings.getEncoderSettings()->setVideoBitrate(9000);
         recordings.getEncoderSettings()->setAudioBitrate(320);
     }
-    test_support::runChild("ReadsWhatTheParentWrote",
+    test_support::runChild("RecordingsChild.DISABLED_ReadsWhatTheParentWrote",
                            {{QStringLiteral("VZ_EXPECT_FOLDER"), out}, {QStringLiteral("VZ_EXPECT_COPY"), copy}});
 }
 
-TEST(Child, DISABLED_ReadsWhatTheParentWrote)
+TEST(RecordingsChild, DISABLED_ReadsWhatTheParentWrote)
 {
     Recordings recordings;
     EXPECT_EQ(recordings.folder(), qEnvironmentVariable("VZ_EXPECT_FOLDER"));
@@ -298,10 +299,10 @@ TEST(Child, DISABLED_ReadsWhatTheParentWrote)
 TEST(RecordingsSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
-    test_support::runChild("SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
+    test_support::runChild("RecordingsChild.DISABLED_SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
 }
 
-TEST(Child, DISABLED_SettersOnAStoreThatCannotOpen)
+TEST(RecordingsChild, DISABLED_SettersOnAStoreThatCannotOpen)
 {
     ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
 
@@ -341,9 +342,4 @@ TEST(Child, DISABLED_SettersOnAStoreThatCannotOpen)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -11,6 +11,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -355,10 +356,10 @@ TEST(RtmpServerInfo, SecretsNeverReachTheStoreInTheClear)
 TEST(RtmpSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
-    test_support::runChild("SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
+    test_support::runChild("RtmpChild.DISABLED_SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
 }
 
-TEST(Child, DISABLED_SettersOnAStoreThatCannotOpen)
+TEST(RtmpChild, DISABLED_SettersOnAStoreThatCannotOpen)
 {
     ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
 
@@ -398,11 +399,11 @@ TEST(RtmpRestart, ValuesSurviveARestart)
     rtmp.getEncoderSettings()->setVideoBitrate(8000);
     rtmp.getTwitchSettings()->setTitle(QStringLiteral("Tonight"));
     rtmp.lock();
-    test_support::runChild("ReadsWhatTheParentWrote",
+    test_support::runChild("RtmpChild.DISABLED_ReadsWhatTheParentWrote",
                            {{QStringLiteral("VZ_EXPECT_FIRST_ID"), QString::number(rtmp.servers()[0].ID())}});
 }
 
-TEST(Child, DISABLED_ReadsWhatTheParentWrote)
+TEST(RtmpChild, DISABLED_ReadsWhatTheParentWrote)
 {
     Rtmp rtmp;
     QList<ServerInfo> const servers = rtmp.servers();
@@ -422,9 +423,4 @@ TEST(Child, DISABLED_ReadsWhatTheParentWrote)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

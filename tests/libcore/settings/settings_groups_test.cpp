@@ -11,6 +11,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/settings/video.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 
@@ -91,9 +92,4 @@ TEST(SettingsRoot, ANewRootLoadsWhatTheOldOneStored)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -5,6 +5,7 @@
 #include "libcore/settings/streaming_youtube.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -563,9 +564,4 @@ TEST(StreamingChild, DISABLED_StoreCannotOpen)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

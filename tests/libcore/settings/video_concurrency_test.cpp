@@ -1,4 +1,5 @@
 #include "libcore/settings/video.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 
@@ -44,9 +45,4 @@ TEST(VideoConcurrency, FrameRateAndAntialiasingAreReadSafelyWhileTheUiSetsThem)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -3,6 +3,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -425,9 +426,4 @@ TEST(VideoChild, DISABLED_UnwritableStore)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

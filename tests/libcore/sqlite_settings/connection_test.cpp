@@ -55,6 +55,11 @@ TEST(RsqliteError, TellsSuccessFromFailure)
         EXPECT_EQ(static_cast<bool>(error), c.success);
         EXPECT_EQ(Error::isError(static_cast<Error::Type>(c.code)), !c.success);
         EXPECT_EQ(error.code(), c.code);
+        // The named tests agree with the conversion; a row and the end of a statement are told apart.
+        EXPECT_EQ(error.succeeded(), c.success);
+        EXPECT_EQ(error.failed(), !c.success);
+        EXPECT_EQ(error.hasRow(), c.code == 100);
+        EXPECT_EQ(error.isDone(), c.code == 101);
     }
     EXPECT_EQ(Error(Error::UnexpectedAnswer).code(), -1);
     EXPECT_EQ(Error(Error::InvalidQuery).code(), -100);

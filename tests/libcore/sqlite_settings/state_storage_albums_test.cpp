@@ -2,6 +2,7 @@
 
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -362,9 +363,4 @@ TEST_F(AlbumsTest, CacheIsFilledFromTheTableAtOpen)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

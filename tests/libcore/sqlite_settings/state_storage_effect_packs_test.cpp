@@ -9,6 +9,7 @@
 
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -354,9 +355,4 @@ TEST_F(EffectPacks, ConcurrentCreationsNeverShareAnId)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -6,6 +6,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -438,9 +439,4 @@ TEST(Child, DISABLED_HoldsTheSharedTransaction)
     }
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

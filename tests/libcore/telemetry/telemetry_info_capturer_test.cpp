@@ -1,4 +1,5 @@
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,9 +138,4 @@ TEST(TelemetryInfoCapturer, AnIntervalBelowOneMillisecondIsRefused)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

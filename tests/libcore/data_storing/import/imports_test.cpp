@@ -17,6 +17,7 @@
 #include "tests/support/log_reader.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -904,7 +905,7 @@ TEST(Child, DISABLED_Import)
     core::data_storing::import::performRequiredImports();
 }
 
-int main(int argc, char** argv)
+VZ_TEST_MAIN(imports_test)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));

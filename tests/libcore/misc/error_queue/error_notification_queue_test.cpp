@@ -1,6 +1,7 @@
 #include "libcore/misc/error_queue/error_notification_queue.h"
 
 #include "libcore/misc/error_queue/error.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -277,7 +278,7 @@ TEST_F(ErrorQueue, ReaderOnTheUIThreadReceivesQueuedSignal)
 
 } // namespace
 
-int main(int argc, char** argv)
+VZ_TEST_MAIN(error_notification_queue_test)
 {
     QCoreApplication application(argc, argv);
     // The first use of the queue races between worker threads before anything else touches it, as when the audio

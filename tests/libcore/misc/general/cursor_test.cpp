@@ -1,4 +1,5 @@
 #include "libcore/misc/cursor.h"
+#include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,4 @@ TEST(CursorTest, DrawingShapesArePicturesWithTheirHotSpots)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(gui_application);

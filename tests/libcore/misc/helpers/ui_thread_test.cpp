@@ -1,4 +1,5 @@
 #include "libcore/misc/helpers/ui_thread.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -202,9 +203,4 @@ TEST(UIThread, SyncFromAWorkerRethrowsInTheWorker)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

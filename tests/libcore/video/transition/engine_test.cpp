@@ -5,6 +5,7 @@
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
+#include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -496,9 +497,4 @@ TEST(TransitionEngine, GpuDrawNeedsAContextThatMakesARenderer)
     EXPECT_TRUE(record.calls.empty());
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

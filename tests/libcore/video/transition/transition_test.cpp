@@ -1,6 +1,7 @@
 #include "libcore/video/transition/transition.h"
 
 #include "libcore/data_storing/app_settings.h"
+#include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -89,9 +90,4 @@ TEST(Transition, SaveWritesBothValuesOnlyWhenFull)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(core_application);

@@ -6,12 +6,11 @@
 #include <QString>
 
 namespace core::settings {
+
 class Audio;
-}
 
-namespace core::settings::detail {
-
-// The state of core::settings::Audio and its binding to the store object "audio".
+// The state of core::settings::Audio and its binding to the store object "audio". A class of its own rather
+// than a nested one, because it has a slot.
 class AudioImpl : public QObject, private core::AppSettingsObject
 {
     Q_OBJECT
@@ -29,8 +28,8 @@ public:
     bool listenAudioPlaylist = true;
     bool listenLiveVideoSource = true;
 
-    // Writes the value under key; the cache takes it only when the store kept it. False when nothing changed.
-    template <typename T> bool change(T& cache, T const& value, QString const& key, QVariant const& stored);
+    // The group's object in the settings store, for the setters' writes.
+    core::AppSettingsObject& storeObject() { return *this; }
 
 private slots:
     void onAvailableDevicesChanged(bool);
@@ -42,4 +41,4 @@ private:
     Audio* const q;
 };
 
-} // namespace core::settings::detail
+} // namespace core::settings

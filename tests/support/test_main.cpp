@@ -1,0 +1,131 @@
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace test_support {
+namespace {
+
+std::map<std::string, TestMain>& starts()
+{
+    static std::map<std::string, TestMain> registered;
+    return registered;
+}
+
+bool matches(std::string const& compiled, std::string const& suite)
+{
+    // <suite>, <instantiation>/<suite>, <suite>/<type index>, <instantiation>/<suite>/<type index>
+    if (compiled == suite)
+        return true;
+    std::string const slashed = "/" + suite;
+    auto const at = compiled.find(slashed + "/");
+    return compiled.rfind(suite + "/", 0) == 0 || at != std::string::npos ||
+           (compiled.size() > slashed.size() &&
+            compiled.compare(compiled.size() - slashed.size(), slashed.size(), slashed) == 0);
+}
+
+// The build registers one ctest entry per suite it finds in the sources; this finds the suites it missed (a test
+// written through a macro of its own, say), which no entry would ever run.
+int expectSuites(char const* listFile)
+{
+    std::ifstream in(listFile);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the list of registered suites %s\n", listFile);
+        return 2;
+    }
+    std::set<std::string> registered;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            registered.insert(line);
+
+    std::set<std::string> used;
+    int missing = 0;
+    auto const* unit = ::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        auto const* suite = unit->GetTestSuite(i);
+        bool enabled = false;
+        for (int j = 0; j < suite->total_test_count(); ++j)
+            enabled = enabled || std::strncmp(suite->GetTestInfo(j)->name(), "DISABLED_", 9) != 0;
+        if (!enabled)
+            continue;
+        bool found = false;
+        for (auto const& name : registered) {
+            if (matches(suite->name(), name)) {
+                found = true;
+                used.insert(name);
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "the suite %s is compiled in but no ctest entry runs it\n", suite->name());
+            ++missing;
+        }
+    }
+    for (auto const& name : registered) {
+        if (!used.count(name)) {
+            std::fprintf(stderr, "the registered suite %s has no enabled test in the program\n", name.c_str());
+            ++missing;
+        }
+    }
+    if (missing == 0)
+        std::printf("%zu suites, every one registered\n", registered.size());
+    return missing == 0 ? 0 : 1;
+}
+
+} // namespace
+
+TestMainRegistration::TestMainRegistration(char const* name, TestMain main)
+{
+    if (!starts().emplace(name, main).second) {
+        std::fprintf(stderr, "two test starts are named %s\n", name);
+        std::abort();
+    }
+}
+
+} // namespace test_support
+
+VZ_TEST_MAIN(core_application)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+VZ_TEST_MAIN(gui_application)
+{
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+int main(int argc, char** argv)
+{
+    static char const expectOption[] = "--vz-expect-suites=";
+    if (argc == 2 && std::strncmp(argv[1], expectOption, sizeof expectOption - 1) == 0) {
+        char const* listFile = argv[1] + sizeof expectOption - 1;
+        int count = 1;
+        ::testing::InitGoogleTest(&count, argv);
+        return test_support::expectSuites(listFile);
+    }
+
+    char const* name = std::getenv("VZ_TEST_MAIN");
+    if (name && *name) {
+        auto const start = test_support::starts().find(name);
+        if (start == test_support::starts().end()) {
+            std::fprintf(stderr, "this test program has no test start named %s\n", name);
+            return 2;
+        }
+        return start->second(argc, argv);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
