@@ -111,7 +111,7 @@ UpdateChecker::UpdateChecker(core::settings::General* general, UpdateCheckDelays
     }
     checkDelay(delays.first, "first");
     checkDelay(delays.repeat, "repeat");
-    d = std::make_unique<Impl>(this, general, delays);
+    d = std::make_unique<UpdateCheckerImpl>(this, general, delays);
     d->startCheckerIfNeaded();
     connect(general, &core::settings::General::notificationAboutNewVersionEnabledChanged, d.get(),
             &UpdateCheckerImpl::startCheckerIfNeaded);

@@ -40,8 +40,7 @@ signals:
     void newVersionAvailable(QString const& version);
 
 private:
-    using Impl = UpdateCheckerImpl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<UpdateCheckerImpl> d;
 };
 
 } // namespace core::misc
