@@ -1,6 +1,7 @@
 #include "libcore/media/image_sample.h"
 
 #include "libcore/media/i_native_sample.h"
+#include "libcore/media/pixel_format_qimage.h"
 
 #include <QColor>
 

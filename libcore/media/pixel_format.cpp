@@ -1,4 +1,8 @@
 #include "libcore/media/pixel_format.h"
+#include "libcore/media/pixel_format_qimage.h"
+
+#include <QImage>
+#include <QVector>
 
 #include <array>
 #include <limits>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
-#include <QVector>
+#include <QtCore/qcontainerfwd.h>
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +41,8 @@ enum class PixelFormat : std::int32_t
     MJPG = 26,
 };
 
-// All functions here are pure and safe to call from any thread. The size calculations raise
+// All functions here are pure and safe to call from any thread; the mapping to and from QImage's formats is in
+// pixel_format_qimage.h, so that every frame type need not pull in QImage. The size calculations raise
 // std::invalid_argument for negative sizes and for results that do not fit their 32-bit type.
 QString formatToString(PixelFormat format);
 PixelFormat formatFromString(QString const& name);
@@ -54,8 +54,6 @@ unsigned calculateByteCount(int width, int height, PixelFormat format);
 bool isValidWidth(PixelFormat format, int width);
 bool isPlanar(PixelFormat format);
 bool isEqualPixelFormats(PixelFormat lhs, PixelFormat rhs);
-PixelFormat QImageFormatToPixelFormat(QImage::Format format);
-QImage::Format pixelFormatToQImageFormat(PixelFormat format);
 std::uint32_t pixelFormatToMacPixelFormat(PixelFormat format);
 PixelFormat macPixelFormatToPixelFormat(int code);
 

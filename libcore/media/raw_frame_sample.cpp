@@ -2,6 +2,7 @@
 
 #include "libcore/media/i_native_sample.h"
 #include "libcore/media/pixel_buffer.h"
+#include "libcore/media/pixel_buffer_factory.h"
 
 namespace core::media {
 
@@ -133,6 +134,15 @@ std::size_t RawFrameSample::bufferSize() const
         return m_nativeSample->byteCount();
     }
     return m_pixelBuffer ? m_pixelBuffer->bufferSize() : 0;
+}
+
+RawFrameSample* createRawFrameSample(PixelBufferFactory& buffers, QSize size, PixelFormat format)
+{
+    // The buffer first: when the pixel-buffer factory refuses the size or format, no sample is left behind.
+    std::shared_ptr<PixelBuffer> buffer = buffers.createShared(size.width(), size.height(), format);
+    auto sample = std::make_unique<RawFrameSample>();
+    sample->setPixelBuffer(buffer);
+    return sample.release();
 }
 
 } // namespace core::media

@@ -9,6 +9,7 @@ namespace core::media {
 
 class INativeSample;
 class PixelBuffer;
+class PixelBufferFactory;
 
 // A frame in any pixel format over a pooled pixel buffer or a native capture buffer, ready to be uploaded and
 // converted by a back-end. At most one of the two is held; when the sample goes back to its pool the buffer is
@@ -51,5 +52,9 @@ private:
     std::shared_ptr<INativeSample> m_nativeSample;
     std::shared_ptr<PixelBuffer> m_pixelBuffer;
 };
+
+// A new raw sample, owned by the caller, over a shared buffer of that size and format from the factory's cache.
+// Throws as the factory does when it refuses the size or format, and then leaves no sample behind.
+RawFrameSample* createRawFrameSample(PixelBufferFactory& buffers, QSize size, PixelFormat format);
 
 } // namespace core::media

@@ -14,7 +14,7 @@ namespace core::media {
 
 // Shared with the worker thread, so that a worker left running by a cancel from inside its handler still has its
 // state after the timer object is gone.
-struct VideoFrameDelayerTimer::State
+struct VideoFrameDelayerTimer::Impl
 {
     std::function<void()> handler;
     mutable std::mutex mutex;
@@ -27,7 +27,7 @@ struct VideoFrameDelayerTimer::State
     bool cancelled = false;
     std::chrono::steady_clock::time_point deadline;
 
-    static void run(std::shared_ptr<State> const& state)
+    static void run(std::shared_ptr<Impl> const& state)
     {
         std::unique_lock<std::mutex> lock(state->mutex);
         while (!state->cancelled) {
@@ -57,7 +57,7 @@ struct VideoFrameDelayerTimer::State
     }
 };
 
-VideoFrameDelayerTimer::VideoFrameDelayerTimer(std::function<void()> handler) : d(std::make_shared<State>())
+VideoFrameDelayerTimer::VideoFrameDelayerTimer(std::function<void()> handler) : d(std::make_shared<Impl>())
 {
     if (!handler) {
         throw std::invalid_argument("A timer needs a handler.");
@@ -80,7 +80,7 @@ void VideoFrameDelayerTimer::arm(std::chrono::milliseconds delay)
     d->armed = true;
     if (!d->started) {
         d->started = true;
-        d->worker = std::thread(&State::run, d);
+        d->worker = std::thread(&Impl::run, d);
         d->workerId = d->worker.get_id();
     }
     d->wakeUp.notify_all();

@@ -33,8 +33,8 @@ public:
     bool isHandlerThread() const;
 
 private:
-    struct State;
-    std::shared_ptr<State> d;
+    struct Impl;
+    std::shared_ptr<Impl> d;
 };
 
 } // namespace core::media

@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/pixel_format_qimage.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/render/i_factory.h"
 
@@ -376,18 +377,3 @@ void VideoSamplePool::setClock(Clock clock)
 }
 
 } // namespace core::media
-
-namespace core::video::render {
-
-media::VideoSamplePool* IFactory::createSamplePool(media::VideoSampleType type, unsigned long maxSize)
-{
-    switch (type) {
-    case media::VideoSampleType::Image:
-    case media::VideoSampleType::Texture:
-    case media::VideoSampleType::RawFrame:
-        return new media::VideoSamplePool(this, type, maxSize);
-    }
-    return nullptr;
-}
-
-} // namespace core::video::render

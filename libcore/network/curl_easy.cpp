@@ -1,10 +1,9 @@
 #include "libcore/network/http.h"
 
 #include "libcore/misc/identity.h"
+#include "libcore/network/i_proxy_settings.h"
 #include "libcore/network/root_certificates.h"
 #include "libcore/network/timeouts.h"
-#include "libcore/settings/network.h"
-#include "libcore/settings/settings.h"
 
 #include <QString>
 
@@ -36,9 +35,9 @@ void deinit()
 
 std::string curlProxyText()
 {
-    settings::Network const* network = settings::globalSettings()->network();
+    IProxySettings const* network = currentProxySettings();
     // An enabled proxy without an address names no server; the request manager then goes direct too.
-    if (!network->isProxyEnabled() || network->address().isEmpty())
+    if (!network || !network->isProxyEnabled() || network->address().isEmpty())
         return std::string();
     QString text = QStringLiteral("%1:%2").arg(network->address()).arg(network->port());
     if (!network->username().isEmpty() || !network->password().isEmpty())

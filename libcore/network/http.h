@@ -26,8 +26,8 @@ void deinit();
 // A libcurl easy handle (CURL*) with the program's common options, or null. The caller adds the request's own
 // options, performs the transfer and cleans the handle up.
 void* curl_easy_init_ex();
-// The proxy those handles take from the network settings: "[user:password@]address:port", empty for none (the
-// proxy is off, or on without an address).
+// The proxy those handles take from the current proxy settings (currentProxySettings()):
+// "[user:password@]address:port", empty for none (no settings, the proxy is off, or on without an address).
 std::string curlProxyText();
 
 // GET of the address; the body whatever the HTTP status. Throws std::runtime_error "Did not initialize curl"

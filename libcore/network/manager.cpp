@@ -1,9 +1,9 @@
 #include "libcore/network/manager.h"
 
 #include "libcore/misc/identity.h"
+#include "libcore/network/i_proxy_settings.h"
 #include "libcore/network/reply.h"
 #include "libcore/network/timeouts.h"
-#include "libcore/settings/network.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -16,7 +16,7 @@ namespace core::network {
 
 struct Manager::Impl
 {
-    Impl(Manager* owner, core::settings::Network* settings)
+    Impl(Manager* owner, IProxySettings const* settings)
         : q(owner), qt(new QNetworkAccessManager(owner)), settings(settings)
     {}
 
@@ -33,22 +33,17 @@ struct Manager::Impl
 
     Manager* q;
     QNetworkAccessManager* qt;
-    core::settings::Network* settings;
+    IProxySettings const* settings;
 };
 
-Manager::Manager(core::settings::Network* settings)
+Manager::Manager(IProxySettings const* settings)
 {
     if (!settings)
         throw std::invalid_argument("The request manager needs the network settings");
     d = std::make_unique<Impl>(this, settings);
     d->qt->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
-    using core::settings::Network;
-    connect(settings, &Network::proxyEnabledChanged, this, &Manager::onProxyChanged);
-    connect(settings, &Network::addressChanged, this, &Manager::onProxyChanged);
-    connect(settings, &Network::portChanged, this, &Manager::onProxyChanged);
-    connect(settings, &Network::usernameChanged, this, &Manager::onProxyChanged);
-    connect(settings, &Network::passwordChanged, this, &Manager::onProxyChanged);
+    settings->connectChanges(this, [this] { onProxyChanged(); });
     onProxyChanged();
 }
 
@@ -59,7 +54,7 @@ QNetworkAccessManager* Manager::qtManager() const
     return d->qt;
 }
 
-core::settings::Network* Manager::settings() const
+IProxySettings const* Manager::settings() const
 {
     return d->settings;
 }

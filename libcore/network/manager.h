@@ -8,27 +8,25 @@ class QByteArray;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
-namespace core::settings {
-class Network;
-}
-
 namespace core::network {
 
+class IProxySettings;
 class Reply;
 
-// The asynchronous HTTP front of the program over one QNetworkAccessManager. It follows the proxy of the network
-// settings group; every request gets the common user agent (unless it names one) and the stall time-out.
+// The asynchronous HTTP front of the program over one QNetworkAccessManager. It follows the proxy of the settings
+// it is given (the network settings group); every request gets the common user agent (unless it names one) and
+// the stall time-out.
 class Manager : public QObject
 {
     Q_OBJECT
 
 public:
     // settings must not be null (std::invalid_argument) and must outlive the manager.
-    explicit Manager(core::settings::Network* settings);
+    explicit Manager(IProxySettings const* settings);
     ~Manager() override;
 
     QNetworkAccessManager* qtManager() const;
-    core::settings::Network* settings() const;
+    IProxySettings const* settings() const;
 
     // The caller owns the returned reply and must destroy it before the manager.
     Reply* get(QNetworkRequest const& request);

@@ -188,6 +188,14 @@ void Network::setPassword(QString const& password)
         emit passwordChanged();
 }
 
+void Network::connectChanges(QObject* receiver, std::function<void()> changed) const
+{
+    for (auto signal : {&Network::proxyEnabledChanged, &Network::addressChanged, &Network::portChanged,
+                        &Network::usernameChanged, &Network::passwordChanged}) {
+        connect(this, signal, receiver, changed);
+    }
+}
+
 QNetworkProxy Network::qtProxy() const
 {
     QNetworkProxy proxy;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/network/i_proxy_settings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,9 +11,10 @@ class QNetworkProxy;
 
 namespace core::settings {
 
-// The user's choice of an outgoing proxy. The request manager turns it into a QNetworkProxy with qtProxy(); the
-// libcurl helpers read the single values when they prepare a handle.
-class Network : public QObject
+// The user's choice of an outgoing proxy. The HTTP layer reads it as its proxy settings: the request manager
+// turns it into a QNetworkProxy with qtProxy(); the libcurl helpers read the single values when they prepare a
+// handle.
+class Network : public QObject, public core::network::IProxySettings
 {
     Q_OBJECT
 
@@ -19,20 +22,22 @@ public:
     Network();
     ~Network() override;
 
-    bool isProxyEnabled() const;
+    bool isProxyEnabled() const override;
     void setProxyEnabled(bool enabled);
-    QString address() const;
+    QString address() const override;
     void setAddress(QString const& address);
-    unsigned int port() const;
+    unsigned int port() const override;
     void setPort(unsigned int port);
-    QString username() const;
+    QString username() const override;
     void setUsername(QString const& username);
-    QString password() const;
+    QString password() const override;
     void setPassword(QString const& password);
 
     // An HTTP proxy with the stored values when the proxy is enabled and has an address; otherwise the default
     // proxy object, which leaves the choice to the application-wide setting.
-    QNetworkProxy qtProxy() const;
+    QNetworkProxy qtProxy() const override;
+    // Any of the five change signals below.
+    void connectChanges(QObject* receiver, std::function<void()> changed) const override;
 
 signals:
     void proxyEnabledChanged();

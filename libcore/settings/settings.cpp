@@ -1,5 +1,6 @@
 #include "libcore/settings/settings.h"
 
+#include "libcore/network/i_proxy_settings.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/general.h"
@@ -84,8 +85,16 @@ Video* Settings::video()
 }
 
 namespace {
+
 Settings* g_settings = nullptr;
+
+// Asked by the libcurl helpers for every handle, so that they follow the root built after a reset as well.
+core::network::IProxySettings const* globalProxySettings()
+{
+    return globalSettings()->network();
 }
+
+} // namespace
 
 void initializeGlobalSettings()
 {
@@ -94,6 +103,7 @@ void initializeGlobalSettings()
     // Published only once every group is built.
     auto root = std::make_unique<Settings>();
     g_settings = root.release();
+    core::network::setProxySettingsSource(&globalProxySettings);
 }
 
 Settings* globalSettings()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/settings/streaming_web_api.h"
+#include "libcore/network/web/api/stream_options.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "libcore/settings/video_source_type.h"
 #include "libcore/video/live_renderer_mode.h"
 #include "libcore/video/resolution.h"
+#include "libcore/video/source/info/type.h"
 
 #include <QList>
 #include <QObject>

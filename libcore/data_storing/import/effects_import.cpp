@@ -6,7 +6,7 @@
 #include "libcore/data_storing/import/legacy_settings.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/group_effect_file.h"
 #include "libcore/video/effects/info.h"

@@ -1,6 +1,6 @@
 #include "libcore/data_storing/import/legacy_settings.h"
 
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 
 #include <QString>

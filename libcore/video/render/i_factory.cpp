@@ -1,7 +1,8 @@
 #include "libcore/video/render/i_factory.h"
 
+#include "libcore/media/i_video_sample.h"
 #include "libcore/media/pixel_buffer_factory.h"
-#include "libcore/media/raw_frame_sample.h"
+#include "libcore/media/video_sample_pool.h"
 #include "libcore/video/render/i_context.h"
 
 #include <QImage>
@@ -35,14 +36,15 @@ IContext* IFactory::context() const
     return m_context;
 }
 
-media::RawFrameSample* IFactory::createRawSample(QSize size, media::PixelFormat format)
+std::shared_ptr<media::VideoSamplePool> IFactory::createSamplePool(media::VideoSampleType type, unsigned long maxSize)
 {
-    // The buffer first: when the pixel-buffer factory refuses the size or format, no sample is left behind.
-    std::shared_ptr<media::PixelBuffer> buffer =
-        m_pixelBufferFactory->createShared(size.width(), size.height(), format);
-    auto sample = std::make_unique<media::RawFrameSample>();
-    sample->setPixelBuffer(buffer);
-    return sample.release();
+    switch (type) {
+    case media::VideoSampleType::Image:
+    case media::VideoSampleType::Texture:
+    case media::VideoSampleType::RawFrame:
+        return std::make_shared<media::VideoSamplePool>(this, type, maxSize);
+    }
+    return nullptr;
 }
 
 media::PixelBufferFactory& IFactory::pixelBufferFactory() const

@@ -17,6 +17,9 @@ class PixelBufferFactory;
 class RawFrameSample;
 class VideoSamplePool;
 enum class VideoSampleType : std::int32_t;
+
+// Declared with RawFrameSample; createRawSample below forwards to it.
+RawFrameSample* createRawFrameSample(PixelBufferFactory& buffers, QSize size, PixelFormat format);
 } // namespace core::media
 
 namespace core::video {
@@ -65,9 +68,16 @@ public:
                                              media::IVideoSampleCallback* callback) const = 0;
 
     IContext* context() const;
-    media::VideoSamplePool* createSamplePool(media::VideoSampleType type, unsigned long maxSize);
+    // A pool of samples of that type bound to this factory, at most maxSize of them (0: no limit); null for a type
+    // the pools do not know. The pool may only hand out samples while a shared pointer owns it.
+    std::shared_ptr<media::VideoSamplePool> createSamplePool(media::VideoSampleType type, unsigned long maxSize);
     // A raw sample over a shared pixel buffer of that size and format from the factory's pixel-buffer cache.
-    media::RawFrameSample* createRawSample(QSize size, media::PixelFormat format);
+    // Inline, and made by the frame model, because the pools call it: the frame model's library must not depend
+    // on the render library, which depends on it.
+    media::RawFrameSample* createRawSample(QSize size, media::PixelFormat format)
+    {
+        return media::createRawFrameSample(*m_pixelBufferFactory, size, format);
+    }
 
 protected:
     media::PixelBufferFactory& pixelBufferFactory() const;

@@ -1,5 +1,7 @@
 #include "libcore/media/pixel_format.h"
 
+#include <QVector>
+
 #include <gtest/gtest.h>
 
 using core::media::Codec;

@@ -1,4 +1,5 @@
 #include "libcore/media/pixel_format.h"
+#include "libcore/media/pixel_format_qimage.h"
 
 #include <gtest/gtest.h>
 

@@ -92,7 +92,7 @@ TEST(VideoSamplePoolConcurrency, PoolDestroyedWhileThreadsTakeAndReturnSamples)
         std::atomic<int> handedOut{0};
         std::atomic<int> notified{0};
         {
-            std::shared_ptr<VideoSamplePool> pool(factory.createSamplePool(VideoSampleType::Texture, 8));
+            std::shared_ptr<VideoSamplePool> pool = factory.createSamplePool(VideoSampleType::Texture, 8);
             // Short enough that free samples expire while others are taken and returned.
             pool->setExpiryTimeout(std::chrono::milliseconds(1));
             std::weak_ptr<VideoSamplePool> const weakPool = pool;

@@ -117,7 +117,7 @@ class VideoSamplePoolTest : public testing::Test
 protected:
     std::shared_ptr<VideoSamplePool> makePool(VideoSampleType type, unsigned long maxSize)
     {
-        std::shared_ptr<VideoSamplePool> pool(factory.createSamplePool(type, maxSize));
+        std::shared_ptr<VideoSamplePool> pool = factory.createSamplePool(type, maxSize);
         pool->setClock(clock.function());
         return pool;
     }
@@ -429,13 +429,13 @@ TEST(VideoSamplePoolSoftwareBackEnd, PoolsOfTheSoftwareFactory)
     std::shared_ptr<core::video::render::IContext> context = engine.createContext(engine.mainAdapterId());
     std::shared_ptr<core::video::render::IFactory> factory = context->factory();
 
-    std::shared_ptr<VideoSamplePool> textures(factory->createSamplePool(VideoSampleType::Texture, 3));
+    std::shared_ptr<VideoSamplePool> textures = factory->createSamplePool(VideoSampleType::Texture, 3);
     auto texture = textures->getSampleOfSize(QSize(64, 48), PixelFormat::ARGB32_Premultiplied);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->size(), QSize(64, 48));
     EXPECT_TRUE(texture->isValid());
 
-    std::shared_ptr<VideoSamplePool> raws(factory->createSamplePool(VideoSampleType::RawFrame, 3));
+    std::shared_ptr<VideoSamplePool> raws = factory->createSamplePool(VideoSampleType::RawFrame, 3);
     std::shared_ptr<IVideoSample> raw = raws->getSampleOfSize(QSize(16, 8), PixelFormat::NV12);
     ASSERT_TRUE(raw);
     auto* rawFrame = static_cast<RawFrameSample*>(raw.get());

@@ -1,7 +1,7 @@
 # Audio, desktop-capture and remote-control settings.
 vz_add_test(audio_settings_test
     SOURCES audio_settings_test.cpp
-    LIBS vz_settings Qt5::Test)
+    LIBS vz_settings vz_audio_devices Qt5::Test)
 vz_add_test(desktop_settings_test
     SOURCES desktop_settings_test.cpp
     LIBS vz_settings Qt5::Test)

@@ -8,7 +8,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/logger.h"
 #include "libcore/misc/zip_writer.h"
-#include "libcore/sqlite_settings/state_storage/state_storage.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/group_effect_file.h"
 #include "libcore/video/effects/info.h"

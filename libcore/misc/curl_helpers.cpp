@@ -1,0 +1,151 @@
+#include "libcore/misc/curl_helpers.h"
+
+#include "libcore/misc/helpers/string_conversions.h"
+#include "libcore/misc/identity.h"
+#include "libcore/network/curl_trace.h"
+#include "libcore/network/timeouts.h"
+
+#include <curl/curl.h>
+
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+namespace curl {
+
+namespace {
+
+// The resolver may be asked from two threads at once while the settings change the proxy.
+std::mutex g_proxyMutex;
+std::string g_proxy;
+
+struct EasyCleanup
+{
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
+EasyHandle makeHandle()
+{
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        throw std::runtime_error("Did not initialize curl");
+    // No request of the program may hang for ever.
+    core::network::applyRequestTimeouts(handle.get());
+    return handle;
+}
+
+size_t collectBody(char* chunk, size_t size, size_t count, void* target)
+{
+    auto* body = static_cast<std::vector<char>*>(target);
+    if (!body)
+        return 0; // aborts the transfer: there is nowhere to put the bytes
+    size_t const bytes = size * count;
+    body->insert(body->end(), chunk, chunk + bytes);
+    return bytes;
+}
+
+bool nonEmpty(char const* text)
+{
+    return text && *text;
+}
+
+std::vector<char> perform(CURL* handle, std::vector<char>& body)
+{
+    if (curl_easy_perform(handle) != CURLE_OK)
+        throw std::runtime_error("Connection error");
+    return std::move(body);
+}
+
+} // namespace
+
+int globalInit()
+{
+    return curl_global_init(CURL_GLOBAL_ALL);
+}
+
+void globalDeinit()
+{
+    curl_global_cleanup();
+}
+
+void setProxy(char const* host, char const* port, char const* user, char const* password)
+{
+    std::string text;
+    if (nonEmpty(host) && nonEmpty(port)) {
+        std::ostringstream stream;
+        if (nonEmpty(user) && nonEmpty(password))
+            stream << user << ":" << password << "@";
+        stream << host << ":" << port;
+        text = stream.str();
+    }
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    g_proxy = std::move(text);
+}
+
+std::string proxyText()
+{
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    return g_proxy;
+}
+
+std::vector<char> loadDataFromUrl(std::string const& url)
+{
+    EasyHandle handle = makeHandle();
+    std::vector<char> body;
+    std::string const userAgent = core::misc::helpers::qtomb(core::misc::commonUserAgent());
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collectBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, userAgent.c_str());
+    // The trace goes to the standard error; the redacting variant keeps the proxy's credentials out of it.
+    core::network::setRedactedVerboseTrace(handle.get());
+    curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 0L);
+    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    // A server must not send us round in circles, nor on to file:// or other schemes.
+    curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+    std::string const proxy = proxyText();
+    if (!proxy.empty())
+        curl_easy_setopt(handle.get(), CURLOPT_PROXY, proxy.c_str());
+
+    return perform(handle.get(), body);
+}
+
+std::vector<char> post(std::string const& url, std::string const& body)
+{
+    EasyHandle handle = makeHandle();
+    std::vector<char> answer;
+    std::string const userAgent = core::misc::helpers::qtomb(core::misc::commonUserAgent());
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    // Sent as a zero-terminated text: a zero byte ends the body.
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collectBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, userAgent.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 0L);
+    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+
+    return perform(handle.get(), answer);
+}
+
+std::string escape(std::string const& text)
+{
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return {};
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        return {};
+    char* encoded = curl_easy_escape(handle.get(), text.data(), static_cast<int>(text.size()));
+    if (!encoded)
+        return {};
+    std::string result(encoded);
+    curl_free(encoded);
+    return result;
+}
+
+} // namespace curl

@@ -1,0 +1,122 @@
+#include "libcore/misc/update_checker.h"
+
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/check_new_version.h"
+#include "libcore/misc/update_checker_p.h"
+#include "libcore/misc/version.h"
+#include "libcore/settings/general.h"
+
+#include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+namespace core::misc {
+
+namespace {
+
+char const kModule[] = "update checker";
+
+// QTimer counts in int milliseconds.
+constexpr std::chrono::milliseconds kLongestDelay{std::numeric_limits<int>::max()};
+
+void checkDelay(std::chrono::milliseconds delay, char const* which)
+{
+    if (delay.count() < 0 || delay > kLongestDelay) {
+        throw std::invalid_argument(std::string("The ") + which + " delay of the update checker is out of range");
+    }
+}
+
+} // namespace
+
+UpdateCheckerImpl::UpdateCheckerImpl(UpdateChecker* owner, core::settings::General* settings,
+                                     UpdateCheckDelays checkDelays)
+    : checker(owner), general(settings), delays(checkDelays)
+{
+    chainTimer.setSingleShot(true);
+    connect(&chainTimer, &QTimer::timeout, this, &UpdateCheckerImpl::onTimer);
+    connect(&watcher, &QFutureWatcher<QString>::finished, this, &UpdateCheckerImpl::onLastVersion);
+}
+
+bool UpdateCheckerImpl::areUpdateNotificationsWanted() const
+{
+    if (!general->isNotificationAboutNewVersionEnabled()) {
+        return false;
+    }
+    auto const ui = core::feature::manager()->uiFeatureManager();
+    core::feature::IHiddenFeatures const* hidden = ui ? ui->hiddenFeatures() : nullptr;
+    return !(hidden && hidden->hideUpdateNotificationOption());
+}
+
+void UpdateCheckerImpl::startCheckerIfNeaded()
+{
+    // One chain is enough: once it is armed it runs for the life of the checker, so turning the setting on again
+    // must not start another one beside it.
+    if (chainTimer.isActive() || watcher.isRunning()) {
+        return;
+    }
+    try {
+        if (areUpdateNotificationsWanted()) {
+            chainTimer.setTimerType(Qt::PreciseTimer);
+            chainTimer.start(static_cast<int>(delays.first.count()));
+        }
+    } catch (std::exception const& e) {
+        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+            << "Cannot schedule the update check: " << e.what();
+    }
+}
+
+void UpdateCheckerImpl::onTimer()
+{
+    // The watcher follows only the newest check; a result still on its way from an older one is not reported.
+    watcher.setFuture(QtConcurrent::run(&checkNewVersion));
+    chainTimer.setTimerType(Qt::CoarseTimer);
+    chainTimer.start(static_cast<int>(delays.repeat.count()));
+}
+
+void UpdateCheckerImpl::onLastVersion()
+{
+    try {
+        if (!areUpdateNotificationsWanted()) {
+            return;
+        }
+        QString const version = watcher.future().resultCount() > 0 ? watcher.result() : QString();
+        if (version.isEmpty()) {
+            return;
+        }
+        if (isValidVersion(version)) {
+            emit checker->newVersionAvailable(version);
+        } else {
+            P7::LogWrapper(P7::Debug, kModule, __LINE__, __FILE__, __func__).textStream()
+                << "Received invalid Vezmora version: " << version;
+        }
+    } catch (std::exception const& e) {
+        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+            << "Cannot report the update check: " << e.what();
+    } catch (...) {
+        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+            << "Cannot report the update check";
+    }
+}
+
+UpdateChecker::UpdateChecker(core::settings::General* general, UpdateCheckDelays delays)
+{
+    if (!general) {
+        throw std::invalid_argument("The update checker needs the general settings");
+    }
+    checkDelay(delays.first, "first");
+    checkDelay(delays.repeat, "repeat");
+    d = std::make_unique<UpdateCheckerImpl>(this, general, delays);
+    d->startCheckerIfNeaded();
+    connect(general, &core::settings::General::notificationAboutNewVersionEnabledChanged, d.get(),
+            &UpdateCheckerImpl::startCheckerIfNeaded);
+}
+
+UpdateChecker::~UpdateChecker() = default;
+
+} // namespace core::misc
