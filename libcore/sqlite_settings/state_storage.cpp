@@ -5,7 +5,7 @@
 #include "libcore/misc/error_queue/error_notification_queue.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
-#include "libcore/sqlite_settings/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_p.h"
 
 #include <QDataStream>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/sqlite_settings/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_p.h"
 
 #include <QTextStream>
 

@@ -2,7 +2,7 @@
 
 #include "libcore/misc/urls.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/sqlite_settings/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_p.h"
 #include "libcore/video/effects/effect_pack_info.h"
 
 #include <QList>

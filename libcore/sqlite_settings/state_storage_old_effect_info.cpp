@@ -1,7 +1,7 @@
 // Effect records of older versions: their stream form, their meta type and the table they kept in this file.
 
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/sqlite_settings/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_p.h"
 
 #include <QDataStream>
 #include <QVariantMap>

@@ -2,6 +2,7 @@
 #include "libcore/sqlite_settings/connection.h"
 #include "libcore/sqlite_settings/query_state.h"
 
+#include "tests/support/sqlite_lock_holder.h"
 #include "tests/support/temp_folder.h"
 
 #include <QString>
@@ -19,42 +20,14 @@ using core::rsqlite::Error;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+using test_support::millisecondsSince;
+using test_support::SqliteLockHolder;
+
 namespace {
 
 // The pace of the retries, lowered so that a whole wait (80 pauses) takes 0.8 s instead of 4 s.
 constexpr milliseconds retryPause{10};
 constexpr milliseconds wholeWait = retryPause * core::rsqlite::busyRetries;
-
-milliseconds since(Clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-}
-
-// A second handle on the file, in rollback-journal mode, holding an exclusive lock: nobody else can read or
-// write until it lets go.
-class LockHolder
-{
-public:
-    explicit LockHolder(std::string const& path)
-    {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
-            throw std::runtime_error("cannot open the holder");
-        exec("PRAGMA journal_mode = delete; CREATE TABLE IF NOT EXISTS t(x); INSERT INTO t VALUES(1);");
-    }
-    ~LockHolder() { sqlite3_close(db_); }
-
-    void lock() { exec("BEGIN EXCLUSIVE;"); }
-    void unlock() { exec("COMMIT;"); }
-
-private:
-    void exec(char const* sql)
-    {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("holder: ") + sqlite3_errmsg(db_));
-    }
-
-    sqlite3* db_ = nullptr;
-};
 
 class BusyPolicy : public ::testing::Test
 {
@@ -84,14 +57,14 @@ TEST(BusyPolicyPace, WaitsAbout4SecondsByDefault)
 // opening waits again.
 TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
 {
-    LockHolder holder(dbPath());
+    SqliteLockHolder holder(dbPath());
     holder.lock();
     Connection connection;
     ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
 
     auto start = Clock::now();
     EXPECT_EQ(connection.executeSQL("INSERT INTO t VALUES(2);").code(), SQLITE_BUSY);
-    milliseconds const waited = since(start);
+    milliseconds const waited = millisecondsSince(start);
     EXPECT_GE(waited, wholeWait);
     EXPECT_LT(waited, wholeWait * 3);
     EXPECT_EQ(connection.lastErrorMessage(), "database is locked");
@@ -103,21 +76,21 @@ TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
     // Undetermined, not damaged: a locked file says nothing about its pages.
     EXPECT_EQ(connection.integrityCheck(nullptr, &checkError, 100), 2);
     EXPECT_EQ(checkError.code(), SQLITE_BUSY);
-    EXPECT_LT(since(start), retryPause) << "no call after the first may sleep";
+    EXPECT_LT(millisecondsSince(start), retryPause) << "no call after the first may sleep";
 
     connection.close();
     ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
     start = Clock::now();
     EXPECT_EQ(connection.beginTransaction().code(), 0);
     EXPECT_EQ(connection.executeSQL("INSERT INTO t VALUES(3);").code(), SQLITE_BUSY);
-    EXPECT_GE(since(start), wholeWait);
+    EXPECT_GE(millisecondsSince(start), wholeWait);
     EXPECT_TRUE(connection.rollbackTransaction());
 }
 
 // A lock released while a call waits lets the call through on its next try.
 TEST_F(BusyPolicy, ACallGoesThroughOnceTheLockIsReleased)
 {
-    LockHolder holder(dbPath());
+    SqliteLockHolder holder(dbPath());
     holder.lock();
     Connection connection;
     ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
@@ -128,7 +101,7 @@ TEST_F(BusyPolicy, ACallGoesThroughOnceTheLockIsReleased)
     });
     auto const start = Clock::now();
     Error const inserted = connection.executeSQL("INSERT INTO t VALUES(2);");
-    milliseconds const waited = since(start);
+    milliseconds const waited = millisecondsSince(start);
     releaser.join();
 
     EXPECT_EQ(inserted.code(), 0);

@@ -1,6 +1,6 @@
 #include "libcore/sqlite_settings/sqlite/sqlite_connection.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/sqlite_settings/state_storage_impl.h"
+#include "libcore/sqlite_settings/state_storage_p.h"
 
 #include "tests/libcore/sqlite_settings/sqlite/state_db_test_helpers.h"
 #include "tests/support/child_process.h"

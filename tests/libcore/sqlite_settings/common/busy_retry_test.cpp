@@ -1,5 +1,6 @@
 #include "libcore/sqlite_settings/common/busy_retry.h"
 
+#include "tests/support/sqlite_lock_holder.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,39 +20,8 @@ using core::sqlite_common::retryWhileBusy;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-namespace {
-
-milliseconds since(Clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-}
-
-// A second handle on the file, in rollback-journal mode, whose exclusive lock keeps every other handle out.
-class LockHolder
-{
-public:
-    explicit LockHolder(std::string const& path)
-    {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
-            throw std::runtime_error("cannot open the holder");
-        exec("PRAGMA journal_mode = delete; CREATE TABLE IF NOT EXISTS t(x);");
-    }
-    ~LockHolder() { sqlite3_close(db_); }
-
-    void lock() { exec("BEGIN EXCLUSIVE;"); }
-    void unlock() { exec("COMMIT;"); }
-
-private:
-    void exec(char const* sql)
-    {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("holder: ") + sqlite3_errmsg(db_));
-    }
-
-    sqlite3* db_ = nullptr;
-};
-
-} // namespace
+using test_support::millisecondsSince;
+using test_support::SqliteLockHolder;
 
 TEST(BusyRetry, OnlyBusyAnswersCountAsBusy)
 {
@@ -107,7 +77,7 @@ TEST(BusyRetry, RepeatsABusyCallUntilItIsFreeTheRetriesAreUsedUpOrTheConnectionS
                 return answer;
             },
             [&] { return c.stopAfterCalls != never && calls >= c.stopAfterCalls; });
-        milliseconds const waited = since(start);
+        milliseconds const waited = millisecondsSince(start);
 
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(code, c.code);
@@ -125,7 +95,7 @@ TEST(BusyRetry, WaitsForALockThatAnotherHandleHolds)
 {
     test_support::TempFolder temp;
     std::string const path = (temp.path() / "busy.db").string();
-    LockHolder holder(path);
+    SqliteLockHolder holder(path, false);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     auto const insert = [db] { return sqlite3_exec(db, "INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr); };
@@ -138,7 +108,7 @@ TEST(BusyRetry, WaitsForALockThatAnotherHandleHolds)
     });
     auto start = Clock::now();
     int const released = retryWhileBusy(BusyPolicy{80, milliseconds(10)}, insert, neverStop);
-    milliseconds const waitedForRelease = since(start);
+    milliseconds const waitedForRelease = millisecondsSince(start);
     releaser.join();
     EXPECT_EQ(released, SQLITE_OK);
     EXPECT_GE(waitedForRelease, milliseconds(150));
@@ -147,7 +117,7 @@ TEST(BusyRetry, WaitsForALockThatAnotherHandleHolds)
     start = Clock::now();
     int const held = retryWhileBusy(BusyPolicy{10, milliseconds(10)}, insert, neverStop);
     EXPECT_EQ(held, SQLITE_BUSY);
-    EXPECT_GE(since(start), milliseconds(100));
+    EXPECT_GE(millisecondsSince(start), milliseconds(100));
     holder.unlock();
 
     sqlite3_stmt* count = nullptr;

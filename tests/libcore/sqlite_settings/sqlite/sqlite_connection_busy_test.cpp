@@ -2,6 +2,7 @@
 
 #include "tests/libcore/sqlite_settings/sqlite/state_db_test_helpers.h"
 #include "tests/support/sqlite_cli.h"
+#include "tests/support/sqlite_lock_holder.h"
 #include "tests/support/temp_folder.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ using test_support::sqlite3Cli;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+using test_support::millisecondsSince;
+
 namespace {
 
 #ifdef VZ_TSAN
@@ -30,11 +33,6 @@ constexpr int slowdown = 3;
 #else
 constexpr int slowdown = 1;
 #endif
-
-milliseconds since(Clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-}
 
 std::string trimmed(std::string text)
 {
@@ -85,7 +83,7 @@ TEST_F(Busy, ACallWaitsAboutFourSecondsOnceThenLaterCallsFailAtOnce)
     auto const records = recordsLoggedBy([&] {
         auto start = Clock::now();
         EXPECT_FALSE(connection.executeSQL("INSERT INTO t VALUES (0);"));
-        firstWait = since(start);
+        firstWait = millisecondsSince(start);
 
         start = Clock::now();
         EXPECT_EQ(prepared->step(), StepResult::Error);
@@ -94,7 +92,7 @@ TEST_F(Busy, ACallWaitsAboutFourSecondsOnceThenLaterCallsFailAtOnce)
         // Opening an open connection changes nothing: the failures stay quick.
         EXPECT_TRUE(connection.open(path()));
         EXPECT_FALSE(connection.executeSQL(QStringLiteral("INSERT INTO t VALUES (2);")));
-        laterCalls = since(start);
+        laterCalls = millisecondsSince(start);
     });
     EXPECT_GE(firstWait, milliseconds(3800));
     EXPECT_LT(firstWait, milliseconds(6000 * slowdown));
@@ -124,7 +122,7 @@ TEST_F(Busy, ACallWaitsAboutFourSecondsOnceThenLaterCallsFailAtOnce)
     lock();
     auto const start = Clock::now();
     EXPECT_FALSE(connection.executeSQL("INSERT INTO t VALUES (4);"));
-    EXPECT_GE(since(start), milliseconds(3800));
+    EXPECT_GE(millisecondsSince(start), milliseconds(3800));
     EXPECT_EQ(takeSQLiteErrors(), 1);
     unlock();
     EXPECT_EQ(trimmed(sqlite3Cli(file(), "SELECT group_concat(x) FROM t;")), "3");
@@ -141,7 +139,7 @@ TEST_F(Busy, ALockReleasedDuringTheWaitLetsTheCallThrough)
     });
     auto const start = Clock::now();
     bool const inserted = connection.executeSQL("INSERT INTO t VALUES (1);");
-    milliseconds const waited = since(start);
+    milliseconds const waited = millisecondsSince(start);
     releaser.join();
     EXPECT_TRUE(inserted);
     EXPECT_GE(waited, milliseconds(250));
