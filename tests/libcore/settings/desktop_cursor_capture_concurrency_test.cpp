@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,11 @@ TEST(DesktopCursorCapture, CaptureThreadsReadWhileTheUiSwitches)
             }
         });
     }
+
+    // The flips must overlap the reads: on a loaded machine the readers may not have run at all yet.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seenOn.load() + seenOff.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 
     int const flips = 40;
     for (int i = 0; i < flips; ++i)
