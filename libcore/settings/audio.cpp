@@ -15,7 +15,7 @@ namespace core::settings {
 
 namespace {
 
-QString const kNode = QStringLiteral("audio");
+QString const kAudioNode = QStringLiteral("audio");
 QString const kNoiseSuppressorEnabled = QStringLiteral("noise_suppressor_enabled");
 QString const kNoiseSuppressorValue = QStringLiteral("noise_suppressor_value");
 QString const kSoundMuted = QStringLiteral("sound_muted");
@@ -44,7 +44,7 @@ AudioImpl::AudioImpl(Audio* q) : q(q)
 {
     connect(core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
             &AudioImpl::onAvailableDevicesChanged);
-    initFromRoot(kNode);
+    initFromRoot(kAudioNode);
 }
 
 AudioImpl::~AudioImpl() = default;

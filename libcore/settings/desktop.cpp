@@ -9,14 +9,14 @@ namespace core::settings {
 
 namespace {
 
-QString const kNode = QStringLiteral("desktop");
+QString const kDesktopNode = QStringLiteral("desktop");
 QString const kCursor = QStringLiteral("cursor");
 
 } // namespace
 
 struct Desktop::Impl : private core::AppSettingsObject
 {
-    explicit Impl(Desktop* q) : q(q) { initFromRoot(kNode); }
+    explicit Impl(Desktop* q) : q(q) { initFromRoot(kDesktopNode); }
 
     void loadFromSettings() override { cursorCapture.store(getValue(kCursor, true).toBool()); }
 

@@ -17,7 +17,7 @@ namespace core::settings {
 
 namespace {
 
-QString const kPrefix = QStringLiteral("/core/settings/general/");
+QString const kGeneralPrefix = QStringLiteral("/core/settings/general/");
 
 QString const kLanguage = QStringLiteral("language");
 QString const kVersionNotification = QStringLiteral("version_notification");
@@ -35,12 +35,12 @@ QString const kDefaultVirtualWebcamName = QStringLiteral("Vezmora Virtual Webcam
 
 QVariant read(QString const& key, QVariant const& defaultValue)
 {
-    return detail::readNativeValue(kPrefix, key, defaultValue);
+    return detail::readNativeValue(kGeneralPrefix, key, defaultValue);
 }
 
 bool write(QString const& key, QVariant const& value)
 {
-    return detail::writeNativeValue(kPrefix, key, value);
+    return detail::writeNativeValue(kGeneralPrefix, key, value);
 }
 
 // Empty when the preference is missing, is no data value or does not decipher: the caller keeps its default then.
@@ -150,7 +150,7 @@ void General::setLanguage(core::misc::language::Type const& type)
     using namespace core::misc::language;
     // A number outside the table would read as English at the next start; the run sees the same from now on.
     Type const normalised = intToType(typeToInt(type));
-    if (detail::changeNativeValue(kPrefix, kLanguage, d->language, normalised, typeToInt(normalised)))
+    if (detail::changeNativeValue(kGeneralPrefix, kLanguage, d->language, normalised, typeToInt(normalised)))
         emit languageTypeChanged(normalised);
 }
 
@@ -161,7 +161,7 @@ bool General::isNotificationAboutNewVersionEnabled() const
 
 void General::enableNotificationAboutNewVersion(bool enabled)
 {
-    if (detail::changeNativeValue(kPrefix, kVersionNotification, d->notificationAboutNewVersion, enabled))
+    if (detail::changeNativeValue(kGeneralPrefix, kVersionNotification, d->notificationAboutNewVersion, enabled))
         emit notificationAboutNewVersionEnabledChanged();
 }
 
@@ -177,7 +177,7 @@ bool General::htmlNotificationsEnabled() const
 
 void General::enableHtmlNotifications(bool enabled)
 {
-    if (detail::changeNativeValue(kPrefix, kHtmlNotifications, d->htmlNotifications, enabled))
+    if (detail::changeNativeValue(kGeneralPrefix, kHtmlNotifications, d->htmlNotifications, enabled))
         emit htmlNotificationsEnabledChanged();
 }
 
@@ -189,7 +189,7 @@ bool General::isShowOverlayWhenHiddenEnabled() const
 void General::setShowOverlayWhenHiddenEnabled(bool enabled)
 {
     // The main window asks for this value when it hides; nobody listens for changes.
-    detail::changeNativeValue(kPrefix, kShowOverlayWhenHidden, d->showOverlayWhenHidden, enabled);
+    detail::changeNativeValue(kGeneralPrefix, kShowOverlayWhenHidden, d->showOverlayWhenHidden, enabled);
 }
 
 bool General::isRightToLeftTextEnabled() const
@@ -199,7 +199,7 @@ bool General::isRightToLeftTextEnabled() const
 
 void General::setIsRightToLeftTextEnabled(bool enabled)
 {
-    if (detail::changeNativeValue(kPrefix, kRightToLeftText, d->rightToLeftText, enabled))
+    if (detail::changeNativeValue(kGeneralPrefix, kRightToLeftText, d->rightToLeftText, enabled))
         emit isRightToLeftTextEnabledChanged(enabled);
 }
 
@@ -211,7 +211,7 @@ core::video::RenderType General::videoRenderType() const
 void General::setVideoRenderType(core::video::RenderType type)
 {
     // OpenGL is kept for the rest of this run; only the next start reads it as automatic.
-    if (detail::changeNativeValue(kPrefix, kVideoRenderType, d->videoRenderType, type, static_cast<int>(type)))
+    if (detail::changeNativeValue(kGeneralPrefix, kVideoRenderType, d->videoRenderType, type, static_cast<int>(type)))
         emit videoRenderTypeChanged(type);
 }
 
@@ -222,7 +222,7 @@ QString General::videoRenderingDevice() const
 
 void General::setVideoRenderingDevice(QString const& device)
 {
-    if (detail::changeNativeValue(kPrefix, kRenderingDevice, d->renderingDevice, device))
+    if (detail::changeNativeValue(kGeneralPrefix, kRenderingDevice, d->renderingDevice, device))
         emit videoRenderingDeviceChanged();
 }
 
@@ -246,7 +246,7 @@ bool General::isForceDriverOutputResolution() const
 
 void General::setForceDriverOutputResolution(bool forceResolution)
 {
-    if (detail::changeNativeValue(kPrefix, kForceDriverOutputResolution, d->forceDriverOutputResolution,
+    if (detail::changeNativeValue(kGeneralPrefix, kForceDriverOutputResolution, d->forceDriverOutputResolution,
                                   forceResolution))
         emit forceDriverOutputResolutionChanged(forceResolution);
 }
@@ -258,7 +258,7 @@ bool General::isAsynchronous() const
 
 void General::setAsynchronous(bool isAsynchronous)
 {
-    if (detail::changeNativeValue(kPrefix, kAsynchronous, d->asynchronous, isAsynchronous))
+    if (detail::changeNativeValue(kGeneralPrefix, kAsynchronous, d->asynchronous, isAsynchronous))
         emit devicesAsynchronousChanged(isAsynchronous);
 }
 

@@ -2,6 +2,7 @@
 
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/settings/detail/log.h"
 #include "libcore/settings/detail/value_writes.h"
 #include "libcore/settings/secrets.h"
 
@@ -24,11 +25,6 @@ QString const kCroppedRect = QStringLiteral("croppedRect");
 
 constexpr int kDefaultTimeBufferMs = 1000;
 
-void logError(P7::SourceLocation const& where, QString const& text)
-{
-    VZ_LOG_AT(P7::Error, "Settings", where) << text;
-}
-
 // Earlier stores kept the password as the hexadecimal text of its UTF-8 bytes.
 QString passwordFromHex(QByteArray const& hex)
 {
@@ -46,7 +42,7 @@ QString passwordFromStore(QVariant const& stored, QString const& camera)
         return passwordFromHex(bytes);
     if (auto secret = unprotectSecret(bytes))
         return *secret;
-    logError(VZ_HERE, QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
+    detail::logError(VZ_HERE, QStringLiteral("The stored password of the IP camera \"%1\" cannot be read").arg(camera));
     return QString();
 }
 
@@ -110,7 +106,8 @@ struct IPCamera::Impl : private core::AppSettingsObject
     {
         if (save(true))
             return true;
-        logError(VZ_HERE, QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
+        detail::logError(VZ_HERE,
+                         QStringLiteral("The IP camera list could not be stored; it keeps its previous cameras"));
         cameras = std::move(previous);
         return false;
     }

@@ -8,14 +8,14 @@ namespace core::settings {
 
 namespace {
 
-QString const kPrefix = QStringLiteral("/core/settings/mobile_connect/");
+QString const kMobileConnectPrefix = QStringLiteral("/core/settings/mobile_connect/");
 QString const kInviteGuid = QStringLiteral("invite_guid");
 QString const kExpirationDate = QStringLiteral("expiration_date");
 
 // The boolean true read as a text: a missing invite reads as "true", which is no date-time and so never valid.
 QString read(QString const& key)
 {
-    return detail::readNativeValue(kPrefix, key, true).toString();
+    return detail::readNativeValue(kMobileConnectPrefix, key, true).toString();
 }
 
 } // namespace
@@ -42,7 +42,7 @@ QString MobileConnect::inviteGuid() const
 void MobileConnect::setInviteGuid(QString const& guid)
 {
     // Case matters: guids and dates are compared as the exact texts.
-    if (detail::changeNativeValue(kPrefix, kInviteGuid, d->inviteGuid, guid))
+    if (detail::changeNativeValue(kMobileConnectPrefix, kInviteGuid, d->inviteGuid, guid))
         emit inviteGuidChanged();
 }
 
@@ -53,7 +53,7 @@ QString MobileConnect::expirationDate() const
 
 void MobileConnect::setExpirationDate(QString const& date)
 {
-    if (detail::changeNativeValue(kPrefix, kExpirationDate, d->expirationDate, date))
+    if (detail::changeNativeValue(kMobileConnectPrefix, kExpirationDate, d->expirationDate, date))
         emit inviteGuidChanged();
 }
 

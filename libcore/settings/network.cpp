@@ -23,7 +23,7 @@ namespace {
 constexpr char kPasswordKey[] = VZ_PROXY_PASSWORD_KEY;
 static_assert(sizeof(kPasswordKey) > 1, "the proxy-password key must not be empty");
 
-QString const kNode = QStringLiteral("network");
+QString const kNetworkNode = QStringLiteral("network");
 QString const kProxyNode = QStringLiteral("proxy");
 QString const kEnabled = QStringLiteral("is_proxy_enabled");
 QString const kAddress = QStringLiteral("address");
@@ -103,7 +103,7 @@ struct Network::Impl : private core::AppSettingsObject
 {
     explicit Impl(Network* q) : q(q)
     {
-        initFromRoot(kNode);
+        initFromRoot(kNetworkNode);
         // Makes the "proxy" object on a first start, so that every later write lands in a linked object.
         save(false);
     }

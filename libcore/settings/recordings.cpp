@@ -14,19 +14,19 @@ namespace core::settings {
 
 namespace {
 
-QString const kNode = QStringLiteral("recordings");
-QString const kFolder = QStringLiteral("folder");
-QString const kDuplicateFolders = QStringLiteral("duplicate_folders");
-QString const kDuplicateEnabled = QStringLiteral("duplicate_enabled");
-QString const kFileNamePattern = QStringLiteral("file_name_pattern");
+QString const kRecordingsNode = QStringLiteral("recordings");
+QString const kRecordingsFolder = QStringLiteral("folder");
+QString const kRecordingsDuplicateFolders = QStringLiteral("duplicate_folders");
+QString const kRecordingsDuplicateEnabled = QStringLiteral("duplicate_enabled");
+QString const kRecordingsFileNamePattern = QStringLiteral("file_name_pattern");
 QString const kType = QStringLiteral("type");
 
 // Older stores may hold more copy folders than the page offers; the first ones are kept.
-constexpr int kMaxStoredDuplicateFolders = 4;
+constexpr int kMaxStoredRecordingsDuplicateFolders = 4;
 constexpr int kLowestType = 0;
 constexpr int kHighestType = 4;
 
-QStringList existingFolders(QList<QString> const& folders)
+QStringList existingRecordingsFolders(QList<QString> const& folders)
 {
     QStringList kept;
     for (QString const& folder : folders) {
@@ -47,26 +47,26 @@ struct Recordings::Impl : public QObject, private core::AppSettingsObject
                             &Recordings::minValueVideoBitrate, &Recordings::maxValueVideoBitrate)
     {
         qRegisterMetaType<core::settings::RecordingType>("core::settings::RecordingType");
-        initFromRoot(kNode);
+        initFromRoot(kRecordingsNode);
     }
 
     void loadFromSettings() override
     {
-        folder = QDir::toNativeSeparators(getValue(kFolder, Recordings::defaultFolder()).toString());
+        folder = QDir::toNativeSeparators(getValue(kRecordingsFolder, Recordings::defaultFolder()).toString());
 
-        QStringList stored = getValue(kDuplicateFolders, QStringList()).toStringList();
-        while (stored.size() > kMaxStoredDuplicateFolders)
+        QStringList stored = getValue(kRecordingsDuplicateFolders, QStringList()).toStringList();
+        while (stored.size() > kMaxStoredRecordingsDuplicateFolders)
             stored.removeLast();
-        duplicateFolders = existingFolders(stored);
+        duplicateFolders = existingRecordingsFolders(stored);
         emit q->duplicateListChanged();
 
-        fileNamePattern = getValue(kFileNamePattern, Recordings::defaultFileNamePattern()).toString();
+        fileNamePattern = getValue(kRecordingsFileNamePattern, Recordings::defaultFileNamePattern()).toString();
 
         int const storedType = getValue(kType, static_cast<int>(RecordingType::Mp4)).toInt();
         type = storedType >= kLowestType && storedType <= kHighestType ? static_cast<RecordingType>(storedType)
                                                                        : RecordingType::Mp4;
 
-        duplicateEnabled = getValue(kDuplicateEnabled, false).toBool();
+        duplicateEnabled = getValue(kRecordingsDuplicateEnabled, false).toBool();
 
         encoder.load(ID());
     }
@@ -133,7 +133,7 @@ void Recordings::setFolder(QString const& folder)
     if (folder.isEmpty() || !dir.exists())
         return;
     QString const absolute = QDir::toNativeSeparators(dir.absolutePath());
-    if (detail::changeStoredValue(d->storeObject(), kFolder, d->folder, absolute))
+    if (detail::changeStoredValue(d->storeObject(), kRecordingsFolder, d->folder, absolute))
         emit folderChanged(absolute);
 }
 
@@ -145,8 +145,8 @@ QStringList Recordings::duplicateFolders() const
 void Recordings::setDuplicateFolders(QList<QString> const& folders)
 {
     // Signalled even when the list stays the same: the page refreshes its rows from it.
-    QStringList const kept = existingFolders(folders);
-    if (!detail::writeStoredValue(d->storeObject(), kDuplicateFolders, kept))
+    QStringList const kept = existingRecordingsFolders(folders);
+    if (!detail::writeStoredValue(d->storeObject(), kRecordingsDuplicateFolders, kept))
         return;
     d->duplicateFolders = kept;
     emit duplicateListChanged();
@@ -159,7 +159,7 @@ bool Recordings::isDuplicateEnabled() const
 
 void Recordings::setDuplicateEnabled(bool enabled)
 {
-    if (detail::changeStoredValue(d->storeObject(), kDuplicateEnabled, d->duplicateEnabled, enabled))
+    if (detail::changeStoredValue(d->storeObject(), kRecordingsDuplicateEnabled, d->duplicateEnabled, enabled))
         emit duplicateEnabledChanged();
 }
 
@@ -170,7 +170,7 @@ QString Recordings::fileNamePattern() const
 
 void Recordings::setFileNamePattern(QString const& pattern)
 {
-    if (detail::changeStoredValue(d->storeObject(), kFileNamePattern, d->fileNamePattern, pattern))
+    if (detail::changeStoredValue(d->storeObject(), kRecordingsFileNamePattern, d->fileNamePattern, pattern))
         emit fileNamePatternChanged(pattern);
 }
 

@@ -2,6 +2,7 @@
 
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/settings/detail/log.h"
 #include "libcore/settings/detail/value_writes.h"
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/rtmp_server_info.h"
@@ -19,7 +20,7 @@ namespace core::settings {
 
 namespace {
 
-QString const kNode = QStringLiteral("rtmp");
+QString const kRtmpNode = QStringLiteral("rtmp");
 QString const kFacebookToken = QStringLiteral("facebook_token");
 QString const kYoutubeToken = QStringLiteral("youtube_token");
 QString const kTwitchToken = QStringLiteral("twitch_token");
@@ -27,11 +28,6 @@ QString const kServers = QStringLiteral("servers");
 QString const kFacebookSettings = QStringLiteral("facebook_settings");
 QString const kYoutubeSettings = QStringLiteral("youtube_settings");
 QString const kTwitchSettings = QStringLiteral("twitch_settings");
-
-void logError(P7::SourceLocation const& where, QString const& text)
-{
-    VZ_LOG_AT(P7::Error, "Settings", where) << text;
-}
 
 } // namespace
 
@@ -46,7 +42,7 @@ struct Rtmp::Impl : public QObject, private core::AppSettingsObject
           twitch(std::make_unique<rtmp::Twitch>(owner))
     {
         qRegisterMetaType<core::media::rtmp::ServerInfo>("core::media::rtmp::ServerInfo");
-        initFromRoot(kNode);
+        initFromRoot(kRtmpNode);
         // Gives the service groups their objects on a first start; no value is
         // written.
         save(false);
@@ -111,8 +107,8 @@ struct Rtmp::Impl : public QObject, private core::AppSettingsObject
         if (!stored) {
             // The guard rolls the partial writes back; the old list stays valid both
             // here and in the store.
-            logError(VZ_HERE, QStringLiteral("The list of RTMP servers could not be stored; "
-                                             "it keeps its old entries"));
+            detail::logError(VZ_HERE, QStringLiteral("The list of RTMP servers could not be stored; "
+                                                     "it keeps its old entries"));
             return;
         }
         servers = replacement;
@@ -129,9 +125,9 @@ struct Rtmp::Impl : public QObject, private core::AppSettingsObject
             return QString::fromUtf8(bytes);
         std::optional<QString> const secret = unprotectSecret(bytes);
         if (!secret) {
-            logError(VZ_HERE, QStringLiteral("The stored token \"%1\" cannot be read "
-                                             "(damaged, or protected under another key)")
-                                  .arg(key));
+            detail::logError(VZ_HERE, QStringLiteral("The stored token \"%1\" cannot be read "
+                                                     "(damaged, or protected under another key)")
+                                          .arg(key));
             return QString();
         }
         return *secret;
@@ -143,8 +139,8 @@ struct Rtmp::Impl : public QObject, private core::AppSettingsObject
         // Protection that failed gives nothing; storing that would lose the token
         // silently.
         if (stored.isEmpty() && !token.isEmpty()) {
-            logError(VZ_HERE,
-                     QStringLiteral("The token \"%1\" could not be protected; it keeps its old value").arg(key));
+            detail::logError(
+                VZ_HERE, QStringLiteral("The token \"%1\" could not be protected; it keeps its old value").arg(key));
             return false;
         }
         return detail::writeStoredValue(*this, key, stored);

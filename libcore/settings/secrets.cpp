@@ -24,8 +24,8 @@ namespace core::settings {
 
 namespace {
 
-constexpr char kPrefix[] = "vzsecret1:";
-constexpr int kPrefixSize = sizeof(kPrefix) - 1;
+constexpr char kSecretPrefix[] = "vzsecret1:";
+constexpr int kSecretPrefixSize = sizeof(kSecretPrefix) - 1;
 constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
@@ -248,12 +248,12 @@ QByteArray protectSecret(QString const& secret)
         logCipherFailure(VZ_HERE, "encrypting a secret failed; the secret is not stored");
         return {};
     }
-    return QByteArray(kPrefix, kPrefixSize) + sealed.toBase64();
+    return QByteArray(kSecretPrefix, kSecretPrefixSize) + sealed.toBase64();
 }
 
 bool isProtectedSecret(QByteArray const& stored)
 {
-    return stored.startsWith(QByteArray(kPrefix, kPrefixSize));
+    return stored.startsWith(QByteArray(kSecretPrefix, kSecretPrefixSize));
 }
 
 std::optional<QString> unprotectSecret(QByteArray const& stored)
@@ -263,7 +263,7 @@ std::optional<QString> unprotectSecret(QByteArray const& stored)
     if (!isProtectedSecret(stored))
         return std::nullopt;
     auto const decoded =
-        QByteArray::fromBase64Encoding(stored.mid(kPrefixSize), QByteArray::AbortOnBase64DecodingErrors);
+        QByteArray::fromBase64Encoding(stored.mid(kSecretPrefixSize), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize)
         return std::nullopt;
     QByteArray const& sealed = decoded.decoded;

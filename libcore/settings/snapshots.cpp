@@ -16,15 +16,15 @@ namespace core::settings {
 
 namespace {
 
-QString const kNode = QStringLiteral("snapshots");
-QString const kFolder = QStringLiteral("folder");
-QString const kDuplicateFolders = QStringLiteral("duplicate_folders");
-QString const kFileNamePattern = QStringLiteral("file_name_pattern");
+QString const kSnapshotsNode = QStringLiteral("snapshots");
+QString const kSnapshotsFolder = QStringLiteral("folder");
+QString const kSnapshotsDuplicateFolders = QStringLiteral("duplicate_folders");
+QString const kSnapshotsFileNamePattern = QStringLiteral("file_name_pattern");
 QString const kDelay = QStringLiteral("delay_v2");
 QString const kShutterSound = QStringLiteral("shutter_around");
-QString const kDuplicateEnabled = QStringLiteral("duplicate_enabled");
+QString const kSnapshotsDuplicateEnabled = QStringLiteral("duplicate_enabled");
 
-constexpr int kMaxStoredDuplicateFolders = 4;
+constexpr int kMaxStoredSnapshotsDuplicateFolders = 4;
 
 // QDir takes an empty path for the current folder, so existence is asked of the name as given.
 bool isExistingFolder(QString const& path)
@@ -37,7 +37,7 @@ QString absoluteFolder(QString const& path)
     return QDir::toNativeSeparators(QDir(path).absolutePath());
 }
 
-QStringList existingFolders(QStringList const& folders)
+QStringList existingSnapshotsFolders(QStringList const& folders)
 {
     QStringList result;
     for (QString const& folder : folders) {
@@ -51,25 +51,26 @@ QStringList existingFolders(QStringList const& folders)
 
 struct Snapshots::Impl : public QObject, private core::AppSettingsObject
 {
-    explicit Impl(Snapshots* owner) : q(owner) { initFromRoot(kNode); }
+    explicit Impl(Snapshots* owner) : q(owner) { initFromRoot(kSnapshotsNode); }
 
     void loadFromSettings() override
     {
         // The stored folder is taken even when it is gone; the snapshotter creates it.
-        folder = QDir::toNativeSeparators(getValue(kFolder, defaultFolder()).toString());
+        folder = QDir::toNativeSeparators(getValue(kSnapshotsFolder, defaultFolder()).toString());
 
-        QStringList stored = getValue(kDuplicateFolders, QStringList()).toStringList();
-        while (stored.size() > kMaxStoredDuplicateFolders)
+        QStringList stored = getValue(kSnapshotsDuplicateFolders, QStringList()).toStringList();
+        while (stored.size() > kMaxStoredSnapshotsDuplicateFolders)
             stored.removeLast();
-        duplicateFolders = existingFolders(stored);
+        duplicateFolders = existingSnapshotsFolders(stored);
         emit q->duplicateListChanged();
 
-        fileNamePattern = getValue(kFileNamePattern, QCoreApplication::translate("Mix", "My Snapshot")).toString();
+        fileNamePattern =
+            getValue(kSnapshotsFileNamePattern, QCoreApplication::translate("Mix", "My Snapshot")).toString();
         delay = getValue(kDelay, 0u).toUInt();
         if (!allowedDelayList().contains(delay))
             delay = 0;
         shutterSound = getValue(kShutterSound, true).toBool();
-        duplicateEnabled = getValue(kDuplicateEnabled, false).toBool();
+        duplicateEnabled = getValue(kSnapshotsDuplicateEnabled, false).toBool();
     }
 
     bool saveToSettings(bool) override { return false; }
@@ -113,7 +114,7 @@ void Snapshots::setFolder(QString const& path)
     if (!isExistingFolder(path))
         return;
     QString const absolute = absoluteFolder(path);
-    if (detail::changeStoredValue(d->storeObject(), kFolder, d->folder, absolute))
+    if (detail::changeStoredValue(d->storeObject(), kSnapshotsFolder, d->folder, absolute))
         emit folderChanged(absolute);
 }
 
@@ -125,8 +126,8 @@ QStringList Snapshots::duplicateFolders() const
 void Snapshots::setDuplicateFolders(QStringList const& folders)
 {
     // No comparison with the cache: the folders are checked against the disk on every call.
-    QStringList const existing = existingFolders(folders);
-    if (!detail::writeStoredValue(d->storeObject(), kDuplicateFolders, existing))
+    QStringList const existing = existingSnapshotsFolders(folders);
+    if (!detail::writeStoredValue(d->storeObject(), kSnapshotsDuplicateFolders, existing))
         return;
     d->duplicateFolders = existing;
     emit duplicateListChanged();
@@ -139,7 +140,7 @@ bool Snapshots::isDuplicateEnabled() const
 
 void Snapshots::setDuplicateEnabled(bool enabled)
 {
-    if (detail::changeStoredValue(d->storeObject(), kDuplicateEnabled, d->duplicateEnabled, enabled))
+    if (detail::changeStoredValue(d->storeObject(), kSnapshotsDuplicateEnabled, d->duplicateEnabled, enabled))
         emit duplicateEnabledChanged();
 }
 
@@ -150,7 +151,7 @@ QString Snapshots::fileNamePattern() const
 
 void Snapshots::setFileNamePattern(QString const& pattern)
 {
-    if (detail::changeStoredValue(d->storeObject(), kFileNamePattern, d->fileNamePattern, pattern))
+    if (detail::changeStoredValue(d->storeObject(), kSnapshotsFileNamePattern, d->fileNamePattern, pattern))
         emit fileNamePatternChanged(pattern);
 }
 

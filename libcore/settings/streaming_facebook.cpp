@@ -13,9 +13,9 @@ using core::network::web::api::facebook::StreamDestinationType;
 
 namespace {
 
-QString const kTitle = QStringLiteral("facebook_stream_title");
-QString const kDescription = QStringLiteral("facebook_stream_description");
-QString const kPrivacy = QStringLiteral("privacy");
+QString const kFacebookTitle = QStringLiteral("facebook_stream_title");
+QString const kFacebookDescription = QStringLiteral("facebook_stream_description");
+QString const kFacebookPrivacy = QStringLiteral("privacy");
 QString const kDestinationType = QStringLiteral("current_stream_destination_type");
 QString const kDestinationId = QStringLiteral("current_stream_destination_id");
 QString const kDestinationName = QStringLiteral("current_stream_destination_name");
@@ -51,7 +51,7 @@ StreamDestinationType destinationTypeFromCode(QString const& code)
     return StreamDestinationType::MyPage;
 }
 
-void registerTypes()
+void registerFacebookTypes()
 {
     static bool const registered = [] {
         qRegisterMetaType<Privacy>("core::network::web::api::facebook::Privacy");
@@ -67,7 +67,7 @@ void registerTypes()
 
 struct Facebook::Impl
 {
-    explicit Impl(Facebook* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Facebook* owner) : q(owner) { registerFacebookTypes(); }
 
     Facebook* q;
     QString title;
@@ -92,7 +92,7 @@ QString Facebook::streamTitle() const
 
 void Facebook::setStreamTitle(QString const& title)
 {
-    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, title))
+    if (core::settings::detail::changeStoredValue(*this, kFacebookTitle, d->title, title))
         emit streamTitleChanged(title);
 }
 
@@ -103,7 +103,7 @@ QString Facebook::streamDescription() const
 
 void Facebook::setStreamDescription(QString const& description)
 {
-    if (core::settings::detail::changeStoredValue(*this, kDescription, d->description, description))
+    if (core::settings::detail::changeStoredValue(*this, kFacebookDescription, d->description, description))
         emit descriptionChanged(description);
 }
 
@@ -114,7 +114,7 @@ Privacy Facebook::privacy() const
 
 void Facebook::setPrivacy(Privacy privacy)
 {
-    if (core::settings::detail::changeStoredValue(*this, kPrivacy, d->privacy, privacy))
+    if (core::settings::detail::changeStoredValue(*this, kFacebookPrivacy, d->privacy, privacy))
         emit privacyChanged(privacy);
 }
 
@@ -155,9 +155,9 @@ void Facebook::resetToDefault()
 
 void Facebook::loadFromSettings()
 {
-    d->title = getValue(kTitle, QString()).toString();
-    d->description = getValue(kDescription, QString()).toString();
-    d->privacy = detail::toEnum<Privacy>(getValue(kPrivacy, QVariant::fromValue(Privacy::Everyone)));
+    d->title = getValue(kFacebookTitle, QString()).toString();
+    d->description = getValue(kFacebookDescription, QString()).toString();
+    d->privacy = detail::toEnum<Privacy>(getValue(kFacebookPrivacy, QVariant::fromValue(Privacy::Everyone)));
     d->destinationType = destinationTypeFromCode(getValue(kDestinationType).toString());
     d->destination.id = getValue(kDestinationId, QString()).toString();
     d->destination.name = getValue(kDestinationName, QString()).toString();
@@ -169,9 +169,9 @@ bool Facebook::saveToSettings(bool full)
         return true;
     QString const code = destinationTypeCode(d->destinationType);
     return detail::saveAll(*this, {
-                                      {kTitle, d->title},
-                                      {kDescription, d->description},
-                                      {kPrivacy, QVariant::fromValue(d->privacy)},
+                                      {kFacebookTitle, d->title},
+                                      {kFacebookDescription, d->description},
+                                      {kFacebookPrivacy, QVariant::fromValue(d->privacy)},
                                       {kDestinationType, code},
                                       {kDestinationId, d->destination.id},
                                       {kDestinationName, d->destination.name},

@@ -10,7 +10,7 @@ namespace core::settings::rtmp {
 
 namespace {
 
-QString const kTitle = QStringLiteral("streaming_title");
+QString const kTwitchTitle = QStringLiteral("streaming_title");
 QString const kGame = QStringLiteral("name_of_game");
 QString const kServerName = QStringLiteral("name_of_server");
 QString const kServerUrl = QStringLiteral("server_url");
@@ -39,7 +39,7 @@ QString Twitch::title() const
 
 void Twitch::setTitle(QString const& title)
 {
-    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, title))
+    if (core::settings::detail::changeStoredValue(*this, kTwitchTitle, d->title, title))
         emit titleChanged(title);
 }
 
@@ -80,7 +80,7 @@ void Twitch::resetToDefault()
     TransactionGuard guard;
     if (!guard.isOpen())
         return;
-    for (QString const& key : {kTitle, kGame, kServerName, kServerUrl}) {
+    for (QString const& key : {kTwitchTitle, kGame, kServerName, kServerUrl}) {
         if (!deleteValue(key)) {
             P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
                 << "The Twitch value \"" << key << "\" could not be removed; the Twitch settings stay as they are";
@@ -110,7 +110,7 @@ void Twitch::resetToDefault()
 
 void Twitch::loadFromSettings()
 {
-    d->title = getValue(kTitle, QString()).toString();
+    d->title = getValue(kTwitchTitle, QString()).toString();
     d->game = getValue(kGame, QString()).toString();
     d->serverName = getValue(kServerName, QString()).toString();
     d->serverUrl = getValue(kServerUrl, QString()).toString();
@@ -121,7 +121,7 @@ bool Twitch::saveToSettings(bool full)
     if (!full)
         return true;
     return detail::saveAll(*this, {
-                                      {kTitle, d->title},
+                                      {kTwitchTitle, d->title},
                                       {kGame, d->game},
                                       {kServerName, d->serverName},
                                       {kServerUrl, d->serverUrl},

@@ -10,9 +10,9 @@ using core::network::web::api::YoutubePrivacy;
 
 namespace {
 
-QString const kTitle = QStringLiteral("youtube_stream_title");
-QString const kDescription = QStringLiteral("youtube_stream_description");
-QString const kPrivacy = QStringLiteral("youtube_stream_privacy");
+QString const kYoutubeTitle = QStringLiteral("youtube_stream_title");
+QString const kYoutubeDescription = QStringLiteral("youtube_stream_description");
+QString const kYoutubePrivacy = QStringLiteral("youtube_stream_privacy");
 QString const kVideoCategoryId = QStringLiteral("youtube_stream_video_category_id");
 QString const kMadeForKids = QStringLiteral("youtube_stream_made_for_kids");
 QString const kThumbnailFilename = QStringLiteral("youtube_stream_thumbnail_filename");
@@ -22,7 +22,7 @@ QString const kAllowEmbedding = QStringLiteral("youtube_stream_allow_embedding")
 
 QString const kNoCategory = QStringLiteral("-1");
 
-void registerTypes()
+void registerYoutubeTypes()
 {
     static bool const registered = [] {
         qRegisterMetaType<YoutubePrivacy>("core::network::web::api::YoutubePrivacy");
@@ -38,7 +38,7 @@ void registerTypes()
 
 struct Youtube::Impl
 {
-    explicit Impl(Youtube* owner) : q(owner) { registerTypes(); }
+    explicit Impl(Youtube* owner) : q(owner) { registerYoutubeTypes(); }
 
     Youtube* q;
     QString title;
@@ -63,7 +63,7 @@ QString Youtube::title() const
 
 void Youtube::setTitle(QString const& value)
 {
-    if (core::settings::detail::changeStoredValue(*this, kTitle, d->title, value))
+    if (core::settings::detail::changeStoredValue(*this, kYoutubeTitle, d->title, value))
         emit titleChanged(value);
 }
 
@@ -74,7 +74,7 @@ QString Youtube::description() const
 
 void Youtube::setDescription(QString const& value)
 {
-    if (core::settings::detail::changeStoredValue(*this, kDescription, d->description, value))
+    if (core::settings::detail::changeStoredValue(*this, kYoutubeDescription, d->description, value))
         emit descriptionChanged(value);
 }
 
@@ -85,7 +85,7 @@ YoutubePrivacy Youtube::privacy() const
 
 void Youtube::setPrivacy(YoutubePrivacy value)
 {
-    if (core::settings::detail::changeStoredValue(*this, kPrivacy, d->privacy, value))
+    if (core::settings::detail::changeStoredValue(*this, kYoutubePrivacy, d->privacy, value))
         emit privacyChanged(value);
 }
 
@@ -172,9 +172,9 @@ void Youtube::resetToDefault()
 
 void Youtube::loadFromSettings()
 {
-    d->title = getValue(kTitle, QString()).toString();
-    d->description = getValue(kDescription, QString()).toString();
-    d->privacy = detail::toEnum<YoutubePrivacy>(getValue(kPrivacy, QVariant::fromValue(YoutubePrivacy::Public)));
+    d->title = getValue(kYoutubeTitle, QString()).toString();
+    d->description = getValue(kYoutubeDescription, QString()).toString();
+    d->privacy = detail::toEnum<YoutubePrivacy>(getValue(kYoutubePrivacy, QVariant::fromValue(YoutubePrivacy::Public)));
     d->videoCategoryId = getValue(kVideoCategoryId, kNoCategory).toString();
     d->madeForKids =
         detail::toEnum<YoutubeMadeForKids>(getValue(kMadeForKids, QVariant::fromValue(YoutubeMadeForKids::NotStated)));
@@ -189,10 +189,10 @@ bool Youtube::saveToSettings(bool full)
     if (!full)
         return true;
     return detail::saveAll(*this, {
-                                      {kTitle, d->title},
-                                      {kDescription, d->description},
+                                      {kYoutubeTitle, d->title},
+                                      {kYoutubeDescription, d->description},
                                       {kVideoCategoryId, d->videoCategoryId},
-                                      {kPrivacy, QVariant::fromValue(d->privacy)},
+                                      {kYoutubePrivacy, QVariant::fromValue(d->privacy)},
                                       {kMadeForKids, QVariant::fromValue(d->madeForKids)},
                                       {kThumbnailFilename, d->thumbnailFilename},
                                       {kLowLatency, d->lowLatency},

@@ -17,7 +17,7 @@ using core::video::LiveRendererMode;
 namespace resolution = core::video::resolution;
 namespace source_info = core::video::source::info;
 
-QString const kNode = QStringLiteral("video");
+QString const kVideoNode = QStringLiteral("video");
 QString const kFps = QStringLiteral("fps");
 QString const kAntialiasing = QStringLiteral("live_preview_antialiasing");
 QString const kResolutionPrefix = QStringLiteral("resolution_");
@@ -74,7 +74,7 @@ struct Video::Impl : public QObject, private core::AppSettingsObject
     explicit Impl(Video* owner) : q(owner)
     {
         registerSignalTypes();
-        initFromRoot(kNode);
+        initFromRoot(kVideoNode);
     }
 
     void loadFromSettings() override

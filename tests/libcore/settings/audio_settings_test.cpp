@@ -21,9 +21,9 @@ using test_support::StoredValues;
 
 namespace {
 
-QStringList const kKeys = {"noise_suppressor_enabled", "noise_suppressor_value",  "sound_muted",
-                           "playback_device",          "playback_volume",         "listen_microphones",
-                           "listen_audio_playlist",    "listen_live_video_source"};
+QStringList const kAudioKeys = {"noise_suppressor_enabled", "noise_suppressor_value",  "sound_muted",
+                                "playback_device",          "playback_volume",         "listen_microphones",
+                                "listen_audio_playlist",    "listen_live_video_source"};
 
 void setOutputDevices(QStringList const& names)
 {
@@ -36,7 +36,7 @@ class AudioSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (QString const& key : kKeys)
+        for (QString const& key : kAudioKeys)
             store.deleteValue(key);
         setOutputDevices({});
     }
@@ -58,13 +58,13 @@ TEST_F(AudioSettings, FirstStartGivesDefaultsAndWritesNothing)
     EXPECT_EQ(Audio::minNoiseSuppressorValue(), 0);
     EXPECT_EQ(Audio::maxNoiseSuppressorValue(), -50);
 
-    for (QString const& key : kKeys)
+    for (QString const& key : kAudioKeys)
         EXPECT_FALSE(store.stored(key).has_value()) << key.toStdString();
 }
 
 // ---- Values stored out of range or of the wrong type are normalised at load, in memory only -------------------
 
-struct LoadCase
+struct AudioLoadCase
 {
     char const* name;
     char const* key;
@@ -83,13 +83,13 @@ double volume(Audio const& audio)
     return audio.playbackVolume();
 }
 
-class AudioLoad : public AudioSettings, public ::testing::WithParamInterface<LoadCase>
+class AudioLoad : public AudioSettings, public ::testing::WithParamInterface<AudioLoadCase>
 {
 };
 
 TEST_P(AudioLoad, NormalisesWithoutWritingBack)
 {
-    LoadCase const& c = GetParam();
+    AudioLoadCase const& c = GetParam();
     ASSERT_TRUE(store.setValue(QString::fromLatin1(c.key), c.stored));
 
     Audio audio;
@@ -106,22 +106,22 @@ TEST_P(AudioLoad, NormalisesWithoutWritingBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Clamps, AudioLoad,
-    ::testing::Values(LoadCase{"SuppressorAboveZero", "noise_suppressor_value", 20, suppression, 0},
-                      LoadCase{"SuppressorBelowRange", "noise_suppressor_value", -80, suppression, -50},
-                      // 200's low byte is -56 as a signed value, below the range.
-                      LoadCase{"SuppressorLowByteBelowRange", "noise_suppressor_value", 200, suppression, -50},
-                      // 226's low byte is -30, inside the range.
-                      LoadCase{"SuppressorLowByteInRange", "noise_suppressor_value", 226, suppression, -30},
-                      LoadCase{"SuppressorInRange", "noise_suppressor_value", -20, suppression, -20},
-                      LoadCase{"SuppressorStrongest", "noise_suppressor_value", -50, suppression, -50},
-                      LoadCase{"SuppressorJustBelowRange", "noise_suppressor_value", -51, suppression, -50},
-                      LoadCase{"SuppressorNotANumber", "noise_suppressor_value", QStringLiteral("loud"), suppression,
-                               0},
-                      LoadCase{"VolumeAboveOne", "playback_volume", 1.5f, volume, 1.0},
-                      LoadCase{"VolumeNegative", "playback_volume", -0.2f, volume, 0.0},
-                      LoadCase{"VolumeInRange", "playback_volume", 0.25f, volume, 0.25},
-                      LoadCase{"VolumeNotANumberText", "playback_volume", QStringLiteral("x"), volume, 0.0},
-                      LoadCase{"VolumeNaN", "playback_volume", std::numeric_limits<float>::quiet_NaN(), volume, 1.0}),
+    ::testing::Values(
+        AudioLoadCase{"SuppressorAboveZero", "noise_suppressor_value", 20, suppression, 0},
+        AudioLoadCase{"SuppressorBelowRange", "noise_suppressor_value", -80, suppression, -50},
+        // 200's low byte is -56 as a signed value, below the range.
+        AudioLoadCase{"SuppressorLowByteBelowRange", "noise_suppressor_value", 200, suppression, -50},
+        // 226's low byte is -30, inside the range.
+        AudioLoadCase{"SuppressorLowByteInRange", "noise_suppressor_value", 226, suppression, -30},
+        AudioLoadCase{"SuppressorInRange", "noise_suppressor_value", -20, suppression, -20},
+        AudioLoadCase{"SuppressorStrongest", "noise_suppressor_value", -50, suppression, -50},
+        AudioLoadCase{"SuppressorJustBelowRange", "noise_suppressor_value", -51, suppression, -50},
+        AudioLoadCase{"SuppressorNotANumber", "noise_suppressor_value", QStringLiteral("loud"), suppression, 0},
+        AudioLoadCase{"VolumeAboveOne", "playback_volume", 1.5f, volume, 1.0},
+        AudioLoadCase{"VolumeNegative", "playback_volume", -0.2f, volume, 0.0},
+        AudioLoadCase{"VolumeInRange", "playback_volume", 0.25f, volume, 0.25},
+        AudioLoadCase{"VolumeNotANumberText", "playback_volume", QStringLiteral("x"), volume, 0.0},
+        AudioLoadCase{"VolumeNaN", "playback_volume", std::numeric_limits<float>::quiet_NaN(), volume, 1.0}),
     [](auto const& info) { return std::string(info.param.name); });
 
 // ---- Setters clamp before they compare -----------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(AudioSettings, VolumeSetterClampsStoresAndRefusesNaN)
 
 // ---- The switches follow the common form ----------------------------------------------------------------------
 
-struct Switch
+struct AudioSwitch
 {
     char const* key;
     void (Audio::*set)(bool);
@@ -202,7 +202,7 @@ struct Switch
     bool byDefault;
 };
 
-Switch const kSwitches[] = {
+AudioSwitch const kSwitches[] = {
     {"noise_suppressor_enabled", &Audio::setNoiseSuppressorEnabled, &Audio::noiseSuppressorEnabled,
      &Audio::noiseSuppressorEnabledChanged, false},
     {"sound_muted", &Audio::setSoundMuted, &Audio::isSoundMuted, &Audio::soundMutedChanged, false},
@@ -217,7 +217,7 @@ Switch const kSwitches[] = {
 TEST_F(AudioSettings, SwitchesWriteAndSignalOnlyRealChanges)
 {
     Audio audio;
-    for (Switch const& s : kSwitches) {
+    for (AudioSwitch const& s : kSwitches) {
         SCOPED_TRACE(s.key);
         QString const key = QString::fromLatin1(s.key);
         QSignalSpy spy(&audio, s.changed);
@@ -377,7 +377,7 @@ TEST(Child, DISABLED_AudioUnwritableStore)
     EXPECT_EQ(audio.playbackVolume(), 1.0f);
     EXPECT_EQ(suppressor.count() + device.count() + volumeSpy.count(), 0);
 
-    for (Switch const& s : kSwitches) {
+    for (AudioSwitch const& s : kSwitches) {
         SCOPED_TRACE(s.key);
         QSignalSpy spy(&audio, s.changed);
         (audio.*s.set)(!s.byDefault);

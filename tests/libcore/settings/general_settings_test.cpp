@@ -5,6 +5,7 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/general_device_preferences.h"
 #include "libcore/settings/remote_control.h"
+#include "tests/libcore/settings/native_settings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
@@ -36,29 +37,24 @@ namespace language = core::misc::language;
 
 namespace {
 
-QString const kPrefix = QStringLiteral("/core/settings/general/");
+using settings_test::nativeSettings;
+
+QString const kGeneralPrefix = QStringLiteral("/core/settings/general/");
 QString const kDefaultName = QStringLiteral("Vezmora Virtual Webcam");
 char const kChildVariable[] = "VZ_GENERAL_TEST_CHILD";
 
-std::unique_ptr<QSettings> nativeSettings()
-{
-    auto const* features = core::feature::manager();
-    return std::make_unique<QSettings>(QString::fromStdWString(features->companyNameSystem()),
-                                       QString::fromStdWString(features->appNameSystem()));
-}
-
 QVariant stored(QString const& key)
 {
-    return nativeSettings()->value(kPrefix + key);
+    return nativeSettings()->value(kGeneralPrefix + key);
 }
 
 void store(QString const& key, QVariant const& value)
 {
     auto s = nativeSettings();
     if (value.isValid())
-        s->setValue(kPrefix + key, value);
+        s->setValue(kGeneralPrefix + key, value);
     else
-        s->remove(kPrefix + key);
+        s->remove(kGeneralPrefix + key);
     s->sync();
 }
 
@@ -174,7 +170,7 @@ TEST_F(GeneralTest, OwnsUnboundApiSettingsWithTheirDefaults)
     EXPECT_FALSE(api->isServerStarted());
 }
 
-struct LoadCase
+struct GeneralLoadCase
 {
     char const* key;
     QVariant storedValue; // invalid: the key is missing
@@ -188,7 +184,7 @@ TEST_F(GeneralTest, LoadingNormalisesStoredValues)
     auto const lang = [](General const& g) { return int(g.languageType()); };
     auto const render = [](General const& g) { return static_cast<int>(g.videoRenderType()); };
     auto const force = [](General const& g) { return int(g.isForceDriverOutputResolution()); };
-    LoadCase const cases[] = {
+    GeneralLoadCase const cases[] = {
         {"language", 17, lang, 17},
         {"language", 4, lang, 4},
         {"language", 3, lang, 3}, // reserved, but inside the table's range
@@ -232,7 +228,7 @@ TEST_F(GeneralTest, OpenGlIsKeptForTheRunAndReadAsAutomaticAtTheNextStart)
 
 // ---- Setters of the native settings ---------------------------------------------------------------------------
 
-struct SetterCase
+struct GeneralSetterCase
 {
     char const* name;
     char const* key;
@@ -244,9 +240,9 @@ struct SetterCase
     int expected; // the getter after set, and the signal's argument where it has one
 };
 
-std::vector<SetterCase> const& setterCases()
+std::vector<GeneralSetterCase> const& setterCases()
 {
-    static std::vector<SetterCase> const cases = {
+    static std::vector<GeneralSetterCase> const cases = {
         {"Language", "language", 7, "languageTypeChanged", true, [](General& g) { g.setLanguage(language::German); },
          [](General const& g) { return int(g.languageType()); }, 7},
         {"VersionNotification", "version_notification", false, "notificationAboutNewVersionEnabledChanged", false,
@@ -282,7 +278,7 @@ std::vector<SetterCase> const& setterCases()
     return cases;
 }
 
-class GeneralSetterTest : public GeneralTest, public ::testing::WithParamInterface<SetterCase>
+class GeneralSetterTest : public GeneralTest, public ::testing::WithParamInterface<GeneralSetterCase>
 {
 };
 
@@ -290,7 +286,7 @@ class GeneralSetterTest : public GeneralTest, public ::testing::WithParamInterfa
 // key removed behind the group's back stays missing), except the GPU buffer count, which always does both.
 TEST_P(GeneralSetterTest, WritesCachesAndSignalsOnlyChanges)
 {
-    SetterCase const& c = GetParam();
+    GeneralSetterCase const& c = GetParam();
     QString const key = QString::fromLatin1(c.key);
     bool const repeats = std::string(c.key) == "gpu_buffers_count";
     {
@@ -507,7 +503,7 @@ TEST(VirtualWebcamNameCheck, AcceptsAsciiLettersDigitsAndInnerBlanksOnly)
 // ---- Across processes -----------------------------------------------------------------------------------------
 
 // One start of the program: runs Child.DISABLED_<name>, marked as the child, with the given environment.
-void runChild(char const* name, std::vector<std::pair<QString, QString>> environment = {})
+void runGeneralChild(char const* name, std::vector<std::pair<QString, QString>> environment = {})
 {
     environment.emplace_back(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     test_support::runChild(name, environment);
@@ -527,7 +523,7 @@ TEST_F(GeneralTest, ValuesSurviveARestart)
         general.setAutoStartEnabled(true);
         ASSERT_TRUE(general.setVirtualWebcamName(QStringLiteral("Studio Cam 2")));
     }
-    runChild("ReadsWhatTheParentSet");
+    runGeneralChild("ReadsWhatTheParentSet");
 }
 
 TEST(Child, DISABLED_ReadsWhatTheParentSet)
@@ -547,8 +543,8 @@ TEST(GeneralWriteFailure, RefusedWritesChangeNothingAndAreLogged)
 {
     test_support::TempFolder config;
     test_support::TempFolder logs;
-    runChild("RefusedWrites", {{QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.str())},
-                               {QStringLiteral("VZ_GENERAL_TEST_LOGS"), QString::fromStdString(logs.str())}});
+    runGeneralChild("RefusedWrites", {{QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.str())},
+                                      {QStringLiteral("VZ_GENERAL_TEST_LOGS"), QString::fromStdString(logs.str())}});
 
     auto const records = test_support::readRecords(logs.path());
     for (auto const& c : setterCases()) {

@@ -4,6 +4,7 @@
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/secrets.h"
 
+#include "tests/libcore/settings/store_queries.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
@@ -26,6 +27,8 @@ using test_support::runChild;
 
 namespace {
 
+using settings_test::objectExists;
+
 QString const kList = QStringLiteral("ip_cameras");
 
 core::data_storing::AppSettings& store()
@@ -42,13 +45,6 @@ IPCameraDescriptor cam(QString const& name, QString const& password = QString(),
 QVector<int> linkedIds()
 {
     return store().getObjectsID(0, kList);
-}
-
-bool objectExists(int id)
-{
-    QString const count = test_support::sqliteQuery(
-        core::misc::settingsPath(), QStringLiteral("SELECT count(*) FROM object WHERE id = %1;").arg(id));
-    return count == QStringLiteral("1");
 }
 
 // Every signal of a group, in the order emitted.

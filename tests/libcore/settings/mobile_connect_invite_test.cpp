@@ -1,6 +1,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/settings/mobile_connect.h"
+#include "tests/libcore/settings/native_settings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_main.h"
 
@@ -22,25 +23,20 @@ using core::settings::MobileConnect;
 
 namespace {
 
-QString const kPrefix = QStringLiteral("/core/settings/mobile_connect/");
+using settings_test::nativeSettings;
 
-std::unique_ptr<QSettings> nativeSettings()
-{
-    auto const* features = core::feature::manager();
-    return std::make_unique<QSettings>(core::misc::helpers::wtoq(features->companyNameSystem()),
-                                       core::misc::helpers::wtoq(features->appNameSystem()));
-}
+QString const kMobileConnectPrefix = QStringLiteral("/core/settings/mobile_connect/");
 
-void store(QString const& key, QVariant const& value)
+void storeInviteValue(QString const& key, QVariant const& value)
 {
     auto s = nativeSettings();
-    s->setValue(kPrefix + key, value);
+    s->setValue(kMobileConnectPrefix + key, value);
     s->sync();
 }
 
-QVariant stored(QString const& key)
+QVariant storedInviteValue(QString const& key)
 {
-    return nativeSettings()->value(kPrefix + key);
+    return nativeSettings()->value(kMobileConnectPrefix + key);
 }
 
 class MobileConnectTest : public ::testing::Test
@@ -67,7 +63,7 @@ TEST_F(MobileConnectTest, NothingStoredIsNeverValid)
     EXPECT_EQ(invite.expirationTimeSeconds(), 0);
     EXPECT_FALSE(invite.isValid());
     // Reading wrote nothing.
-    EXPECT_FALSE(nativeSettings()->contains(kPrefix + QStringLiteral("invite_guid")));
+    EXPECT_FALSE(nativeSettings()->contains(kMobileConnectPrefix + QStringLiteral("invite_guid")));
 }
 
 TEST_F(MobileConnectTest, ExpirationIsCountedInUtc)
@@ -104,8 +100,8 @@ TEST_F(MobileConnectTest, ExpirationIsCountedInUtc)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        store(QStringLiteral("invite_guid"), c.guid);
-        store(QStringLiteral("expiration_date"), c.expiration);
+        storeInviteValue(QStringLiteral("invite_guid"), c.guid);
+        storeInviteValue(QStringLiteral("expiration_date"), c.expiration);
         MobileConnect invite;
         EXPECT_EQ(invite.inviteGuid(), c.guid);
         EXPECT_EQ(invite.expirationDate(), c.expiration);
@@ -125,7 +121,7 @@ TEST_F(MobileConnectTest, SettersSignalEachChangedText)
     invite.setExpirationDate(isoIn(120));
     EXPECT_EQ(changes.count(), 2);
     EXPECT_TRUE(invite.isValid());
-    EXPECT_EQ(stored(QStringLiteral("invite_guid")), QVariant(QStringLiteral("abc-DEF")));
+    EXPECT_EQ(storedInviteValue(QStringLiteral("invite_guid")), QVariant(QStringLiteral("abc-DEF")));
 
     invite.setInviteGuid(QStringLiteral("abc-DEF"));
     invite.setExpirationDate(invite.expirationDate());
@@ -133,7 +129,7 @@ TEST_F(MobileConnectTest, SettersSignalEachChangedText)
 
     invite.setInviteGuid(QStringLiteral("ABC-def")); // case alone is a change
     EXPECT_EQ(changes.count(), 3);
-    EXPECT_EQ(stored(QStringLiteral("invite_guid")), QVariant(QStringLiteral("ABC-def")));
+    EXPECT_EQ(storedInviteValue(QStringLiteral("invite_guid")), QVariant(QStringLiteral("ABC-def")));
 
     // The invite-token listener clears both texts: one signal per text.
     invite.setExpirationDate(QString());
@@ -147,16 +143,16 @@ TEST_F(MobileConnectTest, SettersSignalEachChangedText)
 TEST_F(MobileConnectTest, ValuesAreReadOnlyAtConstruction)
 {
     MobileConnect invite;
-    store(QStringLiteral("invite_guid"), QStringLiteral("written elsewhere"));
+    storeInviteValue(QStringLiteral("invite_guid"), QStringLiteral("written elsewhere"));
     EXPECT_EQ(invite.inviteGuid(), QStringLiteral("true"));
     EXPECT_EQ(MobileConnect().inviteGuid(), QStringLiteral("written elsewhere"));
 }
 
-constexpr char kChildEnv[] = "VZ_MOBILE_CONNECT_CHILD";
+constexpr char kInviteChildEnv[] = "VZ_MOBILE_CONNECT_CHILD";
 
-void runChild(char const* test, std::vector<std::pair<QString, QString>> environment = {})
+void runInviteChild(char const* test, std::vector<std::pair<QString, QString>> environment = {})
 {
-    environment.emplace_back(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
+    environment.emplace_back(QString::fromLatin1(kInviteChildEnv), QStringLiteral("1"));
     test_support::runChild(test, environment);
 }
 
@@ -167,12 +163,12 @@ TEST_F(MobileConnectTest, InviteSurvivesARestart)
         invite.setInviteGuid(QStringLiteral("7f1c-guid"));
         invite.setExpirationDate(QStringLiteral("2091-05-04T03:02:01Z"));
     }
-    runChild("MobileConnectChild.DISABLED_ReadsTheInvite");
+    runInviteChild("MobileConnectChild.DISABLED_ReadsTheInvite");
 }
 
 TEST(MobileConnectChild, DISABLED_ReadsTheInvite)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kChildEnv));
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kInviteChildEnv));
     MobileConnect invite;
     EXPECT_EQ(invite.inviteGuid(), QStringLiteral("7f1c-guid"));
     EXPECT_EQ(invite.expirationDate(), QStringLiteral("2091-05-04T03:02:01Z"));
@@ -187,12 +183,12 @@ TEST_F(MobileConnectTest, RefusedWriteChangesNothing)
     QFile blocker(config.filePath(core::misc::helpers::wtoq(core::feature::manager()->companyNameSystem())));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    runChild("MobileConnectChild.DISABLED_CannotWrite", {{QStringLiteral("XDG_CONFIG_HOME"), config.path()}});
+    runInviteChild("MobileConnectChild.DISABLED_CannotWrite", {{QStringLiteral("XDG_CONFIG_HOME"), config.path()}});
 }
 
 TEST(MobileConnectChild, DISABLED_CannotWrite)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kChildEnv));
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty(kInviteChildEnv));
     MobileConnect invite;
     QSignalSpy changes(&invite, &MobileConnect::inviteGuidChanged);
     invite.setInviteGuid(QStringLiteral("lost"));

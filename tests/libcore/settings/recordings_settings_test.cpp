@@ -4,6 +4,7 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/recordings.h"
+#include "tests/libcore/settings/store_queries.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
@@ -22,16 +23,13 @@ using core::settings::RecordingType;
 
 namespace {
 
+using settings_test::sql;
+
 // The "recordings" object seen without the group: what an older version or another program left in it.
 struct RawRecordings : test_support::StoredValues
 {
     RawRecordings() : StoredValues(QStringLiteral("recordings")) {}
 };
-
-QString sql(QString const& statement)
-{
-    return test_support::sqliteQuery(core::misc::settingsPath(), statement);
-}
 
 // The names of the values stored on the root child "recordings", sorted, one line each.
 QString storedNames()
@@ -299,7 +297,8 @@ TEST(RecordingsChild, DISABLED_ReadsWhatTheParentWrote)
 TEST(RecordingsSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
-    test_support::runChild("RecordingsChild.DISABLED_SettersOnAStoreThatCannotOpen", QString::fromStdString(dataHome.str()));
+    test_support::runChild("RecordingsChild.DISABLED_SettersOnAStoreThatCannotOpen",
+                           QString::fromStdString(dataHome.str()));
 }
 
 TEST(RecordingsChild, DISABLED_SettersOnAStoreThatCannotOpen)

@@ -7,6 +7,7 @@
 #include "libcore/settings/streaming_facebook.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
+#include "tests/libcore/settings/store_queries.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
@@ -26,18 +27,11 @@ using core::settings::Rtmp;
 
 namespace {
 
+using settings_test::objectExists;
+using settings_test::sql;
+
 // A store object seen without any group: what an older version or another program left in it.
 using RawObject = test_support::StoredValues;
-
-QString sql(QString const& statement)
-{
-    return test_support::sqliteQuery(core::misc::settingsPath(), statement);
-}
-
-bool objectExists(int id)
-{
-    return sql(QStringLiteral("SELECT count(*) FROM object WHERE id = %1;").arg(id)) == QStringLiteral("1");
-}
 
 QByteArray fileBytes(QString const& path)
 {

@@ -28,7 +28,7 @@ using core::settings::unprotectSecret;
 
 namespace {
 
-constexpr char kChildEnv[] = "VZ_SECRETS_TEST_CHILD";
+constexpr char kSecretsChildEnv[] = "VZ_SECRETS_TEST_CHILD";
 
 // Every test protects under a data folder of its own, so each one starts without a key file.
 class Secrets : public ::testing::Test
@@ -313,7 +313,7 @@ TEST_F(Secrets, ProcessesRacingForTheKeyFileAgree)
         auto process = std::make_unique<QProcess>();
         test_support::startChild(*process, "SecretsChild.DISABLED_ProtectAndPrint",
                                  {{QStringLiteral("VEZMORA_DATA_HOME"), QString::fromStdString(dataFolder_.string())},
-                                  {QString::fromLatin1(kChildEnv), QString::number(i)}});
+                                  {QString::fromLatin1(kSecretsChildEnv), QString::number(i)}});
         children.push_back(std::move(process));
     }
     for (int i = 0; i < kChildren; ++i) {
@@ -330,7 +330,7 @@ TEST_F(Secrets, ProcessesRacingForTheKeyFileAgree)
 
 TEST(SecretsChild, DISABLED_ProtectAndPrint)
 {
-    QByteArray const stored = protectSecret(QStringLiteral("child %1").arg(qEnvironmentVariable(kChildEnv)));
+    QByteArray const stored = protectSecret(QStringLiteral("child %1").arg(qEnvironmentVariable(kSecretsChildEnv)));
     ASSERT_TRUE(isProtectedSecret(stored));
     std::printf("stored=%s\n", stored.constData());
     std::fflush(stdout);

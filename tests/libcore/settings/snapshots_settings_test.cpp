@@ -22,12 +22,12 @@ using core::settings::Snapshots;
 
 namespace {
 
-struct StoreNode : test_support::StoredVariants
+struct SnapshotsStoreNode : test_support::StoredVariants
 {
-    StoreNode() : StoredVariants(QStringLiteral("snapshots")) {}
+    SnapshotsStoreNode() : StoredVariants(QStringLiteral("snapshots")) {}
 };
 
-QStringList const kKeys{
+QStringList const kSnapshotsKeys{
     QStringLiteral("folder"),   QStringLiteral("duplicate_folders"), QStringLiteral("file_name_pattern"),
     QStringLiteral("delay_v2"), QStringLiteral("shutter_around"),    QStringLiteral("duplicate_enabled")};
 
@@ -37,7 +37,7 @@ class SnapshotSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (QString const& key : kKeys)
+        for (QString const& key : kSnapshotsKeys)
             node.deleteValue(key);
     }
 
@@ -51,7 +51,7 @@ protected:
 
     QString root() const { return QString::fromStdString(temp.str()); }
 
-    StoreNode node;
+    SnapshotsStoreNode node;
     test_support::TempFolder temp;
 };
 
@@ -69,7 +69,7 @@ TEST_F(SnapshotSettings, FirstStartGivesDefaultsAndWritesNothing)
     EXPECT_EQ(snapshots.delay(), 0u);
     EXPECT_TRUE(snapshots.isShutterSoundEnabled());
     EXPECT_EQ(Snapshots::allowedDelayList(), (QList<unsigned int>{0, 3000, 5000}));
-    for (QString const& key : kKeys)
+    for (QString const& key : kSnapshotsKeys)
         EXPECT_FALSE(node.stored(key).isValid()) << "written at load: " << key.toStdString();
 }
 

@@ -88,7 +88,7 @@ TEST(StreamingServices, DefaultsUnboundAndOnEmptyObjects)
 }
 
 // One row per simple value: set a new value (a case-only change counts), set it again, read it back stored.
-struct SetterCase
+struct ServiceSetterCase
 {
     char const* name;
     char const* key;
@@ -101,7 +101,7 @@ struct SetterCase
 
 TEST(StreamingServices, SettersWriteOnceAndSignalOnlyChanges)
 {
-    SetterCase const cases[] = {
+    ServiceSetterCase const cases[] = {
         {"youtube title", "youtube_stream_title",
          [](Youtube& y, Facebook&, Twitch&, int i) { y.setTitle(i ? "my Stream" : "My Stream"); },
          [](Youtube& y, Facebook&, Twitch&) { return QVariant(y.title()); }, SIGNAL(titleChanged(QString)), "My Stream",
@@ -171,7 +171,7 @@ TEST(StreamingServices, SettersWriteOnceAndSignalOnlyChanges)
          [](Youtube&, Facebook&, Twitch& t) { return QVariant(t.game()); }, SIGNAL(gameChanged(QString)), "Chess",
          "chess"},
     };
-    for (SetterCase const& c : cases) {
+    for (ServiceSetterCase const& c : cases) {
         SCOPED_TRACE(c.name);
         Youtube youtube;
         Facebook facebook;

@@ -22,9 +22,9 @@ namespace source_info = core::video::source::info;
 namespace {
 
 // Direct access to the group's store object, to seed values before a load and to see what a setter wrote.
-struct StoreNode : test_support::StoredVariants
+struct VideoStoreNode : test_support::StoredVariants
 {
-    StoreNode() : StoredVariants(QStringLiteral("video")) {}
+    VideoStoreNode() : StoredVariants(QStringLiteral("video")) {}
 };
 
 // The signals' enumeration arguments are registered by name only, so a spy's QVariant is read through its type id.
@@ -70,7 +70,7 @@ protected:
             node.deleteValue(key);
     }
 
-    StoreNode node;
+    VideoStoreNode node;
 };
 
 TEST_F(VideoSettings, FirstStartGivesDefaultsAndWritesNothing)
@@ -207,7 +207,7 @@ TEST_F(VideoSettings, SetResolutionEnabledWritesAndSignalsEveryCall)
 }
 
 // The switches that follow the common setter form: compare, write, cache, signal with the new value.
-struct Switch
+struct VideoSwitch
 {
     char const* key;
     bool initial;
@@ -216,7 +216,7 @@ struct Switch
     void (Video::*signal)(bool);
 };
 
-std::vector<Switch> switches()
+std::vector<VideoSwitch> switches()
 {
     return {
         {"live_preview_antialiasing", true, &Video::isLivePreviewAntialiasingEnabled,

@@ -34,7 +34,7 @@ using core::video::effects::Info;
 using test_support::sqlite3Cli;
 using test_support::sqliteQuery;
 
-Info effect(int n, int packId)
+Info packEffect(int n, int packId)
 {
     Info info;
     info.hash = core::video::effects::calculateHash(QByteArray("pack effect ") + QByteArray::number(n));
@@ -207,22 +207,23 @@ TEST_F(EffectPacks, RemovingAPackDetachesItsEffectsAndListsThem)
     ASSERT_GT(other, 0);
     {
         auto const adder = storage->getEffectAdder();
-        ASSERT_TRUE(adder->add(effect(1, pack)));
-        ASSERT_TRUE(adder->add(effect(2, other)));
-        ASSERT_TRUE(adder->add(effect(3, pack)));
+        ASSERT_TRUE(adder->add(packEffect(1, pack)));
+        ASSERT_TRUE(adder->add(packEffect(2, other)));
+        ASSERT_TRUE(adder->add(packEffect(3, pack)));
     }
 
-    EffectHash const earlier = effect(100, -1).hash;
+    EffectHash const earlier = packEffect(100, -1).hash;
     QList<EffectHash> removed{earlier};
     ASSERT_TRUE(storage->removeEffectPack(pack, &removed));
     // Appended to what the list held, in row order.
     ASSERT_EQ(removed.size(), 3);
     EXPECT_EQ(removed[0], earlier);
-    EXPECT_EQ((QSet<EffectHash>{removed[1], removed[2]}), (QSet<EffectHash>{effect(1, 0).hash, effect(3, 0).hash}));
+    EXPECT_EQ((QSet<EffectHash>{removed[1], removed[2]}),
+              (QSet<EffectHash>{packEffect(1, 0).hash, packEffect(3, 0).hash}));
 
-    EXPECT_EQ(storage->effectInfo(effect(1, 0).hash, false).effectPackId, -1);
-    EXPECT_EQ(storage->effectInfo(effect(3, 0).hash, false).effectPackId, -1);
-    EXPECT_EQ(storage->effectInfo(effect(2, 0).hash, false).effectPackId, other);
+    EXPECT_EQ(storage->effectInfo(packEffect(1, 0).hash, false).effectPackId, -1);
+    EXPECT_EQ(storage->effectInfo(packEffect(3, 0).hash, false).effectPackId, -1);
+    EXPECT_EQ(storage->effectInfo(packEffect(2, 0).hash, false).effectPackId, other);
     EXPECT_EQ(storage->effectPackInfo(pack).id, -1);
     EXPECT_EQ(storage->packWithForeignId(10), -1);
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(id) FROM effect_pack_table;")), QString::number(other));
@@ -239,7 +240,7 @@ TEST_F(EffectPacks, ARemovalThatFailsPartWayLeavesThePackAndItsEffects)
 {
     int const pack = storage->createEffectPack(QStringLiteral("Kept"), QString(), QString(), false, 20);
     ASSERT_GT(pack, 0);
-    ASSERT_TRUE(storage->addEffect(effect(1, pack)));
+    ASSERT_TRUE(storage->addEffect(packEffect(1, pack)));
     // The delete succeeds, the detach of the effects that follows it fails.
     outsideWrite("CREATE TRIGGER no_detach BEFORE UPDATE ON effect_info_table "
                  "BEGIN SELECT RAISE(ABORT, 'no detach'); END;");
@@ -248,15 +249,15 @@ TEST_F(EffectPacks, ARemovalThatFailsPartWayLeavesThePackAndItsEffects)
     EXPECT_FALSE(storage->removeEffectPack(pack, &removed));
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_EQ(storage->effectPackInfo(pack).name, QStringLiteral("Kept"));
-    EXPECT_EQ(storage->effectInfo(effect(1, 0).hash, false).effectPackId, pack);
+    EXPECT_EQ(storage->effectInfo(packEffect(1, 0).hash, false).effectPackId, pack);
     EXPECT_EQ(query(QStringLiteral("SELECT name FROM effect_pack_table;")), QStringLiteral("Kept"));
 
     // Inside a writer's transaction the failure undoes the removal only, not what the writer added before it.
     {
         auto const adder = storage->getEffectAdder();
-        ASSERT_TRUE(adder->add(effect(2, pack)));
+        ASSERT_TRUE(adder->add(packEffect(2, pack)));
         EXPECT_FALSE(storage->removeEffectPack(pack, &removed));
-        ASSERT_TRUE(adder->add(effect(3, pack)));
+        ASSERT_TRUE(adder->add(packEffect(3, pack)));
     }
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM effect_info_table WHERE effect_pack_id = %1;").arg(pack)),
               QStringLiteral("3"));

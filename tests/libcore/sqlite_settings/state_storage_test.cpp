@@ -26,25 +26,15 @@
 #include <vector>
 
 using core::StateStorage;
+using state_db_test::cli;
 using state_db_test::takeSQLiteErrors;
+using state_db_test::trimmed;
 using test_support::fileBytes;
 using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-std::string cli(fs::path const& file, std::string const& sql)
-{
-    return trimmed(sqlite3Cli(file, sql));
-}
 
 // What `.schema` prints for the six tables: the statements as the store runs them, as SQLite keeps them.
 std::string const expectedSchema =

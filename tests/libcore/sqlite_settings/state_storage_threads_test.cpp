@@ -19,18 +19,11 @@
 #include <vector>
 
 using core::StateStorage;
+using state_db_test::cli;
 using state_db_test::takeSQLiteErrors;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string cli(fs::path const& file, std::string const& sql)
-{
-    std::string text = test_support::sqlite3Cli(file, sql);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
 
 // One thread waits until another says so.
 class Signal

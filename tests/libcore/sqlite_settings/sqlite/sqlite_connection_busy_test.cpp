@@ -19,6 +19,7 @@
 using core::sqlite::SQLiteConnection;
 using core::sqlite::StepResult;
 using state_db_test::takeSQLiteErrors;
+using state_db_test::trimmed;
 using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 using Clock = std::chrono::steady_clock;
@@ -33,13 +34,6 @@ constexpr int slowdown = 3;
 #else
 constexpr int slowdown = 1;
 #endif
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
 
 class Busy : public ::testing::Test
 {

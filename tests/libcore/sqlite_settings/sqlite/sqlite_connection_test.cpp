@@ -20,17 +20,11 @@ using core::sqlite::IQueryState;
 using core::sqlite::SQLiteConnection;
 using core::sqlite::StepResult;
 using state_db_test::takeSQLiteErrors;
+using state_db_test::trimmed;
 using test_support::recordsLoggedBy;
 using test_support::sqlite3Cli;
 
 namespace {
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
 
 // A database that sqlite3_open16 creates keeps its text in UTF-16, in the machine's byte order.
 std::string utf16Hex(QString const& text)

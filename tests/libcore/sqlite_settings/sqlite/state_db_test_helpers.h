@@ -1,20 +1,36 @@
 #pragma once
 
 // What the state database's tests look at besides the file: the error records queued for the user, and ways
-// to pick log records.
+// to pick log records; and what the sqlite3 program prints of the file.
 
 #include "libcore/misc/error_queue/error.h"
 #include "libcore/misc/error_queue/error_notification_queue.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/sqlite_cli.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace state_db_test {
+
+// The printed text without the line breaks that end it.
+inline std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// What `sqlite3 -batch file sql` prints, without the final line breaks; a failing run throws.
+inline std::string cli(std::filesystem::path const& file, std::string const& sql)
+{
+    return trimmed(test_support::sqlite3Cli(file, sql));
+}
 
 // Takes every record out of the process-wide queue and counts the SQLite ones.
 inline int takeSQLiteErrors()
