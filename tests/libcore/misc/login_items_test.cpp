@@ -2,6 +2,8 @@
 
 #include "platform/machine/login_items.h"
 
+#include "tests/libcore/misc/file_fixtures.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -13,8 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,18 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace machine = platform::machine;
-
-std::string readFile(fs::path const& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << content;
-}
+using misc_test::writeFile;
+using test_support::readFile;
 
 std::vector<std::string> fileNames(fs::path const& folder)
 {

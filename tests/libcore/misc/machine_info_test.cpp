@@ -1,6 +1,7 @@
 #include "libcore/misc/machine_info.h"
 
 #include "libcore/log/logger.h"
+#include "tests/libcore/misc/file_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
@@ -14,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace core::misc;
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using misc_test::writeFile;
 
 TEST(DarwinReleaseNameTest, MajorNumbersOfTheTableAreNamed)
 {
