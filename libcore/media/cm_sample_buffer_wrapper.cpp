@@ -15,8 +15,6 @@ namespace core::media {
 
 namespace {
 
-using platform::media::PixelBuffer;
-
 constexpr std::int32_t kMillisecondTimescale = 1000;
 
 bool toInt32(std::uint64_t value, std::int32_t* result)
@@ -39,31 +37,31 @@ struct CMSampleBufferWrapper::Impl
     std::atomic<std::int64_t> endTime{0};
     DataDesc desc;
 
-    PixelBuffer* pixels() const { return sampleBuffer->pixelBuffer(); }
+    platform::media::PixelBuffer* pixels() const { return sampleBuffer->pixelBuffer(); }
 
     bool lockPixels() const
     {
-        PixelBuffer* const buffer = pixels();
+        platform::media::PixelBuffer* const buffer = pixels();
         if (!buffer || locked.load()) {
             return true;
         }
-        if (!buffer->lockBaseAddress(PixelBuffer::LockMode::ReadOnly)) {
+        if (!buffer->lockBaseAddress(platform::media::PixelBuffer::LockMode::ReadOnly)) {
             return false;
         }
         if (locked.exchange(true)) {
             // Another thread locked it meanwhile; one lock per wrapper is what the destructor gives back.
-            buffer->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
+            buffer->unlockBaseAddress(platform::media::PixelBuffer::LockMode::ReadOnly);
         }
         return true;
     }
 
     bool unlockPixels() const
     {
-        PixelBuffer* const buffer = pixels();
+        platform::media::PixelBuffer* const buffer = pixels();
         if (!buffer || !locked.exchange(false)) {
             return true;
         }
-        return buffer->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
+        return buffer->unlockBaseAddress(platform::media::PixelBuffer::LockMode::ReadOnly);
     }
 
     DataDesc describe() const
@@ -72,7 +70,7 @@ struct CMSampleBufferWrapper::Impl
         platform::media::VideoFormatDescription const& format = sample.formatDescription();
         PixelFormat const pixelFormat = macPixelFormatToPixelFormat(int(format.mediaSubtype));
         DataDesc result;
-        if (PixelBuffer* const buffer = pixels()) {
+        if (platform::media::PixelBuffer* const buffer = pixels()) {
             if (!lockPixels()) {
                 return {};
             }

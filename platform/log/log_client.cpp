@@ -29,12 +29,6 @@ std::atomic<FileClient*> liveClients[clientSlots];
 // Handlers inside flushAllFromSignal(); a client waits for them to leave before it frees its buffer.
 std::atomic<int> signalFlushes{0};
 
-pid_t currentThreadId()
-{
-    thread_local pid_t const id = ::gettid();
-    return id;
-}
-
 // write(2) until everything is out; async-signal-safe.
 bool writeAll(int fd, char const* data, std::size_t size) noexcept
 {

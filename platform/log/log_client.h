@@ -4,6 +4,7 @@
 #include "platform/log/p7.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,13 @@
 #include <thread>
 
 namespace platform::log {
+
+// The kernel's id of the calling thread, asked once per thread.
+inline pid_t currentThreadId()
+{
+    thread_local pid_t const id = ::gettid();
+    return id;
+}
 
 // The client behind P7_Create_Client: a record buffer written out to rolling files in one folder.
 class FileClient final : public IClient

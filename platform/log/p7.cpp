@@ -40,12 +40,6 @@ Registry& registry()
     return *instance;
 }
 
-pid_t currentThreadId()
-{
-    thread_local pid_t const id = ::gettid();
-    return id;
-}
-
 void appendEscaped(std::string& out, std::string_view text, bool escapeTabs)
 {
     for (char const c : text) {

@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trim(std::string const& text)
+// Spaces and tabs around a desktop-entry line or value, and the \r of a CRLF line.
+std::string trimBlanks(std::string const& text)
 {
     std::size_t const begin = text.find_first_not_of(" \t\r");
     if (begin == std::string::npos)
@@ -24,7 +25,7 @@ std::string trim(std::string const& text)
 // The program of an Exec line: its first word, which may be quoted.
 std::string firstWord(std::string const& exec)
 {
-    std::string const text = trim(exec);
+    std::string const text = trimBlanks(exec);
     if (!text.empty() && text.front() == '"') {
         std::string word;
         for (std::size_t i = 1; i < text.size(); ++i) {
@@ -57,7 +58,7 @@ bool parse(fs::path const& file, Parsed* parsed)
     std::string line;
     bool inMainGroup = false;
     while (std::getline(in, line)) {
-        line = trim(line);
+        line = trimBlanks(line);
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {
@@ -69,8 +70,8 @@ bool parse(fs::path const& file, Parsed* parsed)
         std::size_t const equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        std::string const key = trim(line.substr(0, equals));
-        std::string const value = trim(line.substr(equals + 1));
+        std::string const key = trimBlanks(line.substr(0, equals));
+        std::string const value = trimBlanks(line.substr(equals + 1));
         if (key == "Name")
             parsed->name = value;
         else if (key == "Icon")

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int ffmpegTimeoutMs = 30000;
 
-void writeFile(QString const& path, QByteArray const& bytes)
+// The raw frame ffmpeg reads; throws when it cannot be written whole.
+void writeInputFile(QString const& path, QByteArray const& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -36,7 +37,7 @@ QByteArray convertWithFfmpeg(QByteArray const& frame, FfmpegConversion const& co
     }
     QString const input = folder.filePath(QStringLiteral("in.raw"));
     QString const output = folder.filePath(QStringLiteral("out.raw"));
-    writeFile(input, frame);
+    writeInputFile(input, frame);
 
     QString const size = QStringLiteral("%1x%2").arg(conversion.size.width()).arg(conversion.size.height());
     QStringList arguments{QStringLiteral("-hide_banner"),

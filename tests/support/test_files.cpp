@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <fstream>
+
 namespace test_support {
 
 QByteArray runProgram(QString const& program, QStringList const& arguments)
@@ -39,6 +41,15 @@ QByteArray readFile(QString const& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFileMakingFolders(std::filesystem::path const& path, std::string const& contents)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 QByteArray randomBytes(int size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,9 @@ QByteArray runProgram(QString const& program, QStringList const& arguments, QStr
 bool writeFile(QString const& path, QByteArray const& contents);
 
 QByteArray readFile(QString const& path);
+
+// Writes a file whole, making the folders on its way; throws when it cannot.
+void writeFileMakingFolders(std::filesystem::path const& path, std::string const& contents);
 
 // Bytes that do not compress.
 QByteArray randomBytes(int size);

@@ -22,16 +22,17 @@ using core::media::PixelFormat;
 using core::media::Plane;
 using platform::media::BlockBuffer;
 using platform::media::MediaTime;
-using platform::media::PixelBuffer;
 using platform::media::Ref;
 using platform::media::SampleBuffer;
 using platform::media::VideoFormatDescription;
+// Named apart from this library's own PixelBuffer, which other tests of the program also use.
+using CapturePixelBuffer = platform::media::PixelBuffer;
 namespace pixel_format = platform::media::pixel_format;
 namespace codec_format = platform::media::codec_format;
 
 namespace {
 
-Ref<SampleBuffer> pixelSample(PixelBuffer* pixels, MediaTime time = MediaTime::make(1, 30))
+Ref<SampleBuffer> pixelSample(CapturePixelBuffer* pixels, MediaTime time = MediaTime::make(1, 30))
 {
     return Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels, time));
 }
@@ -55,7 +56,7 @@ void expectDescribesNothing(CMSampleBufferWrapper& wrapper)
 
 TEST(CMSampleBufferWrapper, TwoPlaneFrameIsDescribedInPlaceAndStaysLocked)
 {
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::NV12, 1280, 720));
+    auto pixels = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::NV12, 1280, 720));
     auto sample = pixelSample(pixels.get());
     {
         auto wrapper = std::make_shared<CMSampleBufferWrapper>(sample.get());
@@ -131,12 +132,12 @@ TEST(CMSampleBufferWrapper, JpegFrameInABlockBufferHasNoStrideAndNoView)
 
 TEST(CMSampleBufferWrapper, BgraFrameMapsToAReadOnlyViewOfItsPixels)
 {
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, 7, 3));
+    auto pixels = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::BGRA, 7, 3));
     auto sample = pixelSample(pixels.get());
     auto wrapper = std::make_shared<CMSampleBufferWrapper>(sample.get());
-    ASSERT_TRUE(pixels->lockBaseAddress(PixelBuffer::LockMode::ReadWrite));
+    ASSERT_TRUE(pixels->lockBaseAddress(CapturePixelBuffer::LockMode::ReadWrite));
     pixels->baseAddress()[0] = 0x11;
-    ASSERT_TRUE(pixels->unlockBaseAddress(PixelBuffer::LockMode::ReadWrite));
+    ASSERT_TRUE(pixels->unlockBaseAddress(CapturePixelBuffer::LockMode::ReadWrite));
 
     QImage image;
     ASSERT_TRUE(wrapper->mapToImage(image));
@@ -165,7 +166,7 @@ TEST(CMSampleBufferWrapper, BgraFrameMapsToAReadOnlyViewOfItsPixels)
 TEST(CMSampleBufferWrapper, ViewsThatWouldLeaveTheMemoryAreRefused)
 {
     // 16-bit rows are half as long as a 32-bit view of the same width reads.
-    auto uyvy = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::UYVY, 16, 4));
+    auto uyvy = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::UYVY, 16, 4));
     CMSampleBufferWrapper packed(pixelSample(uyvy.get()).get());
     EXPECT_TRUE(packed.isValid());
     QImage image;
@@ -188,7 +189,7 @@ TEST(CMSampleBufferWrapper, ViewsThatWouldLeaveTheMemoryAreRefused)
 
 TEST(CMSampleBufferWrapper, UyvaStrideIsTheColourRowsOnly)
 {
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::UYVA, 10, 2));
+    auto pixels = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::UYVA, 10, 2));
     CMSampleBufferWrapper wrapper(pixelSample(pixels.get()).get());
     EXPECT_EQ(wrapper.format(), PixelFormat::UYVA);
     EXPECT_EQ(wrapper.stride(-1), int(core::media::calculateStride(PixelFormat::UYVA, 10)));
@@ -211,7 +212,7 @@ TEST(CMSampleBufferWrapper, PresentationTimeInMilliseconds)
         {MediaTime::make(beyond32Bits * 90, 90000), beyond32Bits},
         {MediaTime::invalid(), 0},
     };
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, 2, 2));
+    auto pixels = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::BGRA, 2, 2));
     for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.time.value) + "/" + std::to_string(c.time.timescale));
         CMSampleBufferWrapper wrapper(pixelSample(pixels.get(), c.time).get());
@@ -224,12 +225,12 @@ TEST(CMSampleBufferWrapper, UnreachableDataDescribesNothing)
 {
     std::vector<std::uint8_t> memory(64);
     bool reachable = false;
-    PixelBuffer::Memory lent;
+    CapturePixelBuffer::Memory lent;
     lent.data = memory.data();
     lent.byteCount = memory.size();
     lent.lock = [&reachable] { return reachable; };
-    auto pixels =
-        Ref<PixelBuffer>::adopt(PixelBuffer::createWithMemory(pixel_format::BGRA, 4, 4, {{0, 16}}, std::move(lent)));
+    auto pixels = Ref<CapturePixelBuffer>::adopt(
+        CapturePixelBuffer::createWithMemory(pixel_format::BGRA, 4, 4, {{0, 16}}, std::move(lent)));
     CMSampleBufferWrapper locked(pixelSample(pixels.get()).get());
     expectDescribesNothing(locked);
     EXPECT_FALSE(locked.lockData());

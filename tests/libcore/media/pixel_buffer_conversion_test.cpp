@@ -2,6 +2,7 @@
 
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
+#include "tests/libcore/media/media_test_helpers.h"
 #include "tests/support/ffmpeg_frames.h"
 #include "tests/support/frame_compare.h"
 
@@ -15,14 +16,9 @@
 
 using core::media::PixelBuffer;
 using core::media::PixelFormat;
+using media_test::BufferPtr;
 
 namespace {
-
-struct Release
-{
-    void operator()(PixelBuffer* buffer) const { buffer->release(); }
-};
-using BufferPtr = std::unique_ptr<PixelBuffer, Release>;
 
 struct Conversion
 {

@@ -1,6 +1,7 @@
 #include "libcore/media/pixel_buffer_factory.h"
 
 #include "libcore/media/pixel_buffer.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,12 @@
 using core::media::PixelBuffer;
 using core::media::PixelBufferFactory;
 using core::media::PixelFormat;
+using media_test::BufferPtr;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int cacheSlots = 256;
-
-struct Release
-{
-    void operator()(PixelBuffer* buffer) const { buffer->release(); }
-};
-using BufferPtr = std::unique_ptr<PixelBuffer, Release>;
 
 // A factory whose clock stands still until the test moves it, and whose blocks are counted as they are
 // allocated and freed.

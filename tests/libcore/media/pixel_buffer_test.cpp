@@ -1,4 +1,5 @@
 #include "libcore/media/pixel_buffer.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,10 @@
 
 using core::media::PixelBuffer;
 using core::media::PixelFormat;
+using media_test::BufferPtr;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Release
-{
-    void operator()(PixelBuffer* buffer) const { buffer->release(); }
-};
-using BufferPtr = std::unique_ptr<PixelBuffer, Release>;
 
 // Memory functions that keep a record of every call, so a test sees what a buffer takes and gives back.
 struct RecordingMemory

@@ -4,9 +4,7 @@
 
 #include "libcore/media/video_frame_delayer.h"
 
-#include "libcore/media/cm_sample_buffer_wrapper.h"
-#include "platform/media/pixel_buffer.h"
-#include "platform/media/sample_buffer.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +14,30 @@
 #include <thread>
 #include <vector>
 
-using core::media::CMSampleBufferWrapper;
 using core::media::VideoFrameDelayer;
 using namespace std::chrono_literals;
-using Frame = std::shared_ptr<CMSampleBufferWrapper>;
+using media_test::CaptureFrame;
+using media_test::makeCaptureFrame;
 
 namespace {
 
 #ifdef VZ_TSAN
-constexpr int kRounds = 12;
+constexpr int kDelayers = 12;
 #else
-constexpr int kRounds = 40;
+constexpr int kDelayers = 40;
 #endif
 constexpr int kProducers = 3;
-
-Frame makeFrame(int index)
-{
-    using namespace platform::media;
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, 2, 2));
-    auto sample =
-        Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels.get(), MediaTime::make(index, 30)));
-    return std::make_shared<CMSampleBufferWrapper>(sample.get());
-}
 
 TEST(VideoFrameDelayerConcurrency, NoCallbackAfterStopAndWaitReturns)
 {
     int totalDelivered = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kDelayers; ++round) {
         std::atomic<bool> stopped{false};
         std::atomic<int> running{0};
         std::atomic<int> violations{0};
         std::atomic<int> delivered{0};
         VideoFrameDelayer delayer(
-            [&](Frame const& frame, std::chrono::milliseconds) {
+            [&](CaptureFrame const& frame, std::chrono::milliseconds) {
                 running.fetch_add(1);
                 if (stopped.load() || !frame) {
                     violations.fetch_add(1);
@@ -68,7 +57,7 @@ TEST(VideoFrameDelayerConcurrency, NoCallbackAfterStopAndWaitReturns)
         for (int p = 0; p < kProducers; ++p) {
             threads.emplace_back([&, p] {
                 for (int i = 0; producing.load(); ++i) {
-                    Frame frame = makeFrame(p * 100000 + i);
+                    CaptureFrame frame = makeCaptureFrame(p * 100000 + i, 2);
                     delayer.delayFrame(frame);
                     std::this_thread::sleep_for(200us);
                 }

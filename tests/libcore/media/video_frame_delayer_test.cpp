@@ -1,8 +1,6 @@
 #include "libcore/media/video_frame_delayer.h"
 
-#include "libcore/media/cm_sample_buffer_wrapper.h"
-#include "platform/media/pixel_buffer.h"
-#include "platform/media/sample_buffer.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +17,11 @@ using core::media::CMSampleBufferWrapper;
 using core::media::VideoFrameDelayer;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Frame = std::shared_ptr<CMSampleBufferWrapper>;
+using media_test::CaptureFrame;
+using media_test::kPatience;
+using media_test::makeCaptureFrame;
 
 namespace {
-
-// Only a delayer that never delivers fails these bounds; the machine may be busy.
-constexpr auto kPatience = 5s;
-
-Frame makeFrame(int index)
-{
-    using namespace platform::media;
-    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, 4, 4));
-    auto sample =
-        Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels.get(), MediaTime::make(index, 30)));
-    return std::make_shared<CMSampleBufferWrapper>(sample.get());
-}
 
 // What the callback received, and when.
 class Deliveries
@@ -41,14 +29,14 @@ class Deliveries
 public:
     struct Delivery
     {
-        Frame frame;
+        CaptureFrame frame;
         std::chrono::milliseconds spent;
         Clock::time_point at;
     };
 
     VideoFrameDelayer::Callback callback()
     {
-        return [this](Frame const& frame, std::chrono::milliseconds spent) {
+        return [this](CaptureFrame const& frame, std::chrono::milliseconds spent) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_deliveries.push_back({frame, spent, Clock::now()});
             m_changed.notify_all();
@@ -76,7 +64,7 @@ TEST(VideoFrameDelayer, RefusesFramesWithoutDelayOrRoom)
     Deliveries deliveries;
     VideoFrameDelayer delayer(deliveries.callback(), 2);
     EXPECT_TRUE(delayer.isInStoppedState());
-    Frame frame = makeFrame(0);
+    CaptureFrame frame = makeCaptureFrame(0);
     EXPECT_FALSE(delayer.delayFrame(frame)) << "no delay set";
     delayer.setVideoDelay(-40ms);
     EXPECT_EQ(delayer.videoDelay(), 0ms) << "a negative delay counts as 0";
@@ -84,9 +72,9 @@ TEST(VideoFrameDelayer, RefusesFramesWithoutDelayOrRoom)
     EXPECT_TRUE(delayer.isInStoppedState());
 
     delayer.setVideoDelay(10s);
-    Frame first = makeFrame(1);
-    Frame second = makeFrame(2);
-    Frame third = makeFrame(3);
+    CaptureFrame first = makeCaptureFrame(1);
+    CaptureFrame second = makeCaptureFrame(2);
+    CaptureFrame third = makeCaptureFrame(3);
     EXPECT_TRUE(delayer.delayFrame(first));
     EXPECT_TRUE(delayer.delayFrame(second));
     EXPECT_FALSE(delayer.delayFrame(third)) << "the queue holds two";
@@ -109,8 +97,8 @@ TEST(VideoFrameDelayer, DeliversEachFrameAfterTheDelay)
     Deliveries deliveries;
     VideoFrameDelayer delayer(deliveries.callback(), 10);
     delayer.setVideoDelay(60ms);
-    Frame first = makeFrame(1);
-    Frame second = makeFrame(2);
+    CaptureFrame first = makeCaptureFrame(1);
+    CaptureFrame second = makeCaptureFrame(2);
     auto const queuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(first));
     std::this_thread::sleep_for(20ms);
@@ -137,7 +125,7 @@ TEST(VideoFrameDelayer, QueuedFramesFollowADelayChange)
     VideoFrameDelayer delayer(deliveries.callback(), 10);
 
     delayer.setVideoDelay(600ms);
-    Frame frame = makeFrame(1);
+    CaptureFrame frame = makeCaptureFrame(1);
     auto const queuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(frame));
     delayer.setVideoDelay(100ms);
@@ -148,7 +136,7 @@ TEST(VideoFrameDelayer, QueuedFramesFollowADelayChange)
     EXPECT_GE(delivered.spent, 100ms);
     EXPECT_LT(delivered.spent, 550ms);
 
-    frame = makeFrame(2);
+    frame = makeCaptureFrame(2);
     auto const secondQueuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(frame));
     delayer.setVideoDelay(300ms);
@@ -165,7 +153,7 @@ TEST(VideoFrameDelayer, FramesDueWhileTheCallbackRunsAreDropped)
     bool release = false;
     std::vector<int> seen;
     VideoFrameDelayer delayer(
-        [&](Frame const& frame, std::chrono::milliseconds) {
+        [&](CaptureFrame const& frame, std::chrono::milliseconds) {
             std::unique_lock<std::mutex> lock(mutex);
             seen.push_back(int(frame->startTimestamp().count()));
             changed.notify_all();
@@ -175,15 +163,15 @@ TEST(VideoFrameDelayer, FramesDueWhileTheCallbackRunsAreDropped)
         },
         10);
     delayer.setVideoDelay(20ms);
-    Frame first = makeFrame(30);
+    CaptureFrame first = makeCaptureFrame(30);
     ASSERT_TRUE(delayer.delayFrame(first));
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return !seen.empty(); }));
     }
     // Queued while the first frame's callback is still busy; due long before it returns.
-    Frame late1 = makeFrame(60);
-    Frame late2 = makeFrame(90);
+    CaptureFrame late1 = makeCaptureFrame(60);
+    CaptureFrame late2 = makeCaptureFrame(90);
     ASSERT_TRUE(delayer.delayFrame(late1));
     ASSERT_TRUE(delayer.delayFrame(late2));
     std::weak_ptr<CMSampleBufferWrapper> const lateHeld = late1;
@@ -196,7 +184,7 @@ TEST(VideoFrameDelayer, FramesDueWhileTheCallbackRunsAreDropped)
     }
     // A frame queued once the slow callback is over still comes through.
     std::this_thread::sleep_for(50ms);
-    Frame next = makeFrame(120);
+    CaptureFrame next = makeCaptureFrame(120);
     ASSERT_TRUE(delayer.delayFrame(next));
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -212,7 +200,7 @@ TEST(VideoFrameDelayer, StopAndWaitWaitsForTheRunningCallbackAndRefusesFramesMea
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
     VideoFrameDelayer delayer(
-        [&](Frame const&, std::chrono::milliseconds) {
+        [&](CaptureFrame const&, std::chrono::milliseconds) {
             calls.fetch_add(1);
             inCallback.store(true);
             while (!release.load()) {
@@ -222,7 +210,7 @@ TEST(VideoFrameDelayer, StopAndWaitWaitsForTheRunningCallbackAndRefusesFramesMea
         },
         10);
     delayer.setVideoDelay(5ms);
-    Frame frame = makeFrame(1);
+    CaptureFrame frame = makeCaptureFrame(1);
     ASSERT_TRUE(delayer.delayFrame(frame));
     auto const deadline = Clock::now() + kPatience;
     while (!inCallback.load() && Clock::now() < deadline) {
@@ -240,7 +228,7 @@ TEST(VideoFrameDelayer, StopAndWaitWaitsForTheRunningCallbackAndRefusesFramesMea
     // Once the stopper is tearing the timer down, frames are refused.
     bool refused = false;
     while (!refused && Clock::now() < deadline) {
-        Frame extra = makeFrame(2);
+        CaptureFrame extra = makeCaptureFrame(2);
         refused = !delayer.delayFrame(extra);
         std::this_thread::sleep_for(1ms);
     }
@@ -261,7 +249,7 @@ TEST(VideoFrameDelayer, StoppedFromItsOwnCallbackAndStartedAgain)
     auto record = deliveries.callback();
     std::unique_ptr<VideoFrameDelayer> delayer;
     delayer = std::make_unique<VideoFrameDelayer>(
-        [&](Frame const& frame, std::chrono::milliseconds spent) {
+        [&](CaptureFrame const& frame, std::chrono::milliseconds spent) {
             if (deliveries.all().empty()) {
                 delayer->stopAndWait(); // must not wait for itself
             }
@@ -270,8 +258,8 @@ TEST(VideoFrameDelayer, StoppedFromItsOwnCallbackAndStartedAgain)
         10);
     // Long enough that the second frame is surely queued before the first comes out, even on a loaded machine.
     delayer->setVideoDelay(150ms);
-    Frame first = makeFrame(1);
-    Frame dropped = makeFrame(2);
+    CaptureFrame first = makeCaptureFrame(1);
+    CaptureFrame dropped = makeCaptureFrame(2);
     ASSERT_TRUE(delayer->delayFrame(first));
     std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(delayer->delayFrame(dropped));
@@ -281,7 +269,7 @@ TEST(VideoFrameDelayer, StoppedFromItsOwnCallbackAndStartedAgain)
     EXPECT_TRUE(delayer->isInStoppedState());
 
     // A later frame makes a new timer.
-    Frame again = makeFrame(3);
+    CaptureFrame again = makeCaptureFrame(3);
     ASSERT_TRUE(delayer->delayFrame(again));
     ASSERT_TRUE(deliveries.waitFor(2));
     EXPECT_EQ(deliveries.all().back().frame, again);

@@ -1,5 +1,7 @@
 #include "libcore/media/video_frame_delayer_timer.h"
 
+#include "tests/libcore/media/media_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,11 +16,9 @@
 using core::media::VideoFrameDelayerTimer;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using media_test::kPatience;
 
 namespace {
-
-// Generous: the machine may be busy, and these bounds only catch a timer that never fires.
-constexpr auto kPatience = 5s;
 
 // Counts firings and lets the test wait for the next one.
 class Firings

@@ -5,8 +5,8 @@
 
 #include "libcore/media/video_sample_pool.h"
 
-#include "libcore/media/image_sample.h"
 #include "libcore/video/render/i_factory.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <QImage>
 
@@ -19,42 +19,23 @@
 #include <thread>
 #include <vector>
 
-using core::media::ImageSample;
 using core::media::IVideoSample;
 using core::media::PixelFormat;
 using core::media::VideoSamplePool;
 using core::media::VideoSampleType;
+using media_test::Census;
+using media_test::CountedSample;
 
 namespace {
 
 #ifdef VZ_TSAN
-constexpr int kRounds = 4;
+constexpr int kPools = 4;
 constexpr int kIterations = 300;
 #else
-constexpr int kRounds = 20;
+constexpr int kPools = 20;
 constexpr int kIterations = 2000;
 #endif
 constexpr int kThreads = 6;
-
-struct Census
-{
-    std::atomic<int> alive{0};
-    std::atomic<int> made{0};
-};
-
-class CountedSample : public ImageSample
-{
-public:
-    CountedSample(QImage const& image, Census& census) : ImageSample(image), m_census(census)
-    {
-        m_census.alive.fetch_add(1);
-        m_census.made.fetch_add(1);
-    }
-    ~CountedSample() override { m_census.alive.fetch_sub(1); }
-
-private:
-    Census& m_census;
-};
 
 // Textures in main memory, made on whichever thread asks.
 class Factory : public core::video::render::IFactory
@@ -86,7 +67,7 @@ private:
 
 TEST(VideoSamplePoolConcurrency, PoolDestroyedWhileThreadsTakeAndReturnSamples)
 {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kPools; ++round) {
         Census census;
         Factory factory(census);
         std::atomic<int> handedOut{0};

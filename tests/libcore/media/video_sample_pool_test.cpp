@@ -6,6 +6,7 @@
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <QImage>
 
@@ -22,30 +23,11 @@ using core::media::PixelFormat;
 using core::media::RawFrameSample;
 using core::media::VideoSamplePool;
 using core::media::VideoSampleType;
+using media_test::Census;
+using media_test::CountedSample;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Counts the samples alive, so tests see what the pool deletes.
-struct Census
-{
-    int alive = 0;
-    int made = 0;
-};
-
-class CountedSample : public ImageSample
-{
-public:
-    CountedSample(QImage const& image, Census& census) : ImageSample(image), m_census(census)
-    {
-        ++m_census.alive;
-        ++m_census.made;
-    }
-    ~CountedSample() override { --m_census.alive; }
-
-private:
-    Census& m_census;
-};
 
 // A back-end factory of the test's own: its "textures" are images in main memory, and it can be told to fail the
 // way a back-end out of memory does.

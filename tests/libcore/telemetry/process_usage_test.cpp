@@ -1,5 +1,6 @@
 #include "platform/machine/process_usage.h"
 
+#include "tests/libcore/telemetry/thread_cpu.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,12 @@
 namespace {
 
 using platform::machine::ProcessorTimes;
+using telemetry_test::burnCpu;
 
 std::int64_t totalMicroseconds(ProcessorTimes const& t)
 {
     auto us = [](platform::machine::CpuTime const& c) { return c.seconds * 1000000 + c.microseconds; };
     return us(t.liveUser) + us(t.liveSystem) + us(t.endedUser) + us(t.endedSystem);
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-void burnCpu(double seconds)
-{
-    double const start = threadCpuSeconds();
-    volatile unsigned long sink = 0;
-    while (threadCpuSeconds() - start < seconds) {
-        for (int i = 0; i < 10000; ++i) {
-            sink = sink + i;
-        }
-    }
 }
 
 TEST(ProcessUsage, ProcessorTimesGrowWithTheWorkDone)

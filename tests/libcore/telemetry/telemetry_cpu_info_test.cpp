@@ -3,6 +3,7 @@
 
 #include "platform/machine/host_clock.h"
 #include "platform/machine/process_usage.h"
+#include "tests/libcore/telemetry/thread_cpu.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,6 +21,7 @@ namespace {
 using core::telemetry::TelemetryCpuInfo;
 using platform::machine::CpuTime;
 using platform::machine::ProcessorTimes;
+using telemetry_test::threadCpuSeconds;
 
 double processorCount()
 {
@@ -201,13 +203,6 @@ TEST(TelemetryCpuInfo, AnUnreadableTimebaseIsReportedOnceAndUsageStaysZero)
         clock.ticks = std::uint64_t(i) * 2 * kSecond;
         EXPECT_EQ(info.getUsage(), 0.0);
     }
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 TEST(TelemetryCpuInfo, OneBusyThreadLoadsOneProcessorOfTheMachine)

@@ -1,4 +1,5 @@
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "tests/libcore/telemetry/thread_cpu.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -14,24 +15,11 @@ namespace {
 
 using core::telemetry::TelemetryInfo;
 using core::telemetry::TelemetryInfoCapturer;
+using telemetry_test::burnCpu;
 
 TelemetryInfo infoAt(QSignalSpy const& spy, int index)
 {
     return spy.at(index).at(0).value<TelemetryInfo>();
-}
-
-void burnCpu(double seconds)
-{
-    auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    };
-    double const start = now();
-    volatile unsigned long sink = 0;
-    while (now() - start < seconds) {
-        sink = sink + 1;
-    }
 }
 
 // Runs the event loop for a while, whatever arrives.

@@ -10,12 +10,11 @@ namespace {
 
 using core::video::helpers::CameraResolutionAdviser;
 
-QVector<QSize> const camera{{640, 480}, {1280, 720}, {1920, 1080}};
-
 // Cameras ask from their own threads while the engine changes the wanted size; every answer belongs to one of
 // the sizes that were set.
 TEST(CameraResolutionAdviserConcurrencyTest, AnswersWhileTheSizeChanges)
 {
+    QVector<QSize> const camera{{640, 480}, {1280, 720}, {1920, 1080}};
     CameraResolutionAdviser adviser(QSize(640, 480));
     std::atomic<bool> stop{false};
     std::atomic<int> answers{0};

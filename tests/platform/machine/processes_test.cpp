@@ -1,6 +1,7 @@
 #include "platform/machine/processes.h"
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,19 +12,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform::machine;
+using platform::machine::currentProcessId;
+using platform::machine::executablePath;
+using platform::machine::processIds;
+using platform::machine::processRecord;
+using platform::machine::processTable;
+using platform::machine::ProcRecord;
+using test_support::writeFileMakingFolders;
 using ::testing::UnorderedElementsAre;
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // A tree that stands in for /proc: a few processes, folders that are not processes, and entries that break.
 class FakeProcTest : public testing::Test
@@ -32,20 +32,20 @@ protected:
     void SetUp() override
     {
         fs::path const proc = root.path() / "proc";
-        writeFile(proc / "1/stat", "1 (init) S 0 1 1 0 -1\n");
+        writeFileMakingFolders(proc / "1/stat", "1 (init) S 0 1 1 0 -1\n");
         fs::create_symlink("/usr/lib/systemd/systemd", proc / "1/exe");
         // A name with spaces and parentheses of its own.
-        writeFile(proc / "42/stat", "42 (odd) name (x) R 7 42 42\n");
+        writeFileMakingFolders(proc / "42/stat", "42 (odd) name (x) R 7 42 42\n");
         fs::create_symlink("/opt/app/bin/odd app", proc / "42/exe");
         // A kernel thread: no executable.
-        writeFile(proc / "2147483647/stat", "2147483647 (kworker/0:1-events_long) I 2 0 0\n");
+        writeFileMakingFolders(proc / "2147483647/stat", "2147483647 (kworker/0:1-events_long) I 2 0 0\n");
         // An executable that cannot be read: not a link.
-        writeFile(proc / "77/exe", "");
-        writeFile(proc / "77/stat", "77 broken S 1\n");
+        writeFileMakingFolders(proc / "77/exe", "");
+        writeFileMakingFolders(proc / "77/stat", "77 broken S 1\n");
         fs::create_directories(proc / "self");
         fs::create_directories(proc / "12a");
         fs::create_directories(proc / "99999999999");
-        writeFile(proc / "5", "a file, not a process folder");
+        writeFileMakingFolders(proc / "5", "a file, not a process folder");
     }
 
     test_support::TempFolder root;
@@ -91,7 +91,7 @@ TEST_F(FakeProcTest, MalformedStatLinesAreRefused)
 {
     char const* const lines[] = {"", "9", "9 (x)", "9 (x) S", "9 (x) S -1", "x9 (x) S 1", "9 )x( S 1", "(x) S 1"};
     for (char const* line : lines) {
-        writeFile(root.path() / "proc/9/stat", line);
+        writeFileMakingFolders(root.path() / "proc/9/stat", line);
         ProcRecord record;
         EXPECT_FALSE(processRecord(9, &record, root.str())) << line;
     }

@@ -1,11 +1,11 @@
 #include "platform/machine/system_info.h"
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -13,23 +13,18 @@ namespace fs = std::filesystem;
 using platform::machine::hardwareReport;
 using platform::machine::osReleaseValue;
 using platform::machine::parseReleaseNumbers;
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::writeFileMakingFolders;
 
 TEST(OsReleaseTest, ValuesAreUnquotedAsTheShellWould)
 {
     test_support::TempFolder root;
-    writeFile(root.path() / "etc/os-release", "# comment\n"
-                                              "NAME=Plain\n"
-                                              "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-                                              "SINGLE='it''s \"x\"'\n"
-                                              "ESCAPED=\"a \\\"quoted\\\" \\\\ word\"\n"
-                                              "EMPTY=\n"
-                                              "  SPACED  =  \"v\"  \n");
+    writeFileMakingFolders(root.path() / "etc/os-release", "# comment\n"
+                                                           "NAME=Plain\n"
+                                                           "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                                           "SINGLE='it''s \"x\"'\n"
+                                                           "ESCAPED=\"a \\\"quoted\\\" \\\\ word\"\n"
+                                                           "EMPTY=\n"
+                                                           "  SPACED  =  \"v\"  \n");
     struct Case
     {
         char const* key;
@@ -48,9 +43,9 @@ TEST(OsReleaseTest, TheLibraryCopyStandsInOnlyWhenEtcHasNone)
 {
     test_support::TempFolder root;
     EXPECT_EQ(osReleaseValue("PRETTY_NAME", root.str()), "");
-    writeFile(root.path() / "usr/lib/os-release", "PRETTY_NAME=\"From lib\"\n");
+    writeFileMakingFolders(root.path() / "usr/lib/os-release", "PRETTY_NAME=\"From lib\"\n");
     EXPECT_EQ(osReleaseValue("PRETTY_NAME", root.str()), "From lib");
-    writeFile(root.path() / "etc/os-release", "NAME=x\n");
+    writeFileMakingFolders(root.path() / "etc/os-release", "NAME=x\n");
     EXPECT_EQ(osReleaseValue("PRETTY_NAME", root.str()), "");
     // A folder where the file should be reads as nothing, not as an error.
     fs::remove(root.path() / "etc/os-release");
@@ -97,11 +92,11 @@ TEST(KernelReleaseTest, TheRunningKernelHasANumberedRelease)
 TEST(HardwareReportTest, ModelAndProcessorComeFromTheFirmwareAndCpuinfo)
 {
     test_support::TempFolder root;
-    writeFile(root.path() / "sys/class/dmi/id/sys_vendor", "QEMU\n");
-    writeFile(root.path() / "sys/class/dmi/id/product_name", "Standard \"PC\"\n");
-    writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\n"
-                                            "model name\t: Intel(R) Xeon(R) \\ CPU\nflags\t\t: fpu\n\n"
-                                            "processor\t: 1\nmodel name\t: Second\n");
+    writeFileMakingFolders(root.path() / "sys/class/dmi/id/sys_vendor", "QEMU\n");
+    writeFileMakingFolders(root.path() / "sys/class/dmi/id/product_name", "Standard \"PC\"\n");
+    writeFileMakingFolders(root.path() / "proc/cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\n"
+                                                         "model name\t: Intel(R) Xeon(R) \\ CPU\nflags\t\t: fpu\n\n"
+                                                         "processor\t: 1\nmodel name\t: Second\n");
     std::string json;
     ASSERT_TRUE(hardwareReport(&json, root.str()));
     EXPECT_EQ(json, "{\"SPHardwareDataType\":[{\"machine_model\":\"QEMU Standard \\\"PC\\\"\","
@@ -116,13 +111,13 @@ TEST(HardwareReportTest, WhatCannotBeReadIsLeftOut)
     EXPECT_EQ(json, "untouched");
 
     // No firmware table (a container or a virtual machine without DMI): only the processor.
-    writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Only CPU\n");
+    writeFileMakingFolders(root.path() / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Only CPU\n");
     ASSERT_TRUE(hardwareReport(&json, root.str()));
     EXPECT_EQ(json, "{\"SPHardwareDataType\":[{\"cpu_type\":\"Only CPU\"}]}");
 
     // A cpuinfo without model names (some ARM kernels) and only a product name.
-    writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\nBogoMIPS\t: 50.00\n");
-    writeFile(root.path() / "sys/class/dmi/id/product_name", "Board\n");
+    writeFileMakingFolders(root.path() / "proc/cpuinfo", "processor\t: 0\nBogoMIPS\t: 50.00\n");
+    writeFileMakingFolders(root.path() / "sys/class/dmi/id/product_name", "Board\n");
     ASSERT_TRUE(hardwareReport(&json, root.str()));
     EXPECT_EQ(json, "{\"SPHardwareDataType\":[{\"machine_model\":\"Board\"}]}");
 }

@@ -50,7 +50,7 @@ QImage& imageOf(std::shared_ptr<IVideoSample> const& sample)
 }
 
 // Remembers what it is handed, and whether the converter had returned by then.
-class RecordingCallback : public core::media::IVideoSampleCallback
+class DeliveryRecorder : public core::media::IVideoSampleCallback
 {
 public:
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override
@@ -272,7 +272,7 @@ TEST(CpuImageConverter, HandsEachSampleOverOnceThroughTheCallbackOrCheckUploaded
 {
     auto const frame = std::make_shared<MemoryFrame>(PixelFormat::UYVY, 4, 2, 8, uyvyBytes());
 
-    RecordingCallback callback;
+    DeliveryRecorder callback;
     std::unique_ptr<IConverter> const direct = converterFor(PixelFormat::UYVY, &callback);
     std::shared_ptr<IVideoSample> target = std::make_shared<ImageSample>();
     callback.inRun = true;
@@ -343,7 +343,7 @@ class CpuImageConverterRefuses : public testing::TestWithParam<BadFrame>
 TEST_P(CpuImageConverterRefuses, FramesItCannotReadWithoutTouchingTheTarget)
 {
     BadFrame const& c = GetParam();
-    RecordingCallback callback;
+    DeliveryRecorder callback;
     std::unique_ptr<IConverter> const converter = converterFor(c.converter, &callback);
     ASSERT_TRUE(converter);
     QImage const before(3, 3, QImage::Format_ARGB32_Premultiplied);

@@ -26,7 +26,7 @@ QSharedPointer<ITask> transfer()
     return QSharedPointer<ITask>(new ITask(ITask::Transfer, nullptr, nullptr, 0));
 }
 
-int tagOf(QSharedPointer<ITask> const& task)
+int tagOfTask(QSharedPointer<ITask> const& task)
 {
     return task ? int(task->frame()->startTime().count()) : -1;
 }
@@ -66,9 +66,9 @@ TEST(TaskQueueTest, GivesOutTasksOldestFirstUntilMarkedForRemoval)
     for (int tag = 1; tag <= 3; ++tag)
         queue.pushTask(conversion(tag));
 
-    EXPECT_EQ(tagOf(queue.frontTask()), 1);
-    EXPECT_EQ(tagOf(queue.popTask()), 1);
-    EXPECT_EQ(tagOf(queue.frontTask()), 2);
+    EXPECT_EQ(tagOfTask(queue.frontTask()), 1);
+    EXPECT_EQ(tagOfTask(queue.popTask()), 1);
+    EXPECT_EQ(tagOfTask(queue.frontTask()), 2);
     EXPECT_EQ(queue.size(), 2u);
 
     queue.markForRemove();
@@ -89,7 +89,7 @@ TEST(TaskQueueTest, TakesAMovedTaskOnlyWhenAccepted)
     EXPECT_FALSE(first);
     QSharedPointer<ITask> second = conversion(2);
     EXPECT_FALSE(queue.pushTask(std::move(second)));
-    EXPECT_EQ(tagOf(second), 2);
+    EXPECT_EQ(tagOfTask(second), 2);
 }
 
 TEST(TaskQueueTest, ClearingDropsWhatTheTasksHold)

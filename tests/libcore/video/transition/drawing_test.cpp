@@ -1,5 +1,7 @@
 #include "libcore/video/transition/drawing.h"
 
+#include "tests/libcore/video/transition/transition_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -16,24 +18,16 @@
 using core::video::transition::drawBackgroundWithTransition;
 using core::video::transition::drawForegroundWithTransition;
 using core::video::transition::Type;
+using transition_test::blue;
+using transition_test::canvasColor;
+using transition_test::red;
+using transition_test::solid;
 
 namespace {
 
 // The target rectangle sits inside a larger canvas so that drawing outside it, and a wrong origin, show.
 QRectF const target(30, 20, 100, 50);
 QSize const canvasSize(160, 90);
-
-QColor const canvasColor(0, 255, 0);
-QColor const red(255, 0, 0);
-QColor const blue(0, 0, 255);
-
-// Small pictures: drawn unscaled they would cover only a corner of the target.
-QImage solid(QColor const& color)
-{
-    QImage image(10, 5, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
 
 QImage blankCanvas()
 {

@@ -5,6 +5,7 @@
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
+#include "tests/libcore/video/transition/transition_test_helpers.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@ using core::media::ImageSample;
 using core::media::IVideoSample;
 using core::video::transition::Engine;
 using core::video::transition::Type;
+using transition_test::blue;
+using transition_test::canvasColor;
+using transition_test::red;
+using transition_test::solid;
 using namespace std::chrono_literals;
 namespace render = core::video::render;
 
@@ -36,10 +41,6 @@ namespace {
 
 // Long enough that the progress stays at about 0 for the whole test.
 constexpr std::chrono::milliseconds aLongTime = std::chrono::hours(1);
-
-QColor const red(255, 0, 0);
-QColor const blue(0, 0, 255);
-QColor const canvasColor(0, 255, 0);
 
 // Runs the event loop until the condition holds; false when it did not within the time.
 bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds timeout = 2s)
@@ -59,13 +60,6 @@ bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds time
 void spinFor(std::chrono::milliseconds time)
 {
     spinUntil([] { return false; }, time);
-}
-
-QImage solid(QColor const& color, QSize size = QSize(10, 5))
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
 }
 
 QImage drawWithEngine(Engine& engine, QRect const& rect)
