@@ -2,8 +2,8 @@
 #include "libcore/misc/process.h"
 
 #include "platform/machine/processes.h"
-#include "tests/libcore/misc/file_fixtures.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace mac_process = core::misc::process::mac;
-using misc_test::writeFile;
+using test_support::writeFileMakingFolders;
 
 std::string selfPath()
 {
@@ -119,8 +119,9 @@ TEST(ProcessListTest, TheDesktopEntryNamesTheApplication)
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(iconFile.string())));
-    writeFile(apps / "vezmora-test.desktop", "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" +
-                                                 selfPath() + " --flag\nIcon=" + iconFile.string() + "\n");
+    writeFileMakingFolders(apps / "vezmora-test.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" + selfPath() +
+                               " --flag\nIcon=" + iconFile.string() + "\n");
 
     std::uint64_t const self = std::uint64_t(getpid());
     EXPECT_EQ(mac_process::fileName(self), "Process Test");
@@ -130,8 +131,9 @@ TEST(ProcessListTest, TheDesktopEntryNamesTheApplication)
         EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::red));
     }
     // A theme icon that does not exist, or no entry, gives the program's own fallback.
-    writeFile(apps / "vezmora-test.desktop", "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" +
-                                                 selfPath() + "\nIcon=no-such-theme-icon-vz\n");
+    writeFileMakingFolders(apps / "vezmora-test.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" + selfPath() +
+                               "\nIcon=no-such-theme-icon-vz\n");
     EXPECT_TRUE(mac_process::icon(self).pixmap(16, 16).toImage().pixelColor(8, 8) != QColor(Qt::red));
     fs::remove(apps / "vezmora-test.desktop");
     EXPECT_EQ(mac_process::fileName(self).toStdString(), fs::path(selfPath()).filename().string());
