@@ -1,6 +1,7 @@
 #include "libcore/misc/check_new_version.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/update_checker_log.h"
 #include "libcore/misc/urls.h"
 #include "libcore/misc/version.h"
 #include "libcore/network/http.h"
@@ -21,8 +22,6 @@ namespace core::misc {
 
 namespace {
 
-char const kModule[] = "update checker";
-
 QString newerVersion(std::vector<char> const& body)
 {
     if (body.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -30,7 +29,7 @@ QString newerVersion(std::vector<char> const& body)
     }
     QJsonDocument const document = QJsonDocument::fromJson(QByteArray(body.data(), static_cast<int>(body.size())));
     if (document.isNull()) {
-        P7::LogWrapper(P7::Warning, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Warning, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "The update service's answer is not JSON";
         return QString();
     }
@@ -42,7 +41,7 @@ QString newerVersion(std::vector<char> const& body)
     QString const serviceVersion = answer.value(QLatin1String("version")).toString();
     QString const runningVersion = applicationVersion();
     if (!isValidVersion(serviceVersion) || !isValidVersion(runningVersion)) {
-        P7::LogWrapper(P7::Warning, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Warning, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "Cannot compare the service's version \"" << serviceVersion << "\" with the running version \""
             << runningVersion << "\"";
         return QString();
@@ -58,16 +57,17 @@ QString checkNewVersion()
         std::string const link = urls::newVersionDescription().toStdString();
         network::http::ResponsePtr const response = network::http::get(link, nullptr);
         if (!response || !response->isOk()) {
-            P7::LogWrapper(P7::Warning, kModule, __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Warning, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
                 << "The update service did not answer with success";
             return QString();
         }
         return newerVersion(response->data());
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "The update check failed: " << e.what();
     } catch (...) {
-        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream() << "The update check failed";
+        P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
+            << "The update check failed";
     }
     return QString();
 }

@@ -5,6 +5,7 @@
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/check_new_version.h"
+#include "libcore/misc/update_checker_log.h"
 #include "libcore/misc/update_checker_p.h"
 #include "libcore/misc/version.h"
 #include "libcore/settings/general.h"
@@ -19,8 +20,6 @@
 namespace core::misc {
 
 namespace {
-
-char const kModule[] = "update checker";
 
 // QTimer counts in int milliseconds.
 constexpr std::chrono::milliseconds kLongestDelay{std::numeric_limits<int>::max()};
@@ -66,7 +65,7 @@ void UpdateCheckerImpl::startCheckerIfNeaded()
             chainTimer.start(static_cast<int>(delays.first.count()));
         }
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "Cannot schedule the update check: " << e.what();
     }
 }
@@ -92,14 +91,14 @@ void UpdateCheckerImpl::onLastVersion()
         if (isValidVersion(version)) {
             emit checker->newVersionAvailable(version);
         } else {
-            P7::LogWrapper(P7::Debug, kModule, __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Debug, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
                 << "Received invalid Vezmora version: " << version;
         }
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "Cannot report the update check: " << e.what();
     } catch (...) {
-        P7::LogWrapper(P7::Error, kModule, __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "Cannot report the update check";
     }
 }

@@ -5,6 +5,7 @@
 #include "libcore/network/http.h"
 #include "libcore/network/timeouts.h"
 
+#include "tests/libcore/misc/update_service.h"
 #include "tests/support/http_servers.h"
 
 #include <curl/curl.h>
@@ -20,23 +21,22 @@
 namespace {
 
 using core::misc::checkNewVersion;
+using misc_test::kLatestVersionPage;
 
-class CurlEnvironment : public ::testing::Environment
+class NetworkEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { ASSERT_EQ(core::network::init(), 0); }
     void TearDown() override { core::network::deinit(); }
 };
 
-::testing::Environment* const kCurlEnvironment = ::testing::AddGlobalTestEnvironment(new CurlEnvironment);
-
-std::string const kPage = "/get_latestversion_mac.php";
+::testing::Environment* const kNetworkEnvironment = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
 
 // The update service answering every request with one fixed status and body.
 std::string serviceAnswering(int status, std::string const& body)
 {
-    return "location = " + kPage + " { default_type application/json; return " + std::to_string(status) + " '" + body +
-           "'; }";
+    return "location = " + kLatestVersionPage + " { default_type application/json; return " + std::to_string(status) +
+           " '" + body + "'; }";
 }
 
 void pointAt(std::string const& host)
@@ -104,8 +104,8 @@ TEST(CheckNewVersion, AsksWithTheProgramsArgumentsAndUserAgent)
     auto const log = service.accessLog(1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "GET");
-    EXPECT_EQ(log[0].uri, kPage + "?whatsnew=yes&v=0.1.0.1&l=en&p=" + core::misc::partnerId().toStdString() +
-                              "&pi=&uid=&appname=Vezmora");
+    EXPECT_EQ(log[0].uri, kLatestVersionPage + "?whatsnew=yes&v=0.1.0.1&l=en&p=" +
+                              core::misc::partnerId().toStdString() + "&pi=&uid=&appname=Vezmora");
     EXPECT_EQ(log[0].userAgent, core::misc::commonUserAgent().toStdString());
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/machine/login_items.h"
 
+#include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -13,8 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,18 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace machine = platform::machine;
-
-std::string readFile(fs::path const& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << content;
-}
+using test_support::readFile;
+using test_support::writeFileMakingFolders;
 
 std::vector<std::string> fileNames(fs::path const& folder)
 {
@@ -86,7 +76,7 @@ TEST(LoginItems, TheProgramIsTheFirstWordOfTheMainGroupsExecLine)
     int index = 0;
     for (ExecCase const& c : kExecCases) {
         fs::path const file = folder.path() / ("case" + std::to_string(index++) + ".desktop");
-        writeFile(file, c.entry);
+        writeFileMakingFolders(file, c.entry);
         EXPECT_EQ(machine::loginItemProgram(file.string()), c.program) << c.entry;
     }
     EXPECT_EQ(machine::loginItemProgram((folder.path() / "missing.desktop").string()), "");
@@ -114,8 +104,8 @@ TEST(LoginItems, AddNeverOverwritesAndRemoveTakesOnlyTheProgramsEntries)
     fs::path const autostart = folder.path() / "autostart";
     std::string const program = "/opt/vezmora/vezmora";
     // Another program's entry already has the first name.
-    writeFile(autostart / "vezmora.desktop", "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n");
-    writeFile(autostart / "notes.txt", std::string("[Desktop Entry]\nExec=") + program + "\n");
+    writeFileMakingFolders(autostart / "vezmora.desktop", "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n");
+    writeFileMakingFolders(autostart / "notes.txt", std::string("[Desktop Entry]\nExec=") + program + "\n");
 
     std::string const first = machine::addLoginItem(autostart.string(), "vezmora", "Vezmora", program);
     std::string const second = machine::addLoginItem(autostart.string(), "vezmora", "Vezmora", program);
@@ -143,7 +133,7 @@ TEST(LoginItems, AMissingOrUnusableFolderHoldsNothingAndAddCreatesIt)
 
     // A file where the folder should be.
     fs::path const blocked = folder.path() / "blocked";
-    writeFile(blocked, "not a folder");
+    writeFileMakingFolders(blocked, "not a folder");
     EXPECT_TRUE(machine::loginItemsOf(blocked.string(), program).empty());
     EXPECT_TRUE(machine::addLoginItem(blocked.string(), "vezmora", "Vezmora", program).empty());
     EXPECT_TRUE(machine::removeLoginItems(blocked.string(), program));
@@ -214,7 +204,8 @@ TEST_F(LoginItemsOfTheSession, TwoEntriesOfTheApplicationAreFoundAndBothRemoved)
     EXPECT_EQ(machine::loginItemProgram((autostart() / "vezmora-1.desktop").string()), applicationPath());
 
     // Another program's entry, and one naming this program's path as a mere argument, are left alone.
-    writeFile(autostart() / "other.desktop", "[Desktop Entry]\nExec=/usr/bin/env " + applicationPath() + "\n");
+    writeFileMakingFolders(autostart() / "other.desktop",
+                           "[Desktop Entry]\nExec=/usr/bin/env " + applicationPath() + "\n");
     EXPECT_TRUE(core::misc::removeVezmoraFromStartup());
     EXPECT_FALSE(core::misc::isVezmoraLaunchAtStartup());
     EXPECT_EQ(fileNames(autostart()), std::vector<std::string>{"other.desktop"});
@@ -224,8 +215,9 @@ TEST_F(LoginItemsOfTheSession, TwoEntriesOfTheApplicationAreFoundAndBothRemoved)
 
 TEST_F(LoginItemsOfTheSession, AnEntryForAnotherCopyOfTheProgramDoesNotCount)
 {
-    writeFile(autostart() / "vezmora.desktop", "[Desktop Entry]\nExec=\"" + applicationPath() + ".old\"\n");
-    writeFile(autostart() / "upper.desktop", "[Desktop Entry]\nExec=\"" + applicationPath() + "/\"\n");
+    writeFileMakingFolders(autostart() / "vezmora.desktop",
+                           "[Desktop Entry]\nExec=\"" + applicationPath() + ".old\"\n");
+    writeFileMakingFolders(autostart() / "upper.desktop", "[Desktop Entry]\nExec=\"" + applicationPath() + "/\"\n");
     EXPECT_FALSE(core::misc::isVezmoraLaunchAtStartup());
     EXPECT_TRUE(core::misc::removeVezmoraFromStartup());
     EXPECT_EQ(fileNames(autostart()).size(), 2u);
@@ -233,7 +225,7 @@ TEST_F(LoginItemsOfTheSession, AnEntryForAnotherCopyOfTheProgramDoesNotCount)
 
 TEST_F(LoginItemsOfTheSession, WithoutAFolderToWriteToAddFailsAndNothingIsThere)
 {
-    writeFile(home_.path() / "config/autostart", "a file, not a folder");
+    writeFileMakingFolders(home_.path() / "config/autostart", "a file, not a folder");
     EXPECT_FALSE(core::misc::addVezmoraToStartup());
     EXPECT_FALSE(core::misc::isVezmoraLaunchAtStartup());
     EXPECT_TRUE(core::misc::removeVezmoraFromStartup());

@@ -4,6 +4,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace core::misc;
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::writeFileMakingFolders;
 
 TEST(DarwinReleaseNameTest, MajorNumbersOfTheTableAreNamed)
 {
@@ -77,9 +73,9 @@ TEST(OsVersionTest, TheDistributionsNameElseTheKernelElseUnknown)
     test_support::TempFolder root;
     EXPECT_EQ(machine_info::osVersionName(root.str(), "6.1.0-13-amd64"), "Linux 6.1.0-13-amd64");
     EXPECT_EQ(machine_info::osVersionName(root.str(), ""), "unknown");
-    writeFile(root.path() / "etc/os-release", "NAME=x\nPRETTY_NAME=\"  \"\n");
+    writeFileMakingFolders(root.path() / "etc/os-release", "NAME=x\nPRETTY_NAME=\"  \"\n");
     EXPECT_EQ(machine_info::osVersionName(root.str(), "6.1"), "Linux 6.1");
-    writeFile(root.path() / "etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    writeFileMakingFolders(root.path() / "etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     EXPECT_EQ(machine_info::osVersionName(root.str(), ""), "Debian GNU/Linux 12 (bookworm)");
 
     // The running system.
@@ -126,9 +122,10 @@ TEST(MachineInfoTest, TheHardwareRecordIsParsedLikeTheProfilersOutput)
 TEST(MachineInfoTest, ModelAndProcessorOfASystemTree)
 {
     test_support::TempFolder root;
-    writeFile(root.path() / "sys/class/dmi/id/sys_vendor", "QEMU\n");
-    writeFile(root.path() / "sys/class/dmi/id/product_name", "Standard PC (Q35 + ICH9, 2009)\n");
-    writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n");
+    writeFileMakingFolders(root.path() / "sys/class/dmi/id/sys_vendor", "QEMU\n");
+    writeFileMakingFolders(root.path() / "sys/class/dmi/id/product_name", "Standard PC (Q35 + ICH9, 2009)\n");
+    writeFileMakingFolders(root.path() / "proc/cpuinfo",
+                           "processor\t: 0\nmodel name\t: Intel(R) Xeon(R) Processor @ 2.00GHz\n");
     MachineInfo const info(root.str());
     EXPECT_EQ(info.model(), "QEMU Standard PC (Q35 + ICH9, 2009)");
     EXPECT_EQ(info.cpuBrand(), "Intel(R) Xeon(R) Processor @ 2.00GHz");
@@ -156,7 +153,7 @@ TEST(MachineInfoTest, ASystemWithoutHardwareRecordsIsLoggedOnce)
         EXPECT_TRUE(info.model().isEmpty());
         EXPECT_TRUE(info.cpuBrand().isEmpty());
         // Output that reads but holds nothing useful is no failure to report.
-        writeFile(root.path() / "proc/cpuinfo", "processor\t: 0\n");
+        writeFileMakingFolders(root.path() / "proc/cpuinfo", "processor\t: 0\n");
         MachineInfo const empty(root.str());
         EXPECT_TRUE(empty.cpuBrand().isEmpty());
     });

@@ -8,7 +8,6 @@
 
 namespace {
 
-using core::misc::monitor::enumerate;
 using core::misc::monitor::MonitorInfo;
 using core::misc::monitor::uniqueName;
 
@@ -35,7 +34,7 @@ protected:
 
 TEST_F(MonitorTest, OneEntryPerDisplayThatMirrorsNoOtherWithOnePrimary)
 {
-    std::vector<MonitorInfo> const single = enumerate();
+    std::vector<MonitorInfo> const single = core::misc::monitor::enumerate();
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(single[0].primary);
     EXPECT_EQ(single[0].geometry, QRect(0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels));
@@ -43,7 +42,7 @@ TEST_F(MonitorTest, OneEntryPerDisplayThatMirrorsNoOtherWithOnePrimary)
     ASSERT_TRUE(x.replaceAutomaticMonitor("VZ-LEFT", 0, 0, 600, 500, false));
     ASSERT_TRUE(x.setMonitor("VZ-RIGHT", 640, 20, 620, 480, true));
     ASSERT_TRUE(x.setMonitor("VZ-CLONE", 0, 0, 600, 500));
-    std::vector<MonitorInfo> const monitors = enumerate();
+    std::vector<MonitorInfo> const monitors = core::misc::monitor::enumerate();
     ASSERT_EQ(monitors.size(), 2u);
     auto const right =
         std::find_if(monitors.begin(), monitors.end(), [](MonitorInfo const& m) { return m.geometry.left() == 640; });

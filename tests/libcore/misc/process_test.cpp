@@ -3,6 +3,7 @@
 
 #include "platform/machine/processes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -19,18 +20,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace mac = core::misc::process::mac;
-
-void writeFile(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+namespace mac_process = core::misc::process::mac;
+using test_support::writeFileMakingFolders;
 
 std::string selfPath()
 {
@@ -50,47 +45,47 @@ TEST(ProcessListTest, AFakeProcTree)
     fs::create_directories(proc / "2147483647");
     fs::create_symlink("/opt/x/max", proc / "2147483647/exe");
 
-    std::vector<mac::ProcessEntry> entries = mac::detail::enumerate(root.str());
+    std::vector<mac_process::ProcessEntry> entries = mac_process::detail::enumerate(root.str());
     std::sort(entries.begin(), entries.end());
-    std::vector<mac::ProcessEntry> const expected = {{7, "seven"}, {8, QString()}, {2147483647ull, "max"}};
+    std::vector<mac_process::ProcessEntry> const expected = {{7, "seven"}, {8, QString()}, {2147483647ull, "max"}};
     EXPECT_EQ(entries, expected);
 
-    EXPECT_EQ(mac::detail::filePath(7, root.str()), "/usr/bin/seven");
-    EXPECT_TRUE(mac::detail::filePath(8, root.str()).isNull());
-    EXPECT_EQ(mac::detail::fileName(2147483647, root.str()), "max");
-    EXPECT_TRUE(mac::detail::fileName(9, root.str()).isNull());
+    EXPECT_EQ(mac_process::detail::filePath(7, root.str()), "/usr/bin/seven");
+    EXPECT_TRUE(mac_process::detail::filePath(8, root.str()).isNull());
+    EXPECT_EQ(mac_process::detail::fileName(2147483647, root.str()), "max");
+    EXPECT_TRUE(mac_process::detail::fileName(9, root.str()).isNull());
     // Only the low 32 bits name the process.
-    EXPECT_EQ(mac::detail::filePath(0x500000007ull, root.str()), "/usr/bin/seven");
+    EXPECT_EQ(mac_process::detail::filePath(0x500000007ull, root.str()), "/usr/bin/seven");
 
-    EXPECT_TRUE(mac::detail::enumerate((root.path() / "missing").string()).empty());
+    EXPECT_TRUE(mac_process::detail::enumerate((root.path() / "missing").string()).empty());
 }
 
 TEST(ProcessListTest, IdentifiersKeepTheirLow32Bits)
 {
-    EXPECT_EQ(mac::detail::nativeId(5), 5);
-    EXPECT_EQ(mac::detail::nativeId(0xffffffff00000005ull), 5);
-    EXPECT_EQ(mac::detail::nativeId(0xffffffffffffffffull), -1);
-    EXPECT_EQ(mac::detail::nativeId(0x7fffffffull), 2147483647);
+    EXPECT_EQ(mac_process::detail::nativeId(5), 5);
+    EXPECT_EQ(mac_process::detail::nativeId(0xffffffff00000005ull), 5);
+    EXPECT_EQ(mac_process::detail::nativeId(0xffffffffffffffffull), -1);
+    EXPECT_EQ(mac_process::detail::nativeId(0x7fffffffull), 2147483647);
 }
 
 TEST(ProcessListTest, TheRunningSystemListsThisProcessAndNeverZero)
 {
     std::uint64_t const self = std::uint64_t(getpid());
-    EXPECT_EQ(mac::vezmoraProcessId(), self);
+    EXPECT_EQ(mac_process::vezmoraProcessId(), self);
     EXPECT_EQ(core::misc::process::vezmoraProcessId(), self);
 
-    for (auto const& list : {mac::enumerate(), core::misc::process::enumerate()}) {
+    for (auto const& list : {mac_process::enumerate(), core::misc::process::enumerate()}) {
         auto const own = std::find_if(list.begin(), list.end(), [&](auto const& e) { return e.first == self; });
         ASSERT_NE(own, list.end());
         EXPECT_EQ(own->second.toStdString(), fs::path(selfPath()).filename().string());
         EXPECT_TRUE(std::none_of(list.begin(), list.end(), [](auto const& e) { return e.first == 0; }));
     }
     EXPECT_EQ(core::misc::process::filePath(self).toStdString(), selfPath());
-    EXPECT_EQ(mac::filePath(self).toStdString(), selfPath());
+    EXPECT_EQ(mac_process::filePath(self).toStdString(), selfPath());
     // Without a desktop entry, the executable's name.
-    EXPECT_EQ(mac::fileName(self).toStdString(), fs::path(selfPath()).filename().string());
-    EXPECT_TRUE(mac::filePath(0xffffffffull).isNull());
-    EXPECT_TRUE(mac::fileName(0xffffffffull).isNull());
+    EXPECT_EQ(mac_process::fileName(self).toStdString(), fs::path(selfPath()).filename().string());
+    EXPECT_TRUE(mac_process::filePath(0xffffffffull).isNull());
+    EXPECT_TRUE(mac_process::fileName(0xffffffffull).isNull());
 }
 
 TEST(ProcessListTest, TheKernelTableHoldsThisProcess)
@@ -108,7 +103,7 @@ TEST(ProcessListTest, TheKernelTableHoldsThisProcess)
     test_support::TempFolder empty;
     records = reinterpret_cast<kinfo_proc*>(1);
     count = 5;
-    EXPECT_EQ(mac::detail::processList(&records, &count, empty.str()), ENOENT);
+    EXPECT_EQ(mac_process::detail::processList(&records, &count, empty.str()), ENOENT);
     EXPECT_EQ(records, nullptr);
     EXPECT_EQ(count, 0u);
 }
@@ -124,29 +119,31 @@ TEST(ProcessListTest, TheDesktopEntryNamesTheApplication)
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(iconFile.string())));
-    writeFile(apps / "vezmora-test.desktop", "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" +
-                                                 selfPath() + " --flag\nIcon=" + iconFile.string() + "\n");
+    writeFileMakingFolders(apps / "vezmora-test.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" + selfPath() +
+                               " --flag\nIcon=" + iconFile.string() + "\n");
 
     std::uint64_t const self = std::uint64_t(getpid());
-    EXPECT_EQ(mac::fileName(self), "Process Test");
-    for (QIcon const& icon : {mac::icon(self), core::misc::process::icon(self)}) {
+    EXPECT_EQ(mac_process::fileName(self), "Process Test");
+    for (QIcon const& icon : {mac_process::icon(self), core::misc::process::icon(self)}) {
         QImage const image = icon.pixmap(16, 16).toImage();
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::red));
     }
     // A theme icon that does not exist, or no entry, gives the program's own fallback.
-    writeFile(apps / "vezmora-test.desktop", "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" +
-                                                 selfPath() + "\nIcon=no-such-theme-icon-vz\n");
-    EXPECT_TRUE(mac::icon(self).pixmap(16, 16).toImage().pixelColor(8, 8) != QColor(Qt::red));
+    writeFileMakingFolders(apps / "vezmora-test.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Process Test\nExec=" + selfPath() +
+                               "\nIcon=no-such-theme-icon-vz\n");
+    EXPECT_TRUE(mac_process::icon(self).pixmap(16, 16).toImage().pixelColor(8, 8) != QColor(Qt::red));
     fs::remove(apps / "vezmora-test.desktop");
-    EXPECT_EQ(mac::fileName(self).toStdString(), fs::path(selfPath()).filename().string());
+    EXPECT_EQ(mac_process::fileName(self).toStdString(), fs::path(selfPath()).filename().string());
 }
 
 TEST(ProcessListTest, WithoutWindowsNothingIsActivated)
 {
     // The test runs without a display, or on one where this process has no window.
     EXPECT_FALSE(core::misc::process::activateApp(std::uint64_t(getpid())));
-    EXPECT_FALSE(mac::activateApp(0));
+    EXPECT_FALSE(mac_process::activateApp(0));
 }
 
 } // namespace

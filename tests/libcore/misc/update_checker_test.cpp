@@ -4,6 +4,7 @@
 #include "libcore/network/timeouts.h"
 #include "libcore/settings/general.h"
 
+#include "tests/libcore/misc/update_service.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
 
@@ -26,8 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using core::misc::UpdateCheckDelays;
 using core::misc::UpdateChecker;
-
-std::string const kPage = "/get_latestversion_mac.php";
+using misc_test::kLatestVersionPage;
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool spinUntil(std::function<bool()> const& done, int timeoutMs)
@@ -52,7 +52,7 @@ protected:
     void serve(std::string const& version, int status = 200)
     {
         service_ = std::make_unique<test_support::NginxServer>(
-            "location = " + kPage + " { default_type application/json; return " + std::to_string(status) +
+            "location = " + kLatestVersionPage + " { default_type application/json; return " + std::to_string(status) +
             " '{\"version\":\"" + version + "\"}'; }");
         setenv("VEZMORA_UPDATE_SERVER", service_->url("").c_str(), 1);
     }

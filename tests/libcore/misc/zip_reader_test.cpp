@@ -28,7 +28,8 @@ QString run(QString const& program, QStringList const& arguments, QString const&
     return QString::fromUtf8(test_support::runProgram(program, arguments, folder));
 }
 
-void writeFile(QString const& path, QByteArray const& contents)
+// Writes the file, making its folder; one that cannot be written whole fails the test.
+void writeOrFail(QString const& path, QByteArray const& contents)
 {
     ASSERT_TRUE(test_support::writeFile(path, contents)) << path.toStdString();
 }
@@ -46,9 +47,9 @@ TEST_F(ZipReaderTest, ReadsWhatZipMakes)
 {
     QByteArray const text = QByteArray("A line that compresses well.\n").repeated(500);
     QByteArray const binary = randomBytes(70000);
-    writeFile(path("pack/readme.txt"), text);
-    writeFile(path("pack/sub/data.bin"), binary);
-    writeFile(path("pack/sub/empty"), QByteArray());
+    writeOrFail(path("pack/readme.txt"), text);
+    writeOrFail(path("pack/sub/data.bin"), binary);
+    writeOrFail(path("pack/sub/empty"), QByteArray());
 
     for (QStringList const& options : {QStringList{"-q", "-r"}, QStringList{"-q", "-0", "-r"}}) {
         SCOPED_TRACE(options.join(' ').toStdString());
@@ -77,7 +78,7 @@ TEST_F(ZipReaderTest, ReadsWhatZipMakes)
 
 TEST_F(ZipReaderTest, NamesMatchExactly)
 {
-    writeFile(path("Readme.TXT"), "x");
+    writeOrFail(path("Readme.TXT"), "x");
     run("zip", {"-q", "a.zip", "Readme.TXT"}, path(""));
     ZipReader reader(path("a.zip"));
     EXPECT_TRUE(reader.hasFile("Readme.TXT"));
@@ -110,9 +111,9 @@ TEST_F(ZipReaderTest, KeepsStoredNames)
 
 TEST_F(ZipReaderTest, RefusesWhatIsNoArchive)
 {
-    writeFile(path("empty"), "");
-    writeFile(path("one"), "P");
-    writeFile(path("exe"), "MZ\x90\x00 not an archive");
+    writeOrFail(path("empty"), "");
+    writeOrFail(path("one"), "P");
+    writeOrFail(path("exe"), "MZ\x90\x00 not an archive");
     EXPECT_EQ(errorOf([&] { ZipReader r(path("missing.zip")); }), "Did not open zip file to read.");
     EXPECT_EQ(errorOf([&] { ZipReader r(path("")); }), "Did not open zip file to read.");
     for (char const* name : {"empty", "one", "exe"})
@@ -125,7 +126,7 @@ TEST_F(ZipReaderTest, RefusesWhatIsNoArchive)
 TEST_F(ZipReaderTest, PkWithoutDirectoryHasNoEntries)
 {
     QByteArray const fake = "PK\x03\x04 this is no archive at all";
-    writeFile(path("fake.zip"), fake);
+    writeOrFail(path("fake.zip"), fake);
     ZipReader fromFile(path("fake.zip"));
     ZipReader fromBytes(fake);
     ZipReader twoBytes(QByteArray("PK"));
@@ -138,7 +139,7 @@ TEST_F(ZipReaderTest, PkWithoutDirectoryHasNoEntries)
 
 TEST_F(ZipReaderTest, MissingEntriesAreErrors)
 {
-    writeFile(path("a.txt"), "a");
+    writeOrFail(path("a.txt"), "a");
     run("zip", {"-q", "a.zip", "a.txt"}, path(""));
     ZipReader reader(path("a.zip"));
     ASSERT_EQ(reader.fileCount(), 1);
@@ -153,8 +154,8 @@ TEST_F(ZipReaderTest, MissingEntriesAreErrors)
 TEST_F(ZipReaderTest, DamagedEntryReadsEmpty)
 {
     QByteArray const text = QByteArray("compressible text ").repeated(2000);
-    writeFile(path("t.txt"), text);
-    writeFile(path("u.txt"), "untouched");
+    writeOrFail(path("t.txt"), text);
+    writeOrFail(path("u.txt"), "untouched");
     for (char const* level : {"-6", "-0"}) {
         SCOPED_TRACE(level);
         QFile::remove(path("t.zip"));
@@ -250,7 +251,7 @@ TEST_F(ZipReaderTest, CraftedArchiveCannotEscapeTheTargetFolder)
     for (QString const& name : names) {
         try {
             QString const out = safeZipEntryPath(target, name);
-            writeFile(out, reader.unzipFile(name));
+            writeOrFail(out, reader.unzipFile(name));
         } catch (std::runtime_error const& e) {
             refused << QString::fromUtf8(e.what());
         }

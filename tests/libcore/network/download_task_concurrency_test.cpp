@@ -3,6 +3,7 @@
 #include "libcore/network/manager.h"
 
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/event_loop.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
 
@@ -27,17 +28,7 @@ using Status = DownloadTask::Status;
 
 namespace {
 
-bool spinUntil(std::function<bool()> const& done, int timeoutMs = 5000)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using network_test::spinUntil;
 
 class DownloadThreads : public ::testing::Test
 {

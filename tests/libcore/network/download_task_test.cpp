@@ -5,6 +5,7 @@
 #include "libcore/log/logger.h"
 #include "libcore/misc/identity.h"
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/event_loop.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
@@ -57,17 +58,7 @@ char const* name(Status status)
     return "?";
 }
 
-bool spinUntil(std::function<bool()> const& done, int timeoutMs = 5000)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using network_test::spinUntil;
 
 void spinFor(int ms)
 {

@@ -40,7 +40,7 @@ public:
     std::vector<Report> reports;
 };
 
-char const kLocations[] = R"(
+char const kProgressLocations[] = R"(
     location = /sink { proxy_pass http://127.0.0.1:@PORT@/__sink; }
     # No length announced: the body is rewritten on its way out.
     location = /unsized.txt { sub_filter 'a' 'b'; sub_filter_once off; sub_filter_types text/plain; }
@@ -52,7 +52,7 @@ class HttpProgressTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        nginx_ = std::make_unique<test_support::NginxServer>(kLocations);
+        nginx_ = std::make_unique<test_support::NginxServer>(kProgressLocations);
         std::ofstream(nginx_->root() / "sized.bin", std::ios::binary) << std::string(300000, 's');
         std::ofstream(nginx_->root() / "unsized.txt", std::ios::binary) << std::string(300000, 'a');
         std::ofstream(nginx_->root() / "slow.bin", std::ios::binary) << std::string(8 * 1024 * 1024, 'x');

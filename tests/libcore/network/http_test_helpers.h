@@ -7,6 +7,7 @@
 #include "libcore/network/timeouts.h"
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
+#include "tests/libcore/network/nginx_log.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -78,12 +79,6 @@ public:
         network->setPassword(QString());
     }
 };
-
-// nginx logs an absent header as empty in its JSON-escaped format ("-" in the plain one).
-inline bool absentInLog(std::string const& value)
-{
-    return value.empty() || value == "-";
-}
 
 // The code of the last status line in the header block, 0 when there is none.
 inline int lastStatusInHeader(core::network::http::IResponse const& response)

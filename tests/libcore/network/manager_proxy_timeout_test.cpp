@@ -3,6 +3,7 @@
 #include "libcore/network/timeouts.h"
 
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/nginx_log.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
 
@@ -28,11 +29,6 @@ using test_support::NginxServer;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool absent(std::string const& logged)
-{
-    return logged.empty() || logged == "-";
-}
 
 QNetworkRequest request(std::string const& url)
 {
@@ -103,8 +99,9 @@ TEST(ManagerProxy, RequestsFollowTheProxySettings)
 
     auto const log = server.accessLog(2);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_FALSE(absent(log[0].via)) << "the first request did not pass the proxy";
-    EXPECT_TRUE(absent(log[1].via)) << "the second request still went through the proxy: " << log[1].via;
+    EXPECT_FALSE(http_test::absentInLog(log[0].via)) << "the first request did not pass the proxy";
+    EXPECT_TRUE(http_test::absentInLog(log[1].via))
+        << "the second request still went through the proxy: " << log[1].via;
 }
 
 class ManagerTimeout : public ::testing::Test

@@ -3,6 +3,7 @@
 
 #include "libcore/misc/identity.h"
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/nginx_log.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
 
@@ -29,11 +30,6 @@ using test_support::AccessLogEntry;
 using test_support::NginxServer;
 
 namespace {
-
-bool absent(std::string const& logged)
-{
-    return logged.empty() || logged == "-";
-}
 
 // The chain /c0 -> /c1 -> ... -> /c11, where /c11 answers: from /c1 it takes exactly the most redirects a reply
 // follows, from /c0 one more.
@@ -293,7 +289,7 @@ TEST_F(ManagerReply, ARedirectCarriesBodyAndCredentialsOnlyToTheSameOrigin)
         auto const log = logOf(*other_, 1);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].method, "GET");
-        EXPECT_TRUE(absent(log[0].authorization)) << log[0].authorization;
+        EXPECT_TRUE(http_test::absentInLog(log[0].authorization)) << log[0].authorization;
     }
     {
         std::string const agent = marker() + "/same";

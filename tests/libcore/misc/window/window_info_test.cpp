@@ -11,7 +11,6 @@
 namespace {
 
 using core::misc::window::caption;
-using core::misc::window::enumerate;
 using core::misc::window::WindowInfo;
 
 class WindowInfoTest : public testing::Test
@@ -73,7 +72,7 @@ TEST_F(WindowInfoTest, WindowsAreListedAsOwnerDashTitleFrontToBack)
     // Neither a class nor a process to name an owner.
     appWindow("", &a, 0);
 
-    std::vector<WindowInfo> const windows = enumerate();
+    std::vector<WindowInfo> const windows = core::misc::window::enumerate();
     ASSERT_EQ(windows.size(), 3u);
 
     struct Expected
@@ -103,7 +102,7 @@ TEST_F(WindowInfoTest, CaptionFindsAWindowOnlyWhileItIsOnScreen)
 {
     std::string const title = "Ščena – 1";
     xcb_window_t const w = appWindow("Vezmora", &title, 0);
-    std::vector<WindowInfo> const windows = enumerate();
+    std::vector<WindowInfo> const windows = core::misc::window::enumerate();
     ASSERT_EQ(windows.size(), 1u);
     unsigned long long const kept = windows.front().number;
     EXPECT_EQ(kept >> 32, 0u);
@@ -115,7 +114,7 @@ TEST_F(WindowInfoTest, CaptionFindsAWindowOnlyWhileItIsOnScreen)
 
     x.destroy(w);
     EXPECT_TRUE(caption(kept).isNull());
-    EXPECT_TRUE(enumerate().empty());
+    EXPECT_TRUE(core::misc::window::enumerate().empty());
 }
 
 } // namespace
