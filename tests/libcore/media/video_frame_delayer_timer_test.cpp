@@ -76,16 +76,17 @@ TEST(VideoFrameDelayerTimer, ArmingAgainMovesTheFiringAndDisarmingForgetsIt)
 {
     Firings firings;
     VideoFrameDelayerTimer timer([&] { firings.fired(); });
+    // The first delays are long enough that no pause of a loaded machine between two calls lets them run out.
     auto const armedAt = Clock::now();
-    timer.arm(20ms);
-    timer.arm(200ms);
+    timer.arm(300ms);
+    timer.arm(600ms);
     ASSERT_TRUE(firings.waitFor(1));
-    EXPECT_GE(firings.last() - armedAt, 200ms);
+    EXPECT_GE(firings.last() - armedAt, 600ms);
 
-    timer.arm(30ms);
+    timer.arm(300ms);
     timer.disarm();
     EXPECT_FALSE(timer.isArmed());
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(400ms);
     EXPECT_EQ(firings.count(), 1);
 }
 
