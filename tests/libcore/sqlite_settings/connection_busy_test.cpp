@@ -69,6 +69,10 @@ TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
     EXPECT_LT(waited, wholeWait * 3);
     EXPECT_EQ(connection.lastErrorMessage(), "database is locked");
 
+    // A pause long against the calls' own work, so that even one sleep shows on a slow, loaded machine (under
+    // ThreadSanitizer these calls alone took over 20 ms once).
+    constexpr milliseconds longPause{500};
+    core::rsqlite::setBusyRetryPause(longPause);
     start = Clock::now();
     auto const query = connection.prepareSQL(QStringLiteral("SELECT x FROM t"));
     EXPECT_EQ(query->error().code(), SQLITE_BUSY);
@@ -76,7 +80,8 @@ TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
     // Undetermined, not damaged: a locked file says nothing about its pages.
     EXPECT_EQ(connection.integrityCheck(nullptr, &checkError, 100), 2);
     EXPECT_EQ(checkError.code(), SQLITE_BUSY);
-    EXPECT_LT(millisecondsSince(start), retryPause) << "no call after the first may sleep";
+    EXPECT_LT(millisecondsSince(start), longPause) << "no call after the first may sleep";
+    core::rsqlite::setBusyRetryPause(retryPause);
 
     connection.close();
     ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
