@@ -59,11 +59,12 @@ TEST(VideoFrameDelayerTimer, FiresOnceAfterTheDelay)
     Firings firings;
     VideoFrameDelayerTimer timer([&] { firings.fired(); });
     EXPECT_FALSE(timer.isArmed());
+    // Long enough that the timer is still armed when the next line looks, however loaded the machine.
     auto const armedAt = Clock::now();
-    timer.arm(50ms);
+    timer.arm(300ms);
     EXPECT_TRUE(timer.isArmed());
     ASSERT_TRUE(firings.waitFor(1));
-    EXPECT_GE(firings.last() - armedAt, 50ms);
+    EXPECT_GE(firings.last() - armedAt, 300ms);
     EXPECT_FALSE(timer.isArmed());
     std::this_thread::sleep_for(80ms);
     EXPECT_EQ(firings.count(), 1) << "one shot";

@@ -159,7 +159,7 @@ TEST_F(PreferencesDomainTest, PythonsIniReaderReadsTheDataValue)
                                                             "assert v.startswith('data:')\n"
                                                             "sys.stdout.write(base64.b64decode(v[5:]).hex())\n"),
                                              domain.filePath()});
-    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_TRUE(python.waitForFinished(30000)); // the interpreter's start alone took over 10 s on a loaded machine
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput(), QByteArray("\x01\x02 Cam", 6).toHex());
 }

@@ -129,8 +129,10 @@ TEST_P(TaskManagerStressTest, NothingReachesACallbackAfterItsQueueIsRemoved)
     {
         TaskManager manager(engine);
         auto const deadline = std::chrono::steady_clock::now() + 600ms;
+        // Each owner goes on until the deadline, and through two generations at least, so that a slow machine
+        // still stresses queues coming and going.
         auto owner = [&](int ownerIndex) {
-            while (std::chrono::steady_clock::now() < deadline) {
+            for (int made = 0; made < 2 || std::chrono::steady_clock::now() < deadline; ++made) {
                 Generation* generation = nullptr;
                 {
                     std::lock_guard<std::mutex> lock(generationsMutex);
