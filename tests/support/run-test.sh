@@ -14,6 +14,10 @@ cleanup() {
     rm -rf "$home"
 }
 trap cleanup EXIT INT TERM
+# The tools the tests start (python3, ffmpeg, sqlite3, zip, nginx) are the Debian ones scripts/debian-packages.txt
+# installs, whatever a developer's PATH puts first: a version manager's python3 shim took 6 s per start on a loaded
+# machine, against half a second for the interpreter itself.
+export PATH="/usr/bin:/bin:/usr/sbin:/sbin:$PATH"
 export HOME="$home"
 export XDG_DATA_HOME="$home/.local/share"
 export XDG_CONFIG_HOME="$home/.config"
