@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
@@ -175,7 +176,63 @@ unsigned calculateByteCount(int width, int height, PixelFormat format)
     if (format == PixelFormat::UYVA) {
         bytes += std::uint64_t(unsigned(width)) * unsigned(height);
     }
+    // The average row of the 4:2:0 formats falls short of their rounded-up chroma at odd sizes; where it is
+    // longer (widths that are no multiple of 8) it stays, so that readers walking the buffer by that stride
+    // keep inside it.
+    for (BufferPlane const& plane : planeLayout(format, width, height)) {
+        bytes = std::max(bytes, std::uint64_t(plane.offset) + std::uint64_t(plane.stride) * plane.rows);
+    }
     return checkedUnsigned(bytes, "Frame byte count");
+}
+
+std::vector<BufferPlane> planeLayout(PixelFormat format, int width, int height)
+{
+    requireNonNegative(width, "Frame width");
+    requireNonNegative(height, "Frame height");
+    std::uint64_t const w = unsigned(width);
+    std::uint64_t const h = unsigned(height);
+    std::uint64_t const halfWidth = (w + 1) / 2;
+    std::uint64_t const halfHeight = (h + 1) / 2;
+
+    std::vector<BufferPlane> planes;
+    std::uint64_t end = 0;
+    auto add = [&](std::uint64_t stride, std::uint64_t rowBytes, std::uint64_t rows) {
+        BufferPlane plane;
+        plane.offset = checkedUnsigned(end, "Frame byte count");
+        plane.stride = checkedUnsigned(stride, "Frame stride");
+        plane.rowBytes = checkedUnsigned(rowBytes, "Frame stride");
+        plane.rows = unsigned(rows);
+        end += stride * rows;
+        checkedUnsigned(end, "Frame byte count");
+        planes.push_back(plane);
+    };
+    switch (format) {
+    case PixelFormat::I420:
+    case PixelFormat::IYUV:
+    case PixelFormat::YV12:
+        add(w, w, h);
+        add(halfWidth, halfWidth, halfHeight);
+        add(halfWidth, halfWidth, halfHeight);
+        break;
+    case PixelFormat::NV12: {
+        std::uint64_t const evenWidth = halfWidth * 2;
+        add(evenWidth, w, h);
+        add(evenWidth, evenWidth, halfHeight);
+        break;
+    }
+    case PixelFormat::YV16:
+        add(w, w, h);
+        add(halfWidth, halfWidth, h);
+        add(halfWidth, halfWidth, h);
+        break;
+    case PixelFormat::UYVA:
+        add(calculateStride(format, unsigned(width)), halfWidth * 4, h);
+        add(w, w, h);
+        break;
+    default:
+        break;
+    }
+    return planes;
 }
 
 bool isValidWidth(PixelFormat format, int width)

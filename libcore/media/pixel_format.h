@@ -50,12 +50,31 @@ std::vector<PixelFormat> const& allFormats();
 unsigned bitsPerPixel(PixelFormat format);
 // Bytes per row, padded to whole 32-bit words; for the planar 12-bit formats the average over all planes.
 unsigned calculateStride(PixelFormat format, unsigned width);
+// At least the stride times the height, and never less than the planes of planeLayout take.
 unsigned calculateByteCount(int width, int height, PixelFormat format);
 bool isValidWidth(PixelFormat format, int width);
 bool isPlanar(PixelFormat format);
 bool isEqualPixelFormats(PixelFormat lhs, PixelFormat rhs);
 std::uint32_t pixelFormatToMacPixelFormat(PixelFormat format);
 PixelFormat macPixelFormatToPixelFormat(int code);
+
+// One plane of a planar frame as this system's own pixel buffers lay it out.
+struct BufferPlane
+{
+    unsigned offset = 0;   // from the start of the buffer
+    unsigned stride = 0;   // from one row to the next
+    unsigned rowBytes = 0; // what the samples of one row take
+    unsigned rows = 0;
+};
+
+// The planes of a planar format, one after the other with no gap. The 4:2:0 formats (I420, IYUV, YV12, NV12) keep
+// one chroma sample for every started pair of columns and rows, so an odd size keeps its last column and row:
+// I420 and IYUV have the luma rows width bytes apart, then U, then V, each of (width + 1) / 2 bytes a row and
+// (height + 1) / 2 rows; YV12 has V before U. NV12 spaces both its planes by the width rounded up to even, so that
+// its interleaved chroma rows fit. YV16 is Y, V, U with the chroma halved across only; UYVA is its 4:2:2 plane at
+// the format's stride, then the alpha plane of width bytes a row. Empty for a packed format. Same exceptions as
+// calculateByteCount.
+std::vector<BufferPlane> planeLayout(PixelFormat format, int width, int height);
 
 namespace UYVA {
 // Plane 1 is the alpha plane (one byte per pixel); every other plane has the stride of the format.

@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace core::video::render {
 
@@ -29,6 +31,22 @@ bool isPlanar420(media::PixelFormat format)
     return format == media::PixelFormat::I420 || format == media::PixelFormat::NV12;
 }
 
+// Whether the converter reads its planes where the pixel buffers of the format put them.
+bool matchesBufferPlanes(CpuSourceLayout const& layout, std::vector<media::BufferPlane> const& planes)
+{
+    if (std::size_t(layout.planeCount) != planes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        CpuSourcePlane const& plane = layout.planes[i];
+        if (plane.offset != planes[i].offset || unsigned(plane.stride) != planes[i].stride ||
+            unsigned(plane.rows) != planes[i].rows) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Where the converter reads the frame, checked against what the frame says it holds, so that no conversion
 // reads past the frame's memory.
 CpuSourceLayout readableLayout(ICpuColorConverter const& converter, IUploadFrame const& frame, int& stride)
@@ -41,15 +59,15 @@ CpuSourceLayout readableLayout(ICpuColorConverter const& converter, IUploadFrame
     if (layout.byteCount() > available && isPlanar420(frame.format()) &&
         std::int64_t(stride) == std::int64_t(media::calculateStride(frame.format(), unsigned(width)))) {
         // Pixel buffers report the average row of all planes for the 4:2:0 formats, which is no plane's stride;
-        // their planes lie tightly packed, the luma rows width bytes apart.
-        try {
-            CpuSourceLayout const packed = converter.sourceLayout(width, width, height);
-            if (packed.byteCount() <= available) {
-                stride = width;
+        // their planes lie as planeLayout places them.
+        std::vector<media::BufferPlane> const planes = media::planeLayout(frame.format(), width, height);
+        if (!planes.empty() && planes.front().stride <= unsigned(std::numeric_limits<int>::max())) {
+            int const lumaStride = int(planes.front().stride);
+            CpuSourceLayout const packed = converter.sourceLayout(lumaStride, width, height);
+            if (matchesBufferPlanes(packed, planes) && packed.byteCount() <= available) {
+                stride = lumaStride;
                 layout = packed;
             }
-        } catch (std::invalid_argument const&) {
-            // An odd width of NV12 has no packed layout with one stride; the frame is refused below.
         }
     }
     if (layout.byteCount() > available) {

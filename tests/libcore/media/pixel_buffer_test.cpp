@@ -198,6 +198,43 @@ TEST(PixelBuffer, ReportsAnAllocationThatFailsInsteadOfKeepingANullPointer)
     EXPECT_EQ(empty->data(), nullptr);
 }
 
+// Every planar format at odd and even sizes: the buffer takes what the byte count says, and that holds every plane
+// where planeLayout puts it.
+TEST(PixelBuffer, PlanarBuffersHoldEveryPlaneAtOddSizes)
+{
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    Size const sizes[] = {{1280, 721}, {5, 1}, {8, 3}, {1, 1}, {3, 5}, {7, 4}, {1280, 720}, {6, 4}};
+    for (PixelFormat format : core::media::allFormats()) {
+        if (!core::media::isPlanar(format)) {
+            continue;
+        }
+        for (Size const size : sizes) {
+            SCOPED_TRACE(core::media::formatToString(format).toStdString() + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            RecordingMemory memory;
+            BufferPtr buffer(
+                new PixelBuffer(size.width, size.height, format, memory.allocator(), memory.deallocator()));
+            std::size_t const byteCount = core::media::calculateByteCount(size.width, size.height, format);
+            EXPECT_EQ(buffer->bufferSize(), byteCount);
+            EXPECT_EQ(memory.requests, std::vector<std::uint64_t>{byteCount});
+            std::vector<core::media::BufferPlane> const planes =
+                core::media::planeLayout(format, size.width, size.height);
+            ASSERT_FALSE(planes.empty());
+            std::size_t planeBytes = 0;
+            for (core::media::BufferPlane const& plane : planes) {
+                planeBytes += std::size_t(plane.stride) * plane.rows;
+            }
+            EXPECT_LE(planeBytes, buffer->bufferSize());
+            // The stride the buffer reports covers a row of its first plane.
+            EXPECT_GE(std::size_t(buffer->stride(0)), std::size_t(planes.front().rowBytes));
+        }
+    }
+}
+
 TEST(PixelBuffer, KeepsTheTimesItIsGiven)
 {
     BufferPtr buffer(new PixelBuffer(2, 2, PixelFormat::ARGB32, {}, {}));

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using core::media::PixelFormat;
 namespace media = core::media;
@@ -317,6 +320,79 @@ TEST(PixelFormat, PlatformRoundTripLandsOnTheClassRepresentative)
         EXPECT_EQ(media::macPixelFormatToPixelFormat(int(media::pixelFormatToMacPixelFormat(c.format))), c.back)
             << media::formatToString(c.format).toStdString();
     }
+}
+
+// Odd widths and heights both ways, 720p with one row more, and even sizes whose byte counts stay as they were.
+struct FrameSize
+{
+    int width;
+    int height;
+};
+constexpr FrameSize kPlanarSizes[] = {{1280, 721}, {5, 1},      {8, 3},     {1, 1}, {3, 5}, {7, 4},
+                                      {641, 361},  {1280, 720}, {640, 480}, {2, 2}, {6, 4}};
+
+TEST(PixelFormat, PlanesOfEveryPlanarFormatFitItsByteCount)
+{
+    for (PixelFormat format : media::allFormats()) {
+        for (FrameSize const size : kPlanarSizes) {
+            SCOPED_TRACE(media::formatToString(format).toStdString() + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            std::vector<media::BufferPlane> const planes = media::planeLayout(format, size.width, size.height);
+            if (!media::isPlanar(format)) {
+                EXPECT_TRUE(planes.empty());
+                continue;
+            }
+            ASSERT_GE(planes.size(), 2u);
+            std::uint64_t end = 0;
+            for (media::BufferPlane const& plane : planes) {
+                EXPECT_EQ(plane.offset, end) << "planes lie back to back";
+                EXPECT_GE(plane.stride, plane.rowBytes);
+                EXPECT_GE(plane.rows, 1u);
+                end = std::uint64_t(plane.offset) + std::uint64_t(plane.stride) * plane.rows;
+            }
+            unsigned const byteCount = media::calculateByteCount(size.width, size.height, format);
+            std::uint64_t const averageRows =
+                std::uint64_t(media::calculateStride(format, unsigned(size.width))) * unsigned(size.height);
+            EXPECT_LE(end, byteCount);
+            EXPECT_GE(byteCount, averageRows);
+            EXPECT_EQ(planes.front().rows, unsigned(size.height));
+            if (media::bitsPerPixel(format) != 12) {
+                continue;
+            }
+            // 4:2:0: one chroma sample (one byte each of U and V) for every started 2 x 2 block.
+            std::uint64_t const blocks = std::uint64_t((size.width + 1) / 2) * unsigned((size.height + 1) / 2);
+            std::uint64_t chromaBytes = 0;
+            for (std::size_t i = 1; i < planes.size(); ++i) {
+                EXPECT_EQ(planes[i].rows, unsigned((size.height + 1) / 2));
+                chromaBytes += std::uint64_t(planes[i].rowBytes) * planes[i].rows;
+            }
+            EXPECT_EQ(chromaBytes, 2 * blocks);
+            EXPECT_GE(planes.front().rowBytes, unsigned(size.width));
+            EXPECT_EQ(byteCount, std::max(end, averageRows));
+            if (size.width % 2 == 0 && size.height % 2 == 0) {
+                EXPECT_EQ(byteCount, averageRows) << "an even size keeps the byte count it always had";
+            }
+        }
+    }
+}
+
+TEST(PixelFormat, OddI420ByteCountsHoldTheirRoundedUpChroma)
+{
+    // Luma, then two chroma planes of (w + 1) / 2 x (h + 1) / 2.
+    EXPECT_EQ(media::calculateByteCount(1280, 721, PixelFormat::I420), 1280u * 721u + 2u * 640u * 361u);
+    EXPECT_EQ(media::calculateByteCount(5, 1, PixelFormat::I420), 5u + 2u * 3u);
+    EXPECT_EQ(media::calculateByteCount(8, 3, PixelFormat::I420), 24u + 2u * 4u * 2u);
+    // NV12 spaces both planes by the even width, so its interleaved chroma rows fit.
+    EXPECT_EQ(media::calculateByteCount(7, 4, PixelFormat::NV12), 8u * 4u + 8u * 2u);
+    EXPECT_EQ(media::calculateByteCount(7, 5, PixelFormat::NV12), 8u * 5u + 8u * 3u);
+}
+
+TEST(PixelFormat, PlaneLayoutRefusesWhatTheByteCountRefuses)
+{
+    EXPECT_THROW(media::planeLayout(PixelFormat::I420, -1, 2), std::invalid_argument);
+    EXPECT_THROW(media::planeLayout(PixelFormat::NV12, 2, -1), std::invalid_argument);
+    EXPECT_THROW(media::planeLayout(PixelFormat::I420, 65536, 65536), std::invalid_argument);
+    EXPECT_THROW(media::calculateByteCount(65536, 65536, PixelFormat::NV12), std::invalid_argument);
 }
 
 } // namespace

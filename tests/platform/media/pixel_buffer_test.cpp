@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <ostream>
@@ -275,6 +276,78 @@ TEST(PixelBufferOwnMemory, RefusesBadSizesAndFormats)
     EXPECT_THROW(PixelBuffer::create(0, 16, 16), std::invalid_argument);
     // More than the machine's memory: the allocation fails with an error, not a null buffer.
     EXPECT_THROW(PixelBuffer::create(pixel_format::BGRA, 1 << 30, 1 << 30), std::runtime_error);
+}
+
+// Every planar layout at odd and even sizes: the chroma of 4:2:0 keeps every started pair of columns and rows, an
+// own buffer holds each plane inside dataSize(), and lent memory of minFrameByteCount bytes with tight rows is
+// exactly enough.
+TEST(PixelBufferPlanarSizes, EveryPlaneFitsAtOddSizes)
+{
+    using platform::media::fourCCToString;
+    using platform::media::isPlanarPixelFormat;
+    using platform::media::minFrameByteCount;
+    using platform::media::planeCountOf;
+    using platform::media::PlaneGeometry;
+    using platform::media::planeGeometry;
+    FourCC const formats[] = {pixel_format::BGRA,     pixel_format::ARGB,     pixel_format::ABGR, pixel_format::BGR24,
+                              pixel_format::RGB555LE, pixel_format::RGB565LE, pixel_format::YUYV, pixel_format::UYVY,
+                              pixel_format::I420,     pixel_format::NV12,     pixel_format::UYVA};
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    Size const sizes[] = {{1280, 721}, {5, 1}, {8, 3}, {1, 1}, {3, 5}, {7, 4}, {1280, 720}};
+    for (FourCC format : formats) {
+        if (!isPlanarPixelFormat(format)) {
+            continue;
+        }
+        bool const chroma420 = format == pixel_format::I420 || format == pixel_format::NV12;
+        for (Size const size : sizes) {
+            SCOPED_TRACE(fourCCToString(format) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            auto buffer = Ref<PixelBuffer>::adopt(PixelBuffer::create(format, size.width, size.height));
+            ASSERT_EQ(buffer->planeCount(), planeCountOf(format));
+            ASSERT_TRUE(buffer->lockBaseAddress(LockMode::ReadWrite));
+            std::uint8_t* const base = buffer->baseAddress();
+            std::uint8_t const* const end = base + buffer->dataSize();
+            std::vector<PixelBuffer::PlaneLayout> tight;
+            std::size_t tightEnd = 0;
+            std::size_t planeBytes = 0;
+            for (std::size_t plane = 0; plane < buffer->planeCount(); ++plane) {
+                PlaneGeometry geometry;
+                ASSERT_TRUE(planeGeometry(format, size.width, size.height, plane, &geometry));
+                EXPECT_EQ(buffer->widthOfPlane(plane), geometry.width);
+                EXPECT_EQ(buffer->heightOfPlane(plane), geometry.height);
+                if (chroma420 && plane > 0) {
+                    EXPECT_EQ(geometry.width, (size.width + 1) / 2);
+                    EXPECT_EQ(geometry.height, (size.height + 1) / 2);
+                }
+                std::size_t const rowBytes = buffer->bytesPerRowOfPlane(plane);
+                EXPECT_GE(rowBytes, geometry.minBytesPerRow);
+                std::uint8_t* const start = buffer->baseAddressOfPlane(plane);
+                EXPECT_LE(start + rowBytes * std::size_t(geometry.height), end);
+                planeBytes += rowBytes * std::size_t(geometry.height);
+                // Writing every row of the plane stays in the buffer's own memory.
+                for (int row = 0; row < geometry.height; ++row) {
+                    std::fill_n(start + std::size_t(row) * rowBytes, geometry.minBytesPerRow, std::uint8_t(0x5a));
+                }
+                tight.push_back({tightEnd, geometry.minBytesPerRow});
+                tightEnd += geometry.minBytesPerRow * std::size_t(geometry.height);
+            }
+            EXPECT_LE(planeBytes, buffer->dataSize());
+            EXPECT_EQ(tightEnd, minFrameByteCount(format, size.width, size.height));
+            EXPECT_LE(tightEnd, buffer->dataSize());
+            EXPECT_TRUE(buffer->unlockBaseAddress(LockMode::ReadWrite));
+
+            LentMemory exact(tightEnd);
+            auto lent = Ref<PixelBuffer>::adopt(
+                PixelBuffer::createWithMemory(format, size.width, size.height, tight, exact.memory()));
+            EXPECT_EQ(lent->dataSize(), tightEnd);
+            LentMemory short_(tightEnd - 1);
+            EXPECT_THROW(PixelBuffer::createWithMemory(format, size.width, size.height, tight, short_.memory()),
+                         std::invalid_argument);
+        }
+    }
 }
 
 } // namespace

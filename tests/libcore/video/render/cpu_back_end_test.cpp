@@ -3,6 +3,7 @@
 
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/paint/blur.h"
 #include "libcore/video/render/back_end_objects.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -423,8 +425,6 @@ INSTANTIATE_TEST_SUITE_P(
                      return withPlanes(PixelFormat::NV12, 4, 2, 4, 64, {0, 8}, {4, 8});
                  },
                  "plane 1 is not where"},
-        BadFrame{"a pixel buffer of NV12 at an odd width", PixelFormat::NV12,
-                 [] { return pixelBufferFrame(QSize(7, 4), PixelFormat::NV12); }, "needs 68 bytes and holds 48"},
         BadFrame{"a frame larger than 2 GiB", PixelFormat::ARGB32,
                  [] { return memory(PixelFormat::ARGB32, 1 << 16, 1 << 14, 1 << 18, 64); }, "larger than 2 GiB"}),
     [](testing::TestParamInfo<BadFrame> const& info) {
@@ -433,6 +433,99 @@ INSTANTIATE_TEST_SUITE_P(
             name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;
     });
+
+// ----- The back-end's own pixel buffers at odd sizes
+
+// Fills every plane of a buffer as planeLayout places it with one BT.601 limited-range colour: pure red, opaque.
+void fillRed(std::uint8_t* data, PixelFormat format, int width, int height)
+{
+    std::uint8_t const y = 81;
+    std::uint8_t const u = 90;
+    std::uint8_t const v = 240;
+    std::vector<core::media::BufferPlane> const planes = core::media::planeLayout(format, width, height);
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        core::media::BufferPlane const& plane = planes[i];
+        // The bytes of one row, repeated as often as the row holds them.
+        std::vector<std::uint8_t> pattern{y};
+        switch (format) {
+        case PixelFormat::I420:
+        case PixelFormat::IYUV:
+            pattern = i == 0 ? pattern : std::vector<std::uint8_t>{i == 1 ? u : v};
+            break;
+        case PixelFormat::YV12:
+        case PixelFormat::YV16:
+            pattern = i == 0 ? pattern : std::vector<std::uint8_t>{i == 1 ? v : u};
+            break;
+        case PixelFormat::NV12:
+            pattern = i == 0 ? pattern : std::vector<std::uint8_t>{u, v};
+            break;
+        case PixelFormat::UYVA:
+            pattern = i == 0 ? std::vector<std::uint8_t>{u, y, v, y} : std::vector<std::uint8_t>{255};
+            break;
+        default:
+            FAIL() << "no colour for " << core::media::formatToString(format).toStdString();
+        }
+        for (unsigned row = 0; row < plane.rows; ++row) {
+            std::uint8_t* const start = data + plane.offset + std::size_t(row) * plane.stride;
+            for (unsigned byte = 0; byte < plane.rowBytes; ++byte) {
+                start[byte] = pattern[byte % pattern.size()];
+            }
+        }
+    }
+}
+
+TEST(CpuImageConverter, ConvertsThePixelBuffersOfEveryPlanarFormatAtOddSizes)
+{
+    QSize const sizes[] = {{1280, 721}, {5, 1}, {8, 3}, {1, 1}, {3, 5}, {7, 4}, {7, 5}, {641, 361}, {1280, 720}};
+    for (PixelFormat format : core::media::allFormats()) {
+        if (!core::media::isPlanar(format)) {
+            continue;
+        }
+        for (QSize const size : sizes) {
+            SCOPED_TRACE(core::media::formatToString(format).toStdString() + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            auto const sample = std::dynamic_pointer_cast<core::media::RawFrameSample>(pixelBufferFrame(size, format));
+            ASSERT_TRUE(sample && sample->pixelBuffer());
+            core::media::PixelBuffer& buffer = *sample->pixelBuffer();
+            std::size_t const byteCount = core::media::calculateByteCount(size.width(), size.height(), format);
+            ASSERT_EQ(buffer.bufferSize(), byteCount);
+            std::size_t planeBytes = 0;
+            for (core::media::BufferPlane const& plane :
+                 core::media::planeLayout(format, size.width(), size.height())) {
+                planeBytes += std::size_t(plane.stride) * plane.rows;
+            }
+            ASSERT_LE(planeBytes, buffer.bufferSize()) << "the buffer does not hold its planes";
+            fillRed(buffer.data(), format, size.width(), size.height());
+
+            std::unique_ptr<IConverter> const converter = converterFor(format);
+            if (!converter) {
+                continue; // no software converter for this layout
+            }
+            std::shared_ptr<IVideoSample> target = std::make_shared<ImageSample>();
+            ASSERT_NO_THROW(converter->run(sample, target));
+            QImage const& image = imageOf(target);
+            ASSERT_EQ(image.size(), size);
+            // Every pixel, the last column and row included: a chroma plane read from the wrong place or cut
+            // short shows there.
+            int wrong = 0;
+            QPoint firstWrong;
+            for (int row = 0; row < size.height(); ++row) {
+                auto const* const pixels = reinterpret_cast<QRgb const*>(image.constScanLine(row));
+                for (int column = 0; column < size.width(); ++column) {
+                    QRgb const pixel = pixels[column];
+                    if (qAlpha(pixel) != 255 || std::abs(qRed(pixel) - 255) > 3 || qGreen(pixel) > 3 ||
+                        qBlue(pixel) > 3) {
+                        if (wrong++ == 0) {
+                            firstWrong = QPoint(column, row);
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << firstWrong.x() << "," << firstWrong.y() << ": " << std::hex
+                                << image.pixel(firstWrong);
+        }
+    }
+}
 
 TEST(CpuImageConverter, RefusesTargetsThatAreNoImageSamples)
 {
