@@ -14,7 +14,7 @@ namespace core::network {
 namespace {
 
 // Runs for every TLS context of a handle: the built-in roots join whatever store libcurl set up, so a machine
-// with an old or empty store still reaches the public servers. Never fails the transfer.
+// with an old or empty store still reaches the public servers. Fails the transfer only by an exception.
 CURLcode addBuiltInRootCertificates(CURL*, void* sslContext, void*)
 {
     try {
