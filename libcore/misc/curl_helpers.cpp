@@ -3,10 +3,12 @@
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/misc/identity.h"
 #include "libcore/network/curl_trace.h"
+#include "libcore/network/http.h"
 #include "libcore/network/timeouts.h"
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,8 @@ namespace {
 std::mutex g_proxyMutex;
 std::string g_proxy;
 
+std::atomic<void (*)(std::size_t)> g_bodyChunkHook{nullptr};
+
 struct EasyCleanup
 {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -29,7 +33,7 @@ using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 EasyHandle makeHandle()
 {
-    EasyHandle handle(curl_easy_init());
+    EasyHandle handle(static_cast<CURL*>(core::network::curl_easy_init_http_only()));
     if (!handle)
         throw std::runtime_error("Did not initialize curl");
     // No request of the program may hang for ever.
@@ -43,7 +47,15 @@ size_t collectBody(char* chunk, size_t size, size_t count, void* target)
     if (!body)
         return 0; // aborts the transfer: there is nowhere to put the bytes
     size_t const bytes = size * count;
-    body->insert(body->end(), chunk, chunk + bytes);
+    try {
+        if (auto const hook = g_bodyChunkHook.load())
+            hook(bytes);
+        body->insert(body->end(), chunk, chunk + bytes);
+    } catch (...) {
+        // An exception must not unwind through libcurl's C code: a short count aborts the transfer instead, and
+        // the caller gets the connection error.
+        return 0;
+    }
     return bytes;
 }
 
@@ -104,9 +116,9 @@ std::vector<char> loadDataFromUrl(std::string const& url)
     core::network::setRedactedVerboseTrace(handle.get());
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    // A server must not send us round in circles, nor on to file:// or other schemes.
+    // A server must not send us round in circles; the handle keeps it from sending us on to file:// or other
+    // schemes.
     curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
     std::string const proxy = proxyText();
     if (!proxy.empty())
@@ -137,7 +149,7 @@ std::string escape(std::string const& text)
 {
     if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
-    EasyHandle handle(curl_easy_init());
+    EasyHandle handle(static_cast<CURL*>(core::network::curl_easy_init_http_only()));
     if (!handle)
         return {};
     char* encoded = curl_easy_escape(handle.get(), text.data(), static_cast<int>(text.size()));
@@ -147,5 +159,14 @@ std::string escape(std::string const& text)
     curl_free(encoded);
     return result;
 }
+
+namespace test_seam {
+
+void setBodyChunkHookForTesting(void (*hook)(std::size_t bytes))
+{
+    g_bodyChunkHook = hook;
+}
+
+} // namespace test_seam
 
 } // namespace curl

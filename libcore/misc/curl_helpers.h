@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ void setProxy(char const* host, char const* port, char const* user, char const* 
 // The proxy text as it stands now; empty when there is none. For diagnostics and tests: it may hold a password.
 std::string proxyText();
 
+// Both requests take http and https addresses only, first and redirected alike: any other scheme (file:, ftp:)
+// is the connection error.
+//
 // GET of the address through the proxy text, if any, following up to 10 redirects. Returns the body whatever the
 // HTTP status; throws std::runtime_error "Did not initialize curl" or "Connection error".
 std::vector<char> loadDataFromUrl(std::string const& url);
@@ -26,5 +30,14 @@ std::vector<char> post(std::string const& url, std::string const& body);
 
 // The text percent-encoded by libcurl; empty when libcurl cannot encode it.
 std::string escape(std::string const& text);
+
+namespace test_seam {
+
+// Test seam: called on the requesting thread with the size of each body chunk loadDataFromUrl and post receive,
+// before the chunk is kept. Whatever it throws ends that transfer as a connection error. Null, the default, for
+// none.
+void setBodyChunkHookForTesting(void (*hook)(std::size_t bytes));
+
+} // namespace test_seam
 
 } // namespace curl

@@ -14,10 +14,15 @@ namespace core::network {
 namespace {
 
 // Runs for every TLS context of a handle: the built-in roots join whatever store libcurl set up, so a machine
-// with an old or empty store still reaches the public servers. Never fails the transfer.
+// with an old or empty store still reaches the public servers. Fails the transfer only by an exception.
 CURLcode addBuiltInRootCertificates(CURL*, void* sslContext, void*)
 {
-    root_certificates::addBuiltInToContext(sslContext);
+    try {
+        root_certificates::addBuiltInToContext(sslContext);
+    } catch (...) {
+        // Nothing may unwind through libcurl; a context that could not be set up ends the transfer.
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
     return CURLE_OK;
 }
 
@@ -45,9 +50,24 @@ std::string curlProxyText()
     return text.toUtf8().toStdString();
 }
 
-void* curl_easy_init_ex()
+void* curl_easy_init_http_only()
 {
     CURL* curl = curl_easy_init();
+    if (!curl)
+        return nullptr;
+    // A redirect into another protocol (file:, ftp:) ends the transfer like a first address in one does. A handle
+    // that cannot be limited is not handed out.
+    if (curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        curl_easy_cleanup(curl);
+        return nullptr;
+    }
+    return curl;
+}
+
+void* curl_easy_init_ex()
+{
+    CURL* curl = static_cast<CURL*>(curl_easy_init_http_only());
     if (!curl)
         return nullptr;
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -55,9 +75,8 @@ void* curl_easy_init_ex()
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &addBuiltInRootCertificates);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    // A loop of redirects or one into another protocol (file:, ftp:) ends the transfer.
+    // A loop of redirects ends the transfer.
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, misc::commonUserAgent().toUtf8().constData());
     std::string const proxy = curlProxyText();
     if (!proxy.empty())

@@ -37,10 +37,8 @@ std::string redactHeaderLine(std::string const& line)
     return line;
 }
 
-int trace(CURL*, curl_infotype kind, char* data, size_t size, void*)
+void writeTrace(curl_infotype kind, char* data, size_t size)
 {
-    if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT)
-        return 0;
     std::string const block(data, size);
     std::string out;
     // An outgoing header block comes in one piece; redact line by line.
@@ -55,6 +53,19 @@ int trace(CURL*, curl_infotype kind, char* data, size_t size, void*)
     std::fprintf(stderr, "%s%s", prefix, out.c_str());
     if (!out.empty() && out.back() != '\n')
         std::fputc('\n', stderr);
+}
+
+int trace(CURL*, curl_infotype kind, char* data, size_t size, void*)
+{
+    if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT)
+        return 0;
+    try {
+        writeTrace(kind, data, size);
+    } catch (...) {
+        // Nothing may unwind through libcurl. libcurl gives a trace no way to stop the transfer, and a line
+        // left out of a diagnostic does not spoil it, so the transfer goes on without that line.
+        std::fputs("* <trace line lost>\n", stderr);
+    }
     return 0;
 }
 

@@ -45,7 +45,7 @@ std::string encodeURL(QString const& url)
 
 std::vector<char> loadDataFromUrl(QString const& url)
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(curl_easy_init_http_only());
     if (!curl)
         throw std::runtime_error("Did not initialize curl");
     OPENSSL_init_ssl(0, nullptr);
@@ -119,24 +119,33 @@ struct Upload
     size_t offset = 0;
 };
 
+// Like every callback given to libcurl, the upload's never lets an exception into libcurl's C code.
 size_t readUpload(char* buffer, size_t size, size_t count, void* source)
 {
-    auto* upload = static_cast<Upload*>(source);
-    size_t const n = std::min(size * count, upload->bytes->size() - upload->offset);
-    if (n > 0)
-        std::memcpy(buffer, upload->bytes->data() + upload->offset, n);
-    upload->offset += n;
-    return n;
+    try {
+        auto* upload = static_cast<Upload*>(source);
+        size_t const n = std::min(size * count, upload->bytes->size() - upload->offset);
+        if (n > 0)
+            std::memcpy(buffer, upload->bytes->data() + upload->offset, n);
+        upload->offset += n;
+        return n;
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
 }
 
 // libcurl rewinds the upload when it must send it again (a retried connection, an authentication round).
 int seekUpload(void* source, curl_off_t offset, int origin)
 {
-    auto* upload = static_cast<Upload*>(source);
-    if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > upload->bytes->size())
-        return CURL_SEEKFUNC_CANTSEEK;
-    upload->offset = static_cast<size_t>(offset);
-    return CURL_SEEKFUNC_OK;
+    try {
+        auto* upload = static_cast<Upload*>(source);
+        if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > upload->bytes->size())
+            return CURL_SEEKFUNC_CANTSEEK;
+        upload->offset = static_cast<size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    } catch (...) {
+        return CURL_SEEKFUNC_FAIL;
+    }
 }
 
 bool startsWithNoCase(std::string const& text, std::string const& prefix)

@@ -23,15 +23,18 @@ public:
 int init();
 void deinit();
 
-// A libcurl easy handle (CURL*) with the program's common options, or null. The caller adds the request's own
-// options, performs the transfer and cleans the handle up.
+// A bare libcurl easy handle (CURL*) that speaks http and https only, for the first address as for any redirect,
+// or null. Every handle of the program comes from here, so that no address reaches file:, ftp: and the like.
+void* curl_easy_init_http_only();
+// A handle of curl_easy_init_http_only() with the program's common options, or null. The caller adds the
+// request's own options, performs the transfer and cleans the handle up.
 void* curl_easy_init_ex();
 // The proxy those handles take from the current proxy settings (currentProxySettings()):
 // "[user:password@]address:port", empty for none (no settings, the proxy is off, or on without an address).
 std::string curlProxyText();
 
-// GET of the address; the body whatever the HTTP status. Throws std::runtime_error "Did not initialize curl"
-// or "Connection error".
+// GET of the address, http or https only; the body whatever the HTTP status. Throws std::runtime_error "Did not
+// initialize curl" or "Connection error".
 std::vector<char> loadDataFromUrl(QString const& url);
 // The address parsed tolerantly and written back fully percent-encoded.
 std::string encodeURL(QString const& url);
@@ -54,9 +57,9 @@ using Headers = std::map<std::string, std::string>;
 using ResponsePtr = std::shared_ptr<IResponse>;
 
 // None of these throws for a failed transfer: the status tells (-1 no handle, 0 no whole HTTP answer, which
-// includes a transfer canceled or timed out half-way). At most 10 redirects are followed, to http and https only;
-// the helpers that send a body send it again only within its origin (307, 308) and go on as a GET after 301, 302
-// and 303, so a body never reaches a server it was not meant for.
+// includes a transfer canceled or timed out half-way, and an address that is not http or https). At most 10 redirects
+// are followed, to http and https only; the helpers that send a body send it again only within its origin (307, 308)
+// and go on as a GET after 301, 302 and 303, so a body never reaches a server it was not meant for.
 ResponsePtr get(std::string const& url, ICurlProgressCallback* progress);
 ResponsePtr get(std::string const& url, Headers const& headers);
 ResponsePtr post(std::string const& url, std::string const& body);

@@ -1,6 +1,7 @@
 #include "libcore/network/manager.h"
 
 #include "libcore/misc/identity.h"
+#include "libcore/network/http_only_access_manager.h"
 #include "libcore/network/i_proxy_settings.h"
 #include "libcore/network/reply.h"
 #include "libcore/network/timeouts.h"
@@ -17,7 +18,7 @@ namespace core::network {
 struct Manager::Impl
 {
     Impl(Manager* owner, IProxySettings const* settings)
-        : q(owner), qt(new QNetworkAccessManager(owner)), settings(settings)
+        : q(owner), qt(new HttpOnlyAccessManager(owner)), settings(settings)
     {}
 
     QNetworkRequest prepare(QNetworkRequest request) const

@@ -15,7 +15,7 @@ class Reply;
 
 // The asynchronous HTTP front of the program over one QNetworkAccessManager. It follows the proxy of the settings
 // it is given (the network settings group); every request gets the common user agent (unless it names one) and
-// the stall time-out.
+// the stall time-out. Only http and https addresses are requested (see HttpOnlyAccessManager).
 class Manager : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/identity.h"
 #include "libcore/misc/zip_reader.h"
+#include "libcore/network/http_only_access_manager.h"
 #include "libcore/network/timeouts.h"
 
 #include <QByteArray>
@@ -245,7 +246,7 @@ struct NetworkFilesDownloader::Impl
 {
     // The object this part belongs to; changed by a move, read on the downloader's thread only.
     NetworkFilesDownloader* q = nullptr;
-    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<HttpOnlyAccessManager>();
     // The receiver of the replies' signals, so that a move leaves their connections as they are.
     std::unique_ptr<QObject> replyReceiver = std::make_unique<QObject>();
     std::vector<Item> items;
@@ -441,9 +442,10 @@ void NetworkFilesDownloader::fileDownloaded()
         return;
 
     if (reply->error() != QNetworkReply::NoError) {
-        logError(VZ_HERE, QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 url: %3")
+        logError(VZ_HERE, QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 (%3) url: %4")
                               .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
                               .arg(int(reply->error()))
+                              .arg(reply->errorString())
                               .arg(item.address.toString()));
         finishIncorrectly(DownloadFailed);
         return;

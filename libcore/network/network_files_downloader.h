@@ -23,7 +23,8 @@ enum class ArchiveType : int
 // lastError() after a run:
 //   0 no error
 //   1 a file was written short; its temporary files are removed
-//   2 the download failed (a network error, an HTTP error status or a time-out)
+//   2 the download failed (a network error, an HTTP error status, a time-out, or an address that is not http
+//     or https: those are never requested)
 //   3 a temporary file cannot be created
 //   4 the downloaded bytes are not a readable ZIP archive, or one without entries
 //   5 a temporary file cannot be moved to its final name; the item's files are removed

@@ -3,6 +3,7 @@
 #include "libcore/misc/identity.h"
 #include "libcore/network/timeouts.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -207,6 +209,86 @@ TEST_F(CurlHelpers, UnreachableHostIsAConnectionError)
     int const port = test_support::freeLoopbackPort();
     for (auto const& request : kRequests)
         EXPECT_EQ(failureOf([&] { request.run(url(port, "/")); }), "Connection error") << request.name;
+}
+
+// Neither request reads or writes a local file, nor speaks another protocol to a server: a gopher address, say,
+// could send any request it likes to a local service.
+TEST_F(CurlHelpers, OnlyHttpAddressesAreRequested)
+{
+    test_support::TempFolder folder;
+    std::string const secret = (folder.path() / "secret.txt").string();
+    std::ofstream(secret) << "local secret";
+    NginxServer nginx("location = /hello { return 200 \"hello\"; }");
+    std::string const hostPort = "127.0.0.1:" + std::to_string(nginx.port());
+    std::string const urls[] = {
+        "file://" + secret,
+        "FILE://" + secret,
+        "file://localhost" + secret,
+        "ftp://" + hostPort + "/hello",
+        "gopher://" + hostPort + "/_GET%20/hello%20HTTP/1.0%0D%0A%0D%0A",
+        "dict://" + hostPort + "/d:hello",
+        "telnet://" + hostPort + "/",
+    };
+    core::network::setRequestTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)});
+    for (std::string const& address : urls) {
+        for (auto const& request : kRequests) {
+            std::vector<char> got;
+            EXPECT_EQ(failureOf([&] { got = request.run(address); }), "Connection error") << request.name << address;
+            EXPECT_TRUE(got.empty()) << request.name << address;
+        }
+    }
+    std::ifstream in(secret);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "local secret");
+
+    // http goes through, and its line is the only one the server logged.
+    EXPECT_EQ(text(curl::loadDataFromUrl(nginx.url("/hello"))), "hello");
+    auto const log = nginx.accessLog(1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].uri, "/hello");
+}
+
+// An exception thrown while a body arrives must not unwind through libcurl's C code: the transfer is aborted,
+// the caller gets the connection error, and the next request works.
+TEST_F(CurlHelpers, AnExceptionWhileTheBodyArrivesEndsTheTransferAsAFailure)
+{
+    NginxServer nginx("location = /sink { proxy_pass http://127.0.0.1:@PORT@/__sink; }");
+    std::ofstream(nginx.root() / "big.bin") << std::string(1 << 20, 'b');
+    struct HookReset
+    {
+        ~HookReset() { curl::test_seam::setBodyChunkHookForTesting(nullptr); }
+    } const reset;
+    struct Thrower
+    {
+        char const* name;
+        bool onFirstChunk;
+        void (*hook)(std::size_t);
+    } const throwers[] = {
+        {"bad_alloc", true, [](std::size_t) { throw std::bad_alloc(); }},
+        {"runtime_error", true, [](std::size_t) { throw std::runtime_error("sink failed"); }},
+        {"not an exception class", true, [](std::size_t) { throw 7; }},
+        // Fails on a later chunk of the large body, when part of it is kept already.
+        {"bad_alloc late", false,
+         [](std::size_t bytes) {
+             static thread_local std::size_t seen = 0;
+             seen += bytes;
+             if (seen > 200000) {
+                 seen = 0;
+                 throw std::bad_alloc();
+             }
+         }},
+    };
+    for (Thrower const& thrower : throwers) {
+        curl::test_seam::setBodyChunkHookForTesting(thrower.hook);
+        EXPECT_EQ(failureOf([&] { curl::loadDataFromUrl(nginx.url("/big.bin")); }), "Connection error") << thrower.name;
+        if (thrower.onFirstChunk) {
+            EXPECT_EQ(failureOf([&] { curl::post(nginx.url("/sink"), "a=1"); }), "Connection error") << thrower.name;
+        }
+    }
+    curl::test_seam::setBodyChunkHookForTesting(nullptr);
+    EXPECT_EQ(curl::loadDataFromUrl(nginx.url("/big.bin")).size(), size_t(1 << 20));
+    EXPECT_EQ(text(curl::post(nginx.url("/sink"), "a=1")), "sunk");
 }
 
 TEST_F(CurlHelpers, ServerThatNeverAnswersTimesOut)

@@ -404,6 +404,43 @@ TEST_F(FilesDownloaderTest, FailuresEndTheRunWithTheirCode)
     }
 }
 
+// Qt would read a local file, a data: address or a resource, and speak ftp: none of them is fetched, and the run
+// fails as a download does.
+TEST_F(FilesDownloaderTest, AddressesOtherThanHttpAreNeverFetched)
+{
+    QString const local = QString::fromStdString(temp.str()) + QStringLiteral("/local.txt");
+    ASSERT_TRUE(writeFile(local, "local secret"));
+    serve("over-ftp.bin", 100);
+    struct Case
+    {
+        QUrl url;
+        ArchiveType kind;
+    } const cases[] = {
+        {QUrl::fromLocalFile(local), ArchiveType::NoPacked},
+        {QUrl::fromLocalFile(local), ArchiveType::Zip},
+        {QUrl(QStringLiteral("data:text/plain,inline")), ArchiveType::NoPacked},
+        {QUrl(QStringLiteral("qrc:/anything")), ArchiveType::NoPacked},
+        {QUrl(QStringLiteral("ftp://127.0.0.1:%1/files/over-ftp.bin").arg(server->port())), ArchiveType::NoPacked},
+    };
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        QString const dest = folder(QStringLiteral("scheme-%1").arg(index++));
+        NetworkFilesDownloader downloader;
+        ASSERT_TRUE(downloader.PushToDownload(c.url, dest, c.kind));
+
+        RunResult const r = runToEnd(downloader, 5000);
+
+        EXPECT_EQ(r.started, 1);
+        EXPECT_EQ(r.failures, 1);
+        EXPECT_EQ(r.successes, 0);
+        EXPECT_EQ(r.lastErrorAtEnd, 2);
+        EXPECT_FALSE(r.runningAtEnd);
+        EXPECT_TRUE(entriesOf(dest).isEmpty()) << entriesOf(dest).join(' ').toStdString();
+    }
+    EXPECT_EQ(readFile(local), "local secret");
+}
+
 TEST_F(FilesDownloaderTest, LastErrorIsClearedByTheNextRun)
 {
     serve("again.bin", 100);

@@ -8,6 +8,8 @@ vz_add_test(network_http_requests_test SOURCES http_requests_test.cpp LIBS ${vz_
 vz_add_test(network_http_redirects_test SOURCES http_redirects_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_progress_test SOURCES http_progress_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_load_data_test SOURCES http_load_data_test.cpp LIBS ${vz_http_test_libs})
+# Addresses other than http and https, local files above all, on every helper and handle.
+vz_add_test(network_http_protocols_test SOURCES http_protocols_test.cpp LIBS ${vz_http_test_libs})
 # The TLS test counts the certificates of the bundle the build took.
 vz_add_test(network_http_tls_proxy_test SOURCES http_tls_proxy_test.cpp LIBS ${vz_http_test_libs}
     DEFINES VZ_ROOT_CERTIFICATE_BUNDLE="${VZ_ROOT_CERTIFICATE_BUNDLE}")

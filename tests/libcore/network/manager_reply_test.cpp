@@ -5,6 +5,7 @@
 #include "libcore/settings/network.h"
 #include "tests/libcore/network/nginx_log.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -316,6 +317,54 @@ TEST_F(ManagerReply, ARedirectToAnotherSchemeThanHttpIsNotFollowed)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(reply->httpCode(), 302);
     EXPECT_TRUE(reply->loadedData().contains("302")) << reply->loadedData().toStdString();
+}
+
+// Qt itself would read a local file, a data: address or one of the resources, and speak ftp; none of them may
+// be requested, and the refusal is the reply's failure, signalled like any other.
+TEST_F(ManagerReply, AnAddressOtherThanHttpIsRefusedBeforeItIsSent)
+{
+    test_support::TempFolder folder;
+    std::ofstream(folder.path() / "secret.txt") << "local secret";
+    QUrl const file = QUrl::fromLocalFile(QString::fromStdString((folder.path() / "secret.txt").string()));
+    std::string const ftpHost = "127.0.0.1:" + std::to_string(server_->port());
+    struct Case
+    {
+        QUrl url;
+        char const* scheme;
+    } const cases[] = {
+        {file, "file"},
+        {QUrl(QStringLiteral("FILE://") + file.path()), "file"},
+        {QUrl(QString::fromStdString("ftp://" + ftpHost + "/hello.txt")), "ftp"},
+        {QUrl(QStringLiteral("data:text/plain,inline")), "data"},
+        {QUrl(QStringLiteral("qrc:/anything")), "qrc"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        for (bool const post : {false, true}) {
+            QNetworkRequest const r(c.url);
+            std::unique_ptr<Reply> reply(post ? manager_->post(r, "a=1") : manager_->get(r));
+            QSignalSpy finished(reply.get(), &Reply::finished);
+            waitFinished(*reply, finished);
+            EXPECT_EQ(finished.count(), 1) << post;
+            EXPECT_TRUE(reply->isFailed()) << post;
+            EXPECT_EQ(reply->error(), QNetworkReply::ProtocolUnknownError) << post;
+            EXPECT_EQ(reply->httpCode(), -1) << post;
+            EXPECT_TRUE(reply->loadedData().isEmpty()) << reply->loadedData().toStdString();
+        }
+
+        // The Qt manager refuses on its own, whoever asks it, and says why.
+        std::unique_ptr<QNetworkReply> qt(manager_->qtManager()->get(QNetworkRequest(c.url)));
+        QSignalSpy errors(qt.get(), &QNetworkReply::errorOccurred);
+        QSignalSpy finished(qt.get(), &QNetworkReply::finished);
+        EXPECT_EQ(finished.count(), 0) << "the signals wait for the event loop";
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(errors.count(), 1);
+        EXPECT_EQ(qt->error(), QNetworkReply::ProtocolUnknownError);
+        EXPECT_TRUE(qt->errorString().contains(QLatin1String("only http and https")))
+            << qt->errorString().toStdString();
+        EXPECT_TRUE(qt->errorString().contains(QLatin1String(c.scheme))) << qt->errorString().toStdString();
+        EXPECT_TRUE(qt->readAll().isEmpty());
+    }
 }
 
 TEST_F(ManagerReply, ProgressIsPassedOnUnchanged)
