@@ -64,9 +64,12 @@ TEST_F(DownloadThreads, TheGettersAnswerFromOtherThreads)
             for (size_t i = 0; i < tasks.size(); ++i) {
                 auto const& task = tasks[i];
                 double const progress = task->progress();
+                // The error and the failed status are set in one hold of the lock and a failure is final, so
+                // an error read first is always followed by a failed status; the other order races the task.
+                bool const hasError = task->error() != QNetworkReply::NoError;
                 Status const status = task->status();
                 bad += progress < 0.0 || progress > 1.0;
-                bad += (task->error() != QNetworkReply::NoError) && status != Status::Failed;
+                bad += hasError && status != Status::Failed;
                 bool const finished = task->isFinished();
                 bad += finishedSeen[i] && !finished; // an end is final
                 finishedSeen[i] = finishedSeen[i] || finished;
