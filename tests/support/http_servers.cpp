@@ -438,6 +438,40 @@ std::string TinyProxy::log() const
     return readAll(folder_ / "tinyproxy.log");
 }
 
+ScriptedHttpServer::ScriptedHttpServer()
+{
+    folder_ = makeTempFolder("vz-scripted-http");
+    char const* sourceDir = getenv("VZ_SOURCE_DIR");
+    if (!sourceDir)
+        throw std::runtime_error("VZ_SOURCE_DIR is not set");
+    std::string const script = std::string(sourceDir) + "/tests/support/scripted_http_server.py";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = freeLoopbackPort();
+        pid_ = spawn({"python3", script, std::to_string(port_), folder_.string()}, folder_ / "server.out");
+        if (waitForPorts(pid_, {port_}))
+            return;
+        stop(pid_);
+    }
+    throw std::runtime_error("the scripted HTTP server did not start: " + readAll(folder_ / "server.out"));
+}
+
+ScriptedHttpServer::~ScriptedHttpServer()
+{
+    stop(pid_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+std::string ScriptedHttpServer::url(std::string const& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string ScriptedHttpServer::requests() const
+{
+    return readAll(folder_ / "requests.log");
+}
+
 SilentServer::SilentServer()
 {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);

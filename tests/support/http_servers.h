@@ -100,6 +100,29 @@ private:
     pid_t pid_ = -1;
 };
 
+// A Python HTTP server on 127.0.0.1 that answers with endless, oversized or stalling bodies on purpose (the paths
+// are listed in scripted_http_server.py). Stopped with the object.
+class ScriptedHttpServer
+{
+public:
+    ScriptedHttpServer();
+    ~ScriptedHttpServer();
+    ScriptedHttpServer(ScriptedHttpServer const&) = delete;
+    ScriptedHttpServer& operator=(ScriptedHttpServer const&) = delete;
+
+    int port() const { return port_; }
+    std::string url(std::string const& path) const;
+    // Served by /file/<name>.
+    std::filesystem::path const& folder() const { return folder_; }
+    // "GET <path>" per request received so far, one per line.
+    std::string requests() const;
+
+private:
+    std::filesystem::path folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
 // A port on 127.0.0.1 that nothing listens on at the moment of the call.
 int freeLoopbackPort();
 // Whether something accepts connections on 127.0.0.1:port.
