@@ -98,6 +98,7 @@ TEST_F(LoggerConcurrency, LoggingRacesTheLoggersEnd)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> started{0};
+    std::atomic<int> logged{0};
     std::vector<std::thread> threads;
     auto logger = std::make_unique<P7::Logger>(P7::Logger::Options{{"/P7.Dir", temp_.str()}});
     for (int t = 0; t < 4; ++t) {
@@ -106,10 +107,13 @@ TEST_F(LoggerConcurrency, LoggingRacesTheLoggersEnd)
             for (int i = 0; !stop.load(); ++i) {
                 P7::Logger::registerThread(QString("racer %1").arg(t));
                 P7::LogWrapper(P7::Debug, "race").textStream() << "racer " << t << " record " << i;
+                logged.fetch_add(1);
             }
         });
     }
-    while (started.load() < 4)
+    // A record written before the end must be in the files; on a loaded machine a started thread may not have
+    // written one within the pause below, so the pause counts from the first whole record.
+    while (started.load() < 4 || logged.load() == 0)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     logger.reset();

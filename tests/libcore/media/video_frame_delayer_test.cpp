@@ -136,14 +136,16 @@ TEST(VideoFrameDelayer, QueuedFramesFollowADelayChange)
     EXPECT_GE(delivered.spent, 100ms);
     EXPECT_LT(delivered.spent, 550ms);
 
+    // Queued on a delay long enough that no pause of a loaded machine before the change lets it run out.
+    delayer.setVideoDelay(300ms);
     frame = makeCaptureFrame(2);
     auto const secondQueuedAt = Clock::now();
     ASSERT_TRUE(delayer.delayFrame(frame));
-    delayer.setVideoDelay(300ms);
+    delayer.setVideoDelay(600ms);
     ASSERT_TRUE(deliveries.waitFor(2));
     delivered = deliveries.all().back();
-    EXPECT_GE(delivered.at - secondQueuedAt, 300ms) << "a longer delay holds a queued frame longer too";
-    EXPECT_GE(delivered.spent, 300ms);
+    EXPECT_GE(delivered.at - secondQueuedAt, 600ms) << "a longer delay holds a queued frame longer too";
+    EXPECT_GE(delivered.spent, 600ms);
 }
 
 TEST(VideoFrameDelayer, FramesDueWhileTheCallbackRunsAreDropped)
@@ -182,8 +184,13 @@ TEST(VideoFrameDelayer, FramesDueWhileTheCallbackRunsAreDropped)
         release = true;
         changed.notify_all();
     }
-    // A frame queued once the slow callback is over still comes through.
-    std::this_thread::sleep_for(50ms);
+    // A frame queued once the slow callback is over still comes through. Over means the delayer has let go of
+    // the late frames: a fixed pause would not do, as a timer thread late to wake would find the next frame due
+    // too and drop it with them.
+    auto const deadline = Clock::now() + kPatience;
+    while (!lateHeld.expired() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
     CaptureFrame next = makeCaptureFrame(120);
     ASSERT_TRUE(delayer.delayFrame(next));
     {

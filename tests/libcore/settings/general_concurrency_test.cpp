@@ -18,6 +18,7 @@ TEST(GeneralConcurrency, GpuBuffersCountIsReadOnAnotherThreadWhileItChanges)
     general.setGpuBuffersCount(0);
     int const last = 60;
     std::atomic<bool> done{false};
+    std::atomic<bool> reading{false};
     int readings = 0;
     bool ordered = true;
     bool inRange = true;
@@ -29,8 +30,13 @@ TEST(GeneralConcurrency, GpuBuffersCountIsReadOnAnotherThreadWhileItChanges)
             ordered = ordered && seen >= previous;
             previous = seen;
             ++readings;
+            reading.store(true);
         }
     });
+    // The writes must overlap the reads: on a loaded machine the reader may not have run at all before the last
+    // write, and would then never read.
+    while (!reading.load())
+        std::this_thread::yield();
     for (int buffers = 1; buffers <= last; ++buffers)
         general.setGpuBuffersCount(buffers);
     done = true;

@@ -28,6 +28,10 @@ TEST(FPSTimestampGeneratorConcurrency, RestartsFromAnotherThreadNeverGiveNegativ
         }
     });
 
+    // The stamps must overlap the restarts: on a loaded machine the controller may not get the processor before
+    // the stamping is over.
+    while (restarts.load() == 0)
+        std::this_thread::yield();
     std::int64_t negative = 0;
     std::int64_t smallest = 0;
     for (int i = 0; i < 200'000; ++i) {

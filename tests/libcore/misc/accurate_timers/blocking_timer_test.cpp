@@ -324,6 +324,10 @@ TEST(BlockingTimer, PeriodMayChangeFromAnotherThreadWhileRunning)
             frames.fetch_add(1);
         }
     });
+    // The changes must come while frames run: on a loaded machine the video thread may not have started before
+    // the 50 ms of changes are over.
+    while (frames.load() == 0)
+        std::this_thread::yield();
     int const rates[] = {2000, 0, 500, -3, 1000};
     for (int i = 0; i < 50; ++i) {
         timer.startWithFPS(rates[i % 5]);
