@@ -273,7 +273,8 @@ class Transfer
 {
 public:
     Transfer(std::string const& url, std::size_t maxBodyBytes)
-        : m_curl(static_cast<CURL*>(curl_easy_init_ex())), m_header(maxBodyBytes), m_body(maxBodyBytes, m_curl)
+        : m_curl(static_cast<CURL*>(curl_easy_init_ex())), m_header(std::numeric_limits<std::size_t>::max()),
+          m_body(maxBodyBytes, m_curl)
     {
         if (!m_curl)
             return;
@@ -327,7 +328,7 @@ public:
     ResponsePtr perform()
     {
         CURLcode const result = curl_easy_perform(m_curl);
-        if (aboveLimit(result, m_body) || aboveLimit(result, m_header))
+        if (aboveLimit(result, m_body))
             return refuse();
         // Too many redirects still leaves the last answer, a whole one.
         return finish(result == CURLE_OK || result == CURLE_TOO_MANY_REDIRECTS ? responseCode() : 0);
@@ -344,7 +345,7 @@ public:
         bool withBody = true;
         for (int redirects = 0;; ++redirects) {
             CURLcode const result = curl_easy_perform(m_curl);
-            if (aboveLimit(result, m_body) || aboveLimit(result, m_header))
+            if (aboveLimit(result, m_body))
                 return refuse();
             if (result != CURLE_OK)
                 return finish(0);
@@ -392,7 +393,7 @@ private:
         return std::make_shared<Response>(std::move(m_header.bytes), std::move(m_body.bytes), status);
     }
 
-    // A body or header block above the limit: none of it is kept.
+    // A body above the limit: none of the answer is kept.
     ResponsePtr refuse()
     {
         logAboveLimit(m_body.limit);
@@ -426,6 +427,7 @@ private:
     curl_mime* m_form = nullptr;
     std::string m_url;
     std::vector<std::string> m_lines;
+    // Not limited here: libcurl refuses an answer's header block above 300 KiB, and at most 11 answers come.
     Sink m_header;
     Sink m_body;
     std::optional<StallWatch> m_watch;

@@ -73,9 +73,9 @@ using ResponsePtr = std::shared_ptr<IResponse>;
 // includes a transfer canceled or timed out half-way, and an address that is not http or https). At most 10 redirects
 // are followed, to http and https only; the helpers that send a body send it again only within its origin (307, 308)
 // and go on as a GET after 301, 302 and 303, so a body never reaches a server it was not meant for.
-// An answer whose body (by its Content-Length or by the bytes received so far), or whose header block, is above
-// `maxBodyBytes` ends the transfer at once: status 0, no body, and bodyLimitError(maxBodyBytes) logged under
-// "network". A transfer that stalls for the stall limit (see StallWatch) ends with status 0 too.
+// An answer whose body (by its Content-Length or by the bytes received so far) is above `maxBodyBytes` ends the
+// transfer at once: status 0, no body or header block, and bodyLimitError(maxBodyBytes) logged under "network".
+// A transfer that stalls for the stall limit (see StallWatch) ends with status 0 too.
 ResponsePtr get(std::string const& url, ICurlProgressCallback* progress, std::size_t maxBodyBytes = kMaxBodyBytes);
 ResponsePtr get(std::string const& url, Headers const& headers, std::size_t maxBodyBytes = kMaxBodyBytes);
 ResponsePtr post(std::string const& url, std::string const& body, std::size_t maxBodyBytes = kMaxBodyBytes);
