@@ -99,31 +99,31 @@ struct StallWatch::Impl
     }
 };
 
-StallWatch::StallWatch(void* curl, Chained chained, void* context) : m_impl(std::make_unique<Impl>())
+StallWatch::StallWatch(void* curl, Chained chained, void* context) : d(std::make_unique<Impl>())
 {
-    m_impl->curl = static_cast<CURL*>(curl);
-    m_impl->chained = chained;
-    m_impl->context = context;
-    m_impl->limit = std::chrono::seconds(stallSeconds(requestTimeouts()));
-    m_impl->lastMove = Impl::Clock::now();
+    d->curl = static_cast<CURL*>(curl);
+    d->chained = chained;
+    d->context = context;
+    d->limit = std::chrono::seconds(stallSeconds(requestTimeouts()));
+    d->lastMove = Impl::Clock::now();
     if (!curl)
         return;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::onTransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_impl.get());
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, d.get());
 }
 
 StallWatch::~StallWatch() = default;
 
 void StallWatch::setChained(Chained chained, void* context)
 {
-    m_impl->chained = chained;
-    m_impl->context = context;
+    d->chained = chained;
+    d->context = context;
 }
 
 bool StallWatch::stalled() const
 {
-    return m_impl->stalled;
+    return d->stalled;
 }
 
 } // namespace core::network
