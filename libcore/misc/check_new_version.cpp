@@ -61,7 +61,7 @@ QString checkNewVersion()
                 << "The update service did not answer with success";
             return QString();
         }
-        return newerVersion(response->data());
+        return newerVersion(response->body());
     } catch (std::exception const& e) {
         P7::LogWrapper(P7::Error, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
             << "The update check failed: " << e.what();

@@ -8,7 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -41,16 +43,28 @@ EasyHandle makeHandle()
     return handle;
 }
 
+// An answer body of at most `limit` bytes.
+struct Body
+{
+    std::vector<char> bytes;
+    std::size_t limit = kMaxBodyBytes;
+    bool overLimit = false;
+};
+
 size_t collectBody(char* chunk, size_t size, size_t count, void* target)
 {
-    auto* body = static_cast<std::vector<char>*>(target);
+    auto* body = static_cast<Body*>(target);
     if (!body)
         return 0; // aborts the transfer: there is nowhere to put the bytes
     size_t const bytes = size * count;
     try {
         if (auto const hook = g_bodyChunkHook.load())
             hook(bytes);
-        body->insert(body->end(), chunk, chunk + bytes);
+        if (bytes > body->limit - body->bytes.size()) {
+            body->overLimit = true;
+            return 0;
+        }
+        body->bytes.insert(body->bytes.end(), chunk, chunk + bytes);
     } catch (...) {
         // An exception must not unwind through libcurl's C code: a short count aborts the transfer instead, and
         // the caller gets the connection error.
@@ -64,11 +78,25 @@ bool nonEmpty(char const* text)
     return text && *text;
 }
 
-std::vector<char> perform(CURL* handle, std::vector<char>& body)
+void receiveInto(CURL* handle, Body& body)
 {
-    if (curl_easy_perform(handle) != CURLE_OK)
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collectBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    // An announced length above the limit ends the transfer before any of the body arrives.
+    curl_easy_setopt(
+        handle, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(body.limit, std::numeric_limits<curl_off_t>::max())));
+}
+
+std::vector<char> perform(CURL* handle, Body& body)
+{
+    core::network::StallWatch const watch(handle);
+    CURLcode const result = curl_easy_perform(handle);
+    if (body.overLimit || result == CURLE_FILESIZE_EXCEEDED)
+        throw std::runtime_error(core::network::bodyLimitError(body.limit));
+    if (result != CURLE_OK)
         throw std::runtime_error("Connection error");
-    return std::move(body);
+    return std::move(body.bytes);
 }
 
 } // namespace
@@ -103,14 +131,14 @@ std::string proxyText()
     return g_proxy;
 }
 
-std::vector<char> loadDataFromUrl(std::string const& url)
+std::vector<char> loadDataFromUrl(std::string const& url, std::size_t maxBodyBytes)
 {
     EasyHandle handle = makeHandle();
-    std::vector<char> body;
+    Body body;
+    body.limit = maxBodyBytes;
     std::string const userAgent = core::misc::helpers::qtomb(core::misc::commonUserAgent());
     curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+    receiveInto(handle.get(), body);
     curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, userAgent.c_str());
     // The trace goes to the standard error; the redacting variant keeps the proxy's credentials out of it.
     core::network::setRedactedVerboseTrace(handle.get());
@@ -127,17 +155,17 @@ std::vector<char> loadDataFromUrl(std::string const& url)
     return perform(handle.get(), body);
 }
 
-std::vector<char> post(std::string const& url, std::string const& body)
+std::vector<char> post(std::string const& url, std::string const& body, std::size_t maxBodyBytes)
 {
     EasyHandle handle = makeHandle();
-    std::vector<char> answer;
+    Body answer;
+    answer.limit = maxBodyBytes;
     std::string const userAgent = core::misc::helpers::qtomb(core::misc::commonUserAgent());
     curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
     // Sent as a zero-terminated text: a zero byte ends the body.
     curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_HEADER, 0L);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+    receiveInto(handle.get(), answer);
     curl_easy_setopt(handle.get(), CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);

@@ -18,15 +18,22 @@ void setProxy(char const* host, char const* port, char const* user, char const* 
 // The proxy text as it stands now; empty when there is none. For diagnostics and tests: it may hold a password.
 std::string proxyText();
 
+// The most answer bytes a request keeps unless told otherwise. The resolver's answers are JSON texts of a few
+// hundred KiB at most; 16 MiB leaves ample room for them while bounding what a broken or hostile server can make
+// the program hold.
+constexpr std::size_t kMaxBodyBytes = std::size_t(16) << 20;
+
 // Both requests take http and https addresses only, first and redirected alike: any other scheme (file:, ftp:)
-// is the connection error.
+// is the connection error. A stall of the request time-outs' stall limit is a connection error too. An answer
+// body above `maxBodyBytes`, by its Content-Length or by the bytes received so far, ends the transfer at once
+// with std::runtime_error "Answer body above the limit of <maxBodyBytes> bytes".
 //
 // GET of the address through the proxy text, if any, following up to 10 redirects. Returns the body whatever the
 // HTTP status; throws std::runtime_error "Did not initialize curl" or "Connection error".
-std::vector<char> loadDataFromUrl(std::string const& url);
+std::vector<char> loadDataFromUrl(std::string const& url, std::size_t maxBodyBytes = kMaxBodyBytes);
 // POST of the body as a form (up to its first zero byte) to the address; redirects are not followed and no proxy
 // text is applied. Returns the answer body whatever the HTTP status; throws as loadDataFromUrl does.
-std::vector<char> post(std::string const& url, std::string const& body);
+std::vector<char> post(std::string const& url, std::string const& body, std::size_t maxBodyBytes = kMaxBodyBytes);
 
 // The text percent-encoded by libcurl; empty when libcurl cannot encode it.
 std::string escape(std::string const& text);

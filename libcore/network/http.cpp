@@ -16,19 +16,45 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace core::network {
 
 namespace {
 
+// Where libcurl's chunks of a body or of a header block go: at most `limit` bytes of them.
+struct Sink
+{
+    explicit Sink(std::size_t maxBytes, CURL* handle = nullptr) : limit(maxBytes), curl(handle) {}
+
+    std::vector<char> bytes;
+    std::size_t limit;
+    // Set for a body: the handle its announced length is read from.
+    CURL* curl;
+    bool overLimit = false;
+};
+
 // One routine fills the body and the header block alike: libcurl hands over each chunk as it arrives.
 size_t appendBytes(char* data, size_t size, size_t count, void* target)
 {
     size_t const n = size * count;
+    auto* sink = static_cast<Sink*>(target);
     try {
-        auto* bytes = static_cast<std::vector<char>*>(target);
-        bytes->insert(bytes->end(), data, data + n);
+        if (n > sink->limit - sink->bytes.size()) {
+            sink->overLimit = true;
+            return 0;
+        }
+        if (sink->bytes.empty() && sink->curl) {
+            // Room for the whole announced body at once, so that it is not copied as it grows. An announced
+            // length above the limit never gets here (CURLOPT_MAXFILESIZE_LARGE refuses it).
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<std::uint64_t>(length) <= sink->limit)
+                sink->bytes.reserve(static_cast<size_t>(length));
+        }
+        sink->bytes.insert(sink->bytes.end(), data, data + n);
     } catch (...) {
         // A short count makes libcurl end the transfer with a write error.
         return 0;
@@ -36,38 +62,71 @@ size_t appendBytes(char* data, size_t size, size_t count, void* target)
     return n;
 }
 
+void limitBody(CURL* curl, Sink& body)
+{
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // An announced length above the limit ends the transfer before any of the body arrives.
+    curl_easy_setopt(
+        curl, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(body.limit, std::numeric_limits<curl_off_t>::max())));
+}
+
+bool aboveLimit(CURLcode result, Sink const& sink)
+{
+    return sink.overLimit || result == CURLE_FILESIZE_EXCEEDED;
+}
+
+void logAboveLimit(std::size_t limit)
+{
+    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        << QString::fromStdString(bodyLimitError(limit));
+}
+
 } // namespace
+
+std::string bodyLimitError(std::size_t maxBodyBytes)
+{
+    return "Answer body above the limit of " + std::to_string(maxBodyBytes) + " bytes";
+}
 
 std::string encodeURL(QString const& url)
 {
     return QUrl(url, QUrl::TolerantMode).toEncoded(QUrl::FullyEncoded).toStdString();
 }
 
-std::vector<char> loadDataFromUrl(QString const& url)
+std::vector<char> loadDataFromUrl(QString const& url, std::size_t maxBodyBytes)
 {
     CURL* curl = static_cast<CURL*>(curl_easy_init_http_only());
     if (!curl)
         throw std::runtime_error("Did not initialize curl");
     OPENSSL_init_ssl(0, nullptr);
 
-    std::vector<char> data;
+    Sink data(maxBodyBytes, curl);
     std::string const address = encodeURL(url);
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBytes);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
+    limitBody(curl, data);
     setRedactedVerboseTrace(curl);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, misc::commonUserAgent().toUtf8().constData());
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
     applyRequestTimeouts(curl);
+    StallWatch const watch(curl);
 
-    CURLcode const result = curl_easy_perform(curl);
+    CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    if (aboveLimit(result, data)) {
+        logAboveLimit(maxBodyBytes);
+        throw std::runtime_error(bodyLimitError(maxBodyBytes));
+    }
     if (result != CURLE_OK) {
+        // A stall is the time-out, whichever of libcurl's check and the watch saw it first.
+        if (watch.stalled())
+            result = CURLE_OPERATION_TIMEDOUT;
         P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
             << "Curl error: " << static_cast<int>(result);
         throw std::runtime_error("Connection error");
     }
-    return data;
+    return std::move(data.bytes);
 }
 
 namespace http {
@@ -84,6 +143,7 @@ public:
     bool isOk() const override { return m_status == 200; }
     std::string text() const override { return std::string(m_body.begin(), m_body.end()); }
     std::vector<char> data() const override { return m_body; }
+    std::vector<char> const& body() const override { return m_body; }
     std::string headerText() const override { return std::string(m_header.begin(), m_header.end()); }
     std::vector<char> headerData() const override { return m_header; }
 
@@ -100,16 +160,17 @@ float fraction(curl_off_t now, curl_off_t total)
     return std::min(1.f, static_cast<float>(now) / static_cast<float>(total));
 }
 
-int reportProgress(void* callback, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                   curl_off_t uploaded)
+// Chained into the stall watch; true stops the transfer.
+bool reportProgress(void* callback, std::int64_t downloadTotal, std::int64_t downloaded, std::int64_t uploadTotal,
+                    std::int64_t uploaded)
 {
     auto* progress = static_cast<ICurlProgressCallback*>(callback);
     try {
         progress->reportProgress(fraction(downloaded, downloadTotal), fraction(uploaded, uploadTotal));
-        return progress->isCanceled() ? 1 : 0;
+        return progress->isCanceled();
     } catch (...) {
         // The callback's fault cannot travel through libcurl; stopping is the safe reading of it.
-        return 1;
+        return true;
     }
 }
 
@@ -211,13 +272,15 @@ bool isRedirect(long status)
 class Transfer
 {
 public:
-    explicit Transfer(std::string const& url) : m_curl(static_cast<CURL*>(curl_easy_init_ex()))
+    Transfer(std::string const& url, std::size_t maxBodyBytes)
+        : m_curl(static_cast<CURL*>(curl_easy_init_ex())), m_header(std::numeric_limits<std::size_t>::max()),
+          m_body(maxBodyBytes, m_curl)
     {
         if (!m_curl)
             return;
+        m_watch.emplace(m_curl);
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &appendBytes);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_body);
+        limitBody(m_curl, m_body);
         curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &appendBytes);
         curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &m_header);
         curl_easy_setopt(m_curl, CURLOPT_USERAGENT, misc::commonUserAgent().toUtf8().constData());
@@ -227,6 +290,7 @@ public:
 
     ~Transfer()
     {
+        m_watch.reset();
         if (m_curl)
             curl_easy_cleanup(m_curl);
         curl_slist_free_all(m_headerList);
@@ -249,11 +313,8 @@ public:
 
     void setProgress(ICurlProgressCallback* progress)
     {
-        if (!progress)
-            return;
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, progress);
+        if (progress)
+            m_watch->setChained(&reportProgress, progress);
     }
 
     curl_mime* form()
@@ -267,6 +328,8 @@ public:
     ResponsePtr perform()
     {
         CURLcode const result = curl_easy_perform(m_curl);
+        if (aboveLimit(result, m_body))
+            return refuse();
         // Too many redirects still leaves the last answer, a whole one.
         return finish(result == CURLE_OK || result == CURLE_TOO_MANY_REDIRECTS ? responseCode() : 0);
     }
@@ -282,6 +345,8 @@ public:
         bool withBody = true;
         for (int redirects = 0;; ++redirects) {
             CURLcode const result = curl_easy_perform(m_curl);
+            if (aboveLimit(result, m_body))
+                return refuse();
             if (result != CURLE_OK)
                 return finish(0);
             long const status = responseCode();
@@ -305,7 +370,7 @@ public:
             if (withBody && rewind)
                 rewind(rewindContext);
             // Only the last answer's body is the result, as when libcurl follows; the header blocks all stay.
-            m_body.clear();
+            m_body.bytes.clear();
             curl_easy_setopt(m_curl, CURLOPT_URL, next.c_str());
             m_url = next;
             origin = nextOrigin;
@@ -322,7 +387,20 @@ private:
         return status;
     }
 
-    ResponsePtr finish(long status) { return std::make_shared<Response>(m_header, m_body, status); }
+    // The transfer is over: the bytes move into the answer.
+    ResponsePtr finish(long status)
+    {
+        return std::make_shared<Response>(std::move(m_header.bytes), std::move(m_body.bytes), status);
+    }
+
+    // A body above the limit: none of the answer is kept.
+    ResponsePtr refuse()
+    {
+        logAboveLimit(m_body.limit);
+        m_header.bytes = std::vector<char>();
+        m_body.bytes = std::vector<char>();
+        return finish(0);
+    }
 
     // Like libcurl on the redirects it follows itself, credentials the caller put into the header map stay with
     // the origin they were meant for.
@@ -349,8 +427,10 @@ private:
     curl_mime* m_form = nullptr;
     std::string m_url;
     std::vector<std::string> m_lines;
-    std::vector<char> m_header;
-    std::vector<char> m_body;
+    // Not limited here: libcurl refuses an answer's header block above 300 KiB, and at most 11 answers come.
+    Sink m_header;
+    Sink m_body;
+    std::optional<StallWatch> m_watch;
 };
 
 std::vector<std::string> headerLines(Headers const& headers, bool sendsBody)
@@ -371,9 +451,9 @@ void rewindUpload(void* upload)
 
 } // namespace
 
-ResponsePtr get(std::string const& url, ICurlProgressCallback* progress)
+ResponsePtr get(std::string const& url, ICurlProgressCallback* progress, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     curl_easy_setopt(transfer.handle(), CURLOPT_FOLLOWLOCATION, 1L);
@@ -381,18 +461,18 @@ ResponsePtr get(std::string const& url, ICurlProgressCallback* progress)
     return transfer.perform();
 }
 
-ResponsePtr get(std::string const& url, Headers const& headers)
+ResponsePtr get(std::string const& url, Headers const& headers, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     transfer.setHeaderLines(headerLines(headers, false));
     return transfer.perform();
 }
 
-ResponsePtr post(std::string const& url, std::string const& body)
+ResponsePtr post(std::string const& url, std::string const& body, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     // Sent as text: it ends at its first zero byte, with libcurl's content type for posted fields.
@@ -402,9 +482,9 @@ ResponsePtr post(std::string const& url, std::string const& body)
 }
 
 ResponsePtr post(std::string const& url, std::string const& body, Headers const& headers,
-                 ICurlProgressCallback* progress)
+                 ICurlProgressCallback* progress, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     std::vector<std::string> lines = headerLines(headers, true);
@@ -424,9 +504,9 @@ ResponsePtr post(std::string const& url, std::string const& body, Headers const&
 }
 
 ResponsePtr postForm(std::string const& url, Headers const& fields, Headers const& files, Headers const& headers,
-                     ICurlProgressCallback* progress)
+                     ICurlProgressCallback* progress, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     curl_mime* form = transfer.form();
@@ -449,9 +529,9 @@ ResponsePtr postForm(std::string const& url, Headers const& fields, Headers cons
 }
 
 ResponsePtr put(std::string const& url, std::vector<char> const& body, Headers const& headers,
-                ICurlProgressCallback* progress)
+                ICurlProgressCallback* progress, std::size_t maxBodyBytes)
 {
-    Transfer transfer(url);
+    Transfer transfer(url, maxBodyBytes);
     if (!transfer.handle())
         return Transfer::noHandle();
     Upload upload{&body, 0};

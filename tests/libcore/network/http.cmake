@@ -15,4 +15,6 @@ vz_add_test(network_http_tls_proxy_test SOURCES http_tls_proxy_test.cpp LIBS ${v
     DEFINES VZ_ROOT_CERTIFICATE_BUNDLE="${VZ_ROOT_CERTIFICATE_BUNDLE}")
 vz_add_test(network_timeouts_test SOURCES timeouts_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_curl_trace_test SOURCES curl_trace_test.cpp LIBS ${vz_http_test_libs})
+# Hostile answers: endless, oversized and stalling bodies, and the memory they may take.
+vz_add_test(network_http_limits_test SOURCES http_limits_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_http_concurrency_test CONCURRENCY SOURCES http_concurrency_test.cpp LIBS ${vz_http_test_libs})

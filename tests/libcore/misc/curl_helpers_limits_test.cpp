@@ -1,0 +1,227 @@
+#include "libcore/misc/curl_helpers.h"
+
+#include "libcore/network/timeouts.h"
+#include "tests/support/child_process.h"
+#include "tests/support/http_servers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The resolver's requests against hostile answers: bodies that never end or are too big, and transfers that
+// stall, from the scripted server on 127.0.0.1 (through nginx for post, since the scripted server answers GET only).
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kLimitsMiB = std::size_t(1) << 20;
+
+class CurlLimitsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_EQ(curl::globalInit(), 0); }
+    void TearDown() override { curl::globalDeinit(); }
+};
+
+::testing::Environment* const g_limitsEnvironment = ::testing::AddGlobalTestEnvironment(new CurlLimitsEnvironment);
+
+long long elapsedMs(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The request's body, or the message of the std::runtime_error it threw.
+struct CurlOutcome
+{
+    std::vector<char> body;
+    std::string error;
+};
+
+CurlOutcome curlOutcomeOf(std::function<std::vector<char>()> const& call)
+{
+    try {
+        return {call(), std::string()};
+    } catch (std::runtime_error const& e) {
+        return {{}, e.what()};
+    }
+}
+
+struct CurlRequest
+{
+    char const* name;
+    std::function<std::vector<char>(std::string const& path, std::size_t limit)> call;
+};
+
+class CurlLimitsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scripted_ = new test_support::ScriptedHttpServer();
+        // Any request becomes a GET of the scripted server, its answer passed on as it comes.
+        nginx_ = new test_support::NginxServer(R"(
+            location /scripted/ {
+                proxy_pass http://127.0.0.1:)" +
+                                               std::to_string(scripted_->port()) +
+                                               R"(/;
+                proxy_method GET;
+                proxy_pass_request_body off;
+                proxy_set_header Content-Length "";
+                proxy_http_version 1.1;
+                proxy_buffering off;
+            }
+            location = /trickle.bin { limit_rate 1000; }
+        )");
+        std::ofstream(nginx_->root() / "trickle.bin", std::ios::binary) << std::string(4500, 'r');
+    }
+    static void TearDownTestSuite()
+    {
+        delete nginx_;
+        delete scripted_;
+    }
+
+    static std::vector<CurlRequest> requests()
+    {
+        return {
+            {"loadDataFromUrl", [](std::string const& path,
+                                   std::size_t limit) { return curl::loadDataFromUrl(scripted_->url(path), limit); }},
+            {"post", [](std::string const& path,
+                        std::size_t limit) { return curl::post(nginx_->url("/scripted" + path), "a=1", limit); }},
+        };
+    }
+
+    static test_support::ScriptedHttpServer* scripted_;
+    static test_support::NginxServer* nginx_;
+};
+
+test_support::ScriptedHttpServer* CurlLimitsTest::scripted_ = nullptr;
+test_support::NginxServer* CurlLimitsTest::nginx_ = nullptr;
+
+TEST_F(CurlLimitsTest, ABodyAboveTheLimitIsRefusedAtOnce)
+{
+    struct Case
+    {
+        std::string path;
+        std::size_t limit;
+    } const cases[] = {
+        {"/endless", curl::kMaxBodyBytes},
+        {"/endless", kLimitsMiB},
+        {"/sized/" + std::to_string(std::size_t(8) << 30), curl::kMaxBodyBytes},
+        {"/sized/" + std::to_string(kLimitsMiB + 1), kLimitsMiB},
+        {"/chunked/" + std::to_string(kLimitsMiB + 1), kLimitsMiB},
+    };
+    for (CurlRequest const& request : requests()) {
+        for (Case const& c : cases) {
+            std::string const what = std::string(request.name) + " " + c.path + " limit " + std::to_string(c.limit);
+            auto const start = Clock::now();
+            CurlOutcome const outcome = curlOutcomeOf([&] { return request.call(c.path, c.limit); });
+            EXPECT_LT(elapsedMs(start), 5000) << what;
+            EXPECT_EQ(outcome.error, "Answer body above the limit of " + std::to_string(c.limit) + " bytes") << what;
+        }
+    }
+}
+
+TEST_F(CurlLimitsTest, ABodyUpToTheLimitArrivesWhole)
+{
+    struct Case
+    {
+        std::string path;
+        std::size_t size;
+        char fill;
+    } const cases[] = {
+        {"/sized/" + std::to_string(kLimitsMiB), kLimitsMiB, 's'},
+        {"/chunked/" + std::to_string(kLimitsMiB), kLimitsMiB, 'e'},
+        {"/sized/0", 0, 's'},
+    };
+    for (CurlRequest const& request : requests()) {
+        for (Case const& c : cases) {
+            std::string const what = std::string(request.name) + " " + c.path;
+            CurlOutcome const outcome = curlOutcomeOf([&] { return request.call(c.path, kLimitsMiB); });
+            EXPECT_EQ(outcome.error, "") << what;
+            EXPECT_EQ(outcome.body.size(), c.size) << what;
+            EXPECT_EQ(std::count(outcome.body.begin(), outcome.body.end(), c.fill), std::ptrdiff_t(c.size)) << what;
+        }
+    }
+}
+
+// The start of a body, then nothing: a connection error between the stall limit and about a second after it.
+// A slow but moving body, longer in all than the limit, arrives whole.
+TEST_F(CurlLimitsTest, AStallEndsTheRequestInTimeAndASlowBodyArrives)
+{
+    core::network::RequestTimeouts const saved = core::network::requestTimeouts();
+    core::network::setRequestTimeouts({2000ms, 3000ms});
+    struct Case
+    {
+        char const* name;
+        std::function<std::vector<char>()> call;
+        char const* error;
+        long long atLeastMs, belowMs;
+        std::size_t size;
+    } const cases[] = {
+        {"stalled get", [] { return curl::loadDataFromUrl(scripted_->url("/stall/1024")); }, "Connection error", 3000,
+         4500, 0},
+        {"stalled post", [] { return curl::post(nginx_->url("/scripted/stall/1024"), "a=1"); }, "Connection error",
+         3000, 4500, 0},
+        {"slow get", [] { return curl::loadDataFromUrl(nginx_->url("/trickle.bin")); }, "", 3500, 60000, 4500},
+    };
+    // All at once, to keep the test short.
+    std::vector<std::future<std::pair<CurlOutcome, long long>>> runs;
+    for (Case const& c : cases) {
+        runs.push_back(std::async(std::launch::async, [&c] {
+            auto const start = Clock::now();
+            CurlOutcome outcome = curlOutcomeOf(c.call);
+            return std::make_pair(std::move(outcome), elapsedMs(start));
+        }));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        auto const [outcome, ms] = runs[i].get();
+        EXPECT_EQ(outcome.error, cases[i].error) << cases[i].name;
+        EXPECT_EQ(outcome.body.size(), cases[i].size) << cases[i].name;
+        EXPECT_GE(ms, cases[i].atLeastMs) << cases[i].name;
+        EXPECT_LT(ms, cases[i].belowMs) << cases[i].name;
+    }
+    core::network::setRequestTimeouts(saved);
+}
+
+long long curlPeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// In a child process of its own, so that no earlier peak hides it.
+TEST(CurlMemoryTest, AnEndlessBodyPeaksNearTheDefaultLimit)
+{
+    test_support::runChild("CurlMemoryChild.DISABLED_EndlessBody");
+}
+
+TEST(CurlMemoryChild, DISABLED_EndlessBody)
+{
+    test_support::ScriptedHttpServer scripted;
+    // The peak goes back to the present resident size, where the kernel allows it.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long long const before = curlPeakResidentKiB();
+    EXPECT_THROW(curl::loadDataFromUrl(scripted.url("/endless")), std::runtime_error);
+    double const growthMiB = double(curlPeakResidentKiB() - before) / 1024.0;
+    double const limitMiB = double(curl::kMaxBodyBytes) / double(kLimitsMiB);
+    EXPECT_GT(before, 0);
+    EXPECT_GT(growthMiB, limitMiB / 2);
+    EXPECT_LT(growthMiB, 2.5 * limitMiB);
+}
+
+} // namespace
