@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -44,7 +45,6 @@ enum SaveResult : int
 
 QString const temporaryPrefix = QStringLiteral("~");
 QString const temporarySuffix = QStringLiteral(".part");
-constexpr qint64 writeChunkSize = 1048576;
 
 constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
 
@@ -54,6 +54,8 @@ struct Item
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
     QNetworkReply* reply = nullptr;
+    // Set when the reply was aborted for its body size.
+    bool oversized = false;
 };
 
 // Everything a save needs, copied out of the item so that the worker shares nothing with the downloader's thread.
@@ -83,19 +85,6 @@ bool isSafeFileName(QString const& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-bool writeInChunks(QFile& file, QByteArray const& data)
-{
-    qint64 written = 0;
-    while (written < data.size()) {
-        qint64 const chunk = std::min<qint64>(writeChunkSize, data.size() - written);
-        qint64 const n = file.write(data.constData() + written, chunk);
-        if (n != chunk)
-            return false;
-        written += n;
-    }
-    return written == data.size();
 }
 
 // The temporary files of one archive, keyed by entry name. Unless kept, they are removed when this goes, under the
@@ -181,6 +170,8 @@ int saveArchive(SaveJob const& job)
         names << name;
     }
 
+    // Every entry is inflated whole into its temporary file before any gets its final name: a damaged entry fails
+    // the archive and the temporary files go with it.
     ArchiveFiles files;
     for (int i = 0; i < count; ++i) {
         QString const& name = names.at(i);
@@ -192,10 +183,18 @@ int saveArchive(SaveJob const& job)
             return CannotCreateTemporary;
         QFile& written = *file;
         files.add(name, std::move(file));
-        if (!writeInChunks(written, reader->unzipFile(unsigned(i))))
+        misc::ZipExtractResult const result = reader->extractTo(unsigned(i), written);
+        if (result.error == misc::ZipExtractError::WriteFailed)
             return WrittenShort;
+        if (!result.ok()) {
+            logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
+                                  .arg(result.reason, job.address.toString()));
+            return NotAnArchive;
+        }
         // Kept open, a large archive would run out of file descriptors.
         written.close();
+        if (QFileInfo(written.fileName()).size() != reader->fileSize(unsigned(i)))
+            return WrittenShort;
     }
 
     for (auto& entry : files.files()) {
@@ -257,6 +256,7 @@ struct NetworkFilesDownloader::Impl
     qint32 doneCount = 0;
     std::atomic<int> lastError{0};
     std::atomic<double> progress{0.0};
+    qint64 maxBodySize = defaultMaxBodySize;
     std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
 
     Impl()
@@ -372,11 +372,33 @@ void NetworkFilesDownloader::startCurrentItem()
 void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
 {
     Impl* const impl = d.get();
+    qint64 const limit = impl->maxBodySize;
     // Qt reports an unknown total as -1, which must not turn into a huge unsigned total.
-    connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(), [impl](qint64 received, qint64 total) {
-        impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
-    });
+    connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(),
+            [impl, reply, limit](qint64 received, qint64 total) {
+                // The body is held in memory until it is saved: an endless or huge one stops here. The abort may
+                // end the run, and the end signal's receiver delete this object, before it returns.
+                if (received > limit || total > limit) {
+                    if (!impl->items.empty() && impl->items.back().reply == reply && !impl->items.back().oversized) {
+                        impl->items.back().oversized = true;
+                        reply->abort();
+                    }
+                    return;
+                }
+                impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
+            });
     connect(reply, &QNetworkReply::finished, impl->replyReceiver.get(), [impl] { impl->q->fileDownloaded(); });
+}
+
+void NetworkFilesDownloader::setMaxBodySize(qint64 bytes)
+{
+    if (d && bytes > 0 && !d->running)
+        d->maxBodySize = bytes;
+}
+
+qint64 NetworkFilesDownloader::maxBodySize() const
+{
+    return d ? d->maxBodySize : defaultMaxBodySize;
 }
 
 bool NetworkFilesDownloader::isRunning() const
@@ -441,6 +463,13 @@ void NetworkFilesDownloader::fileDownloaded()
     if (!reply || !reply->isFinished())
         return;
 
+    if (item.oversized || reply->bytesAvailable() > d->maxBodySize) {
+        logError(VZ_HERE, QStringLiteral("Downloading stopped: the body is larger than the limit of %1 bytes, url: %2")
+                              .arg(d->maxBodySize)
+                              .arg(item.address.toString()));
+        finishIncorrectly(DownloadFailed);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         logError(VZ_HERE, QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 (%3) url: %4")
                               .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
