@@ -46,6 +46,11 @@ enum SaveResult : int
 QString const temporaryPrefix = QStringLiteral("~");
 QString const temporarySuffix = QStringLiteral(".part");
 
+// What a reply holds before its bytes are taken into the item's body; Qt stops reading the socket when it is full.
+constexpr qint64 replyBufferSize = qint64(1) << 20;
+// The body is one QByteArray, which tops out below 2 GiB.
+constexpr qint64 largestMaxBodySize = qint64(1) << 30;
+
 constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
 
 struct Item
@@ -54,6 +59,8 @@ struct Item
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
     QNetworkReply* reply = nullptr;
+    // What arrived so far, taken out of the reply as it comes so that its size is known at every step.
+    QByteArray body;
     // Set when the reply was aborted for its body size.
     bool oversized = false;
 };
@@ -259,6 +266,26 @@ struct NetworkFilesDownloader::Impl
     qint64 maxBodySize = defaultMaxBodySize;
     std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
 
+    // Takes what arrived into the current item's body, and aborts the reply once the body (or the length it
+    // announces) is beyond the limit. The abort may end the run, and the end signal's receiver delete the
+    // downloader, before this returns: nothing is touched afterwards.
+    void takeBody(QNetworkReply* reply, qint64 announced)
+    {
+        if (items.empty() || items.back().reply != reply || items.back().oversized)
+            return;
+        Item& item = items.back();
+        if (announced <= maxBodySize) {
+            if (item.body.isEmpty() && announced > 0)
+                item.body.reserve(int(announced));
+            item.body += reply->readAll();
+            if (item.body.size() <= maxBodySize)
+                return;
+        }
+        item.oversized = true;
+        item.body = QByteArray();
+        reply->abort();
+    }
+
     Impl()
     {
         // A download host that sends the file elsewhere must not leave its redirect page saved as the file.
@@ -366,33 +393,32 @@ void NetworkFilesDownloader::startCurrentItem()
     auto const stall = requestTimeouts().stall.count();
     d->manager->setTransferTimeout(int(std::min<long long>(stall, INT_MAX)));
     item.reply = d->manager->get(request);
+    item.reply->setReadBufferSize(replyBufferSize);
     connectReply(item.reply);
 }
 
 void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
 {
     Impl* const impl = d.get();
-    qint64 const limit = impl->maxBodySize;
     // Qt reports an unknown total as -1, which must not turn into a huge unsigned total.
-    connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(),
-            [impl, reply, limit](qint64 received, qint64 total) {
-                // The body is held in memory until it is saved: an endless or huge one stops here. The abort may
-                // end the run, and the end signal's receiver delete this object, before it returns.
-                if (received > limit || total > limit) {
-                    if (!impl->items.empty() && impl->items.back().reply == reply && !impl->items.back().oversized) {
-                        impl->items.back().oversized = true;
-                        reply->abort();
-                    }
-                    return;
-                }
-                impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
-            });
+    connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(), [impl](qint64 received, qint64 total) {
+        impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
+    });
+    // The body is held in memory until it is saved, so an endless or huge one is stopped as it arrives: the reply
+    // buffers little and is emptied on every piece of data (the progress signal comes at most every 100 ms,
+    // hundreds of MiB late on a fast line), and an announced length beyond the limit stops it at once.
+    connect(reply, &QNetworkReply::readyRead, impl->replyReceiver.get(), [impl, reply] { impl->takeBody(reply, 0); });
+    connect(reply, &QNetworkReply::metaDataChanged, impl->replyReceiver.get(), [impl, reply] {
+        bool known = false;
+        qint64 const announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        impl->takeBody(reply, known ? announced : 0);
+    });
     connect(reply, &QNetworkReply::finished, impl->replyReceiver.get(), [impl] { impl->q->fileDownloaded(); });
 }
 
 void NetworkFilesDownloader::setMaxBodySize(qint64 bytes)
 {
-    if (d && bytes > 0 && !d->running)
+    if (d && bytes > 0 && bytes <= largestMaxBodySize && !d->running)
         d->maxBodySize = bytes;
 }
 
@@ -463,7 +489,11 @@ void NetworkFilesDownloader::fileDownloaded()
     if (!reply || !reply->isFinished())
         return;
 
-    if (item.oversized || reply->bytesAvailable() > d->maxBodySize) {
+    if (!item.oversized && reply->error() == QNetworkReply::NoError) {
+        item.body += reply->readAll();
+        item.oversized = item.body.size() > d->maxBodySize;
+    }
+    if (item.oversized) {
         logError(VZ_HERE, QStringLiteral("Downloading stopped: the body is larger than the limit of %1 bytes, url: %2")
                               .arg(d->maxBodySize)
                               .arg(item.address.toString()));
@@ -481,7 +511,8 @@ void NetworkFilesDownloader::fileDownloaded()
     }
 
     // The bytes are read here, on the reply's thread; the worker gets them and the item's values as its own.
-    SaveJob job{item.address, item.folder, item.kind, reply->readAll()};
+    SaveJob job{item.address, item.folder, item.kind, std::move(item.body)};
+    item.body = QByteArray();
     d->saving = true;
     try {
         std::thread([link = d->link, job = std::move(job)]() {

@@ -53,7 +53,7 @@ public:
     void downloadUnpackAndSave();
 
     // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2. Does
-    // nothing while a run is in progress, or for a size below 1.
+    // nothing while a run is in progress, or for a size below 1 or above 1 GiB (the body is held in memory).
     void setMaxBodySize(qint64 bytes);
     qint64 maxBodySize() const;
 
