@@ -271,8 +271,11 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
     if (entry.method == methodStored && entry.compressedSize != entry.size)
         return fail(ZipExtractError::Damaged, QStringLiteral("stored sizes differ"));
 
-    std::vector<char> in(static_cast<size_t>(extractChunkSize));
-    std::vector<char> out(static_cast<size_t>(extractChunkSize));
+    // No larger than the entry needs: most entries of a package are small.
+    qint64 const inSize = std::clamp<qint64>(entry.compressedSize, 1, extractChunkSize);
+    qint64 const outSize = std::clamp<qint64>(entry.size, 1, extractChunkSize);
+    std::vector<char> in(static_cast<size_t>(inSize));
+    std::vector<char> out(static_cast<size_t>(outSize));
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 produced = 0;
     auto const deliver = [&](char const* bytes, qint64 length) {
@@ -283,7 +286,7 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
 
     if (entry.method == methodStored) {
         for (qint64 consumed = 0; consumed < entry.compressedSize;) {
-            qint64 const n = std::min(extractChunkSize, entry.compressedSize - consumed);
+            qint64 const n = std::min(inSize, entry.compressedSize - consumed);
             if (!readAt(dataStart + consumed, in.data(), n))
                 return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
             if (!deliver(in.data(), n))
@@ -303,7 +306,7 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
             if (z.avail_in == 0) {
                 if (consumed == entry.compressedSize)
                     return fail(ZipExtractError::Damaged, QStringLiteral("compressed data ends early"));
-                qint64 const n = std::min(extractChunkSize, entry.compressedSize - consumed);
+                qint64 const n = std::min(inSize, entry.compressedSize - consumed);
                 if (!readAt(dataStart + consumed, in.data(), n))
                     return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
                 consumed += n;
@@ -311,11 +314,11 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
                 z.avail_in = uInt(n);
             }
             z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(extractChunkSize);
+            z.avail_out = uInt(outSize);
             status = inflate(&z, Z_NO_FLUSH);
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
                 return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate (zlib %1)").arg(status));
-            qint64 const got = extractChunkSize - qint64(z.avail_out);
+            qint64 const got = outSize - qint64(z.avail_out);
             // The declared size is what the limits were checked on: not one byte more is inflated.
             if (produced + got > entry.size)
                 return fail(ZipExtractError::Damaged,
