@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,20 @@ long peakResidentKb()
             return std::atol(line.c_str() + 6);
     }
     return -1;
+}
+
+// Runs hostile_zips.py into the folder. It inflates 200 MB of zeros and writes 100,000 entries, which takes some
+// seconds on a loaded machine: longer than runProgram() waits.
+void makeHostileArchives(QString const& folder)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
+                                                 QStringLiteral("/tests/libcore/misc/hostile_zips.py"),
+                                             folder});
+    bool const ended = python.waitForFinished(100000);
+    QByteArray const output = python.readAll();
+    ASSERT_TRUE(ended && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0) << output.toStdString();
 }
 
 // Crafted archives, made once for the program's run by hostile_zips.py (its comment says what each holds).
@@ -66,9 +81,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = new test_support::TempFolder;
-        QString const script =
-            QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) + QStringLiteral("/tests/libcore/misc/hostile_zips.py");
-        test_support::runProgram("python3", {script, archives()});
+        makeHostileArchives(archives());
     }
     static void TearDownTestSuite()
     {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -43,6 +44,20 @@ QStringList folderEntries(QString const& folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     names.sort();
     return names;
+}
+
+// Runs hostile_zips.py into the folder. It inflates 200 MB of zeros and writes 100,000 entries, which takes some
+// seconds on a loaded machine: longer than runProgram() waits.
+void makeCraftedArchives(QString const& folder)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
+                                                 QStringLiteral("/tests/libcore/misc/hostile_zips.py"),
+                                             folder});
+    bool const ended = python.waitForFinished(100000);
+    QByteArray const output = python.readAll();
+    ASSERT_TRUE(ended && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0) << output.toStdString();
 }
 
 // Above the largest crafted archive (zip64.zip, 9 MB).
@@ -82,9 +97,7 @@ protected:
     static void SetUpTestSuite()
     {
         server = new test_support::ScriptedHttpServer;
-        QString const script =
-            QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) + QStringLiteral("/tests/libcore/misc/hostile_zips.py");
-        test_support::runProgram("python3", {script, QString::fromStdString(server->folder().string())});
+        makeCraftedArchives(QString::fromStdString(server->folder().string()));
     }
     static void TearDownTestSuite()
     {
