@@ -11,6 +11,7 @@ Usage: hostile_zips.py FOLDER
   bomb.zip             200 MB of zeros, deflated, declared as it is
   overlap.zip          5,000 directory records of 1 MiB each, all pointing at one local entry
   large-declared.zip   8 MB of random bytes, deflated, declared as 1.2 GiB
+  large-total.zip      nine small stored entries, each declared as 1 GiB
   good.zip             a folder, stored, deflated and empty entries
 """
 
@@ -114,6 +115,9 @@ def main(folder):
 
     large = archive(tmp, [("big.bin", os.urandom(8 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
     write(folder, "large-declared.zip", declare_size(large, 1200 * 1024 * 1024))
+
+    small = archive(tmp, [("part%d.bin" % i, b"p") for i in range(9)], zipfile.ZIP_STORED)
+    write(folder, "large-total.zip", declare_size(small, 1 << 30))
 
     with zipfile.ZipFile(os.path.join(folder, "good.zip"), "w") as z:
         z.writestr("docs/", b"")

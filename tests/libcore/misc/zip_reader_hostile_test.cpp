@@ -73,6 +73,7 @@ HostileCase const hostileCases[] = {
     {"zip64.zip", "ZIP64 archives are not supported."},
     {"hidden-record.zip", "The zip directory holds more entries than its end record counts."},
     {"overlap.zip", "Zip entries overlap."},
+    {"large-total.zip", "The zip archive inflates to more than 8589934592 bytes."},
 };
 
 class HostileZipTest : public ::testing::Test

@@ -82,6 +82,7 @@ LimitCase const limitCases[] = {
     {"ZIP64", "/file/zip64.zip", ArchiveType::Zip, 4, "ZIP64 archives are not supported."},
     {"hidden record", "/file/hidden-record.zip", ArchiveType::Zip, 4, "more entries than its end record counts"},
     {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "Zip entries overlap."},
+    {"declared total", "/file/large-total.zip", ArchiveType::Zip, 4, "inflates to more than 8589934592 bytes"},
     {"endless body", "/endless", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
     {"endless body for an archive", "/endless", ArchiveType::Zip, 2, "larger than the limit of 16777216 bytes"},
     {"long chunked body", "/chunked/134217728", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
