@@ -176,9 +176,8 @@ void ZipReader::Impl::readDirectory()
     quint16 const count = readU16(end + 10);
     quint32 const directorySize = readU32(end + 12);
     quint32 const directoryOffset = readU32(end + 16);
-    if (disk == 0xffff || directoryDisk == 0xffff || countOnDisk == 0xffff || count == 0xffff ||
-        directorySize == 0xffffffffu || directoryOffset == 0xffffffffu)
-        refuseZip64();
+    // Beside no ZIP64 locator, 0xFFFF and 0xFFFFFFFF are values like any other: QZipWriter writes 65,535 entries
+    // so. A count that a writer without ZIP64 let wrap shows as records beyond it, refused below.
     if (disk != 0 || directoryDisk != 0 || countOnDisk != count)
         throw std::runtime_error("Split zip archives are not supported.");
     if (count > maxZipEntries)

@@ -14,9 +14,9 @@ namespace core::misc {
 // Limits on what an archive may inflate to; archives and entries beyond them are refused. They are checked on the
 // sizes the directory declares and again while inflating, which stops as soon as an entry outgrows its declared size.
 //
-// The classic end record counts up to 65,535 entries, and that count itself marks a ZIP64 archive, which is
-// refused: this is the most a readable directory can hold. Our packages have hundreds.
-constexpr int maxZipEntries = 65534;
+// The classic end record counts up to 65,535 entries and ZIP64 archives are refused, so this is the most a
+// readable directory can hold. Our packages have hundreds.
+constexpr int maxZipEntries = 65535;
 // The sum of the entries' declared sizes. Projects keep their media uncompressed, so a large project is the
 // largest archive the program reads.
 constexpr qint64 maxZipInflatedTotal = qint64(8) << 30;

@@ -367,7 +367,7 @@ bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& 
     });
     if (queued)
         return false;
-    d->items.push_back({address, destination, kind, nullptr});
+    d->items.push_back({address, destination, kind, nullptr, {}, false});
     return true;
 }
 

@@ -70,10 +70,12 @@ HostileCase const hostileCases[] = {
     {"undersized.zip", nullptr, "zeros.bin", ZipExtractError::Damaged, "inflates beyond its declared 1048576 bytes"},
     {"bomb.zip", nullptr, "zeros.bin", ZipExtractError::TooLarge, "exceed the inflation ratio 200"},
     {"large-declared.zip", nullptr, "big.bin", ZipExtractError::Damaged, "bytes where the directory says"},
-    {"zip64.zip", "ZIP64 archives are not supported."},
-    {"hidden-record.zip", "The zip directory holds more entries than its end record counts."},
-    {"overlap.zip", "Zip entries overlap."},
-    {"large-total.zip", "The zip archive inflates to more than 8589934592 bytes."},
+    {"zip64.zip", "ZIP64 archives are not supported.", nullptr, ZipExtractError::None, nullptr},
+    {"hidden-record.zip", "The zip directory holds more entries than its end record counts.", nullptr,
+     ZipExtractError::None, nullptr},
+    {"overlap.zip", "Zip entries overlap.", nullptr, ZipExtractError::None, nullptr},
+    {"large-total.zip", "The zip archive inflates to more than 8589934592 bytes.", nullptr, ZipExtractError::None,
+     nullptr},
 };
 
 class HostileZipTest : public ::testing::Test
@@ -143,13 +145,15 @@ TEST(HostileZipChild, DISABLED_RefusesOneArchive)
             out.close();
             // Never past what the directory declares, and the ratio is refused before a byte is written.
             EXPECT_LE(out.size(), reader.fileSize(unsigned(index)));
-            if (c.extractError == ZipExtractError::TooLarge)
+            if (c.extractError == ZipExtractError::TooLarge) {
                 EXPECT_EQ(out.size(), 0);
+            }
         }
         QFile::remove(outPath);
         // The good entries beside a damaged one still read.
-        if (reader.hasFile("first.txt"))
+        if (reader.hasFile("first.txt")) {
             EXPECT_EQ(reader.unzipFile(QStringLiteral("first.txt")), "first entry");
+        }
     }
 
     long const growthKb = peakResidentKb() - before;
@@ -192,8 +196,9 @@ TEST_F(HostileZipTest, GoodEntriesComeOutWholeBothWays)
               "Zip file does not contain the file");
 }
 
-// Our writer has no ZIP64. At 65,535 entries its end record holds the count that marks a ZIP64 archive, one more
-// wraps the count: both must refuse the archive rather than read it cut short. One fewer is read whole.
+// Our writer has no ZIP64. At 65,535 entries its end record holds the largest classic count, which is read whole
+// (without a ZIP64 locator it is no ZIP64 marker); one more wraps the count, which must refuse the archive rather
+// than read it cut short.
 TEST_F(HostileZipTest, OurWriterAroundTheClassicEntryCount)
 {
     struct Case
@@ -201,7 +206,7 @@ TEST_F(HostileZipTest, OurWriterAroundTheClassicEntryCount)
         int count;
         char const* error;
     };
-    for (Case const& c : {Case{core::misc::maxZipEntries, nullptr}, Case{65535, "ZIP64 archives are not supported."},
+    for (Case const& c : {Case{core::misc::maxZipEntries, nullptr},
                           Case{65536, "The zip directory holds more entries than its end record counts."}}) {
         SCOPED_TRACE(c.count);
         QString const path = archives() + QStringLiteral("/many-%1.zip").arg(c.count);
