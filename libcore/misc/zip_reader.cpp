@@ -1,19 +1,43 @@
 #include "libcore/misc/zip_reader.h"
 
-#include <QBuffer>
+#include "libcore/log/log_wrapper.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QtGui/private/qzipreader_p.h>
 
-#include <array>
-#include <optional>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace core::misc {
 
 namespace {
+
+constexpr quint32 localHeaderSignature = 0x04034b50;
+constexpr quint32 directoryRecordSignature = 0x02014b50;
+constexpr quint32 endRecordSignature = 0x06054b50;
+constexpr quint32 zip64LocatorSignature = 0x07064b50;
+constexpr qint64 localHeaderSize = 30;
+constexpr qint64 directoryRecordSize = 46;
+constexpr qint64 endRecordSize = 22;
+constexpr qint64 zip64LocatorSize = 20;
+constexpr qint64 maxCommentSize = 0xffff;
+// What one step of reading or inflating holds, whatever the entry's size.
+constexpr qint64 extractChunkSize = 64 * 1024;
+
+constexpr quint16 methodStored = 0;
+constexpr quint16 methodDeflated = 8;
+constexpr quint16 flagEncrypted = 0x0001;
+constexpr quint16 flagUtf8 = 0x0800;
 
 bool startsLikeZip(QByteArray const& head)
 {
@@ -32,157 +56,298 @@ quint32 readU32(char const* p)
     return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
 }
 
-quint32 crc32(QByteArray const& data)
-{
-    static auto const table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xffffffffu;
-    for (char const byte : data)
-        c = table[(c ^ quint8(byte)) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
-
-struct StoredEntry
+// One record of the central directory, as far as reading the entry needs it.
+struct DirectoryEntry
 {
     QString name;
+    quint16 flags = 0;
+    quint16 method = 0;
     quint32 crc = 0;
+    qint64 compressedSize = 0;
+    qint64 size = 0;
+    qint64 localHeaderOffset = 0;
 };
 
-// The entry names as the central directory stores them, in its order. QZipReader only hands out names it has
-// tidied (leading "." and "/" eaten, the "/" of folders dropped), yet looks entries up by the stored name, so its own
-// list can neither find some entries nor show what a name really says. Empty when the directory cannot be read.
-std::vector<StoredEntry> storedEntries(QIODevice* device)
+[[noreturn]] void refuseZip64()
 {
-    constexpr qint64 endRecordSize = 22;
-    constexpr qint64 maxCommentSize = 0xffff;
-    constexpr qint64 directoryRecordSize = 46;
-    qint64 const size = device->size();
-    if (size < endRecordSize)
-        return {};
-    qint64 const tailStart = qMax<qint64>(0, size - endRecordSize - maxCommentSize);
-    if (!device->seek(tailStart))
-        return {};
-    QByteArray const tail = device->read(size - tailStart);
-    if (tail.size() != size - tailStart)
-        return {};
-
-    int endRecord = -1;
-    for (int i = tail.size() - int(endRecordSize); i >= 0; --i) {
-        if (tail.at(i) == 'P' && tail.at(i + 1) == 'K' && tail.at(i + 2) == 5 && tail.at(i + 3) == 6) {
-            endRecord = i;
-            break;
-        }
-    }
-    if (endRecord < 0)
-        return {};
-    char const* end = tail.constData() + endRecord;
-    quint16 const entryCount = readU16(end + 10);
-    quint32 const directorySize = readU32(end + 12);
-    quint32 const directoryOffset = readU32(end + 16);
-    if (qint64(directoryOffset) + qint64(directorySize) > size || !device->seek(directoryOffset))
-        return {};
-    QByteArray const directory = device->read(directorySize);
-    if (directory.size() != qint64(directorySize))
-        return {};
-
-    std::vector<StoredEntry> entries;
-    qint64 pos = 0;
-    for (int n = 0; n < entryCount; ++n) {
-        if (pos + directoryRecordSize > directory.size())
-            return {};
-        char const* record = directory.constData() + pos;
-        if (readU32(record) != 0x02014b50)
-            return {};
-        bool const utf8 = readU16(record + 8) & 0x0800;
-        qint64 const nameLength = readU16(record + 28);
-        qint64 const recordLength = directoryRecordSize + nameLength + readU16(record + 30) + readU16(record + 32);
-        if (pos + recordLength > directory.size())
-            return {};
-        QByteArray const raw(record + directoryRecordSize, int(nameLength));
-        entries.push_back({utf8 ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw), readU32(record + 16)});
-        pos += recordLength;
-    }
-    return entries;
+    throw std::runtime_error("ZIP64 archives are not supported.");
 }
 
-// The tidying QZipReader applies to a stored name before it reports it.
-QString tidiedLikeQZipReader(QString name)
+[[noreturn]] void refuseDamagedDirectory()
 {
-    name = QDir::fromNativeSeparators(name);
-    int first = 0;
-    while (first < name.size() && (name.at(first) == QLatin1Char('.') || name.at(first) == QLatin1Char('/')))
-        ++first;
-    int last = name.size();
-    while (last > first && name.at(last - 1) == QLatin1Char('/'))
-        --last;
-    return name.mid(first, last - first);
+    throw std::runtime_error("The zip directory is damaged.");
 }
 
-// The names to list and, where our reading of the directory agrees with QZipReader's, each entry's CRC-32; where
-// it disagrees, QZipReader's name is the one it can look up and the entry goes unchecked.
-void readDirectory(QZipReader const& zip, QIODevice* device, QStringList& names,
-                   std::vector<std::optional<quint32>>& crcs)
+// Frees the inflate state on every way out.
+struct Inflater
 {
-    QVector<QZipReader::FileInfo> const infos = zip.fileInfoList();
-    std::vector<StoredEntry> const stored = storedEntries(device);
-    bool const sameDirectory = stored.size() == size_t(infos.size());
-    for (int i = 0; i < infos.size(); ++i) {
-        if (sameDirectory && tidiedLikeQZipReader(stored[size_t(i)].name) == infos.at(i).filePath) {
-            names << stored[size_t(i)].name;
-            crcs.push_back(stored[size_t(i)].crc);
-        } else {
-            names << infos.at(i).filePath;
-            crcs.push_back(std::nullopt);
-        }
+    z_stream stream{};
+    bool ready = false;
+
+    Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
     }
-}
+    Inflater(Inflater const&) = delete;
+    Inflater& operator=(Inflater const&) = delete;
+};
 
 } // namespace
 
 struct ZipReader::Impl
 {
+    using Sink = std::function<bool(char const*, qint64)>;
+
+    // One of the two is the archive.
     QByteArray data;
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QZipReader> zip;
-    QStringList names;
-    std::vector<std::optional<quint32>> crcs;
+    std::unique_ptr<QFile> file;
+    // A file has one read position, so its seek and read go together.
+    mutable std::mutex fileMutex;
+    qint64 size = 0;
 
-    // QZipReader hands out whatever it got when inflating fails; such bytes must not pass for the entry's contents.
-    QByteArray contents(int index) const
+    std::vector<DirectoryEntry> entries;
+    // The first entry of each name, as a name lookup has always found it.
+    QHash<QString, int> byName;
+
+    bool readAt(qint64 offset, char* out, qint64 length) const
     {
-        QByteArray data = zip->fileData(names.at(index));
-        if (crcs[size_t(index)] && crc32(data) != *crcs[size_t(index)])
-            return {};
-        return data;
+        if (offset < 0 || length < 0 || offset > size || length > size - offset)
+            return false;
+        if (!file) {
+            std::memcpy(out, data.constData() + offset, size_t(length));
+            return true;
+        }
+        std::lock_guard<std::mutex> lock(fileMutex);
+        if (!file->seek(offset))
+            return false;
+        qint64 done = 0;
+        while (done < length) {
+            qint64 const n = file->read(out + done, length - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
     }
 
-    ~Impl()
+    QByteArray readAt(qint64 offset, qint64 length) const
     {
-        zip.reset();
-        buffer.reset();
+        QByteArray bytes(int(length), Qt::Uninitialized);
+        return readAt(offset, bytes.data(), length) ? bytes : QByteArray();
     }
+
+    void readDirectory();
+    ZipExtractResult extract(int index, Sink const& sink) const;
 };
+
+// Our own reading of the directory: QZipReader reads the 16-bit count of the end record and nothing else, hands out
+// tidied names, and finds an entry's data by scanning every header for its name.
+void ZipReader::Impl::readDirectory()
+{
+    if (size < endRecordSize)
+        return;
+    qint64 const tailStart = qMax<qint64>(0, size - endRecordSize - maxCommentSize);
+    QByteArray const tail = readAt(tailStart, size - tailStart);
+    if (tail.isEmpty())
+        return;
+    int endRecord = -1;
+    for (int i = tail.size() - int(endRecordSize); i >= 0; --i) {
+        if (readU32(tail.constData() + i) == endRecordSignature) {
+            endRecord = i;
+            break;
+        }
+    }
+    // Bytes that start like an archive without being one have always read as an archive without entries.
+    if (endRecord < 0)
+        return;
+    qint64 const endOffset = tailStart + endRecord;
+    char const* end = tail.constData() + endRecord;
+
+    if (endOffset >= zip64LocatorSize) {
+        char locator[4];
+        if (readAt(endOffset - zip64LocatorSize, locator, 4) && readU32(locator) == zip64LocatorSignature)
+            refuseZip64();
+    }
+    quint16 const disk = readU16(end + 4);
+    quint16 const directoryDisk = readU16(end + 6);
+    quint16 const countOnDisk = readU16(end + 8);
+    quint16 const count = readU16(end + 10);
+    quint32 const directorySize = readU32(end + 12);
+    quint32 const directoryOffset = readU32(end + 16);
+    // Beside no ZIP64 locator, 0xFFFF and 0xFFFFFFFF are values like any other: QZipWriter writes 65,535 entries
+    // so. A count that a writer without ZIP64 let wrap shows as records beyond it, refused below.
+    if (disk != 0 || directoryDisk != 0 || countOnDisk != count)
+        throw std::runtime_error("Split zip archives are not supported.");
+    if (count > maxZipEntries)
+        throw std::runtime_error("The zip archive has more than " + std::to_string(maxZipEntries) + " entries.");
+    if (qint64(directoryOffset) + qint64(directorySize) > endOffset)
+        refuseDamagedDirectory();
+
+    // Up to the end record, not only the declared size: records hidden behind a short size are found too.
+    QByteArray const directory = readAt(directoryOffset, endOffset - directoryOffset);
+    if (directory.size() != endOffset - qint64(directoryOffset))
+        refuseDamagedDirectory();
+
+    entries.reserve(count);
+    byName.reserve(count);
+    qint64 total = 0;
+    qint64 pos = 0;
+    for (int n = 0; n < count; ++n) {
+        if (pos + directoryRecordSize > directory.size())
+            refuseDamagedDirectory();
+        char const* record = directory.constData() + pos;
+        if (readU32(record) != directoryRecordSignature)
+            refuseDamagedDirectory();
+        DirectoryEntry entry;
+        entry.flags = readU16(record + 8);
+        entry.method = readU16(record + 10);
+        entry.crc = readU32(record + 16);
+        quint32 const compressedSize = readU32(record + 20);
+        quint32 const entrySize = readU32(record + 24);
+        quint32 const localOffset = readU32(record + 42);
+        if (compressedSize == 0xffffffffu || entrySize == 0xffffffffu || localOffset == 0xffffffffu ||
+            readU16(record + 34) == 0xffff)
+            refuseZip64();
+        entry.compressedSize = compressedSize;
+        entry.size = entrySize;
+        entry.localHeaderOffset = localOffset;
+        qint64 const nameLength = readU16(record + 28);
+        qint64 const recordLength = directoryRecordSize + nameLength + readU16(record + 30) + readU16(record + 32);
+        if (pos + recordLength > directory.size())
+            refuseDamagedDirectory();
+        QByteArray const raw(record + directoryRecordSize, int(nameLength));
+        entry.name = (entry.flags & flagUtf8) ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw);
+        total += entry.size;
+        if (total > maxZipInflatedTotal)
+            throw std::runtime_error("The zip archive inflates to more than " + std::to_string(maxZipInflatedTotal) +
+                                     " bytes.");
+        if (!byName.contains(entry.name))
+            byName.insert(entry.name, int(entries.size()));
+        entries.push_back(std::move(entry));
+        pos += recordLength;
+    }
+    if (pos + 4 <= directory.size() && readU32(directory.constData() + pos) == directoryRecordSignature)
+        throw std::runtime_error("The zip directory holds more entries than its end record counts.");
+
+    // Each entry's header and data must lie before the next one's and before the directory: entries that share
+    // their data would multiply what a small archive inflates to.
+    std::vector<std::pair<qint64, qint64>> spans;
+    spans.reserve(entries.size());
+    for (DirectoryEntry const& entry : entries)
+        spans.emplace_back(entry.localHeaderOffset, entry.localHeaderOffset + localHeaderSize + entry.compressedSize);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        qint64 const limit = i + 1 < spans.size() ? spans[i + 1].first : qint64(directoryOffset);
+        if (spans[i].second > limit)
+            throw std::runtime_error("Zip entries overlap.");
+    }
+}
+
+ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
+{
+    DirectoryEntry const& entry = entries[size_t(index)];
+    auto const fail = [&entry](ZipExtractError error, QString const& why) {
+        return ZipExtractResult{error, QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
+    };
+    if (entry.flags & flagEncrypted)
+        return fail(ZipExtractError::Unsupported, QStringLiteral("encrypted"));
+    if (entry.method != methodStored && entry.method != methodDeflated)
+        return fail(ZipExtractError::Unsupported, QStringLiteral("compression method %1").arg(entry.method));
+    if (entry.size > zipRatioFloor && entry.size / maxZipInflationRatio > entry.compressedSize)
+        return fail(ZipExtractError::TooLarge, QStringLiteral("%1 bytes from %2 exceed the inflation ratio %3")
+                                                   .arg(entry.size)
+                                                   .arg(entry.compressedSize)
+                                                   .arg(maxZipInflationRatio));
+
+    char header[localHeaderSize];
+    if (!readAt(entry.localHeaderOffset, header, localHeaderSize) || readU32(header) != localHeaderSignature)
+        return fail(ZipExtractError::Damaged, QStringLiteral("no local header"));
+    qint64 const dataStart = entry.localHeaderOffset + localHeaderSize + readU16(header + 26) + readU16(header + 28);
+    if (dataStart + entry.compressedSize > size)
+        return fail(ZipExtractError::Damaged, QStringLiteral("data past the end of the archive"));
+    if (entry.method == methodStored && entry.compressedSize != entry.size)
+        return fail(ZipExtractError::Damaged, QStringLiteral("stored sizes differ"));
+
+    // No larger than the entry needs: most entries of a package are small.
+    qint64 const inSize = std::clamp<qint64>(entry.compressedSize, 1, extractChunkSize);
+    qint64 const outSize = std::clamp<qint64>(entry.size, 1, extractChunkSize);
+    std::vector<char> in(static_cast<size_t>(inSize));
+    std::vector<char> out(static_cast<size_t>(outSize));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    qint64 produced = 0;
+    auto const deliver = [&](char const* bytes, qint64 length) {
+        crc = crc32(crc, reinterpret_cast<Bytef const*>(bytes), uInt(length));
+        produced += length;
+        return sink(bytes, length);
+    };
+
+    if (entry.method == methodStored) {
+        for (qint64 consumed = 0; consumed < entry.compressedSize;) {
+            qint64 const n = std::min(inSize, entry.compressedSize - consumed);
+            if (!readAt(dataStart + consumed, in.data(), n))
+                return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
+            if (!deliver(in.data(), n))
+                return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
+            consumed += n;
+        }
+    }
+    // An empty entry may be "deflated" to nothing at all.
+    if (entry.method == methodDeflated && !(entry.size == 0 && entry.compressedSize == 0)) {
+        Inflater inflater;
+        if (!inflater.ready)
+            return fail(ZipExtractError::Damaged, QStringLiteral("no inflate state"));
+        z_stream& z = inflater.stream;
+        qint64 consumed = 0;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (z.avail_in == 0) {
+                if (consumed == entry.compressedSize)
+                    return fail(ZipExtractError::Damaged, QStringLiteral("compressed data ends early"));
+                qint64 const n = std::min(inSize, entry.compressedSize - consumed);
+                if (!readAt(dataStart + consumed, in.data(), n))
+                    return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
+                consumed += n;
+                z.next_in = reinterpret_cast<Bytef*>(in.data());
+                z.avail_in = uInt(n);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(outSize);
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate (zlib %1)").arg(status));
+            qint64 const got = outSize - qint64(z.avail_out);
+            // The declared size is what the limits were checked on: not one byte more is inflated.
+            if (produced + got > entry.size)
+                return fail(ZipExtractError::Damaged,
+                            QStringLiteral("inflates beyond its declared %1 bytes").arg(entry.size));
+            if (got > 0 && !deliver(out.data(), got))
+                return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
+            if (status == Z_BUF_ERROR && z.avail_in != 0)
+                return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate"));
+        }
+    }
+
+    if (produced != entry.size)
+        return fail(ZipExtractError::Damaged,
+                    QStringLiteral("%1 bytes where the directory says %2").arg(produced).arg(entry.size));
+    if (quint32(crc) != entry.crc)
+        return fail(ZipExtractError::Damaged, QStringLiteral("CRC mismatch"));
+    return {};
+}
 
 ZipReader::ZipReader(QString const& filePath) : d(std::make_unique<Impl>())
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    d->file = std::make_unique<QFile>(filePath);
+    if (!d->file->open(QIODevice::ReadOnly))
         throw std::runtime_error("Did not open zip file to read.");
-    if (!startsLikeZip(file.read(2)))
+    if (!startsLikeZip(d->file->read(2)))
         throw std::runtime_error("Invalide zip file.");
-
-    d->zip = std::make_unique<QZipReader>(filePath, QIODevice::ReadOnly);
-    if (!d->zip->exists())
+    if (!QZipReader(filePath, QIODevice::ReadOnly).exists())
         throw std::runtime_error("Invalide zip file.");
-    readDirectory(*d->zip, &file, d->names, d->crcs);
+    d->size = d->file->size();
+    d->readDirectory();
 }
 
 ZipReader::ZipReader(QByteArray const& data) : d(std::make_unique<Impl>())
@@ -190,27 +355,25 @@ ZipReader::ZipReader(QByteArray const& data) : d(std::make_unique<Impl>())
     d->data = data;
     if (!startsLikeZip(d->data))
         throw std::runtime_error("It is not zip data.");
-    d->buffer = std::make_unique<QBuffer>(&d->data);
-    d->buffer->open(QIODevice::ReadOnly);
-    d->zip = std::make_unique<QZipReader>(d->buffer.get());
-    readDirectory(*d->zip, d->buffer.get(), d->names, d->crcs);
+    d->size = d->data.size();
+    d->readDirectory();
 }
 
 ZipReader::~ZipReader() = default;
 
 int ZipReader::fileCount() const
 {
-    return d->names.size();
+    return int(d->entries.size());
 }
 
 QString ZipReader::fileName(unsigned index) const
 {
-    return index < unsigned(d->names.size()) ? d->names.at(int(index)) : QString();
+    return index < d->entries.size() ? d->entries[index].name : QString();
 }
 
 bool ZipReader::hasFile(QString const& name) const
 {
-    return d->names.contains(name, Qt::CaseSensitive);
+    return d->byName.contains(name);
 }
 
 bool ZipReader::isFileContains(QString const& name) const
@@ -218,19 +381,51 @@ bool ZipReader::isFileContains(QString const& name) const
     return hasFile(name);
 }
 
+qint64 ZipReader::fileSize(unsigned index) const
+{
+    return index < d->entries.size() ? d->entries[index].size : -1;
+}
+
 QByteArray ZipReader::unzipFile(unsigned index) const
 {
-    if (index >= unsigned(d->names.size()))
+    if (index >= d->entries.size())
         throw std::runtime_error("Zip file does not contain the file");
-    return d->contents(int(index));
+    DirectoryEntry const& entry = d->entries[index];
+    if (entry.size > maxZipEntryInMemory) {
+        VZ_LOG(P7::Warning, "zip") << QStringLiteral("Refused to read the zip entry \"%1\" of %2 bytes into memory "
+                                                     "(at most %3)")
+                                          .arg(entry.name)
+                                          .arg(entry.size)
+                                          .arg(maxZipEntryInMemory);
+        return {};
+    }
+    QByteArray bytes;
+    bytes.reserve(int(entry.size));
+    ZipExtractResult const result = d->extract(int(index), [&bytes](char const* data, qint64 length) {
+        bytes.append(data, int(length));
+        return true;
+    });
+    if (!result.ok()) {
+        VZ_LOG(P7::Warning, "zip") << QStringLiteral("Did not read the zip %1").arg(result.reason);
+        return {};
+    }
+    return bytes;
 }
 
 QByteArray ZipReader::unzipFile(QString const& name) const
 {
-    int const index = d->names.indexOf(name);
-    if (index < 0)
+    auto const found = d->byName.constFind(name);
+    if (found == d->byName.constEnd())
         throw std::runtime_error("Zip does not contain the file " + name.toStdString());
-    return d->contents(index);
+    return unzipFile(unsigned(found.value()));
+}
+
+ZipExtractResult ZipReader::extractTo(unsigned index, QIODevice& device) const
+{
+    if (index >= d->entries.size())
+        throw std::runtime_error("Zip file does not contain the file");
+    return d->extract(int(index),
+                      [&device](char const* data, qint64 length) { return device.write(data, length) == length; });
 }
 
 bool isSafeZipEntryName(QString const& name)

@@ -2,16 +2,59 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
 class QByteArray;
+class QIODevice;
 
 namespace core::misc {
+
+// Limits on what an archive may inflate to; archives and entries beyond them are refused. They are checked on the
+// sizes the directory declares and again while inflating, which stops as soon as an entry outgrows its declared size.
+//
+// The classic end record counts up to 65,535 entries and ZIP64 archives are refused, so this is the most a
+// readable directory can hold. Our packages have hundreds.
+constexpr int maxZipEntries = 65535;
+// The sum of the entries' declared sizes. Projects keep their media uncompressed, so a large project is the
+// largest archive the program reads.
+constexpr qint64 maxZipInflatedTotal = qint64(8) << 30;
+// Inflated size over compressed size, for entries that inflate to more than zipRatioFloor. Deflate reaches about
+// 1,000 on runs of one byte; real text, JSON and images of our packages stay far below 200. Small entries are not
+// held to it: a short file of spaces may compress that well and costs nothing.
+constexpr qint64 maxZipInflationRatio = 200;
+constexpr qint64 zipRatioFloor = qint64(1) << 20;
+// The largest entry unzipFile() hands out as one QByteArray (which tops out just below 2 GiB); larger ones are
+// read through extractTo().
+constexpr qint64 maxZipEntryInMemory = qint64(1) << 30;
+
+// Why extractTo() did not give an entry whole.
+enum class ZipExtractError
+{
+    None = 0,
+    Unsupported, // encrypted, or a compression method other than stored and deflated
+    Damaged,     // a bad header, data that does not inflate, a size or CRC that does not match the directory's
+    TooLarge,    // beyond the limits above
+    WriteFailed, // the output device took fewer bytes than it was given
+};
+
+struct ZipExtractResult
+{
+    ZipExtractError error = ZipExtractError::None;
+    QString reason;
+
+    bool ok() const { return error == ZipExtractError::None; }
+};
 
 // Read access to one ZIP archive, kept open (file) or kept in memory (bytes) for the reader's lifetime. Entry names
 // are exactly as the archive's directory stores them, folders with their trailing "/"; they are outside input, so
 // anything that turns them into paths goes through safeZipEntryPath().
+//
+// Only archives whose whole directory can be trusted are read: the constructors throw std::runtime_error for ZIP64
+// archives (our writer never makes them), a directory holding more records than its end record counts, entries
+// whose data overlap, and declared sizes or counts beyond the limits above. Bytes that start like an archive but
+// have no directory at all read as an archive without entries.
 class ZipReader
 {
 public:
@@ -29,11 +72,18 @@ public:
     QString fileName(unsigned index) const;
     bool hasFile(QString const& name) const;
     bool isFileContains(QString const& name) const;
+    // The size the directory declares for the entry; -1 for an index past the end.
+    qint64 fileSize(unsigned index) const;
 
-    // An entry that cannot be inflated, or whose bytes fail the archive's checksum, comes back empty. Both throw
-    // std::runtime_error when there is no such entry.
+    // An entry that cannot be inflated, whose bytes fail the archive's checksum or its declared size, or that is
+    // beyond the limits (maxZipEntryInMemory included), comes back empty. Both throw std::runtime_error when there
+    // is no such entry.
     QByteArray unzipFile(unsigned index) const;
     QByteArray unzipFile(QString const& name) const;
+
+    // Inflates the entry into the open device in bounded chunks; on failure the device may hold part of it. Throws
+    // std::runtime_error when there is no such entry.
+    ZipExtractResult extractTo(unsigned index, QIODevice& device) const;
 
 private:
     struct Impl;

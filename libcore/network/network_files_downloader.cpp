@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -44,7 +45,11 @@ enum SaveResult : int
 
 QString const temporaryPrefix = QStringLiteral("~");
 QString const temporarySuffix = QStringLiteral(".part");
-constexpr qint64 writeChunkSize = 1048576;
+
+// What a reply holds before its bytes are taken into the item's body; Qt stops reading the socket when it is full.
+constexpr qint64 replyBufferSize = qint64(1) << 20;
+// The body is one QByteArray, which tops out below 2 GiB.
+constexpr qint64 largestMaxBodySize = qint64(1) << 30;
 
 constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
 
@@ -54,6 +59,10 @@ struct Item
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
     QNetworkReply* reply = nullptr;
+    // What arrived so far, taken out of the reply as it comes so that its size is known at every step.
+    QByteArray body;
+    // Set when the reply was aborted for its body size.
+    bool oversized = false;
 };
 
 // Everything a save needs, copied out of the item so that the worker shares nothing with the downloader's thread.
@@ -83,19 +92,6 @@ bool isSafeFileName(QString const& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-bool writeInChunks(QFile& file, QByteArray const& data)
-{
-    qint64 written = 0;
-    while (written < data.size()) {
-        qint64 const chunk = std::min<qint64>(writeChunkSize, data.size() - written);
-        qint64 const n = file.write(data.constData() + written, chunk);
-        if (n != chunk)
-            return false;
-        written += n;
-    }
-    return written == data.size();
 }
 
 // The temporary files of one archive, keyed by entry name. Unless kept, they are removed when this goes, under the
@@ -181,6 +177,8 @@ int saveArchive(SaveJob const& job)
         names << name;
     }
 
+    // Every entry is inflated whole into its temporary file before any gets its final name: a damaged entry fails
+    // the archive and the temporary files go with it.
     ArchiveFiles files;
     for (int i = 0; i < count; ++i) {
         QString const& name = names.at(i);
@@ -192,10 +190,18 @@ int saveArchive(SaveJob const& job)
             return CannotCreateTemporary;
         QFile& written = *file;
         files.add(name, std::move(file));
-        if (!writeInChunks(written, reader->unzipFile(unsigned(i))))
+        misc::ZipExtractResult const result = reader->extractTo(unsigned(i), written);
+        if (result.error == misc::ZipExtractError::WriteFailed)
             return WrittenShort;
+        if (!result.ok()) {
+            logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
+                                  .arg(result.reason, job.address.toString()));
+            return NotAnArchive;
+        }
         // Kept open, a large archive would run out of file descriptors.
         written.close();
+        if (QFileInfo(written.fileName()).size() != reader->fileSize(unsigned(i)))
+            return WrittenShort;
     }
 
     for (auto& entry : files.files()) {
@@ -257,7 +263,28 @@ struct NetworkFilesDownloader::Impl
     qint32 doneCount = 0;
     std::atomic<int> lastError{0};
     std::atomic<double> progress{0.0};
+    qint64 maxBodySize = defaultMaxBodySize;
     std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
+
+    // Takes what arrived into the current item's body, and aborts the reply once the body (or the length it
+    // announces) is beyond the limit. The abort may end the run, and the end signal's receiver delete the
+    // downloader, before this returns: nothing is touched afterwards.
+    void takeBody(QNetworkReply* reply, qint64 announced)
+    {
+        if (items.empty() || items.back().reply != reply || items.back().oversized)
+            return;
+        Item& item = items.back();
+        if (announced <= maxBodySize) {
+            if (item.body.isEmpty() && announced > 0)
+                item.body.reserve(int(announced));
+            item.body += reply->readAll();
+            if (item.body.size() <= maxBodySize)
+                return;
+        }
+        item.oversized = true;
+        item.body = QByteArray();
+        reply->abort();
+    }
 
     Impl()
     {
@@ -340,7 +367,7 @@ bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& 
     });
     if (queued)
         return false;
-    d->items.push_back({address, destination, kind, nullptr});
+    d->items.push_back({address, destination, kind, nullptr, {}, false});
     return true;
 }
 
@@ -366,6 +393,7 @@ void NetworkFilesDownloader::startCurrentItem()
     auto const stall = requestTimeouts().stall.count();
     d->manager->setTransferTimeout(int(std::min<long long>(stall, INT_MAX)));
     item.reply = d->manager->get(request);
+    item.reply->setReadBufferSize(replyBufferSize);
     connectReply(item.reply);
 }
 
@@ -376,7 +404,27 @@ void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
     connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(), [impl](qint64 received, qint64 total) {
         impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
     });
+    // The body is held in memory until it is saved, so an endless or huge one is stopped as it arrives: the reply
+    // buffers little and is emptied on every piece of data (the progress signal comes at most every 100 ms,
+    // hundreds of MiB late on a fast line), and an announced length beyond the limit stops it at once.
+    connect(reply, &QNetworkReply::readyRead, impl->replyReceiver.get(), [impl, reply] { impl->takeBody(reply, 0); });
+    connect(reply, &QNetworkReply::metaDataChanged, impl->replyReceiver.get(), [impl, reply] {
+        bool known = false;
+        qint64 const announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        impl->takeBody(reply, known ? announced : 0);
+    });
     connect(reply, &QNetworkReply::finished, impl->replyReceiver.get(), [impl] { impl->q->fileDownloaded(); });
+}
+
+void NetworkFilesDownloader::setMaxBodySize(qint64 bytes)
+{
+    if (d && bytes > 0 && bytes <= largestMaxBodySize && !d->running)
+        d->maxBodySize = bytes;
+}
+
+qint64 NetworkFilesDownloader::maxBodySize() const
+{
+    return d ? d->maxBodySize : defaultMaxBodySize;
 }
 
 bool NetworkFilesDownloader::isRunning() const
@@ -441,6 +489,17 @@ void NetworkFilesDownloader::fileDownloaded()
     if (!reply || !reply->isFinished())
         return;
 
+    if (!item.oversized && reply->error() == QNetworkReply::NoError) {
+        item.body += reply->readAll();
+        item.oversized = item.body.size() > d->maxBodySize;
+    }
+    if (item.oversized) {
+        logError(VZ_HERE, QStringLiteral("Downloading stopped: the body is larger than the limit of %1 bytes, url: %2")
+                              .arg(d->maxBodySize)
+                              .arg(item.address.toString()));
+        finishIncorrectly(DownloadFailed);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         logError(VZ_HERE, QStringLiteral("Downloading failed. httpCode: %1 Qt error: %2 (%3) url: %4")
                               .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
@@ -452,7 +511,8 @@ void NetworkFilesDownloader::fileDownloaded()
     }
 
     // The bytes are read here, on the reply's thread; the worker gets them and the item's values as its own.
-    SaveJob job{item.address, item.folder, item.kind, reply->readAll()};
+    SaveJob job{item.address, item.folder, item.kind, std::move(item.body)};
+    item.body = QByteArray();
     d->saving = true;
     try {
         std::thread([link = d->link, job = std::move(job)]() {

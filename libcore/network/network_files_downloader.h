@@ -23,10 +23,11 @@ enum class ArchiveType : int
 // lastError() after a run:
 //   0 no error
 //   1 a file was written short; its temporary files are removed
-//   2 the download failed (a network error, an HTTP error status, a time-out, or an address that is not http
-//     or https: those are never requested)
+//   2 the download failed (a network error, an HTTP error status, a time-out, a body larger than
+//     maxBodySize(), or an address that is not http or https: those are never requested)
 //   3 a temporary file cannot be created
-//   4 the downloaded bytes are not a readable ZIP archive, or one without entries
+//   4 the downloaded bytes are not a readable ZIP archive, one without entries, one the reader refuses (ZIP64,
+//     beyond its limits), or one with a damaged entry; nothing of it is installed
 //   5 a temporary file cannot be moved to its final name; the item's files are removed
 //   6 the name of a file or an archive entry is unsafe; nothing is written
 //   7 the file could not be saved for another reason: an unsupported archive kind, or an unexpected failure
@@ -36,6 +37,9 @@ class NetworkFilesDownloader : public QObject
     Q_OBJECT
 
 public:
+    // Enough for the largest package fetched so far, the face-detection models, many times over.
+    static constexpr qint64 defaultMaxBodySize = qint64(512) << 20;
+
     explicit NetworkFilesDownloader(QObject* parent = nullptr);
     // The queue, the reply in flight and a save in progress go over whole; the new object has no parent, the
     // moved-from one is left empty (it refuses pushes and never runs).
@@ -47,6 +51,11 @@ public:
     // queued for the same folder. The folder gets a trailing "/" when it has none.
     bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind);
     void downloadUnpackAndSave();
+
+    // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2. Does
+    // nothing while a run is in progress, or for a size below 1 or above 1 GiB (the body is held in memory).
+    void setMaxBodySize(qint64 bytes);
+    qint64 maxBodySize() const;
 
     bool isRunning() const;
     double totalProgress() const;

@@ -9,3 +9,9 @@ vz_add_test(network_files_downloader_test
 vz_add_test(network_files_downloader_concurrency_test CONCURRENCY
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_downloader_concurrency_test.cpp
     LIBS vz_network vz_test_support Qt5::Network Qt5::Test)
+
+# Hostile archives (tests/libcore/misc/hostile_zips.py) and endless or oversized bodies from the scripted server;
+# each download runs in a child process of its own to measure its peak memory.
+vz_add_test(network_files_downloader_limits_test TIMEOUT 120
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_downloader_limits_test.cpp
+    LIBS vz_network vz_misc vz_log vz_test_support Qt5::Network Qt5::Test)

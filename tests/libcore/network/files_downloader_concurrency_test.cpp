@@ -24,7 +24,7 @@ using core::network::NetworkFilesDownloader;
 using test_support::readFile;
 using test_support::writeFile;
 
-constexpr int archiveEntries = 300;
+constexpr int archiveEntries = 2000;
 
 // The worker that saves a file runs while the downloader's thread goes on: these tests delete and move the
 // downloader at the moments the worker is busy or has just reported, and check that the files still come out
@@ -38,7 +38,8 @@ protected:
         QString const files = root() + "/files";
         QString const staging = root() + "/staging";
         QDir().mkpath(files);
-        // Enough entries that unpacking takes a while, so the tests can act while the worker writes.
+        // Enough entries that unpacking takes a while, so the tests can act while the worker writes: at some tens of
+        // microseconds an entry, a few hundred would be gone between two looks of waitForTheWorker().
         QStringList arguments{"-q", "-j", "-0", files + "/many.zip"};
         for (int i = 0; i < archiveEntries; ++i) {
             QString const name = QString("entry%1.bin").arg(i, 3, 10, QLatin1Char('0'));

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes crafted ZIP archives into FOLDER, for the tests of the ZIP reader and the files downloader.
+
+Usage: hostile_zips.py FOLDER
+
+  bad-crc.zip          a good stored entry, then a stored one with one byte of its data flipped
+  damaged-deflate.zip  a good entry, then a deflated one whose data no longer inflates
+  zip64.zip            100,000 empty entries: Python writes the ZIP64 end records on its own
+  hidden-record.zip    three entries, the end record counting two
+  undersized.zip       200 MB of zeros, deflated, declared as 1 MiB (no more than the ratio floor)
+  bomb.zip             200 MB of zeros, deflated, declared as it is
+  overlap.zip          5,000 directory records of 1 MiB each, all pointing at one local entry
+  large-declared.zip   8 MB of random bytes, deflated, declared as 1.2 GiB
+  large-total.zip      nine small stored entries, each declared as 1 GiB
+  good.zip             a folder, stored, deflated and empty entries
+"""
+
+import os
+import struct
+import sys
+import zipfile
+import zlib
+
+LOCAL = struct.Struct("<IHHHHHIIIHH")
+CENTRAL = struct.Struct("<IHHHHHHIIIHHHHHII")
+END = struct.Struct("<IHHHHIIH")
+
+
+def end_record(data):
+    at = data.rfind(b"PK\x05\x06")
+    return at, list(END.unpack_from(data, at))
+
+
+def central_records(data):
+    """Offsets of the directory's records, in order."""
+    _, end = end_record(data)
+    pos, found = end[6], []
+    for _ in range(end[4]):
+        fields = CENTRAL.unpack_from(data, pos)
+        found.append(pos)
+        pos += CENTRAL.size + fields[10] + fields[11] + fields[12]
+    return found
+
+
+def data_start(data, local_offset):
+    fields = LOCAL.unpack_from(data, local_offset)
+    return local_offset + LOCAL.size + fields[9] + fields[10]
+
+
+def declare_size(data, size):
+    """Sets the inflated size of every entry, in its local header and its directory record."""
+    data = bytearray(data)
+    for record in central_records(data):
+        struct.pack_into("<I", data, record + 24, size)
+        local = struct.unpack_from("<I", data, record + 42)[0]
+        struct.pack_into("<I", data, local + 22, size)
+    return bytes(data)
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def archive(path, entries, method):
+    with zipfile.ZipFile(path, "w", method) as z:
+        for name, contents in entries:
+            z.writestr(name, contents)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main(folder):
+    tmp = os.path.join(folder, "building.zip")
+
+    data = bytearray(archive(tmp, [("first.txt", b"first entry"), ("data.bin", bytes(range(256)) * 16)],
+                             zipfile.ZIP_STORED))
+    second = central_records(data)[1]
+    data[data_start(data, struct.unpack_from("<I", data, second + 42)[0]) + 100] ^= 0x01
+    write(folder, "bad-crc.zip", data)
+
+    data = bytearray(archive(tmp, [("first.txt", b"first entry"), ("text.txt", b"compressible text " * 2000)],
+                             zipfile.ZIP_DEFLATED))
+    second = central_records(data)[1]
+    start = data_start(data, struct.unpack_from("<I", data, second + 42)[0])
+    data[start:start + 40] = b"\xff" * 40
+    write(folder, "damaged-deflate.zip", data)
+
+    with zipfile.ZipFile(os.path.join(folder, "zip64.zip"), "w") as z:
+        for i in range(100000):
+            z.writestr("f%06d" % i, b"")
+
+    data = bytearray(archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED))
+    at, end = end_record(data)
+    struct.pack_into("<HH", data, at + 8, 2, 2)
+    write(folder, "hidden-record.zip", data)
+
+    bomb = archive(tmp, [("zeros.bin", bytes(200 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
+    write(folder, "bomb.zip", bomb)
+    write(folder, "undersized.zip", declare_size(bomb, 1 << 20))
+
+    kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+    plain = bytes(1 << 20)
+    packed = kernel.compress(plain) + kernel.flush()
+    crc = zlib.crc32(plain)
+    local = LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), len(plain), 1, 0) + b"k" + packed
+    directory = b""
+    count = 5000
+    for i in range(count):
+        name = b"o%05d" % i
+        directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), len(plain), len(name), 0, 0, 0,
+                                  0, 0, 0) + name
+    write(folder, "overlap.zip",
+          local + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(local), 0))
+
+    large = archive(tmp, [("big.bin", os.urandom(8 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
+    write(folder, "large-declared.zip", declare_size(large, 1200 * 1024 * 1024))
+
+    small = archive(tmp, [("part%d.bin" % i, b"p") for i in range(9)], zipfile.ZIP_STORED)
+    write(folder, "large-total.zip", declare_size(small, 1 << 30))
+
+    with zipfile.ZipFile(os.path.join(folder, "good.zip"), "w") as z:
+        z.writestr("docs/", b"")
+        z.writestr(zipfile.ZipInfo("stored.bin"), os.urandom(70000))
+        z.writestr("deflated.txt", b"a line that compresses\n" * 3000, zipfile.ZIP_DEFLATED)
+        z.writestr("empty.txt", b"")
+        z.writestr("empty-deflated.txt", b"", zipfile.ZIP_DEFLATED)
+    os.remove(tmp)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
