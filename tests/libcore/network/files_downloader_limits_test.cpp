@@ -181,10 +181,12 @@ TEST(DownloadLimitsChild, DISABLED_RunsOneCase)
     EXPECT_EQ(failures, c.code != 0 ? 1 : 0);
     EXPECT_EQ(downloader.lastError(), c.code);
     EXPECT_LT(took, std::chrono::seconds(5));
-    if (c.logged)
+    if (c.logged) {
         EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
-    if (c.code == 2)
+    }
+    if (c.code == 2) {
         EXPECT_NE(logged.find(address.toString().toStdString()), std::string::npos) << "names the address";
+    }
     long const growthKb = downloaderPeakKb() - before;
     EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KiB";
 }
