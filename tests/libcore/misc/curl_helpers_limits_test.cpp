@@ -3,6 +3,7 @@
 #include "libcore/network/timeouts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/peak_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -193,17 +194,6 @@ TEST_F(CurlLimitsTest, AStallEndsTheRequestInTimeAndASlowBodyArrives)
     core::network::setRequestTimeouts(saved);
 }
 
-long long curlPeakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    }
-    return -1;
-}
-
 // In a child process of its own, so that no earlier peak hides it.
 TEST(CurlMemoryTest, AnEndlessBodyPeaksNearTheDefaultLimit)
 {
@@ -213,11 +203,10 @@ TEST(CurlMemoryTest, AnEndlessBodyPeaksNearTheDefaultLimit)
 TEST(CurlMemoryChild, DISABLED_EndlessBody)
 {
     test_support::ScriptedHttpServer scripted;
-    // The peak goes back to the present resident size, where the kernel allows it.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    long long const before = curlPeakResidentKiB();
+    test_support::resetPeakResident();
+    long long const before = test_support::peakResidentKiB();
     EXPECT_THROW(curl::loadDataFromUrl(scripted.url("/endless")), std::runtime_error);
-    double const growthMiB = double(curlPeakResidentKiB() - before) / 1024.0;
+    double const growthMiB = double(test_support::peakResidentKiB() - before) / 1024.0;
     double const limitMiB = double(curl::kMaxBodyBytes) / double(kLimitsMiB);
     EXPECT_GT(before, 0);
     EXPECT_GT(growthMiB, limitMiB / 2);

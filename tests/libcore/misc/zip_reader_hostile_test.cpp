@@ -3,6 +3,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -25,18 +26,6 @@ namespace {
 using core::misc::ZipExtractError;
 using core::misc::ZipReader;
 using test_support::errorOf;
-
-// The process's peak resident size so far, in KiB.
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
 
 // Runs hostile_zips.py into the folder. It inflates 200 MB of zeros and writes 100,000 entries, which takes some
 // seconds on a loaded machine: longer than runProgram() waits.
@@ -122,7 +111,7 @@ TEST(HostileZipChild, DISABLED_RefusesOneArchive)
     }
     ASSERT_NE(found, nullptr) << path.toStdString();
     HostileCase const& c = *found;
-    long const before = peakResidentKb();
+    long long const before = test_support::peakResidentKiB();
     ASSERT_GT(before, 0);
 
     if (c.constructorError) {
@@ -156,7 +145,7 @@ TEST(HostileZipChild, DISABLED_RefusesOneArchive)
         }
     }
 
-    long const growthKb = peakResidentKb() - before;
+    long long const growthKb = test_support::peakResidentKiB() - before;
     EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KiB";
 }
 

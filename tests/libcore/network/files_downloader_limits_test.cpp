@@ -3,6 +3,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -27,17 +28,6 @@ namespace {
 
 using core::network::ArchiveType;
 using core::network::NetworkFilesDownloader;
-
-long downloaderPeakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
 
 QStringList folderEntries(QString const& folder)
 {
@@ -159,7 +149,7 @@ TEST(DownloadLimitsChild, DISABLED_RunsOneCase)
     downloader.setMaxBodySize(testBodyLimit);
     ASSERT_EQ(downloader.maxBodySize(), testBodyLimit);
     ASSERT_TRUE(downloader.PushToDownload(address, dest, c.kind));
-    long const before = downloaderPeakKb();
+    long long const before = test_support::peakResidentKiB();
     ASSERT_GT(before, 0);
 
     int successes = 0;
@@ -187,7 +177,7 @@ TEST(DownloadLimitsChild, DISABLED_RunsOneCase)
     if (c.code == 2) {
         EXPECT_NE(logged.find(address.toString().toStdString()), std::string::npos) << "names the address";
     }
-    long const growthKb = downloaderPeakKb() - before;
+    long long const growthKb = test_support::peakResidentKiB() - before;
     EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KiB";
 }
 

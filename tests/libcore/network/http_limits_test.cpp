@@ -4,6 +4,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
 
 #include <QString>
 
@@ -276,31 +277,13 @@ TEST_F(HttpLimitsTest, ASlowButMovingBodyIsNotCut)
 
 // Peak memory, each case in a child process of its own so that no earlier peak hides it.
 
-long long peakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    }
-    return -1;
-}
-
-// The peak resident size goes back to the present one where the kernel allows it, so that the measurement
-// starts from what is in use now rather than from a peak of the start-up.
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // How much the peak resident size grows, in MiB, while `what` runs.
 template <typename F> double peakGrowthMiB(F const& what)
 {
-    resetPeakResident();
-    long long const before = peakResidentKiB();
+    test_support::resetPeakResident();
+    long long const before = test_support::peakResidentKiB();
     what();
-    long long const after = peakResidentKiB();
+    long long const after = test_support::peakResidentKiB();
     EXPECT_GT(before, 0);
     return double(after - before) / 1024.0;
 }

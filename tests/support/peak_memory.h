@@ -1,0 +1,14 @@
+#pragma once
+
+// The test process's peak resident size (VmHWM of /proc/self/status), for checks that a refused input kept memory
+// bounded. An earlier peak hides a later one, so a case that must be measured alone runs in a child process.
+namespace test_support {
+
+// In KiB; -1 when the kernel does not tell.
+long long peakResidentKiB();
+
+// Brings the peak back to the present resident size where the kernel allows it, so that a measurement starts from
+// what is in use now rather than from a peak of the start-up.
+void resetPeakResident();
+
+} // namespace test_support
