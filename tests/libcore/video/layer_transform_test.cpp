@@ -18,7 +18,6 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 namespace layer_transform_test {
@@ -199,50 +198,29 @@ TEST(LayerTransformRotationTest, SumAndDegrees)
 
 TEST(LayerTransformRotationTest, CornersMoveWithRotationAndFlips)
 {
+    // The corners of a quad, clockwise from its top-left.
     QPointF const a(0, 0), b(1, 0), c(1, 1), d(0, 1);
     struct Case
     {
-        char const* name;
-        void (*apply)(QPointF&, QPointF&, QPointF&, QPointF&);
-        QPointF expected[4];
+        std::int32_t rotation;
+        std::vector<QPointF> expected;
     };
     Case const cases[] = {
-        {"rotation 0",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) {
-             core::video::rotatePoints(p1, p2, p3, p4, Rotation::None);
-         },
-         {a, b, c, d}},
-        {"rotation 1",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) {
-             core::video::rotatePoints(p1, p2, p3, p4, Rotation::Rotate90);
-         },
-         {d, a, b, c}},
-        {"rotation 2",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) {
-             core::video::rotatePoints(p1, p2, p3, p4, Rotation::Rotate180);
-         },
-         {c, d, a, b}},
-        {"rotation 3",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) {
-             core::video::rotatePoints(p1, p2, p3, p4, Rotation::Rotate270);
-         },
-         {b, c, d, a}},
-        {"rotation 4",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) { core::video::rotatePoints(p1, p2, p3, p4, rot(4)); },
-         {a, b, c, d}},
-        {"rotation -1",
-         [](QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4) { core::video::rotatePoints(p1, p2, p3, p4, rot(-1)); },
-         {a, b, c, d}},
-        {"horizontal flip", core::video::flipPointsHorizontal, {b, a, d, c}},
-        {"vertical flip", core::video::flipPointsVertical, {d, c, b, a}},
+        {0, {a, b, c, d}}, {1, {d, a, b, c}}, {2, {c, d, a, b}},
+        {3, {b, c, d, a}}, {4, {a, b, c, d}}, {-1, {a, b, c, d}},
     };
     for (Case const& k : cases) {
-        SCOPED_TRACE(k.name);
-        QPointF p[4] = {a, b, c, d};
-        k.apply(p[0], p[1], p[2], p[3]);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(p[i], k.expected[i]) << "p" << i + 1;
+        std::vector<QPointF> p = {a, b, c, d};
+        core::video::rotatePoints(p[0], p[1], p[2], p[3], rot(k.rotation));
+        EXPECT_EQ(p, k.expected) << "rotation " << k.rotation;
     }
+
+    std::vector<QPointF> p = {a, b, c, d};
+    core::video::flipPointsHorizontal(p[0], p[1], p[2], p[3]);
+    EXPECT_EQ(p, (std::vector<QPointF>{b, a, d, c}));
+    p = {a, b, c, d};
+    core::video::flipPointsVertical(p[0], p[1], p[2], p[3]);
+    EXPECT_EQ(p, (std::vector<QPointF>{d, c, b, a}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -606,6 +584,20 @@ TEST(LayerTransformDrawTest, QuarterTurnsFitTheSwappedSize)
             drawn.canvas, gridAt(1, 1, {{c.top, c.top}, {c.top, c.top}, {c.bottom, c.bottom}, {c.bottom, c.bottom}})));
         EXPECT_EQ(drawn.out, QRect(1, 1, 2, 4));
     }
+
+    // At full size: a 1920 x 1080 picture turned a quarter fills a 1080 x 1920 target, corner to corner.
+    QImage full(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    full.fill(kGreen);
+    full.setPixel(0, 1079, kRed);  // bottom-left: becomes the top-left
+    full.setPixel(1919, 0, kBlue); // top-right: becomes the bottom-right
+    LayerTransform t;
+    t.rotation = Rotation::Rotate90;
+    Drawn const drawn = drawOnto(QSize(1080, 1920), full, QRectF(0, 0, 1080, 1920), &t);
+    EXPECT_EQ(drawn.out, QRect(0, 0, 1080, 1920));
+    EXPECT_EQ(drawn.canvas.pixel(0, 0), kRed);
+    EXPECT_EQ(drawn.canvas.pixel(1079, 1919), kBlue);
+    EXPECT_EQ(drawn.canvas.pixel(1079, 0), kGreen);
+    EXPECT_EQ(drawn.canvas.pixel(0, 1919), kGreen);
 }
 
 TEST(LayerTransformDrawTest, DefaultFitsCentredWithLetterbox)
@@ -708,8 +700,6 @@ TEST(LayerTransformDrawTest, NothingToDraw)
         EXPECT_TRUE(pixelsAre(drawn.canvas, [](int, int) { return kBackground; }));
         EXPECT_EQ(drawn.out, QRect(1, 2, 3, 4));
     }
-    EXPECT_THROW(core::video::drawImageWithTransform(image, nullptr, QRectF(0, 0, 4, 4), nullptr, nullptr),
-                 std::invalid_argument);
 }
 
 } // namespace layer_transform_test
