@@ -1,13 +1,32 @@
 #include "libcore/video/layer_transform.h"
 
+#include <QDataStream>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace core::video {
+
+namespace {
+
+// A rotation counted modulo 4, never negative, whatever value it holds.
+Rotation normalisedRotation(std::int64_t turns)
+{
+    return static_cast<Rotation>(((turns % 4) + 4) % 4);
+}
+
+qreal clampedOr(qreal value, qreal low, qreal high, qreal fallback)
+{
+    // Damaged stored values can be NaN, which no clamp turns into a number.
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+} // namespace
 
 QSizeF LayerTransform::scaleSize(QSizeF const& source, QSizeF const& target) const
 {
@@ -34,6 +53,79 @@ QSizeF LayerTransform::scaleSize(QSizeF const& source, QSizeF const& target) con
     return source.scaled(target, Qt::KeepAspectRatio);
 }
 
+LayerTransform makeValid(LayerTransform const& transform)
+{
+    LayerTransform const defaults;
+    LayerTransform valid = transform;
+    valid.scale = float(clampedOr(qreal(transform.scale), 1.0, 4.0, qreal(defaults.scale)));
+    valid.position = QPointF(clampedOr(transform.position.x(), 0.0, 1.0, defaults.position.x()),
+                             clampedOr(transform.position.y(), 0.0, 1.0, defaults.position.y()));
+    if (static_cast<std::uint32_t>(transform.scaleBehavior) > static_cast<std::uint32_t>(ScaleBehavior::Stretch))
+        valid.scaleBehavior = ScaleBehavior::Fit;
+    return valid;
+}
+
+Rotation sum(Rotation a, Rotation b)
+{
+    // In 64 bits: two extreme 32-bit values must not overflow before the remainder is taken.
+    return normalisedRotation(std::int64_t(static_cast<std::int32_t>(a)) + static_cast<std::int32_t>(b));
+}
+
+float rotationToDegrees(Rotation rotation)
+{
+    switch (rotation) {
+    case Rotation::Rotate90:
+        return 90.0f;
+    case Rotation::Rotate180:
+        return 180.0f;
+    case Rotation::Rotate270:
+        return 270.0f;
+    case Rotation::None:
+        break;
+    }
+    return 0.0f;
+}
+
+void rotatePoints(QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4, Rotation rotation)
+{
+    switch (rotation) {
+    case Rotation::Rotate90: {
+        QPointF const last = p4;
+        p4 = p3;
+        p3 = p2;
+        p2 = p1;
+        p1 = last;
+        break;
+    }
+    case Rotation::Rotate180:
+        std::swap(p1, p3);
+        std::swap(p2, p4);
+        break;
+    case Rotation::Rotate270: {
+        QPointF const first = p1;
+        p1 = p2;
+        p2 = p3;
+        p3 = p4;
+        p4 = first;
+        break;
+    }
+    case Rotation::None:
+        break;
+    }
+}
+
+void flipPointsHorizontal(QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4)
+{
+    std::swap(p1, p2);
+    std::swap(p3, p4);
+}
+
+void flipPointsVertical(QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4)
+{
+    std::swap(p1, p4);
+    std::swap(p2, p3);
+}
+
 void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target, QRectF const& source,
                             LayerTransform const* transform, QRect* out)
 {
@@ -44,7 +136,9 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     LayerTransform const defaults;
     LayerTransform const& t = transform ? *transform : defaults;
 
-    bool const quarterTurn = t.rotation == Rotation::Rotate90 || t.rotation == Rotation::Rotate270;
+    // A rotation of 5 is a quarter turn like 1, and needs the same swap of width and height.
+    Rotation const rotation = normalisedRotation(static_cast<std::int32_t>(t.rotation));
+    bool const quarterTurn = rotation == Rotation::Rotate90 || rotation == Rotation::Rotate270;
     QSizeF const s = quarterTurn ? source.size().transposed() : source.size();
     QSizeF const f = t.scaleSize(s, target.size()) * qreal(t.scale);
     if (f.width() <= 0 || f.height() <= 0)
@@ -59,7 +153,7 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     painter->save();
     painter->setClipRect(target, Qt::IntersectClip);
     painter->translate(centre);
-    painter->rotate(qreal(static_cast<std::int32_t>(t.rotation)) * 90.0);
+    painter->rotate(qreal(static_cast<std::int32_t>(rotation)) * 90.0);
     painter->scale(t.flipHorizontal ? -kx : kx, t.flipVertical ? -ky : ky);
     QRectF const placed(-source.width() / 2, -source.height() / 2, source.width(), source.height());
     painter->drawImage(placed, image, source);
@@ -75,6 +169,42 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
                             LayerTransform const* transform, QRect* out)
 {
     drawImageWithTransform(image, painter, target, QRectF(0, 0, image.width(), image.height()), transform, out);
+}
+
+QDataStream& operator<<(QDataStream& stream, LayerTransform const& transform)
+{
+    stream << qint32(transform.rotation) << transform.flipVertical << transform.flipHorizontal << transform.scale
+           << transform.position << qint32(transform.scaleBehavior);
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, LayerTransform& transform)
+{
+    if (stream.status() != QDataStream::Ok)
+        return stream;
+    qint32 rotation = 0;
+    LayerTransform read;
+    qint32 behavior = 0;
+    stream >> rotation >> read.flipVertical >> read.flipHorizontal >> read.scale >> read.position >> behavior;
+    // A short stream reads zeros past its end; none of them may reach the target.
+    if (stream.status() != QDataStream::Ok)
+        return stream;
+    read.rotation = normalisedRotation(rotation);
+    read.scaleBehavior = static_cast<ScaleBehavior>(behavior);
+    read.gpuLayerTransform = transform.gpuLayerTransform;
+    transform = makeValid(read);
+    return stream;
+}
+
+void registerLayerTransformMetaType()
+{
+    // A function-local static: one registration however many threads ask at once.
+    static bool const registered = [] {
+        qRegisterMetaTypeStreamOperators<LayerTransform>("core::video::LayerTransform");
+        qRegisterMetaType<LayerTransform>("video_transform");
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace core::video

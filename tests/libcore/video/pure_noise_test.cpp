@@ -97,6 +97,24 @@ TEST(PureNoiseTest, PaintsOnlyInsideTheRectangle)
     }
 }
 
+// The noise picture is 200 x 200 and tiles from the painter's origin, not from the rectangle's corner: a rectangle
+// that starts off the origin and is wider than one tile shows the picture at (x mod 200, y mod 200).
+TEST(PureNoiseTest, TilesTheNoisePictureFromThePainterOrigin)
+{
+    // noiseAt seeds the generator with 1234 before it paints.
+    std::srand(1234);
+    QImage const tile = generateNoiseImage(200, 200);
+    QRectF const rect(30, 150, 250, 40);
+    // At the start of the sweep the band lies just above the rectangle: only the tiles show.
+    QImage const image = noiseAt(QTime(8, 30, 3, 0), rect, QSize(300, 200));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb const expected = rect.contains(x + 0.5, y + 0.5) ? tile.pixel(x % 200, y % 200) : qRgb(255, 255, 255);
+            ASSERT_EQ(image.pixel(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
 TEST(PureNoiseTest, NullPainterIsRefused)
 {
     EXPECT_THROW(pure_noise(nullptr, QRectF(0, 0, 1, 1)), std::invalid_argument);
