@@ -164,8 +164,8 @@ TEST(GridLayoutCells, RowOrColumnCountsOutsideOneToFiveAreRefused)
     }
 }
 
-// The bounds of the splitters of a grid with n of them in one direction: from the text's examples, each cell
-// keeps at least 0.2 of the frame.
+// The bounds of the splitters of a grid with n of them in one direction, so that each cell keeps at least 0.2 of
+// the frame.
 struct SplitterBounds
 {
     double position;
@@ -480,7 +480,7 @@ TEST(GridLayoutStore, StoredPositionsAreBoundedAndMissingOnesLeaveTheSplitter)
             EXPECT_NEAR(grid.cell(i).right(), c.expected[i], 1e-12) << c.what << ", splitter " << i;
     }
 
-    // The two-cell grid of the text: 0.95 loads as 0.8.
+    // The single splitter of a two-cell grid: 0.95 loads as 0.8.
     StoreNode layoutNode;
     StoreNode vertical;
     ASSERT_TRUE(vertical.setValue(QStringLiteral("position_0"), 0.95));
