@@ -6,7 +6,10 @@
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 
 #include <iostream>
 

@@ -1,6 +1,9 @@
 #include "libcore/video/source/duration_source.h"
 
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,10 @@
 #include "libcore/video/source/none_source.h"
 
 #include "libcore/video/i_painter.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 
 namespace core::video::source {
 

@@ -2,7 +2,10 @@
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -308,8 +308,9 @@ TEST_F(VideoSettings, PerSourceTypeSwitchesUseTheTypeNameInTheirKeys)
             EXPECT_EQ(node.stored(prefix + QStringLiteral("Pdf")), QVariant(false));
             EXPECT_EQ(spy.count(), 3);
 
-            // Values outside the enumeration have no name and would all share the bare prefix as key.
-            for (int bad : {-1, 20, 1000}) {
+            // Values without a kind (12 was never given one) have no name and would all share the bare prefix
+            // as key.
+            for (int bad : {-1, 12, 21, 1000}) {
                 auto const type = static_cast<source_info::Type>(bad);
                 EXPECT_THROW(k.set(video, type, true), std::invalid_argument) << bad;
                 EXPECT_FALSE(k.get(video, type));

@@ -2,6 +2,7 @@
 
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/video/layout/grid_layout.h"
 #include "tests/libcore/video/layout/layout_test_item.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
@@ -61,13 +62,20 @@ private:
     LayoutItems m_items;
 };
 
+// A grid of four cells, as the cross-split mode has it.
+class CrossGridLayout final : public core::video::layout::GridLayout
+{
+public:
+    CrossGridLayout() : GridLayout(2, 2) {}
+};
+
 // The list contract, run over each layout; the concrete layouts join the type list as they come.
 template <typename T> class LayoutListContract : public ::testing::Test
 {
 protected:
     T layout;
 };
-using ContractLayouts = ::testing::Types<ListLayout>;
+using ContractLayouts = ::testing::Types<ListLayout, CrossGridLayout>;
 TYPED_TEST_SUITE(LayoutListContract, ContractLayouts);
 
 TYPED_TEST(LayoutListContract, RemoveItemTakesTheFirstEntryOfThatPointerAndIgnoresOthers)

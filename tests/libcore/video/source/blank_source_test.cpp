@@ -1,7 +1,10 @@
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/source/blank_source.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 
 #include "tests/libcore/video/source/source_test_support.h"
 

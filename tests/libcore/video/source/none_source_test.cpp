@@ -1,5 +1,8 @@
 #include "libcore/video/helpers/painter.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 #include "libcore/video/source/none_source.h"
 
 #include <gtest/gtest.h>

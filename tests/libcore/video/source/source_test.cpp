@@ -1,7 +1,10 @@
 #include "libcore/metrics/action.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/croppable_source_impl.h"
-#include "libcore/video/source/descriptor_stand_in.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
 #include "libcore/video/source/none_source.h"
 
 #include "tests/support/test_main.h"
@@ -39,9 +42,16 @@ public:
     int m_state = Ready;
 };
 
+// A descriptor of any kind, for what the base does by the kind alone.
+class ProbeInfo : public info::DurationInfo
+{
+public:
+    explicit ProbeInfo(info::Type type) : DurationInfo(type, QStringLiteral("probe")) {}
+};
+
 QSharedPointer<info::Info> descriptorOf(info::Type type)
 {
-    return QSharedPointer<info::Info>(new info::DurationInfo(type, QStringLiteral("probe")));
+    return QSharedPointer<info::Info>(new ProbeInfo(type));
 }
 
 TEST(SourceBaseTest, EveryKindButNoneHasOneDurationActionInTheVideoSourceCategory)

@@ -1,0 +1,9 @@
+#include "libcore/video/source/info/ip_camera_info.h"
+
+namespace core::video::source::info {
+
+IPCameraInfo::IPCameraInfo(QString const& cameraName) : DurationInfo(Type::IpCamera, cameraName) {}
+
+IPCameraInfo::~IPCameraInfo() = default;
+
+} // namespace core::video::source::info
