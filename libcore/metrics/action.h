@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace core::metrics {
+
+enum class ActionTrackingType : std::int32_t
+{
+    Invoke = 0,
+    Duration = 1,
+    Maximum = 2,
+};
+
+// One usage action. A duration action notes when it was made; its lifetime is what it measures. Recording into the
+// metrics store belongs to the store, which is not part of the tree yet: until then an action only keeps what it
+// would record.
+class Action
+{
+public:
+    Action(QString const& name, ActionTrackingType const& type, QString const& category);
+    Action(QString const& name, int value, ActionTrackingType const& type, QString const& category);
+    ~Action();
+
+    Action(Action const&) = delete;
+    Action& operator=(Action const&) = delete;
+
+    ActionTrackingType trackingType() const { return m_type; }
+    QString const& name() const { return m_name; }
+    int value() const { return m_value; }
+    QString const& category() const { return m_category; }
+    // Null except for a duration action.
+    QDateTime const& startTime() const { return m_startTime; }
+
+private:
+    ActionTrackingType m_type;
+    QString m_name;
+    int m_value = 0;
+    QString m_category;
+    QDateTime m_startTime;
+};
+
+} // namespace core::metrics

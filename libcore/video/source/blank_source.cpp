@@ -1,0 +1,102 @@
+#include "libcore/video/source/blank_source.h"
+
+#include "libcore/media/i_video_sample.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/i_painter.h"
+#include "libcore/video/layer_transform.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/i_factory.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/none_info.h"
+
+#include <iostream>
+
+namespace core::video::source {
+
+struct Blank::Impl
+{
+    QSharedPointer<info::BlankInfo> info;
+    std::shared_ptr<media::IVideoSample> texture;
+    // The texture's pixel; kept for the source's life in case a back-end reads it later than createSample.
+    char pixel[4] = {0, 0, 0, 0};
+};
+
+Blank::Blank(ICore* core, QSharedPointer<info::BlankInfo> info, int id)
+    : DurationSource(core, info, id), d(std::make_unique<Impl>())
+{
+    d->info = std::move(info);
+    std::cerr << "core::video::source::Blank::Blank()" << std::endl;
+}
+
+Blank::~Blank()
+{
+    std::cerr << "core::video::source::Blank::~Blank()" << std::endl;
+}
+
+int Blank::state() const
+{
+    return Ready;
+}
+
+void Blank::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QRect* paintedRect)
+{
+    QColor const color = d->info ? d->info->color() : QColor(Qt::black);
+    if (sourceSize)
+        *sourceSize = target.size();
+    if (!painter)
+        return;
+    ICore* const core = videoCore();
+    if (!core || core->renderType() == RenderType::Software) {
+        painter->fillRect(target, color, paintedRect);
+        return;
+    }
+    if (!d->texture)
+        prepareBlankTexture(core->uiContext());
+    if (!d->texture) {
+        // Without a GPU context there is nothing to make the texture on; the colour still shows.
+        painter->fillRect(target, color, paintedRect);
+        return;
+    }
+    // Stretched, the one pixel covers the target whatever the layer's aspect handling.
+    LayerTransform transform = painter->layerTransform();
+    ScaleBehavior const behavior = transform.scaleBehavior;
+    transform.scaleBehavior = ScaleBehavior::Stretch;
+    painter->setLayerTransform(transform);
+    painter->drawSample(target, d->texture, paintedRect);
+    transform.scaleBehavior = behavior;
+    painter->setLayerTransform(transform);
+}
+
+void Blank::prepareBlankTexture(render::IContext* context)
+{
+    if (!context || !context->isGpuAccelerated())
+        return;
+    QColor const color = d->info ? d->info->color() : QColor(Qt::black);
+    char const red = char(color.red());
+    char const green = char(color.green());
+    char const blue = char(color.blue());
+    char const alpha = char(color.alpha());
+    switch (context->type()) {
+    case render::Type::OpenGL:
+        d->pixel[0] = red;
+        d->pixel[1] = green;
+        d->pixel[2] = blue;
+        break;
+    case render::Type::Metal:
+        d->pixel[0] = blue;
+        d->pixel[1] = green;
+        d->pixel[2] = red;
+        break;
+    default:
+        return;
+    }
+    d->pixel[3] = alpha;
+    std::shared_ptr<render::IFactory> const factory = context->factory();
+    if (!factory)
+        return;
+    d->texture.reset(factory->createSample(1, 1, d->pixel));
+}
+
+} // namespace core::video::source

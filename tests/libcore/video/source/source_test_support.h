@@ -1,0 +1,88 @@
+#pragma once
+
+// The video engine and render contexts the source tests draw with: an engine that reports a chosen pipeline and
+// context, and GPU-typed contexts whose factory makes image samples from the bytes in its back-end's pixel order,
+// so that the software painter shows what the GPU would.
+
+#include "libcore/media/image_sample.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/i_factory.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace source_test {
+
+namespace render = core::video::render;
+
+class TestCore : public core::video::ICore
+{
+public:
+    explicit TestCore(core::video::RenderType type = core::video::RenderType::Software,
+                      render::IContext* context = nullptr)
+        : m_type(type), m_context(context)
+    {}
+
+    core::video::RenderType renderType() const override { return m_type; }
+    render::IContext* uiContext() const override { return m_context; }
+
+private:
+    core::video::RenderType m_type;
+    render::IContext* m_context;
+};
+
+class GpuFactory : public render::IFactory
+{
+public:
+    GpuFactory(render::IContext* context, render::Type type) : render::IFactory(context), m_type(type) {}
+
+    // The pixels are copied, as a texture upload would.
+    core::media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const override
+    {
+        QByteArray const bytes(data, int(width * height * 4));
+        samples.push_back(bytes);
+        QImage::Format const format = m_type == render::Type::OpenGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32;
+        QImage const image = QImage(reinterpret_cast<uchar const*>(bytes.constData()), int(width), int(height), format)
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return new core::media::ImageSample(image);
+    }
+    core::video::IPainter* createPainter(core::media::ITexture*) const override { return nullptr; }
+    render::IBlurPainter* createBlurPainter() const override { return nullptr; }
+    std::shared_ptr<render::IGpuLayerTransform> createGpuLayerTransform(render::IContext*) const override { return {}; }
+    render::IConverter* createImageConverter(render::IContext*, core::media::PixelFormat, core::media::YUVColorSpace,
+                                             core::media::IVideoSampleCallback*) const override
+    {
+        return nullptr;
+    }
+
+    // The bytes of every sample made, in order.
+    mutable std::vector<QByteArray> samples;
+
+private:
+    render::Type m_type;
+};
+
+class GpuContext : public render::IContext
+{
+public:
+    explicit GpuContext(render::Type type) : m_type(type), m_factory(std::make_shared<GpuFactory>(this, type)) {}
+
+    int adapterId() const override { return 0; }
+    void moveToThread(QThread*) override {}
+    bool isHealthy() const override { return true; }
+    std::shared_ptr<render::IFactory> factory() const override { return m_factory; }
+    render::Type type() const override { return m_type; }
+
+    GpuFactory& gpuFactory() const { return *m_factory; }
+
+private:
+    render::Type m_type;
+    std::shared_ptr<GpuFactory> m_factory;
+};
+
+} // namespace source_test
