@@ -3,6 +3,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
@@ -17,9 +18,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QReadLocker>
 #include <QReadWriteLock>
-#include <QWriteLocker>
 
 #include <exception>
 #include <utility>
@@ -133,7 +132,7 @@ void Pool::Impl::onTransitionFinished()
     QSharedPointer<Source> leaving;
     bool const done = incoming == current;
     if (done) {
-        QWriteLocker locker(&lock);
+        core::misc::WriteLocker locker(lock);
         leaving = std::move(outgoing);
         outgoing.reset();
         incoming.reset();
@@ -141,7 +140,7 @@ void Pool::Impl::onTransitionFinished()
         // The current source changed while the transition ran: go on from the source just reached to the latest
         // one. Those set in between are no longer held and go without being shown.
         current->setActive(active);
-        QWriteLocker locker(&lock);
+        core::misc::WriteLocker locker(lock);
         leaving = std::move(outgoing);
         startTransition(incoming, current);
     }
@@ -280,7 +279,7 @@ Pool::~Pool()
     QSharedPointer<Source> outgoing;
     QSharedPointer<Source> current;
     {
-        QWriteLocker locker(&d->lock);
+        core::misc::WriteLocker locker(d->lock);
         incoming = std::move(d->incoming);
         outgoing = std::move(d->outgoing);
         current = std::move(d->current);
@@ -308,7 +307,7 @@ void Pool::setSource(QSharedPointer<Source> source)
         source->setActive(d->active);
     QSharedPointer<Source> previous;
     {
-        QWriteLocker locker(&d->lock);
+        core::misc::WriteLocker locker(d->lock);
         previous = std::exchange(d->current, source);
         if (d->focus) {
             previous->setFocus(false);
@@ -358,7 +357,7 @@ void Pool::draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const
 {
     if (!target)
         return;
-    QReadLocker locker(&d->lock);
+    core::misc::ReadLocker locker(d->lock);
     if (!d->incoming || d->engine.isCutType())
         d->drawDirect(nullptr, target, rect, transform, context, sourceSize, paintedRect);
     else
@@ -372,7 +371,7 @@ void Pool::drawImage(std::shared_ptr<media::IVideoSample> const& sample,
     if (!sample || !target)
         return;
     // The lock keeps the current source alive and in place while it is read on the video thread.
-    QReadLocker locker(&d->lock);
+    core::misc::ReadLocker locker(d->lock);
     d->drawDirect(sample, target, rect, transform, context, nullptr, nullptr);
 }
 
@@ -380,7 +379,7 @@ void Pool::readAudio(float* buffer, unsigned int frames)
 {
     if (!buffer || frames == 0)
         return;
-    QReadLocker locker(&d->lock);
+    core::misc::ReadLocker locker(d->lock);
     if (!d->incoming) {
         d->current->readAudio(buffer, frames);
         return;
