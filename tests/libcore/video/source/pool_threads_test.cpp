@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,17 +36,6 @@ QColor const threadGreen(40, 170, 70);
 QColor const threadCanvas(80, 80, 80);
 QRectF const threadLayer(4, 4, 24, 12);
 
-// Waits for the semaphore on the test thread. A pool that deadlocks would hang its thread for good, so a time-out
-// ends the whole program with a failure rather than leave ctest waiting for it.
-void acquireOrDie(QSemaphore& semaphore, char const* what)
-{
-    if (semaphore.tryAcquire(1, 5000))
-        return;
-    std::fprintf(stderr, "Timed out waiting for %s: the pool's thread is stuck.\n", what);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 bool filledWith(ImageSample const& sample, QRect const& rect, QColor const& color)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -57,85 +47,88 @@ bool filledWith(ImageSample const& sample, QRect const& rect, QColor const& colo
 
 } // namespace
 
-// The pool lives on a thread of its own, so that a receiver that locks it up cannot take the test thread along.
+// The pool lives on a thread of its own, so that a receiver that locks it up cannot take the test thread along: the
+// test thread waits for it with a time limit, and a pool that deadlocks ends the whole program with a failure
+// rather than leave ctest waiting for it.
 TEST(SourcePoolThreads, ReceiversOfTheSignalsMayCallBackIntoThePool)
 {
     source_test::TestCore core;
-    QThread owner;
-    owner.start();
-    QObject context;
-    context.moveToThread(&owner);
-
-    QSemaphore done;
     std::atomic<int> starts{0};
     std::atomic<int> finishes{0};
     std::atomic<bool> lastFrameRight{false};
     std::atomic<bool> soundRight{true};
-    Pool* pool = nullptr;
+    std::atomic<bool> reachedLast{false};
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
 
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            pool = new Pool(&core);
-            pool->transition().setType(Type::Crossfade);
-            pool->transition().setDuration(30ms);
+    // A QThread, for the transition's timer.
+    std::unique_ptr<QThread> owner(QThread::create([&] {
+        {
+            Pool pool(&core);
+            pool.transition().setType(Type::Crossfade);
+            pool.transition().setDuration(30ms);
             auto const a = tone(&core, threadRed, 0.5f);
             auto const b = tone(&core, threadBlue, 0.5f);
             auto const c = tone(&core, threadGreen, 0.5f);
-            auto const drawAndListen = [pool] {
+            auto const drawAndListen = [&pool] {
                 auto target = pool_test::canvas(QSize(32, 20), threadCanvas);
-                pool->draw(target, threadLayer, LayerTransform(), nullptr);
+                pool.draw(target, threadLayer, LayerTransform(), nullptr);
                 std::vector<float> sound(32, 0.0f);
-                pool->readAudio(sound.data(), 16);
+                pool.readAudio(sound.data(), 16);
                 return std::make_pair(target, sound);
             };
             QObject::connect(
-                pool, &Pool::transitionStarted, pool,
-                [&, pool, b, drawAndListen] {
+                &pool, &Pool::transitionStarted, &pool,
+                [&] {
                     drawAndListen();
                     // The second source, set while the first change runs.
                     if (++starts == 1)
-                        pool->setSource(b);
+                        pool.setSource(b);
                 },
                 Qt::DirectConnection);
             QObject::connect(
-                pool, &Pool::transitionFinished, pool,
-                [&, pool, b, c, drawAndListen] {
+                &pool, &Pool::transitionFinished, &pool,
+                [&] {
                     ++finishes;
                     auto const [target, sound] = drawAndListen();
                     for (float v : sound)
                         if (v != 0.5f)
                             soundRight = false;
-                    (void)pool->hasAudio();
-                    if (pool->source() == b) {
-                        pool->setSource(c);
-                    } else if (pool->source() == c) {
+                    (void)pool.hasAudio();
+                    if (pool.source() == b) {
+                        pool.setSource(c);
+                    } else if (pool.source() == c) {
                         lastFrameRight = filledWith(*target, threadLayer.toRect(), threadGreen);
-                        done.release();
+                        reachedLast = true;
                     }
                 },
                 Qt::DirectConnection);
-            pool->setSource(a);
-        },
-        Qt::QueuedConnection);
+            pool.setSource(a);
+            pool_test::spinUntil([&] { return reachedLast.load(); }, 10s);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        condition.notify_all();
+    }));
+    owner->start();
 
-    acquireOrDie(done, "the last change");
+    bool finishedInTime = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finishedInTime = condition.wait_for(lock, 5s, [&] { return done; });
+    }
+    if (!finishedInTime) {
+        std::fprintf(stderr, "Timed out waiting for the pool's thread: it is stuck.\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    owner->wait();
+    EXPECT_TRUE(reachedLast.load());
     EXPECT_EQ(starts.load(), 3) << "nothing to a, a to b, b to c";
     EXPECT_EQ(finishes.load(), 2);
     EXPECT_TRUE(lastFrameRight.load());
     EXPECT_TRUE(soundRight.load());
-
-    QSemaphore gone;
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            delete pool;
-            gone.release();
-        },
-        Qt::QueuedConnection);
-    acquireOrDie(gone, "the pool's destruction");
-    owner.quit();
-    owner.wait();
 }
 
 // Drawing on a video thread and sound on a mixer thread while the UI thread keeps switching sources: every buffer
