@@ -2,6 +2,7 @@
 #include "libcore/misc/zip_writer.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/hostile_archives.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
@@ -11,7 +12,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -26,20 +26,6 @@ namespace {
 using core::misc::ZipExtractError;
 using core::misc::ZipReader;
 using test_support::errorOf;
-
-// Runs hostile_zips.py into the folder. It inflates 200 MB of zeros and writes 100,000 entries, which takes some
-// seconds on a loaded machine: longer than runProgram() waits.
-void makeHostileArchives(QString const& folder)
-{
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
-                                                 QStringLiteral("/tests/libcore/misc/hostile_zips.py"),
-                                             folder});
-    bool const ended = python.waitForFinished(100000);
-    QByteArray const output = python.readAll();
-    ASSERT_TRUE(ended && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0) << output.toStdString();
-}
 
 // Crafted archives, made once for the program's run by hostile_zips.py (its comment says what each holds).
 struct HostileCase
@@ -73,7 +59,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = new test_support::TempFolder;
-        makeHostileArchives(archives());
+        test_support::makeHostileArchives(archives());
     }
     static void TearDownTestSuite()
     {

@@ -1,6 +1,7 @@
 #include "libcore/network/network_files_downloader.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/hostile_archives.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -34,20 +34,6 @@ QStringList folderEntries(QString const& folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     names.sort();
     return names;
-}
-
-// Runs hostile_zips.py into the folder. It inflates 200 MB of zeros and writes 100,000 entries, which takes some
-// seconds on a loaded machine: longer than runProgram() waits.
-void makeCraftedArchives(QString const& folder)
-{
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
-                                                 QStringLiteral("/tests/libcore/misc/hostile_zips.py"),
-                                             folder});
-    bool const ended = python.waitForFinished(100000);
-    QByteArray const output = python.readAll();
-    ASSERT_TRUE(ended && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0) << output.toStdString();
 }
 
 // Above the largest crafted archive (zip64.zip, 9 MB).
@@ -88,7 +74,7 @@ protected:
     static void SetUpTestSuite()
     {
         server = new test_support::ScriptedHttpServer;
-        makeCraftedArchives(QString::fromStdString(server->folder().string()));
+        test_support::makeHostileArchives(QString::fromStdString(server->folder().string()));
     }
     static void TearDownTestSuite()
     {

@@ -2,6 +2,7 @@
 
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/video/layout/free_layout.h"
 #include "libcore/video/layout/grid_layout.h"
 #include "tests/libcore/video/layout/layout_test_item.h"
 #include "tests/support/sqlite_cli.h"
@@ -75,7 +76,8 @@ template <typename T> class LayoutListContract : public ::testing::Test
 protected:
     T layout;
 };
-using ContractLayouts = ::testing::Types<ListLayout, CrossGridLayout>;
+using ContractLayouts = ::testing::Types<ListLayout, CrossGridLayout, core::video::layout::CustomableLayout,
+                                         core::video::layout::GlobalLayout>;
 TYPED_TEST_SUITE(LayoutListContract, ContractLayouts);
 
 TYPED_TEST(LayoutListContract, RemoveItemTakesTheFirstEntryOfThatPointerAndIgnoresOthers)

@@ -1,0 +1,73 @@
+#include "libcore/video/source/factory.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/none_source.h"
+
+#include <QTextStream>
+
+namespace core::video::source {
+namespace {
+
+// A kind the program has but that cannot be shown yet: the layer shows noise, and the log says why.
+QSharedPointer<Source> noKindYet(ICore* core, info::Info const& info, int id)
+{
+    VZ_LOG(P7::Warning, "Playlist") << "No source of the kind \"" << info.typeName() << "\" can be made yet; \""
+                                    << info.name() << "\" (id " << id << ") is shown as none";
+    return QSharedPointer<Source>(new None(core, id));
+}
+
+// The descriptor's type decides its class, so the conversion cannot fail for a descriptor of this tree; a
+// descriptor whose class does not match its type is refused rather than read as the wrong class.
+template <typename Kind, typename KindInfo>
+QSharedPointer<Source> makeKind(ICore* core, QSharedPointer<info::Info> const& info, int id)
+{
+    QSharedPointer<KindInfo> const own = info.dynamicCast<KindInfo>();
+    if (!own) {
+        VZ_LOG(P7::Error, "Playlist") << "The descriptor \"" << info->name() << "\" of the kind \"" << info->typeName()
+                                      << "\" is not of its kind's class; \"none\" is shown instead";
+        return QSharedPointer<Source>(new None(core, id));
+    }
+    return QSharedPointer<Source>(new Kind(core, own, id));
+}
+
+} // namespace
+
+QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int id)
+{
+    if (!info)
+        return QSharedPointer<Source>(new None(core, id));
+
+    using info::Type;
+    switch (info->type()) {
+    case Type::Blank:
+        return makeKind<Blank, info::BlankInfo>(core, info, id);
+    case Type::Camera:
+    case Type::Image:
+    case Type::Movie:
+    case Type::FullScreen:
+    case Type::Screen:
+    case Type::CustomArea:
+    case Type::CursorArea:
+    case Type::Application:
+    case Type::IpCamera:
+    case Type::Youtube:
+    case Type::PocketStage:
+    case Type::VideoCall:
+    case Type::NDI:
+    case Type::Presentation:
+    case Type::Pdf:
+        return noKindYet(core, *info, id);
+    case Type::None:
+    case Type::Game:
+    case Type::WebSource:
+    case Type::RtmpSource:
+        break;
+    }
+    // None, the kinds that were never built, and values outside the enumeration.
+    return QSharedPointer<Source>(new None(core, id));
+}
+
+} // namespace core::video::source

@@ -1,0 +1,158 @@
+#include "libcore/im/contact.h"
+#include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/factory.h"
+#include "libcore/video/source/info/application_info.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/cursor_area_info.h"
+#include "libcore/video/source/info/custom_area_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/ip_camera_info.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/ndi_source_info.h"
+#include "libcore/video/source/info/none_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/pocket_stage_info.h"
+#include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/source/info/screen_info.h"
+#include "libcore/video/source/info/video_call_info.h"
+#include "libcore/video/source/info/youtube_info.h"
+#include "libcore/video/source/none_source.h"
+#include "libcore/video/source/source.h"
+
+#include "tests/support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+using core::video::source::Source;
+namespace info = core::video::source::info;
+using info::Type;
+
+// A descriptor of any type, for the types no descriptor class exists for and for values outside the enumeration.
+class AnyTypeInfo : public info::Info
+{
+public:
+    explicit AnyTypeInfo(Type type) : info::Info(type, QStringLiteral("other")) {}
+    bool canChangeDuration() const override { return false; }
+};
+
+enum class Made
+{
+    Blank,
+    // The None kind that the table names for the type: nothing is logged.
+    None,
+    // A kind the tree has no source for yet: None, with one line in the log.
+    NoneForNow,
+};
+
+TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
+{
+    struct Case
+    {
+        int type;
+        std::function<info::Info*()> make;
+        Made made;
+    };
+    auto const contact = std::make_shared<core::im::Contact>(4, QStringLiteral("Anna"));
+    Case const cases[] = {
+        {0, [] { return new info::NoneInfo; }, Made::None},
+        {1, [] { return new info::BlankInfo(Qt::red); }, Made::Blank},
+        {2, [] { return new info::CameraInfo("FaceTime HD"); }, Made::NoneForNow},
+        {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::NoneForNow},
+        {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::NoneForNow},
+        // The full-screen descriptor counts the attached displays, which needs a display server.
+        {5, [] { return new AnyTypeInfo(Type::FullScreen); }, Made::NoneForNow},
+        {6, [] { return new info::ScreenInfo("DELL (2)"); }, Made::NoneForNow},
+        {7, [] { return new info::CustomAreaInfo; }, Made::NoneForNow},
+        {8, [] { return new info::CursorAreaInfo; }, Made::NoneForNow},
+        {9, [] { return new info::ApplicationInfo(77, false, "Terminal"); }, Made::NoneForNow},
+        {10, [] { return new AnyTypeInfo(Type::Game); }, Made::None},
+        {11, [] { return new info::IPCameraInfo("Door"); }, Made::NoneForNow},
+        {12, [] { return new AnyTypeInfo(Type(12)); }, Made::None},
+        {13, [] { return new info::YoutubeInfo("https://v/1", "Talk", info::YoutubeInfo::Quality(2)); },
+         Made::NoneForNow},
+        {14, [] { return new info::PocketStageInfo("Phone", "guid-1", 3); }, Made::NoneForNow},
+        {15, [] { return new AnyTypeInfo(Type::WebSource); }, Made::None},
+        {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
+        {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
+        {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
+        {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::NoneForNow},
+        {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::NoneForNow},
+        {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
+        {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
+    };
+
+    std::set<int> typesSeen;
+    std::vector<std::string> expectedInLog;
+    auto const records = test_support::recordsLoggedBy([&] {
+        int id = 100;
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.type);
+            typesSeen.insert(c.type);
+            QSharedPointer<info::Info> const descriptor(c.make());
+            ASSERT_EQ(int(descriptor->type()), c.type);
+            QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->id(), id);
+            EXPECT_EQ(source->state(), Source::Ready);
+            switch (c.made) {
+            case Made::Blank:
+                EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
+                // The kind shares the descriptor; it is never copied.
+                EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::NoneForNow:
+                expectedInLog.push_back("\"" + descriptor->typeName().toStdString() + "\"");
+                [[fallthrough]];
+            case Made::None:
+                EXPECT_TRUE(qobject_cast<core::video::source::None*>(source.data()));
+                // None makes its own descriptor, and is not counted in the usage metrics.
+                EXPECT_EQ(source->type(), Type::None);
+                EXPECT_NE(source->info(), descriptor);
+                EXPECT_FALSE(source->metricsAction());
+                break;
+            }
+        }
+    });
+    // Every kind of the enumeration is in the table.
+    for (Type type : info::kAllTypes)
+        EXPECT_TRUE(typesSeen.count(int(type))) << int(type);
+
+    // One line for each kind that cannot be made yet, naming it, and none for the others.
+    ASSERT_EQ(records.size(), expectedInLog.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].module, "Playlist");
+        EXPECT_NE(records[i].text.find(expectedInLog[i]), std::string::npos) << records[i].text;
+    }
+}
+
+TEST(SourceFactoryTest, AMissingDescriptorGivesNone)
+{
+    QSharedPointer<Source> const source = core::video::source::create(nullptr, {}, 3);
+    ASSERT_TRUE(qobject_cast<core::video::source::None*>(source.data()));
+    EXPECT_EQ(source->id(), 3);
+    EXPECT_EQ(source->type(), Type::None);
+}
+
+// A descriptor whose type says Blank but whose class is not BlankInfo must not be read as one.
+TEST(SourceFactoryTest, ADescriptorOfTheWrongClassForItsTypeGivesNone)
+{
+    QSharedPointer<info::Info> const descriptor(new AnyTypeInfo(Type::Blank));
+    QSharedPointer<Source> source;
+    auto const records =
+        test_support::recordsLoggedBy([&] { source = core::video::source::create(nullptr, descriptor, 5); });
+    EXPECT_TRUE(qobject_cast<core::video::source::None*>(source.data()));
+    EXPECT_EQ(source->id(), 5);
+    EXPECT_EQ(records.size(), 1u);
+}
+
+} // namespace
