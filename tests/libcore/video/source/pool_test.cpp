@@ -24,7 +24,7 @@ using core::media::ImageSample;
 using core::video::LayerTransform;
 using core::video::source::Pool;
 using core::video::source::Source;
-using core::video::transition::Type;
+using TransitionType = core::video::transition::Type;
 using pool_test::spinUntil;
 using pool_test::tone;
 using pool_test::ToneBlank;
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return finished > before; })) << "the transition never finished";
     }
 
-    void use(Type type, std::chrono::milliseconds duration)
+    void use(TransitionType type, std::chrono::milliseconds duration)
     {
         pool.transition().setType(type);
         pool.transition().setDuration(duration);
@@ -125,7 +125,7 @@ TEST_F(SourcePool, ANewPoolShowsTheNothingSourceWithoutSound)
     EXPECT_EQ(sound, std::vector<float>(6, 0.0f));
 
     // The first source set comes in through a transition from the nothing-source.
-    use(Type::Crossfade, 50ms);
+    use(TransitionType::Crossfade, 50ms);
     auto const a = tone(&core, poolRed, 0.5f);
     pool.setSource(a);
     EXPECT_EQ(started, 1);
@@ -140,7 +140,7 @@ TEST_F(SourcePool, TransitionsChainToTheLatestSource)
     QWeakPointer<ToneBlank> const weakA = a;
     settle(a);
     a.reset();
-    use(Type::Crossfade, 300ms);
+    use(TransitionType::Crossfade, 300ms);
     started = finished = 0;
 
     auto const b = tone(&core, poolBlue);
@@ -185,7 +185,7 @@ TEST_F(SourcePool, TransitionsChainToTheLatestSource)
 TEST_F(SourcePool, ASourceReplacedWhileWaitingIsNeverShown)
 {
     settle(tone(&core, poolRed));
-    use(Type::WipeHorizontal, 200ms);
+    use(TransitionType::WipeHorizontal, 200ms);
     started = finished = 0;
 
     auto const b = tone(&core, poolBlue);
@@ -214,7 +214,7 @@ TEST_F(SourcePool, ASourceReplacedWhileWaitingIsNeverShown)
 TEST_F(SourcePool, CutShowsTheNewSourceAtOnceButFinishesAfterItsDuration)
 {
     settle(tone(&core, poolRed));
-    use(Type::Cut, 250ms);
+    use(TransitionType::Cut, 250ms);
     started = finished = 0;
 
     QElapsedTimer clock;
@@ -235,7 +235,7 @@ TEST_F(SourcePool, CrossfadeBlendsBothSourcesInTheLayersPlace)
 {
     settle(tone(&core, poolRed));
     std::chrono::milliseconds const duration = 600ms;
-    use(Type::Crossfade, duration);
+    use(TransitionType::Crossfade, duration);
 
     QElapsedTimer clock;
     clock.start();
@@ -277,7 +277,7 @@ TEST_F(SourcePool, AFractionalLayerWidthUsesWholePixelBuffersButTheExactRectangl
     auto const a = tone(&core, poolRed);
     settle(a);
     // Long enough that the incoming side stays invisible: the outgoing one alone shows, exactly.
-    use(Type::Crossfade, std::chrono::hours(1));
+    use(TransitionType::Crossfade, std::chrono::hours(1));
     auto const b = tone(&core, poolBlue);
     pool.setSource(b);
 
@@ -303,7 +303,7 @@ TEST_F(SourcePool, SoundIsCrossfadedDuringATransitionAndThenTheCurrentSourcesAlo
     EXPECT_TRUE(std::all_of(sound.begin(), sound.begin() + frames * 2, [&](float v) { return v == low; }));
 
     std::chrono::milliseconds const duration = 400ms;
-    use(Type::Crossfade, duration);
+    use(TransitionType::Crossfade, duration);
     QElapsedTimer clock;
     clock.start();
     pool.setSource(tone(&core, poolBlue, high));
@@ -332,7 +332,7 @@ TEST_F(SourcePool, SoundIsCrossfadedDuringATransitionAndThenTheCurrentSourcesAlo
     EXPECT_TRUE(std::all_of(sound.begin(), sound.begin() + frames * 2, [&](float v) { return v == high; }));
 
     // The sound of a source being left still counts until it is gone.
-    use(Type::Crossfade, 100ms);
+    use(TransitionType::Crossfade, 100ms);
     pool.setSource(tone(&core, poolGreen, 0.0f));
     EXPECT_TRUE(pool.hasAudio());
     ASSERT_TRUE(spinUntil([&] { return finished == 3; }));
@@ -374,7 +374,7 @@ TEST_F(SourcePool, SettingTheCurrentSourceAgainChangesNothingAndNullMeansNothing
 {
     auto const a = tone(&core, poolRed);
     settle(a);
-    use(Type::Crossfade, 30ms);
+    use(TransitionType::Crossfade, 30ms);
     started = finished = 0;
 
     // A transition from a source to itself would end by switching the shown source off.
@@ -399,7 +399,7 @@ TEST_F(SourcePool, FocusAndActiveFollowTheSourceShown)
     pool.setFocus(true);
     EXPECT_TRUE(a->hasFocus());
 
-    use(Type::Crossfade, 100ms);
+    use(TransitionType::Crossfade, 100ms);
     started = finished = 0;
     auto const b = tone(&core, poolBlue);
     pool.setSource(b);

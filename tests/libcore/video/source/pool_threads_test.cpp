@@ -24,7 +24,7 @@
 using core::media::ImageSample;
 using core::video::LayerTransform;
 using core::video::source::Pool;
-using core::video::transition::Type;
+using TransitionType = core::video::transition::Type;
 using pool_test::tone;
 using namespace std::chrono_literals;
 
@@ -66,7 +66,7 @@ TEST(SourcePoolThreads, ReceiversOfTheSignalsMayCallBackIntoThePool)
     std::unique_ptr<QThread> owner(QThread::create([&] {
         {
             Pool pool(&core);
-            pool.transition().setType(Type::Crossfade);
+            pool.transition().setType(TransitionType::Crossfade);
             pool.transition().setDuration(30ms);
             auto const a = tone(&core, threadRed, 0.5f);
             auto const b = tone(&core, threadBlue, 0.5f);
@@ -170,7 +170,8 @@ TEST(SourcePoolThreads, DrawingAndSoundRunBesideSwitching)
 
     QColor const colors[] = {threadBlue, threadGreen, threadRed};
     float const levels[] = {0.8f, 0.5f, 0.2f};
-    Type const types[] = {Type::Crossfade, Type::WipeHorizontal, Type::Cut, Type::SplitInVertical};
+    TransitionType const types[] = {TransitionType::Crossfade, TransitionType::WipeHorizontal, TransitionType::Cut,
+                                    TransitionType::SplitInVertical};
     for (int i = 0; i < 24; ++i) {
         pool.transition().setType(types[i % 4]);
         pool.transition().setDuration(std::chrono::milliseconds(5 + i % 3 * 10));
