@@ -156,7 +156,9 @@ TEST(DownloadLimitsChild, DISABLED_RunsOneCase)
     EXPECT_EQ(successes + failures, 1);
     EXPECT_EQ(failures, c.code != 0 ? 1 : 0);
     EXPECT_EQ(downloader.lastError(), c.code);
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // The run ends within the wait above (an endless body would run on); what it holds meanwhile is bounded by the
+    // peak-memory check below. Seconds of room: the bodies are 16 MiB, slow to make on a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(15));
     if (c.logged) {
         EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
     }

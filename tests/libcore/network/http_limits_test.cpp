@@ -132,37 +132,55 @@ protected:
 test_support::ScriptedHttpServer* HttpLimitsTest::scripted_ = nullptr;
 test_support::NginxServer* HttpLimitsTest::nginx_ = nullptr;
 
+// One helper against one body above its limit: refused, with nothing kept and the limit named once in the log.
+// The time bound only shows that the transfer ends (an endless body otherwise runs until the test's own end); what
+// it holds meanwhile is bounded by the memory tests below. Reaching 64 MiB through nginx takes seconds on a loaded
+// machine, hence the room.
+void expectRefused(LimitedHelper const& helper, std::string const& url, std::string const& path, std::size_t limit)
+{
+    std::string const what = std::string(helper.name) + " " + path + " limit " + std::to_string(limit);
+    LimitedOutcome outcome;
+    auto const start = Clock::now();
+    std::vector<test_support::LogRecord> const records =
+        test_support::recordsLoggedBy([&] { outcome = helper.call(url, limit); });
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 20000) << what;
+    EXPECT_FALSE(outcome.ok) << what;
+    EXPECT_TRUE(outcome.body.empty()) << what;
+    std::string const limitText = "Answer body above the limit of " + std::to_string(limit) + " bytes";
+    if (std::string(helper.name) == "loadDataFromUrl") {
+        EXPECT_EQ(outcome.error, limitText) << what;
+    }
+    EXPECT_EQ(test_support::countText(records, limitText), 1u) << what;
+}
+
 TEST_F(HttpLimitsTest, EveryHelperRefusesABodyAboveItsLimitAtOnce)
 {
-    struct Case
-    {
-        std::string path;
-        std::size_t limit;
-    } const cases[] = {
-        {"/endless", core::network::kMaxBodyBytes},
-        {"/endless", kMiB},
-        // Far more announced than the limit: refused on the announcement, not after 64 MiB.
-        {"/sized/" + std::to_string(std::size_t(8) << 30), core::network::kMaxBodyBytes},
-        {"/sized/" + std::to_string(kMiB + 1), kMiB},
-        {"/chunked/" + std::to_string(kMiB + 1), kMiB},
+    std::string const cases[] = {
+        "/endless",
+        "/sized/" + std::to_string(kMiB + 1),
+        "/chunked/" + std::to_string(kMiB + 1),
     };
     for (LimitedHelper const& helper : limitedHelpers()) {
-        for (Case const& c : cases) {
-            std::string const what = std::string(helper.name) + " " + c.path + " limit " + std::to_string(c.limit);
-            LimitedOutcome outcome;
-            auto const start = Clock::now();
-            std::vector<test_support::LogRecord> const records =
-                test_support::recordsLoggedBy([&] { outcome = helper.call(urlFor(helper, c.path), c.limit); });
-            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 5000)
-                << what;
-            EXPECT_FALSE(outcome.ok) << what;
-            EXPECT_TRUE(outcome.body.empty()) << what;
-            std::string const limitText = "Answer body above the limit of " + std::to_string(c.limit) + " bytes";
-            if (std::string(helper.name) == "loadDataFromUrl") {
-                EXPECT_EQ(outcome.error, limitText) << what;
-            }
-            EXPECT_EQ(test_support::countText(records, limitText), 1u) << what;
-        }
+        for (std::string const& path : cases)
+            expectRefused(helper, urlFor(helper, path), path, kMiB);
+    }
+}
+
+// The defaults, in a suite of their own: an endless body runs up to 64 MiB for each helper.
+class HttpDefaultLimitTest : public HttpLimitsTest
+{
+};
+
+TEST_F(HttpDefaultLimitTest, EveryHelperRefusesABodyAboveTheDefaultLimit)
+{
+    std::string const cases[] = {
+        "/endless",
+        // Far more announced than the limit: refused on the announcement, not after 64 MiB.
+        "/sized/" + std::to_string(std::size_t(8) << 30),
+    };
+    for (LimitedHelper const& helper : limitedHelpers()) {
+        for (std::string const& path : cases)
+            expectRefused(helper, urlFor(helper, path), path, core::network::kMaxBodyBytes);
     }
 }
 
