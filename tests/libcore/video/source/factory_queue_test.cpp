@@ -11,6 +11,7 @@
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/unavailable_source.h"
 
+#include "tests/libcore/video/source/source_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
@@ -34,23 +35,7 @@ using core::video::source::Source;
 namespace info = core::video::source::info;
 using std::chrono::seconds;
 
-// A source whose state the test moves, like a camera that connects after a while or never.
-class StagedSource : public Source
-{
-public:
-    StagedSource(QSharedPointer<info::Info> info, int id) : Source(nullptr, std::move(info), id) {}
-
-    int state() const override { return stage; }
-    void play() override {}
-    void pause() override {}
-    bool isPaused() const override { return true; }
-    void draw(core::video::IPainter*, QRectF const&, QSizeF*, QRect*) override {}
-    unsigned int duration() const override { return 0; }
-    void setPosition(float) override {}
-    float position() const override { return 0.0f; }
-
-    int stage = Loading;
-};
+using source_test::StateSource;
 
 // A queue on a clock the test moves, whose ticks the test gives by hand. Camera descriptors become staged
 // sources that start loading; every other descriptor goes to the real factory.
@@ -63,7 +48,7 @@ protected:
         queue.setFactory([this](core::video::ICore* core, QSharedPointer<info::Info> info, int id) {
             made.push_back(id);
             if (info && info->type() == info::Type::Camera) {
-                auto source = QSharedPointer<StagedSource>::create(info, id);
+                auto source = QSharedPointer<StateSource>::create(info, id, Source::Loading);
                 staged.push_back(source);
                 return source.staticCast<Source>();
             }
@@ -93,7 +78,7 @@ protected:
     std::int64_t now = 1'000'000;
     FactoryQueue queue{nullptr};
     std::vector<int> made;
-    std::vector<QWeakPointer<StagedSource>> staged;
+    std::vector<QWeakPointer<StateSource>> staged;
     std::vector<QSharedPointer<Source>> reported;
     std::vector<std::int64_t> reportedAt;
 };
@@ -149,7 +134,7 @@ TEST_F(QueueTest, ALoadingSourceIsPolledAndReportedOnTheTickItLeavesLoading)
         queue.pushToCreate(camera("Slow"), 7);
         tick();
         ASSERT_EQ(staged.size(), made.size());
-        QSharedPointer<StagedSource> const source = staged.back().toStrongRef();
+        QSharedPointer<StateSource> const source = staged.back().toStrongRef();
         ASSERT_TRUE(source);
         for (int i = 0; i < 5; ++i)
             tick();
@@ -159,7 +144,7 @@ TEST_F(QueueTest, ALoadingSourceIsPolledAndReportedOnTheTickItLeavesLoading)
         EXPECT_TRUE(timer()->isActive());
         EXPECT_EQ(queue.elapsedTimeAfterSourceCreationBegining(), 6 * 50);
 
-        source->stage = outcome;
+        source->m_state = outcome;
         tick();
         ASSERT_EQ(reported.size(), 1u);
         // The source itself, failed or not: the receiver shows the failure through it.
@@ -190,7 +175,7 @@ TEST_F(QueueTest, APushWhilePollingReleasesThePolledSourceUnreported)
     // Still counting from the first push, three ticks ago.
     EXPECT_EQ(queue.elapsedTimeAfterSourceCreationBegining(), 150);
 
-    staged[1].toStrongRef()->stage = Source::Ready;
+    staged[1].toStrongRef()->m_state = Source::Ready;
     tick();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0]->id(), 2);

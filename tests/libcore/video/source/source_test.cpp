@@ -7,6 +7,7 @@
 #include "libcore/video/source/info/none_info.h"
 #include "libcore/video/source/none_source.h"
 
+#include "tests/libcore/video/source/source_test_support.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,7 @@ namespace {
 using core::video::source::Source;
 namespace info = core::video::source::info;
 
-// A kind whose state the test sets, with the base's defaults for everything else.
-class ProbeSource : public Source
-{
-public:
-    ProbeSource(QSharedPointer<info::Info> info, int id = 7) : Source(nullptr, std::move(info), id) {}
-
-    int state() const override { return m_state; }
-    void play() override {}
-    void pause() override {}
-    bool isPaused() const override { return true; }
-    void draw(core::video::IPainter*, QRectF const&, QSizeF*, QRect*) override {}
-    unsigned int duration() const override { return 0; }
-    void setPosition(float) override {}
-    float position() const override { return 0.0f; }
-
-    int m_state = Ready;
-};
+using ProbeSource = source_test::StateSource;
 
 // A descriptor of any kind, for what the base does by the kind alone.
 class ProbeInfo : public info::DurationInfo

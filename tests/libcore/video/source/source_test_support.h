@@ -8,9 +8,12 @@
 #include "libcore/video/i_core.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/source.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QSharedPointer>
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,27 @@
 namespace source_test {
 
 namespace render = core::video::render;
+
+// A source whose state the test sets (one that connects after a while, or never), with the base's defaults for
+// everything else.
+class StateSource : public core::video::source::Source
+{
+public:
+    explicit StateSource(QSharedPointer<core::video::source::info::Info> info, int id = 7, int state = Ready)
+        : Source(nullptr, std::move(info), id), m_state(state)
+    {}
+
+    int state() const override { return m_state; }
+    void play() override {}
+    void pause() override {}
+    bool isPaused() const override { return true; }
+    void draw(core::video::IPainter*, QRectF const&, QSizeF*, QRect*) override {}
+    unsigned int duration() const override { return 0; }
+    void setPosition(float) override {}
+    float position() const override { return 0.0f; }
+
+    int m_state;
+};
 
 class TestCore : public core::video::ICore
 {
