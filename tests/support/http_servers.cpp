@@ -467,6 +467,21 @@ std::string ScriptedHttpServer::url(std::string const& path) const
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::string ScriptedHttpServer::proxyLocations() const
+{
+    return R"(
+        location /scripted/ {
+            proxy_pass http://127.0.0.1:)" +
+           std::to_string(port_) + R"(/;
+            proxy_method GET;
+            proxy_pass_request_body off;
+            proxy_set_header Content-Length "";
+            proxy_http_version 1.1;
+            proxy_buffering off;
+        }
+)";
+}
+
 std::string ScriptedHttpServer::requests() const
 {
     return readAll(folder_ / "requests.log");

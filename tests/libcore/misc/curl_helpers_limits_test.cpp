@@ -69,20 +69,8 @@ protected:
     static void SetUpTestSuite()
     {
         scripted_ = new test_support::ScriptedHttpServer();
-        // Any request becomes a GET of the scripted server, its answer passed on as it comes.
-        nginx_ = new test_support::NginxServer(R"(
-            location /scripted/ {
-                proxy_pass http://127.0.0.1:)" +
-                                               std::to_string(scripted_->port()) +
-                                               R"(/;
-                proxy_method GET;
-                proxy_pass_request_body off;
-                proxy_set_header Content-Length "";
-                proxy_http_version 1.1;
-                proxy_buffering off;
-            }
-            location = /trickle.bin { limit_rate 1000; }
-        )");
+        nginx_ = new test_support::NginxServer(scripted_->proxyLocations() +
+                                               "location = /trickle.bin { limit_rate 1000; }\n");
         std::ofstream(nginx_->root() / "trickle.bin", std::ios::binary) << std::string(4500, 'r');
     }
     static void TearDownTestSuite()

@@ -33,23 +33,6 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
-// nginx turns any request into a GET of the scripted server and passes the answer on as it comes.
-std::string scriptedProxyLocations(int scriptedPort)
-{
-    return R"(
-        location /scripted/ {
-            proxy_pass http://127.0.0.1:)" +
-           std::to_string(scriptedPort) + R"(/;
-            proxy_method GET;
-            proxy_pass_request_body off;
-            proxy_set_header Content-Length "";
-            proxy_http_version 1.1;
-            proxy_buffering off;
-        }
-        location = /trickle.bin { limit_rate 1000; }
-    )";
-}
-
 struct LimitedOutcome
 {
     bool ok = false; // status 200, or no exception for the throwing helper
@@ -111,7 +94,8 @@ protected:
     static void SetUpTestSuite()
     {
         scripted_ = new test_support::ScriptedHttpServer();
-        nginx_ = new test_support::NginxServer(scriptedProxyLocations(scripted_->port()));
+        nginx_ = new test_support::NginxServer(scripted_->proxyLocations() +
+                                               "location = /trickle.bin { limit_rate 1000; }\n");
         std::ofstream(nginx_->root() / "trickle.bin", std::ios::binary) << std::string(4500, 'r');
     }
     static void TearDownTestSuite()
