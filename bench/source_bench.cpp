@@ -54,6 +54,7 @@ class SoftwareCore : public core::video::ICore
 public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }
     core::video::render::IContext* uiContext() const override { return nullptr; }
+    QSize frameSize() const override { return {1920, 1080}; }
 };
 
 SoftwareCore& softwareCore()

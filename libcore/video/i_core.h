@@ -2,10 +2,16 @@
 
 #include "libcore/video/render_type.h"
 
+#include <QSize>
+
 namespace core::video {
 
 namespace render {
 class IContext;
+}
+
+namespace portrait_matting {
+class IEngineProvider;
 }
 
 // The video engine as the sources and players see it: one instance for the engine's lifetime, handed to each
@@ -19,6 +25,10 @@ public:
     virtual RenderType renderType() const = 0;
     // The render context shared with the user interface, owned by the engine.
     virtual render::IContext* uiContext() const = 0;
+    // The output frame size in pixels; layers divide source pixel sizes by it to get box units.
+    virtual QSize frameSize() const = 0;
+    // Handed to every new layer's matting effect; null where the engine has no matting.
+    virtual portrait_matting::IEngineProvider* portraitMattingEngineProvider() const { return nullptr; }
 };
 
 } // namespace core::video

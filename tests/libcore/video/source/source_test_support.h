@@ -54,10 +54,13 @@ public:
 
     core::video::RenderType renderType() const override { return m_type; }
     render::IContext* uiContext() const override { return m_context; }
+    QSize frameSize() const override { return m_frameSize; }
+    void setFrameSize(QSize size) { m_frameSize = size; }
 
 private:
     core::video::RenderType m_type;
     render::IContext* m_context;
+    QSize m_frameSize{1920, 1080};
 };
 
 class GpuFactory : public render::IFactory
