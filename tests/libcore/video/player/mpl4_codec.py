@@ -37,7 +37,7 @@ class Reader:
         return self.pos >= len(self.data)
 
     def unpack(self, fmt):
-        size = struct.calcsize(fmt)
+        size = struct.calcsize(">" + fmt)
         return struct.unpack(">" + fmt, self.take(size))
 
     def i8(self):

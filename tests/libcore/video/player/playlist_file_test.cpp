@@ -1,0 +1,393 @@
+#include "libcore/im/contact.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/player/playlist_serializer.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/none_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/video_call_info.h"
+#include "libcore/video/source/info/youtube_info.h"
+
+#include "tests/libcore/video/player/player_test_support.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/stored_values.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace info = core::video::source::info;
+using core::video::player::PlayList;
+using core::video::player::PlaylistItemDescription;
+using core::video::player::PlayListSerializer;
+using player_test::image;
+using player_test::InfoPtr;
+using Seconds = PlayList::Seconds;
+
+namespace {
+
+// The outside decoder and encoder of the file layout.
+class Codec
+{
+public:
+    std::filesystem::path file(char const* name) const { return m_folder.path() / name; }
+
+    QJsonObject decode(QByteArray const& bytes) const
+    {
+        auto const path = file("decoded.mpl4");
+        test_support::writeFile(path, bytes.toStdString());
+        auto const result = test_support::runCommand({"python3", VZ_MPL4_CODEC, "decode", path.string()});
+        EXPECT_EQ(result.status, 0) << result.output;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).object();
+    }
+
+    QByteArray encode(std::string const& spec) const
+    {
+        auto const specPath = file("spec.json");
+        auto const out = file("encoded.mpl4");
+        test_support::writeFile(specPath, spec);
+        auto const result =
+            test_support::runCommand({"python3", VZ_MPL4_CODEC, "encode", specPath.string(), out.string()});
+        EXPECT_EQ(result.status, 0) << result.output;
+        return QByteArray::fromStdString(test_support::fileBytes(out));
+    }
+
+private:
+    test_support::TempFolder m_folder;
+};
+
+QByteArray written(PlayList const& list)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    list.serialize(stream);
+    return bytes;
+}
+
+QString readInto(PlayList& list, QByteArray const& bytes)
+{
+    QDataStream stream(bytes);
+    return list.deserialize(stream);
+}
+
+std::unique_ptr<PlayList> listInStore()
+{
+    auto list = std::make_unique<PlayList>();
+    list->initIntoSettings();
+    return list;
+}
+
+QStringList itemArray(PlayList const& list)
+{
+    return player_test::storeRows(QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = "
+                                                 "'source_info_array' ORDER BY item_index;")
+                                      .arg(list.ID()));
+}
+
+template <class T> T* as(InfoPtr const& descriptor)
+{
+    return qobject_cast<T*>(descriptor.data());
+}
+
+// ---- What the program writes, read from outside ----------------------------------------------------------------
+
+TEST(PlayListFileWrite, TwoStillImagesOfTwelveSeconds)
+{
+    auto const list = listInStore();
+    list->setCommonDuration(Seconds(12));
+    InfoPtr const cropped = image(QStringLiteral("/pictures/b.png"));
+    cropped->cropInfo()->setCroppedRect(QRectF(0.25, 0, 0.5, 1));
+    list->pushSources({image(QStringLiteral("/pictures/a.png")), cropped});
+
+    QByteArray const bytes = written(*list);
+    EXPECT_EQ(bytes.left(9).toHex(), QByteArray("020000000c00000002"));
+
+    QJsonObject const file = Codec().decode(bytes);
+    EXPECT_EQ(file["version"].toInt(), 2);
+    EXPECT_EQ(file["duration"].toInt(), 12);
+    EXPECT_EQ(file["count"].toInt(), 2);
+    EXPECT_EQ(file["trailing"].toInt(), 0);
+    QJsonArray const records = file["records"].toArray();
+    ASSERT_EQ(records.size(), 2);
+    struct Expected
+    {
+        int id;
+        char const* path;
+        char const* name;
+        QJsonValue crop;
+    };
+    Expected const expected[] = {
+        {0, "/pictures/a.png", "a", QJsonValue::Null},
+        {1, "/pictures/b.png", "b", QJsonArray{0.25, 0.0, 0.5, 1.0}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QJsonObject const record = records[i].toObject();
+        EXPECT_EQ(record["id"].toInt(), expected[i].id);
+        EXPECT_EQ(record["type"].toInt(), 3);
+        EXPECT_EQ(record["file"].toString(), QString::fromLatin1(expected[i].path));
+        EXPECT_EQ(record["name"].toString(), QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(record["duration"].toInt(), 12);
+        EXPECT_EQ(record["crop"], expected[i].crop);
+        EXPECT_EQ(record["rest"].toString(), QString()) << "bytes the decoder did not expect";
+    }
+}
+
+TEST(PlayListFileWrite, BlankAndCameraBodies)
+{
+    auto const list = listInStore();
+    auto* blank = new info::BlankInfo(QColor(12, 34, 56));
+    blank->setDuration(std::chrono::seconds(7));
+    list->pushSources({InfoPtr(blank), InfoPtr(new info::CameraInfo(QStringLiteral("A")))});
+    // Pushed with duration 0, the camera took the common duration; the documented body has 0.
+    descriptorAs<info::DurationInfo>(list->item(1))->setDuration(std::chrono::seconds(0));
+
+    QByteArray const bytes = written(*list);
+    QJsonObject const file = Codec().decode(bytes);
+    QJsonArray const records = file["records"].toArray();
+    ASSERT_EQ(records.size(), 2);
+    QJsonObject const blankRecord = records[0].toObject();
+    EXPECT_EQ(blankRecord["type"].toInt(), 1);
+    EXPECT_EQ(blankRecord["color"], (QJsonArray{1, 65535, 12 * 257, 34 * 257, 56 * 257, 0}));
+    EXPECT_EQ(blankRecord["duration"].toInt(), 7);
+    EXPECT_EQ(blankRecord["name"].toString(), blank->name());
+    EXPECT_EQ(blankRecord["rest"].toString(), QString());
+
+    QJsonObject const cameraRecord = records[1].toObject();
+    EXPECT_EQ(cameraRecord["type"].toInt(), 2);
+    EXPECT_EQ(cameraRecord["name"].toString(), QStringLiteral("A"));
+    EXPECT_EQ(cameraRecord["crop"], QJsonValue(QJsonValue::Null));
+    // Item identifier and kind, then the 15 bytes of a camera "A" with duration 0 and no crop.
+    EXPECT_EQ(cameraRecord["length"].toInt(), 8 + 15);
+    EXPECT_TRUE(bytes.toHex().endsWith("00000001000000020000000000000000000000020041"
+                                       "00"));
+}
+
+TEST(PlayListFileWrite, ItemsWithoutStreamFormAreLeftOutOfTheCount)
+{
+    auto const list = listInStore();
+    auto const contact = std::make_shared<core::im::Contact>(3, QStringLiteral("Ann"));
+    list->pushSources({image(QStringLiteral("/a.png")), InfoPtr(new info::NoneInfo()),
+                       InfoPtr(new info::VideoCallInfo(contact)), image(QStringLiteral("/b.png"))});
+    ASSERT_EQ(list->count(), 4);
+    QJsonObject const file = Codec().decode(written(*list));
+    // The call has a stream form (that cannot be read back); the none kind has none.
+    EXPECT_EQ(file["count"].toInt(), 3);
+    EXPECT_EQ(file["trailing"].toInt(), 0);
+
+    auto const back = listInStore();
+    EXPECT_EQ(readInto(*back, written(*list)), QString());
+    EXPECT_EQ(back->orderedIdentifiers(), (std::vector<int>{0, 3}));
+}
+
+// ---- What an outside encoder writes, read by the program -------------------------------------------------------
+
+std::string outsideFile(int version, int duration)
+{
+    return R"({"version": )" + std::to_string(version) + R"(, "duration": )" + std::to_string(duration) +
+           R"(, "records": [
+        {"id": 5, "type": 1, "color": [1, 65535, 65535, 0, 0, 0], "duration": 4, "name": "Red"},
+        {"raw": "000000070000000c00000000"},
+        {"id": 9, "type": 3, "file": "/p/sea.png", "duration": 6, "name": "Sea", "crop": [0.5, 0.25, 0.5, 0.5]},
+        {"raw": "0000000800000000"},
+        {"raw": "0000000a00000003000000"},
+        {"id": 2, "type": 2, "duration": 0, "name": "FaceTime", "crop": null}
+    ]})";
+}
+
+TEST(PlayListFileRead, FilesOfBothVersionsFromAnOutsideEncoder)
+{
+    for (int const version : {1, 2}) {
+        SCOPED_TRACE(version);
+        Codec const codec;
+        auto const list = listInStore();
+        list->pushSource(image(QStringLiteral("/old.png")));
+        QStringList const oldArray = itemArray(*list);
+        QSignalSpy deleted(list.get(), &PlayList::itemDeleted);
+
+        EXPECT_EQ(readInto(*list, codec.encode(outsideFile(version, 21))), QString());
+        EXPECT_EQ(deleted.count(), 1);
+        EXPECT_EQ(list->commonDuration(), Seconds(21));
+        // The kind 12, the kind 0 and the image cut inside its path are skipped; the rest keep their identifiers.
+        ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{5, 9, 2}));
+
+        auto* blank = descriptorAs<info::BlankInfo>(list->item(5));
+        ASSERT_NE(blank, nullptr);
+        EXPECT_EQ(blank->color(), QColor(255, 0, 0));
+        EXPECT_EQ(blank->name(), QStringLiteral("Red"));
+        EXPECT_EQ(blank->duration(), std::chrono::seconds(4));
+
+        auto* sea = descriptorAs<info::ImageInfo>(list->item(9));
+        ASSERT_NE(sea, nullptr);
+        EXPECT_EQ(sea->file(), QStringLiteral("/p/sea.png"));
+        EXPECT_EQ(sea->name(), QStringLiteral("Sea"));
+        EXPECT_EQ(sea->duration(), std::chrono::seconds(6));
+        EXPECT_EQ(sea->cropInfo()->croppedRect(), QRectF(0.5, 0.25, 0.5, 0.5));
+
+        auto* camera = descriptorAs<info::CameraInfo>(list->item(2));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->name(), QStringLiteral("FaceTime"));
+        EXPECT_EQ(camera->duration(), std::chrono::seconds(21));
+
+        // The items read are in the store in place of the old one.
+        QStringList const array = itemArray(*list);
+        EXPECT_EQ(array.size(), 3);
+        EXPECT_FALSE(array.contains(oldArray.first()));
+        auto const reloaded = std::make_unique<PlayList>();
+        reloaded->load(list->ID());
+        EXPECT_EQ(reloaded->orderedIdentifiers(), (std::vector<int>{5, 9, 2}));
+        EXPECT_EQ(reloaded->commonDuration(), Seconds(21));
+    }
+}
+
+TEST(PlayListFileRead, CommonDurationZeroReadsAsThirty)
+{
+    auto const list = listInStore();
+    list->setCommonDuration(Seconds(9));
+    EXPECT_EQ(readInto(*list, Codec().encode(R"({"version": 2, "duration": 0, "records": []})")), QString());
+    EXPECT_EQ(list->commonDuration(), Seconds(30));
+    EXPECT_TRUE(list->empty());
+}
+
+TEST(PlayListFileRead, EmptyFileEmptiesTheStoredList)
+{
+    auto const list = listInStore();
+    list->pushSources({image(QStringLiteral("/a.png")), image(QStringLiteral("/b.png"))});
+    EXPECT_EQ(readInto(*list, Codec().encode(R"({"version": 2, "duration": 30, "records": []})")), QString());
+    EXPECT_TRUE(list->empty());
+    EXPECT_TRUE(itemArray(*list).isEmpty());
+}
+
+TEST(PlayListFileRead, RefusedFilesLeaveTheListAsItWas)
+{
+    Codec const codec;
+    auto const source = listInStore();
+    source->pushSources({image(QStringLiteral("/x.png")), image(QStringLiteral("/y.png"))});
+    QByteArray const good = written(*source);
+    ASSERT_GT(good.size(), 30);
+    QByteArray wrongVersion = good;
+
+    struct Case
+    {
+        char const* label;
+        QByteArray bytes;
+        char const* errorPart;
+    };
+    std::vector<Case> cases{
+        {"empty file", QByteArray(), "cut short"},
+        {"version byte only", good.left(1), "cut short"},
+        {"header cut in the count", good.left(7), "cut short"},
+        {"cut in the first record's length", good.left(11), "cut short"},
+        {"cut in the first record", good.left(20), "cut short"},
+        {"cut in the last record", good.left(good.size() - 1), "cut short"},
+        {"count larger than the records",
+         codec.encode(R"({"version": 2, "duration": 5, "count": 2, "records": [)"
+                      R"({"id": 1, "type": 2, "duration": 0, "name": "C", "crop": null}]})"),
+         "cut short"},
+        {"version 3", codec.encode(R"({"version": 3, "duration": 5, "records": []})"), "version 3"},
+        {"version 0", codec.encode(R"({"version": 0, "duration": 5, "records": []})"), "version 0"},
+        {"version byte 0xff", wrongVersion.replace(0, 1, QByteArray(1, char(0xff))), "version -1"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto const list = listInStore();
+        list->setCommonDuration(Seconds(20));
+        list->pushSources({image(QStringLiteral("/kept1.png")), image(QStringLiteral("/kept2.png"), 3)});
+        list->deleteItem(0);
+        QStringList const array = itemArray(*list);
+        QSignalSpy deleting(list.get(), &PlayList::itemDeleting);
+        QSignalSpy added(list.get(), &PlayList::itemAdded);
+        QSignalSpy duration(list.get(), &PlayList::commonDurationChanged);
+
+        QString const error = readInto(*list, c.bytes);
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.errorPart))) << error.toStdString();
+        EXPECT_EQ(list->orderedIdentifiers(), (std::vector<int>{1}));
+        EXPECT_EQ(descriptorAs<info::ImageInfo>(list->item(1))->file(), QStringLiteral("/kept2.png"));
+        EXPECT_EQ(descriptorAs<info::ImageInfo>(list->item(1))->duration(), std::chrono::seconds(3));
+        EXPECT_EQ(list->commonDuration(), Seconds(20));
+        EXPECT_EQ(itemArray(*list), array);
+        EXPECT_EQ(deleting.count() + added.count() + duration.count(), 0);
+    }
+}
+
+// ---- The serializer on its own ---------------------------------------------------------------------------------
+
+TEST(PlayListSerializerValues, DurationAndItems)
+{
+    PlayListSerializer serializer;
+    EXPECT_EQ(PlayListSerializer::defaultCommonDuration(), PlayListSerializer::Seconds(30));
+    EXPECT_EQ(serializer.commonDuration(), PlayListSerializer::Seconds(30));
+    EXPECT_TRUE(serializer.items().isEmpty());
+    for (int const bad : {0, -5}) {
+        try {
+            serializer.setCommonDuration(PlayListSerializer::Seconds(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (std::invalid_argument const& e) {
+            EXPECT_STREQ(e.what(), "Invalid duration.");
+        }
+    }
+    EXPECT_EQ(serializer.commonDuration(), PlayListSerializer::Seconds(30));
+
+    serializer.setCommonDuration(PlayListSerializer::Seconds(12));
+    serializer.setItems({PlaylistItemDescription{4, image(QStringLiteral("/a.png"))}, PlaylistItemDescription{7, {}}});
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        serializer.serialize(out);
+    }
+    // The item without descriptor is not written.
+    EXPECT_EQ(bytes.left(9).toHex(), QByteArray("020000000c00000001"));
+
+    PlayListSerializer reader;
+    QDataStream in(bytes);
+    EXPECT_EQ(reader.deserialize(in), QString());
+    EXPECT_EQ(reader.commonDuration(), PlayListSerializer::Seconds(12));
+    ASSERT_EQ(reader.items().size(), 1);
+    EXPECT_EQ(reader.items().first().itemId, 4);
+
+    // A refused file reports why and leaves what the serializer held.
+    QByteArray const cut = bytes.left(bytes.size() - 2);
+    QDataStream cutStream(cut);
+    EXPECT_FALSE(reader.deserialize(cutStream).isEmpty());
+    EXPECT_EQ(reader.commonDuration(), PlayListSerializer::Seconds(12));
+    EXPECT_EQ(reader.items().size(), 1);
+}
+
+TEST(PlayListSerializerValues, RoundTripThroughTheProgram)
+{
+    auto const list = listInStore();
+    list->setCommonDuration(Seconds(45));
+    InfoPtr const pdf(new info::PdfInfo(QStringLiteral("/docs/ü plan.pdf")));
+    InfoPtr const video(
+        new info::YoutubeInfo(QStringLiteral("https://v/x"), QStringLiteral("Talk"), info::YoutubeInfo::Quality(2)));
+    video->cropInfo()->setCroppedRect(QRectF(0, 0, 0.75, 0.75));
+    list->pushSources({image(QStringLiteral("/a.png"), 3), pdf, video});
+    list->moveItem(2, 0);
+
+    auto const back = listInStore();
+    EXPECT_EQ(readInto(*back, written(*list)), QString());
+    EXPECT_EQ(back->commonDuration(), Seconds(45));
+    EXPECT_EQ(back->orderedIdentifiers(), list->orderedIdentifiers());
+    for (int const id : list->orderedIdentifiers()) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(back->item(id)->compare(list->item(id).data()));
+    }
+}
+
+} // namespace
+
+VZ_USE_TEST_MAIN(core_application);
