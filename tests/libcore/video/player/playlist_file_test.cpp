@@ -98,7 +98,7 @@ QStringList itemArray(PlayList const& list)
                                       .arg(list.ID()));
 }
 
-template <class T> T* as(InfoPtr const& descriptor)
+template <class T> T* descriptorAs(InfoPtr const& descriptor)
 {
     return qobject_cast<T*>(descriptor.data());
 }
