@@ -1,0 +1,135 @@
+#include "libcore/video/chromakey/pipette.h"
+
+#include "libcore/media/i_video_sample.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/misc/geometry.h"
+#include "libcore/video/i_core.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+
+#include <atomic>
+
+namespace core::video::chromakey {
+
+struct Pipette::Impl
+{
+    explicit Impl(core::video::ICore* videoCore) : core(videoCore) {}
+
+    // Under the mutex.
+    void sampleImage(QImage const& image)
+    {
+        QPoint const pixel = core::misc::relativePositionToGlobal(position, image.rect());
+        if (!image.rect().contains(pixel))
+            return;
+        QColor sampled = image.pixelColor(pixel);
+        sampled.setAlpha(255);
+        color = sampled;
+    }
+
+    mutable QMutex mutex;
+    core::video::ICore* const core;
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> hovered{false};
+    QColor color = QColor::fromRgb(0, 0, 0, 0);
+    // Outside the layer, so that nothing is sampled before the first move.
+    QPointF position{-1.0, -1.0};
+};
+
+Pipette::Pipette(core::video::ICore* core) : d(std::make_unique<Impl>(core)) {}
+
+Pipette::~Pipette() = default;
+
+void Pipette::setEnabled(bool enabled)
+{
+    // The scene's mouse mode is not switched here: the engine offers no mouse manager to reach yet.
+    d->enabled = enabled;
+}
+
+bool Pipette::isEnabled() const
+{
+    return d->enabled;
+}
+
+core::misc::CursorShape Pipette::cursorShape() const
+{
+    return d->enabled ? core::misc::CursorShape::Pipette : core::misc::CursorShape::Arrow;
+}
+
+void Pipette::mouseEnterEvent()
+{
+    d->hovered = true;
+}
+
+void Pipette::mouseLeaveEvent()
+{
+    d->hovered = false;
+}
+
+void Pipette::mouseMoveEvent(QPointF const& position)
+{
+    if (!d->enabled)
+        return;
+    QMutexLocker locker(&d->mutex);
+    d->position = position;
+}
+
+bool Pipette::mouseLeftButtonPressEvent(QPointF const&)
+{
+    if (!d->enabled)
+        return false;
+    // The colour is the one last sampled at the last move, not at the click.
+    QColor picked;
+    {
+        QMutexLocker locker(&d->mutex);
+        picked = d->color.toHsl();
+    }
+    emit colorPicked(picked);
+    return true;
+}
+
+void Pipette::mouseLeftButtonReleaseEvent(QPointF const&) {}
+
+void Pipette::drawForUser(QPainter* painter, QRectF const& rect) const
+{
+    if (!painter || !d->hovered || !d->enabled)
+        return;
+    QMutexLocker locker(&d->mutex);
+    QPointF const centre = core::misc::relativePositionToGlobal(d->position, rect);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(QBrush(d->color, Qt::SolidPattern));
+    painter->setPen(QPen(QColor(255, 255, 255, 100)));
+    painter->drawEllipse(QRectF(centre.x() - 15.0, centre.y() - 15.0, 30.0, 30.0));
+    painter->restore();
+}
+
+void Pipette::updateColor(QImage* image)
+{
+    if (!image || !d->enabled)
+        return;
+    QMutexLocker locker(&d->mutex);
+    d->sampleImage(*image);
+}
+
+void Pipette::updateColor(std::shared_ptr<core::media::IVideoSample> const& frame)
+{
+    if (!frame || !d->enabled)
+        return;
+    // Texture frames would be read back through the context's pixel downloader, which cannot read a pixel yet;
+    // their colour stays as it is, as it does on a context without GPU acceleration.
+    if (frame->m_sampleType == core::media::VideoSampleType::Texture)
+        return;
+    auto const* sample = dynamic_cast<core::media::ImageSample const*>(frame.get());
+    if (!sample)
+        return;
+    QMutexLocker locker(&d->mutex);
+    d->sampleImage(sample->image());
+}
+
+} // namespace core::video::chromakey

@@ -1,0 +1,212 @@
+#include "libcore/video/virtual_background/virtual_background.h"
+
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/portrait_matting/effect.h"
+
+#include <atomic>
+
+namespace core::video::virtual_background {
+
+namespace {
+
+QString const useChromakeyKey = QStringLiteral("virtual_background_use_chromakey");
+QString const modeKey = QStringLiteral("virtual_background_mode");
+QString const backgroundKey = QStringLiteral("virtual_background_bg_image_filepath");
+QString const blurredKey = QStringLiteral("background_image_blurred");
+QString const enabledKey = QStringLiteral("virtual_background_enabled");
+
+} // namespace
+
+struct VirtualBackground::Impl
+{
+    Impl(core::video::ICore* videoCore, core::video::chromakey::Chromakey* key,
+         core::video::portrait_matting::Effect* matting, VirtualBackground* o)
+        : core(videoCore), chromakey(key), effect(matting), owner(o)
+    {}
+
+    // Switches the layer's two separators to what the current configuration needs; the order keeps both from
+    // running at once.
+    void route()
+    {
+        using core::video::portrait_matting::IEffect;
+        if (!enabled) {
+            effect->setEnabled(false);
+            chromakey->setEnabled(false);
+        } else if (mode == Replace && useChromakey) {
+            chromakey->setEnabled(true);
+            effect->setEnabled(false);
+        } else if (mode == Replace || backgroundImageBlurred) {
+            effect->setMode(mode == Replace ? IEffect::Remove : IEffect::Blur);
+            effect->setEnabled(true);
+            chromakey->setEnabled(false);
+        } else {
+            chromakey->setEnabled(false);
+            effect->setEnabled(false);
+        }
+    }
+
+    // The rows in which the matting effect does the separating.
+    bool effectInUse() const { return (mode == Blur && backgroundImageBlurred) || (mode == Replace && !useChromakey); }
+
+    core::video::ICore* const core;
+    core::video::chromakey::Chromakey* const chromakey;
+    core::video::portrait_matting::Effect* const effect;
+    VirtualBackground* const owner;
+    // Read by readAudio on the audio thread.
+    std::atomic<bool> enabled{false};
+    Mode mode = Blur;
+    std::atomic<bool> useChromakey{false};
+    QString background;
+    bool backgroundImageBlurred = true;
+};
+
+// The background file is kept and persisted, but no background source is made from it yet: pictures and movies
+// behind the layer come with the background video source, so the separators replace with transparency.
+VirtualBackground::VirtualBackground(core::video::ICore* core, core::video::chromakey::Chromakey* chromakey,
+                                     core::video::portrait_matting::Effect* effect)
+    : d(std::make_unique<Impl>(core, chromakey, effect, this))
+{
+    // Queued: the effect reports from inside its own switching off.
+    connect(
+        effect, &core::video::portrait_matting::IEffect::initializationFailed, this,
+        [this] {
+            if (d->enabled && d->effectInUse())
+                disable();
+        },
+        Qt::QueuedConnection);
+}
+
+VirtualBackground::~VirtualBackground() = default;
+
+int VirtualBackground::enable()
+{
+    if (d->enabled)
+        return 0;
+    d->enabled = true;
+    d->route();
+    setValue(enabledKey, true);
+    emit enabledChanged();
+    return 0;
+}
+
+void VirtualBackground::disable()
+{
+    if (!d->enabled)
+        return;
+    d->enabled = false;
+    d->route();
+    setValue(enabledKey, false);
+    emit enabledChanged();
+}
+
+bool VirtualBackground::isEnabled() const
+{
+    return d->enabled;
+}
+
+int VirtualBackground::setMode(Mode mode)
+{
+    if (mode == d->mode)
+        return 0;
+    d->mode = mode;
+    if (d->enabled)
+        d->route();
+    setValue(modeKey, modeToString(mode));
+    emit modeChanged();
+    return 0;
+}
+
+Mode VirtualBackground::mode() const
+{
+    return d->mode;
+}
+
+int VirtualBackground::setUseChromakey(bool use)
+{
+    if (use == d->useChromakey)
+        return 0;
+    d->useChromakey = use;
+    if (d->enabled)
+        d->route();
+    setValue(useChromakeyKey, use);
+    emit useChromakeyChanged();
+    return 0;
+}
+
+bool VirtualBackground::isUseChromakey() const
+{
+    return d->useChromakey;
+}
+
+int VirtualBackground::setBackground(QString const& path)
+{
+    if (path == d->background)
+        return 0;
+    d->background = path;
+    setValue(backgroundKey, path);
+    emit backgroundChanged();
+    return 0;
+}
+
+QString VirtualBackground::background() const
+{
+    return d->background;
+}
+
+int VirtualBackground::setBackgroundImageBlurred(bool blurred)
+{
+    if (blurred == d->backgroundImageBlurred)
+        return 0;
+    d->backgroundImageBlurred = blurred;
+    if (d->enabled)
+        d->route();
+    setValue(blurredKey, blurred);
+    emit backgroundImageBlurredChanged();
+    return 0;
+}
+
+bool VirtualBackground::isBackgroundImageBlurred() const
+{
+    return d->backgroundImageBlurred;
+}
+
+void VirtualBackground::loadFromSettings()
+{
+    setUseChromakey(getValue(useChromakeyKey, false).toBool());
+    QString const storedMode = getValue(modeKey).toString();
+    if (storedMode == modeToString(Blur))
+        setMode(Blur);
+    else if (storedMode == modeToString(Replace))
+        setMode(Replace);
+    setBackground(getValue(backgroundKey, d->background).toString());
+    setBackgroundImageBlurred(getValue(blurredKey, false).toBool());
+    if (getValue(enabledKey, d->enabled.load()).toBool())
+        enable();
+    else
+        disable();
+}
+
+bool VirtualBackground::saveToSettings(bool full)
+{
+    if (!full)
+        return true;
+    TransactionGuard transaction;
+    if (!transaction.isOpen())
+        return false;
+    bool const written = setValue(modeKey, modeToString(d->mode)) &&
+                         setValue(useChromakeyKey, d->useChromakey.load()) && setValue(backgroundKey, d->background) &&
+                         setValue(blurredKey, d->backgroundImageBlurred) && setValue(enabledKey, d->enabled.load());
+    return written && transaction.commit();
+}
+
+void VirtualBackground::readAudio(float* buffer, unsigned int frames)
+{
+    if (!d->enabled)
+        return;
+    if (d->useChromakey)
+        d->chromakey->readAudio(buffer, frames);
+    else
+        d->effect->readAudio(buffer, frames);
+}
+
+} // namespace core::video::virtual_background
