@@ -28,9 +28,14 @@ TEST(PlayerThreads, ReadAudioBesideVolumeAndMute)
     ASSERT_EQ(player.currentSource()->id(), ids[0]);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    // Before the mixer starts, so that every buffer it reads has one of the volumes of the loop below.
+    player.setVolume(0.25f);
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     std::atomic<int> wrong{0};
+    // The first wrong buffer's first value and whether its samples differed, for the report.
+    std::atomic<float> wrongValue{0.0f};
+    std::atomic<bool> wrongUneven{false};
     std::thread mixer([&] {
         std::vector<float> buffer(2 * 128);
         while (!done.load()) {
@@ -38,8 +43,10 @@ TEST(PlayerThreads, ReadAudioBesideVolumeAndMute)
             float const first = buffer.front();
             bool const allowed = first == 0.0f || first == 0.4f * 0.25f || first == 0.4f * 0.75f;
             bool const even = std::all_of(buffer.begin(), buffer.end(), [&](float s) { return s == first; });
-            if (!allowed || !even)
-                ++wrong;
+            if ((!allowed || !even) && wrong++ == 0) {
+                wrongValue = first;
+                wrongUneven = !even;
+            }
             ++reads;
         }
     });
@@ -54,7 +61,8 @@ TEST(PlayerThreads, ReadAudioBesideVolumeAndMute)
     }
     done = true;
     mixer.join();
-    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " buffers";
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " buffers; the first began with " << wrongValue.load()
+                               << (wrongUneven.load() ? ", its samples differing" : "");
     EXPECT_GT(energySeen, 0.0f);
 }
 
