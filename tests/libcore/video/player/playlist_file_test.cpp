@@ -10,7 +10,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 
-#include "tests/libcore/video/player/player_test_support.h"
+#include "tests/libcore/video/player/playlist_test_support.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
@@ -34,8 +34,8 @@ namespace info = core::video::source::info;
 using core::video::player::PlayList;
 using core::video::player::PlaylistItemDescription;
 using core::video::player::PlayListSerializer;
-using player_test::image;
-using player_test::InfoPtr;
+using playlist_test::image;
+using playlist_test::InfoPtr;
 using Seconds = PlayList::Seconds;
 
 namespace {
@@ -93,7 +93,7 @@ std::unique_ptr<PlayList> listInStore()
 
 QStringList itemArray(PlayList const& list)
 {
-    return player_test::storeRows(QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = "
+    return playlist_test::storeRows(QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = "
                                                  "'source_info_array' ORDER BY item_index;")
                                       .arg(list.ID()));
 }

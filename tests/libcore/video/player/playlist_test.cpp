@@ -17,7 +17,7 @@
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 
-#include "tests/libcore/video/player/player_test_support.h"
+#include "tests/libcore/video/player/playlist_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
@@ -33,11 +33,11 @@
 
 namespace info = core::video::source::info;
 using core::video::player::PlayList;
-using player_test::image;
-using player_test::InfoPtr;
-using player_test::linkedChild;
-using player_test::storeQuery;
-using player_test::storeRows;
+using playlist_test::image;
+using playlist_test::InfoPtr;
+using playlist_test::linkedChild;
+using playlist_test::storeQuery;
+using playlist_test::storeRows;
 using test_support::StoredValues;
 using Seconds = PlayList::Seconds;
 
@@ -331,13 +331,13 @@ TEST(PlayListStore, ObjectTreeHoldsEveryItemInOrder)
         int const saverObject = array[i].toInt();
         EXPECT_EQ(storeQuery(QStringLiteral("SELECT item_index FROM object WHERE id = %1;").arg(saverObject)),
                   QString::number(i));
-        EXPECT_EQ(player_test::storedKeys(saverObject), (QStringList{"source_info_item_id", "source_info_type_name"}));
+        EXPECT_EQ(playlist_test::storedKeys(saverObject), (QStringList{"source_info_item_id", "source_info_type_name"}));
         StoredValues const saver(saverObject);
         EXPECT_EQ(saver.getValue(QStringLiteral("source_info_type_name")), QVariant(expected[i].typeName));
         EXPECT_EQ(saver.getValue(QStringLiteral("source_info_item_id")), QVariant(expected[i].itemId));
         int const settings = linkedChild(saverObject, QStringLiteral("source_info_settings"));
         ASSERT_GT(settings, 0);
-        EXPECT_EQ(player_test::storedKeys(settings), expected[i].settingsKeys);
+        EXPECT_EQ(playlist_test::storedKeys(settings), expected[i].settingsKeys);
     }
 }
 

@@ -18,7 +18,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 
-#include "tests/libcore/video/player/player_test_support.h"
+#include "tests/libcore/video/player/playlist_test_support.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
 
@@ -36,11 +36,11 @@
 
 namespace info = core::video::source::info;
 using core::video::player::SourceInfoSaver;
-using player_test::InfoPtr;
-using player_test::linkedChild;
-using player_test::storedKeys;
-using player_test::storedValueRows;
-using player_test::storeQuery;
+using playlist_test::InfoPtr;
+using playlist_test::linkedChild;
+using playlist_test::storedKeys;
+using playlist_test::storedValueRows;
+using playlist_test::storeQuery;
 using test_support::StoredValues;
 
 namespace {
@@ -270,7 +270,7 @@ TEST(SourceInfoSaverLoad, RecordContentsGiveTheDescriptorOrNone)
 
 TEST(SourceInfoSaverLoad, RecordWithoutTypeNameKeepsWhatTheSaverHeld)
 {
-    InfoPtr const held = player_test::image(QStringLiteral("/keep.png"));
+    InfoPtr const held = playlist_test::image(QStringLiteral("/keep.png"));
     SourceInfoSaver saver(held, 9, false);
     saver.load(seedSaverRecord(std::nullopt, 3, Values{}));
     EXPECT_EQ(saver.itemID(), 9);
@@ -321,7 +321,7 @@ std::vector<SaveCase> saveCases()
           {name, QMetaType::QString}}},
         {"Image with crop",
          [] {
-             auto i = player_test::image(QStringLiteral("/p/a.png"), 4);
+             auto i = playlist_test::image(QStringLiteral("/p/a.png"), 4);
              i->cropInfo()->setCroppedRect(QRectF(0, 0, 0.5, 0.5));
              return i;
          },
@@ -451,7 +451,7 @@ TEST(SourceInfoSaverSave, KindsThatAreNeverStoredWriteNothing)
 
 TEST(SourceInfoSaverSave, SavingTwiceReusesBothObjects)
 {
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/p/twice.png"), 3);
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/p/twice.png"), 3);
     SourceInfoSaver saver(descriptor, 0, false);
     ASSERT_TRUE(saver.save(true));
     int const own = saver.ID();
@@ -469,7 +469,7 @@ TEST(SourceInfoSaverSave, SavingTwiceReusesBothObjects)
 
 TEST(SourceInfoSaverSave, DisabledCropDeletesTheKeyAndLoadsTheDefault)
 {
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/p/crop.png"));
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/p/crop.png"));
     descriptor->cropInfo()->setCroppedRect(QRectF(0.1, 0.1, 0.5, 0.5));
     SourceInfoSaver saver(descriptor, 0, false);
     ASSERT_TRUE(saver.save(true));
@@ -486,7 +486,7 @@ TEST(SourceInfoSaverSave, DisabledCropDeletesTheKeyAndLoadsTheDefault)
 
 TEST(SourceInfoSaverSave, TransactionThatCannotBeOpenedWritesNothing)
 {
-    SourceInfoSaver saver(player_test::image(QStringLiteral("/p/outer.png")), 0, false);
+    SourceInfoSaver saver(playlist_test::image(QStringLiteral("/p/outer.png")), 0, false);
     QString const values = storeQuery(QStringLiteral("SELECT count(*) FROM value;"));
     {
         core::AppSettingsObject::TransactionGuard outer;
@@ -513,19 +513,19 @@ std::vector<ChangeCase> changeCases()
     auto app = [] { return InfoPtr(new info::ApplicationInfo(10, false, QStringLiteral("Term"))); };
     return {
         {"rename",
-         [] { return player_test::image(QStringLiteral("/a.png")); },
+         [] { return playlist_test::image(QStringLiteral("/a.png")); },
          [](info::Info& i) { i.setName(QStringLiteral("Renamed")); },
          {kName}},
         {"same name again",
-         [] { return player_test::image(QStringLiteral("/a.png")); },
+         [] { return playlist_test::image(QStringLiteral("/a.png")); },
          [](info::Info& i) { i.setName(i.name()); },
          {}},
         {"duration",
-         [] { return player_test::image(QStringLiteral("/a.png")); },
+         [] { return playlist_test::image(QStringLiteral("/a.png")); },
          [](info::Info& i) { static_cast<info::DurationInfo&>(i).setDuration(std::chrono::seconds(9)); },
          {kDuration}},
         {"crop",
-         [] { return player_test::image(QStringLiteral("/a.png")); },
+         [] { return playlist_test::image(QStringLiteral("/a.png")); },
          [](info::Info& i) { i.cropInfo()->setCroppedRect(QRectF(0, 0, 0.5, 1)); },
          {kCrop}},
         {"window of an application",
@@ -541,7 +541,7 @@ std::vector<ChangeCase> changeCases()
          [](info::Info& i) { static_cast<info::BlankInfo&>(i).setColor(QColor(4, 5, 6)); },
          {QStringLiteral("source_info_blank_color"), kName}},
         {"file of an image",
-         [] { return player_test::image(QStringLiteral("/a.png")); },
+         [] { return playlist_test::image(QStringLiteral("/a.png")); },
          [](info::Info& i) { static_cast<info::ImageInfo&>(i).setFile(QStringLiteral("/b.png")); },
          {QStringLiteral("source_info_image_path"), kName}},
         {"file of a movie",
@@ -608,7 +608,7 @@ TEST(SourceInfoSaverChange, EachSignalWritesOnlyItsValue)
 
 TEST(SourceInfoSaverChange, ChangesBeforeTheFirstSaveAreKeptByIt)
 {
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/a.png"));
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/a.png"));
     SourceInfoSaver saver(descriptor, 0, false);
     // Not saved yet: the write makes the settings object's store object, and the full save links that one.
     descriptor->setName(QStringLiteral("Early"));
@@ -624,7 +624,7 @@ TEST(SourceInfoSaverChange, ChangesBeforeTheFirstSaveAreKeptByIt)
 
 TEST(SourceInfoSaverChange, DestroyedSaverWritesNoMore)
 {
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/a.png"));
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/a.png"));
     int child = -1;
     {
         SourceInfoSaver saver(descriptor, 0, false);
@@ -642,7 +642,7 @@ TEST(SourceInfoSaverChange, DestroyedSaverWritesNoMore)
 // through a save.
 void refuseWritesOf(QString const& key)
 {
-    test_support::sqlite3Cli(player_test::settingsFile().toStdString(),
+    test_support::sqlite3Cli(playlist_test::settingsFile().toStdString(),
                              QStringLiteral("CREATE TRIGGER refuse_key BEFORE INSERT ON value WHEN NEW.name = '%1' "
                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
                                  .arg(key)
@@ -651,13 +651,13 @@ void refuseWritesOf(QString const& key)
 
 void acceptWritesAgain()
 {
-    test_support::sqlite3Cli(player_test::settingsFile().toStdString(), "DROP TRIGGER refuse_key;");
+    test_support::sqlite3Cli(playlist_test::settingsFile().toStdString(), "DROP TRIGGER refuse_key;");
 }
 
 TEST(SourceInfoSaverFailure, FailedFirstSaveLeavesLaterWritesAStoreObject)
 {
     core::settingsStore();
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/p/fail.png"), 2);
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/p/fail.png"), 2);
     SourceInfoSaver saver(descriptor, 4, false);
     // The settings object's store object is made inside the transaction, and the write of the path, after the
     // name and the duration, fails.
@@ -690,7 +690,7 @@ TEST(SourceInfoSaverFailure, FailedFirstSaveLeavesLaterWritesAStoreObject)
 TEST(SourceInfoSaverFailure, FailedLaterSaveKeepsTheSavedObjects)
 {
     core::settingsStore();
-    InfoPtr const descriptor = player_test::image(QStringLiteral("/p/kept.png"), 2);
+    InfoPtr const descriptor = playlist_test::image(QStringLiteral("/p/kept.png"), 2);
     SourceInfoSaver saver(descriptor, 4, false);
     ASSERT_TRUE(saver.save(true));
     int const child = linkedChild(saver.ID(), kSettingsLink);
