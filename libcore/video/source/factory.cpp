@@ -2,7 +2,9 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/none_source.h"
 
@@ -44,8 +46,9 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     switch (info->type()) {
     case Type::Blank:
         return makeKind<Blank, info::BlankInfo>(core, info, id);
-    case Type::Camera:
     case Type::Image:
+        return makeKind<Image, info::ImageInfo>(core, info, id);
+    case Type::Camera:
     case Type::Movie:
     case Type::FullScreen:
     case Type::Screen:

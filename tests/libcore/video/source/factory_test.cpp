@@ -1,6 +1,7 @@
 #include "libcore/im/contact.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/factory.h"
+#include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
@@ -48,6 +49,8 @@ public:
 enum class Made
 {
     Blank,
+    // Loading in the background from the start, so not ready yet.
+    Image,
     // The None kind that the table names for the type: nothing is logged.
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
@@ -67,7 +70,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {0, [] { return new info::NoneInfo; }, Made::None},
         {1, [] { return new info::BlankInfo(Qt::red); }, Made::Blank},
         {2, [] { return new info::CameraInfo("FaceTime HD"); }, Made::NoneForNow},
-        {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::NoneForNow},
+        {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::Image},
         {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::NoneForNow},
         // The full-screen descriptor counts the attached displays, which needs a display server.
         {5, [] { return new AnyTypeInfo(Type::FullScreen); }, Made::NoneForNow},
@@ -103,11 +106,15 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), Source::Ready);
+            EXPECT_EQ(source->state(), c.made == Made::Image ? Source::Loading : Source::Ready);
             switch (c.made) {
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
                 // The kind shares the descriptor; it is never copied.
+                EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Image:
+                EXPECT_TRUE(qobject_cast<core::video::source::Image*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
                 break;
             case Made::NoneForNow:
