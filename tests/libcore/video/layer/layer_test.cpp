@@ -35,14 +35,13 @@ namespace {
 
 constexpr double kEps = 1e-4;
 
-#define EXPECT_RECT_NEAR(actual, x, y, w, h)                                                                           \
-    do {                                                                                                               \
-        QRectF const r_ = (actual);                                                                                    \
-        EXPECT_NEAR(r_.x(), (x), kEps);                                                                                \
-        EXPECT_NEAR(r_.y(), (y), kEps);                                                                                \
-        EXPECT_NEAR(r_.width(), (w), kEps);                                                                            \
-        EXPECT_NEAR(r_.height(), (h), kEps);                                                                           \
-    } while (0)
+void expectRectNear(QRectF const& actual, QRectF const& expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), kEps);
+    EXPECT_NEAR(actual.y(), expected.y(), kEps);
+    EXPECT_NEAR(actual.width(), expected.width(), kEps);
+    EXPECT_NEAR(actual.height(), expected.height(), kEps);
+}
 
 core::settings::Video& videoSettings()
 {
@@ -242,7 +241,7 @@ TEST_F(LayerGeometry, FitToNativeSizeInAFullHdFrame)
         QSignalSpy lock(&layer, &Layer::lockChanged);
         QSignalSpy geometry(&layer, &Layer::geometryChanged);
         ASSERT_TRUE(layer.fitToNativeSize());
-        EXPECT_RECT_NEAR(layer.geometry(), c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height());
+        expectRectNear(layer.geometry(), c.expected);
         EXPECT_FALSE(layer.isLocked()) << "the fit unlocks the layer";
         EXPECT_TRUE(sameTransform(layer.layerTransform(), LayerTransform()));
         EXPECT_EQ(lock.count(), 1);
@@ -338,7 +337,7 @@ TEST_F(LayerGeometry, NewCropRect)
         layer.setGeometry(c.geometry);
         QSignalSpy spy(&layer, &Layer::geometryChanged);
         layer.updateGeometryForNewCropRect(c.source, c.oldCrop, c.newCrop);
-        EXPECT_RECT_NEAR(layer.geometry(), c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height());
+        expectRectNear(layer.geometry(), c.expected);
         EXPECT_EQ(spy.count(), 1);
     }
 
@@ -427,8 +426,7 @@ TEST_F(LayerGeometry, AspectRatioCorrection)
         t.scale = c.scale;
         layer.setLayerTransform(t);
         layer.trackNativeSize(c.source, QSizeF(100, 100));
-        EXPECT_RECT_NEAR(layer.correctGeometryWithAspectRatio(r, c.portion), c.expected.x(), c.expected.y(),
-                         c.expected.width(), c.expected.height());
+        expectRectNear(layer.correctGeometryWithAspectRatio(r, c.portion), c.expected);
         EXPECT_EQ(layer.geometry(), QRectF(0.6, 0.6, 0.1, 0.1)) << "the layer's own geometry changed";
     }
 
@@ -488,8 +486,9 @@ TEST_F(LayerNativeSize, TrackingComparesRoundedSizes)
         layer.trackNativeSize(c.source, c.drawn);
         EXPECT_EQ(layer.isNativeSize(), c.native);
         ASSERT_EQ(spy.count(), c.native ? 1 : 0) << "announced only when it changes from false";
-        if (c.native)
+        if (c.native) {
             EXPECT_EQ(spy.at(0).at(0), QVariant(true));
+        }
     }
 
     Layer layer(&core, false);
@@ -553,7 +552,7 @@ TEST_F(LayerNativeSize, AutomaticFitOncePerReadySource)
     state->store(core::video::source::Source::Ready);
     layer.setLock(true);
     layer.trackNativeSize(QSizeF(1280, 720), QSizeF(960, 540));
-    EXPECT_RECT_NEAR(layer.geometry(), 0.25, 0.25, 1280.0 / 1920, 720.0 / 1080);
+    expectRectNear(layer.geometry(), QRectF(0.25, 0.25, 1280.0 / 1920, 720.0 / 1080));
     EXPECT_FALSE(layer.isLocked());
 
     // Fitted once: the user may place it elsewhere afterwards.
@@ -565,7 +564,7 @@ TEST_F(LayerNativeSize, AutomaticFitOncePerReadySource)
     videoSettings().enableSourceNativeSize(false);
     videoSettings().enableSourceNativeSize(true);
     layer.trackNativeSize(QSizeF(1280, 720), QSizeF(576, 324));
-    EXPECT_RECT_NEAR(layer.geometry(), 0, 0, 1280.0 / 1920, 720.0 / 1080);
+    expectRectNear(layer.geometry(), QRectF(0, 0, 1280.0 / 1920, 720.0 / 1080));
 
     // With the option off, a new source is not fitted.
     videoSettings().enableSourceNativeSize(false);
