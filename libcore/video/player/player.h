@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -25,6 +27,10 @@ namespace core::video::render {
 class IContext;
 }
 
+namespace core::video::source {
+class FactoryQueue;
+}
+
 namespace core::video::player {
 
 // Plays one layer's playlist an item at a time: the next-item rule, a 500 ms switch delay that collapses quick
@@ -39,6 +45,11 @@ class Player : public IPlayer, public core::audio::IStream, public core::AppSett
     Q_OBJECT
 
 public:
+    // How long the player waits after an activation before it asks for the source.
+    static constexpr int kSwitchDelayMs = 500;
+    // A monotonic count of milliseconds.
+    using Clock = std::function<std::int64_t()>;
+
     explicit Player(ICore* core);
     ~Player() override;
 
@@ -103,6 +114,17 @@ public:
     void readAudio(float* buffer, unsigned int frames) override;
     void loadFromSettings() override;
     bool saveToSettings(bool deep) override;
+
+    // Test hooks, UI thread. With a clock set, the switch delay is measured on it and the switch happens on
+    // onSwitchTimerTick() rather than on the switch timer, which is then never started; a null clock gives the
+    // timer back. Set it before the first activation, or between commands.
+    void setClock(Clock clock);
+    // Switches once the delay has passed by the clock, as the switch timer's expiry does.
+    void onSwitchTimerTick();
+    // Whether an activation is waiting for its switch.
+    bool isSwitchPending() const;
+    // The creation queue, for its clock, its factory and its ticks.
+    source::FactoryQueue& factoryQueue() const;
 
 private slots:
     void onSourceCreated(QSharedPointer<core::video::source::Source> source);
