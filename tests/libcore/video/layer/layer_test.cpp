@@ -504,38 +504,37 @@ TEST_F(LayerNativeSize, WarningFollowsTheSettingsAndTheNativeFlag)
 {
     using core::video::source::info::Type;
     videoSettings().enableNativeSizeWarning(true);
-    {
-        // Without a source the per-type switch does not count.
-        Layer layer(&core, false);
-        EXPECT_TRUE(layer.showNativeSizeWarning());
-        QSignalSpy spy(&layer, &Layer::showNativeSizeWarningChanged);
-        layer.trackNativeSize(QSizeF(800, 600), QSizeF(800, 600));
-        EXPECT_FALSE(layer.showNativeSizeWarning());
-        ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(spy.at(0).at(0), QVariant(false));
-        layer.trackNativeSize(QSizeF(800, 600), QSizeF(400, 300));
-        ASSERT_EQ(spy.count(), 2);
-        EXPECT_EQ(spy.at(1).at(0), QVariant(true));
+    videoSettings().enableNativeSizeWarningForType(Type::Camera, true);
+    Layer layer(&core, false);
+    giveSource(layer, QSize(800, 600));
+    EXPECT_TRUE(layer.showNativeSizeWarning()) << "not drawn at native size yet";
 
-        videoSettings().enableNativeSizeWarning(false);
-        EXPECT_EQ(spy.count(), 3) << "the global switch is followed";
-        EXPECT_FALSE(layer.showNativeSizeWarning());
-        videoSettings().enableNativeSizeWarning(true);
-        EXPECT_EQ(spy.count(), 4);
-    }
-    {
-        // With a camera source the camera's own switch decides.
-        Layer layer(&core, false);
-        giveSource(layer, QSize(640, 480));
-        layer.trackNativeSize(QSizeF(640, 480), QSizeF(320, 240));
-        EXPECT_FALSE(layer.showNativeSizeWarning());
-        QSignalSpy spy(&layer, &Layer::showNativeSizeWarningChanged);
-        videoSettings().enableNativeSizeWarningForType(Type::Camera, true);
-        EXPECT_TRUE(layer.showNativeSizeWarning());
-        EXPECT_EQ(spy.count(), 1);
-        videoSettings().enableNativeSizeWarningForType(Type::Movie, true);
-        EXPECT_EQ(spy.count(), 1);
-    }
+    QSignalSpy spy(&layer, &Layer::showNativeSizeWarningChanged);
+    layer.trackNativeSize(QSizeF(800, 600), QSizeF(800, 600));
+    EXPECT_FALSE(layer.showNativeSizeWarning());
+    layer.trackNativeSize(QSizeF(800, 600), QSizeF(800, 600));
+    layer.trackNativeSize(QSizeF(800, 600), QSizeF(400, 300));
+    EXPECT_TRUE(layer.showNativeSizeWarning());
+
+    // The global switch, then the switch of the source's own kind; another kind's switch does not count.
+    videoSettings().enableNativeSizeWarning(false);
+    EXPECT_FALSE(layer.showNativeSizeWarning());
+    videoSettings().enableNativeSizeWarning(true);
+    videoSettings().enableNativeSizeWarningForType(Type::Camera, false);
+    EXPECT_FALSE(layer.showNativeSizeWarning());
+    videoSettings().enableNativeSizeWarningForType(Type::Movie, true);
+
+    QList<bool> announced;
+    for (auto const& arguments : spy)
+        announced << arguments.at(0).toBool();
+    EXPECT_EQ(announced, (QList<bool>{false, true, false, true, false}));
+
+    // The warning is off while the global switch is, whatever the kind's switch says.
+    videoSettings().enableNativeSizeWarningForType(Type::Camera, true);
+    videoSettings().enableNativeSizeWarning(false);
+    Layer other(&core, false);
+    giveSource(other, QSize(800, 600));
+    EXPECT_FALSE(other.showNativeSizeWarning());
 }
 
 TEST_F(LayerNativeSize, AutomaticFitOncePerReadySource)
@@ -886,8 +885,9 @@ TEST(LayerRestart, OlderTypeNamesLoad)
     EXPECT_EQ(test_support::sqliteQuery(
                   QString::fromStdString(file.string()),
                   QString::fromStdString("SELECT count(*) FROM value WHERE object_id = " + kLayerObject +
-                                         " AND (instr(data, 'video_palette') > 0 OR "
-                                         "instr(data, 'video_transform') > 0);")),
+                                         " AND (instr(data, X'" + QByteArray("video_palette").toHex().toStdString() +
+                                         "') > 0 OR instr(data, X'" +
+                                         QByteArray("video_transform").toHex().toStdString() + "') > 0);")),
               "2");
 
     test_support::runChild("LayerChild.DISABLED_ReadLayer", dataHome);

@@ -75,7 +75,7 @@ inline std::shared_ptr<std::atomic<int>> giveSource(core::video::layer::Layer& l
     });
     player.playlist()->pushSource(QSharedPointer<core::video::source::info::CameraInfo>::create("Test camera"));
     player.activateItem(player.playlist()->orderedIdentifiers().back());
-    for (int tick = 0; tick < 20 && !player.currentSource(); ++tick) {
+    for (int tick = 0; tick < 20 && !player.currentSource().dynamicCast<SizedSource>(); ++tick) {
         *now += 600;
         player.onSwitchTimerTick();
         // A source still loading is handed over only once it leaves that state; the test wants it at once.
@@ -84,7 +84,7 @@ inline std::shared_ptr<std::atomic<int>> giveSource(core::video::layer::Layer& l
         handle->store(wanted);
         QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(player.currentSource()) << "the player made no source";
+    EXPECT_TRUE(player.currentSource().dynamicCast<SizedSource>()) << "the player made no source";
     return handle;
 }
 
