@@ -15,11 +15,9 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 
-#include <QMutexLocker>
-#include <QRecursiveMutex>
-
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace core::video::layer {
 
@@ -88,7 +86,8 @@ struct Layer::Impl : QObject
 
     // Members are released in the reverse order: the virtual background before the matting effect and the chroma
     // key it uses, the player last but for the mutex.
-    mutable QRecursiveMutex mutex;
+    // A standard mutex rather than Qt's, so that ThreadSanitizer sees what it orders.
+    mutable std::recursive_mutex mutex;
     player::Player player;
     chromakey::Chromakey chromakey;
     portrait_matting::Effect matting;
@@ -124,13 +123,13 @@ Layer::Layer(ICore* core, bool isPlaylist) : d(std::make_unique<Impl>(core, isPl
 
     connect(&d->player, &player::IPlayer::currentSourceChanged, d.get(), [this] {
         {
-            QMutexLocker lock(&d->mutex);
+            std::lock_guard<std::recursive_mutex> lock(d->mutex);
             d->sourceChanged = true;
         }
         refreshNativeSizeWarning();
     });
     connect(d->video, &core::settings::Video::sourceNativeSizeChanged, d.get(), [this](bool enabled) {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->nativeSizeEnabled = enabled;
         if (enabled)
             d->sourceChanged = true;
@@ -144,7 +143,7 @@ Layer::Layer(ICore* core, bool isPlaylist) : d(std::make_unique<Impl>(core, isPl
             [this] { refreshNativeSizeWarning(); });
 
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->nativeSizeEnabled = d->video->isSourceNativeSizeEnabled();
     }
     refreshNativeSizeWarning();
@@ -154,7 +153,7 @@ Layer::~Layer() = default;
 
 Palette Layer::palette() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->palette;
 }
 
@@ -162,7 +161,7 @@ void Layer::setPalette(Palette const& palette)
 {
     Palette const valid = makeValid(palette);
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->palette = valid;
     }
     setValue(Impl::settings_fields::palette, QVariant::fromValue(valid));
@@ -171,7 +170,7 @@ void Layer::setPalette(Palette const& palette)
 
 LayerTransform Layer::layerTransform() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->transform;
 }
 
@@ -179,7 +178,7 @@ void Layer::setLayerTransform(LayerTransform const& transform)
 {
     LayerTransform const valid = makeValid(transform);
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->transform = valid;
     }
     setValue(Impl::settings_fields::layerTransform, QVariant::fromValue(valid));
@@ -204,7 +203,7 @@ virtual_background::VirtualBackground* Layer::virtualBackground()
 void Layer::setCornerRadius(float radius)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->cornerRadius == radius)
             return;
         d->cornerRadius = radius;
@@ -215,7 +214,7 @@ void Layer::setCornerRadius(float radius)
 
 float Layer::cornerRadius() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->cornerRadius;
 }
 
@@ -229,7 +228,7 @@ void Layer::setOpacity(int opacity)
     if (opacity < 0 || opacity > 100)
         return;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->opacity == opacity)
             return;
         d->opacity = opacity;
@@ -240,7 +239,7 @@ void Layer::setOpacity(int opacity)
 
 int Layer::opacity() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->opacity;
 }
 
@@ -275,14 +274,14 @@ bool Layer::hasAudio() const
 
 QRectF Layer::geometry() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->geometry;
 }
 
 void Layer::setGeometry(QRectF const& geometry)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->locked)
             return;
         d->geometry = geometry;
@@ -303,7 +302,7 @@ void Layer::updateGeometryForNewCropRect(QSizeF const& sourceSize, QRectF const&
         return;
     QRectF next;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         QRectF const g = d->geometry;
         QSizeF b = g.size();
         QSize const frame = d->core->frameSize();
@@ -331,7 +330,7 @@ QRectF Layer::correctGeometryWithAspectRatio(QRectF const& geometry, mouse::Port
     LayerTransform transform;
     QSizeF source;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         transform = d->transform;
         source = d->sourceSize;
     }
@@ -395,7 +394,7 @@ QRectF Layer::correctGeometryWithAspectRatio(QRectF const& geometry, mouse::Port
 void Layer::setHidden(bool hidden)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->hidden == hidden)
             return;
         d->hidden = hidden;
@@ -405,14 +404,14 @@ void Layer::setHidden(bool hidden)
 
 bool Layer::isHidden() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->hidden;
 }
 
 void Layer::setLock(bool locked)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->locked == locked)
             return;
         d->locked = locked;
@@ -423,19 +422,19 @@ void Layer::setLock(bool locked)
 
 bool Layer::isLocked() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->locked;
 }
 
 bool Layer::isNativeSize() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->nativeSize;
 }
 
 bool Layer::fitToNativeSize()
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     QSharedPointer<source::Source> const source = d->player.currentSource();
     if (!source)
         return false;
@@ -462,7 +461,7 @@ bool Layer::showNativeSizeWarning() const
 {
     if (!d->video->isNativeSizeWarningEnabled())
         return false;
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     QSharedPointer<source::Source> const source = d->player.currentSource();
     bool const forType = !source || d->video->isNativeSizeWarningEnabledForType(source->type());
     return forType && !d->nativeSize;
@@ -472,7 +471,7 @@ void Layer::refreshNativeSizeWarning()
 {
     bool show = false;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         show = showNativeSizeWarning();
         if (show == d->showWarning)
             return;
@@ -485,7 +484,7 @@ void Layer::trackNativeSize(QSizeF const& sourceSize, QSizeF const& drawnSize)
 {
     bool native = false;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->sourceSize = sourceSize;
         d->drawnSize = drawnSize;
         if (d->nativeSizeEnabled && d->sourceChanged) {
@@ -523,7 +522,7 @@ void Layer::loadFromSettings()
     using fields = Impl::settings_fields;
     {
         // The video thread may already draw this layer; the values change under its mutex, without signals.
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->palette = storedOr(getValue(fields::palette), Palette());
         d->transform = storedOr(getValue(fields::layerTransform), LayerTransform());
         d->geometry = storedOr(getValue(fields::geometry), QRectF(0, 0, 0, 0));
@@ -571,7 +570,7 @@ bool Layer::saveToSettings(bool full)
     float cornerRadius = 0.0f;
     int opacity = 100;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         geometry = d->geometry;
         palette = d->palette;
         transform = d->transform;
@@ -593,7 +592,7 @@ void Layer::drawForUser(QPainter* painter, QRectF const& rect) const
 {
     d->player.drawForUser(painter, rect);
     d->chromakey.pipette()->drawForUser(painter, rect);
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->previewRect = rect;
 }
 
@@ -611,7 +610,7 @@ void Layer::mouseMoveEvent(QPointF const& point, bool control)
 {
     d->chromakey.pipette()->mouseMoveEvent(point);
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->lastMousePoint = point;
     }
     if (!d->dragging)
@@ -625,7 +624,7 @@ void Layer::mouseMoveEvent(QPointF const& point, bool control)
     QSizeF source;
     QSizeF drawn;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         transform = d->transform;
         source = d->sourceSize;
         drawn = d->drawnSize;
@@ -672,7 +671,7 @@ bool Layer::mouseWheel(int delta, Qt::KeyboardModifiers modifiers)
     LayerTransform transform;
     QPointF mouse;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         transform = d->transform;
         mouse = d->lastMousePoint;
     }
@@ -723,8 +722,8 @@ void Layer::swapGeometry(Layer& other)
         return;
     // Both mutexes, the lower address first (see the header), so that A with B and B with A cannot deadlock.
     bool const thisFirst = std::less<Layer const*>()(this, &other);
-    QMutexLocker first(thisFirst ? &d->mutex : &other.d->mutex);
-    QMutexLocker second(thisFirst ? &other.d->mutex : &d->mutex);
+    std::lock_guard<std::recursive_mutex> first(thisFirst ? d->mutex : other.d->mutex);
+    std::lock_guard<std::recursive_mutex> second(thisFirst ? other.d->mutex : d->mutex);
     if (d->geometry == other.d->geometry)
         return;
     std::swap(d->geometry, other.d->geometry);
