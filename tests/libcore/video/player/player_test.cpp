@@ -243,7 +243,7 @@ TEST(PlayerNextItem, ShuffleChangesReorderAndAnnounce)
 TEST(PlayerSwitch, QuickActivationsMakeOneSourceOfTheLastItem)
 {
     PlayerRig rig;
-    std::vector<int> const ids = rig.threeClips();
+    std::vector<int> const ids = rig.threeClips(seconds(10));
     Player& player = rig.player;
     player.activateItem(ids[0]);
     rig.advance(1000);
