@@ -1,0 +1,340 @@
+#include "libcore/video/virtual_background/virtual_background.h"
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/portrait_matting/effect.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/stored_values.h"
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace virtual_background_test {
+
+using core::AppSettingsObject;
+using core::video::chromakey::Chromakey;
+using core::video::portrait_matting::Effect;
+using core::video::portrait_matting::IEffect;
+using core::video::virtual_background::Mode;
+using core::video::virtual_background::VirtualBackground;
+using test_support::StoredVariants;
+
+QString const useChromakeyKey = QStringLiteral("virtual_background_use_chromakey");
+QString const modeKey = QStringLiteral("virtual_background_mode");
+QString const pathKey = QStringLiteral("virtual_background_bg_image_filepath");
+QString const blurredKey = QStringLiteral("background_image_blurred");
+QString const enabledKey = QStringLiteral("virtual_background_enabled");
+
+int storedValueCount(int objectId)
+{
+    return test_support::sqliteQuery(core::misc::settingsPath(),
+                                     QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1;").arg(objectId))
+        .toInt();
+}
+
+void deliverQueuedCalls()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// What a layer holds: its two separators and the virtual background over them.
+struct Layer
+{
+    Chromakey chromakey{nullptr};
+    Effect effect{nullptr};
+    VirtualBackground background{nullptr, &chromakey, &effect};
+};
+
+TEST(VirtualBackgroundState, ANewBackgroundIsOffBlurringWithABlurredPicture)
+{
+    Layer layer;
+    EXPECT_FALSE(layer.background.isEnabled());
+    EXPECT_EQ(layer.background.mode(), Mode::Blur);
+    EXPECT_FALSE(layer.background.isUseChromakey());
+    EXPECT_TRUE(layer.background.background().isEmpty());
+    EXPECT_TRUE(layer.background.isBackgroundImageBlurred());
+    EXPECT_FALSE(layer.chromakey.isEnabled());
+    EXPECT_FALSE(layer.effect.isEnabled());
+}
+
+TEST(VirtualBackgroundRouting, EachConfigurationRunsItsSeparator)
+{
+    struct Case
+    {
+        Mode mode;
+        bool useChromakey;
+        bool blurred;
+        bool chromakey;
+        bool effect;
+        IEffect::FilterMode effectMode;
+    };
+    Case const cases[] = {
+        {Mode::Replace, true, true, true, false, IEffect::Blur},
+        {Mode::Replace, true, false, true, false, IEffect::Blur},
+        {Mode::Replace, false, true, false, true, IEffect::Remove},
+        {Mode::Replace, false, false, false, true, IEffect::Remove},
+        {Mode::Blur, false, true, false, true, IEffect::Blur},
+        {Mode::Blur, true, true, false, true, IEffect::Blur},
+        {Mode::Blur, false, false, false, false, IEffect::Blur},
+        {Mode::Blur, true, false, false, false, IEffect::Blur},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", chroma key " << c.useChromakey << ", blurred "
+                                        << c.blurred);
+        // Configured first and enabled after, and the other way round.
+        for (bool const enableFirst : {false, true}) {
+            Layer layer;
+            if (enableFirst)
+                layer.background.enable();
+            layer.background.setMode(c.mode);
+            layer.background.setUseChromakey(c.useChromakey);
+            layer.background.setBackgroundImageBlurred(c.blurred);
+            if (!enableFirst) {
+                EXPECT_FALSE(layer.chromakey.isEnabled());
+                EXPECT_FALSE(layer.effect.isEnabled());
+                layer.background.enable();
+            }
+            EXPECT_EQ(layer.chromakey.isEnabled(), c.chromakey) << "enabled first " << enableFirst;
+            EXPECT_EQ(layer.effect.isEnabled(), c.effect) << "enabled first " << enableFirst;
+            if (c.effect) {
+                EXPECT_EQ(layer.effect.mode(), c.effectMode);
+            }
+
+            layer.background.disable();
+            EXPECT_FALSE(layer.chromakey.isEnabled());
+            EXPECT_FALSE(layer.effect.isEnabled());
+        }
+    }
+}
+
+TEST(VirtualBackgroundRouting, TogglingThePictureBlurInBlurModeSwitchesOnlyTheEffect)
+{
+    Layer layer;
+    layer.background.setBackgroundImageBlurred(false);
+    layer.background.enable();
+    ASSERT_FALSE(layer.effect.isEnabled());
+    layer.background.setBackgroundImageBlurred(true);
+    EXPECT_TRUE(layer.effect.isEnabled());
+    EXPECT_EQ(layer.effect.mode(), IEffect::Blur);
+    layer.background.setBackgroundImageBlurred(false);
+    EXPECT_FALSE(layer.effect.isEnabled());
+    EXPECT_TRUE(layer.background.isEnabled());
+}
+
+TEST(VirtualBackgroundRouting, ColourKeyingInReplaceModeTakesOverFromTheEffect)
+{
+    Layer layer;
+    layer.background.setMode(Mode::Replace);
+    layer.background.enable();
+    ASSERT_TRUE(layer.effect.isEnabled());
+    EXPECT_EQ(layer.effect.mode(), IEffect::Remove) << "an empty path: the background is transparent";
+    QSignalSpy chromakeyOn(&layer.chromakey, &Chromakey::enabledChanged);
+    layer.background.setUseChromakey(true);
+    EXPECT_TRUE(layer.chromakey.isEnabled());
+    EXPECT_FALSE(layer.effect.isEnabled());
+    EXPECT_EQ(chromakeyOn.count(), 1);
+    layer.background.setUseChromakey(false);
+    EXPECT_FALSE(layer.chromakey.isEnabled());
+    EXPECT_TRUE(layer.effect.isEnabled());
+}
+
+TEST(VirtualBackgroundRouting, AFailedMattingEngineSwitchesTheBackgroundOffOnlyWhereTheEffectSeparates)
+{
+    struct Case
+    {
+        Mode mode;
+        bool useChromakey;
+        bool blurred;
+        bool staysEnabled;
+    };
+    Case const cases[] = {
+        {Mode::Blur, false, true, false},
+        {Mode::Replace, false, false, false},
+        {Mode::Replace, true, true, true},
+        {Mode::Blur, false, false, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", chroma key " << c.useChromakey << ", blurred "
+                                        << c.blurred);
+        Layer layer;
+        layer.background.initIntoSettings();
+        layer.background.setMode(c.mode);
+        layer.background.setUseChromakey(c.useChromakey);
+        layer.background.setBackgroundImageBlurred(c.blurred);
+        layer.background.enable();
+        // The engine-less effect answers its own request with a failure; the rows without the effect get the
+        // report from outside.
+        if (!layer.effect.isEnabled())
+            emit layer.effect.initializationFailed();
+        deliverQueuedCalls();
+        EXPECT_EQ(layer.background.isEnabled(), c.staysEnabled);
+        EXPECT_EQ(StoredVariants(layer.background.ID()).stored(enabledKey), QVariant(c.staysEnabled));
+        EXPECT_FALSE(layer.effect.isEnabled());
+        EXPECT_EQ(layer.chromakey.isEnabled(), c.staysEnabled && c.useChromakey && c.mode == Mode::Replace);
+    }
+}
+
+TEST(VirtualBackgroundState, SettersWriteAndSignalOnlyChanges)
+{
+    Layer layer;
+    layer.background.initIntoSettings();
+    int const id = layer.background.ID();
+    QSignalSpy path(&layer.background, &VirtualBackground::backgroundChanged);
+    QSignalSpy mode(&layer.background, &VirtualBackground::modeChanged);
+    QSignalSpy useChromakey(&layer.background, &VirtualBackground::useChromakeyChanged);
+    QSignalSpy blurred(&layer.background, &VirtualBackground::backgroundImageBlurredChanged);
+    QSignalSpy enabled(&layer.background, &VirtualBackground::enabledChanged);
+
+    EXPECT_EQ(layer.background.setBackground(QString()), 0);
+    EXPECT_EQ(layer.background.setMode(Mode::Blur), 0);
+    EXPECT_EQ(layer.background.setUseChromakey(false), 0);
+    EXPECT_EQ(layer.background.setBackgroundImageBlurred(true), 0);
+    layer.background.disable();
+    EXPECT_EQ(storedValueCount(id), 0);
+    EXPECT_EQ(path.count() + mode.count() + useChromakey.count() + blurred.count() + enabled.count(), 0);
+
+    EXPECT_EQ(layer.background.setBackground(QStringLiteral("/backgrounds/beach.png")), 0);
+    EXPECT_EQ(layer.background.setBackground(QStringLiteral("/backgrounds/beach.png")), 0);
+    EXPECT_EQ(path.count(), 1);
+    EXPECT_EQ(layer.background.background(), "/backgrounds/beach.png");
+    EXPECT_EQ(layer.background.setMode(Mode::Replace), 0);
+    EXPECT_EQ(layer.background.setUseChromakey(true), 0);
+    EXPECT_EQ(layer.background.setBackgroundImageBlurred(false), 0);
+    EXPECT_EQ(layer.background.enable(), 0);
+    EXPECT_EQ(layer.background.enable(), 0);
+    EXPECT_EQ(mode.count() + useChromakey.count() + blurred.count() + enabled.count(), 4);
+
+    StoredVariants const stored(id);
+    EXPECT_EQ(stored.stored(pathKey), QVariant(QStringLiteral("/backgrounds/beach.png")));
+    EXPECT_EQ(stored.stored(modeKey), QVariant(QStringLiteral("virtual_background_mode_replace")));
+    EXPECT_EQ(stored.stored(useChromakeyKey), QVariant(true));
+    EXPECT_EQ(stored.stored(blurredKey), QVariant(false));
+    EXPECT_EQ(stored.stored(enabledKey), QVariant(true));
+
+    // A mode outside the enumeration is stored as an empty text.
+    layer.background.setMode(static_cast<Mode>(2));
+    EXPECT_EQ(StoredVariants(id).stored(modeKey), QVariant(QString()));
+}
+
+TEST(VirtualBackgroundState, TheSoundIsLeftUntouchedWithoutABackgroundVideo)
+{
+    struct Case
+    {
+        bool enabled;
+        bool useChromakey;
+    };
+    Case const cases[] = {{false, false}, {true, false}, {true, true}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", chroma key " << c.useChromakey);
+        Layer layer;
+        layer.background.setMode(Mode::Replace);
+        layer.background.setBackground(QStringLiteral("/backgrounds/waves.mp4"));
+        layer.background.setUseChromakey(c.useChromakey);
+        if (c.enabled)
+            layer.background.enable();
+        std::vector<float> buffer(2 * 882, 0.25f);
+        layer.background.readAudio(buffer.data(), 882);
+        EXPECT_EQ(buffer, std::vector<float>(2 * 882, 0.25f));
+    }
+}
+
+TEST(VirtualBackgroundStore, AnEmptyObjectLoadsAsADisabledBlurWithAnUnblurredPicture)
+{
+    StoredVariants seed;
+    seed.initIntoSettings();
+    Layer layer;
+    layer.background.load(seed.ID());
+    EXPECT_FALSE(layer.background.isEnabled());
+    EXPECT_EQ(layer.background.mode(), Mode::Blur);
+    EXPECT_FALSE(layer.background.isUseChromakey());
+    EXPECT_TRUE(layer.background.background().isEmpty());
+    EXPECT_FALSE(layer.background.isBackgroundImageBlurred());
+    // Loading writes back what it changed.
+    EXPECT_EQ(StoredVariants(seed.ID()).stored(blurredKey), QVariant(false));
+
+    layer.background.enable();
+    EXPECT_FALSE(layer.chromakey.isEnabled());
+    EXPECT_FALSE(layer.effect.isEnabled());
+}
+
+TEST(VirtualBackgroundStore, ASavedBackgroundLoadsBackAndSwitchesItsSeparator)
+{
+    int id = -1;
+    {
+        Layer layer;
+        layer.background.setMode(Mode::Replace);
+        layer.background.setUseChromakey(true);
+        layer.background.setBackground(QStringLiteral("/backgrounds/office.jpg"));
+        layer.background.setBackgroundImageBlurred(false);
+        layer.background.enable();
+        ASSERT_TRUE(layer.background.save(true));
+        id = layer.background.ID();
+    }
+    EXPECT_EQ(storedValueCount(id), 5);
+    Layer layer;
+    layer.background.load(id);
+    EXPECT_TRUE(layer.background.isEnabled());
+    EXPECT_EQ(layer.background.mode(), Mode::Replace);
+    EXPECT_TRUE(layer.background.isUseChromakey());
+    EXPECT_EQ(layer.background.background(), "/backgrounds/office.jpg");
+    EXPECT_FALSE(layer.background.isBackgroundImageBlurred());
+    EXPECT_TRUE(layer.chromakey.isEnabled());
+    EXPECT_FALSE(layer.effect.isEnabled());
+}
+
+TEST(VirtualBackgroundStore, AStoredModeTextOfNeitherModeLeavesTheMode)
+{
+    for (char const* text : {"virtual_background_mode_replace ", "Replace", "1", ""}) {
+        SCOPED_TRACE(text);
+        StoredVariants seed;
+        seed.initIntoSettings();
+        ASSERT_TRUE(seed.setValue(modeKey, QString::fromLatin1(text)));
+        Layer layer;
+        layer.background.setMode(Mode::Replace);
+        layer.background.load(seed.ID());
+        EXPECT_EQ(layer.background.mode(), Mode::Replace);
+        EXPECT_EQ(StoredVariants(seed.ID()).stored(modeKey), QVariant(QString::fromLatin1(text)));
+    }
+}
+
+TEST(VirtualBackgroundStore, SavingWritesFiveValuesInOneTransaction)
+{
+    Layer layer;
+    layer.background.initIntoSettings();
+    int const id = layer.background.ID();
+    EXPECT_TRUE(layer.background.saveToSettings(false));
+    EXPECT_EQ(storedValueCount(id), 0);
+    {
+        AppSettingsObject::TransactionGuard outer;
+        ASSERT_TRUE(outer.isOpen());
+        EXPECT_FALSE(layer.background.saveToSettings(true));
+    }
+
+    std::string const path = core::misc::settingsPath().toStdString();
+    test_support::sqlite3Cli(path, "CREATE TRIGGER refuse BEFORE INSERT ON value WHEN NEW.name = "
+                                   "'virtual_background_enabled' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_FALSE(layer.background.saveToSettings(true));
+    test_support::sqlite3Cli(path, "DROP TRIGGER refuse;");
+    EXPECT_EQ(storedValueCount(id), 0) << "the four earlier writes were rolled back";
+
+    EXPECT_TRUE(layer.background.saveToSettings(true));
+    StoredVariants const stored(id);
+    EXPECT_EQ(stored.stored(modeKey), QVariant(QStringLiteral("virtual_background_mode_blur")));
+    EXPECT_EQ(stored.stored(useChromakeyKey), QVariant(false));
+    EXPECT_EQ(stored.stored(pathKey), QVariant(QString()));
+    EXPECT_EQ(stored.stored(blurredKey), QVariant(true));
+    EXPECT_EQ(stored.stored(enabledKey), QVariant(false));
+}
+
+} // namespace virtual_background_test
+
+VZ_USE_TEST_MAIN(core_application);
