@@ -25,7 +25,7 @@ using std::chrono::seconds;
 
 QString const kPlayerNode = QStringLiteral("test_player");
 
-QString storeQuery(QString const& sql)
+QString playerStoreQuery(QString const& sql)
 {
     return test_support::sqliteQuery(core::misc::settingsPath(), sql);
 }
@@ -70,7 +70,7 @@ TEST(PlayerStore, EachChangeIsWrittenAtOnce)
     EXPECT_FALSE(node.stored(QStringLiteral("position")).isValid());
     // Loop-current-item is not kept.
     player.setLoopCurrentItem(true);
-    EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1;").arg(player.ID())),
+    EXPECT_EQ(playerStoreQuery(QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1;").arg(player.ID())),
               QStringLiteral("6"));
 }
 
@@ -84,7 +84,7 @@ TEST(PlayerStore, ShallowSaveLinksTheChildrenOnly)
     EXPECT_NE(player.getObjectID(QStringLiteral("transition")), -1);
     EXPECT_EQ(player.getObjectID(QStringLiteral("transition")), player.transition().ID());
     EXPECT_EQ(player.getObjectID(QStringLiteral("playlist_object")), player.playlist()->ID());
-    EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1;").arg(player.ID())),
+    EXPECT_EQ(playerStoreQuery(QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1;").arg(player.ID())),
               QStringLiteral("0"));
 }
 
@@ -163,18 +163,18 @@ TEST(PlayerRestart, EverythingSurvivesANewProcess)
 
     // The player's object as the sqlite3 tool sees it: its six keys and its two children.
     QString const id =
-        storeQuery(QStringLiteral("SELECT id FROM object WHERE field_name = 'test_player' AND parent_id = 0;"));
+        playerStoreQuery(QStringLiteral("SELECT id FROM object WHERE field_name = 'test_player' AND parent_id = 0;"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(storeQuery(QStringLiteral("SELECT name FROM value WHERE object_id = %1 ORDER BY name;").arg(id)),
+    EXPECT_EQ(playerStoreQuery(QStringLiteral("SELECT name FROM value WHERE object_id = %1 ORDER BY name;").arg(id)),
               QStringLiteral("activated_source_id\nis_mute\nis_paused\nlooping_mode\nshuffle\nvolume"));
-    EXPECT_EQ(
-        storeQuery(QStringLiteral("SELECT field_name FROM object WHERE parent_id = %1 ORDER BY field_name;").arg(id)),
-        QStringLiteral("playlist_object\ntransition"));
-    QString const playlist = storeQuery(
+    EXPECT_EQ(playerStoreQuery(
+                  QStringLiteral("SELECT field_name FROM object WHERE parent_id = %1 ORDER BY field_name;").arg(id)),
+              QStringLiteral("playlist_object\ntransition"));
+    QString const playlist = playerStoreQuery(
         QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = 'playlist_object';").arg(id));
-    EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM object WHERE parent_id = %1 AND field_name = "
-                                        "'source_info_array';")
-                             .arg(playlist)),
+    EXPECT_EQ(playerStoreQuery(QStringLiteral("SELECT count(*) FROM object WHERE parent_id = %1 AND field_name = "
+                                              "'source_info_array';")
+                                   .arg(playlist)),
               QStringLiteral("3"));
 }
 

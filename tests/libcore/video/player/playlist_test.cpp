@@ -48,7 +48,7 @@ InfoPtr camera(QString const& name)
     return InfoPtr(new info::CameraInfo(name));
 }
 
-InfoPtr movie(QString const& path)
+InfoPtr movieItem(QString const& path)
 {
     return InfoPtr(new info::MovieInfo(path));
 }
@@ -234,7 +234,7 @@ TEST(PlayListDuration, CommonDurationReachesEveryTimedItem)
     auto const list = boundList();
     InfoPtr const own = image(QStringLiteral("/own.png"), 5);
     InfoPtr const unset = image(QStringLiteral("/unset.png"));
-    InfoPtr const clip = movie(QStringLiteral("/clip.mov"));
+    InfoPtr const clip = movieItem(QStringLiteral("/clip.mov"));
     list->pushSources({own, unset, clip});
     EXPECT_EQ(durationOf(own), std::chrono::seconds(5));
     EXPECT_EQ(durationOf(unset), std::chrono::seconds(30));
@@ -257,8 +257,9 @@ TEST(PlayListDuration, CommonDurationReachesEveryTimedItem)
     auto const reloaded = std::make_unique<PlayList>();
     reloaded->load(list->ID());
     for (int const id : reloaded->orderedIdentifiers()) {
-        if (auto* timed = qobject_cast<info::DurationInfo*>(reloaded->item(id).data()))
+        if (auto* timed = qobject_cast<info::DurationInfo*>(reloaded->item(id).data())) {
             EXPECT_EQ(timed->duration(), std::chrono::seconds(10)) << id;
+        }
     }
 }
 
@@ -279,8 +280,9 @@ TEST(PlayListDuration, MissingStoredDurationLoadsAsThirty)
         SCOPED_TRACE(c.label);
         StoredValues record;
         record.initIntoSettings();
-        if (c.stored.isValid())
+        if (c.stored.isValid()) {
             ASSERT_TRUE(record.setValue(QStringLiteral("playlist_common_duration_secs"), c.stored));
+        }
         PlayList list;
         list.setCommonDuration(Seconds(7));
         list.load(record.ID());
@@ -293,7 +295,7 @@ TEST(PlayListSound, PotentialSoundFollowsTheKinds)
     auto const list = boundList();
     list->pushSources({camera(QStringLiteral("Cam")), image(QStringLiteral("/a.png"))});
     EXPECT_FALSE(list->potentialHasAudio());
-    list->pushSource(movie(QStringLiteral("/m.mov")));
+    list->pushSource(movieItem(QStringLiteral("/m.mov")));
     EXPECT_TRUE(list->potentialHasAudio());
     list->deleteItem(2);
     EXPECT_FALSE(list->potentialHasAudio());
@@ -331,7 +333,8 @@ TEST(PlayListStore, ObjectTreeHoldsEveryItemInOrder)
         int const saverObject = array[i].toInt();
         EXPECT_EQ(storeQuery(QStringLiteral("SELECT item_index FROM object WHERE id = %1;").arg(saverObject)),
                   QString::number(i));
-        EXPECT_EQ(playlist_test::storedKeys(saverObject), (QStringList{"source_info_item_id", "source_info_type_name"}));
+        EXPECT_EQ(playlist_test::storedKeys(saverObject),
+                  (QStringList{"source_info_item_id", "source_info_type_name"}));
         StoredValues const saver(saverObject);
         EXPECT_EQ(saver.getValue(QStringLiteral("source_info_type_name")), QVariant(expected[i].typeName));
         EXPECT_EQ(saver.getValue(QStringLiteral("source_info_item_id")), QVariant(expected[i].itemId));
@@ -414,7 +417,7 @@ std::vector<InfoPtr> everyKind()
         timed(InfoPtr(named), 8),
         cropped(timed(camera(QStringLiteral("USB Camera (2)")), 0)),
         cropped(image(QStringLiteral("/pictures/sea view.png"), 6)),
-        cropped(movie(QStringLiteral("/movies/clip.mov"))),
+        cropped(movieItem(QStringLiteral("/movies/clip.mov"))),
         cropped(timed(InfoPtr(new info::FullScreenInfo()), 3)),
         cropped(timed(InfoPtr(new info::ScreenInfo(QStringLiteral("DP-1"))), 4)),
         cropped(timed(InfoPtr(area), 5)),
@@ -478,10 +481,12 @@ TEST(Child, DISABLED_ReadEveryKind)
         InfoPtr const loaded = list.item(id);
         ASSERT_FALSE(loaded.isNull());
         EXPECT_TRUE(loaded->compare(all[id].data())) << loaded->name().toStdString();
-        if (auto* timed = qobject_cast<info::DurationInfo*>(loaded.data()))
+        if (auto* timed = qobject_cast<info::DurationInfo*>(loaded.data())) {
             EXPECT_EQ(timed->duration(), qobject_cast<info::DurationInfo*>(all[id].data())->duration());
-        if (loaded->hasCropInfo())
+        }
+        if (loaded->hasCropInfo()) {
             EXPECT_EQ(loaded->cropInfo()->croppedRect(), all[id]->cropInfo()->croppedRect());
+        }
     }
     // Values that equality leaves out.
     EXPECT_EQ(qobject_cast<info::PocketStageInfo*>(list.item(11).data())->apiVersion(), 2);

@@ -58,10 +58,12 @@ int seedSaverRecord(std::optional<QString> const& typeName, std::optional<int> i
 {
     StoredValues record;
     record.initIntoSettings();
-    if (typeName)
+    if (typeName) {
         EXPECT_TRUE(record.setValue(kTypeKey, *typeName));
-    if (itemId)
+    }
+    if (itemId) {
         EXPECT_TRUE(record.setValue(kItemKey, *itemId));
+    }
     if (settings) {
         StoredValues child;
         child.initIntoSettings();
@@ -412,8 +414,9 @@ TEST(SourceInfoSaverSave, FullAndStructureSavesWriteTheirKeys)
             EXPECT_EQ(keys, expected);
             StoredValues const stored(child);
             for (auto const& [key, type] : c.types) {
-                if (keys.contains(key))
+                if (keys.contains(key)) {
                     EXPECT_EQ(stored.getValue(key).userType(), type) << key.toStdString();
+                }
             }
         }
     }
