@@ -2,12 +2,15 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
+#include "libcore/video/source/image_source.h"
 
 #include "tests/libcore/video/player/player_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -353,12 +356,30 @@ class PlayerAdvance : public ::testing::TestWithParam<AdvanceCase>
 {
 };
 
-// Three one-second items, started with play; the tick alone moves on at the end of each.
-TEST_P(PlayerAdvance, ThreeItemsPlayThroughByThemselves)
+// Three one-second items, started with play; the tick alone moves on at the end of each. Picture files decode on
+// the thread pool in real time, so while one is being made the rig waits for it without moving its clock.
+void playThrough(AdvanceCase const c, bool pictures)
 {
-    AdvanceCase const c = GetParam();
     PlayerRig rig;
-    std::vector<int> const ids = rig.threeClips();
+    test_support::TempFolder folder;
+    std::vector<int> ids;
+    if (pictures) {
+        std::vector<QSharedPointer<info::Info>> files;
+        for (QColor const& colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            QImage picture(64, 36, QImage::Format_ARGB32);
+            picture.fill(colour);
+            QString const path =
+                QString::fromStdString((folder.path() / (colour.name().mid(1).toStdString() + ".png")).string());
+            EXPECT_TRUE(picture.save(path));
+            auto descriptor = QSharedPointer<info::ImageInfo>::create(path);
+            descriptor->setDuration(seconds(1));
+            files.push_back(descriptor);
+        }
+        ids = rig.fill(files);
+        rig.waitWhileCreating = true;
+    } else {
+        ids = rig.threeClips();
+    }
     Player& player = rig.player;
     player.setLoopingMode(c.mode);
     player.setShuffleEnabled(c.shuffle);
@@ -396,6 +417,22 @@ TEST_P(PlayerAdvance, ThreeItemsPlayThroughByThemselves)
     } else {
         EXPECT_GE(rig.made.size(), 4u);
     }
+    if (pictures) {
+        // What played is the picture file, not a stand-in.
+        ASSERT_TRUE(player.currentSource());
+        EXPECT_TRUE(player.currentSource().dynamicCast<source::Image>());
+        EXPECT_EQ(player.currentSource()->state(), 1);
+    }
+}
+
+TEST_P(PlayerAdvance, ThreeItemsPlayThroughByThemselves)
+{
+    playThrough(GetParam(), false);
+}
+
+TEST_P(PlayerAdvance, ThreePicturesPlayThroughByThemselves)
+{
+    playThrough(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayerAdvance,

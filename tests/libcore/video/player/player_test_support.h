@@ -10,13 +10,17 @@
 #include "libcore/video/source/factory.h"
 #include "libcore/video/source/factory_queue.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 
 #include "tests/libcore/video/source/source_test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSharedPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -123,6 +127,8 @@ public:
             now += source::FactoryQueue::kPollIntervalMs;
             player.onSwitchTimerTick();
             player.factoryQueue().onTimerTick();
+            if (waitWhileCreating)
+                waitForCreation();
             if (now % 100 == 0)
                 player.onTimerTick(100);
         }
@@ -139,6 +145,20 @@ public:
     std::vector<int> threeClips(std::chrono::seconds length = std::chrono::seconds(1))
     {
         return fill({clip(length), clip(length), clip(length)});
+    }
+
+    // Sources that load in real time (picture files) are waited for with the clock held, so that loading takes no
+    // play time.
+    bool waitWhileCreating = false;
+
+    void waitForCreation()
+    {
+        QDeadlineTimer const deadline(10000);
+        while (player.isCreatingSomething() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+            player.factoryQueue().onTimerTick();
+        }
     }
 
     std::int64_t now = 100'000;
