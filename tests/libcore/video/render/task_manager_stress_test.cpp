@@ -258,6 +258,12 @@ TEST(QueueThreadStopTest, RefusesPushesOnceStoppedAndFinishesTheCurrentTaskFirst
         thread.stop();
         stopped.store(true);
     });
+    // The current task is released only once stop() has taken effect: on a loaded machine the stopping thread may
+    // start late, and tasks released before it would rightly run.
+    auto const stopDeadline = std::chrono::steady_clock::now() + 10s;
+    while (thread.isServing() && std::chrono::steady_clock::now() < stopDeadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(thread.isServing());
     EXPECT_EQ(stopping.wait_for(100ms), std::future_status::timeout) << "stop() did not wait for the current task";
     engine.backend.unblock();
     stopping.get();
