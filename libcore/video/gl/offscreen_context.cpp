@@ -119,8 +119,13 @@ bool OffscreenContext::makeCurrent()
         return false;
     if (QOpenGLContext::currentContext() == d->context)
         return true;
-    // Qt's answer is passed on: a context that cannot be made current (lost, or owned by another thread) must not
-    // pass for a working one.
+    // Without its surface Qt would only release the context and still answer true.
+    if (!d->surface)
+        return false;
+    // Qt ends the process when a context is made current away from its thread; refuse instead.
+    if (d->context->thread() != QThread::currentThread())
+        return false;
+    // Qt's answer is passed on: a context that cannot be made current must not pass for a working one.
     return d->context->makeCurrent(d->surface);
 }
 

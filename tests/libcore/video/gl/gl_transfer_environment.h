@@ -23,8 +23,9 @@
 
 namespace gl_transfer_test {
 
-// The base of every suite here, which sets the environment up once per suite (each suite runs in a process of
-// its own) and tears it down before the application object goes. Other files of the test program are untouched.
+// The base of every suite here, which makes the "UI Shared" context once per suite (each suite runs in a process
+// of its own, started by gl_test_main.cpp with the registry in place) and destroys it before the application
+// object goes.
 class GlTest : public ::testing::Test
 {
 public:
@@ -47,7 +48,6 @@ public:
 
     static void SetUpTestSuite()
     {
-        core::gl::initialize();
         core::gl::Factory::install();
         auto context = std::make_unique<core::gl::OffscreenContext>(QStringLiteral("UI Shared"));
         if (!context->create(static_cast<QOpenGLContext*>(nullptr)))
@@ -64,7 +64,6 @@ public:
         delete s_shared;
         s_shared = nullptr;
         core::gl::unregisterContext(QThread::currentThread());
-        core::gl::deinitialize();
     }
 
 protected:

@@ -27,7 +27,7 @@
 #include <mutex>
 #include <stdexcept>
 
-VZ_USE_TEST_MAIN(gui_application);
+VZ_USE_TEST_MAIN(gl_application);
 
 using core::gl::Factory;
 using core::gl::OffscreenContext;

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-VZ_USE_TEST_MAIN(gui_application);
+VZ_USE_TEST_MAIN(gl_application);
 
 using core::gl::ImageUploader;
 using core::gl::PBOImageDownloader;
