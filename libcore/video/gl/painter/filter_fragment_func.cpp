@@ -16,8 +16,7 @@ namespace core::gl {
 
 FilterFragmentFunc::FilterFragmentFunc(QString const& funcName)
     : m_functions(getFunctions(QOpenGLContext::currentContext())), m_funcName(funcName)
-{
-}
+{}
 
 FilterFragmentFunc::~FilterFragmentFunc() = default;
 

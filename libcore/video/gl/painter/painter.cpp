@@ -35,8 +35,7 @@ constexpr int kShaderTextureLocation = 1;
 
 Painter::Painter(Framebuffer* framebuffer)
     : m_functions(getFunctions(QOpenGLContext::currentContext())), m_framebuffer(framebuffer)
-{
-}
+{}
 
 Painter::~Painter()
 {

@@ -218,9 +218,9 @@ Sprite anchorInViewport(Sprite const& sprite, QRectF const& viewport, QPointF co
     QSizeF const size = sprite.rect.size();
     qreal const overflowX = std::max(size.width() - viewport.width(), 0.0);
     qreal const overflowY = std::max(size.height() - viewport.height(), 0.0);
-    anchored.rect.moveTopLeft(QPointF(
-        viewport.x() + viewport.width() / 2 - size.width() / 2 + (0.5 - anchor.x()) * overflowX,
-        viewport.y() + viewport.height() / 2 - size.height() / 2 + (0.5 - anchor.y()) * overflowY));
+    anchored.rect.moveTopLeft(
+        QPointF(viewport.x() + viewport.width() / 2 - size.width() / 2 + (0.5 - anchor.x()) * overflowX,
+                viewport.y() + viewport.height() / 2 - size.height() / 2 + (0.5 - anchor.y()) * overflowY));
     return anchored;
 }
 

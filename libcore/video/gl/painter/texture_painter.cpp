@@ -10,8 +10,7 @@ namespace core::gl {
 TexturePainter::TexturePainter(media::ITexture* target)
     : m_framebuffer(std::make_unique<Framebuffer>()), m_painter(std::make_unique<Painter>(m_framebuffer.get())),
       m_target(dynamic_cast<Texture*>(target))
-{
-}
+{}
 
 TexturePainter::~TexturePainter()
 {
