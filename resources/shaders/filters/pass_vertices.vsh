@@ -1,7 +1,8 @@
 #version __VERSION__
 
-in vec2 vertexPositionAttr;
-in vec2 texturePositionAttr;
+// Fixed locations: the painter's vertex array is built once, for every program it draws with.
+layout(location = 0) in vec2 vertexPositionAttr;
+layout(location = 1) in vec2 texturePositionAttr;
 
 out vec2 texturePositionVarying;
 
