@@ -1,6 +1,7 @@
 // The OpenGL back-end's pixel transfer at 1920 x 1080 BGRA: uploads into a texture and read-backs into an image,
-// each directly and through pixel buffers, next to a memcpy of the same bytes in the same run. Each transfer is
-// timed until the GPU has finished it (its fence waited for, or the mapped bytes copied out). Needs a display
+// each directly and through pixel buffers, and the factory's painter drawing one full-frame texture, next to a
+// memcpy of the same bytes in the same run. Each operation is timed until the GPU has finished it (its fence
+// waited for, or the mapped bytes copied out). Needs a display
 // with OpenGL (Xvfb and Mesa's llvmpipe do); the ratios to the memcpy are printed after the run.
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/bindable.h"
@@ -14,6 +15,7 @@
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/texture_uploader.h"
+#include "libcore/video/i_painter.h"
 
 #include "bench/timing_reporter.h"
 
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QRectF>
 #include <QSharedPointer>
 #include <QThread>
 
@@ -144,11 +147,32 @@ void BM_ReadbackPBO(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(frame.sizeInBytes()));
 }
 
+// A painter per frame from the factory, as the video thread makes one per layer pass, drawing a full-frame texture
+// sample into the output sample.
+void BM_PaintTexture(benchmark::State& state)
+{
+    QImage const frame = randomFrame(6);
+    auto const& factory = *context->factory();
+    std::shared_ptr<core::media::IVideoSample> source(factory.createSample(frameWidth, frameHeight, nullptr));
+    core::gl::PBOImageUploader(context->functions(), 0)
+        .upload(frame, static_cast<core::media::TextureSample*>(source.get())->texture());
+    std::unique_ptr<core::media::IVideoSample> const output(factory.createSample(frameWidth, frameHeight, nullptr));
+    core::media::ITexture* const target = static_cast<core::media::TextureSample*>(output.get())->texture();
+    QRectF const whole(0, 0, frameWidth, frameHeight);
+    for (auto _ : state) {
+        std::unique_ptr<core::video::IPainter> const painter(factory.createPainter(target));
+        painter->drawSample(whole, source);
+        waitForGpu();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(frame.sizeInBytes()));
+}
+
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadPBO)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadbackDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadbackPBO)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintTexture)->Unit(benchmark::kMicrosecond);
 
 void printRatios(bench::TimingReporter const& reporter)
 {
@@ -162,6 +186,7 @@ void printRatios(bench::TimingReporter const& reporter)
         {"upload, through one buffer", "BM_UploadPBO"},
         {"read-back, directly", "BM_ReadbackDirect"},
         {"read-back, through one buffer", "BM_ReadbackPBO"},
+        {"painting one full-frame texture", "BM_PaintTexture"},
     };
     double const baseline = reporter.seconds("BM_Memcpy");
     if (baseline <= 0.0)

@@ -3,6 +3,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/bindable.h"
 #include "libcore/video/gl/offscreen_context.h"
+#include "libcore/video/gl/painter/texture_painter.h"
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
@@ -39,7 +40,7 @@ video::render::IImageUploader* Factory::createUploader() const
 }
 
 // The transition renderers, the blur painter, the layer transform and the per-format converters are not part of
-// the back-end yet: callers get null and take their software paths.
+// the back-end yet: callers get null.
 video::render::ITransitionRenderer* Factory::createTransitionRenderer() const
 {
     return nullptr;
@@ -57,9 +58,9 @@ media::IVideoSample* Factory::createSample(unsigned int width, unsigned int heig
     return new media::TextureSample(texture, true);
 }
 
-video::IPainter* Factory::createPainter(media::ITexture*) const
+video::IPainter* Factory::createPainter(media::ITexture* texture) const
 {
-    return nullptr;
+    return new TexturePainter(texture);
 }
 
 video::render::IBlurPainter* Factory::createBlurPainter() const

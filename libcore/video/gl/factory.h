@@ -34,6 +34,8 @@ public:
     // storage from the first painter that binds it.
     media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const override;
     using IFactory::createSample;
+    // A core::gl::TexturePainter drawing into texture, which must be a core::gl::Texture. The program must link
+    // the shader resources (vz_resources_shaders).
     video::IPainter* createPainter(media::ITexture* texture) const override;
     video::render::IBlurPainter* createBlurPainter() const override;
     std::shared_ptr<video::render::IGpuLayerTransform>

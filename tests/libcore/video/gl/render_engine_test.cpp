@@ -2,10 +2,12 @@
 // what the factory makes, and the render task thread serving on a context of this engine.
 
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/gl/painter/texture_painter.h"
 #include "libcore/video/gl/render_engine.h"
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/pixel_downloader.h"
+#include "libcore/video/i_painter.h"
 #include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_resource.h"
 #include "libcore/video/render/task_manager.h"
@@ -244,6 +246,57 @@ TEST_F(FactoryTest, TransferObjectsAreTheOpenGLOnes)
     QImage copied;
     ASSERT_TRUE(pboDownloader->copyLatestReady(copied));
     EXPECT_TRUE(sameBytes(copied, frame));
+}
+
+TEST_F(FactoryTest, PaintersDrawIntoTheTextureTheyAreGiven)
+{
+    // A picture of four flat opaque quadrants, so that every pixel away from the edges between them has one exact
+    // value (the frame program takes texels as straight colour and premultiplies them as it draws).
+    QImage picture(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QRgb const quadrants[] = {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255),
+                              qRgba(40, 90, 160, 255)};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, quadrants[(y / 16) * 2 + x / 32]);
+    std::shared_ptr<core::media::IVideoSample> source(factory().createSample(64, 32, nullptr));
+    ASSERT_TRUE(core::gl::PBOImageUploader(functions(), 0)
+                    .upload(picture, static_cast<core::media::TextureSample*>(source.get())->texture()));
+
+    std::unique_ptr<core::media::IVideoSample> const output(factory().createSample(64, 32, nullptr));
+    auto* const target = static_cast<core::media::TextureSample*>(output.get())->texture();
+    std::unique_ptr<core::video::IPainter> const painter(factory().createPainter(target));
+    auto* const texturePainter = dynamic_cast<core::gl::TexturePainter*>(painter.get());
+    ASSERT_NE(texturePainter, nullptr);
+    EXPECT_EQ(texturePainter->target(), target);
+    QRect out;
+    painter->drawSample(QRectF(0, 0, 64, 32), source, &out);
+    EXPECT_EQ(out, QRect(0, 0, 64, 32));
+    auto* const drawn = static_cast<Texture*>(target);
+    EXPECT_EQ(drawn->allocatedSize(), QSize(64, 32)) << "storage made by the first bind";
+    QImage const image = readBack(*drawn);
+    for (QPoint const point : {QPoint(8, 8), QPoint(40, 4), QPoint(10, 20), QPoint(50, 28)})
+        EXPECT_EQ(image.pixel(point), picture.pixel(point)) << point.x() << ", " << point.y();
+
+    // Not a texture of this back-end: a painter that draws nothing.
+    QImage const before = readBack(*drawn);
+    struct ForeignTexture : core::media::ITexture
+    {
+        std::uint32_t width() const override { return 64; }
+        std::uint32_t height() const override { return 32; }
+        QSize size() const override { return {64, 32}; }
+        void setSize(QSize const&) override {}
+        void setSize(unsigned int, unsigned int) override {}
+        void setClearColor(QColor const&) override {}
+        QColor clearColor() const override { return {}; }
+        void setNeedClearing(bool) override {}
+        bool isNeedClearing() const override { return false; }
+    } foreign;
+    std::unique_ptr<core::video::IPainter> const none(factory().createPainter(&foreign));
+    ASSERT_NE(dynamic_cast<core::gl::TexturePainter*>(none.get()), nullptr);
+    EXPECT_EQ(static_cast<core::gl::TexturePainter*>(none.get())->target(), nullptr);
+    none->drawSample(QRectF(0, 0, 64, 32), source);
+    EXPECT_EQ(readBack(*drawn), before);
+    EXPECT_EQ(takeErrors(), 0u);
 }
 
 TEST_F(GlTaskThreadTest, ServesOnAContextOfTheEngineSharingWithTheUiOne)
