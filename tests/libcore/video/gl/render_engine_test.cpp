@@ -31,6 +31,9 @@
 
 VZ_USE_TEST_MAIN(gl_application);
 
+// Everything in a namespace of its own: the test program is built in unity batches.
+namespace engine_test {
+
 using core::gl::Factory;
 using core::gl::OffscreenContext;
 using core::gl::RenderEngine;
@@ -39,8 +42,6 @@ using gl_transfer_test::GlTest;
 using gl_transfer_test::randomImage;
 using gl_transfer_test::readBack;
 using gl_transfer_test::sameBytes;
-
-namespace engine_test {
 
 constexpr unsigned long long engineWaitNs = 10'000'000'000ull;
 
@@ -101,10 +102,6 @@ struct Signal
         return changed.wait_for(lock, std::chrono::seconds(20), [this] { return done; });
     }
 };
-
-} // namespace engine_test
-
-using namespace engine_test;
 
 TEST_F(RenderEngineTest, MakesContextsThatShareObjectsWithTheSharedOne)
 {
@@ -357,3 +354,5 @@ TEST_F(GlTaskThreadTest, ServesOnAContextOfTheEngineSharingWithTheUiOne)
     EXPECT_TRUE(callback.waitFor(
         [](std::vector<std::string> const& events) { return std::count(events.begin(), events.end(), "done") >= 2; }));
 }
+
+} // namespace engine_test

@@ -31,6 +31,9 @@
 
 VZ_USE_TEST_MAIN(gl_application);
 
+// Everything in a namespace of its own: the test program is built in unity batches.
+namespace transfer_test {
+
 using core::gl::ImageUploader;
 using core::gl::PBOImageDownloader;
 using core::gl::PBOImageUploader;
@@ -43,8 +46,6 @@ using gl_transfer_test::GlTest;
 using gl_transfer_test::randomImage;
 using gl_transfer_test::readBack;
 using gl_transfer_test::sameBytes;
-
-namespace transfer_test {
 
 constexpr unsigned long long longWaitNs = 10'000'000'000ull;
 
@@ -153,10 +154,6 @@ class TransferRoundTripTest : public GlTest, public ::testing::WithParamInterfac
 {
 };
 
-} // namespace transfer_test
-
-using namespace transfer_test;
-
 TEST_P(TransferRoundTripTest, EveryPixelComesBackUnchanged)
 {
     auto const [path, size] = GetParam();
@@ -186,8 +183,6 @@ INSTANTIATE_TEST_SUITE_P(SizeClasses, TransferRoundTripTest,
                                     std::to_string(size.height);
                          });
 
-namespace transfer_test {
-
 class TextureUploaderTest : public GlTest
 {
 };
@@ -206,8 +201,6 @@ struct PaddedFrame
     int stride;
     std::vector<char> bytes;
 };
-
-} // namespace transfer_test
 
 TEST_F(TextureUploaderTest, RowStrideWiderThanThePixelsCopiesOnlyThePixels)
 {
@@ -293,13 +286,9 @@ TEST_F(TextureUploaderTest, RefusesWhatItCannotUpload)
     EXPECT_EQ(texture.allocatedSize(), QSize(-1, -1)) << "nothing was specified";
 }
 
-namespace transfer_test {
-
 class ImageUploaderTest : public GlTest
 {
 };
-
-} // namespace transfer_test
 
 TEST_F(ImageUploaderTest, ImagesOfAnyFormatBecomeRgbaTexturesTopRowFirst)
 {
@@ -361,13 +350,9 @@ TEST_F(ImageUploaderTest, FilesAndColours)
     EXPECT_EQ(takeErrors(), 0u);
 }
 
-namespace transfer_test {
-
 class PBOImageUploaderTest : public GlTest
 {
 };
-
-} // namespace transfer_test
 
 TEST_F(PBOImageUploaderTest, TwoBuffersTakeTurns)
 {
@@ -439,8 +424,6 @@ TEST_F(PBOImageUploaderTest, TextureStorageFollowsTheImageSize)
     EXPECT_EQ(takeErrors(), 0u);
 }
 
-namespace transfer_test {
-
 class ImageDownloaderTest : public GlTest
 {
 protected:
@@ -457,8 +440,6 @@ protected:
 
     static int levelOf(QImage const& image) { return image.isNull() ? -1 : qRed(image.pixel(0, 0)); }
 };
-
-} // namespace transfer_test
 
 TEST_F(ImageDownloaderTest, RingOfThreeCopiesTheFrameStartedTwoDownloadsEarlier)
 {
@@ -569,13 +550,9 @@ TEST_F(ImageDownloaderTest, OneChannelTexturesComeBackAsBgra)
     EXPECT_EQ(takeErrors(), 0u);
 }
 
-namespace transfer_test {
-
 class PixelDownloaderTest : public GlTest
 {
 };
-
-} // namespace transfer_test
 
 TEST_F(PixelDownloaderTest, EachCallAnswersThePixelItIsAskedFor)
 {
@@ -619,3 +596,5 @@ TEST_F(PixelDownloaderTest, OutsideTheTextureIsOpaqueBlackWithoutARead)
     EXPECT_EQ(pixels.getPixel(QPoint(3, 2), &texture), QColor(255, 255, 255, 255)) << "through the given framebuffer";
     EXPECT_EQ(takeErrors(), 0u);
 }
+
+} // namespace transfer_test
