@@ -1,0 +1,122 @@
+#include "libcore/video/gl/context_registry.h"
+
+#include "libcore/video/gl/functions.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace core::gl {
+
+namespace {
+
+// The registry of the process, between initialize() and deinitialize().
+class ContextRegistry
+{
+public:
+    ~ContextRegistry() { qDeleteAll(m_functions); }
+
+    Functions* functions(QOpenGLContext* context)
+    {
+        QMutexLocker lock(&m_functionsLock);
+        Functions*& table = m_functions[context];
+        if (!table)
+            table = new Functions(context);
+        return table;
+    }
+
+    void freeFunctions(QOpenGLContext* context)
+    {
+        Functions* table = nullptr;
+        {
+            QMutexLocker lock(&m_functionsLock);
+            table = m_functions.take(context);
+        }
+        delete table;
+    }
+
+    void setContext(QThread* thread, OffscreenContext* context)
+    {
+        QMutexLocker lock(&m_contextsLock);
+        m_contexts[thread] = context;
+    }
+
+    void removeContext(QThread* thread)
+    {
+        QMutexLocker lock(&m_contextsLock);
+        m_contexts.remove(thread);
+    }
+
+    OffscreenContext* context(QThread* thread)
+    {
+        QMutexLocker lock(&m_contextsLock);
+        return m_contexts.value(thread, nullptr);
+    }
+
+private:
+    QMutex m_functionsLock;
+    QMap<QOpenGLContext*, Functions*> m_functions;
+    QMutex m_contextsLock;
+    QMap<QThread*, OffscreenContext*> m_contexts;
+};
+
+ContextRegistry* registry = nullptr;
+
+} // namespace
+
+void initialize()
+{
+    if (!registry)
+        registry = new ContextRegistry;
+}
+
+void deinitialize()
+{
+    delete registry;
+    registry = nullptr;
+}
+
+Functions* getFunctions(QOpenGLContext* context)
+{
+    if (!context || !registry)
+        return nullptr;
+    return registry->functions(context);
+}
+
+void freeFunctions(QOpenGLContext* context)
+{
+    if (registry)
+        registry->freeFunctions(context);
+}
+
+void registerContext(OffscreenContext* context, QThread* thread)
+{
+    if (registry)
+        registry->setContext(thread, context);
+}
+
+void unregisterContext(QThread* thread)
+{
+    if (registry)
+        registry->removeContext(thread);
+}
+
+OffscreenContext* currentContext(QThread* thread)
+{
+    return registry ? registry->context(thread) : nullptr;
+}
+
+OffscreenContext* uiSharedContext()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    return application ? currentContext(application->thread()) : nullptr;
+}
+
+OpenGLInfo openglInfo()
+{
+    return OpenGLInfo{};
+}
+
+} // namespace core::gl

@@ -1,0 +1,69 @@
+#include "libcore/video/gl/fence.h"
+
+#include "libcore/video/gl/context_registry.h"
+#include "libcore/video/gl/functions.h"
+
+#include <QOpenGLContext>
+#include <QThread>
+
+namespace core::gl {
+
+namespace {
+
+bool signalled(GLenum result)
+{
+    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+}
+
+} // namespace
+
+Fence::Fence() : m_functions(getFunctions(QOpenGLContext::currentContext()))
+{
+    if (!m_functions)
+        return;
+    m_sync = m_functions->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_waitedNs = 0;
+    m_functions->glFlush();
+}
+
+Fence::~Fence()
+{
+    if (m_sync && m_functions)
+        m_functions->glDeleteSync(m_sync);
+}
+
+bool Fence::isReady() const
+{
+    if (!m_sync)
+        return true;
+    return signalled(m_functions->glClientWaitSync(m_sync, GL_SYNC_FLUSH_COMMANDS_BIT, 0));
+}
+
+bool Fence::waitSync(unsigned long long timeoutNs, unsigned flags) const
+{
+    if (!m_sync)
+        return true;
+    return signalled(m_functions->glClientWaitSync(m_sync, flags, timeoutNs));
+}
+
+bool Fence::sleepSync(unsigned long long timeoutNs, unsigned flags) const
+{
+    unsigned long long waited = 0;
+    bool ready = !m_sync;
+    while (!ready && waited < timeoutNs) {
+        if (signalled(m_functions->glClientWaitSync(m_sync, flags, 0))) {
+            ready = true;
+            break;
+        }
+        QThread::msleep(1);
+        waited += 1000000ULL;
+    }
+    // One more look once the time is up, so that work finished during the last sleep (or a zero timeout on
+    // finished work) counts as done: a fence reports whether it has signalled, not whether it had at once.
+    if (!ready)
+        ready = signalled(m_functions->glClientWaitSync(m_sync, flags, 0));
+    m_waitedNs = waited;
+    return ready;
+}
+
+} // namespace core::gl
