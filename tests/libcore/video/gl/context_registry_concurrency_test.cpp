@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 VZ_USE_TEST_MAIN(core_application);
@@ -27,10 +28,11 @@ TEST(ContextRegistryConcurrencyTest, ThreadsRegisterAndLookUpTheirOwnEntriesSide
         contexts.push_back(std::make_unique<core::gl::OffscreenContext>(QString::number(i)));
 
     std::atomic<int> wrong{0};
-    std::vector<std::unique_ptr<QThread>> threads;
+    // std::thread, whose join ThreadSanitizer sees; each still has a QThread of its own for the registry.
+    std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
         core::gl::OffscreenContext* own = contexts[std::size_t(i)].get();
-        threads.emplace_back(QThread::create([own, &wrong] {
+        threads.emplace_back([own, &wrong] {
             QThread* self = QThread::currentThread();
             for (int round = 0; round < rounds; ++round) {
                 core::gl::registerContext(own, self);
@@ -45,12 +47,10 @@ TEST(ContextRegistryConcurrencyTest, ThreadsRegisterAndLookUpTheirOwnEntriesSide
                 if (core::gl::currentContext(self) != nullptr)
                     ++wrong;
             }
-        }));
+        });
     }
     for (auto& thread : threads)
-        thread->start();
-    for (auto& thread : threads)
-        EXPECT_TRUE(thread->wait(30000));
+        thread.join();
     EXPECT_EQ(wrong.load(), 0);
     core::gl::deinitialize();
 }
