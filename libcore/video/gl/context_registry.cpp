@@ -1,5 +1,6 @@
 #include "libcore/video/gl/context_registry.h"
 
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/gl/functions.h"
 
 #include <QCoreApplication>
@@ -12,15 +13,34 @@ namespace core::gl {
 
 namespace {
 
+// A QMutexLocker that also tells ThreadSanitizer of the hand-over, which happens inside Qt where it cannot see.
+class RegistryLock
+{
+public:
+    explicit RegistryLock(QMutex* mutex) : m_locker(mutex), m_mutex(mutex) { misc::tsan::acquire(m_mutex); }
+    ~RegistryLock() { misc::tsan::release(m_mutex); }
+
+    RegistryLock(RegistryLock const&) = delete;
+    RegistryLock& operator=(RegistryLock const&) = delete;
+
+private:
+    QMutexLocker m_locker;
+    QMutex* m_mutex;
+};
+
 // The registry of the process, between initialize() and deinitialize().
 class ContextRegistry
 {
 public:
-    ~ContextRegistry() { qDeleteAll(m_functions); }
+    ~ContextRegistry()
+    {
+        RegistryLock lock(&m_functionsLock);
+        qDeleteAll(m_functions);
+    }
 
     Functions* functions(QOpenGLContext* context)
     {
-        QMutexLocker lock(&m_functionsLock);
+        RegistryLock lock(&m_functionsLock);
         Functions*& table = m_functions[context];
         if (!table)
             table = new Functions(context);
@@ -31,7 +51,7 @@ public:
     {
         Functions* table = nullptr;
         {
-            QMutexLocker lock(&m_functionsLock);
+            RegistryLock lock(&m_functionsLock);
             table = m_functions.take(context);
         }
         delete table;
@@ -39,19 +59,19 @@ public:
 
     void setContext(QThread* thread, OffscreenContext* context)
     {
-        QMutexLocker lock(&m_contextsLock);
+        RegistryLock lock(&m_contextsLock);
         m_contexts[thread] = context;
     }
 
     void removeContext(QThread* thread)
     {
-        QMutexLocker lock(&m_contextsLock);
+        RegistryLock lock(&m_contextsLock);
         m_contexts.remove(thread);
     }
 
     OffscreenContext* context(QThread* thread)
     {
-        QMutexLocker lock(&m_contextsLock);
+        RegistryLock lock(&m_contextsLock);
         return m_contexts.value(thread, nullptr);
     }
 
