@@ -33,7 +33,7 @@ void setUnplacedPositions(Sprite& sprite)
 }
 
 // A texture coordinate of a span that may be empty: an empty texture shows nothing, never NaN.
-double ratio(double part, double whole)
+double spanFraction(double part, double whole)
 {
     return whole != 0.0 ? part / whole : 0.0;
 }
@@ -87,10 +87,10 @@ QRectF SpriteFactory::calculateScreenRect() const
 
 void SpriteFactory::calculateTextureRect(Point& p0, Point& p1, Point& p2, Point& p3) const
 {
-    double const sL = ratio(m_cropRect.x() - m_textureRect.x(), m_textureRect.width());
-    double const sR = sL + ratio(m_cropRect.width(), m_textureRect.width());
-    double const tT = ratio(m_cropRect.y() - m_textureRect.y(), m_textureRect.height());
-    double const tB = tT + ratio(m_cropRect.height(), m_textureRect.height());
+    double const sL = spanFraction(m_cropRect.x() - m_textureRect.x(), m_textureRect.width());
+    double const sR = sL + spanFraction(m_cropRect.width(), m_textureRect.width());
+    double const tT = spanFraction(m_cropRect.y() - m_textureRect.y(), m_textureRect.height());
+    double const tB = tT + spanFraction(m_cropRect.height(), m_textureRect.height());
 
     Point lb{float(sL), float(tB)};
     Point rb{float(sR), float(tB)};

@@ -82,7 +82,7 @@ QImage quadrants()
     return image;
 }
 
-QImage filled(int width, int height, QRgb rgba)
+QImage solidPicture(int width, int height, QRgb rgba)
 {
     // Straight (not premultiplied) bytes R, G, B, A: what the main program premultiplies.
     QImage image(width, height, QImage::Format_RGBA8888);
@@ -98,7 +98,7 @@ QImage filled(int width, int height, QRgb rgba)
     return image;
 }
 
-std::string describe(QRgb c)
+std::string rgbaText(QRgb c)
 {
     return "(" + std::to_string(qRed(c)) + ", " + std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ", " +
            std::to_string(qAlpha(c)) + ")";
@@ -109,8 +109,8 @@ testing::AssertionResult pixelNear(QImage const& image, QPoint const& at, QRgb e
     QRgb const c = image.pixel(at);
     if (std::abs(qRed(c) - qRed(expected)) > tolerance || std::abs(qGreen(c) - qGreen(expected)) > tolerance ||
         std::abs(qBlue(c) - qBlue(expected)) > tolerance || std::abs(qAlpha(c) - qAlpha(expected)) > tolerance) {
-        return testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") is " << describe(c)
-                                           << ", expected " << describe(expected);
+        return testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") is " << rgbaText(c)
+                                           << ", expected " << rgbaText(expected);
     }
     return testing::AssertionSuccess();
 }
@@ -289,7 +289,7 @@ TEST_F(PainterTest, OutRectsAndTheUntouchedRest)
     Painter painter(m_readFramebuffer.get());
 
     // 200 x 100 into (10.4, 20.6, 100, 50) of 1280 x 720: rounded edges, far edges inclusive.
-    auto const wide = upload(filled(200, 100, kRed));
+    auto const wide = upload(solidPicture(200, 100, kRed));
     auto const big = target(1280, 720);
     QRect out;
     painter.drawFrame(big.get(), wide.get(), QRectF(10.4, 20.6, 100, 50), QRectF(0, 0, 200, 100), LayerTransform{},
@@ -325,7 +325,7 @@ TEST_F(PainterTest, TexturePainterFitsSamplesAndDrawsNoiseForNone)
     TexturePainter painter(layer.get());
 
     // 640 x 480 into 1280 x 720 keeps its aspect: (160, 0, 960, 720).
-    auto sample = std::make_shared<core::media::TextureSample>(upload(filled(640, 480, kBlue)).release(), true);
+    auto sample = std::make_shared<core::media::TextureSample>(upload(solidPicture(640, 480, kBlue)).release(), true);
     sample->texture()->setSize(640, 480);
     QRect out;
     painter.drawSample(QRectF(0, 0, 1280, 720), sample, &out);
@@ -341,7 +341,7 @@ TEST_F(PainterTest, TexturePainterFitsSamplesAndDrawsNoiseForNone)
     painter.save();
     painter.setOpacity(0.1f);
     painter.restore();
-    auto const cpuFrame = std::make_shared<core::media::ImageSample>(filled(64, 64, kGreen));
+    auto const cpuFrame = std::make_shared<core::media::ImageSample>(solidPicture(64, 64, kGreen));
     painter.drawSample(QRectF(0, 0, 1280, 720), cpuFrame, &untouched);
     EXPECT_EQ(untouched, QRect(1, 2, 3, 4));
     EXPECT_EQ(readBack(layer.get()), image);
@@ -367,7 +367,7 @@ TEST_F(PainterTest, TexturePainterFitsSamplesAndDrawsNoiseForNone)
 TEST_F(PainterTest, BlendsPremultipliedAndClearsOnce)
 {
     Painter painter(m_readFramebuffer.get());
-    auto const halfRed = upload(filled(16, 16, qRgba(255, 0, 0, 128)));
+    auto const halfRed = upload(solidPicture(16, 16, qRgba(255, 0, 0, 128)));
     auto const canvas = target(16, 16, QColor(0, 0, 255, 255));
 
     // Half red over opaque blue: 0.502 red, 0.498 of the blue left.
@@ -380,14 +380,14 @@ TEST_F(PainterTest, BlendsPremultipliedAndClearsOnce)
     EXPECT_TRUE(pixelNear(readBack(canvas.get()), {8, 8}, qRgba(192, 0, 63, 255)));
 
     // A fully transparent source leaves the target as it was.
-    auto const clear = upload(filled(16, 16, qRgba(255, 255, 255, 0)));
+    auto const clear = upload(solidPicture(16, 16, qRgba(255, 255, 255, 0)));
     painter.drawFrame(canvas.get(), clear.get(), QRectF(0, 0, 16, 16), QRectF(0, 0, 16, 16), LayerTransform{});
     EXPECT_TRUE(pixelNear(readBack(canvas.get()), {8, 8}, qRgba(192, 0, 63, 255)));
 
     // Marked again, the target is cleared to its colour before the next draw, here into its left half only.
     canvas->setClearColor(QColor(0, 255, 0, 255));
     canvas->setNeedClearing(true);
-    auto const opaque = upload(filled(8, 16, kWhite));
+    auto const opaque = upload(solidPicture(8, 16, kWhite));
     painter.drawFrame(canvas.get(), opaque.get(), QRectF(0, 0, 8, 16), QRectF(0, 0, 8, 16), LayerTransform{});
     QImage const image = readBack(canvas.get());
     EXPECT_TRUE(pixelNear(image, {4, 8}, kWhite));
@@ -488,7 +488,7 @@ TEST_F(PainterTest, FilterFunctionsComposeIntoBothMainPrograms)
     Painter painter(m_readFramebuffer.get());
 
     // White at half gain, plus 200 / 1000 on red from the drawing width: (0.7, 0.5, 0.5).
-    auto const white = upload(filled(16, 16, kWhite));
+    auto const white = upload(solidPicture(16, 16, kWhite));
     auto const canvas = target(400, 100);
     painter.drawFrame(canvas.get(), white.get(), QRectF(0, 0, 200, 100), QRectF(0, 0, 16, 16), transform);
     EXPECT_TRUE(pixelNear(readBack(canvas.get()), {100, 50}, qRgba(179, 128, 128, 255)));
