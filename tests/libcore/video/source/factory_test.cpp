@@ -24,6 +24,7 @@
 #include "libcore/video/source/source.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@
 #include <memory>
 #include <set>
 #include <string>
+
+// An image source decodes on the global thread pool; the application waits for that work when it ends.
+VZ_USE_TEST_MAIN(core_application);
 
 namespace {
 
