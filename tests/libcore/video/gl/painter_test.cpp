@@ -26,7 +26,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSurfaceFormat>
 #include <QThread>
 
 #include <algorithm>
@@ -35,20 +34,7 @@
 #include <string>
 #include <vector>
 
-VZ_TEST_MAIN(gl_painter_application)
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    core::gl::initialize();
-    int const result = RUN_ALL_TESTS();
-    core::gl::deinitialize();
-    return result;
-}
+VZ_USE_TEST_MAIN(gl_application);
 
 namespace {
 
