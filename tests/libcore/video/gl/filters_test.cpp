@@ -635,8 +635,8 @@ TEST_F(FilterPictureTest, RoundedCornersMatchAnAntialiasedRoundedRect)
                 partial += a > 0 && a < 255;
             }
         }
-        // Sampled at pixel centres against area coverage: the two differ on the curve by under half a level.
-        EXPECT_LE(worst, 100) << c.radius;
+        // A ramp sampled at pixel centres against area coverage: they differ on the curve only, by under a fifth.
+        EXPECT_LE(worst, 48) << c.radius;
         EXPECT_EQ(qAlpha(gpu.pixel(48, 24)), 255);
         if (c.radius == 0.0f) {
             EXPECT_EQ(partial, 0);
