@@ -17,6 +17,7 @@
 #include "libcore/video/gl/transfer/texture_uploader.h"
 #include "libcore/video/i_painter.h"
 
+#include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -207,24 +208,5 @@ void printRatios(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    int applicationArgc = 1;
-    QGuiApplication application(applicationArgc, argv);
-    core::gl::initialize();
-    core::gl::Factory::install();
-    int result = 1;
-    {
-        core::gl::OffscreenContext shared(QStringLiteral("UI Shared"));
-        if (!shared.create(static_cast<QOpenGLContext*>(nullptr)) || !shared.makeCurrent()) {
-            std::fprintf(stderr, "No OpenGL context (run under a display with OpenGL, e.g. xvfb-run)\n");
-        } else {
-            core::gl::registerContext(&shared, QThread::currentThread());
-            context = &shared;
-            std::printf("GL_RENDERER: %s\n", qPrintable(shared.functions()->glGetString(GL_RENDERER)));
-            result = bench::runBenchmarks(argc, argv, printRatios);
-            context = nullptr;
-        }
-        core::gl::unregisterContext(QThread::currentThread());
-    }
-    core::gl::deinitialize();
-    return result;
+    return bench::runGlBenchmarks(argc, argv, context, printRatios);
 }
