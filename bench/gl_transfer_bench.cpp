@@ -17,6 +17,7 @@
 #include "libcore/video/gl/transfer/texture_uploader.h"
 #include "libcore/video/i_painter.h"
 
+#include "bench/frame_baseline.h"
 #include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
@@ -46,14 +47,7 @@ core::gl::OffscreenContext* context = nullptr;
 
 QImage randomFrame(std::uint32_t seed)
 {
-    QImage image(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t state = seed;
-    auto* const bytes = image.bits();
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = static_cast<std::uint8_t>(state >> 24);
-    }
-    return image;
+    return bench::randomFrame(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied, seed);
 }
 
 // A texture holding a frame already, for the read-backs.
@@ -71,15 +65,7 @@ void waitForGpu()
 
 void BM_Memcpy(benchmark::State& state)
 {
-    QImage const source = randomFrame(1);
-    QImage target(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
-    target.fill(0);
-    std::size_t const bytes = std::size_t(source.sizeInBytes());
-    for (auto _ : state) {
-        std::memcpy(target.bits(), source.constBits(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    bench::copyFrames(state, frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
 }
 
 // glTexSubImage2D from main memory, as the image source and the converters upload.
