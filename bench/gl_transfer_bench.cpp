@@ -17,6 +17,8 @@
 #include "libcore/video/gl/transfer/texture_uploader.h"
 #include "libcore/video/i_painter.h"
 
+#include "bench/frame_baseline.h"
+#include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -45,14 +47,7 @@ core::gl::OffscreenContext* context = nullptr;
 
 QImage randomFrame(std::uint32_t seed)
 {
-    QImage image(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t state = seed;
-    auto* const bytes = image.bits();
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = static_cast<std::uint8_t>(state >> 24);
-    }
-    return image;
+    return bench::randomFrame(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied, seed);
 }
 
 // A texture holding a frame already, for the read-backs.
@@ -70,15 +65,7 @@ void waitForGpu()
 
 void BM_Memcpy(benchmark::State& state)
 {
-    QImage const source = randomFrame(1);
-    QImage target(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
-    target.fill(0);
-    std::size_t const bytes = std::size_t(source.sizeInBytes());
-    for (auto _ : state) {
-        std::memcpy(target.bits(), source.constBits(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    bench::copyFrames(state, frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
 }
 
 // glTexSubImage2D from main memory, as the image source and the converters upload.
@@ -207,24 +194,5 @@ void printRatios(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    int applicationArgc = 1;
-    QGuiApplication application(applicationArgc, argv);
-    core::gl::initialize();
-    core::gl::Factory::install();
-    int result = 1;
-    {
-        core::gl::OffscreenContext shared(QStringLiteral("UI Shared"));
-        if (!shared.create(static_cast<QOpenGLContext*>(nullptr)) || !shared.makeCurrent()) {
-            std::fprintf(stderr, "No OpenGL context (run under a display with OpenGL, e.g. xvfb-run)\n");
-        } else {
-            core::gl::registerContext(&shared, QThread::currentThread());
-            context = &shared;
-            std::printf("GL_RENDERER: %s\n", qPrintable(shared.functions()->glGetString(GL_RENDERER)));
-            result = bench::runBenchmarks(argc, argv, printRatios);
-            context = nullptr;
-        }
-        core::gl::unregisterContext(QThread::currentThread());
-    }
-    core::gl::deinitialize();
-    return result;
+    return bench::runGlBenchmarks(argc, argv, context, printRatios);
 }

@@ -12,6 +12,7 @@
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 
+#include "bench/frame_baseline.h"
 #include "bench/timing_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -71,30 +72,10 @@ QImage outputFrame()
     return image;
 }
 
-QImage randomFrame(std::uint32_t seed)
-{
-    QImage image(frameWidth, frameHeight, QImage::Format_ARGB32);
-    std::uint32_t state = seed;
-    auto* const bytes = image.bits();
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = std::uint8_t(state >> 24);
-    }
-    return image;
-}
-
 // The baseline: the 8,294,400 bytes of one ARGB32 frame copied into another.
 void BM_Memcpy(benchmark::State& state)
 {
-    QImage const source = randomFrame(1);
-    QImage target(frameWidth, frameHeight, QImage::Format_ARGB32);
-    target.fill(0);
-    std::size_t const bytes = std::size_t(source.sizeInBytes());
-    for (auto _ : state) {
-        std::memcpy(target.bits(), source.constBits(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    bench::copyFrames(state, frameWidth, frameHeight, QImage::Format_ARGB32);
 }
 
 // A painter per frame, as the video thread makes one per pass over a layer.

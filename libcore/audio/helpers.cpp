@@ -47,6 +47,19 @@ void fill(float* destination, unsigned int frameCount, unsigned int channelCount
     std::fill_n(destination, count, value);
 }
 
+void scale(float const* source, float* destination, unsigned int frameCount, unsigned int channelCount, float factor)
+{
+    std::size_t const count = valueCount(frameCount, channelCount);
+    if (count == 0) {
+        return;
+    }
+    requireBuffer(source, "source");
+    requireBuffer(destination, "destination");
+    for (std::size_t i = 0; i < count; ++i) {
+        destination[i] = source[i] * factor;
+    }
+}
+
 void combine(float* output, float const* first, float const* second, unsigned int frameCount, unsigned int channelCount,
              float firstWeight, float secondWeight)
 {

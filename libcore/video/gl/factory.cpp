@@ -2,6 +2,7 @@
 
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/bindable.h"
+#include "libcore/video/gl/blur_painter.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/painter/texture_painter.h"
@@ -9,6 +10,7 @@
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/pixel_downloader.h"
+#include "libcore/video/gl/transitions/transition_renderer.h"
 
 #include <QSize>
 
@@ -40,11 +42,9 @@ video::render::IImageUploader* Factory::createUploader() const
     return new PBOImageUploader(glContext()->functions(), 1);
 }
 
-// The transition renderers, the blur painter and the layer transform are not part of the back-end yet: callers get
-// null.
 video::render::ITransitionRenderer* Factory::createTransitionRenderer() const
 {
-    return nullptr;
+    return new TransitionRenderer();
 }
 
 media::IVideoSample* Factory::createSample(unsigned int width, unsigned int height, char const* data) const
@@ -66,8 +66,10 @@ video::IPainter* Factory::createPainter(media::ITexture* texture) const
 
 video::render::IBlurPainter* Factory::createBlurPainter() const
 {
-    return nullptr;
+    return new BlurPainter(this);
 }
+
+// The layer transform and the per-format converters are not part of the back-end yet: callers get null.
 
 std::shared_ptr<video::render::IGpuLayerTransform> Factory::createGpuLayerTransform(video::render::IContext*) const
 {

@@ -29,6 +29,7 @@ public:
     video::render::IPixelDownloader* createPixelDownloader() const override;
     // A core::gl::PBOImageUploader on the context's function table with one buffer.
     video::render::IImageUploader* createUploader() const override;
+    // A core::gl::TransitionRenderer on the current context; the program must link the shader resources.
     video::render::ITransitionRenderer* createTransitionRenderer() const override;
     // A texture sample that owns its texture (GL_RGBA). Without data the texture gets its OpenGL object and
     // storage from the first painter that binds it.
@@ -37,6 +38,7 @@ public:
     // A core::gl::TexturePainter drawing into texture, which must be a core::gl::Texture. The program must link
     // the shader resources (vz_resources_shaders).
     video::IPainter* createPainter(media::ITexture* texture) const override;
+    // A core::gl::BlurPainter on the current context; the program must link the shader resources.
     video::render::IBlurPainter* createBlurPainter() const override;
     std::shared_ptr<video::render::IGpuLayerTransform>
     createGpuLayerTransform(video::render::IContext* context) const override;

@@ -529,9 +529,7 @@ void Player::readAudio(float* buffer, unsigned int frames)
         audio::helpers::fill(buffer, frames, 2, 0.0f);
         return;
     }
-    float const volume = d->volume.load();
-    for (std::size_t i = 0, count = std::size_t(frames) * 2; i < count; ++i)
-        buffer[i] *= volume;
+    audio::helpers::scale(buffer, buffer, frames, 2, d->volume.load());
 }
 
 // ---- Persistence ----------------------------------------------------------------------------------------------

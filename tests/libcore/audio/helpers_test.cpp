@@ -47,6 +47,23 @@ TEST(AudioHelpers, FillWritesFramesTimesChannels)
     EXPECT_EQ(buffer[12], -1.0f);
 }
 
+TEST(AudioHelpers, ScaleMultipliesFramesTimesChannelsAlsoInPlace)
+{
+    std::vector<float> const source = {1.0f, -0.5f, 0.25f, 2.0f, 7.0f};
+    std::vector<float> destination(5, 9.0f);
+    helpers::scale(source.data(), destination.data(), 2, 2, 1.5f);
+    std::vector<float> const expected = {1.5f, -0.75f, 0.375f, 3.0f, 9.0f};
+    for (std::size_t i = 0; i < destination.size(); ++i) {
+        EXPECT_FLOAT_EQ(destination[i], expected[i]) << i;
+    }
+
+    // A player scales its sound where it lies.
+    std::vector<float> inPlace = source;
+    helpers::scale(inPlace.data(), inPlace.data(), 5, 1, -2.0f);
+    EXPECT_FLOAT_EQ(inPlace[0], -2.0f);
+    EXPECT_FLOAT_EQ(inPlace[4], -14.0f);
+}
+
 TEST(AudioHelpers, CombineWeighsBothInputs)
 {
     std::vector<float> const first = {1.0f, -1.0f, 0.5f, 0.0f};
@@ -72,12 +89,15 @@ TEST(AudioHelpers, NullBuffersAreRefusedOnlyWhenThereIsWork)
     EXPECT_THROW(helpers::copy(nullptr, &sample, 1, 1), std::invalid_argument);
     EXPECT_THROW(helpers::copy(&value, nullptr, 1, 1), std::invalid_argument);
     EXPECT_THROW(helpers::fill(nullptr, 1, 2, 0.0f), std::invalid_argument);
+    EXPECT_THROW(helpers::scale(nullptr, &value, 1, 1, 1.0f), std::invalid_argument);
+    EXPECT_THROW(helpers::scale(&value, nullptr, 1, 1, 1.0f), std::invalid_argument);
     EXPECT_THROW(helpers::combine(&value, nullptr, &value, 1, 1, 1.0f, 1.0f), std::invalid_argument);
     EXPECT_THROW(helpers::combine(&value, &value, nullptr, 1, 1, 1.0f, 1.0f), std::invalid_argument);
     EXPECT_THROW(helpers::combine(nullptr, &value, &value, 1, 1, 1.0f, 1.0f), std::invalid_argument);
 
     EXPECT_NO_THROW(helpers::copy(nullptr, nullptr, 0, 2));
     EXPECT_NO_THROW(helpers::fill(nullptr, 5, 0, 1.0f));
+    EXPECT_NO_THROW(helpers::scale(nullptr, nullptr, 0, 2, 1.0f));
     EXPECT_NO_THROW(helpers::combine(nullptr, nullptr, nullptr, 0, 0, 1.0f, 1.0f));
 }
 

@@ -25,12 +25,6 @@
 #include <cstdint>
 #include <vector>
 
-// The resources' registration, outside any namespace as Qt requires; calling it keeps the linker from dropping it.
-static void initImageConverterResources()
-{
-    Q_INIT_RESOURCE(image_converter);
-}
-
 namespace core::gl {
 
 namespace {
@@ -270,7 +264,6 @@ void ImageConverter::init()
         return;
     }
     d->functions = functions;
-    initImageConverterResources();
     int const count = d->inputCount();
     d->samplerLocations.assign(std::size_t(count), -1);
     d->buildProgram();

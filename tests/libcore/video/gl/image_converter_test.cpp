@@ -3,6 +3,7 @@
 // render task thread converting through it.
 
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/gl/fence.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/render_engine.h"
 #include "libcore/video/render/i_upload_frame.h"
