@@ -709,4 +709,33 @@ TEST_F(ConverterTaskThreadTest, ConvertsQueuedFramesOnItsOwnContextInOrder)
     EXPECT_TRUE(manager.removeQueueAsync(queue));
 }
 
+// A converted sample may be held after the render task thread and its context are gone (a preview keeps its last
+// picture): its fence then answers, and is deleted, through the context current where it is used.
+TEST_F(ConverterTaskThreadTest, ConvertedSampleOutlivesItsTaskManager)
+{
+    QSize const size(32, 16);
+    Made const made = yuvCase(size, "uyvy422");
+    std::shared_ptr<core::media::IVideoSample> survivor = textureSample();
+    {
+        core::gl::RenderEngine engine(shared());
+        KeepingCallback callback;
+        core::video::render::TaskManager manager(&engine);
+        unsigned long const queue = manager.prepareQueue(&callback);
+        ASSERT_TRUE(manager.uploadFrame(std::make_shared<BytesFrame>(PixelFormat::UYVY, size, made.frame, 64), survivor,
+                                        queue));
+        ASSERT_TRUE(manager.completeQueue(queue));
+        ASSERT_TRUE(callback.waitFor(1, 1));
+        callback.take();
+        EXPECT_TRUE(manager.removeQueueAsync(queue));
+    }
+    QSharedPointer<core::gl::Fence> const fence = textureOf(*survivor).getFence();
+    ASSERT_NE(fence, nullptr);
+    EXPECT_TRUE(fence->isReady());
+    auto const view = [&](QByteArray const& bytes) {
+        return test_support::packedPlane(bytes, size.width() * 4, size.height());
+    };
+    EXPECT_TRUE(test_support::planesMatch(view(rgbaOf(*survivor)), view(made.reference), "RGBA", {2}));
+    survivor.reset();
+}
+
 } // namespace image_converter_test
