@@ -3,6 +3,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/bindable.h"
 #include "libcore/video/gl/blur_painter.h"
+#include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/painter/texture_painter.h"
 #include "libcore/video/gl/texture.h"
@@ -75,10 +76,12 @@ std::shared_ptr<video::render::IGpuLayerTransform> Factory::createGpuLayerTransf
     return {};
 }
 
-video::render::IConverter* Factory::createImageConverter(video::render::IContext*, media::PixelFormat,
-                                                         media::YUVColorSpace, media::IVideoSampleCallback*) const
+// The OpenGL converter hands its outputs back through checkUploaded(), so it needs no callback.
+video::render::IConverter* Factory::createImageConverter(video::render::IContext*, media::PixelFormat format,
+                                                         media::YUVColorSpace colorSpace,
+                                                         media::IVideoSampleCallback*) const
 {
-    return nullptr;
+    return getImageConverter(format, colorSpace);
 }
 
 std::shared_ptr<Texture> Factory::createTexture(QSize const& size, unsigned int format, unsigned int pixelType,

@@ -15,35 +15,46 @@ bool signalled(GLenum result)
     return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
 }
 
+Functions* currentFunctions()
+{
+    return getFunctions(QOpenGLContext::currentContext());
+}
+
+// Not ready when no context is current: the question cannot be asked of the GPU then.
+bool waitOn(GLsync sync, unsigned flags, unsigned long long timeoutNs)
+{
+    Functions* const functions = currentFunctions();
+    return functions && signalled(functions->glClientWaitSync(sync, flags, timeoutNs));
+}
+
 } // namespace
 
-Fence::Fence() : m_functions(getFunctions(QOpenGLContext::currentContext()))
+Fence::Fence()
 {
-    if (!m_functions)
+    Functions* const functions = currentFunctions();
+    if (!functions)
         return;
-    m_sync = m_functions->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_sync = functions->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     m_waitedNs = 0;
-    m_functions->glFlush();
+    functions->glFlush();
 }
 
 Fence::~Fence()
 {
-    if (m_sync && m_functions)
-        m_functions->glDeleteSync(m_sync);
+    if (!m_sync)
+        return;
+    if (Functions* const functions = currentFunctions())
+        functions->glDeleteSync(m_sync);
 }
 
 bool Fence::isReady() const
 {
-    if (!m_sync)
-        return true;
-    return signalled(m_functions->glClientWaitSync(m_sync, GL_SYNC_FLUSH_COMMANDS_BIT, 0));
+    return !m_sync || waitOn(m_sync, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
 }
 
 bool Fence::waitSync(unsigned long long timeoutNs, unsigned flags) const
 {
-    if (!m_sync)
-        return true;
-    return signalled(m_functions->glClientWaitSync(m_sync, flags, timeoutNs));
+    return !m_sync || waitOn(m_sync, flags, timeoutNs);
 }
 
 bool Fence::sleepSync(unsigned long long timeoutNs, unsigned flags) const
@@ -51,7 +62,7 @@ bool Fence::sleepSync(unsigned long long timeoutNs, unsigned flags) const
     unsigned long long waited = 0;
     bool ready = !m_sync;
     while (!ready && waited < timeoutNs) {
-        if (signalled(m_functions->glClientWaitSync(m_sync, flags, 0))) {
+        if (waitOn(m_sync, flags, 0)) {
             ready = true;
             break;
         }
@@ -61,7 +72,7 @@ bool Fence::sleepSync(unsigned long long timeoutNs, unsigned flags) const
     // One more look once the time is up, so that work finished during the last sleep (or a zero timeout on
     // finished work) counts as done: a fence reports whether it has signalled, not whether it had at once.
     if (!ready)
-        ready = signalled(m_functions->glClientWaitSync(m_sync, flags, 0));
+        ready = waitOn(m_sync, flags, 0);
     m_waitedNs = waited;
     return ready;
 }

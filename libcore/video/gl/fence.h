@@ -6,10 +6,11 @@
 
 namespace core::gl {
 
-class Functions;
-
 // A GPU sync object placed after the work issued so far on the current context (which must exist); shared as
 // QSharedPointer<Fence> between the objects whose contents it guards. Without sync objects it counts as ready.
+// Sync objects belong to the share group, so the fence is polled and deleted through whichever context is current
+// then: the context it was made on may be gone by the time the last holder lets go. With no context current it
+// reports not ready, and on destruction leaves the sync object to be freed with the share group.
 class Fence
 {
 public:
@@ -30,7 +31,6 @@ public:
     GLsync sync() const { return m_sync; }
 
 private:
-    Functions* m_functions = nullptr;
     GLsync m_sync = nullptr;
     mutable unsigned long long m_waitedNs = 0;
 };
