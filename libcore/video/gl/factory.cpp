@@ -10,6 +10,7 @@
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/pixel_downloader.h"
 #include "libcore/video/gl/transitions/transition_renderer.h"
+#include "libcore/video/gl/video_layer_painter.h"
 
 #include <QSize>
 
@@ -72,7 +73,7 @@ video::render::IBlurPainter* Factory::createBlurPainter() const
 
 std::shared_ptr<video::render::IGpuLayerTransform> Factory::createGpuLayerTransform(video::render::IContext*) const
 {
-    return {};
+    return std::make_shared<VideoLayerPainter>();
 }
 
 video::render::IConverter* Factory::createImageConverter(video::render::IContext*, media::PixelFormat,
