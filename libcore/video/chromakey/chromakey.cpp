@@ -1,6 +1,7 @@
 #include "libcore/video/chromakey/chromakey.h"
 
 #include "libcore/video/chromakey/i_algorithm_settings.h"
+#include "libcore/video/chromakey/i_gpu_engine.h"
 #include "libcore/video/chromakey/i_setupable.h"
 #include "libcore/video/chromakey/pipette.h"
 
@@ -293,6 +294,35 @@ void Chromakey::requestAutosetup()
 bool Chromakey::isAutosetupRequired() const
 {
     return d->autosetupRequested;
+}
+
+void Chromakey::setCurParams(IGPUEngine* engine) const
+{
+    if (!engine || !d->enabled)
+        return;
+    std::shared_ptr<IAlgorithmSettings> settings;
+    unsigned int radius = 0;
+    {
+        QMutexLocker locker(&d->lock);
+        settings = d->currentSettings();
+        radius = d->blurRadius;
+    }
+    // The painter is called unlocked: a concurrent algorithm change only drops the key's own reference.
+    if (!settings)
+        return;
+    engine->setAlgorithmSettings(*settings);
+    engine->setBlurRadius(radius);
+}
+
+void Chromakey::installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> settings)
+{
+    if (!settings)
+        return;
+    QMutexLocker locker(&d->lock);
+    if (settings->algorithmType() == AlgorithmType::yuv_ellipsoid)
+        d->yuvSettings = std::move(settings);
+    else
+        d->hslSettings = std::move(settings);
 }
 
 Pipette* Chromakey::pipette() const

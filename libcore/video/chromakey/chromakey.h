@@ -11,6 +11,7 @@ class ICore;
 
 namespace core::video::chromakey {
 
+class IGPUEngine;
 class Pipette;
 
 // A layer's chroma key: which algorithm and set-up mode are active, the blur of the key source, the pipette of
@@ -41,6 +42,12 @@ public:
     void requestAutosetup() override;
 
     bool isAutosetupRequired() const;
+    // Hands the current algorithm's settings and the blur radius to a GPU painter; nothing for a null engine, a
+    // disabled key or a key without a settings object.
+    void setCurParams(IGPUEngine* engine) const;
+    // Puts a settings object into the slot of its own algorithm, replacing the one there. The algorithms' settings
+    // classes fill the slots themselves where they are built; this is the entry for any other settings object.
+    void installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> settings);
     Pipette* pipette() const;
     // The background picture's sound; the buffer stays untouched while there is no background video.
     void readAudio(float* buffer, unsigned int frames);

@@ -11,6 +11,7 @@
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/pixel_downloader.h"
 #include "libcore/video/gl/transitions/transition_renderer.h"
+#include "libcore/video/gl/video_layer_painter.h"
 
 #include <QSize>
 
@@ -73,7 +74,7 @@ video::render::IBlurPainter* Factory::createBlurPainter() const
 
 std::shared_ptr<video::render::IGpuLayerTransform> Factory::createGpuLayerTransform(video::render::IContext*) const
 {
-    return {};
+    return std::make_shared<VideoLayerPainter>();
 }
 
 // The OpenGL converter hands its outputs back through checkUploaded(), so it needs no callback.

@@ -40,6 +40,7 @@ public:
     video::IPainter* createPainter(media::ITexture* texture) const override;
     // A core::gl::BlurPainter on the current context; the program must link the shader resources.
     video::render::IBlurPainter* createBlurPainter() const override;
+    // A new core::gl::VideoLayerPainter on the current context.
     std::shared_ptr<video::render::IGpuLayerTransform>
     createGpuLayerTransform(video::render::IContext* context) const override;
     video::render::IConverter* createImageConverter(video::render::IContext* context, media::PixelFormat format,

@@ -7,6 +7,15 @@
 #include <memory>
 
 class QRect;
+class QRectF;
+
+namespace core::video {
+struct Palette;
+}
+
+namespace core::video::chromakey {
+class IChromakey;
+}
 
 namespace core::media {
 class IVideoSample;
@@ -41,11 +50,22 @@ public:
     virtual ~IBlurPainter() = default;
 };
 
-// Draws a layer with its transform, crop and keying on the GPU.
+// The effects a layer's picture gets on the GPU: chroma key, palette, opacity and rounded corners. The layer
+// states them before each draw; disableIfUnused says whether a neutral value switches the effect off.
 class IGpuLayerTransform
 {
 public:
     virtual ~IGpuLayerTransform() = default;
+    virtual void processChromakey(chromakey::IChromakey const& chromakey, bool disableIfUnused) = 0;
+    virtual void processPalette(Palette const& palette, bool disableIfUnused) = 0;
+    // Percent, 100 fully opaque.
+    virtual void processOpacity(int opacity, bool disableIfUnused) = 0;
+    // The radius as a fraction of the shorter half side; the rect in the drawn quad's texture coordinates.
+    virtual void processRoundedCorners(float radius, QRectF rect, bool disableIfUnused) = 0;
+    virtual void disableChromakey() = 0;
+    virtual void disablePalette() = 0;
+    virtual void disableOpacity() = 0;
+    virtual void disableRoundedCorners() = 0;
 };
 
 // Draws a scene transition of the given type between two samples into the target at a progress of 0 to 1.

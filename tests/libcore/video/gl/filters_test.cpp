@@ -22,6 +22,7 @@
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/palette.h"
 
+#include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
@@ -70,25 +71,10 @@ int intUniformValue(FilterFragmentFunc const& func, QString const& name)
     return uniform ? uniform->intValue : -1;
 }
 
-std::string rgbaText(QRgb c)
-{
-    return "(" + std::to_string(qRed(c)) + ", " + std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ", " +
-           std::to_string(qAlpha(c)) + ")";
-}
-
-// Both colours premultiplied, channel by channel.
-testing::AssertionResult colourNear(QRgb actual, QRgb expected, int tolerance)
-{
-    int const worst =
-        std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
-                  std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
-    if (worst > tolerance)
-        return testing::AssertionFailure() << rgbaText(actual) << ", expected " << rgbaText(expected);
-    return testing::AssertionSuccess();
-}
+using gl_pictures::colourNear;
 
 // The filter list a layer hands the painter's own frame function.
-class FilterList : public core::gl::IPainterFilter, public core::gl::IFragmentShaderSource
+class FilterList : public gl_pictures::NoLayerEffects, public core::gl::IFragmentShaderSource
 {
 public:
     core::gl::PainterFunction* drawNoiseFunction() override { return nullptr; }
@@ -127,32 +113,17 @@ protected:
     {
         if (targetSize.isEmpty())
             targetSize = picture.size();
-        QImage const rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-        Texture source(GL_RGBA, 0, true);
-        source.bind();
-        source.loadData(GL_RGBA, rgba.width(), rgba.height(), GL_UNSIGNED_BYTE, rgba.constBits());
-        source.unbind();
-        Texture target(GL_RGBA, 0, true);
-        target.setSize(targetSize.width(), targetSize.height());
-        target.setClearColor(QColor(0, 0, 0, 0));
-        target.setNeedClearing(true);
+        auto const source = gl_pictures::uploadPicture(picture);
+        auto const target = gl_pictures::clearedTarget(targetSize);
 
         FilterList filter;
         filter.list = funcs;
         core::video::LayerTransform transform;
         transform.gpuLayerTransform = &filter;
         core::gl::Painter painter(m_framebuffer.get());
-        painter.drawFrame(&target, &source, QRectF(QPointF(0, 0), QSizeF(targetSize)), QRectF(rgba.rect()), transform);
-
-        QImage image(targetSize, QImage::Format_RGBA8888_Premultiplied);
-        m_framebuffer->bind();
-        m_framebuffer->attachTexture(&target);
-        m_functions->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        m_functions->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        m_framebuffer->detachTexture();
-        m_framebuffer->unbind();
-        EXPECT_EQ(m_functions->glGetError(), GLenum(GL_NO_ERROR));
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        painter.drawFrame(target.get(), source.get(), QRectF(QPointF(0, 0), QSizeF(targetSize)), QRectF(picture.rect()),
+                          transform);
+        return gl_pictures::readTexture(m_functions, m_framebuffer.get(), target.get());
     }
 
     std::unique_ptr<core::gl::OffscreenContext> m_context;

@@ -16,6 +16,7 @@
 #include "libcore/video/gl/uniform.h"
 #include "libcore/video/layer_transform.h"
 
+#include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
@@ -163,7 +164,7 @@ protected:
 };
 
 // A filter whose functions and filter list the test chooses.
-class TestFilter : public IPainterFilter, public IFragmentShaderSource
+class TestFilter : public gl_pictures::NoLayerEffects, public IFragmentShaderSource
 {
 public:
     PainterFunction* drawNoiseFunction() override { return noise; }
