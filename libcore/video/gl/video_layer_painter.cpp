@@ -322,4 +322,6 @@ void VideoLayerPainter::setBlurRadius(unsigned int radius)
     m_framePainter.setBlurRadius(int(std::min<unsigned int>(radius, INT_MAX)));
 }
 
+void VideoLayerChromaKeyBackgroundPainter::processRoundedCorners(float, QRectF, bool) {}
+
 } // namespace core::gl

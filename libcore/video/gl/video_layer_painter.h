@@ -124,7 +124,7 @@ public:
     void processChromakey(video::chromakey::IChromakey const&, bool) override {}
     void processPalette(video::Palette const&, bool) override {}
     void processOpacity(int, bool) override {}
-    void processRoundedCorners(float, QRectF, bool) override {}
+    void processRoundedCorners(float, QRectF, bool) override;
     void disableChromakey() override {}
     void disablePalette() override {}
     void disableOpacity() override {}
