@@ -7,21 +7,26 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace bench {
 
 // The same bytes for the same seed, so that runs compare like with like.
-inline QImage randomFrame(int width, int height, QImage::Format format, std::uint32_t seed)
+inline void fillRandom(std::uint8_t* bytes, std::size_t count, std::uint32_t seed)
 {
-    QImage image(width, height, format);
     std::uint32_t state = seed;
-    auto* const bytes = image.bits();
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         state = state * 1664525u + 1013904223u;
         bytes[i] = std::uint8_t(state >> 24);
     }
+}
+
+inline QImage randomFrame(int width, int height, QImage::Format format, std::uint32_t seed)
+{
+    QImage image(width, height, format);
+    fillRandom(image.bits(), std::size_t(image.sizeInBytes()), seed);
     return image;
 }
 

@@ -5,9 +5,6 @@
 // run.
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
-#include "libcore/video/gl/context_registry.h"
-#include "libcore/video/gl/factory.h"
-#include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/render/cpu_engine.h"
@@ -16,17 +13,18 @@
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/render/i_upload_frame.h"
 
+#include "bench/frame_baseline.h"
+#include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QThread>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -57,12 +55,12 @@ std::shared_ptr<core::media::RawFrameSample> randomFrame(PixelFormat format)
         cpuContext()->factory()->createRawSample(QSize(frameWidth, frameHeight), format));
     std::size_t const pixels = std::size_t(frameWidth) * frameHeight;
     std::size_t const bytes = format == PixelFormat::UYVY ? pixels * 2 : pixels * 3 / 2;
-    auto* const data = static_cast<std::uint8_t*>(frame->pixelBuffer()->data());
-    std::uint32_t state = std::uint32_t(format);
-    for (std::size_t i = 0; i < bytes; ++i) {
-        state = state * 1664525u + 1013904223u;
-        data[i] = static_cast<std::uint8_t>(state >> 24);
+    if (bytes > frame->bufferSize()) {
+        std::fprintf(stderr, "The pixel buffer of a %s frame is smaller than its planes\n",
+                     format == PixelFormat::UYVY ? "UYVY" : "NV12");
+        std::abort();
     }
+    bench::fillRandom(static_cast<std::uint8_t*>(frame->pixelBuffer()->data()), bytes, std::uint32_t(format));
     return frame;
 }
 
@@ -183,24 +181,5 @@ void printFrameRates(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    int applicationArgc = 1;
-    QGuiApplication application(applicationArgc, argv);
-    core::gl::initialize();
-    core::gl::Factory::install();
-    int result = 1;
-    {
-        core::gl::OffscreenContext shared(QStringLiteral("UI Shared"));
-        if (!shared.create(static_cast<QOpenGLContext*>(nullptr)) || !shared.makeCurrent()) {
-            std::fprintf(stderr, "No OpenGL context (run under a display with OpenGL, e.g. xvfb-run)\n");
-        } else {
-            core::gl::registerContext(&shared, QThread::currentThread());
-            glContext = &shared;
-            std::printf("GL_RENDERER: %s\n", qPrintable(shared.functions()->glGetString(GL_RENDERER)));
-            result = bench::runBenchmarks(argc, argv, printFrameRates);
-            glContext = nullptr;
-        }
-        core::gl::unregisterContext(QThread::currentThread());
-    }
-    core::gl::deinitialize();
-    return result;
+    return bench::runGlBenchmarks(argc, argv, glContext, printFrameRates);
 }

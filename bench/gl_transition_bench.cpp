@@ -11,6 +11,7 @@
 #include "libcore/video/gl/transitions/transition_renderer.h"
 #include "libcore/video/transition/drawing.h"
 
+#include "bench/frame_baseline.h"
 #include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
@@ -38,13 +39,8 @@ core::gl::OffscreenContext* context = nullptr;
 
 QImage randomFrame(std::uint32_t seed)
 {
-    QImage image(frameWidth, frameHeight, QImage::Format_RGBA8888);
-    std::uint32_t state = seed;
+    QImage image = bench::randomFrame(frameWidth, frameHeight, QImage::Format_RGBA8888, seed);
     auto* const bytes = image.bits();
-    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = static_cast<std::uint8_t>(state >> 24);
-    }
     // Opaque, as composed scenes are.
     for (qsizetype i = 3; i < image.sizeInBytes(); i += 4)
         bytes[i] = 255;
