@@ -506,6 +506,12 @@ void Layer::trackNativeSize(QSizeF const& sourceSize, QSizeF const& drawnSize)
     refreshNativeSizeWarning();
 }
 
+bool Layer::draw(misc::ThreadContext*, std::shared_ptr<media::IVideoSample> const&, QRectF const&, render::IContext*)
+{
+    // Drawing comes with the drawing resources; until then the layer draws nothing.
+    return false;
+}
+
 void Layer::readAudio(float* buffer, unsigned int frames)
 {
     d->player.readAudio(buffer, frames);
