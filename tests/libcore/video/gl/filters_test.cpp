@@ -547,6 +547,39 @@ TEST_F(FilterPictureTest, PaletteMatchesTheSoftwareBackEnd)
     }
 }
 
+// Channels the palette pushes past the top stay at the top: the layer's later steps (opacity here) and the
+// premultiplication must see the clamped colour, as the software back-end's clamped levels are.
+TEST_F(FilterPictureTest, PaletteOverflowIsClampedBeforeOpacity)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            picture.setPixel(x, y, qRgb(255 - x, 160 + y * 4, 40 + x * 8));
+    }
+    core::video::Palette strong;
+    strong.brightness = 60;
+    strong.contrast = 80;
+    FilterPaletteFunc palette;
+    palette.setPalette(strong);
+    FilterOpacityFunc opacity;
+    opacity.setOpacity(50);
+    QImage const gpu = draw(picture, {&palette, &opacity});
+
+    QImage adjusted = picture;
+    core::video::applyPalette(&adjusted, adjusted.rect(), strong);
+    QImage cpu(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    cpu.fill(Qt::transparent);
+    {
+        core::video::helpers::Painter painter(&cpu);
+        painter.setOpacity(0.5f);
+        painter.drawSample(QRectF(cpu.rect()), std::make_shared<core::media::ImageSample>(adjusted));
+    }
+    for (QPoint p : {QPoint(0, 0), QPoint(15, 0), QPoint(7, 9), QPoint(15, 15)}) {
+        // The palette's float and integer arithmetic (4 levels) halved by the opacity, and Qt's opacity rounding.
+        EXPECT_TRUE(colourNear(gpu.pixel(p), cpu.pixel(p), 3)) << "at " << p.x() << ", " << p.y();
+    }
+}
+
 TEST_F(FilterPictureTest, OpacityMatchesTheSoftwareBackEnd)
 {
     QImage picture(16, 16, QImage::Format_ARGB32);
