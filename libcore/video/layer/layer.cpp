@@ -8,7 +8,6 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/pipette.h"
-#include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/video_layer_painter.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
@@ -212,7 +211,7 @@ struct Layer::Impl : QObject
     // thread's writers. When nothing is ready the key's request stays and the next frame reads back again.
     void autosetupFromScratch(std::shared_ptr<media::IVideoSample> scratch)
     {
-        auto* reader = dynamic_cast<gl::PBOImageDownloader*>(downloader.get());
+        render::IImageDownloader* const reader = downloader.get();
         if (!reader)
             return;
         reader->startDownloading(scratch);

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+class QColor;
+class QImage;
+class QPoint;
 class QRect;
 class QRectF;
 
@@ -18,16 +21,23 @@ class IChromakey;
 }
 
 namespace core::media {
+class ITexture;
 class IVideoSample;
-}
+} // namespace core::media
 
 namespace core::video::render {
 
-// Reads samples back into images.
+// Reads samples back into images through a ring of buffers: a download started now is read one or more frames
+// later, so that the GPU never waits on the reader.
 class IImageDownloader
 {
 public:
     virtual ~IImageDownloader() = default;
+    virtual void setBufferCount(unsigned int count) = 0;
+    virtual void startDownloading(std::shared_ptr<media::IVideoSample>& sample) = 0;
+    // True when the latest finished download was ready within the time.
+    virtual bool waitLatestReady(unsigned long long timeoutNs) = 0;
+    virtual bool copyLatestReady(QImage& image) = 0;
 };
 
 // Reads one pixel of a texture.
@@ -35,6 +45,7 @@ class IPixelDownloader
 {
 public:
     virtual ~IPixelDownloader() = default;
+    virtual QColor getPixel(QPoint const& point, media::ITexture* texture) = 0;
 };
 
 // Turns a QImage or an image file into a sample.

@@ -28,14 +28,14 @@ public:
     PBOImageDownloader& operator=(PBOImageDownloader const&) = delete;
 
     // 0 counts as 1.
-    virtual void setBufferCount(unsigned int count);
+    void setBufferCount(unsigned int count) override;
     // The sample must be a texture sample over a core::gl::Texture; anything else is ignored.
-    virtual void startDownloading(std::shared_ptr<media::IVideoSample>& sample);
+    void startDownloading(std::shared_ptr<media::IVideoSample>& sample) override;
     // Waits for the oldest download, the one copyLatestReady() reads.
-    virtual bool waitLatestReady(unsigned long long timeoutNs);
+    bool waitLatestReady(unsigned long long timeoutNs) override;
     // The oldest download as a premultiplied ARGB32 image; false, with the image left as it was, when there is
     // none or its buffer cannot be read.
-    virtual bool copyLatestReady(QImage& image);
+    bool copyLatestReady(QImage& image) override;
 
     void shiftPBO();
     unsigned int bufferCount() const;

@@ -30,7 +30,7 @@ public:
 
     // The colour of that pixel (x from the left, y from the top row); opaque black for a null texture or a point
     // outside it.
-    virtual QColor getPixel(QPoint const& point, media::ITexture* texture);
+    QColor getPixel(QPoint const& point, media::ITexture* texture) override;
 
 private:
     Functions* const m_functions;
