@@ -371,6 +371,8 @@ Pip::LayerPtr Pip::Impl::createNew(bool playlist, QByteArray const& bytes)
 
 Pip::Pip(ICore* core, bool editMode, Type defaultMode) : d(std::make_unique<Impl>(this, defaultMode, core, editMode))
 {
+    static int const registered = qRegisterMetaType<Type>("core::video::pip::Type");
+    Q_UNUSED(registered);
     if (defaultMode != FreePip && defaultMode != Global)
         throw std::invalid_argument("A picture-in-picture set starts in its default mode: free_pip or global.");
     d->load(true);
@@ -701,8 +703,14 @@ void Pip::skipAudio(unsigned int frames)
 
 void Pip::onTimerTick(unsigned int milliseconds)
 {
-    ReadLocker locker(d->lock);
-    for (auto const& l : d->layers)
+    // A tick can switch a player's source, whose signals reach the box at once; the box may then change this set,
+    // which must not wait for a read lock held by the same thread.
+    LayerList copy;
+    {
+        ReadLocker locker(d->lock);
+        copy = d->layers;
+    }
+    for (auto const& l : copy)
         l->onTimerTick(milliseconds);
 }
 

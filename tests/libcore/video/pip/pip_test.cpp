@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -182,6 +187,50 @@ TEST(PipModes, ClearReturnsToTheDefaultMode)
     EXPECT_EQ(pip.layers().front(), bottom);
     EXPECT_EQ(pip.activeLayer(), bottom);
     EXPECT_EQ(bottom->geometry(), QRectF(0, 0, 1, 1));
+}
+
+// ---- Deferred signals -------------------------------------------------------------------------------------------
+
+// Each listener asks the Pip from another thread; while the write lock were held, that thread would wait.
+TEST(PipSignals, SentAfterTheLockIsReleased)
+{
+    TestCore core;
+    Pip pip(&core, false, Type::FreePip);
+    Pip other(&core, false, Type::FreePip);
+    QStringList blocked;
+    int heard = 0;
+    // A reader held up by the lock is joined only at the end, once every lock is free again.
+    std::vector<std::thread> readers;
+    auto probe = [&](char const* name) {
+        return [&, name] {
+            ++heard;
+            auto answered = std::make_shared<std::promise<void>>();
+            std::future<void> answer = answered->get_future();
+            readers.emplace_back([&pip, answered] {
+                (void)pip.count();
+                answered->set_value();
+            });
+            if (answer.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+                blocked << name;
+        };
+    };
+    QObject::connect(&pip, &Pip::layersChanged, probe("layersChanged"));
+    QObject::connect(&pip, &Pip::pipModeChanged, probe("pipModeChanged"));
+    QObject::connect(&pip, &Pip::activeLayerChanged, probe("activeLayerChanged"));
+    QObject::connect(&other, &Pip::layerAdded, probe("layerAdded of the other Pip"));
+
+    ASSERT_TRUE(pip.setPipMode(Type::CrossSplitted));
+    ASSERT_TRUE(pip.setPipMode(Type::FreePip));
+    pip.setActiveLayer(pip.layers()[2]);
+    pip.removeLayer(pip.layers()[2]);
+    pip.setLayersOrder({pip.layers().back()});
+    ASSERT_TRUE(pip.swapLayers(pip.activeLayer(), &other, other.layers().front()));
+    ASSERT_TRUE(other.spliceLayer(&pip, pip.layers().back(), QRectF(0, 0, 0.5, 0.5)));
+    pip.clear();
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_GE(heard, 12);
+    EXPECT_EQ(blocked.join(", ").toStdString(), "");
 }
 
 // ---- The list: create, remove, activate, reorder ---------------------------------------------------------------
