@@ -11,13 +11,13 @@
 #include "libcore/video/layout/layout_factory.h"
 
 #include <QMetaMethod>
-#include <QReadWriteLock>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <list>
 #include <map>
+#include <shared_mutex>
 #include <vector>
 
 namespace core::video::pip {
@@ -41,24 +41,29 @@ void reportModeUse(Type mode)
     metrics::Action const action(pipTypeToQString(mode), metrics::ActionTrackingType::Invoke, QStringLiteral("pip"));
 }
 
-// The Pip's lock. QReadWriteLock in its recursive mode lets the writing thread take the write lock again, but
-// not the read lock: a slot of layerAdded (emitted under the write lock) that asks the Pip for its layers would
-// hang. Here the writing thread reads without locking again.
+// The Pip's lock: shared for the readers, exclusive and recursive for the writing thread, which may also read while
+// it writes (a slot of layerAdded, emitted under the write lock, may ask the Pip for its layers). QReadWriteLock's
+// recursive mode would hang on that read. Reads do not nest here: no read path calls back into the Pip.
 class SetLock
 {
 public:
     void lockForWrite()
     {
-        m_lock.lockForWrite();
-        if (m_depth++ == 0)
-            m_writer.store(QThread::currentThreadId());
+        if (m_writer.load() == QThread::currentThreadId()) {
+            ++m_depth;
+            return;
+        }
+        m_mutex.lock();
+        m_writer.store(QThread::currentThreadId());
+        m_depth = 1;
     }
 
     void unlockWrite()
     {
-        if (--m_depth == 0)
-            m_writer.store(nullptr);
-        m_lock.unlock();
+        if (--m_depth > 0)
+            return;
+        m_writer.store(nullptr);
+        m_mutex.unlock();
     }
 
     // False when the calling thread holds the write lock, and nothing was locked.
@@ -66,14 +71,14 @@ public:
     {
         if (m_writer.load() == QThread::currentThreadId())
             return false;
-        m_lock.lockForRead();
+        m_mutex.lock_shared();
         return true;
     }
 
-    void unlockRead() { m_lock.unlock(); }
+    void unlockRead() { m_mutex.unlock_shared(); }
 
 private:
-    QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    std::shared_mutex m_mutex;
     std::atomic<Qt::HANDLE> m_writer{nullptr};
     int m_depth = 0; // touched by the writing thread only
 };
