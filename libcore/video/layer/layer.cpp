@@ -12,6 +12,7 @@
 #include "libcore/video/gl/video_layer_painter.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
+#include "libcore/video/layer/scratch_frame.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/mouse/portion.h"
 #include "libcore/video/palette.h"
@@ -29,6 +30,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -177,19 +179,24 @@ struct Layer::Impl : QObject
                 frame->clear(Qt::transparent);
             return frame;
         }
-        std::shared_ptr<media::ImageSample> frame;
-        if (!softwareScratch) {
-            softwareScratch = std::make_shared<media::ImageSample>(QImage(size, QImage::Format_ARGB32));
-            frame = softwareScratch;
-        } else if (softwareScratch.use_count() == 1) {
-            softwareScratch->resize(size);
-            frame = softwareScratch;
-        } else {
-            // Someone still holds the cached frame: drawing into it would change their picture.
-            frame = std::make_shared<media::ImageSample>(QImage(size, QImage::Format_ARGB32));
+        return softwareScratchFrame(softwareScratch, size);
+    }
+
+    // The GPU painters draw only their own texture frames, so the key's background picture is uploaded through
+    // the context's factory first, in the back-end's byte order (red first for OpenGL).
+    std::shared_ptr<media::IVideoSample> uploaded(std::shared_ptr<media::ImageSample> const& picture,
+                                                  render::IContext* context)
+    {
+        std::shared_ptr<render::IFactory> const factory = context->factory();
+        if (!factory || picture->image().isNull())
+            return {};
+        QImage const pixels = picture->image().convertToFormat(
+            context->type() == render::Type::OpenGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32);
+        try {
+            return std::shared_ptr<media::IVideoSample>(factory->createSample(pixels));
+        } catch (std::exception const&) {
+            return {};
         }
-        frame->clear(Qt::transparent);
-        return frame;
     }
 
     render::IGpuLayerTransform* gpuFilter(int number, render::IContext* context)
@@ -726,7 +733,7 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
                 }
                 LayerTransform fill = plainTransformWith(filter);
                 fill.scaleBehavior = ScaleBehavior::Fill;
-                d->player.drawImage(background, drawTarget, destination, fill, context);
+                d->player.drawImage(d->uploaded(background, context), drawTarget, destination, fill, context);
                 relativeOrigin = QPointF(0, 0);
                 relativeSize = QSizeF(1, 1);
             }
