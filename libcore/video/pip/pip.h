@@ -1,0 +1,131 @@
+#pragma once
+
+#include "libcore/audio/i_stream.h"
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/pip/type.h"
+
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+
+#include <memory>
+
+class QByteArray;
+class QPointF;
+class QRectF;
+class QString;
+
+namespace core::misc {
+class ThreadContext;
+}
+
+namespace core::media {
+class IVideoSample;
+}
+
+namespace core::video {
+class ICore;
+}
+
+namespace core::video::render {
+class IContext;
+}
+
+namespace core::video::pip {
+
+// The mode's name as the store, preset files and the remote-control API carry it; "None" for a value outside the
+// five modes.
+QString pipTypeToQString(Type type);
+// The mode of that exact name (case-sensitive); 0 ("free_pip") for any other text.
+Type stringToPip(QString const& name);
+
+// The layers of one box and where they lie in its frame: an ordered list (first = bottom, the drawing order), one
+// of the five modes and the layout of that mode, all kept in the settings store below the Pip's own object.
+//
+// Threads: every change on the UI thread; draw and hasVisibleLayers on the video thread; readAudio and skipAudio
+// on the audio thread. One recursive read-write lock guards the state. The signals of a change are collected under
+// the lock and emitted after it is released, in the order queued; only layerAdded while creating or loading a
+// layer comes while the write lock is held. swapLayers and spliceLayer take this Pip's lock, then the other's.
+class Pip : public QObject, public core::AppSettingsObject, public core::audio::IStream
+{
+    Q_OBJECT
+
+public:
+    using LayerPtr = QSharedPointer<layer::ILayer>;
+
+    // An ordinary box passes 0 as the default mode and gets one locked layer; the global box passes 4 and gets
+    // none. editMode decides whether the active layer gets focus.
+    Pip(ICore* core, bool editMode, Type defaultMode);
+    ~Pip() override;
+
+    // A new layer on top; null in a split mode.
+    LayerPtr createLayer();
+    LayerPtr createPlaylist();
+    // A new layer on top holding the values of bytes made by exportLayer; null in a split mode.
+    LayerPtr importLayer(QByteArray const& bytes);
+    // Empty for a null pointer or a layer of another kind.
+    QByteArray exportLayer(LayerPtr const& layer) const;
+    // Ignored for a layer not in the list, outside the default mode and while the list is at its required count.
+    void removeLayer(LayerPtr const& layer);
+    bool canRemoveLayers() const;
+
+    // True when the mode is now the requested one; false for a mode this Pip does not take (the global box takes
+    // "global" only, every other box anything but "global").
+    bool setPipMode(Type mode);
+    Type pipMode() const;
+    int count() const;
+    bool hasVisibleLayers() const;
+    // A copy of the list, bottom first.
+    QList<LayerPtr> layers() const;
+
+    // A null pointer clears the active layer; a layer not in the list is ignored.
+    void setActiveLayer(LayerPtr const& layer);
+    LayerPtr activeLayer() const;
+    // The topmost layer whose geometry contains the point (box-relative coordinates), or null.
+    LayerPtr layerAtPoint(QPointF const& point) const;
+    // The named layers first, in the given order; the rest after them in their previous order. Entries that are
+    // not layers of this Pip are skipped.
+    void setLayersOrder(QList<LayerPtr> const& order);
+    // Exchanges a layer of this Pip with one of another Pip: each takes the other's place and geometry.
+    bool swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs);
+    // Moves a layer of another Pip on top of this one with a new geometry; both must be in this Pip's default
+    // mode. A source left empty gets a fresh layer in the moved one's place.
+    bool spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry);
+    void setDefaultLayersGeometry();
+    // Back to the default mode with its default count of layers, each layer emptied.
+    void clear();
+    void enableEditMode(bool enabled);
+
+    // Video thread: the visible layers, bottom first, into the target frame.
+    void draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
+              render::IContext* renderContext);
+    // Audio thread: the sum of the layers' sound, two interleaved channels.
+    void readAudio(float* buffer, unsigned int frames) override;
+    // Audio thread: advances the layers' sound without mixing it.
+    void skipAudio(unsigned int frames);
+    void onTimerTick(unsigned int milliseconds);
+    void setActive(bool active);
+
+    void loadFromSettings() override;
+    bool saveToSettings(bool full) override;
+
+public slots:
+    // Called when the output resolution changes: the layout places its items for the new frame size. Connected
+    // by the Pip itself when the core object announces resolutionTypeChanged().
+    void updateLayoutResolution();
+
+signals:
+    void activeLayerChanged(QSharedPointer<core::video::layer::ILayer> layer);
+    void pipModeChanged(core::video::pip::Type mode);
+    void layerAdded(core::video::layer::ILayer* layer);
+    void layersChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::video::pip
+
+Q_DECLARE_METATYPE(core::video::pip::Type)

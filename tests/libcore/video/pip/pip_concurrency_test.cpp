@@ -1,0 +1,74 @@
+#include "libcore/media/image_sample.h"
+#include "libcore/video/layer/layer.h"
+#include "libcore/video/pip/pip.h"
+#include "libcore/video/render/cpu_context.h"
+#include "tests/libcore/video/pip/pip_test_support.h"
+#include "tests/support/test_main.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+using core::video::pip::Pip;
+using core::video::pip::Type;
+
+namespace {
+
+// The video thread draws and asks for visible layers, the audio thread pulls sound, while the UI thread adds,
+// removes, reorders and swaps layers and switches modes: no reader sees a list in the middle of a change.
+TEST(PipThreads, DrawingAndSoundDuringChanges)
+{
+    pip_test::TestCore core;
+    core.m_frameSize = QSize(64, 36);
+    Pip pip(&core, false, Type::FreePip);
+    Pip other(&core, false, Type::FreePip);
+    std::atomic<bool> stop{false};
+
+    std::thread video([&] {
+        core::video::render::CpuContext context;
+        QImage picture(64, 36, QImage::Format_ARGB32);
+        auto target = std::make_shared<core::media::ImageSample>(picture);
+        while (!stop.load()) {
+            pip.draw(nullptr, target, &context);
+            (void)pip.hasVisibleLayers();
+            (void)pip.count();
+        }
+    });
+    std::thread sound([&] {
+        std::vector<float> buffer(2 * 128);
+        while (!stop.load()) {
+            pip.readAudio(buffer.data(), 128);
+            pip.skipAudio(128);
+        }
+    });
+
+    Type const splits[] = {Type::CrossSplitted, Type::VerticallySplitted, Type::HorizontallySplitted};
+    int refused = 0;
+    for (int round = 0; round < 40; ++round) {
+        // No assertion may leave while the readers run.
+        refused += pip.setPipMode(Type::FreePip) ? 0 : 1;
+        while (pip.count() < 3 && pip.createLayer())
+            ;
+        auto const layers = pip.layers();
+        pip.setLayersOrder({layers.back()});
+        pip.swapLayers(pip.layers().back(), &other, other.layers().front());
+        pip.removeLayer(pip.layers()[1]);
+        pip.onTimerTick(10);
+        refused += pip.setPipMode(splits[round % 3]) ? 0 : 1;
+        if (round % 8 == 7)
+            pip.clear();
+    }
+    stop.store(true);
+    video.join();
+    sound.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_GE(pip.count(), 1);
+}
+
+} // namespace
