@@ -80,7 +80,7 @@ public:
     virtual bool canPassLayer() const = 0;
     virtual std::vector<QSharedPointer<IObjectItem>> objects() = 0;
     virtual std::shared_ptr<IMotionDetector> motionDetector() = 0;
-    virtual std::shared_ptr<blur::IBlur> blurInterface() = 0;
+    virtual QSharedPointer<blur::IBlur> blurInterface() = 0;
     virtual QSharedPointer<mouse::IMouse> mouseInterface() = 0;
     virtual LayerPtr layerAtPoint(QPointF const& point) const = 0;
     virtual std::shared_ptr<lower_third::ILowerThirdModel> lowerThirdModel() = 0;
