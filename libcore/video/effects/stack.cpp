@@ -13,8 +13,7 @@ struct Stack::Impl
     std::atomic<bool> visible{true};
 };
 
-Stack::Stack(ICore* core)
-    : d(std::make_unique<Impl>())
+Stack::Stack(ICore* core) : d(std::make_unique<Impl>())
 {
     d->core = core;
 }

@@ -29,8 +29,7 @@ struct LowerThirdModel::Impl
 };
 
 LowerThirdModel::LowerThirdModel(std::shared_ptr<ITitleFilesManager> filesManager, QObject* parent)
-    : ILowerThirdModel(parent)
-    , d(std::make_unique<Impl>())
+    : ILowerThirdModel(parent), d(std::make_unique<Impl>())
 {
     d->filesManager = std::move(filesManager);
 }

@@ -35,11 +35,9 @@ QString translated(char const* text)
 TextObjectItem::TextObjectItem()
     : TextObjectItem(QSharedPointer<text::Text>::create(
           QPointF(0.5 - text::Text::rectSizeRelative.width() / 2, 0.5 - text::Text::rectSizeRelative.height() / 2)))
-{
-}
+{}
 
-TextObjectItem::TextObjectItem(QSharedPointer<text::Text> text)
-    : m_text(std::move(text))
+TextObjectItem::TextObjectItem(QSharedPointer<text::Text> text) : m_text(std::move(text))
 {
     connectToText();
     updateName();
@@ -132,15 +130,9 @@ void TextObjectItem::connectToText()
 
 // ---- Time ------------------------------------------------------------------------------------------------------
 
-TimeObjectItem::TimeObjectItem()
-    : TimeObjectItem(QSharedPointer<time::Time>::create())
-{
-}
+TimeObjectItem::TimeObjectItem() : TimeObjectItem(QSharedPointer<time::Time>::create()) {}
 
-TimeObjectItem::TimeObjectItem(QSharedPointer<time::Time> time)
-    : m_time(std::move(time))
-{
-}
+TimeObjectItem::TimeObjectItem(QSharedPointer<time::Time> time) : m_time(std::move(time)) {}
 
 TimeObjectItem::~TimeObjectItem() = default;
 
@@ -207,15 +199,9 @@ bool TimeObjectItem::isTimeDisabled()
 
 // ---- Effects ---------------------------------------------------------------------------------------------------
 
-EffectsObjectItem::EffectsObjectItem()
-    : EffectsObjectItem(QSharedPointer<effects::Stack>::create(nullptr))
-{
-}
+EffectsObjectItem::EffectsObjectItem() : EffectsObjectItem(QSharedPointer<effects::Stack>::create(nullptr)) {}
 
-EffectsObjectItem::EffectsObjectItem(QSharedPointer<effects::Stack> stack)
-    : m_stack(std::move(stack))
-{
-}
+EffectsObjectItem::EffectsObjectItem(QSharedPointer<effects::Stack> stack) : m_stack(std::move(stack)) {}
 
 EffectsObjectItem::~EffectsObjectItem() = default;
 
@@ -288,8 +274,7 @@ void EffectsObjectItem::setVideoBoxContext(effects::VideoBoxEffectContext* conte
 // ---- Drawing ---------------------------------------------------------------------------------------------------
 
 DrawObjectItem::DrawObjectItem(QSharedPointer<paint::Paint> paint, QSharedPointer<blur::IBlur> blur)
-    : m_paint(std::move(paint))
-    , m_blur(std::move(blur))
+    : m_paint(std::move(paint)), m_blur(std::move(blur))
 {
     connect(m_paint.data(), &paint::Paint::visibleChanged, this, &IObjectItem::visibleChanged);
 }

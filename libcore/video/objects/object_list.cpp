@@ -25,10 +25,7 @@ struct ObjectList::Impl
     }
 };
 
-ObjectList::ObjectList()
-    : d(std::make_unique<Impl>())
-{
-}
+ObjectList::ObjectList() : d(std::make_unique<Impl>()) {}
 
 ObjectList::~ObjectList() = default;
 
@@ -126,16 +123,16 @@ bool ObjectList::canPassObject() const
     for (ObjectPtr const& object : objects) {
         switch (object->type()) {
         case IObjectItem::Type::EffectStack:
-            effectCount = if (auto* item = dynamic_cast<EffectsObjectItem*>(object.data()))
-                item->effectsCount();
+            if (auto* item = dynamic_cast<EffectsObjectItem*>(object.data()))
+                effectCount = item->effectsCount();
             break;
         case IObjectItem::Type::Time:
-            clockDisabled = if (auto* item = dynamic_cast<TimeObjectItem*>(object.data()))
-                item->isTimeDisabled();
+            if (auto* item = dynamic_cast<TimeObjectItem*>(object.data()))
+                clockDisabled = item->isTimeDisabled();
             break;
         case IObjectItem::Type::Text:
-            textEnabled = if (auto* item = dynamic_cast<TextObjectItem*>(object.data()))
-                item->isTextEnabled();
+            if (auto* item = dynamic_cast<TextObjectItem*>(object.data()))
+                textEnabled = item->isTextEnabled();
             break;
         default:
             break;

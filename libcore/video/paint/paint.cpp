@@ -54,7 +54,10 @@ struct Paint::Impl
         QPainter painter(&buffer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(toolSettings->color(), toolSettings->weight(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawLine(from, to);
+        if (from == to)
+            painter.drawPoint(to);
+        else
+            painter.drawLine(from, to);
         blank = false;
         strokePoint = to;
     }
@@ -62,8 +65,7 @@ struct Paint::Impl
     bool accepts() const { return toolSettings && toolSettings->isEnabled() && visible; }
 };
 
-Paint::Paint(PaintToolSettings* toolSettings)
-    : d(std::make_unique<Impl>())
+Paint::Paint(PaintToolSettings* toolSettings) : d(std::make_unique<Impl>())
 {
     d->toolSettings = toolSettings;
 }

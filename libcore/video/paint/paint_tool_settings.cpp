@@ -2,10 +2,7 @@
 
 namespace core::video::paint {
 
-PaintToolSettings::PaintToolSettings(mouse::IMouseManager* mouseManager)
-    : m_mouseManager(mouseManager)
-{
-}
+PaintToolSettings::PaintToolSettings(mouse::IMouseManager* mouseManager) : m_mouseManager(mouseManager) {}
 
 PaintToolSettings::~PaintToolSettings() = default;
 
@@ -63,8 +60,8 @@ bool PaintToolSettings::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    return setValue(QStringLiteral("enabled"), m_enabled) && setValue(QStringLiteral("weight"), m_weight)
-           && setValue(QStringLiteral("color"), m_color);
+    return setValue(QStringLiteral("enabled"), m_enabled) && setValue(QStringLiteral("weight"), m_weight) &&
+           setValue(QStringLiteral("color"), m_color);
 }
 
 } // namespace core::video::paint

@@ -48,8 +48,7 @@ struct Text::Impl
     std::atomic<bool> visible{true};
 };
 
-Text::Text(QPointF const& topLeft)
-    : d(std::make_unique<Impl>())
+Text::Text(QPointF const& topLeft) : d(std::make_unique<Impl>())
 {
     d->rect = QRectF(topLeft, rectSizeRelative);
 }

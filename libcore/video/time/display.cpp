@@ -28,8 +28,7 @@ struct Display::Impl
     bool selected = false;
 };
 
-Display::Display(Kind kind)
-    : d(std::make_unique<Impl>())
+Display::Display(Kind kind) : d(std::make_unique<Impl>())
 {
     d->kind = kind;
 }
@@ -191,8 +190,8 @@ bool Display::saveToSettings(bool full)
     QRectF const rect = d->rect;
     QColor const color = d->color;
     lock.unlock();
-    return setValue(QStringLiteral("enabled"), enabled) && setValue(QStringLiteral("rect"), rect)
-           && setValue(QStringLiteral("color"), color) && setValue(QStringLiteral("visible"), d->visible.load());
+    return setValue(QStringLiteral("enabled"), enabled) && setValue(QStringLiteral("rect"), rect) &&
+           setValue(QStringLiteral("color"), color) && setValue(QStringLiteral("visible"), d->visible.load());
 }
 
 } // namespace core::video::time

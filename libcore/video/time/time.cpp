@@ -23,10 +23,7 @@ struct Time::Impl
     std::array<Display*, 3> all() { return {&clock, &timer, &stopwatch}; }
 };
 
-Time::Time()
-    : d(std::make_unique<Impl>())
-{
-}
+Time::Time() : d(std::make_unique<Impl>()) {}
 
 Time::~Time() = default;
 

@@ -1,0 +1,70 @@
+#pragma once
+
+// Overlay objects as the tests build them: texts that fill their rectangle with one opaque colour, and a title
+// model and blur areas that the engine does not have yet, reduced to what the adapters ask of them.
+
+#include "libcore/video/blur/i_blur.h"
+#include "libcore/video/lower_third/i_lower_third_model.h"
+#include "libcore/video/objects/object_items.h"
+#include "libcore/video/text/text.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSharedPointer>
+
+namespace objects_test {
+
+// An enabled text whose background is the given opaque colour over rect, with no text to draw.
+inline QSharedPointer<core::video::TextObjectItem> filledText(QRectF const& rect, QColor const& color)
+{
+    auto text = QSharedPointer<core::video::text::Text>::create(rect.topLeft());
+    text->setRect(rect);
+    text->setBackgroundColor(color);
+    return QSharedPointer<core::video::TextObjectItem>::create(text);
+}
+
+inline QImage blackFrame(int width = 160, int height = 90)
+{
+    QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::black);
+    return frame;
+}
+
+// Blur areas that only count how often they were cleared.
+class CountedBlur : public core::video::blur::IBlur
+{
+public:
+    void clear() override { ++clears; }
+    int clears = 0;
+};
+
+// A title model holding a fixed list of user titles; it records what the adapter asked it to do.
+class ListedTitles : public core::video::lower_third::ILowerThirdModel
+{
+public:
+    explicit ListedTitles(core::video::lower_third::UserLowerThirdInfos titles) : m_titles(std::move(titles)) {}
+
+    void load(int id) override { loadedId = id; }
+    bool save(bool) override { return true; }
+    int ID() const override { return 7; }
+    core::video::lower_third::UserLowerThirdInfos getUserCreatedLowerThirds() const override { return m_titles; }
+    int getNumberOfUserCreatedLowerThirds() const override { return m_titles.count(); }
+    void activateUserLowerThird(int id) override { activated.append(id); }
+    void deactivateUserLowerThird() override { ++deactivations; }
+    void drawLowerThird(QImage*) override { ++draws; }
+    void drawForUser(QPainter*, QRectF const&) const override {}
+    bool isFocused() const override { return false; }
+    void setSelect(bool) override {}
+    bool isVisibleUserCreatedLowerThirds() const override { return !m_titles.isEmpty() && m_titles.first().visible; }
+
+    QVector<int> activated;
+    int deactivations = 0;
+    int draws = 0;
+    int loadedId = -2;
+
+private:
+    core::video::lower_third::UserLowerThirdInfos m_titles;
+};
+
+} // namespace objects_test
