@@ -120,12 +120,12 @@ TEST(MouseDispatch, CaptureHoldsMovesAndWheelUntilRelease)
     EXPECT_TRUE(mouse.releaseLeftButton(QPointF(0.81, 0.81)));
     EXPECT_EQ(log, (std::vector<std::string>{"bottom move", "bottom release"}));
     EXPECT_FALSE(mouse.isCaptured());
-    EXPECT_FALSE(mouse.releaseLeftButton(QPointF(0.82, 0.82))) << "nothing captured now";
     // Captured moves do not change the hovered handler: after the release the cursor is still the dragged one's.
     EXPECT_EQ(shapes, std::vector<CursorShape>{CursorShape::ClosedHand});
     log.clear();
     EXPECT_TRUE(mouse.move(QPointF(0.9, 0.9), Qt::NoModifier));
     EXPECT_EQ(shapes.back(), CursorShape::SizeHor);
+    EXPECT_FALSE(mouse.releaseLeftButton(QPointF(0.82, 0.82))) << "nothing captured now";
 
     // A press that no handler takes leaves nothing captured.
     EXPECT_FALSE(mouse.pressLeftButton(QPointF(0.55, 0.05)));
