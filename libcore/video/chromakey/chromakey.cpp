@@ -5,7 +5,11 @@
 #include "libcore/video/chromakey/i_setupable.h"
 #include "libcore/video/chromakey/pipette.h"
 
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/image_sample.h"
+
 #include <QColor>
+#include <QImage>
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
@@ -161,6 +165,7 @@ struct Chromakey::Impl
     bool pipetteActivated = false;
     unsigned int blurRadius = defaultBlurRadius;
     std::atomic<bool> autosetupRequested{false};
+    std::shared_ptr<core::media::ImageSample> background;
     Pipette pipette;
 };
 
@@ -328,6 +333,54 @@ void Chromakey::installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> set
 Pipette* Chromakey::pipette() const
 {
     return &d->pipette;
+}
+
+void Chromakey::autosetupByImage(QImage const& image)
+{
+    if (image.isNull())
+        return;
+    d->autosetupRequested = false;
+    std::shared_ptr<IAlgorithmSettings> settings;
+    {
+        QMutexLocker locker(&d->lock);
+        if (d->setupMode != SetupMode::autosetup)
+            return;
+        settings = d->currentSettings();
+    }
+    auto* object = setupable(settings);
+    if (!object)
+        return;
+    // The picture blur that would smooth the copy first comes with the keying engines, which this build lacks.
+    object->autosetup(image.convertToFormat(QImage::Format_ARGB32));
+}
+
+std::shared_ptr<core::media::ImageSample> Chromakey::currentBackgroundSample() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->background;
+}
+
+void Chromakey::setBackgroundSample(std::shared_ptr<core::media::ImageSample> sample)
+{
+    QMutexLocker locker(&d->lock);
+    d->background = std::move(sample);
+}
+
+void Chromakey::apply(core::misc::ThreadContext*, QImage* image)
+{
+    if (!image || image->isNull() || !d->enabled)
+        return;
+    std::shared_ptr<IAlgorithmSettings> settings;
+    {
+        QMutexLocker locker(&d->lock);
+        settings = d->currentSettings();
+    }
+    if (!settings) {
+        VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Required algorithm settings pointer is invalid";
+        return;
+    }
+    // No software keying engine exists for either algorithm here: the frame passes unchanged, and the set-up
+    // request stays for the GPU path, which keys by itself.
 }
 
 void Chromakey::readAudio(float*, unsigned int)

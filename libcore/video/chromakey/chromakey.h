@@ -5,6 +5,16 @@
 
 #include <memory>
 
+class QImage;
+
+namespace core::media {
+class ImageSample;
+}
+
+namespace core::misc {
+class ThreadContext;
+}
+
 namespace core::video {
 class ICore;
 }
@@ -49,6 +59,17 @@ public:
     // classes fill the slots themselves where they are built; this is the entry for any other settings object.
     void installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> settings);
     Pipette* pipette() const;
+
+    // Runs the current algorithm's automatic set-up on the picture and clears the set-up request; a null picture
+    // does nothing, and outside the autosetup mode only the request is cleared.
+    void autosetupByImage(QImage const& image);
+    // The frame to show behind the keyed picture; empty while there is none.
+    std::shared_ptr<core::media::ImageSample> currentBackgroundSample() const;
+    // The virtual background hands its current frame over here (an empty pointer removes it).
+    void setBackgroundSample(std::shared_ptr<core::media::ImageSample> sample);
+    // Keys a software-drawn frame in place. The keying engines are not part of this build, so the picture is
+    // left as it is; an enabled key without a settings object logs that each frame.
+    void apply(core::misc::ThreadContext* threadContext, QImage* image);
     // The background picture's sound; the buffer stays untouched while there is no background video.
     void readAudio(float* buffer, unsigned int frames);
 

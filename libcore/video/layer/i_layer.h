@@ -6,6 +6,20 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
+
+namespace core::media {
+class IVideoSample;
+}
+
+namespace core::misc {
+class ThreadContext;
+}
+
+namespace core::video::render {
+class IContext;
+}
+
 namespace core::video {
 struct LayerTransform;
 struct Palette;
@@ -72,6 +86,10 @@ public:
     // size is unknown.
     virtual bool fitToNativeSize() = 0;
     virtual bool showNativeSizeWarning() const = 0;
+    // Draws the layer's current picture into the target frame at rect (pixels of the target), with everything the
+    // layer does to it. Video thread; the result tells whether anything was drawn and may be ignored.
+    virtual bool draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
+                      QRectF const& rect, render::IContext* context) = 0;
 
 signals:
     void transformChanged();

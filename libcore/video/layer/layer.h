@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <chrono>
 #include <memory>
 
 class QPainter;
@@ -22,6 +23,12 @@ class ICore;
 }
 
 namespace core::video::layer {
+
+// The frame rate the chroma-key set-up read-back assumes when the video settings give none.
+constexpr unsigned int defaultAutosetupFrameRate = 30;
+
+// How long a draw waits for the chroma-key set-up read-back: one frame period at that rate (0: the default rate).
+std::chrono::nanoseconds autosetupReadBackWait(unsigned int fps);
 
 // The layer of a box: its state, the rules of its geometry, the preview mouse (pan, wheel zoom, the chroma-key
 // pipette), whether its picture shows at the source's pixel size, its sound and its store object.
@@ -73,6 +80,8 @@ public:
     bool isNativeSize() const override;
     bool fitToNativeSize() override;
     bool showNativeSizeWarning() const override;
+    bool draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
+              QRectF const& rect, render::IContext* context) override;
 
     // A locked layer keeps its geometry; no range check, a layer may reach beyond the frame.
     void setGeometry(QRectF const& geometry) override;

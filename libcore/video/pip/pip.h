@@ -107,12 +107,13 @@ public:
     void onTimerTick(unsigned int milliseconds);
     void setActive(bool active);
 
+    void loadFromSettings() override;
+    bool saveToSettings(bool full) override;
+
+public slots:
     // Called when the output resolution changes: the layout places its items for the new frame size. Connected
     // by the Pip itself when the core object announces resolutionTypeChanged().
     void updateLayoutResolution();
-
-    void loadFromSettings() override;
-    bool saveToSettings(bool full) override;
 
 signals:
     void activeLayerChanged(QSharedPointer<core::video::layer::ILayer> layer);

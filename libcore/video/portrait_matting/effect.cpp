@@ -190,4 +190,11 @@ bool Effect::saveToSettings(bool full)
     return transaction.commit();
 }
 
+std::shared_ptr<media::IVideoSample> Effect::apply(std::shared_ptr<media::IVideoSample> const&, QRect const&,
+                                                   render::IContext*)
+{
+    // Ready or not, there is no matting engine in this build to matte with.
+    return {};
+}
+
 } // namespace core::video::portrait_matting

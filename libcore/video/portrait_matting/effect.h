@@ -5,6 +5,16 @@
 
 #include <memory>
 
+class QRect;
+
+namespace core::media {
+class IVideoSample;
+}
+
+namespace core::video::render {
+class IContext;
+}
+
 namespace core::video::portrait_matting {
 
 class IEngineProvider;
@@ -38,6 +48,10 @@ public:
 
     // Enabled and an engine has arrived; read on the video thread.
     bool isReady() const;
+    // The matted frame for the covered rectangle of the layer's frame, or empty when none comes this frame. No
+    // matting engine is part of this build, so the effect never becomes ready and nothing comes. Video thread.
+    std::shared_ptr<media::IVideoSample> apply(std::shared_ptr<media::IVideoSample> const& sample, QRect const& rect,
+                                               render::IContext* context);
     // The background picture's sound; the buffer stays untouched while there is no background video.
     void readAudio(float* buffer, unsigned int frames);
 

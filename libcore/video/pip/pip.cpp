@@ -1,0 +1,744 @@
+#include "libcore/video/pip/pip.h"
+
+#include "libcore/audio/helpers.h"
+#include "libcore/media/i_video_sample.h"
+#include "libcore/metrics/action.h"
+#include "libcore/misc/geometry.h"
+#include "libcore/misc/helpers/action_guard.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/layer.h"
+#include "libcore/video/layout/layout.h"
+#include "libcore/video/layout/layout_factory.h"
+
+#include <QMetaMethod>
+#include <QReadWriteLock>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <map>
+#include <vector>
+
+namespace core::video::pip {
+
+namespace {
+
+std::map<Type, QString> const& pipNames()
+{
+    static std::map<Type, QString> const names{
+        {FreePip, QStringLiteral("free_pip")},
+        {VerticallySplitted, QStringLiteral("vertically_splitted")},
+        {HorizontallySplitted, QStringLiteral("horizontally_splitted")},
+        {CrossSplitted, QStringLiteral("cross_splitted")},
+        {Global, QStringLiteral("global")},
+    };
+    return names;
+}
+
+void reportModeUse(Type mode)
+{
+    metrics::Action const action(pipTypeToQString(mode), metrics::ActionTrackingType::Invoke, QStringLiteral("pip"));
+}
+
+// The Pip's lock. QReadWriteLock in its recursive mode lets the writing thread take the write lock again, but
+// not the read lock: a slot of layerAdded (emitted under the write lock) that asks the Pip for its layers would
+// hang. Here the writing thread reads without locking again.
+class SetLock
+{
+public:
+    void lockForWrite()
+    {
+        m_lock.lockForWrite();
+        if (m_depth++ == 0)
+            m_writer.store(QThread::currentThreadId());
+    }
+
+    void unlockWrite()
+    {
+        if (--m_depth == 0)
+            m_writer.store(nullptr);
+        m_lock.unlock();
+    }
+
+    // False when the calling thread holds the write lock, and nothing was locked.
+    bool lockForRead()
+    {
+        if (m_writer.load() == QThread::currentThreadId())
+            return false;
+        m_lock.lockForRead();
+        return true;
+    }
+
+    void unlockRead() { m_lock.unlock(); }
+
+private:
+    QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    std::atomic<Qt::HANDLE> m_writer{nullptr};
+    int m_depth = 0; // touched by the writing thread only
+};
+
+class WriteLocker
+{
+public:
+    explicit WriteLocker(SetLock& lock) : m_lock(lock) { m_lock.lockForWrite(); }
+    ~WriteLocker() { m_lock.unlockWrite(); }
+    WriteLocker(WriteLocker const&) = delete;
+    WriteLocker& operator=(WriteLocker const&) = delete;
+
+private:
+    SetLock& m_lock;
+};
+
+class ReadLocker
+{
+public:
+    explicit ReadLocker(SetLock& lock) : m_lock(lock), m_locked(lock.lockForRead()) {}
+    ~ReadLocker()
+    {
+        if (m_locked)
+            m_lock.unlockRead();
+    }
+    ReadLocker(ReadLocker const&) = delete;
+    ReadLocker& operator=(ReadLocker const&) = delete;
+
+private:
+    SetLock& m_lock;
+    bool const m_locked;
+};
+
+} // namespace
+
+QString pipTypeToQString(Type type)
+{
+    auto const found = pipNames().find(type);
+    return found == pipNames().end() ? QStringLiteral("None") : found->second;
+}
+
+Type stringToPip(QString const& name)
+{
+    for (auto const& [type, text] : pipNames()) {
+        if (text == name)
+            return type;
+    }
+    return FreePip;
+}
+
+using layer::Layer;
+using LayerList = std::list<QSharedPointer<Layer>>;
+using Guard = misc::helpers::ActionGuard;
+
+struct Pip::Impl
+{
+    struct settings_fields
+    {
+        static constexpr char const* pipMode = "pip_mode_name";
+        static constexpr char const* layout = "layout";
+        static constexpr char const* layers = "layers";
+    };
+
+    Impl(Pip* owner, Type defaultMode, ICore* core, bool editMode)
+        : owner(owner), defaultMode(defaultMode), core(core), editMode(editMode), mode(defaultMode)
+    {}
+
+    // The global box takes "global" only; every other box takes the four other modes.
+    bool accepts(Type m) const { return defaultMode == Global ? m == Global : (m >= FreePip && m <= CrossSplitted); }
+
+    QSharedPointer<Layer> find(layer::ILayer const* layer) const
+    {
+        if (!layer)
+            return {};
+        for (auto const& l : layers) {
+            if (static_cast<layer::ILayer const*>(l.data()) == layer)
+                return l;
+        }
+        return {};
+    }
+
+    bool contains(QSharedPointer<Layer> const& layer) const
+    {
+        return layer && std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+
+    QSharedPointer<Layer> newLayer(bool playlist) const { return QSharedPointer<Layer>(new Layer(core, playlist)); }
+
+    QSize resolution() const { return core ? core->frameSize() : QSize(); }
+
+    std::unique_ptr<layout::Layout> makeLayout(Type m) const
+    {
+        auto made = layout::createLayout(m);
+        made->setResolution(resolution());
+        return made;
+    }
+
+    void applyItems()
+    {
+        layout::LayoutItems items;
+        for (auto const& l : layers)
+            items.push_back(l);
+        layout->setItems(std::move(items));
+    }
+
+    bool storeLayers(bool deleting)
+    {
+        QVector<int> ids;
+        ids.reserve(static_cast<int>(layers.size()));
+        for (auto const& l : layers)
+            ids.push_back(l->ID());
+        return owner->setObjectsID(settings_fields::layers, ids, deleting);
+    }
+
+    std::size_t required() const { return layout->requiredItemCount(); }
+
+    void queueLayersChanged(Guard& guard)
+    {
+        Pip* const o = owner;
+        guard.actions.push_back([o] { emit o->layersChanged(); });
+    }
+
+    void queueActiveChanged(Guard& guard, QSharedPointer<Layer> const& layer)
+    {
+        Pip* const o = owner;
+        LayerPtr const shown = layer;
+        guard.actions.push_back([o, shown] { emit o->activeLayerChanged(shown); });
+    }
+
+    void queueLayerAdded(Guard& guard, QSharedPointer<Layer> const& layer)
+    {
+        Pip* const o = owner;
+        // The closure holds the layer, so that the pointer it hands out stays valid until the signal has gone.
+        guard.actions.push_back([o, layer] { emit o->layerAdded(layer.data()); });
+    }
+
+    // Under the write lock.
+    void makeActive(QSharedPointer<Layer> const& layer, Guard& guard)
+    {
+        if (active == layer)
+            return;
+        if (editMode && active)
+            active->setFocus(false);
+        active = layer;
+        if (editMode && active)
+            active->setFocus(true);
+        queueActiveChanged(guard, active);
+    }
+
+    // The new mode's layout, saved and linked as the only "layout" child (the old one is deleted from the store).
+    void installLayout(Type m)
+    {
+        layout = makeLayout(m);
+        layout->save(false);
+        owner->setObjectID(settings_fields::layout, layout->ID(), true);
+        applyItems();
+    }
+
+    // Under the write lock: the layers after the first `keep` leave the list.
+    void removeTop(std::size_t keep, Guard& guard)
+    {
+        auto cut = layers.begin();
+        std::advance(cut, std::min(keep, layers.size()));
+        LayerList dropped;
+        dropped.splice(dropped.end(), layers, cut, layers.end());
+        afterRemoval(guard);
+    }
+
+    void afterRemoval(Guard& guard)
+    {
+        if (active && !contains(active)) {
+            active.reset();
+            if (!layers.empty())
+                makeActive(layers.front(), guard);
+            else
+                queueActiveChanged(guard, {});
+        }
+        applyItems();
+        queueLayersChanged(guard);
+        storeLayers(true);
+    }
+
+    void setLayerCount(std::size_t n, Guard& guard)
+    {
+        if (layers.size() == n)
+            return;
+        if (layers.size() > n) {
+            removeTop(n, guard);
+            return;
+        }
+        queueLayersChanged(guard);
+        while (layers.size() < n) {
+            auto const made = newLayer(false);
+            made->save(false);
+            layers.push_back(made);
+            queueLayerAdded(guard, made);
+        }
+        applyItems();
+        storeLayers(false);
+    }
+
+    void load(bool construction);
+    LayerPtr createNew(bool playlist, QByteArray const& bytes);
+
+    Pip* const owner;
+    Type const defaultMode;
+    ICore* const core;
+    mutable SetLock lock;
+    bool editMode;
+    QSharedPointer<Layer> active;
+    Type mode;
+    std::unique_ptr<layout::Layout> layout;
+    LayerList layers;
+    bool running = true;
+};
+
+void Pip::Impl::load(bool construction)
+{
+    LayerList previous; // dropped only once the lock is released
+    {
+        WriteLocker locker(lock);
+
+        Type chosen = defaultMode;
+        if (!construction) {
+            bool found = false;
+            QString const name = owner->getValue(settings_fields::pipMode, QVariant(), &found).toString();
+            Type const named = stringToPip(name);
+            // stringToPip answers 0 for any unknown text: only an exact name counts.
+            if (found && pipTypeToQString(named) == name && accepts(named))
+                chosen = named;
+        }
+        mode = chosen;
+
+        layout = makeLayout(mode);
+        if (!construction) {
+            int const layoutId = owner->getObjectID(settings_fields::layout);
+            if (layoutId >= 0)
+                layout->load(layoutId);
+
+            previous.swap(layers);
+            std::size_t const limit = mode == defaultMode ? SIZE_MAX : required();
+            for (int const id : owner->getObjectsID(settings_fields::layers)) {
+                if (layers.size() >= limit)
+                    break;
+                if (id < 0)
+                    continue;
+                auto const made = newLayer(false);
+                layers.push_back(made);
+                made->load(id);
+                emit owner->layerAdded(made.data());
+            }
+        }
+        while (layers.size() < required()) {
+            auto const made = newLayer(false);
+            layers.push_back(made);
+            emit owner->layerAdded(made.data());
+        }
+
+        applyItems();
+        active.reset();
+        if (!layers.empty()) {
+            active = layers.front();
+            if (construction)
+                active->setLock(true);
+        }
+    }
+    emit owner->pipModeChanged(mode);
+    emit owner->layersChanged();
+    if (auto const current = owner->activeLayer())
+        emit owner->activeLayerChanged(current);
+}
+
+Pip::LayerPtr Pip::Impl::createNew(bool playlist, QByteArray const& bytes)
+{
+    QSharedPointer<Layer> made;
+    {
+        WriteLocker locker(lock);
+        if (mode != defaultMode)
+            return {};
+        made = newLayer(playlist);
+        // Bytes that do not import would give a layer with none of the values asked for: refuse it instead.
+        if (!bytes.isEmpty() && !made->importObject(bytes))
+            return {};
+        made->save(false);
+        layers.push_back(made);
+        emit owner->layerAdded(made.data());
+        applyItems();
+        storeLayers(false);
+    }
+    if (!owner->activeLayer())
+        owner->setActiveLayer(made);
+    emit owner->layersChanged();
+    return made;
+}
+
+Pip::Pip(ICore* core, bool editMode, Type defaultMode) : d(std::make_unique<Impl>(this, defaultMode, core, editMode))
+{
+    if (defaultMode != FreePip && defaultMode != Global)
+        throw std::invalid_argument("A picture-in-picture set starts in its default mode: free_pip or global.");
+    d->load(true);
+    reportModeUse(d->mode);
+
+    // The engine announces resolution changes through a signal when it is a QObject; the layout needs the new
+    // frame size to keep pixel proportions.
+    if (auto* announcer = dynamic_cast<QObject*>(core)) {
+        int const signal = announcer->metaObject()->indexOfSignal("resolutionTypeChanged()");
+        int const slot = metaObject()->indexOfSlot("updateLayoutResolution()");
+        if (signal >= 0 && slot >= 0)
+            connect(announcer, announcer->metaObject()->method(signal), this, metaObject()->method(slot));
+    }
+}
+
+Pip::~Pip() = default;
+
+Pip::LayerPtr Pip::createLayer()
+{
+    return d->createNew(false, QByteArray());
+}
+
+Pip::LayerPtr Pip::createPlaylist()
+{
+    return d->createNew(true, QByteArray());
+}
+
+Pip::LayerPtr Pip::importLayer(QByteArray const& bytes)
+{
+    return d->createNew(false, bytes);
+}
+
+QByteArray Pip::exportLayer(LayerPtr const& layer) const
+{
+    auto const concrete = layer.dynamicCast<Layer>();
+    return concrete ? concrete->exportObject() : QByteArray();
+}
+
+void Pip::removeLayer(LayerPtr const& layer)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    auto const found = d->find(layer.data());
+    if (d->layers.size() <= d->required() || d->mode != d->defaultMode || !found)
+        return;
+    d->layers.remove(found);
+    d->afterRemoval(guard);
+}
+
+bool Pip::canRemoveLayers() const
+{
+    ReadLocker locker(d->lock);
+    return d->layers.size() > d->required();
+}
+
+bool Pip::setPipMode(Type mode)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    if (mode == d->mode)
+        return true;
+    if (!d->accepts(mode))
+        return false;
+
+    d->layout.reset();
+    reportModeUse(mode);
+    setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
+    d->mode = mode;
+    for (auto const& l : d->layers)
+        l->setLock(false);
+    guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
+
+    d->installLayout(mode);
+
+    std::size_t const required = d->required();
+    // "free_pip" keeps every layer it gets; a split mode has exactly its count, the surplus taken from the top.
+    if (d->layers.size() < required || mode != FreePip)
+        d->setLayerCount(required, guard);
+    return true;
+}
+
+Type Pip::pipMode() const
+{
+    ReadLocker locker(d->lock);
+    return d->mode;
+}
+
+int Pip::count() const
+{
+    ReadLocker locker(d->lock);
+    return static_cast<int>(d->layers.size());
+}
+
+bool Pip::hasVisibleLayers() const
+{
+    ReadLocker locker(d->lock);
+    return std::any_of(d->layers.begin(), d->layers.end(), [](auto const& l) { return !l->isHidden(); });
+}
+
+QList<Pip::LayerPtr> Pip::layers() const
+{
+    ReadLocker locker(d->lock);
+    QList<LayerPtr> copy;
+    for (auto const& l : d->layers)
+        copy.push_back(l);
+    return copy;
+}
+
+void Pip::setActiveLayer(LayerPtr const& layer)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    QSharedPointer<Layer> target;
+    if (layer) {
+        target = d->find(layer.data());
+        if (!target)
+            return;
+    }
+    d->makeActive(target, guard);
+}
+
+Pip::LayerPtr Pip::activeLayer() const
+{
+    ReadLocker locker(d->lock);
+    return d->active;
+}
+
+Pip::LayerPtr Pip::layerAtPoint(QPointF const& point) const
+{
+    ReadLocker locker(d->lock);
+    for (auto it = d->layers.rbegin(); it != d->layers.rend(); ++it) {
+        if ((*it)->geometry().contains(point))
+            return *it;
+    }
+    return {};
+}
+
+void Pip::setLayersOrder(QList<LayerPtr> const& order)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    LayerList reordered;
+    for (auto const& wanted : order) {
+        auto const it = std::find_if(d->layers.begin(), d->layers.end(), [&](QSharedPointer<Layer> const& l) {
+            return wanted && static_cast<layer::ILayer*>(l.data()) == wanted.data();
+        });
+        if (it != d->layers.end())
+            reordered.splice(reordered.end(), d->layers, it);
+    }
+    reordered.splice(reordered.end(), d->layers);
+    d->layers.swap(reordered);
+
+    d->storeLayers(false);
+    d->applyItems();
+    d->queueLayersChanged(guard);
+}
+
+bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    auto const own = d->find(mine.data());
+    // An exchange within one box is no exchange; the collection never asks for it.
+    if (!own || !other || other == this)
+        return false;
+    Impl& o = *other->d;
+    WriteLocker otherLocker(o.lock);
+    auto const foreign = o.find(theirs.data());
+    if (!foreign)
+        return false;
+
+    std::replace(d->layers.begin(), d->layers.end(), own, foreign);
+    std::replace(o.layers.begin(), o.layers.end(), foreign, own);
+    own->swapGeometry(*foreign);
+
+    d->applyItems();
+    o.applyItems();
+    d->queueLayersChanged(guard);
+    o.queueLayersChanged(guard);
+    d->storeLayers(false);
+    o.storeLayers(false);
+
+    if (d->active == own) {
+        d->active = foreign;
+        d->queueActiveChanged(guard, foreign);
+        foreign->setFocus(d->editMode);
+    } else {
+        foreign->setFocus(false);
+    }
+    if (o.active == foreign) {
+        o.active = own;
+        o.queueActiveChanged(guard, own);
+        own->setFocus(o.editMode);
+    } else {
+        own->setFocus(false);
+    }
+    return true;
+}
+
+bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry)
+{
+    Guard guard;
+    WriteLocker locker(d->lock);
+    if (d->mode != d->defaultMode || !source || source == this)
+        return false;
+    Impl& s = *source->d;
+    WriteLocker sourceLocker(s.lock);
+    auto const moved = s.find(layer.data());
+    if (s.mode != d->defaultMode || !moved)
+        return false;
+
+    s.layers.remove(moved);
+    if (s.layers.empty()) {
+        auto const replacement = s.newLayer(false);
+        replacement->save(false);
+        replacement->setGeometry(moved->geometry());
+        s.layers.push_back(replacement);
+        s.queueLayerAdded(guard, replacement);
+    }
+    s.applyItems();
+    s.storeLayers(false);
+    s.queueLayersChanged(guard);
+    if (s.active == moved) {
+        s.active = s.layers.front();
+        if (s.editMode)
+            s.active->setFocus(true);
+        s.queueActiveChanged(guard, s.active);
+    }
+
+    moved->setFocus(false);
+    moved->setGeometry(geometry);
+    d->layers.push_back(moved);
+    d->queueLayerAdded(guard, moved);
+    d->applyItems();
+    d->storeLayers(false);
+    d->queueLayersChanged(guard);
+    return true;
+}
+
+void Pip::setDefaultLayersGeometry()
+{
+    WriteLocker locker(d->lock);
+    d->layout->resetItemPositions();
+}
+
+void Pip::clear()
+{
+    Guard guard;
+    LayerList copy;
+    {
+        WriteLocker locker(d->lock);
+        if (d->mode != d->defaultMode) {
+            d->layout.reset();
+            d->mode = d->defaultMode;
+            setValue(Impl::settings_fields::pipMode, pipTypeToQString(d->mode));
+            d->installLayout(d->mode);
+            Type const mode = d->mode;
+            guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
+        }
+        d->setLayerCount(d->required(), guard);
+        copy = d->layers;
+    }
+    for (auto const& l : copy)
+        l->clear();
+    WriteLocker locker(d->lock);
+    d->layout->resetItemPositions();
+}
+
+void Pip::enableEditMode(bool enabled)
+{
+    WriteLocker locker(d->lock);
+    if (d->editMode == enabled)
+        return;
+    d->editMode = enabled;
+    if (d->active)
+        d->active->setFocus(enabled);
+}
+
+void Pip::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
+               render::IContext* renderContext)
+{
+    if (!target)
+        return;
+    ReadLocker locker(d->lock);
+    QRectF const frame = target->rectF();
+    for (auto const& l : d->layers) {
+        if (l->isHidden())
+            continue;
+        l->draw(threadContext, target, misc::relativePositionToGlobal(l->geometry(), frame), renderContext);
+    }
+}
+
+namespace {
+
+// The layers' sound, one after the other, into a scratch buffer; each mixed into the output when there is one.
+template <typename Layers> void pullAudio(Layers const& layers, float* output, unsigned int frames)
+{
+    constexpr unsigned int channels = 2;
+    std::vector<float> scratch(static_cast<std::size_t>(frames) * channels, 0.0f);
+    for (auto const& l : layers) {
+        // Cleared for every layer: a layer that writes less than the whole buffer must not repeat the sound of
+        // the one before it.
+        std::fill(scratch.begin(), scratch.end(), 0.0f);
+        l->readAudio(scratch.data(), frames);
+        if (output)
+            audio::helpers::combine(output, output, scratch.data(), frames, channels, 1.0f, 1.0f);
+    }
+}
+
+} // namespace
+
+void Pip::readAudio(float* buffer, unsigned int frames)
+{
+    if (!buffer || frames == 0)
+        return;
+    ReadLocker locker(d->lock);
+    audio::helpers::fill(buffer, frames, 2, 0.0f);
+    pullAudio(d->layers, buffer, frames);
+}
+
+void Pip::skipAudio(unsigned int frames)
+{
+    if (frames == 0)
+        return;
+    ReadLocker locker(d->lock);
+    pullAudio(d->layers, nullptr, frames);
+}
+
+void Pip::onTimerTick(unsigned int milliseconds)
+{
+    ReadLocker locker(d->lock);
+    for (auto const& l : d->layers)
+        l->onTimerTick(milliseconds);
+}
+
+void Pip::setActive(bool active)
+{
+    WriteLocker locker(d->lock);
+    if (d->running == active)
+        return;
+    d->running = active;
+    for (auto const& l : d->layers)
+        l->setActive(active);
+}
+
+void Pip::updateLayoutResolution()
+{
+    WriteLocker locker(d->lock);
+    d->layout->setResolution(d->resolution());
+}
+
+void Pip::loadFromSettings()
+{
+    d->load(false);
+}
+
+bool Pip::saveToSettings(bool full)
+{
+    ReadLocker locker(d->lock);
+    bool ok = true;
+    for (auto const& l : d->layers)
+        ok = l->save(full) && ok;
+    ok = d->layout->save(full) && ok;
+    ok = d->storeLayers(true) && ok;
+    ok = setObjectID(Impl::settings_fields::layout, d->layout->ID(), true) && ok;
+    if (full)
+        ok = setValue(Impl::settings_fields::pipMode, pipTypeToQString(d->mode)) && ok;
+    return ok;
+}
+
+} // namespace core::video::pip
