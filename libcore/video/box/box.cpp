@@ -179,6 +179,9 @@ Box::Box(ICore* core, bool editMode, bool global, paint::PaintToolSettings* pain
     d->mouse = QSharedPointer<mouse::Mouse>::create();
     d->pip = std::make_shared<pip::Pip>(core, editMode, global ? pip::Global : pip::FreePip);
     QObject::connect(d->pip.get(), &pip::Pip::layerAdded, d, [this](layer::ILayer* layer) { d->onLayerAdded(layer); });
+    // The Pip made its default layers before the connection existed.
+    for (auto const& layer : d->pip->layers())
+        d->onLayerAdded(layer.data());
 
     d->blur = QSharedPointer<blur::BlurArea>::create(mouseManager);
     d->objectList = std::make_shared<ObjectList>();

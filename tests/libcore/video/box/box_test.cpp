@@ -30,7 +30,7 @@ TEST(BoxNaming, EmptyBecomesPresetAndTheSameNameChangesNothing)
     {
         QString given;
         QString expected;
-        int signals;
+        int emitted;
     } const steps[] = {
         {QString(), QStringLiteral("Preset"), 1},
         {QStringLiteral("Preset"), QStringLiteral("Preset"), 1},
@@ -40,7 +40,7 @@ TEST(BoxNaming, EmptyBecomesPresetAndTheSameNameChangesNothing)
     for (auto const& step : steps) {
         box.setName(step.given);
         EXPECT_EQ(box.name(), step.expected) << step.given.toStdString();
-        EXPECT_EQ(names.count(), step.signals) << step.given.toStdString();
+        EXPECT_EQ(names.count(), step.emitted) << step.given.toStdString();
     }
     EXPECT_EQ(names.first().at(0).toString(), QStringLiteral("Preset"));
 }
