@@ -11,12 +11,14 @@
 #include "libcore/video/source/factory_queue.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +40,8 @@ inline void showColor(core::video::layer::ILayer& layer, QColor const& color)
 {
     auto now = std::make_shared<std::int64_t>(0);
     core::video::player::Player& player = *layer.player();
+    // The source appears at once, not through the layer's fade from the previous one.
+    player.transition().setDuration(std::chrono::milliseconds(0));
     player.setClock([now] { return *now; });
     player.factoryQueue().setClock([now] { return *now; });
     player.playlist()->clear();
