@@ -598,7 +598,9 @@ void Box::loadObjectCollection()
 {
     d->objectCollection->load(getObjectID(kObjectsField));
     bool const restoreSelection = feature::manager()->restoreSelectedObject();
-    for (int id : d->objectCollection->ids()) {
+    // A copy: each append below saves the collection, which rewrites its id list.
+    QVector<int> const ids = d->objectCollection->ids();
+    for (int id : ids) {
         if (id < 0)
             continue;
         ObjectLoader loader;
