@@ -73,11 +73,12 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
         if (onGpu && !stage->isGpuAccelerated(context)) {
             if (canvas)
                 downloadFrame(canvas, m_gpuBuffersCount);
-            auto& image = m_secondImageBuffer->image();
-            // The download of the previous frame may be missing (the first frame) or of another size.
-            if (image.size() != canvasSize)
+            // Without a download yet (the first frame with a buffer count above 0), or with one of an earlier
+            // size, the picture starts from the clear colour rather than from undefined pixels.
+            bool const stale = m_secondImageBuffer->image().size() != canvasSize;
+            if (stale)
                 m_secondImageBuffer->resize(canvasSize);
-            if (!hasLayers)
+            if (stale || !hasLayers)
                 m_secondImageBuffer->clear(clearColor);
             canvas = m_secondImageBuffer;
             onGpu = false;

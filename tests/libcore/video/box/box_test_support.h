@@ -28,11 +28,13 @@ class TestCore : public core::video::ICore
 {
 public:
     explicit TestCore(QSize frameSize = QSize(1280, 720)) : m_frameSize(frameSize) {}
-    core::video::RenderType renderType() const override { return core::video::RenderType::Software; }
-    core::video::render::IContext* uiContext() const override { return nullptr; }
+    core::video::RenderType renderType() const override { return m_renderType; }
+    core::video::render::IContext* uiContext() const override { return m_uiContext; }
     QSize frameSize() const override { return m_frameSize; }
 
     QSize m_frameSize;
+    core::video::RenderType m_renderType = core::video::RenderType::Software;
+    core::video::render::IContext* m_uiContext = nullptr;
 };
 
 // Makes a blank source of that colour the layer's current source, ticking the player's clocks by hand.
