@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 #include <iostream>
 
@@ -115,9 +116,17 @@ QSharedPointer<T> registeredContent(T* content, QSharedPointer<mouse::Mouse> con
     for (auto const& entry : handlers)
         registered.push_back(entry.first);
     return QSharedPointer<T>(content, [mouse, registered](T* object) {
-        for (mouse::Handler* handler : registered)
-            mouse->unregisterHandler(handler);
-        delete object;
+        auto const release = [mouse, registered, object] {
+            for (mouse::Handler* handler : registered)
+                mouse->unregisterHandler(handler);
+            delete object;
+        };
+        // The video thread may hold the last reference of an object the user just deleted (it draws from a copy
+        // of the list); the mouse belongs to the UI thread, so the release is handed over to it.
+        if (QThread::currentThread() == mouse->thread() || !QCoreApplication::instance())
+            release();
+        else
+            QMetaObject::invokeMethod(mouse.data(), release, Qt::QueuedConnection);
     });
 }
 
