@@ -3,10 +3,10 @@
 #include "libcore/video/objects/object_items.h"
 
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
+#include <vector>
 
 namespace core::video {
 
@@ -15,13 +15,15 @@ using ObjectPtr = QSharedPointer<IObjectItem>;
 struct ObjectList::Impl
 {
     // Guards objects: the UI thread changes the list while the video thread draws it.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QList<ObjectPtr> objects;
 
-    QList<ObjectPtr> snapshot() const
+    // A copy of its own, not one sharing the list's data: Qt's implicit sharing would otherwise let the drawing
+    // thread detach, and read the nodes, outside the lock.
+    std::vector<ObjectPtr> snapshot() const
     {
-        QMutexLocker lock(&mutex);
-        return objects;
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::vector<ObjectPtr>(objects.cbegin(), objects.cend());
     }
 };
 
@@ -34,7 +36,7 @@ void ObjectList::appendObject(ObjectPtr object)
     if (!object)
         return;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         d->objects.append(std::move(object));
     }
     emit changed();
@@ -43,7 +45,7 @@ void ObjectList::appendObject(ObjectPtr object)
 void ObjectList::moveObject(ObjectPtr object, int index)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         int const from = d->objects.indexOf(object);
         if (from < 0)
             return;
@@ -68,7 +70,7 @@ void ObjectList::deleteObject(int index)
     // Told outside the lock: what it clears has locks of its own, and it may be drawn meanwhile.
     object->beforeDeleteObject();
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (!d->objects.removeOne(object))
             return;
     }
@@ -77,19 +79,19 @@ void ObjectList::deleteObject(int index)
 
 ObjectPtr ObjectList::getObject(int index) const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return index >= 0 && index < d->objects.count() ? d->objects.at(index) : ObjectPtr();
 }
 
 int ObjectList::getIndex(ObjectPtr object) const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->objects.indexOf(object);
 }
 
 int ObjectList::count() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->objects.count();
 }
 
@@ -113,8 +115,8 @@ bool ObjectList::hasObjects(IObjectItem::Type type) const
 
 bool ObjectList::canPassObject() const
 {
-    QList<ObjectPtr> const objects = d->snapshot();
-    if (objects.isEmpty())
+    std::vector<ObjectPtr> const objects = d->snapshot();
+    if (objects.empty())
         return false;
     int effectCount = 0;
     bool clockDisabled = false;
@@ -162,7 +164,7 @@ void ObjectList::draw(QImage* image, effects::VideoBoxEffectContext* context, QS
 
 void ObjectList::drawForUser(QPainter* painter, QRectF const& previewRect) const
 {
-    QList<ObjectPtr> const objects = d->snapshot();
+    std::vector<ObjectPtr> const objects = d->snapshot();
     for (IObjectItem::Type const type : {IObjectItem::Type::EffectStack, IObjectItem::Type::Text,
                                          IObjectItem::Type::Draw, IObjectItem::Type::Time, IObjectItem::Type::Title}) {
         for (ObjectPtr const& object : objects) {

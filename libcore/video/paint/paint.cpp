@@ -4,9 +4,8 @@
 #include "libcore/video/paint/paint_tool_settings.h"
 
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
+#include <mutex>
 
 #include <atomic>
 #include <optional>
@@ -32,7 +31,7 @@ struct Paint::Impl
 {
     PaintToolSettings* toolSettings = nullptr;
     // Guards buffer and blank.
-    mutable QMutex bufferLock;
+    mutable std::mutex bufferLock;
     QImage buffer = blankBuffer(defaultBufferSize);
     bool blank = true;
     // Read by the video thread.
@@ -48,7 +47,7 @@ struct Paint::Impl
     // Draws the stroke on to `to`; a dot when it has not moved.
     void strokeTo(QPointF const& relative)
     {
-        QMutexLocker lock(&bufferLock);
+        std::unique_lock<std::mutex> lock(bufferLock);
         QPointF const to = toBuffer(relative);
         QPointF const from = strokePoint.value_or(to);
         QPainter painter(&buffer);
@@ -77,7 +76,7 @@ void Paint::clear()
     if (d->strokePoint)
         return;
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::unique_lock<std::mutex> lock(d->bufferLock);
         d->buffer.fill(Qt::transparent);
         d->blank = true;
     }
@@ -99,7 +98,7 @@ bool Paint::isVisible() const
 
 QImage Paint::copyBuffer() const
 {
-    QMutexLocker lock(&d->bufferLock);
+    std::unique_lock<std::mutex> lock(d->bufferLock);
     return d->buffer.copy();
 }
 
@@ -107,15 +106,20 @@ void Paint::overlay(QImage* image, QSize const& size)
 {
     if (!image || image->isNull() || !d->visible || size.isEmpty())
         return;
-    QMutexLocker lock(&d->bufferLock);
+    std::unique_lock<std::mutex> lock(d->bufferLock);
     if (d->blank)
         return;
     if (d->buffer.size() != size) {
         // Scaled to fit, centred, keeping its aspect ratio.
         QImage resized = blankBuffer(size);
-        QImage const scaled = d->buffer.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QPainter(&resized).drawImage(size.width() / 2 - scaled.width() / 2, size.height() / 2 - scaled.height() / 2,
-                                     scaled);
+        QSize const scaled = d->buffer.size().scaled(size, Qt::KeepAspectRatio);
+        QPainter scaler(&resized);
+        // Painted rather than QImage::scaled, whose smooth scaling hands the work to Qt's own worker threads.
+        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaler.drawImage(
+            QRect(QPoint(size.width() / 2 - scaled.width() / 2, size.height() / 2 - scaled.height() / 2), scaled),
+            d->buffer);
+        scaler.end();
         d->buffer = resized;
     }
     QPainter painter(image);
@@ -170,7 +174,7 @@ void Paint::loadFromSettings()
     if (stored.canConvert<QImage>())
         buffer = stored.value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     d->visible = getValue(visibleKey, false).toBool();
-    QMutexLocker lock(&d->bufferLock);
+    std::unique_lock<std::mutex> lock(d->bufferLock);
     d->blank = buffer.isNull();
     d->buffer = d->blank ? blankBuffer(defaultBufferSize) : buffer;
 }
@@ -179,7 +183,7 @@ bool Paint::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    QMutexLocker lock(&d->bufferLock);
+    std::unique_lock<std::mutex> lock(d->bufferLock);
     bool const blank = d->blank;
     QVariant const buffer = blank ? QVariant() : QVariant(d->buffer);
     lock.unlock();

@@ -7,10 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <mutex>
 
 #include <atomic>
 #include <mutex>
@@ -32,7 +31,7 @@ struct Text::Impl
     std::once_flag dpiOnce;
     std::atomic<float> previewDpi{72.0f};
     // Guards what the video thread reads.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QString text;
     bool enabled = true;
     QFont font;
@@ -58,7 +57,7 @@ Text::~Text() = default;
 void Text::setText(QString const& text)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->text == text)
             return;
         d->text = text;
@@ -69,14 +68,14 @@ void Text::setText(QString const& text)
 
 QString Text::text() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->text;
 }
 
 void Text::setEnabled(bool enabled)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->enabled == enabled)
             return;
         d->enabled = enabled;
@@ -87,14 +86,14 @@ void Text::setEnabled(bool enabled)
 
 bool Text::isEnabled() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->enabled;
 }
 
 void Text::setFont(QFont const& font)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->font = font;
         d->fontScaleFactor = defaultFontScaleFactor;
     }
@@ -105,14 +104,14 @@ void Text::setFont(QFont const& font)
 
 QFont Text::font() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->font;
 }
 
 void Text::setTextColor(QColor const& color)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->textColor == color)
             return;
         d->textColor = color;
@@ -123,14 +122,14 @@ void Text::setTextColor(QColor const& color)
 
 QColor Text::textColor() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->textColor;
 }
 
 void Text::setBackgroundColor(QColor const& color)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->backgroundColor == color)
             return;
         d->backgroundColor = color;
@@ -141,19 +140,19 @@ void Text::setBackgroundColor(QColor const& color)
 
 QColor Text::backgroundColor() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->backgroundColor;
 }
 
 void Text::setRect(QRectF const& rect) const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->rect = rect;
 }
 
 QRectF Text::rect() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->rect;
 }
 
@@ -174,7 +173,7 @@ void Text::draw(QImage* image)
 {
     if (!image || image->isNull() || !d->visible)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     bool const enabled = d->enabled;
     QRectF const area = misc::relativePositionToGlobal(d->rect, QRectF(0, 0, image->width(), image->height()));
     QColor const background = d->backgroundColor;
@@ -275,7 +274,7 @@ void Text::loadFromSettings()
     QString const text = getValue(QStringLiteral("text")).toString();
     d->visible = getValue(QStringLiteral("visible"), d->visible.load()).toBool();
 
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->font = font.value<QFont>();
     d->fontScaleFactor = scaleOk ? scale : 0;
     d->textColor = textColor.value<QColor>();
@@ -291,7 +290,7 @@ bool Text::saveToSettings(bool full)
     TransactionGuard guard;
     if (!guard.isOpen())
         return false;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     QList<QPair<QString, QVariant>> const values = {
         {QStringLiteral("enabled"), d->enabled},
         {QStringLiteral("font"), d->font},

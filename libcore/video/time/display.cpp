@@ -6,10 +6,9 @@
 
 #include <QFont>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QTime>
+#include <mutex>
 
 namespace core::video::time {
 
@@ -17,7 +16,7 @@ struct Display::Impl
 {
     Kind kind;
     // Guards what the video thread reads.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     bool enabled = false;
     QRectF rect{0.02, 0.02, 0.25, 0.1};
     QColor color = Qt::white;
@@ -50,7 +49,7 @@ QString Display::shownText() const
 void Display::setEnabled(bool enabled)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->enabled == enabled)
             return;
         d->enabled = enabled;
@@ -60,7 +59,7 @@ void Display::setEnabled(bool enabled)
 
 bool Display::isEnabled() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->enabled;
 }
 
@@ -79,7 +78,7 @@ bool Display::isVisible() const
 void Display::setRect(QRectF const& rect)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->rect = rect;
     }
     setValue(QStringLiteral("rect"), rect);
@@ -87,14 +86,14 @@ void Display::setRect(QRectF const& rect)
 
 QRectF Display::rect() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->rect;
 }
 
 void Display::setColor(QColor const& color)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->color = color;
     }
     setValue(QStringLiteral("color"), color);
@@ -102,7 +101,7 @@ void Display::setColor(QColor const& color)
 
 QColor Display::color() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->color;
 }
 
@@ -110,7 +109,7 @@ void Display::draw(QImage* image)
 {
     if (!image || image->isNull() || !d->visible)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     bool const enabled = d->enabled;
     QRectF const area = misc::relativePositionToGlobal(d->rect, QRectF(0, 0, image->width(), image->height()));
     QColor const color = d->color;
@@ -175,7 +174,7 @@ void Display::loadFromSettings()
     QRectF const rect = getValue(QStringLiteral("rect"), QRectF(0.02, 0.02, 0.25, 0.1)).toRectF();
     QColor const color = getValue(QStringLiteral("color"), QColor(Qt::white)).value<QColor>();
     d->visible = getValue(QStringLiteral("visible"), true).toBool();
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->enabled = enabled;
     d->rect = rect;
     d->color = color;
@@ -185,7 +184,7 @@ bool Display::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     bool const enabled = d->enabled;
     QRectF const rect = d->rect;
     QColor const color = d->color;
