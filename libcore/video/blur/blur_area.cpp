@@ -8,13 +8,12 @@
 #include "libcore/video/render/i_factory.h"
 
 #include <QMetaType>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRect>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -54,7 +53,8 @@ QRect pixelRect(QRectF const& relative, QSize const& size)
 struct BlurArea::Impl
 {
     mouse::IMouseManager* manager = nullptr;
-    mutable QMutex mutex;
+    // A standard mutex, so that the thread checker sees the ordering it makes.
+    mutable std::mutex mutex;
     std::atomic<bool> visible{true};
     bool enabled = false;
     bool dragging = false;
@@ -90,7 +90,7 @@ void BlurArea::initialize(std::shared_ptr<render::IFactory> const& factory)
     if (auto* gpu = dynamic_cast<gl::BlurPainter*>(d->factoryPainter.get()))
         gpu->setVisible(d->visible);
     // A new painter has no mask yet.
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->rebuild = true;
 }
 
@@ -147,7 +147,7 @@ std::shared_ptr<media::IVideoSample> BlurArea::apply(std::shared_ptr<media::IVid
         return sample;
     std::list<QRectF> mask;
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         if (d->rebuild) {
             d->rebuild = false;
             d->mask = buildMask(d->vertices);
@@ -180,13 +180,13 @@ std::shared_ptr<media::IVideoSample> BlurArea::apply(std::shared_ptr<media::IVid
 
 std::list<QRectF> BlurArea::mask() const
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return d->mask;
 }
 
 void BlurArea::clear()
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->vertices.clear();
     d->rebuild = true;
 }
@@ -197,7 +197,7 @@ void BlurArea::setVisible(bool visible)
         return;
     d->visible = visible;
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         d->rebuild = true;
     }
     // The GPU painter's flag is read there only while it blurs; the painter takes it under its own lock.
@@ -232,19 +232,19 @@ bool BlurArea::isEnabled() const
 
 bool BlurArea::existBlur() const
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return !d->vertices.isEmpty();
 }
 
 Vertices BlurArea::vertices() const
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return d->vertices;
 }
 
 void BlurArea::setVertices(Vertices const& vertices)
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->vertices = vertices;
     d->rebuild = true;
 }
@@ -261,7 +261,7 @@ bool BlurArea::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier>
     // While editing, every position belongs to the blur area, so nothing below it is hovered.
     if (!d->dragging)
         return true;
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     if (!d->vertices.isEmpty()) {
         d->vertices.last().second = point;
         d->rebuild = true;
@@ -274,7 +274,7 @@ bool BlurArea::mouseLeftButtonPressEvent(QPointF const& point)
     if (!d->enabled || !d->visible)
         return false;
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         d->vertices.append({point, point});
         d->rebuild = true;
     }
@@ -296,7 +296,7 @@ void BlurArea::loadFromSettings()
     Vertices vertices;
     if (stored.canConvert<Vertices>())
         vertices = stored.value<Vertices>();
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->vertices = vertices;
     d->rebuild = true;
 }

@@ -12,7 +12,6 @@
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 
-#include <QMutexLocker>
 #include <QPainter>
 
 namespace core::video::box::renderer {
@@ -87,7 +86,7 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
             canvas = std::move(next);
     }
     swapBuffers();
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_firstImageBuffer;
 }
 
@@ -135,14 +134,14 @@ bool BoxRenderer::downloadFrame(std::shared_ptr<media::IVideoSample>& sample, in
 
 void BoxRenderer::swapBuffers()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     std::swap(m_firstImageBuffer, m_secondImageBuffer);
     std::swap(m_firstTextureBuffer, m_secondTextureBuffer);
 }
 
 void BoxRenderer::drawPreview(QPainter* painter, QRectF const& target) const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     QImage const& image = m_firstImageBuffer->image();
     if (image.isNull())
         return;
@@ -151,7 +150,7 @@ void BoxRenderer::drawPreview(QPainter* painter, QRectF const& target) const
 
 QSize BoxRenderer::previewSize() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_firstImageBuffer->image().size();
 }
 

@@ -3,11 +3,11 @@
 #include "libcore/video/box/renderer/i_renderer.h"
 
 #include <QColor>
-#include <QMutex>
 #include <QSize>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -103,7 +103,8 @@ private:
     std::unique_ptr<BlurRenderer> m_blurRenderer;
     std::unique_ptr<ObjectsRenderer> m_objectsRenderer;
     std::shared_ptr<render::IImageDownloader> m_downloader;
-    mutable QMutex m_mutex;
+    // A standard mutex, so that the thread checker sees the ordering it makes.
+    mutable std::mutex m_mutex;
     std::shared_ptr<media::ImageSample> m_firstImageBuffer;
     std::shared_ptr<media::ImageSample> m_secondImageBuffer;
     std::shared_ptr<media::TextureSample> m_firstTextureBuffer;
