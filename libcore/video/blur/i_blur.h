@@ -18,15 +18,17 @@ public:
 
     // Removes every blur area.
     virtual void clear() = 0;
-    virtual void setVisible(bool visible) = 0;
-    virtual bool isVisible() const = 0;
+    // The rest answers as a blur that holds no areas and is switched off, which is what a drawing that only
+    // clears the areas needs of it.
+    virtual void setVisible(bool visible) {}
+    virtual bool isVisible() const { return false; }
     // The editing mode, in which presses on the preview draw new areas.
-    virtual void setEnabled(bool enabled) = 0;
-    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) {}
+    virtual bool isEnabled() const { return false; }
     // True while any area is held, even one that covers nothing.
-    virtual bool existBlur() const = 0;
-    virtual QVector<QPair<QPointF, QPointF>> vertices() const = 0;
-    virtual void setVertices(QVector<QPair<QPointF, QPointF>> const& vertices) = 0;
+    virtual bool existBlur() const { return false; }
+    virtual QVector<QPair<QPointF, QPointF>> vertices() const { return {}; }
+    virtual void setVertices(QVector<QPair<QPointF, QPointF>> const& vertices) {}
 
 signals:
     void enabledChanged(bool enabled);
