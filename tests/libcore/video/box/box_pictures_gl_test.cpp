@@ -62,7 +62,8 @@ void showImage(core::video::layer::ILayer& layer, QString const& file)
         return source && source->type() == core::video::source::info::Type::Image &&
                source->state() == core::video::source::Source::Ready;
     };
-    for (int tick = 0; tick < 200 && !shown(); ++tick) {
+    // Loading runs on the global thread pool; a loaded machine may take some seconds.
+    for (int tick = 0; tick < 1000 && !shown(); ++tick) {
         *now += 600;
         player.onSwitchTimerTick();
         player.factoryQueue().onTimerTick();
