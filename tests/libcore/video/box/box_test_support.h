@@ -1,0 +1,65 @@
+#pragma once
+
+// What the box tests build boxes with: an engine of a chosen output size, and layers that show a blank colour
+// through their player's own source factory.
+
+#include "libcore/video/box/box.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/factory_queue.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
+
+#include <QCoreApplication>
+#include <QSharedPointer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace box_test {
+
+class TestCore : public core::video::ICore
+{
+public:
+    explicit TestCore(QSize frameSize = QSize(1280, 720)) : m_frameSize(frameSize) {}
+    core::video::RenderType renderType() const override { return m_renderType; }
+    core::video::render::IContext* uiContext() const override { return m_uiContext; }
+    QSize frameSize() const override { return m_frameSize; }
+
+    QSize m_frameSize;
+    core::video::RenderType m_renderType = core::video::RenderType::Software;
+    core::video::render::IContext* m_uiContext = nullptr;
+};
+
+// Makes a blank source of that colour the layer's current source, ticking the player's clocks by hand.
+inline void showColor(core::video::layer::ILayer& layer, QColor const& color)
+{
+    auto now = std::make_shared<std::int64_t>(0);
+    core::video::player::Player& player = *layer.player();
+    // The source appears at once, not through the layer's fade from the previous one.
+    player.transition().setDuration(std::chrono::milliseconds(0));
+    player.setClock([now] { return *now; });
+    player.factoryQueue().setClock([now] { return *now; });
+    player.playlist()->clear();
+    player.playlist()->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(color));
+    player.activateItem(player.playlist()->orderedIdentifiers().back());
+    auto const shown = [&] {
+        auto const source = player.currentSource();
+        return source && source->type() == core::video::source::info::Type::Blank;
+    };
+    for (int tick = 0; tick < 20 && !shown(); ++tick) {
+        *now += 600;
+        player.onSwitchTimerTick();
+        player.factoryQueue().onTimerTick();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(shown()) << "the player made no blank source";
+}
+
+} // namespace box_test
