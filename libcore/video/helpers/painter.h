@@ -12,6 +12,7 @@ class QPaintDevice;
 namespace core::video::helpers {
 
 class BandPool;
+class BandedFrame;
 
 // The painter of the software path and of widgets (source previews in dialogs): everything is drawn with a
 // QPainter on the paint device, for one paint pass. Drawing only image samples; other kinds draw nothing. On large
@@ -50,6 +51,7 @@ private:
     void drawImageSample(QRectF const& target, std::shared_ptr<media::IVideoSample> const& sample, QRectF const* source,
                          QRect* outRect);
     void storePainted(QRectF const& target, QRect* outRect) const;
+    BandedFrame& bands();
 
     struct Impl;
     QPainter m_painter;
