@@ -18,13 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -263,7 +264,8 @@ QString shellQuoted(QString const& argument)
     return '\'' + quoted + '\'';
 }
 
-// Runs ffmpeg and returns the wall time.
+// Runs ffmpeg and returns the processor time it took (user and system). On one thread that is its wall time on an
+// idle machine, and unlike the wall time it does not grow while other work holds the cores.
 double runFfmpeg(QStringList const& arguments)
 {
     QStringList quoted;
@@ -275,13 +277,19 @@ double runFfmpeg(QStringList const& arguments)
         program = "ffmpeg";
     }
     std::string const command = (shellQuoted(program) + ' ' + quoted.join(' ')).toStdString();
-    auto const start = std::chrono::steady_clock::now();
+    auto used = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    double const before = used();
     int const status = std::system(command.c_str());
-    auto const end = std::chrono::steady_clock::now();
+    double const after = used();
     if (status != 0) {
         throw std::runtime_error("ffmpeg failed: " + command);
     }
-    return std::chrono::duration<double>(end - start).count();
+    return after - before;
 }
 
 // One thread, like the back-end's conversions and a single band; frames from the graph's own sources to ffmpeg's
@@ -324,7 +332,9 @@ void measureFfmpeg(benchmark::State& state, QString const& graph, QString const&
 // The sources of a graph, labelled, handed on unchanged: what taking them off leaves is the graph's own work.
 QString sourcesAlone(QString const& sources, QStringList const& labels)
 {
-    return sources + '[' + labels.join("][") + QString("]interleave=nb_inputs=%1").arg(labels.size());
+    // Numbered afresh: frames of equal time stamps would be refused by the muxer.
+    return sources + '[' + labels.join("][") +
+           QString("]interleave=nb_inputs=%1,setpts=N/(%2*TB)").arg(labels.size()).arg(ffmpegInputRate);
 }
 
 // A source of the frame's size in that format, labelled; each gets a colour of its own. ffmpeg's colour source
