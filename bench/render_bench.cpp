@@ -1,9 +1,12 @@
-// The software back-end at 1920 x 1080: converting camera and decoder frames to ARGB32, composing a full-frame
-// layer with a half-size picture-in-picture, and a crossfade between two boxes, each next to ffmpeg doing the same
-// work on the same frames in the same run. The frame rates and their ratios are printed after the run.
+// The software back-end at 1920 x 1080: converting camera and decoder frames to ARGB32, composing 1 to 8 full-size
+// layers, a full layer under 1 to 8 half-size pictures-in-picture, and a crossfade between two boxes, the
+// composition on 1, 2 and 4 threads; each next to ffmpeg doing the same work on one thread in the same run, its
+// frames made by sources inside its own filter graph, whose cost (timed alone) is taken off. The times per frame
+// and their ratios are printed after the run.
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
@@ -15,19 +18,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +46,13 @@ namespace {
 
 constexpr int frameWidth = 1920;
 constexpr int frameHeight = 1080;
-// The picture-in-picture layer: half size, near the bottom right corner.
-constexpr int pipX = 912;
-constexpr int pipY = 516;
+// Pictures-in-picture are half size; the first sits near the bottom right corner, the others on a grid of four
+// columns and two rows, overlapping each other.
 constexpr int pipWidth = frameWidth / 2;
 constexpr int pipHeight = frameHeight / 2;
-// ffmpeg's rawvideo input runs at 25 frames per second unless told otherwise; the crossfade spans every frame fed.
+constexpr int layerCounts[] = {1, 2, 4, 8};
+constexpr int threadCounts[] = {1, 2, 4};
+// ffmpeg's sources run at 25 frames per second; the crossfade spans every frame of the run.
 constexpr int ffmpegInputRate = 25;
 // The frames of the shorter ffmpeg run, whose time (start-up, probing, the first frame) is taken off the longer.
 constexpr int ffmpegWarmUpFrames = 10;
@@ -91,28 +90,11 @@ QImage opaqueFrame(std::uint32_t seed)
     return image;
 }
 
-QByteArray bytesOf(QImage const& image)
+QPoint pipPosition(int index)
 {
-    return QByteArray(reinterpret_cast<char const*>(image.constBits()), int(image.sizeInBytes()));
-}
-
-// The same pixels in ffmpeg's planar gbrap (planes G, B, R, A), the layout its crossfade works in.
-QByteArray planarGbrap(QImage const& image)
-{
-    std::size_t const pixels = std::size_t(frameWidth) * frameHeight;
-    QByteArray planar(int(pixels * 4), Qt::Uninitialized);
-    auto* const g = reinterpret_cast<std::uint8_t*>(planar.data());
-    std::uint8_t* const b = g + pixels;
-    std::uint8_t* const r = b + pixels;
-    std::uint8_t* const a = r + pixels;
-    auto const* const bgra = image.constBits();
-    for (std::size_t i = 0; i < pixels; ++i) {
-        b[i] = bgra[4 * i + 0];
-        g[i] = bgra[4 * i + 1];
-        r[i] = bgra[4 * i + 2];
-        a[i] = bgra[4 * i + 3];
-    }
-    return planar;
+    if (index == 0)
+        return {912, 516};
+    return {(index % 4) * frameWidth / 6, (index / 4 % 2) * frameHeight / 2};
 }
 
 // The frames both sides work on, made once.
@@ -123,6 +105,8 @@ struct Frames
     QImage pip = opaqueFrame(12);
     QImage outgoing = opaqueFrame(13);
     QImage incoming = opaqueFrame(14);
+    // A frame of its own for each layer, as from as many sources.
+    std::vector<QImage> layers;
 
     Frames()
     {
@@ -130,6 +114,8 @@ struct Frames
         yuv[PixelFormat::UYVY] = randomBytes(pixels * 2, 1);
         yuv[PixelFormat::NV12] = randomBytes(pixels * 3 / 2, 2);
         yuv[PixelFormat::I420] = randomBytes(pixels * 3 / 2, 3);
+        for (int i = 0; i < 8; ++i)
+            layers.push_back(opaqueFrame(std::uint32_t(20 + i)));
     }
 };
 
@@ -143,6 +129,16 @@ std::shared_ptr<IContext> const& context()
 {
     static std::shared_ptr<IContext> const made = core::video::render::CpuEngine().createContext(0);
     return made;
+}
+
+// The band pool for a number of threads: the calling thread and threads - 1 workers.
+core::video::helpers::BandPool* poolFor(int threads)
+{
+    static std::map<int, std::unique_ptr<core::video::helpers::BandPool>> pools;
+    std::unique_ptr<core::video::helpers::BandPool>& pool = pools[threads];
+    if (!pool)
+        pool = std::make_unique<core::video::helpers::BandPool>(threads - 1);
+    return pool.get();
 }
 
 std::shared_ptr<IVideoSample> outputSample()
@@ -172,21 +168,72 @@ template <PixelFormat Format> void BM_Cpu_Convert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Cpu_Compose(benchmark::State& state)
+// Arguments: the number of full-size layers, the threads.
+void BM_Cpu_Layers(benchmark::State& state)
 {
+    int const count = int(state.range(0));
     std::shared_ptr<IVideoSample> const output = outputSample();
-    std::shared_ptr<IVideoSample> const base(context()->factory()->createSample(frames().base));
-    std::shared_ptr<IVideoSample> const pip(context()->factory()->createSample(frames().pip));
+    std::vector<std::shared_ptr<IVideoSample>> layers;
+    for (int i = 0; i < count; ++i)
+        layers.emplace_back(context()->factory()->createSample(frames().layers[std::size_t(i)]));
     QImage& image = static_cast<ImageSample&>(*output).image();
+    core::video::helpers::BandPool* const pool = poolFor(int(state.range(1)));
     for (auto _ : state) {
-        core::video::helpers::Painter painter(&image);
-        painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), base);
-        painter.drawSample(QRectF(pipX, pipY, pipWidth, pipHeight), pip);
+        core::video::helpers::Painter painter(&image, pool);
+        for (auto const& layer : layers)
+            painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), layer);
     }
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(state.iterations());
 }
 
+// Arguments: the number of half-size pictures-in-picture over a full layer, the threads. Each picture comes from
+// a full-size frame, scaled down as it is drawn.
+void BM_Cpu_Pip(benchmark::State& state)
+{
+    int const count = int(state.range(0));
+    std::shared_ptr<IVideoSample> const output = outputSample();
+    std::shared_ptr<IVideoSample> const base(context()->factory()->createSample(frames().base));
+    std::vector<std::shared_ptr<IVideoSample>> pips;
+    for (int i = 0; i < count; ++i)
+        pips.emplace_back(context()->factory()->createSample(frames().layers[std::size_t(i)]));
+    QImage& image = static_cast<ImageSample&>(*output).image();
+    core::video::helpers::BandPool* const pool = poolFor(int(state.range(1)));
+    for (auto _ : state) {
+        core::video::helpers::Painter painter(&image, pool);
+        painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), base);
+        for (int i = 0; i < count; ++i)
+            painter.drawSample(QRectF(pipPosition(i), QSizeF(pipWidth, pipHeight)), pips[std::size_t(i)]);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Argument: the threads. The crossfade as the software painter draws it (the same picture as the transitions'
+// own drawing, which runs on the back-end's shared pool): the outgoing box, then the incoming one at the progress.
+void BM_Cpu_Crossfade(benchmark::State& state)
+{
+    std::shared_ptr<IVideoSample> const output = outputSample();
+    std::shared_ptr<IVideoSample> const outgoing(context()->factory()->createSample(frames().outgoing));
+    std::shared_ptr<IVideoSample> const incoming(context()->factory()->createSample(frames().incoming));
+    QImage& image = static_cast<ImageSample&>(*output).image();
+    core::video::helpers::BandPool* const pool = poolFor(int(state.range(0)));
+    QRectF const rect(0, 0, frameWidth, frameHeight);
+    int const span = ffmpegFrames();
+    int frame = 0;
+    for (auto _ : state) {
+        float const progress = float(frame % span) / float(span);
+        ++frame;
+        core::video::helpers::Painter painter(&image, pool);
+        painter.drawSample(rect, outgoing);
+        painter.setOpacity(progress);
+        painter.drawSample(rect, incoming);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The transitions' own crossfade, on the back-end's shared pool.
 void BM_Cpu_Transition(benchmark::State& state)
 {
     std::shared_ptr<IVideoSample> const output = outputSample();
@@ -217,8 +264,9 @@ QString shellQuoted(QString const& argument)
     return '\'' + quoted + '\'';
 }
 
-// Runs ffmpeg with its first input on a pipe fed with count copies of the frame, and returns the wall time.
-double runFfmpeg(QStringList const& arguments, QByteArray const& frame, int count)
+// Runs ffmpeg and returns the processor time it took (user and system). On one thread that is its wall time on an
+// idle machine, and unlike the wall time it does not grow while other work holds the cores.
+double runFfmpeg(QStringList const& arguments)
 {
     QStringList quoted;
     for (QString const& argument : arguments) {
@@ -229,56 +277,50 @@ double runFfmpeg(QStringList const& arguments, QByteArray const& frame, int coun
         program = "ffmpeg";
     }
     std::string const command = (shellQuoted(program) + ' ' + quoted.join(' ')).toStdString();
-    auto const start = std::chrono::steady_clock::now();
-    FILE* const pipe = popen(command.c_str(), "w");
-    if (!pipe) {
-        throw std::runtime_error("Cannot start " + command);
-    }
-    // Whole frames through a wide pipe, past stdio's small buffer: feeding ffmpeg should cost it as little as
-    // reading a file does.
-    int const descriptor = fileno(pipe);
-    fcntl(descriptor, F_SETPIPE_SZ, 1 << 20);
-    bool written = true;
-    for (int i = 0; i < count && written; ++i) {
-        char const* data = frame.constData();
-        std::size_t left = std::size_t(frame.size());
-        while (left > 0) {
-            ssize_t const done = ::write(descriptor, data, left);
-            if (done < 0 && errno == EINTR) {
-                continue;
-            }
-            if (done <= 0) {
-                written = false;
-                break;
-            }
-            data += done;
-            left -= std::size_t(done);
-        }
-    }
-    int const status = pclose(pipe);
-    auto const end = std::chrono::steady_clock::now();
-    if (!written || status != 0) {
+    auto used = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    double const before = used();
+    int const status = std::system(command.c_str());
+    double const after = used();
+    if (status != 0) {
         throw std::runtime_error("ffmpeg failed: " + command);
     }
-    return std::chrono::duration<double>(end - start).count();
+    return after - before;
 }
 
-// Seconds per frame of ffmpeg's work: the difference between a long and a short run over the extra frames, so
-// that start-up and probing do not count. The arguments may hold "%FRAMES%" for the number of output frames.
-void measureFfmpeg(benchmark::State& state, QStringList const& arguments, QByteArray const& frame)
+// One thread, like the back-end's conversions and a single band; frames from the graph's own sources to ffmpeg's
+// null output, with nothing read or demuxed.
+double runGraph(QString const& graph, int frames)
+{
+    return runFfmpeg({"-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1", "-filter_threads", "1",
+                      "-filter_complex_threads", "1", "-filter_complex", graph, "-frames:v", QString::number(frames),
+                      "-f", "null", "-"});
+}
+
+// Seconds per frame of the work graph beyond its sources: each graph timed over two frame counts, so that
+// start-up and the first frames do not count, and the time per frame of the sources alone taken off. The
+// sources-only graph hands on every frame of each of its sourceCount sources (interleave), so it runs that many
+// times the frames. The graphs may hold "%SECONDS%", the length of the longer run.
+void measureFfmpeg(benchmark::State& state, QString const& graph, QString const& sources, int sourceCount)
 {
     int const frames = ffmpegFrames();
-    auto withFrames = [&](int count) {
-        QStringList replaced = arguments;
-        replaced.replaceInStrings("%FRAMES%", QString::number(count));
-        return replaced;
+    QString const seconds = QString::number(double(ffmpegWarmUpFrames + frames) / ffmpegInputRate);
+    auto perFrame = [&](QString text, int outputsPerFrame) {
+        text.replace("%SECONDS%", seconds);
+        double const shortRun = runGraph(text, ffmpegWarmUpFrames * outputsPerFrame);
+        double const longRun = runGraph(text, (ffmpegWarmUpFrames + frames) * outputsPerFrame);
+        return (longRun - shortRun) / frames;
     };
     for (auto _ : state) {
         try {
-            double const shortRun = runFfmpeg(withFrames(ffmpegWarmUpFrames), frame, ffmpegWarmUpFrames);
-            double const longRun =
-                runFfmpeg(withFrames(ffmpegWarmUpFrames + frames), frame, ffmpegWarmUpFrames + frames);
-            state.SetIterationTime(std::max(longRun - shortRun, 1e-9) / frames);
+            double const work = perFrame(graph, 1);
+            double const alone = perFrame(sources, sourceCount);
+            state.SetIterationTime(std::max(work - alone, 1e-9));
+            state.counters["sources_ms"] = alone * 1e3;
         } catch (std::exception const& error) {
             state.SkipWithError(error.what());
             break;
@@ -287,17 +329,27 @@ void measureFfmpeg(benchmark::State& state, QStringList const& arguments, QByteA
     state.SetItemsProcessed(state.iterations());
 }
 
-// Single-threaded, like the back-end's own conversions and painting on the video thread.
-QStringList ffmpegCommon()
+// The sources of a graph, labelled, handed on unchanged: what taking them off leaves is the graph's own work.
+QString sourcesAlone(QString const& sources, QStringList const& labels)
 {
-    return {
-        "-hide_banner", "-loglevel", "error", "-threads", "1", "-filter_threads", "1", "-filter_complex_threads", "1"};
+    // Numbered afresh: frames of equal time stamps would be refused by the muxer.
+    return sources + '[' + labels.join("][") +
+           QString("]interleave=nb_inputs=%1,setpts=N/(%2*TB)").arg(labels.size()).arg(ffmpegInputRate);
 }
 
-QStringList rawInput(char const* pixelFormat, QString const& file)
+// A source of the frame's size in that format, labelled; each gets a colour of its own. ffmpeg's colour source
+// draws its frame once and hands it on, so the sources cost little, and what they cost is taken off.
+QString source(int index, char const* format, QString const& label)
 {
-    return {"-f", "rawvideo", "-pix_fmt", pixelFormat, "-s", QString("%1x%2").arg(frameWidth).arg(frameHeight),
-            "-i", file};
+    static char const* const colours[] = {"0x3a6ea5", "0xa53a6e", "0x6ea53a", "0x204060",
+                                          "0x604020", "0x406020", "0x808080", "0xc0c0c0"};
+    return QString("color=c=%1:s=%2x%3:r=%4,format=%5[%6];")
+        .arg(colours[index % 8])
+        .arg(frameWidth)
+        .arg(frameHeight)
+        .arg(ffmpegInputRate)
+        .arg(format)
+        .arg(label);
 }
 
 template <PixelFormat Format> void BM_Ffmpeg_Convert(benchmark::State& state)
@@ -305,65 +357,79 @@ template <PixelFormat Format> void BM_Ffmpeg_Convert(benchmark::State& state)
     char const* const ffmpegFormat = Format == PixelFormat::UYVY   ? "uyvy422"
                                      : Format == PixelFormat::NV12 ? "nv12"
                                                                    : "yuv420p";
+    QString const made = source(0, ffmpegFormat, "s");
     // Nearest-neighbour chroma, as libyuv reads it (and as the converter tests compare against).
-    measureFfmpeg(state,
-                  ffmpegCommon() + rawInput(ffmpegFormat, "-") +
-                      QStringList{"-sws_flags", "neighbor", "-pix_fmt", "bgra", "-f", "null", "-"},
-                  frames().yuv.at(Format));
+    measureFfmpeg(state, made + "[s]scale=flags=neighbor,format=bgra", made + "[s]null", 1);
 }
 
-// ffmpeg's fixed cost per frame, which its figures above include: reading a UYVY frame from the pipe and passing
-// it on unconverted.
-void BM_Ffmpeg_Read_UYVY(benchmark::State& state)
+// Composition graphs: the layers over a transparent background, each full-size layer or scaled picture laid on
+// with overlay. Taking the sources alone off leaves the scaling and blending.
+QString background()
 {
-    measureFfmpeg(state, ffmpegCommon() + rawInput("uyvy422", "-") + QStringList{"-f", "null", "-"},
-                  frames().yuv.at(PixelFormat::UYVY));
+    return QString("color=c=black@0:s=%1x%2:r=%3,format=bgra[b0];")
+        .arg(frameWidth)
+        .arg(frameHeight)
+        .arg(ffmpegInputRate);
 }
 
-// The second layer comes from a file of one frame that ffmpeg reads over and over.
-class LoopedFrame
+QString overlays(int count, std::vector<QPoint> const& positions)
 {
-public:
-    explicit LoopedFrame(QByteArray const& bytes)
-    {
-        QFile file(m_folder.filePath("frame.raw"));
-        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            throw std::runtime_error("Cannot write the looped frame.");
-        }
+    QString graph;
+    for (int i = 0; i < count; ++i) {
+        QString const next = i + 1 == count ? QString() : QString("[b%1];").arg(i + 1);
+        graph += QString("[b%1][l%1]overlay=%2:%3:format=rgb%4")
+                     .arg(i)
+                     .arg(positions[std::size_t(i)].x())
+                     .arg(positions[std::size_t(i)].y())
+                     .arg(next);
     }
-    QString path() const { return m_folder.filePath("frame.raw"); }
-
-private:
-    QTemporaryDir m_folder;
-};
-
-void BM_Ffmpeg_Compose(benchmark::State& state)
-{
-    LoopedFrame const pip(bytesOf(frames().pip));
-    QString const graph = QString("[1:v]scale=%1:%2:flags=bilinear[p];[0:v][p]overlay=%3:%4:format=rgb")
-                              .arg(pipWidth)
-                              .arg(pipHeight)
-                              .arg(pipX)
-                              .arg(pipY);
-    measureFfmpeg(
-        state,
-        ffmpegCommon() + rawInput("bgra", "-") + QStringList{"-stream_loop", "-1"} + rawInput("bgra", pip.path()) +
-            QStringList{"-filter_complex", graph, "-frames:v", "%FRAMES%", "-pix_fmt", "bgra", "-f", "null", "-"},
-        bytesOf(frames().base));
+    return graph;
 }
 
-void BM_Ffmpeg_Transition(benchmark::State& state)
+QStringList compositionLabels(int layers)
 {
-    // xfade works on planar RGB; given it in that layout, ffmpeg converts nothing and only blends.
-    LoopedFrame const incoming(planarGbrap(frames().incoming));
-    QString const graph = QString("[0:v][1:v]xfade=transition=fade:duration=%1:offset=0")
-                              .arg(double(ffmpegWarmUpFrames + ffmpegFrames()) / ffmpegInputRate);
-    measureFfmpeg(
-        state,
-        ffmpegCommon() + rawInput("gbrap", "-") + QStringList{"-stream_loop", "-1"} +
-            rawInput("gbrap", incoming.path()) +
-            QStringList{"-filter_complex", graph, "-frames:v", "%FRAMES%", "-pix_fmt", "gbrap", "-f", "null", "-"},
-        planarGbrap(frames().outgoing));
+    QStringList labels{"b0"};
+    for (int i = 0; i < layers; ++i) {
+        labels << QString("l%1").arg(i);
+    }
+    return labels;
+}
+
+void BM_Ffmpeg_Layers(benchmark::State& state)
+{
+    int const count = int(state.range(0));
+    QString sources = background();
+    for (int i = 0; i < count; ++i) {
+        sources += source(i, "bgra", QString("l%1").arg(i));
+    }
+    std::vector<QPoint> const positions(std::size_t(count), QPoint(0, 0));
+    measureFfmpeg(state, sources + overlays(count, positions), sourcesAlone(sources, compositionLabels(count)),
+                  count + 1);
+}
+
+void BM_Ffmpeg_Pip(benchmark::State& state)
+{
+    int const count = int(state.range(0));
+    QString sources = background() + source(0, "bgra", "l0");
+    QString scaled = sources;
+    std::vector<QPoint> positions{QPoint(0, 0)};
+    for (int i = 0; i < count; ++i) {
+        QString const layer = source(i + 1, "bgra", QString("l%1").arg(i + 1));
+        sources += layer;
+        scaled += QString(layer).replace(
+            ",format=bgra[", QString(",format=bgra,scale=%1:%2:flags=bilinear[").arg(pipWidth).arg(pipHeight));
+        positions.push_back(pipPosition(i));
+    }
+    measureFfmpeg(state, scaled + overlays(count + 1, positions), sourcesAlone(sources, compositionLabels(count + 1)),
+                  count + 2);
+}
+
+void BM_Ffmpeg_Crossfade(benchmark::State& state)
+{
+    // xfade works on planar RGB; made in that layout, ffmpeg converts nothing and only blends.
+    QString const made = source(0, "gbrap", "a") + source(1, "gbrap", "b");
+    measureFfmpeg(state, made + "[a][b]xfade=transition=fade:duration=%SECONDS%:offset=0",
+                  sourcesAlone(made, {"a", "b"}), 2);
 }
 
 BENCHMARK(BM_Cpu_Convert<PixelFormat::UYVY>)->Name("BM_Cpu_UYVY_to_ARGB32")->Unit(benchmark::kMillisecond);
@@ -384,42 +450,124 @@ BENCHMARK(BM_Ffmpeg_Convert<PixelFormat::I420>)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ffmpeg_Read_UYVY)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cpu_Compose)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ffmpeg_Compose)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cpu_Transition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ffmpeg_Transition)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void printFrameRates(bench::TimingReporter const& reporter)
+// The reporter keeps each benchmark by its name, so each case of a composition is registered under a name of
+// its own: the function's, then each argument after an underscore.
+std::string named(char const* function, std::vector<int> const& arguments)
 {
-    struct Pair
-    {
-        char const* label;
-        char const* ours;
-        char const* ffmpeg;
-    };
-    Pair const pairs[] = {
-        {"UYVY to ARGB32", "BM_Cpu_UYVY_to_ARGB32", "BM_Ffmpeg_UYVY_to_ARGB32"},
-        {"NV12 to ARGB32", "BM_Cpu_NV12_to_ARGB32", "BM_Ffmpeg_NV12_to_ARGB32"},
-        {"I420 to ARGB32", "BM_Cpu_I420_to_ARGB32", "BM_Ffmpeg_I420_to_ARGB32"},
-        {"full-frame layer + half-size PiP", "BM_Cpu_Compose", "BM_Ffmpeg_Compose"},
-        {"crossfade between two boxes", "BM_Cpu_Transition", "BM_Ffmpeg_Transition"},
-    };
-    std::printf("\nFrames per second at %dx%d, one thread each (ratio above 1: the back-end is faster)\n", frameWidth,
-                frameHeight);
-    std::printf("  %-34s %12s %12s %8s\n", "", "back-end", "ffmpeg", "ratio");
-    for (Pair const& pair : pairs) {
-        double const ours = reporter.seconds(pair.ours);
-        double const ffmpeg = reporter.seconds(pair.ffmpeg);
-        if (ours <= 0.0 || ffmpeg <= 0.0) {
-            continue;
-        }
-        std::printf("  %-34s %12.1f %12.1f %8.2f\n", pair.label, 1.0 / ours, 1.0 / ffmpeg, ffmpeg / ours);
+    std::string name = function;
+    for (int argument : arguments) {
+        name += '_' + std::to_string(argument);
     }
-    double const reading = reporter.seconds("BM_Ffmpeg_Read_UYVY");
-    if (reading > 0.0) {
-        std::printf("  (ffmpeg reading a UYVY frame from its pipe and converting nothing: %.1f frames per second)\n",
-                    1.0 / reading);
+    return name;
+}
+
+void registerCompositions()
+{
+    auto ours = [](char const* function, void (*run)(benchmark::State&), std::vector<int> const& arguments) {
+        benchmark::RegisterBenchmark(named(function, arguments).c_str(), run)
+            ->Args(std::vector<std::int64_t>(arguments.begin(), arguments.end()))
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    auto theirs = [](char const* function, void (*run)(benchmark::State&), std::vector<int> const& arguments) {
+        auto* const registered = benchmark::RegisterBenchmark(named(function, arguments).c_str(), run);
+        if (!arguments.empty()) {
+            registered->Args(std::vector<std::int64_t>(arguments.begin(), arguments.end()));
+        }
+        registered->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    };
+    for (int layers : layerCounts) {
+        for (int threads : threadCounts) {
+            ours("BM_Cpu_Layers", BM_Cpu_Layers, {layers, threads});
+        }
+        theirs("BM_Ffmpeg_Layers", BM_Ffmpeg_Layers, {layers});
+    }
+    for (int pips : layerCounts) {
+        for (int threads : threadCounts) {
+            ours("BM_Cpu_Pip", BM_Cpu_Pip, {pips, threads});
+        }
+        theirs("BM_Ffmpeg_Pip", BM_Ffmpeg_Pip, {pips});
+    }
+    for (int threads : threadCounts) {
+        ours("BM_Cpu_Crossfade", BM_Cpu_Crossfade, {threads});
+    }
+    benchmark::RegisterBenchmark("BM_Cpu_Transition", BM_Cpu_Transition)->UseRealTime()->Unit(benchmark::kMillisecond);
+    theirs("BM_Ffmpeg_Crossfade", BM_Ffmpeg_Crossfade, {});
+}
+
+void printComparison(bench::TimingReporter const& reporter)
+{
+    struct Row
+    {
+        std::string label;
+        std::vector<std::string> ours; // by thread count, 1, 2 and 4; empty where not measured
+        std::string ffmpeg;
+    };
+    std::vector<Row> rows;
+    for (char const* format : {"UYVY", "NV12", "I420"}) {
+        rows.push_back({std::string(format) + " to ARGB32",
+                        {std::string("BM_Cpu_") + format + "_to_ARGB32", "", ""},
+                        std::string("BM_Ffmpeg_") + format + "_to_ARGB32"});
+    }
+    for (int layers : layerCounts) {
+        Row row{std::to_string(layers) + (layers == 1 ? " full layer" : " full layers"),
+                {},
+                named("BM_Ffmpeg_Layers", {layers})};
+        for (int threads : threadCounts) {
+            row.ours.push_back(named("BM_Cpu_Layers", {layers, threads}));
+        }
+        rows.push_back(row);
+    }
+    for (int pips : layerCounts) {
+        Row row{"full layer + " + std::to_string(pips) + " half-size PiP", {}, named("BM_Ffmpeg_Pip", {pips})};
+        for (int threads : threadCounts) {
+            row.ours.push_back(named("BM_Cpu_Pip", {pips, threads}));
+        }
+        rows.push_back(row);
+    }
+    {
+        Row row{"crossfade between two boxes", {}, "BM_Ffmpeg_Crossfade"};
+        for (int threads : threadCounts) {
+            row.ours.push_back(named("BM_Cpu_Crossfade", {threads}));
+        }
+        rows.push_back(row);
+    }
+    std::printf("\nMilliseconds per frame at %dx%d: the back-end on 1, 2 and 4 threads, ffmpeg on one thread (its "
+                "sources' own time taken off); ratios: ffmpeg's time over the back-end's\n",
+                frameWidth, frameHeight);
+    std::printf("  %-34s %8s %8s %8s %8s %8s %8s %8s\n", "", "1 thr", "2 thr", "4 thr", "ffmpeg", "x 1 thr", "x 2 thr",
+                "x 4 thr");
+    for (Row const& row : rows) {
+        double const ffmpeg = reporter.seconds(row.ffmpeg);
+        std::printf("  %-34s", row.label.c_str());
+        for (std::string const& name : row.ours) {
+            double const ours = name.empty() ? 0.0 : reporter.seconds(name);
+            if (ours > 0.0) {
+                std::printf(" %8.3f", ours * 1e3);
+            } else {
+                std::printf(" %8s", "-");
+            }
+        }
+        if (ffmpeg > 0.0) {
+            std::printf(" %8.3f", ffmpeg * 1e3);
+        } else {
+            std::printf(" %8s", "-");
+        }
+        for (std::string const& name : row.ours) {
+            double const ours = name.empty() ? 0.0 : reporter.seconds(name);
+            if (ours > 0.0 && ffmpeg > 0.0) {
+                std::printf(" %8.1f", ffmpeg / ours);
+            } else {
+                std::printf(" %8s", "-");
+            }
+        }
+        std::printf("\n");
+    }
+    double const transition = reporter.seconds("BM_Cpu_Transition");
+    if (transition > 0.0) {
+        std::printf("  (the transitions' own crossfade on the back-end's shared pool of %d threads: %.3f ms)\n",
+                    core::video::helpers::BandPool::shared().threads(), transition * 1e3);
     }
     std::fflush(stdout);
 }
@@ -428,5 +576,6 @@ void printFrameRates(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, printFrameRates);
+    registerCompositions();
+    return bench::runBenchmarks(argc, argv, printComparison);
 }

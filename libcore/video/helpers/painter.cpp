@@ -1,12 +1,18 @@
 #include "libcore/video/helpers/painter.h"
 
 #include "libcore/media/image_sample.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/pure_noise.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPaintDevice>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace core::video::helpers {
 
@@ -21,14 +27,32 @@ QPaintDevice* checkedDevice(QPaintDevice* device)
 
 } // namespace
 
-Painter::Painter(QPaintDevice* device) : m_painter(checkedDevice(device))
+struct Painter::Impl
+{
+    BandPool* pool = nullptr;
+    std::unique_ptr<BandedFrame> bands;
+};
+
+Painter::Painter(QPaintDevice* device) : Painter(device, &BandPool::shared()) {}
+
+Painter::Painter(QPaintDevice* device, BandPool* pool) : m_painter(checkedDevice(device)), d(std::make_unique<Impl>())
 {
     if (m_painter.isActive())
         m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The band painters are made at the first draw: small frames and inactive painters never need them.
+    d->pool = pool;
+}
+
+BandedFrame& Painter::bands()
+{
+    if (!d->bands)
+        d->bands = std::make_unique<BandedFrame>(&m_painter, d->pool);
+    return *d->bands;
 }
 
 Painter::~Painter()
 {
+    d->bands.reset();
     if (m_painter.isActive())
         m_painter.end();
 }
@@ -77,14 +101,19 @@ void Painter::drawImageSample(QRectF const& target, std::shared_ptr<media::IVide
     if (!imageSample)
         return;
     QImage const& image = imageSample->image();
-    QRectF const whole(0, 0, image.width(), image.height());
-    drawImageWithTransform(image, &m_painter, target, source ? *source : whole, &m_layerTransform, outRect);
+    QRectF const part = source ? *source : QRectF(0, 0, image.width(), image.height());
+    bool const banded = bands().paint(target, [&](QPainter* painter, bool first) {
+        drawImageWithTransform(image, painter, target, part, &m_layerTransform, first ? outRect : nullptr);
+    });
+    if (!banded)
+        drawImageWithTransform(image, &m_painter, target, part, &m_layerTransform, outRect);
 }
 
 void Painter::drawNoise(QRectF const& target, QRect* outRect)
 {
     if (!m_painter.isActive())
         return;
+    // Random on every call, from a generator that is not thread-safe: always on the calling thread.
     pure_noise(&m_painter, target);
     storePainted(target, outRect);
 }
@@ -93,7 +122,9 @@ void Painter::fillRect(QRectF const& target, QColor const& color, QRect* outRect
 {
     if (!m_painter.isActive())
         return;
-    m_painter.fillRect(target, color);
+    bool const banded = bands().paint(target, [&](QPainter* painter, bool) { painter->fillRect(target, color); });
+    if (!banded)
+        m_painter.fillRect(target, color);
     storePainted(target, outRect);
 }
 

@@ -1,5 +1,7 @@
 #include "libcore/video/transition/drawing.h"
 
+#include "libcore/video/helpers/band_pool.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -33,6 +35,21 @@ float flowScale(float progress)
 void drawWhole(QPainter* painter, QRectF const& destination, QImage const& image)
 {
     painter->drawImage(destination, image, QRectF(image.rect()));
+}
+
+// The crossfade's two whole-frame draws are the software path's costliest; on large frames they are shared out
+// between the back-end's band threads. Only where bands give the very same picture: Qt's fast nearest-pixel
+// scaling steps through the source from the first painted row, so a band starting lower lands a row apart.
+void drawWholeInBands(QPainter* painter, QRectF const& destination, QImage const& image)
+{
+    bool const exact =
+        destination.size() == QSizeF(image.size()) || painter->renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    if (exact) {
+        core::video::helpers::BandedFrame bands(painter, &core::video::helpers::BandPool::shared());
+        if (bands.paint(destination, [&](QPainter* band, bool) { drawWhole(band, destination, image); }))
+            return;
+    }
+    drawWhole(painter, destination, image);
 }
 
 QRectF emptyAt(QPointF const& point)
@@ -87,7 +104,7 @@ void drawSourceWithCrossfade(QPainter* painter, QRectF const& rect, QImage const
     requirePainter(painter);
     painter->save();
     painter->setOpacity(1.0 - double(progress));
-    drawWhole(painter, rect, image);
+    drawWholeInBands(painter, rect, image);
     painter->restore();
 }
 
@@ -170,7 +187,7 @@ void drawBackgroundWithTransition(QPainter* painter, QRectF const& rect, QImage 
     float const x = progress;
     switch (type) {
     case Type::Crossfade:
-        drawWhole(painter, rect, image);
+        drawWholeInBands(painter, rect, image);
         break;
     case Type::ThroughBlack:
         drawSourceWithThroughColor(painter, rect, image, x, QColor(0, 0, 0));
