@@ -6,9 +6,9 @@
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/renderer/stages.h"
-#include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/pip.h"
+#include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 
@@ -20,11 +20,6 @@ namespace {
 
 // How long the video thread waits for one download: a hung GPU costs a frame, not the tick.
 constexpr unsigned long long kDownloadTimeoutNs = 100'000'000ull;
-
-gl::PBOImageDownloader* pboDownloader(std::shared_ptr<render::IImageDownloader> const& downloader)
-{
-    return dynamic_cast<gl::PBOImageDownloader*>(downloader.get());
-}
 
 } // namespace
 
@@ -113,7 +108,7 @@ std::vector<IRenderer*> BoxRenderer::renderers() const
 
 void BoxRenderer::getLatestReadyFromGPU()
 {
-    auto* downloader = pboDownloader(m_downloader);
+    auto* downloader = m_downloader.get();
     if (!downloader)
         return;
     if (downloader->waitLatestReady(kDownloadTimeoutNs))
@@ -124,7 +119,7 @@ bool BoxRenderer::downloadFrame(std::shared_ptr<media::IVideoSample>& sample, in
 {
     if (!sample)
         return false;
-    if (auto* downloader = pboDownloader(m_downloader)) {
+    if (auto* downloader = m_downloader.get()) {
         downloader->startDownloading(sample);
         if (bufferCount == 0)
             getLatestReadyFromGPU();
@@ -191,7 +186,7 @@ void BoxRenderer::initializeDownloader(int count, std::shared_ptr<render::IFacto
 {
     if (!m_downloader && factory)
         m_downloader.reset(factory->createDownloader());
-    if (auto* downloader = pboDownloader(m_downloader))
+    if (auto* downloader = m_downloader.get())
         downloader->setBufferCount(count < 2 ? 1 : 2);
 }
 
