@@ -12,6 +12,7 @@
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/lower_third/lower_third_model.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/mouse/mouse.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
@@ -20,6 +21,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/text/text.h"
+#include "libcore/video/text/text_creation.h"
 #include "libcore/video/time/time.h"
 
 #include <QCoreApplication>
@@ -137,7 +139,8 @@ struct Box::Impl : public QObject
     Box* box = nullptr;
     paint::PaintToolSettings* paintTools = nullptr;
     ICore* core = nullptr;
-    mouse::IMouseManager* mouseManager = nullptr;
+    // The collection's; it may go before the box.
+    QPointer<mouse::IMouseManager> mouseManager;
     bool editMode = false;
     bool liveMode = false;
     QString name;
@@ -152,6 +155,50 @@ struct Box::Impl : public QObject
     bool active = true;
     effects::VideoBoxEffectContext effectContext;
     std::atomic<bool> hidden{false};
+    std::shared_ptr<text::TextCreation> textCreation;
+    QMetaObject::Connection modeConnection;
+    QMetaObject::Connection selectionConnection;
+
+    // Waits for the click that places the next text: above every other handler, in the mode in which the preview
+    // sends presses to the current box first.
+    void startTextCreation()
+    {
+        auto* const creation = new text::TextCreation(core);
+        QSharedPointer<mouse::Mouse> const boxMouse = mouse;
+        // The dispatcher does not own its handlers: this one leaves it before it goes.
+        textCreation = std::shared_ptr<text::TextCreation>(creation, [boxMouse](text::TextCreation* handler) {
+            boxMouse->unregisterHandler(handler);
+            delete handler;
+        });
+        mouse->registerHandler(creation, 3);
+        if (!mouseManager)
+            return;
+        mouseManager->setMouseMode(mouse::Mode::PlacingText);
+        modeConnection = QObject::connect(
+            mouseManager.data(), &mouse::IMouseManager::mouseModeChanged, this,
+            [this] {
+                if (!mouseManager || mouseManager->mouseMode() != mouse::Mode::PlacingText)
+                    dropTextCreation();
+            },
+            Qt::DirectConnection);
+    }
+
+    void dropTextCreation()
+    {
+        QObject::disconnect(modeConnection);
+        QObject::disconnect(selectionConnection);
+        textCreation.reset();
+    }
+
+    // Ends a waiting text creation and gives the preview its normal mode back.
+    void cancelTextCreation()
+    {
+        if (!textCreation)
+            return;
+        dropTextCreation();
+        if (mouseManager)
+            mouseManager->setMouseMode(mouse::Mode::Normal);
+    }
 
     void setMutedState(bool value)
     {
@@ -228,6 +275,8 @@ Box::Box(ICore* core, bool editMode, bool global, paint::PaintToolSettings* pain
 Box::~Box()
 {
     std::clog << "core::video::box::Box::~Box()" << std::endl;
+    // A box that goes while it waits for a text click leaves the preview in its normal mode.
+    d->cancelTextCreation();
     d->mouse->unregisterHandler(d->blur.data());
     if (d->lowerThirdModel) {
         if (mouse::Handler* handler = d->lowerThirdModel->getMouseHandler())
@@ -493,11 +542,20 @@ void Box::setHidden(bool hidden)
     d->hidden = hidden;
 }
 
-IObjectItem* Box::createObjectItem(IObjectItem::Type type, bool)
+IObjectItem* Box::createObjectItem(IObjectItem::Type type, bool immediate)
 {
     switch (type) {
     case IObjectItem::Type::Text: {
-        auto* text = new text::Text(QPointF(0.285, 0.375));
+        // Centred in the frame, unless the user has clicked where the text goes.
+        QPointF topLeft(0.285, 0.375);
+        if (d->textCreation) {
+            topLeft = d->textCreation->position();
+            d->cancelTextCreation();
+        } else if (!immediate) {
+            d->startTextCreation();
+            return nullptr;
+        }
+        auto* text = new text::Text(topLeft);
         text->setText(QCoreApplication::translate("Mix", "Your text here"));
         return new TextObjectItem(registeredContent(text, d->mouse, {{text, 0}}));
     }
@@ -525,7 +583,10 @@ IObjectItem* Box::createObjectItem(IObjectItem::Type type, bool)
     return nullptr;
 }
 
-void Box::resetTextCreation() {}
+void Box::resetTextCreation()
+{
+    d->cancelTextCreation();
+}
 
 void Box::readAudio(float* buffer, unsigned int frames)
 {

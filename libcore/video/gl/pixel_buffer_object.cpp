@@ -9,7 +9,8 @@
 namespace core::gl {
 
 PixelBufferObject::PixelBufferObject(unsigned target, Functions* functions)
-    : m_functions(functions ? functions : getFunctions(QOpenGLContext::currentContext())), m_target(target)
+    : m_functions(functions ? functions : getFunctions(QOpenGLContext::currentContext())),
+      m_contextTable(functions == nullptr), m_target(target)
 {
     if (m_functions)
         m_functions->glGenBuffers(1, &m_id);
@@ -17,7 +18,11 @@ PixelBufferObject::PixelBufferObject(unsigned target, Functions* functions)
 
 PixelBufferObject::~PixelBufferObject()
 {
-    if (m_mapped)
+    // The context it was made on may be gone with its table (a layer's read-back buffers end wherever the layer
+    // does); buffers belong to the share group, so the one current now deletes it, and with none it stays.
+    if (m_contextTable)
+        m_functions = getFunctions(QOpenGLContext::currentContext());
+    if (m_mapped && m_functions)
         unmap();
     if (m_id != 0 && m_functions)
         m_functions->glDeleteBuffers(1, &m_id);

@@ -54,6 +54,8 @@ public:
 
 private:
     Functions* m_functions = nullptr;
+    // Made with the table of the context current then: deleted through the one current when it goes.
+    bool m_contextTable = false;
     GLenum m_target = 0;
     GLuint m_id = 0;
     std::uint64_t m_byteSize = 0;

@@ -27,6 +27,67 @@ bool isRounded(float radius, QRectF const& rect)
 
 } // namespace
 
+// ---- what both pictures share ----
+
+VideoLayerPictureEffects::VideoLayerPictureEffects() = default;
+
+VideoLayerPictureEffects::~VideoLayerPictureEffects() = default;
+
+void VideoLayerPictureEffects::appendEffects(QVector<FilterFragmentFunc*>& list) const
+{
+    if (m_usePalette && m_palette)
+        list.append(m_palette.get());
+    if (m_roundedRect)
+        list.append(m_roundedRect.get());
+    if (m_useOpacity && m_opacity)
+        list.append(m_opacity.get());
+}
+
+void VideoLayerPictureEffects::setUsePalette(bool use)
+{
+    if (use != m_usePalette) {
+        m_usePalette = use;
+        markRebuild();
+    }
+    if (use && !m_palette)
+        m_palette = std::make_unique<FilterPaletteFunc>();
+}
+
+void VideoLayerPictureEffects::setPalette(video::Palette const& palette)
+{
+    if (m_usePalette && m_palette)
+        m_palette->setPalette(palette);
+}
+
+void VideoLayerPictureEffects::setOpacity(int opacity)
+{
+    bool const use = opacity < 100;
+    if (use != m_useOpacity) {
+        m_useOpacity = use;
+        markRebuild();
+    }
+    if (!use)
+        return;
+    if (!m_opacity)
+        m_opacity = std::make_unique<FilterOpacityFunc>();
+    m_opacity->setOpacity(opacity);
+}
+
+void VideoLayerPictureEffects::setRoundedRect(float radius, QRectF const& rect)
+{
+    if (isRounded(radius, rect)) {
+        if (!m_roundedRect) {
+            m_roundedRect = std::make_unique<FilterRoundedRect>();
+            markRebuild();
+        }
+        m_roundedRect->setCornerRadius(radius);
+        m_roundedRect->setClipRect(rect);
+    } else if (m_roundedRect) {
+        m_roundedRect.reset();
+        markRebuild();
+    }
+}
+
 // ---- frame picture ----
 
 VideoLayerFramePainter::VideoLayerFramePainter() : m_function(std::make_unique<PainterFunctionFrame>())
@@ -43,12 +104,7 @@ QVector<FilterFragmentFunc*> VideoLayerFramePainter::funcs()
         list.append(m_hsl.get());
     else if (m_yuv)
         list.append(m_yuv.get());
-    if (m_usePalette && m_palette)
-        list.append(m_palette.get());
-    if (m_roundedRect)
-        list.append(m_roundedRect.get());
-    if (m_useOpacity && m_opacity)
-        list.append(m_opacity.get());
+    appendEffects(list);
     return list;
 }
 
@@ -66,51 +122,6 @@ void VideoLayerFramePainter::setUseChromaKey(bool use)
     if (!use) {
         m_hsl.reset();
         m_yuv.reset();
-    }
-}
-
-void VideoLayerFramePainter::setUsePalette(bool use)
-{
-    if (use != m_usePalette) {
-        m_usePalette = use;
-        markRebuild();
-    }
-    if (use && !m_palette)
-        m_palette = std::make_unique<FilterPaletteFunc>();
-}
-
-void VideoLayerFramePainter::setPalette(video::Palette const& palette)
-{
-    if (m_usePalette && m_palette)
-        m_palette->setPalette(palette);
-}
-
-void VideoLayerFramePainter::setOpacity(int opacity)
-{
-    bool const use = opacity < 100;
-    if (use != m_useOpacity) {
-        m_useOpacity = use;
-        markRebuild();
-    }
-    if (!use)
-        return;
-    if (!m_opacity)
-        m_opacity = std::make_unique<FilterOpacityFunc>();
-    m_opacity->setOpacity(opacity);
-}
-
-void VideoLayerFramePainter::setRoundedRect(float radius, QRectF const& rect)
-{
-    if (isRounded(radius, rect)) {
-        if (!m_roundedRect) {
-            m_roundedRect = std::make_unique<FilterRoundedRect>();
-            markRebuild();
-        }
-        m_roundedRect->setCornerRadius(radius);
-        m_roundedRect->setClipRect(rect);
-    } else if (m_roundedRect) {
-        m_roundedRect.reset();
-        markRebuild();
     }
 }
 
@@ -171,12 +182,7 @@ VideoLayerNoisePainter::~VideoLayerNoisePainter() = default;
 QVector<FilterFragmentFunc*> VideoLayerNoisePainter::funcs()
 {
     QVector<FilterFragmentFunc*> list;
-    if (m_usePalette && m_palette)
-        list.append(m_palette.get());
-    if (m_roundedRect)
-        list.append(m_roundedRect.get());
-    if (m_useOpacity && m_opacity)
-        list.append(m_opacity.get());
+    appendEffects(list);
     return list;
 }
 
@@ -187,51 +193,6 @@ void VideoLayerNoisePainter::markRebuild()
         m_function->setFragmentShaderSource(this);
     }
     m_function->setReinitRequested(true);
-}
-
-void VideoLayerNoisePainter::setUsePalette(bool use)
-{
-    if (use != m_usePalette) {
-        m_usePalette = use;
-        markRebuild();
-    }
-    if (use && !m_palette)
-        m_palette = std::make_unique<FilterPaletteFunc>();
-}
-
-void VideoLayerNoisePainter::setPalette(video::Palette const& palette)
-{
-    if (m_usePalette && m_palette)
-        m_palette->setPalette(palette);
-}
-
-void VideoLayerNoisePainter::setOpacity(int opacity)
-{
-    bool const use = opacity < 100;
-    if (use != m_useOpacity) {
-        m_useOpacity = use;
-        markRebuild();
-    }
-    if (!use)
-        return;
-    if (!m_opacity)
-        m_opacity = std::make_unique<FilterOpacityFunc>();
-    m_opacity->setOpacity(opacity);
-}
-
-void VideoLayerNoisePainter::setRoundedRect(float radius, QRectF const& rect)
-{
-    if (isRounded(radius, rect)) {
-        if (!m_roundedRect) {
-            m_roundedRect = std::make_unique<FilterRoundedRect>();
-            markRebuild();
-        }
-        m_roundedRect->setCornerRadius(radius);
-        m_roundedRect->setClipRect(rect);
-    } else if (m_roundedRect) {
-        m_roundedRect.reset();
-        markRebuild();
-    }
 }
 
 // ---- layer transform ----

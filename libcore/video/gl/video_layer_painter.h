@@ -17,9 +17,44 @@ class FilterRoundedRect;
 class PainterFunctionFrame;
 class PainterFunctionNoise;
 
+// The palette, rounded-corner and opacity functions that the frame and noise pictures share, in the order the
+// program applies them. Every change of which of them are in use asks the owner's painter function for a rebuild.
+class VideoLayerPictureEffects
+{
+public:
+    VideoLayerPictureEffects(VideoLayerPictureEffects const&) = delete;
+    VideoLayerPictureEffects& operator=(VideoLayerPictureEffects const&) = delete;
+
+    void setUsePalette(bool use);
+    void setPalette(video::Palette const& palette);
+    // Below 100 the opacity function joins the list.
+    void setOpacity(int opacity);
+    void setRoundedRect(float radius, QRectF const& rect);
+
+    bool usePalette() const { return m_usePalette; }
+    bool useOpacity() const { return m_useOpacity; }
+    FilterPaletteFunc* paletteFunc() const { return m_palette.get(); }
+    FilterRoundedRect* roundedRect() const { return m_roundedRect.get(); }
+    FilterOpacityFunc* opacityFunc() const { return m_opacity.get(); }
+
+protected:
+    VideoLayerPictureEffects();
+    virtual ~VideoLayerPictureEffects();
+
+    virtual void markRebuild() = 0;
+    void appendEffects(QVector<FilterFragmentFunc*>& list) const;
+
+private:
+    std::unique_ptr<FilterPaletteFunc> m_palette;
+    std::unique_ptr<FilterRoundedRect> m_roundedRect;
+    std::unique_ptr<FilterOpacityFunc> m_opacity;
+    bool m_usePalette = false;
+    bool m_useOpacity = false;
+};
+
 // The filter functions of a layer's frame picture, in the order the program applies them: chroma key, palette,
 // rounded corners, opacity. Every change of that list asks the painter function for a rebuild.
-class VideoLayerFramePainter : public IFragmentShaderSource
+class VideoLayerFramePainter : public IFragmentShaderSource, public VideoLayerPictureEffects
 {
 public:
     // Needs a current context.
@@ -35,41 +70,26 @@ public:
     PainterFunctionFrame* painterFunction() const { return m_function.get(); }
 
     void setUseChromaKey(bool use);
-    void setUsePalette(bool use);
-    void setPalette(video::Palette const& palette);
-    // Below 100 the opacity function joins the list.
-    void setOpacity(int opacity);
-    void setRoundedRect(float radius, QRectF const& rect);
     void setBlurRadius(int radius);
     // Switches to the settings' algorithm and takes its values; nothing while chroma key use is off.
     void setChromakeySettings(video::chromakey::IAlgorithmSettings const& settings);
 
     bool useChromaKey() const { return m_useChromaKey; }
-    bool usePalette() const { return m_usePalette; }
-    bool useOpacity() const { return m_useOpacity; }
     FilterChromaKeyHSL* hslChromaKey() const { return m_hsl.get(); }
     FilterChromaKeyYUVEllipsoid* yuvChromaKey() const { return m_yuv.get(); }
-    FilterPaletteFunc* paletteFunc() const { return m_palette.get(); }
-    FilterRoundedRect* roundedRect() const { return m_roundedRect.get(); }
-    FilterOpacityFunc* opacityFunc() const { return m_opacity.get(); }
 
 private:
-    void markRebuild();
+    void markRebuild() override;
 
     std::unique_ptr<PainterFunctionFrame> m_function;
-    std::unique_ptr<FilterPaletteFunc> m_palette;
     std::unique_ptr<FilterChromaKeyHSL> m_hsl;
     std::unique_ptr<FilterChromaKeyYUVEllipsoid> m_yuv;
-    std::unique_ptr<FilterRoundedRect> m_roundedRect;
-    std::unique_ptr<FilterOpacityFunc> m_opacity;
     bool m_useChromaKey = false;
-    bool m_usePalette = false;
-    bool m_useOpacity = false;
 };
 
 // The filter functions of the noise picture a layer shows while its source has no frame: palette, rounded
 // corners, opacity. It never keys. Its painter function is made the first time the list changes.
-class VideoLayerNoisePainter : public IFragmentShaderSource
+class VideoLayerNoisePainter : public IFragmentShaderSource, public VideoLayerPictureEffects
 {
 public:
     VideoLayerNoisePainter();
@@ -84,26 +104,10 @@ public:
     // Null until the list first changed.
     PainterFunctionNoise* painterFunction() const { return m_function.get(); }
 
-    void setUsePalette(bool use);
-    void setPalette(video::Palette const& palette);
-    void setOpacity(int opacity);
-    void setRoundedRect(float radius, QRectF const& rect);
-
-    bool usePalette() const { return m_usePalette; }
-    bool useOpacity() const { return m_useOpacity; }
-    FilterPaletteFunc* paletteFunc() const { return m_palette.get(); }
-    FilterRoundedRect* roundedRect() const { return m_roundedRect.get(); }
-    FilterOpacityFunc* opacityFunc() const { return m_opacity.get(); }
-
 private:
-    void markRebuild();
+    void markRebuild() override;
 
     std::unique_ptr<PainterFunctionNoise> m_function;
-    std::unique_ptr<FilterPaletteFunc> m_palette;
-    std::unique_ptr<FilterRoundedRect> m_roundedRect;
-    std::unique_ptr<FilterOpacityFunc> m_opacity;
-    bool m_usePalette = false;
-    bool m_useOpacity = false;
 };
 
 // A source with no functions that asks for alpha: the painter's plain function then draws with alpha on.

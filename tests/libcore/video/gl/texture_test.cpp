@@ -162,6 +162,29 @@ TEST_F(GlContextTest, ATextureDestroyedWhereNoContextIsRegisteredStaysAlive)
     qt()->glDeleteTextures(1, &id);
 }
 
+// A buffer made on a worker's context may be let go after that context and its function table are gone: it is
+// deleted through the context current then, which shares it.
+TEST_F(GlContextTest, PixelBufferOutlivingItsContextIsDeletedThroughTheCurrentOne)
+{
+    auto worker = std::make_unique<core::gl::OffscreenContext>(QStringLiteral("worker"));
+    ASSERT_TRUE(worker->create(m_context->context()));
+    ASSERT_TRUE(worker->makeCurrent());
+    auto buffer = std::make_unique<PixelBufferObject>(GL_PIXEL_PACK_BUFFER, nullptr);
+    GLuint const id = buffer->id();
+    ASSERT_NE(id, 0u);
+    {
+        Bind bind(buffer.get());
+        buffer->setByteSize(64);
+    }
+    worker->doneCurrent();
+    worker.reset();
+    ASSERT_TRUE(m_context->makeCurrent());
+    ASSERT_TRUE(qt()->glIsBuffer(id));
+    buffer.reset();
+    EXPECT_FALSE(qt()->glIsBuffer(id));
+    EXPECT_FALSE(core::gl::checkError(m_functions));
+}
+
 TEST_F(GlContextTest, FramebufferAttachesOneColourTexture)
 {
     Texture texture(GL_RGBA, 0, true);

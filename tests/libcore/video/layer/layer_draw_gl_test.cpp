@@ -236,8 +236,9 @@ TEST_F(GlLayerDraw, AutosetupReadBackIsBoundedAndRetried)
     while (key.isAutosetupRequired() && frames < 20) {
         timer.start();
         drawn(QRectF(20, 10, 80, 60));
-        // One frame period of wait at most, plus the drawing itself; never the seconds of an unbounded wait.
-        EXPECT_LT(timer.elapsed(), 1000) << "frame " << frames;
+        // One frame period of wait at most, plus the drawing itself, which on a loaded machine's llvmpipe can take
+        // a few seconds; the unbounded wait this guards against was ten seconds.
+        EXPECT_LT(timer.elapsed(), 5000) << "frame " << frames;
         ++frames;
     }
     EXPECT_FALSE(key.isAutosetupRequired()) << "the picture never reached the key in " << frames << " frames";

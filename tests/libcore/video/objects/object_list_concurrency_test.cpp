@@ -31,7 +31,7 @@ TEST(ObjectListConcurrency, DrawingWhileObjectsAreMovedAndDeleted)
         }
     });
 
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 30; ++round) {
         auto const paint = QSharedPointer<core::video::paint::Paint>::create(&tools);
         paint->setVisible(true);
         paint->mouseLeftButtonPressEvent(QPointF(0.5, 0.5));

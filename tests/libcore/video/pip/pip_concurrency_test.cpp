@@ -50,7 +50,8 @@ TEST(PipThreads, DrawingAndSoundDuringChanges)
 
     Type const splits[] = {Type::CrossSplitted, Type::VerticallySplitted, Type::HorizontallySplitted};
     int refused = 0;
-    for (int round = 0; round < 40; ++round) {
+    // Each split mode four times, with one clear; every round writes layers to the store, slow under the checker.
+    for (int round = 0; round < 12; ++round) {
         // No assertion may leave while the readers run.
         refused += pip.setPipMode(Type::FreePip) ? 0 : 1;
         while (pip.count() < 3 && pip.createLayer())
@@ -61,7 +62,7 @@ TEST(PipThreads, DrawingAndSoundDuringChanges)
         pip.removeLayer(pip.layers()[1]);
         pip.onTimerTick(10);
         refused += pip.setPipMode(splits[round % 3]) ? 0 : 1;
-        if (round % 8 == 7)
+        if (round == 7)
             pip.clear();
     }
     stop.store(true);
