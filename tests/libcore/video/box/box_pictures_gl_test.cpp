@@ -9,6 +9,7 @@
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/source/info/image_info.h"
 #include "tests/libcore/video/box/box_test_support.h"
+#include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -86,31 +87,10 @@ bool makeImage(QString const& path, QString const& recipe)
     return convert.waitForFinished(30000) && convert.exitCode() == 0;
 }
 
-// Makes an image file the layer's source and waits until it is loaded.
+// Makes an image file the layer's source and waits until it is loaded, shown at once without a transition.
 void showImage(core::video::layer::ILayer& layer, QString const& file)
 {
-    auto now = std::make_shared<std::int64_t>(0);
-    core::video::player::Player& player = *layer.player();
-    player.transition().setDuration(std::chrono::milliseconds(0));
-    player.setClock([now] { return *now; });
-    player.factoryQueue().setClock([now] { return *now; });
-    player.playlist()->clear();
-    player.playlist()->pushSource(QSharedPointer<core::video::source::info::ImageInfo>::create(file));
-    player.activateItem(player.playlist()->orderedIdentifiers().back());
-    auto const shown = [&] {
-        auto const source = player.currentSource();
-        return source && source->type() == core::video::source::info::Type::Image &&
-               source->state() == core::video::source::Source::Ready;
-    };
-    // Loading runs on the global thread pool; a loaded machine may take some seconds.
-    for (int tick = 0; tick < 1000 && !shown(); ++tick) {
-        *now += 600;
-        player.onSwitchTimerTick();
-        player.factoryQueue().onTimerTick();
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(shown()) << "the image " << file.toStdString() << " did not load";
+    layer_draw_support::showPictureFile(*layer.player(), file);
 }
 
 struct Outcome
