@@ -9,20 +9,27 @@
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/source/info/image_info.h"
 #include "tests/libcore/video/box/box_test_support.h"
+#include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QDir>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gl_application);
 
@@ -38,6 +45,40 @@ QSize const kPictureFrame(1280, 720);
 int const kPixelTolerance = 12;
 double const kOutlierShare = 0.01;
 
+// What every box of the test shows.
+QColor const kClearColor(30, 30, 30);
+QSize const kInputSize(320, 180);
+int const kBrightness = 20;
+int const kContrast = 30;
+int const kSaturation = -40;
+int const kOpacity = 50;
+float const kCornerRadius = 0.3f;
+QRectF const kBlurArea(QPointF(0.2, 0.2), QPointF(0.6, 0.7));
+// The software blur's reach on each side, in pixels.
+int const kBlurRadius = 5;
+
+// Against the ImageMagick reference, away from the edges of the layers' pictures: no channel of any pixel further
+// apart than kReferenceTolerance. The parts of that gap: Qt's smooth scaling of the 320x180 pictures and
+// ImageMagick's triangle filter weigh neighbours a little differently (up to 3 levels on the plasma picture's
+// sharpest steps); the reference's saturation step is a colour matrix without the software palette's two integer
+// truncations (up to 2 levels); the blur's average is truncated by the software back-end and rounded by
+// ImageMagick (1 level); half opacity rounds once more (1 level).
+int const kReferenceTolerance = 6;
+// OpenGL samples the picture with the GPU's bilinear filter and, where a layer's rectangle is not a whole number of
+// pixels (the default slots of the free and global modes), twice: into a scratch frame of whole pixels, then onto
+// the frame at the fraction. On the plasma picture's sharpest steps that comes to up to 3 levels more.
+int const kOpenGlReferenceTolerance = kReferenceTolerance + 4;
+// Near the edges of the pictures (kEdgeReach pixels on each side of the rounded outline, and the blur's reach more
+// inside the blur area): the outline is smoothed by each painter in its own way, the software back-end draws a
+// picture whose width is not a whole number of pixels over a fraction of the pixel next to it, and the picture's
+// own edge pixels are filtered against what lies outside. The default slots of the free and global modes put
+// those edges on fractions of a pixel (a left edge at 45.3), which bilinear sampling spreads over the pixels on
+// both sides: three pixels cover that. Those pixels are only asked to be mostly alike: no more than
+// kEdgeOutlierShare of them further apart than kEdgeTolerance.
+int const kEdgeReach = 3;
+int const kEdgeTolerance = 40;
+double const kEdgeOutlierShare = 0.05;
+
 bool makeImage(QString const& path, QString const& recipe)
 {
     QProcess convert;
@@ -46,31 +87,10 @@ bool makeImage(QString const& path, QString const& recipe)
     return convert.waitForFinished(30000) && convert.exitCode() == 0;
 }
 
-// Makes an image file the layer's source and waits until it is loaded.
+// Makes an image file the layer's source and waits until it is loaded, shown at once without a transition.
 void showImage(core::video::layer::ILayer& layer, QString const& file)
 {
-    auto now = std::make_shared<std::int64_t>(0);
-    core::video::player::Player& player = *layer.player();
-    player.transition().setDuration(std::chrono::milliseconds(0));
-    player.setClock([now] { return *now; });
-    player.factoryQueue().setClock([now] { return *now; });
-    player.playlist()->clear();
-    player.playlist()->pushSource(QSharedPointer<core::video::source::info::ImageInfo>::create(file));
-    player.activateItem(player.playlist()->orderedIdentifiers().back());
-    auto const shown = [&] {
-        auto const source = player.currentSource();
-        return source && source->type() == core::video::source::info::Type::Image &&
-               source->state() == core::video::source::Source::Ready;
-    };
-    // Loading runs on the global thread pool; a loaded machine may take some seconds.
-    for (int tick = 0; tick < 1000 && !shown(); ++tick) {
-        *now += 600;
-        player.onSwitchTimerTick();
-        player.factoryQueue().onTimerTick();
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(shown()) << "the image " << file.toStdString() << " did not load";
+    layer_draw_support::showPictureFile(*layer.player(), file);
 }
 
 struct Outcome
@@ -93,6 +113,222 @@ Outcome compare(QImage const& a, QImage const& b)
             far += d > kPixelTolerance;
         }
     outcome.outliers = double(far) / (double(a.width()) * a.height());
+    return outcome;
+}
+
+// The pictures are saved where a person can look at them after a run: software, OpenGL and reference per mode.
+QString pictureFolder()
+{
+    return QStringLiteral(VZ_BOX_PICTURES_FOLDER);
+}
+
+QString modeName(core::video::pip::Type mode)
+{
+    switch (mode) {
+    case core::video::pip::FreePip:
+        return QStringLiteral("free");
+    case core::video::pip::VerticallySplitted:
+        return QStringLiteral("vertical");
+    case core::video::pip::HorizontallySplitted:
+        return QStringLiteral("horizontal");
+    case core::video::pip::CrossSplitted:
+        return QStringLiteral("cross");
+    case core::video::pip::Global:
+        return QStringLiteral("global");
+    }
+    return QStringLiteral("unknown");
+}
+
+// Where each mode's layout puts the layers, bottom first, in parts of the frame. The free mode gives the first
+// layer the whole frame and the next one the first default slot; the global box has no full-frame layer, its
+// layers take the default slots from the first on; a grid is filled row by row.
+std::vector<QRectF> expectedGeometries(core::video::pip::Type mode)
+{
+    QRectF const slot0(0.0354, 0.5, 0.4389, 0.443766);
+    QRectF const slot1(0.5118, 0.5, 0.4389, 0.443766);
+    switch (mode) {
+    case core::video::pip::FreePip:
+        return {QRectF(0, 0, 1, 1), slot0};
+    case core::video::pip::VerticallySplitted:
+        return {QRectF(0, 0, 0.5, 1), QRectF(0.5, 0, 0.5, 1)};
+    case core::video::pip::HorizontallySplitted:
+        return {QRectF(0, 0, 1, 0.5), QRectF(0, 0.5, 1, 0.5)};
+    case core::video::pip::CrossSplitted:
+        return {QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5), QRectF(0, 0.5, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5)};
+    case core::video::pip::Global:
+        return {slot0, slot1};
+    }
+    return {};
+}
+
+// The pixels a layer's picture covers: fitted into the layer's rectangle with its proportions kept, centred, its
+// edges rounded to whole pixels.
+QRect fittedPicture(QRectF const& relative)
+{
+    QRectF const cell(relative.x() * kPictureFrame.width(), relative.y() * kPictureFrame.height(),
+                      relative.width() * kPictureFrame.width(), relative.height() * kPictureFrame.height());
+    QSizeF const size = QSizeF(kInputSize).scaled(cell.size(), Qt::KeepAspectRatio);
+    QPointF const centre = cell.center();
+    return QRect(QPoint(qRound(centre.x() - size.width() / 2), qRound(centre.y() - size.height() / 2)),
+                 QPoint(qRound(centre.x() + size.width() / 2) - 1, qRound(centre.y() + size.height() / 2) - 1));
+}
+
+qreal cornerRadiusOf(QRect const& picture)
+{
+    return kCornerRadius * std::min(picture.width(), picture.height()) * 0.5;
+}
+
+// The blurred pixels: the area's corner and extent in pixels, each cut to a whole pixel.
+QRect blurPixels()
+{
+    int const left = int(std::trunc(kBlurArea.x() * kPictureFrame.width()));
+    int const top = int(std::trunc(kBlurArea.y() * kPictureFrame.height()));
+    return QRect(left, top, int(std::trunc(kBlurArea.width() * kPictureFrame.width())),
+                 int(std::trunc(kBlurArea.height() * kPictureFrame.height())));
+}
+
+QString geometryText(QRect const& r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// The words of a command line, one argument each once split at the spaces.
+QString words(char const* text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool runConvert(QStringList const& arguments, std::string* errors)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments);
+    bool const done =
+        convert.waitForFinished(30000) && convert.exitStatus() == QProcess::NormalExit && convert.exitCode() == 0;
+    *errors = convert.readAllStandardError().toStdString();
+    return done;
+}
+
+// The software palette adjusts each channel first (v1 = brightness + (contrast + 255) v / 256, in integers), then
+// mixes the three (v2 = v1 + saturation (v1 - luma) / 256, luma = (299 r1 + 587 g1 + 114 b1) / 1000) and clamps.
+// ImageMagick has no such operator; it is built from two: the first step is a lookup table for -clut, the second a
+// colour matrix. The table holds v1 / 2, since v1 runs past 255 (up to 303 here) before the second step brings it
+// back, and a table pixel would clip it; the matrix doubles it again.
+QString levelsTableFormula()
+{
+    static_assert(kBrightness >= 0 && kBrightness + kContrast + 255 <= 510, "the table holds 0 to 510");
+    return QStringLiteral("(%1+floor(%2*i/256))/510").arg(kBrightness).arg(kContrast + 255);
+}
+
+QString saturationMatrix()
+{
+    double const k = kSaturation / 256.0;
+    double const luma[3] = {0.299, 0.587, 0.114};
+    QStringList values;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            values << QString::number(2 * ((row == column ? 1 + k : 0) - k * luma[column]), 'f', 9);
+    return values.join(QLatin1Char(' '));
+}
+
+// The reference picture, made by ImageMagick alone from the input files: the clear colour; each layer's picture
+// scaled into its place, with the palette, a rounded-rectangle mask at half opacity, laid over what is below; then
+// the box blur of the blur area. The software blur averages only the pixels inside the area, so a pixel near its
+// border averages fewer of them: the reference divides the sums of the pixels (with black outside the area) by the
+// sums of a white picture of the area's size (likewise).
+bool makeReference(std::vector<QRectF> const& geometries, QStringList const& files, QString const& folder,
+                   QString const& path, std::string* errors)
+{
+    QString const table = folder + QStringLiteral("/levels.png");
+    if (!QFile::exists(table) &&
+        !runConvert({"-size", "256x1", "xc:", "-fx", levelsTableFormula(), "-depth", "16", table}, errors))
+        return false;
+
+    QStringList arguments = words("-size %1x%2 xc:rgb(%3,%4,%5)")
+                                .arg(kPictureFrame.width())
+                                .arg(kPictureFrame.height())
+                                .arg(kClearColor.red())
+                                .arg(kClearColor.green())
+                                .arg(kClearColor.blue())
+                                .split(QLatin1Char(' '));
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        QRect const picture = fittedPicture(geometries[i]);
+        QString const size = QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+        arguments << "(" << files[int(i) % files.size()];
+        arguments << words("-filter Triangle -resize %1! -interpolate Nearest").arg(size).split(QLatin1Char(' '));
+        arguments << table << "-clut"
+                  << "-color-matrix" << saturationMatrix();
+        arguments << words("( -size %1 xc:black -fill white -draw").arg(size).split(QLatin1Char(' '));
+        arguments << QStringLiteral("roundrectangle 0,0 %1,%2 %3,%3")
+                         .arg(picture.width() - 1)
+                         .arg(picture.height() - 1)
+                         .arg(cornerRadiusOf(picture), 0, 'f', 3);
+        arguments << words("-evaluate Multiply %1 ) -alpha off +geometry -compose CopyOpacity -composite )")
+                         .arg(kOpacity / 100.0)
+                         .split(QLatin1Char(' '));
+        arguments << words("-geometry +%1+%2 -compose Over -composite")
+                         .arg(picture.x())
+                         .arg(picture.y())
+                         .split(QLatin1Char(' '));
+    }
+    QRect const blur = blurPixels();
+    QString const boxSum =
+        words("-virtual-pixel Black -define convolve:scale=! -morphology Convolve Square:%1").arg(kBlurRadius);
+    arguments << words("-alpha off ( +clone -crop %1 +repage %2 ( +clone -fill white -colorize 100 %2 )")
+                     .arg(geometryText(blur), boxSum)
+                     .split(QLatin1Char(' '));
+    arguments << words("+geometry -compose DivideSrc -composite ) -geometry +%1+%2 -compose Copy -composite -depth 8")
+                     .arg(blur.x())
+                     .arg(blur.y())
+                     .split(QLatin1Char(' '));
+    arguments << path;
+    return runConvert(arguments, errors);
+}
+
+// 1 where a pixel lies within kEdgeReach of the rounded outline of a layer's picture, or within the blur's reach
+// more of it inside the blur area, which spreads an edge pixel's difference that far.
+QImage edgeZone(std::vector<QRectF> const& geometries)
+{
+    QImage zone(kPictureFrame, QImage::Format_Grayscale8);
+    zone.fill(0);
+    QPainter painter(&zone);
+    painter.setBrush(Qt::NoBrush);
+    QRect const blur = blurPixels();
+    for (int pass = 0; pass < 2; ++pass) {
+        int const reach = pass == 0 ? kEdgeReach : kEdgeReach + kBlurRadius + 1;
+        if (pass == 1)
+            painter.setClipRect(blur);
+        painter.setPen(QPen(QColor(1, 1, 1), 2 * reach + 1));
+        for (QRectF const& geometry : geometries) {
+            QRect const picture = fittedPicture(geometry);
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(picture), cornerRadiusOf(picture), cornerRadiusOf(picture));
+            painter.drawPath(outline);
+        }
+    }
+    return zone;
+}
+
+// Compares the pixels whose zone value is `wanted`.
+Outcome compareWithin(QImage const& a, QImage const& b, QImage const& zone, int wanted, int tolerance)
+{
+    Outcome outcome;
+    long long far = 0;
+    long long counted = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        uchar const* const zones = zone.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            if (zones[x] != wanted)
+                continue;
+            QRgb const p = a.pixel(x, y);
+            QRgb const q = b.pixel(x, y);
+            int const d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            outcome.largest = std::max(outcome.largest, d);
+            far += d > tolerance;
+            ++counted;
+        }
+    }
+    outcome.outliers = counted ? double(far) / double(counted) : 0.0;
     return outcome;
 }
 
@@ -130,26 +366,26 @@ protected:
         bool const global = mode == core::video::pip::Global;
         m_boxes.push_back(std::make_unique<Box>(&core, false, global, nullptr, nullptr));
         Box& box = *m_boxes.back();
-        box.setClearColor(QColor(30, 30, 30));
-        if (!global)
+        box.setClearColor(kClearColor);
+        if (!global) {
             EXPECT_TRUE(box.setPipMode(mode));
+        }
         while (box.layerCount() < 2 && box.createLayer()) {
         }
         auto const layers = box.layers();
         EXPECT_GE(layers.size(), 2);
+        // Strong enough to push the bright orange past the top of a channel, which both back-ends must clamp.
         core::video::Palette palette;
-        // Kept inside the range of a channel: the OpenGL filter does not clamp a palette that overflows it
-        // (brightness 20 with contrast 30 over orange comes out 17 levels brighter than in software).
-        palette.brightness = 10;
-        palette.contrast = -20;
-        palette.saturation = -40;
+        palette.brightness = kBrightness;
+        palette.contrast = kContrast;
+        palette.saturation = kSaturation;
         for (int i = 0; i < layers.size(); ++i) {
             showImage(*layers[i], i % 2 ? m_second : m_first);
             layers[i]->setPalette(palette);
-            layers[i]->setOpacity(50);
-            layers[i]->setCornerRadius(0.3f);
+            layers[i]->setOpacity(kOpacity);
+            layers[i]->setCornerRadius(kCornerRadius);
         }
-        box.blurInterface()->setVertices({{{0.2, 0.2}, {0.6, 0.7}}});
+        box.blurInterface()->setVertices({{kBlurArea.topLeft(), kBlurArea.bottomRight()}});
         box.blurInterface()->setVisible(true);
         return box;
     }
@@ -179,10 +415,67 @@ TEST_P(BoxPictures, BothBackEndsComposeTheSamePicture)
     ASSERT_EQ(gpu->image().size(), kPictureFrame);
 
     QImage cleared(kPictureFrame, QImage::Format_ARGB32_Premultiplied);
-    cleared.fill(QColor(30, 30, 30));
+    cleared.fill(kClearColor);
     EXPECT_GT(compare(cpu->image(), cleared).outliers, 0.2) << "the layers hardly show";
     Outcome const outcome = compare(cpu->image(), gpu->image());
     EXPECT_LE(outcome.outliers, kOutlierShare) << "largest channel difference " << outcome.largest;
+}
+
+TEST_P(BoxPictures, BothBackEndsMatchTheImageMagickReference)
+{
+    core::video::pip::Type const mode = GetParam();
+    Box& onCpu = makeBox(m_cpuCore, mode);
+    Box& onGpu = makeBox(m_gpuCore, mode);
+    std::vector<QRectF> const geometries = expectedGeometries(mode);
+    for (Box* box : {&onCpu, &onGpu}) {
+        auto const layers = box->layers();
+        ASSERT_EQ(std::size_t(layers.size()), geometries.size());
+        for (int i = 0; i < layers.size(); ++i) {
+            QRectF const g = layers[i]->geometry();
+            QRectF const e = geometries[std::size_t(i)];
+            EXPECT_NEAR(g.x(), e.x(), 1e-9) << "layer " << i;
+            EXPECT_NEAR(g.y(), e.y(), 1e-9) << "layer " << i;
+            EXPECT_NEAR(g.width(), e.width(), 1e-9) << "layer " << i;
+            EXPECT_NEAR(g.height(), e.height(), 1e-9) << "layer " << i;
+        }
+    }
+
+    core::video::render::CpuContext software;
+    auto const cpu = onCpu.render(nullptr, kPictureFrame, kPictureFrame, &software, false);
+    ASSERT_TRUE(m_context->makeCurrent());
+    auto const gpu = onGpu.render(nullptr, kPictureFrame, kPictureFrame, m_context.get(), false);
+    ASSERT_TRUE(cpu);
+    ASSERT_TRUE(gpu);
+
+    QString const folder = pictureFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const stem = folder + QLatin1Char('/') + modeName(mode);
+    std::string errors;
+    ASSERT_TRUE(makeReference(geometries, {m_first, m_second}, QString::fromStdString(m_folder.str()),
+                              stem + "-reference.png", &errors))
+        << errors;
+    QImage const reference = QImage(stem + "-reference.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(reference.size(), kPictureFrame);
+    QImage const cpuImage = cpu->image().convertToFormat(QImage::Format_RGB32);
+    QImage const gpuImage = gpu->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(cpuImage.save(stem + "-software.png"));
+    EXPECT_TRUE(gpuImage.save(stem + "-opengl.png"));
+
+    QImage const zone = edgeZone(geometries);
+    struct Picture
+    {
+        char const* name;
+        QImage const& image;
+        int tolerance;
+    };
+    for (Picture const& picture :
+         {Picture{"software", cpuImage, kReferenceTolerance}, Picture{"OpenGL", gpuImage, kOpenGlReferenceTolerance}}) {
+        SCOPED_TRACE(picture.name);
+        Outcome const inside = compareWithin(picture.image, reference, zone, 0, picture.tolerance);
+        EXPECT_LE(inside.largest, picture.tolerance) << "share further apart " << inside.outliers;
+        Outcome const edges = compareWithin(picture.image, reference, zone, 1, kEdgeTolerance);
+        EXPECT_LE(edges.outliers, kEdgeOutlierShare) << "largest channel difference " << edges.largest;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, BoxPictures,

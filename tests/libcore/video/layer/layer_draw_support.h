@@ -30,14 +30,9 @@
 
 namespace layer_draw_support {
 
-// Saves the picture as a PNG file, makes it the layer's current item and waits until its image source is ready.
-inline void showPicture(core::video::layer::Layer& layer, QImage const& picture, test_support::TempFolder& folder)
+// Makes the picture file the player's current item and waits until its image source is ready.
+inline void showPictureFile(core::video::player::Player& player, QString const& path)
 {
-    static int counter = 0;
-    QString const path =
-        QString::fromStdString((folder.path() / ("picture" + std::to_string(++counter) + ".png")).string());
-    ASSERT_TRUE(picture.save(path));
-    core::video::player::Player& player = *layer.player();
     auto now = std::make_shared<std::int64_t>(0);
     player.setClock([now] { return *now; });
     player.factoryQueue().setClock([now] { return *now; });
@@ -61,7 +56,17 @@ inline void showPicture(core::video::layer::Layer& layer, QImage const& picture,
         player.onSwitchTimerTick();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    ASSERT_TRUE(ready()) << "the picture never became the layer's ready source";
+    ASSERT_TRUE(ready()) << "the picture " << path.toStdString() << " never became the layer's ready source";
+}
+
+// Saves the picture as a PNG file, makes it the layer's current item and waits until its image source is ready.
+inline void showPicture(core::video::layer::Layer& layer, QImage const& picture, test_support::TempFolder& folder)
+{
+    static int counter = 0;
+    QString const path =
+        QString::fromStdString((folder.path() / ("picture" + std::to_string(++counter) + ".png")).string());
+    ASSERT_TRUE(picture.save(path));
+    showPictureFile(*layer.player(), path);
 }
 
 // Channel by channel, alpha included.
