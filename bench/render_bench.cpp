@@ -416,8 +416,11 @@ void BM_Ffmpeg_Pip(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         QString const layer = source(i + 1, "bgra", QString("l%1").arg(i + 1));
         sources += layer;
-        scaled += QString(layer).replace(
-            ",format=bgra[", QString(",format=bgra,scale=%1:%2:flags=bilinear[").arg(pipWidth).arg(pipHeight));
+        // At exactly half size Qt's bilinear sampling falls halfway between two source pixels each way: the mean
+        // of each 2 x 2 block, which is swscale's area filter. Its bilinear filter widens to four taps each way
+        // when it shrinks, a softer picture and twice the work.
+        scaled += QString(layer).replace(",format=bgra[",
+                                         QString(",format=bgra,scale=%1:%2:flags=area[").arg(pipWidth).arg(pipHeight));
         positions.push_back(pipPosition(i));
     }
     measureFfmpeg(state, scaled + overlays(count + 1, positions), sourcesAlone(sources, compositionLabels(count + 1)),

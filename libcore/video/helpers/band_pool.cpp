@@ -38,7 +38,7 @@ int usableCores()
 constexpr qint64 bandedFramePixels = qint64(1920) * 1080;
 // A band thinner than this is not worth a thread.
 constexpr int minimumBandRows = 32;
-constexpr int bandsPerThread = 2;
+constexpr int bandsPerThread = 4;
 
 // One thread's view of the frame: its own image over the frame's pixels, so that each thread has a painter of
 // its own.
