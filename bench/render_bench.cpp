@@ -304,15 +304,19 @@ double runGraph(QString const& graph, int frames)
 // Seconds per frame of the work graph beyond its sources: each graph timed over two frame counts, so that
 // start-up and the first frames do not count, and the time per frame of the sources alone taken off. The
 // sources-only graph hands on every frame of each of its sourceCount sources (interleave), so it runs that many
-// times the frames. The graphs may hold "%SECONDS%", the length of the longer run.
+// times the frames. The graphs hold "%SECONDS%", the length of the run: every source ends after exactly the
+// run's frames. Sources without an end run ahead of the output, and the frames the filters make beyond those
+// written differ from one graph and run to the next, which counted them as work.
 void measureFfmpeg(benchmark::State& state, QString const& graph, QString const& sources, int sourceCount)
 {
     int const frames = ffmpegFrames();
-    QString const seconds = QString::number(double(ffmpegWarmUpFrames + frames) / ffmpegInputRate);
-    auto perFrame = [&](QString text, int outputsPerFrame) {
-        text.replace("%SECONDS%", seconds);
-        double const shortRun = runGraph(text, ffmpegWarmUpFrames * outputsPerFrame);
-        double const longRun = runGraph(text, (ffmpegWarmUpFrames + frames) * outputsPerFrame);
+    auto timed = [&](QString text, int runFrames, int outputsPerFrame) {
+        text.replace("%SECONDS%", QString::number(double(runFrames) / ffmpegInputRate));
+        return runGraph(text, runFrames * outputsPerFrame);
+    };
+    auto perFrame = [&](QString const& text, int outputsPerFrame) {
+        double const shortRun = timed(text, ffmpegWarmUpFrames, outputsPerFrame);
+        double const longRun = timed(text, ffmpegWarmUpFrames + frames, outputsPerFrame);
         return (longRun - shortRun) / frames;
     };
     for (auto _ : state) {
@@ -343,7 +347,7 @@ QString source(int index, char const* format, QString const& label)
 {
     static char const* const colours[] = {"0x3a6ea5", "0xa53a6e", "0x6ea53a", "0x204060",
                                           "0x604020", "0x406020", "0x808080", "0xc0c0c0"};
-    return QString("color=c=%1:s=%2x%3:r=%4,format=%5[%6];")
+    return QString("color=c=%1:s=%2x%3:r=%4:d=%SECONDS%,format=%5[%6];")
         .arg(colours[index % 8])
         .arg(frameWidth)
         .arg(frameHeight)
@@ -366,7 +370,7 @@ template <PixelFormat Format> void BM_Ffmpeg_Convert(benchmark::State& state)
 // with overlay. Taking the sources alone off leaves the scaling and blending.
 QString background()
 {
-    return QString("color=c=black@0:s=%1x%2:r=%3,format=bgra[b0];")
+    return QString("color=c=black@0:s=%1x%2:r=%3:d=%SECONDS%,format=bgra[b0];")
         .arg(frameWidth)
         .arg(frameHeight)
         .arg(ffmpegInputRate);
@@ -416,8 +420,11 @@ void BM_Ffmpeg_Pip(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         QString const layer = source(i + 1, "bgra", QString("l%1").arg(i + 1));
         sources += layer;
-        scaled += QString(layer).replace(
-            ",format=bgra[", QString(",format=bgra,scale=%1:%2:flags=bilinear[").arg(pipWidth).arg(pipHeight));
+        // At exactly half size Qt's bilinear sampling falls halfway between two source pixels each way: the mean
+        // of each 2 x 2 block, which is swscale's area filter. Its bilinear filter widens to four taps each way
+        // when it shrinks, a softer picture and twice the work.
+        scaled += QString(layer).replace(",format=bgra[",
+                                         QString(",format=bgra,scale=%1:%2:flags=area[").arg(pipWidth).arg(pipHeight));
         positions.push_back(pipPosition(i));
     }
     measureFfmpeg(state, scaled + overlays(count + 1, positions), sourcesAlone(sources, compositionLabels(count + 1)),

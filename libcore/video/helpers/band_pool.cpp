@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +38,7 @@ int usableCores()
 constexpr qint64 bandedFramePixels = qint64(1920) * 1080;
 // A band thinner than this is not worth a thread.
 constexpr int minimumBandRows = 32;
+constexpr int bandsPerThread = 4;
 
 // One thread's view of the frame: its own image over the frame's pixels, so that each thread has a painter of
 // its own.
@@ -52,59 +55,123 @@ struct BandPool::Impl
     std::vector<std::thread> threads;
     // Held by the caller of run() for the whole job.
     std::mutex jobMutex;
+    // The last job's number, only touched under jobMutex.
+    std::uint32_t generation = 0;
 
+    // Guards only the sleeping: workers and callers spin a little first, since the draws of one frame follow
+    // each other closely and a wake-up through the kernel costs more than a band of a small picture.
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
-    bool stopping = false;
-    // Each job gets a new number; a worker takes part once per number.
-    unsigned long generation = 0;
-    std::function<void(int)> const* band = nullptr;
-    int count = 0;
-    std::atomic<int> next{0};
-    // Workers still inside the current job.
-    int busy = 0;
+    std::atomic<bool> stopping{false};
 
-    // Takes bands until none are left.
-    void takeBands(std::function<void(int)> const& work, int total)
+    // The current job in one word: its number, its band count and the next band to take. A thread claims a band
+    // by moving the next band on while the number is still its job's, so that a worker that wakes late can never
+    // take a band of a later job, and never touches band below once its job is over.
+    std::atomic<std::uint64_t> ticket{0};
+    // Set before the ticket is published; read only by a thread that has claimed a band of the job.
+    std::function<void(int, int)> const* band = nullptr;
+    // Bands of the current job that have returned.
+    std::atomic<int> finished{0};
+
+    static constexpr int countBits = 20;
+    static constexpr std::uint64_t fieldMask = (std::uint64_t(1) << countBits) - 1;
+    // Jobs of more bands are run in parts of this many.
+    static constexpr int maximumCount = int(fieldMask);
+    static constexpr std::uint32_t jobMask = (std::uint32_t(1) << (64 - 2 * countBits)) - 1;
+
+    static std::uint64_t makeTicket(std::uint32_t job, int count)
     {
-        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < total;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            work(i);
+        return (std::uint64_t(job) << (2 * countBits)) | (std::uint64_t(count) << countBits);
+    }
+    static std::uint32_t jobOf(std::uint64_t ticket) { return std::uint32_t(ticket >> (2 * countBits)); }
+    static int countOf(std::uint64_t ticket) { return int((ticket >> countBits) & fieldMask); }
+    static int nextOf(std::uint64_t ticket) { return int(ticket & fieldMask); }
+
+    // Takes bands of that job until none are left.
+    void takeBands(std::uint32_t job, int thread)
+    {
+        std::uint64_t current = ticket.load(std::memory_order_acquire);
+        for (;;) {
+            if (jobOf(current) != job || nextOf(current) >= countOf(current))
+                return;
+            if (!ticket.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+                continue;
+            (*band)(nextOf(current), thread);
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == countOf(current)) {
+                // Taking the lock first: a caller between its last look and its sleep cannot miss this.
+                std::lock_guard<std::mutex> lock(mutex);
+                done.notify_all();
+            }
+            current = ticket.load(std::memory_order_acquire);
         }
     }
 
-    void workerLoop()
+    // Spins for a short while until ready() holds, yielding the core to other threads; false if it does not.
+    template <typename Ready> static bool spinUntil(Ready const& ready, std::chrono::microseconds limit)
     {
-        unsigned long seen = 0;
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stopping || generation != seen; });
-            if (stopping)
-                return;
-            seen = generation;
-            std::function<void(int)> const* const work = band;
-            int const total = count;
-            lock.unlock();
-            takeBands(*work, total);
-            lock.lock();
-            if (--busy == 0)
-                done.notify_one();
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        for (int round = 0;; ++round) {
+            if (ready())
+                return true;
+            if ((round & 15) == 15 && std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::yield();
         }
+    }
+
+    void workerLoop(int thread)
+    {
+        std::uint32_t seen = 0;
+        auto ready = [&] {
+            return stopping.load(std::memory_order_acquire) || jobOf(ticket.load(std::memory_order_acquire)) != seen;
+        };
+        for (;;) {
+            if (!spinUntil(ready, std::chrono::microseconds(200))) {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, ready);
+            }
+            if (stopping.load(std::memory_order_acquire))
+                return;
+            seen = jobOf(ticket.load(std::memory_order_acquire));
+            takeBands(seen, thread);
+        }
+    }
+
+    void runJob(int count, std::function<void(int, int)> const& work)
+    {
+        band = &work;
+        finished.store(0, std::memory_order_relaxed);
+        generation = (generation + 1) & jobMask;
+        std::uint32_t const job = generation;
+        ticket.store(makeTicket(job, count), std::memory_order_release);
+        {
+            // Empty: a worker between its look at the ticket and its sleep holds the lock, so cannot miss this.
+            std::lock_guard<std::mutex> lock(mutex);
+        }
+        wake.notify_all();
+        takeBands(job, 0);
+        auto const allDone = [&] { return finished.load(std::memory_order_acquire) == count; };
+        if (!spinUntil(allDone, std::chrono::microseconds(500))) {
+            std::unique_lock<std::mutex> lock(mutex);
+            done.wait(lock, allDone);
+        }
+        band = nullptr;
     }
 };
 
 BandPool::BandPool(int workers) : d(std::make_unique<Impl>())
 {
     for (int i = 0; i < workers; ++i)
-        d->threads.emplace_back([impl = d.get()] { impl->workerLoop(); });
+        d->threads.emplace_back([impl = d.get(), i] { impl->workerLoop(i + 1); });
 }
 
 BandPool::~BandPool()
 {
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        d->stopping = true;
+        d->stopping.store(true, std::memory_order_release);
     }
     d->wake.notify_all();
     for (std::thread& thread : d->threads)
@@ -124,27 +191,28 @@ int BandPool::workers() const
 
 void BandPool::run(int count, std::function<void(int)> const& band)
 {
+    run(count, [&band](int i, int) { band(i); });
+}
+
+void BandPool::run(int count, std::function<void(int, int)> const& band)
+{
     if (count <= 0)
         return;
     std::unique_lock<std::mutex> job(d->jobMutex, std::try_to_lock);
     if (count == 1 || d->threads.empty() || !job.owns_lock()) {
         for (int i = 0; i < count; ++i)
-            band(i);
+            band(i, 0);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        d->band = &band;
-        d->count = count;
-        d->next.store(0, std::memory_order_relaxed);
-        d->busy = int(d->threads.size());
-        ++d->generation;
+    for (int first = 0; first < count; first += Impl::maximumCount) {
+        int const part = std::min(count - first, Impl::maximumCount);
+        if (first == 0) {
+            d->runJob(part, band);
+        } else {
+            std::function<void(int, int)> const shifted = [&](int i, int thread) { band(first + i, thread); };
+            d->runJob(part, shifted);
+        }
     }
-    d->wake.notify_all();
-    d->takeBands(band, count);
-    std::unique_lock<std::mutex> lock(d->mutex);
-    d->done.wait(lock, [&] { return d->busy == 0; });
-    d->band = nullptr;
 }
 
 struct BandedFrame::Impl
@@ -198,16 +266,18 @@ bool BandedFrame::paint(QRectF const& area, std::function<void(QPainter*, bool)>
     int const rows = bottom - top;
     if (rows <= 0 || mapped.right() <= 0 || mapped.left() >= d->frame->width())
         return false;
-    int const count = std::min(rows / minimumBandRows, d->pool->threads());
+    // A few bands per thread: a thread that starts late (or is held up by other work) leaves its share to the
+    // others rather than holding up the draw.
+    int const count = std::min(rows / minimumBandRows, d->pool->threads() * bandsPerThread);
     if (count < 2)
         return false;
     d->ensureBands();
     QPainter const& main = *d->main;
     int const width = d->frame->width();
-    d->pool->run(count, [&](int i) {
+    d->pool->run(count, [&](int i, int thread) {
         int const from = i == 0 ? 0 : top + int(qint64(rows) * i / count);
         int const to = i == count - 1 ? height : top + int(qint64(rows) * (i + 1) / count);
-        QPainter* const painter = &d->bands[std::size_t(i)]->painter;
+        QPainter* const painter = &d->bands[std::size_t(thread)]->painter;
         painter->save();
         painter->setRenderHints(main.renderHints(), true);
         painter->setCompositionMode(main.compositionMode());

@@ -30,6 +30,9 @@ public:
     // Calls band(i) once for each i in [0, count) and returns when all calls have returned; the calling thread
     // takes a share. band must not throw.
     void run(int count, std::function<void(int)> const& band);
+    // The same, also naming the thread of each call: 0 for the calling thread, 1 to workers() for the pool's;
+    // calls with one thread number never overlap.
+    void run(int count, std::function<void(int band, int thread)> const& band);
 
 private:
     struct Impl;
