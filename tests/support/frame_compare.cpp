@@ -1,5 +1,7 @@
 #include "tests/support/frame_compare.h"
 
+#include <QImage>
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,24 @@ QByteArray randomBytes(int count, std::uint32_t seed)
         bytes[i] = char(state >> 24);
     }
     return bytes;
+}
+
+QImage randomPremultipliedImage(int width, int height, std::uint32_t seed, bool opaque)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return int(state >> 24);
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* const row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int const a = opaque ? 255 : next();
+            row[x] = qRgba(next() * a / 255, next() * a / 255, next() * a / 255, a);
+        }
+    }
+    return image;
 }
 
 } // namespace test_support

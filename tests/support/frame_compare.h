@@ -6,6 +6,7 @@
 #include <vector>
 
 class QByteArray;
+class QImage;
 
 namespace testing {
 class AssertionResult;
@@ -54,5 +55,9 @@ std::string describe(FrameDifference const& difference);
 // Deterministic pseudo-random bytes: every channel value appears and neighbours differ, so swapped channels,
 // shifted rows and wrong chroma pairing all show.
 QByteArray randomBytes(int count, std::uint32_t seed);
+
+// Random premultiplied ARGB32 pixels, the same for the same seed; with opaque false the alpha varies too, so that
+// every blend shows.
+QImage randomPremultipliedImage(int width, int height, std::uint32_t seed, bool opaque);
 
 } // namespace test_support

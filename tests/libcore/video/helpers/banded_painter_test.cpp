@@ -2,6 +2,7 @@
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/layer_transform.h"
+#include "tests/support/frame_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,6 @@ using core::video::ScaleBehavior;
 using core::video::helpers::BandPool;
 using core::video::helpers::Painter;
 
-// Random premultiplied pixels; with opaque false the alpha varies too, so that every blend shows.
-QImage noiseImage(int width, int height, std::uint32_t seed, bool opaque)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return int(state >> 24);
-    };
-    for (int y = 0; y < height; ++y) {
-        auto* const row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            int const a = opaque ? 255 : next();
-            row[x] = qRgba(next() * a / 255, next() * a / 255, next() * a / 255, a);
-        }
-    }
-    return image;
-}
-
 std::shared_ptr<core::media::IVideoSample> sampleOf(QImage const& image)
 {
     return std::make_shared<ImageSample>(image);
@@ -50,9 +32,9 @@ std::shared_ptr<core::media::IVideoSample> sampleOf(QImage const& image)
 // Returns the painted rectangles reported along the way.
 std::vector<QRect> paintScene(Painter& painter, QSize const frame)
 {
-    QImage const opaque = noiseImage(1280, 720, 21, true);
-    QImage const translucent = noiseImage(640, 480, 22, false);
-    QImage const portrait = noiseImage(360, 640, 23, true);
+    QImage const opaque = test_support::randomPremultipliedImage(1280, 720, 21, true);
+    QImage const translucent = test_support::randomPremultipliedImage(640, 480, 22, false);
+    QImage const portrait = test_support::randomPremultipliedImage(360, 640, 23, true);
     std::vector<QRect> reported;
     auto draw = [&](QRectF const& target, QImage const& image, LayerTransform const& transform,
                     QRectF const* source = nullptr) {
@@ -113,7 +95,7 @@ class BandedPainterTest : public testing::TestWithParam<BandedCase>
 TEST_P(BandedPainterTest, PaintsTheSamePictureAsOneThread)
 {
     BandedCase const c = GetParam();
-    QImage const background = noiseImage(c.frame.width(), c.frame.height(), 7, true);
+    QImage const background = test_support::randomPremultipliedImage(c.frame.width(), c.frame.height(), 7, true);
 
     QImage single = background.copy();
     std::vector<QRect> singleRects;

@@ -1,4 +1,5 @@
 #include "libcore/video/transition/drawing.h"
+#include "tests/support/frame_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,6 @@
 namespace {
 
 using core::video::transition::Type;
-
-QImage randomPicture(int width, int height, std::uint32_t seed, bool opaque)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return int(state >> 24);
-    };
-    for (int y = 0; y < height; ++y) {
-        auto* const row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            int const a = opaque ? 255 : next();
-            row[x] = qRgba(next() * a / 255, next() * a / 255, next() * a / 255, a);
-        }
-    }
-    return image;
-}
 
 struct CrossfadeCase
 {
@@ -57,11 +40,13 @@ TEST(CrossfadeBandsTest, LargeFramesGetTheSinglePainterPicture)
         {"smooth scaled", QRectF(10.5, 3.25, 1700, 1000.5), QSize(1280, 720), false, QTransform(), 0.55f, true},
         {"over the edge", QRectF(-200, 500, 2400, 900), QSize(960, 540), true, QTransform(), 0.45f},
     };
-    QImage const background = randomPicture(1920, 1080, 6, true);
+    QImage const background = test_support::randomPremultipliedImage(1920, 1080, 6, true);
     for (CrossfadeCase const& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage const outgoing = randomPicture(c.picture.width(), c.picture.height(), 8, c.opaque);
-        QImage const incoming = randomPicture(c.picture.width(), c.picture.height(), 9, c.opaque);
+        QImage const outgoing =
+            test_support::randomPremultipliedImage(c.picture.width(), c.picture.height(), 8, c.opaque);
+        QImage const incoming =
+            test_support::randomPremultipliedImage(c.picture.width(), c.picture.height(), 9, c.opaque);
 
         QImage expected = background.copy();
         {
