@@ -266,6 +266,13 @@ QString shellQuoted(QString const& argument)
 
 // Runs ffmpeg and returns the processor time it took (user and system). On one thread that is its wall time on an
 // idle machine, and unlike the wall time it does not grow while other work holds the cores.
+//
+// ffmpeg's 8 MB frames that come from no pool (overlay's writable copy of its main input, swscale's output) are
+// plain malloc blocks. glibc's mmap and trim thresholds move with the history of the heap, so whether such a block
+// is reused or handed back to the kernel and faulted in afresh each frame depended on the graph's text and the
+// run's length: the same picture-in-picture graph took 9 ms a frame or 25 to 35 (half of it system time, the
+// rest cache misses on fresh pages). The back-end paints into an output it keeps, so ffmpeg gets fixed thresholds
+// above the frame size: its freed frames are reused, and only its filters' work is timed.
 double runFfmpeg(QStringList const& arguments)
 {
     QStringList quoted;
@@ -276,7 +283,10 @@ double runFfmpeg(QStringList const& arguments)
     if (program.isEmpty()) {
         program = "ffmpeg";
     }
-    std::string const command = (shellQuoted(program) + ' ' + quoted.join(' ')).toStdString();
+    std::string const command =
+        ("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456 " +
+         shellQuoted(program) + ' ' + quoted.join(' '))
+            .toStdString();
     auto used = [] {
         rusage usage{};
         getrusage(RUSAGE_CHILDREN, &usage);
@@ -306,7 +316,10 @@ double runGraph(QString const& graph, int frames)
 // sources-only graph hands on every frame of each of its sourceCount sources (interleave), so it runs that many
 // times the frames. The graphs hold "%SECONDS%", the length of the run: every source ends after exactly the
 // run's frames. Sources without an end run ahead of the output, and the frames the filters make beyond those
-// written differ from one graph and run to the next, which counted them as work.
+// written differ from one graph and run to the next, which counted them as work. That the sources-only graph
+// writes sourceCount frames for each of the work graph's one does not skew the difference: its colour sources hand
+// on one shared frame and the null output writes a reference, so it costs a few hundredths of a millisecond a
+// frame (the sources_ms column).
 void measureFfmpeg(benchmark::State& state, QString const& graph, QString const& sources, int sourceCount)
 {
     int const frames = ffmpegFrames();
