@@ -1,5 +1,7 @@
 #include "libcore/video/layer_transform.h"
 
+#include "libcore/video/helpers/scaled_image.h"
+
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
@@ -156,7 +158,7 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     painter->rotate(qreal(static_cast<std::int32_t>(rotation)) * 90.0);
     painter->scale(t.flipHorizontal ? -kx : kx, t.flipVertical ? -ky : ky);
     QRectF const placed(-source.width() / 2, -source.height() / 2, source.width(), source.height());
-    painter->drawImage(placed, image, source);
+    helpers::drawScaledImage(painter, placed, image, source);
     if (out) {
         QRectF const painted = painter->transform().mapRect(placed).intersected(target);
         *out = QRect(QPoint(qRound(painted.left()), qRound(painted.top())),

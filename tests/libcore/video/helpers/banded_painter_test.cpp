@@ -28,8 +28,8 @@ std::shared_ptr<core::media::IVideoSample> sampleOf(QImage const& image)
 }
 
 // A frame's worth of layers with everything that could go wrong at a band's edge: fractional targets, opacity,
-// translucent pixels, quarter turns, flips, zoom and pan, a source part, targets hanging over the frame's edges.
-// Returns the painted rectangles reported along the way.
+// translucent pixels, pictures at half size, quarter turns, flips, zoom and pan, a source part, targets hanging over
+// the frame's edges. Returns the painted rectangles reported along the way.
 std::vector<QRect> paintScene(Painter& painter, QSize const frame)
 {
     QImage const opaque = test_support::randomPremultipliedImage(1280, 720, 21, true);
@@ -49,6 +49,13 @@ std::vector<QRect> paintScene(Painter& painter, QSize const frame)
     LayerTransform stretch;
     stretch.scaleBehavior = ScaleBehavior::Stretch;
     draw(QRectF(0, 0, frame.width(), frame.height()), opaque, stretch);
+
+    // At exactly half size on whole pixels, scaled a piece at a time: the pieces of each band start elsewhere.
+    draw(QRectF(100, 200, 640, 360), opaque, stretch);
+    painter.save();
+    painter.setOpacity(0.7f);
+    draw(QRectF(frame.width() - 301, 97, 320, 240), translucent, stretch);
+    painter.restore();
 
     painter.save();
     painter.setOpacity(0.6f);
