@@ -84,7 +84,8 @@ int pixelsCoveredByOneOnly(QImage const& background, QImage const& a, QImage con
     return count;
 }
 
-struct HalfSizeCase
+// A draw either goes to libyuv (exactly half size on whole pixels) or is Qt's own.
+struct DrawCase
 {
     char const* name;
     QRectF target;
@@ -92,21 +93,27 @@ struct HalfSizeCase
     Setup setup;
     bool opaque;
     QImage::Format format;
+    bool byLibyuv;
 };
 
-class ScaledImageHalfSizeTest : public testing::TestWithParam<HalfSizeCase>
+class ScaledImageDrawTest : public testing::TestWithParam<DrawCase>
 {
 };
 
-// Every draw at exactly half size on whole pixels: the picture is Qt's within 3 levels (Qt truncates its means by
-// up to 2, libyuv rounds them within 1), on the same pixels.
-TEST_P(ScaledImageHalfSizeTest, MatchesQtsOwnPicture)
+// At half size the picture is Qt's within 3 levels (Qt truncates its means by up to 2, libyuv rounds them within
+// 1), on the same pixels; every other draw is Qt's own, byte for byte.
+TEST_P(ScaledImageDrawTest, MatchesQtsOwnPicture)
 {
-    HalfSizeCase const& c = GetParam();
+    DrawCase const& c = GetParam();
     QImage const background = test_support::randomPremultipliedImage(640, 360, 1, true);
     QImage const image = test_support::randomPremultipliedImage(600, 400, 2, c.opaque).convertToFormat(c.format);
     Pictures const pictures = paintBoth(background, image, c.target, c.source, c.setup);
     ASSERT_NE(pictures.qt, background) << "Qt drew nothing";
+    if (!c.byLibyuv) {
+        EXPECT_EQ(pictures.ours, pictures.qt);
+        return;
+    }
+    EXPECT_NE(pictures.ours, pictures.qt) << "not scaled by libyuv: Qt's picture to the byte";
     EXPECT_LE(largestDifference(pictures.ours, pictures.qt), 3);
     // Where every sample is opaque and unclipped, a pixel differs from the background exactly where it was drawn.
     if (c.opaque && !c.setup.clip && c.setup.opacity == 1.0) {
@@ -134,46 +141,6 @@ Setup clippedTo(std::function<void(QPainter&)> clip)
     setup.clip = std::move(clip);
     return setup;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScaledImageHalfSizeTest,
-    testing::Values(
-        HalfSizeCase{
-            "whole", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400), {}, true, QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"translucentPixels",
-                     QRectF(17, 9, 300, 200),
-                     QRectF(0, 0, 600, 400),
-                     {},
-                     false,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"rgb32", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400), {}, true, QImage::Format_RGB32},
-        HalfSizeCase{"opacity", QRectF(40, 30, 300, 200), QRectF(0, 0, 600, 400), translucentAt(0.4), false,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"sourcePart",
-                     QRectF(100, 50, 150, 100),
-                     QRectF(120, 80, 300, 200),
-                     {},
-                     true,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"overTheFrameEdges",
-                     QRectF(-101, 250, 300, 200),
-                     QRectF(0, 0, 600, 400),
-                     {},
-                     false,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"byThePainterTransform", QRectF(-300, -200, 600, 400), QRectF(0, 0, 600, 400),
-                     scaledBy(QTransform::fromTranslate(320, 180).scale(0.5, 0.5)), true,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"clipRect", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400),
-                     clippedTo([](QPainter& p) { p.setClipRect(QRectF(50.5, 20.25, 101, 77)); }), false,
-                     QImage::Format_ARGB32_Premultiplied},
-        HalfSizeCase{"roundedClip", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400), clippedTo([](QPainter& p) {
-                         QPainterPath path;
-                         path.addRoundedRect(QRectF(17, 9, 300, 200), 40, 40);
-                         p.setClipPath(path);
-                     }),
-                     true, QImage::Format_ARGB32_Premultiplied}),
-    [](testing::TestParamInfo<HalfSizeCase> const& info) { return std::string(info.param.name); });
 
 // Against the mean of each 2 x 2 block the picture is within a level (libyuv averages the rows, then the columns,
 // each rounded), closer than Qt's own, which truncates by up to 2.
@@ -231,30 +198,6 @@ TEST(ScaledImageTest, FlatColourStaysExactAtEverySize)
     }
 }
 
-struct QtsOwnCase
-{
-    char const* name;
-    QRectF target;
-    QRectF source;
-    Setup setup;
-    QImage::Format format;
-};
-
-class ScaledImageQtsOwnTest : public testing::TestWithParam<QtsOwnCase>
-{
-};
-
-// Every other draw is Qt's own, byte for byte.
-TEST_P(ScaledImageQtsOwnTest, IsDrawnByQt)
-{
-    QtsOwnCase const& c = GetParam();
-    QImage const background = test_support::randomPremultipliedImage(640, 360, 4, true);
-    QImage const image = test_support::randomPremultipliedImage(600, 400, 5, false).convertToFormat(c.format);
-    Pictures const pictures = paintBoth(background, image, c.target, c.source, c.setup);
-    ASSERT_NE(pictures.qt, background) << "Qt drew nothing";
-    EXPECT_EQ(pictures.ours, pictures.qt);
-}
-
 Setup turned(qreal degrees)
 {
     Setup setup;
@@ -270,35 +213,67 @@ Setup withHints(bool smooth, bool antialiased)
     return setup;
 }
 
+constexpr QImage::Format premultiplied = QImage::Format_ARGB32_Premultiplied;
+
+void clipToRoundedRect(QPainter& painter)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(17, 9, 300, 200), 40, 40);
+    painter.setClipPath(path);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScaledImageQtsOwnTest,
+    Cases, ScaledImageDrawTest,
     testing::Values(
-        QtsOwnCase{
-            "otherSize", QRectF(10, 10, 400, 300), QRectF(0, 0, 600, 400), {}, QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{
-            "upscale", QRectF(0, 0, 640, 360), QRectF(100, 100, 320, 180), {}, QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{
-            "sameSize", QRectF(20, 30, 600, 400), QRectF(0, 0, 600, 400), {}, QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"halfOffThePixelGrid",
-                   QRectF(17.4, 9.6, 300, 200),
-                   QRectF(0, 0, 600, 400),
-                   {},
-                   QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"fractionalSourcePart",
-                   QRectF(10, 10, 150, 100),
-                   QRectF(0.5, 0, 300, 200),
-                   {},
-                   QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"rotated", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400), turned(90),
-                   QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"flipped", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400),
-                   scaledBy(QTransform::fromTranslate(400, 0).scale(-1, 1)), QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"notSmooth", QRectF(10, 10, 300, 200), QRectF(0, 0, 600, 400), withHints(false, false),
-                   QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"antialiased", QRectF(10, 10, 300, 200), QRectF(0, 0, 600, 400), withHints(true, true),
-                   QImage::Format_ARGB32_Premultiplied},
-        QtsOwnCase{"straightAlpha", QRectF(10, 10, 300, 200), QRectF(0, 0, 600, 400), {}, QImage::Format_ARGB32}),
-    [](testing::TestParamInfo<QtsOwnCase> const& info) { return std::string(info.param.name); });
+        // By libyuv.
+        DrawCase{"whole", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400), {}, true, premultiplied, true},
+        DrawCase{"translucentPixels", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400), {}, false, premultiplied, true},
+        DrawCase{"rgb32", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400), {}, true, QImage::Format_RGB32, true},
+        DrawCase{"opacity", QRectF(40, 30, 300, 200), QRectF(0, 0, 600, 400), translucentAt(0.4), false, premultiplied,
+                 true},
+        DrawCase{"sourcePart", QRectF(100, 50, 150, 100), QRectF(120, 80, 300, 200), {}, true, premultiplied, true},
+        DrawCase{
+            "overTheFrameEdges", QRectF(-101, 250, 300, 200), QRectF(0, 0, 600, 400), {}, false, premultiplied, true},
+        DrawCase{"byThePainterTransform", QRectF(-300, -200, 600, 400), QRectF(0, 0, 600, 400),
+                 scaledBy(QTransform::fromTranslate(320, 180).scale(0.5, 0.5)), true, premultiplied, true},
+        DrawCase{"clipRect", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400),
+                 clippedTo([](QPainter& p) { p.setClipRect(QRectF(50.5, 20.25, 101, 77)); }), false, premultiplied,
+                 true},
+        DrawCase{"roundedClip", QRectF(17, 9, 300, 200), QRectF(0, 0, 600, 400), clippedTo(clipToRoundedRect), true,
+                 premultiplied, true},
+        // By Qt.
+        DrawCase{"otherSize", QRectF(10, 10, 400, 300), QRectF(0, 0, 600, 400), {}, false, premultiplied, false},
+        DrawCase{"upscale", QRectF(0, 0, 640, 360), QRectF(100, 100, 320, 180), {}, false, premultiplied, false},
+        DrawCase{"sameSize", QRectF(20, 30, 600, 400), QRectF(0, 0, 600, 400), {}, false, premultiplied, false},
+        DrawCase{"halfOffThePixelGrid",
+                 QRectF(17.4, 9.6, 300, 200),
+                 QRectF(0, 0, 600, 400),
+                 {},
+                 false,
+                 premultiplied,
+                 false},
+        DrawCase{"fractionalSourcePart",
+                 QRectF(10, 10, 150, 100),
+                 QRectF(0.5, 0, 300, 200),
+                 {},
+                 false,
+                 premultiplied,
+                 false},
+        DrawCase{"rotated", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400), turned(90), false, premultiplied, false},
+        DrawCase{"flipped", QRectF(0, 0, 300, 200), QRectF(0, 0, 600, 400),
+                 scaledBy(QTransform::fromTranslate(400, 0).scale(-1, 1)), false, premultiplied, false},
+        DrawCase{"notSmooth", QRectF(10, 10, 300, 200), QRectF(0, 0, 600, 400), withHints(false, false), false,
+                 premultiplied, false},
+        DrawCase{"antialiased", QRectF(10, 10, 300, 200), QRectF(0, 0, 600, 400), withHints(true, true), false,
+                 premultiplied, false},
+        DrawCase{"straightAlpha",
+                 QRectF(10, 10, 300, 200),
+                 QRectF(0, 0, 600, 400),
+                 {},
+                 false,
+                 QImage::Format_ARGB32,
+                 false}),
+    [](testing::TestParamInfo<DrawCase> const& info) { return std::string(info.param.name); });
 
 TEST(ScaledImageTest, PaintsNothingOutsideTheDeviceOrTheClip)
 {
