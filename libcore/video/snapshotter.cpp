@@ -2,18 +2,23 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/i_core.h"
 
 #include <QFile>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <utility>
 
 namespace core::video {
 
@@ -22,6 +27,9 @@ namespace {
 QString const kLogModule = QStringLiteral("Snapshotter");
 QString const kSnapshotSuffix = QStringLiteral(".jpg");
 constexpr int kJpegQuality = 100;
+// Qt hands the job to its pool thread and the result back under locks of its own library, which ThreadSanitizer
+// cannot see; both hand-overs are marked on this address. One job runs at a time.
+char const kJobHandOver = 0;
 
 // The file is opened as new, so a name taken between choosing it and writing it is never overwritten, and a file
 // that fails half-way is ours to remove rather than left behind as a broken picture.
@@ -86,13 +94,25 @@ struct Snapshotter::Impl : public QObject
         QStringList folders{settings->folder()};
         if (settings->isDuplicateEnabled())
             folders += settings->duplicateFolders();
+        QFutureInterface<QString> result;
+        result.reportStarted();
+        watcher.setFuture(result.future());
         // The job gets its own reference to the picture, so it never reads a member of an object that may be gone
         // by the time it runs.
-        watcher.setFuture(QtConcurrent::run(saveSnapshot, picture, settings->fileNamePattern(), folders));
+        std::function<void()> job = [result, picture = picture, baseName = settings->fileNamePattern(),
+                                     folders]() mutable {
+            core::misc::tsan::acquire(&kJobHandOver);
+            result.reportResult(saveSnapshot(picture, baseName, folders));
+            core::misc::tsan::release(&kJobHandOver);
+            result.reportFinished();
+        };
+        core::misc::tsan::release(&kJobHandOver);
+        QThreadPool::globalInstance()->start(std::move(job));
     }
 
     void onFinished()
     {
+        core::misc::tsan::acquire(&kJobHandOver);
         QString const path = watcher.result();
         if (path.isEmpty()) {
             running = false;
