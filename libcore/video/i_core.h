@@ -2,6 +2,7 @@
 
 #include "libcore/video/render_type.h"
 
+#include <QImage>
 #include <QSize>
 
 namespace core::video {
@@ -29,6 +30,9 @@ public:
     virtual QSize frameSize() const = 0;
     // Handed to every new layer's matting effect; null where the engine has no matting.
     virtual portrait_matting::IEngineProvider* portraitMattingEngineProvider() const { return nullptr; }
+    // The current live frame drawn into a picture of frameSize() in premultiplied ARGB32; null where the engine
+    // composes nothing.
+    virtual QImage takeSnapshot() { return {}; }
 };
 
 } // namespace core::video

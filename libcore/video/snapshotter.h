@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace core::settings {
+class Snapshots;
+}
+
+namespace core::video {
+
+class ICore;
+
+namespace gallery {
+class Explorer;
+}
+
+// Still pictures of the composed live output: after the countdown of the snapshot settings the current live frame
+// is written as a JPEG file into the snapshot folder and copied into each duplicate folder, and the first file is
+// entered into the gallery. One snapshot at a time; the encoding and the copies run on the global thread pool.
+//
+// Threads: everything but the saving job runs on the thread that owns the snapshotter (the UI thread).
+class Snapshotter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // None of the three is owned; all must outlive the snapshotter.
+    Snapshotter(ICore* core, core::settings::Snapshots* settings, gallery::Explorer* explorer);
+    ~Snapshotter() override;
+
+    // Starts the countdown; does nothing while a snapshot is under way.
+    void take();
+    // From take() until the snapshot was entered into the gallery, or until its save failed.
+    bool isRunning() const;
+
+signals:
+    // A snapshot file was written and entered into the gallery. A snapshot that could not be written emits
+    // nothing.
+    void onCreated();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::video
