@@ -14,6 +14,14 @@ namespace portrait_matting {
 class IEngineProvider;
 }
 
+namespace box {
+class ICollection;
+}
+
+namespace layer {
+class IToolSelection;
+}
+
 // The video engine as the sources and players see it: one instance for the engine's lifetime, handed to each
 // source at construction and never owned by it.
 class ICore
@@ -29,6 +37,10 @@ public:
     virtual QSize frameSize() const = 0;
     // Handed to every new layer's matting effect; null where the engine has no matting.
     virtual portrait_matting::IEngineProvider* portraitMattingEngineProvider() const { return nullptr; }
+    // The scenes; null until the engine has built its scene services.
+    virtual box::ICollection* boxCollection() { return nullptr; }
+    // The tool the properties panel shows for the selected layer; null until the engine has built it.
+    virtual layer::IToolSelection* layerToolSelection() { return nullptr; }
 };
 
 } // namespace core::video
