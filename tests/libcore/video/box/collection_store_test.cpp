@@ -75,7 +75,7 @@ TEST(CollectionRestart, ListsReachTheFileAndTheScenesComeBack)
 
 TEST(CollectionChild, DISABLED_Write)
 {
-    LoadedCollection loaded;
+    LoadedCollection loaded(QStringLiteral("box_collection"));
     Collection& collection = loaded.collection;
     int const first = collection.liveBoxID();
     EXPECT_EQ(storedList(collection.ID(), "video_boxes"), QString()) << "a first start stores no list before a save";
@@ -121,7 +121,7 @@ TEST(CollectionChild, DISABLED_Read)
     QString const expected = QTextStream(&expectations).readAll();
     EXPECT_TRUE(expected.contains(QStringLiteral(" Interview\n")));
 
-    LoadedCollection loaded;
+    LoadedCollection loaded(QStringLiteral("box_collection"));
     Collection& collection = loaded.collection;
     EXPECT_EQ(describe(collection), expected);
     EXPECT_EQ(collection.count(), 4u);

@@ -110,7 +110,8 @@ TEST(CollectionFirstStart, ALoadSignalsOnceAndReplacesTheBridgingBox)
     EXPECT_EQ(collection.previewBoxID(), bridging);
     EXPECT_EQ(collection.count(), 2u);
     SignalLog log(collection);
-    collection.initFromRoot(QStringLiteral("box_collection"));
+    collection.initIntoSettings();
+    collection.loadFromSettings();
     int const live = collection.liveBoxID();
     EXPECT_NE(live, bridging);
     EXPECT_EQ(collection.boxByID(bridging), nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the collection tests build on: an engine that hands out its collection, as the video engine does, and a
-// collection loaded from the store object "box_collection" under the root, where the engine keeps it.
+// loaded collection.
 
 #include "libcore/video/box/collection.h"
 #include "libcore/video/box/i_box.h"
@@ -30,10 +30,19 @@ public:
 
 struct LoadedCollection
 {
+    // A first start on an object of its own, whatever the tests before it in the process stored.
     LoadedCollection()
     {
         core.m_collection = &collection;
-        collection.initFromRoot(QStringLiteral("box_collection"));
+        collection.initIntoSettings();
+        collection.loadFromSettings();
+    }
+
+    // The object linked under `node` below the root, as the engine keeps it, made when missing.
+    explicit LoadedCollection(QString const& node)
+    {
+        core.m_collection = &collection;
+        collection.initFromRoot(node);
     }
 
     CollectionCore core;
