@@ -119,6 +119,24 @@ TEST(CollectionFirstStart, ALoadSignalsOnceAndReplacesTheBridgingBox)
                                        QStringLiteral("loadedFromSettings")}));
 }
 
+// A damaged store naming the global box as live: the global box is never live, the first scene is.
+TEST(CollectionFirstStart, AStoredGlobalBoxIdIsNotMadeLive)
+{
+    int global = -1;
+    {
+        LoadedCollection first(QStringLiteral("collection_with_global_live"));
+        ASSERT_TRUE(first.collection.saveToSettings(true));
+        global = first.collection.globalBox()->id();
+        ASSERT_TRUE(first.collection.setValue(QStringLiteral("live_video_box"), global));
+    }
+    LoadedCollection again(QStringLiteral("collection_with_global_live"));
+    Collection& collection = again.collection;
+    EXPECT_EQ(collection.globalBox()->id(), global);
+    EXPECT_EQ(collection.liveBoxID(), collection.idAtIndex(0));
+    EXPECT_EQ(collection.previewBoxID(), collection.liveBoxID());
+    EXPECT_FALSE(collection.globalBox()->isLiveBox());
+}
+
 // Indexes and ids from outside (the remote control, preset files) get the failure value of the operation.
 TEST(CollectionIndexes, OutsideIndexesAndIdsGiveFailureValues)
 {
