@@ -15,6 +15,14 @@ namespace portrait_matting {
 class IEngineProvider;
 }
 
+namespace box {
+class ICollection;
+}
+
+namespace layer {
+class IToolSelection;
+}
+
 // The video engine as the sources and players see it: one instance for the engine's lifetime, handed to each
 // source at construction and never owned by it.
 class ICore
@@ -33,6 +41,10 @@ public:
     // The current live frame drawn into a picture of frameSize() in premultiplied ARGB32; null where the engine
     // composes nothing.
     virtual QImage takeSnapshot() { return {}; }
+    // The scenes; null until the engine has built its scene services.
+    virtual box::ICollection* boxCollection() { return nullptr; }
+    // The tool the properties panel shows for the selected layer; null until the engine has built it.
+    virtual layer::IToolSelection* layerToolSelection() { return nullptr; }
 };
 
 } // namespace core::video

@@ -649,6 +649,11 @@ void Box::setActive(bool active)
     d->pip->setActive(active);
 }
 
+bool Box::isActive() const
+{
+    return d->active;
+}
+
 void Box::setCanBeEmpty(bool canBeEmpty)
 {
     d->renderer->setCanBeEmpty(canBeEmpty);

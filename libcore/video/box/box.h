@@ -107,6 +107,8 @@ public:
     void skipAudio(unsigned int frames);
     void onTimerTick(unsigned int milliseconds);
     void setActive(bool active);
+    // Whether the box's sources run: the collection keeps only the boxes it shows at full size active.
+    bool isActive() const;
     void setCanBeEmpty(bool canBeEmpty);
     // Nothing to show: no visible layer or object, and no active layer with something in its playlist.
     bool isEmpty() const;

@@ -1,0 +1,593 @@
+#include "libcore/video/box/collection.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/metrics/action.h"
+#include "libcore/misc/read_write_lockers.h"
+#include "libcore/video/box/box.h"
+#include "libcore/video/box_selection.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/mouse/mouse_manager.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/transition/engine.h"
+#include "libcore/video/transition/transition.h"
+
+#include <QColor>
+#include <QReadWriteLock>
+#include <QRectF>
+#include <QTextStream>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace core::video::box {
+
+namespace {
+
+constexpr std::size_t kSlotCount = 200;
+constexpr std::size_t kGlobalIndex = std::size_t(-1);
+constexpr std::size_t kNoIndex = std::size_t(-2);
+
+QString const kPaintToolsField = QStringLiteral("paint_tool_settings");
+QString const kTransitionField = QStringLiteral("transition");
+QString const kGlobalBoxField = QStringLiteral("global_box");
+QString const kBoxesField = QStringLiteral("video_boxes");
+QString const kLiveBoxKey = QStringLiteral("live_video_box");
+
+using Slots = std::array<std::unique_ptr<Box>, kSlotCount>;
+
+// Named after the slot asked for, not the one compaction may move the box to.
+QString sceneName(std::size_t index)
+{
+    return QStringLiteral("Scene ") + QString::number(index + 1);
+}
+
+} // namespace
+
+// The members are destroyed in reverse order: the services first, then the global box, then the slot boxes from
+// the last slot down, the lock last.
+class Collection::Impl : public QObject
+{
+public:
+    Collection* owner;
+    ICore* core;
+    mutable QReadWriteLock boxesLock;
+    int previewBoxId = -1;
+    int liveBoxId = -1;
+    int outgoingBoxId = -1;
+    Slots sceneSlots;
+    std::unique_ptr<Box> globalBox;
+    std::size_t count = 1;
+    transition::Transition transition;
+    std::unique_ptr<paint::PaintToolSettings> paintTools;
+    transition::Engine transitionEngine;
+    BoxSelection overlayBoxSelection;
+    QMetaObject::Connection liveLayersConnection;
+    QMetaObject::Connection globalLayersConnection;
+    std::unique_ptr<ObjectController> objectController;
+    std::unique_ptr<mouse::MouseManager> mouseManager;
+
+    Impl(Collection* collection, ICore* videoCore) : owner(collection), core(videoCore) {}
+
+    ~Impl() override
+    {
+        // The boxes still emit while they go; nothing of this half-destroyed collection may answer.
+        QObject::disconnect(liveLayersConnection);
+        QObject::disconnect(globalLayersConnection);
+    }
+
+    void build()
+    {
+        mouseManager = std::make_unique<mouse::MouseManager>(core);
+        paintTools = std::make_unique<paint::PaintToolSettings>(mouseManager.get());
+        // Only bridges the time until the first load, which replaces it.
+        int const first = createBox(0, false);
+        {
+            misc::WriteLocker lock(boxesLock);
+            previewBoxId = first;
+            liveBoxId = first;
+            updateActiveBoxes();
+        }
+        objectController = std::make_unique<ObjectController>(core);
+        QObject::connect(&transitionEngine, &transition::Engine::finished, this, [this] {
+            misc::WriteLocker lock(boxesLock);
+            outgoingBoxId = -1;
+            updateActiveBoxes();
+        });
+        QObject::connect(&overlayBoxSelection, &BoxSelection::selectedBoxIdChanged, this, [this] {
+            misc::WriteLocker lock(boxesLock);
+            updateActiveBoxes();
+        });
+    }
+
+    std::unique_ptr<Box> makeBox(bool global) const
+    {
+        return std::make_unique<Box>(core, false, global, paintTools.get(), mouseManager.get());
+    }
+
+    // The global box first.
+    Box* findBox(int id) const
+    {
+        if (globalBox && globalBox->id() == id)
+            return globalBox.get();
+        std::size_t const index = slotOf(id);
+        return index == kNoIndex ? nullptr : sceneSlots[index].get();
+    }
+
+    std::size_t slotOf(int id) const
+    {
+        for (std::size_t index = 0; index < kSlotCount; ++index) {
+            if (sceneSlots[index] && sceneSlots[index]->id() == id)
+                return index;
+        }
+        return kNoIndex;
+    }
+
+    // Only the boxes the composition shows at full size keep their sources running. Under the write lock.
+    void updateActiveBoxes()
+    {
+        int const overlay = overlayBoxSelection.selectedBoxId();
+        for (auto const& box : sceneSlots) {
+            if (!box)
+                continue;
+            int const id = box->id();
+            // A box without a store object has id -1, which the unset ids share.
+            box->setActive(id >= 0 && (id == liveBoxId || id == outgoingBoxId || id == previewBoxId || id == overlay));
+        }
+    }
+
+    // The index must be a slot.
+    int createBox(std::size_t index, bool store)
+    {
+        if (sceneSlots[index])
+            return -1;
+        std::unique_ptr<Box> box = makeBox(false);
+        if (store)
+            box->save(false);
+        else
+            box->initIntoSettings();
+        if (box->name().isEmpty())
+            box->setName(sceneName(index));
+        int const id = box->id();
+        {
+            misc::WriteLocker lock(boxesLock);
+            sceneSlots[index] = std::move(box);
+            updateActiveBoxes();
+        }
+        if (store)
+            storeBoxList(false, false);
+        emit owner->newBoxCreated(id, index);
+        compact();
+        return id;
+    }
+
+    // Moves every box down to the lowest free slot, keeping their order.
+    void compact()
+    {
+        bool moved = false;
+        bool countChanged = false;
+        {
+            misc::WriteLocker lock(boxesLock);
+            std::size_t next = 0;
+            for (std::size_t index = 0; index < kSlotCount; ++index) {
+                if (!sceneSlots[index])
+                    continue;
+                if (index != next) {
+                    sceneSlots[next] = std::move(sceneSlots[index]);
+                    moved = true;
+                }
+                ++next;
+            }
+            countChanged = count != next + 1;
+            count = next + 1;
+        }
+        if (countChanged)
+            emit owner->boxCountChanged();
+        if (moved)
+            emit owner->boxOrderChanged();
+    }
+
+    // Takes no lock: the UI thread may call it with the write lock held or without.
+    bool storeBoxList(bool saveBoxes, bool full)
+    {
+        bool ok = true;
+        QVector<int> ids(int(kSlotCount), -1);
+        for (std::size_t index = 0; index < kSlotCount; ++index) {
+            if (!sceneSlots[index])
+                continue;
+            if (saveBoxes)
+                ok = sceneSlots[index]->save(full) && ok;
+            ids[int(index)] = sceneSlots[index]->id();
+        }
+        if (saveBoxes && globalBox)
+            ok = globalBox->save(full) && ok;
+        ok = owner->setObjectsID(kBoxesField, ids, true) && ok;
+        ok = owner->setObjectID(kGlobalBoxField, globalBox ? globalBox->id() : -1, true) && ok;
+        return ok;
+    }
+
+    // False for an unknown id and the global box.
+    bool makeLive(int id, bool withTransition)
+    {
+        Box* const box = findBox(id);
+        if (!box || box == globalBox.get())
+            return false;
+        auto const duration = transition.duration();
+        auto const type = transition.type();
+        {
+            misc::WriteLocker lock(boxesLock);
+            Box* const previous = findBox(liveBoxId);
+            outgoingBoxId = withTransition ? liveBoxId : -1;
+            liveBoxId = id;
+            if (previous)
+                previous->enableLiveMode(false);
+            box->enableLiveMode(true);
+            updateActiveBoxes();
+            if (withTransition)
+                transitionEngine.start(type, duration);
+        }
+        owner->setValue(kLiveBoxKey, liveBoxId);
+        objectController->selectLayer(box->activeLayer());
+        QObject::disconnect(liveLayersConnection);
+        liveLayersConnection = QObject::connect(box, &IBox::layersChanged, this, [this, box] { onLayersChanged(box); });
+        mouseManager->setCurrentBox(box);
+        emit owner->liveBoxChanged(id);
+        if (withTransition)
+            metrics::Action const use(transition::name(type), metrics::ActionTrackingType::Invoke,
+                                      QStringLiteral("transition"));
+        return true;
+    }
+
+    // Keeps the editing selection on a layer that still exists in the live or the global box.
+    void onLayersChanged(Box* box)
+    {
+        auto const layers = box->layers();
+        if (!layers.isEmpty()) {
+            if (!layers.contains(objectController->selectedLayer()))
+                objectController->selectLayer(box->activeLayer());
+            return;
+        }
+        if (Box* const live = findBox(liveBoxId))
+            objectController->selectLayer(live->activeLayer());
+    }
+
+    void loadGlobalBox(int storedId)
+    {
+        std::unique_ptr<Box> previous;
+        Box* const box = [&] {
+            misc::WriteLocker lock(boxesLock);
+            previous = std::move(globalBox);
+            globalBox = makeBox(true);
+            return globalBox.get();
+        }();
+        box->setCanBeEmpty(true);
+        box->setClearColor(QColor(0, 0, 0, 0));
+        mouseManager->setGlobalBox(box);
+        if (storedId == -1)
+            box->setName(QStringLiteral("Global Preset"));
+        else
+            box->load(storedId);
+        box->setActive(true);
+        QObject::disconnect(globalLayersConnection);
+        globalLayersConnection =
+            QObject::connect(box, &IBox::layersChanged, this, [this, box] { onLayersChanged(box); });
+    }
+};
+
+Collection::Collection(ICore* core) : d(new Impl(this, core))
+{
+    qRegisterMetaType<std::size_t>("std::size_t");
+    d->build();
+}
+
+Collection::~Collection()
+{
+    delete d;
+}
+
+std::size_t Collection::count() const
+{
+    return d->count;
+}
+
+IBox* Collection::boxByID(int id) const
+{
+    return d->findBox(id);
+}
+
+IBox* Collection::boxAtIndex(std::size_t index) const
+{
+    if (index == kGlobalIndex)
+        return d->globalBox.get();
+    return index < kSlotCount ? d->sceneSlots[index].get() : nullptr;
+}
+
+int Collection::createBoxAtIndex(std::size_t index)
+{
+    // Indexes come from outside callers (the remote control, preset import); an exception here would end in the
+    // event loop.
+    if (index >= kSlotCount) {
+        VZ_LOG(P7::Error, QStringLiteral("box_collection"))
+            << "No box created at index " << qlonglong(index) << ": slots run from 0 to " << (kSlotCount - 1);
+        return -1;
+    }
+    return d->createBox(index, true);
+}
+
+void Collection::removeBoxByID(int id)
+{
+    // The live box stays; it only goes back to its default layers.
+    if (id == d->liveBoxId) {
+        if (Box* const live = d->findBox(id))
+            live->clear();
+        return;
+    }
+    if (id == d->previewBoxId)
+        editBoxWithID(d->liveBoxId);
+    std::size_t const index = d->slotOf(id);
+    if (index == kNoIndex)
+        return;
+    std::unique_ptr<Box> removed;
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        removed = std::move(d->sceneSlots[index]);
+        d->updateActiveBoxes();
+    }
+    emit boxRemoved(id, index);
+    removed.reset();
+    d->compact();
+    // The deleting link drops the removed box's object from the store.
+    d->storeBoxList(false, false);
+}
+
+void Collection::editBoxWithID(int id)
+{
+    if (id == d->previewBoxId)
+        return;
+    Box* box = nullptr;
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        box = d->findBox(id);
+        if (!box || box == d->globalBox.get())
+            return;
+        if (Box* const previous = d->findBox(d->previewBoxId))
+            previous->enableEditMode(false);
+        d->previewBoxId = id;
+        box->enableEditMode(true);
+        d->updateActiveBoxes();
+    }
+    d->objectController->stopEdit();
+    d->objectController->selectLayer(box->activeLayer());
+    d->mouseManager->setCurrentBox(box);
+    emit previewBoxChanged(id);
+}
+
+void Collection::transTo(int id)
+{
+    if (d->transitionEngine.isRunning())
+        return;
+    d->makeLive(id, true);
+    editBoxWithID(id);
+}
+
+void Collection::cutTo(int id)
+{
+    if (d->transitionEngine.isRunning())
+        return;
+    d->makeLive(id, false);
+    editBoxWithID(id);
+}
+
+int Collection::liveBoxID() const
+{
+    return d->liveBoxId;
+}
+
+int Collection::previewBoxID() const
+{
+    return d->previewBoxId;
+}
+
+int Collection::idAtIndex(std::size_t index) const
+{
+    IBox* const box = boxAtIndex(index);
+    return box ? box->id() : -1;
+}
+
+std::size_t Collection::indexById(int id) const
+{
+    if (d->globalBox && d->globalBox->id() == id)
+        return kGlobalIndex;
+    return d->slotOf(id);
+}
+
+std::vector<int> Collection::allBoxIDs() const
+{
+    std::vector<int> ids(kSlotCount, -1);
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        if (d->sceneSlots[index])
+            ids[index] = d->sceneSlots[index]->id();
+    }
+    return ids;
+}
+
+void Collection::setBoxOrder(std::vector<int> const& order)
+{
+    std::map<int, std::size_t> current;
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        if (d->sceneSlots[index])
+            current[d->sceneSlots[index]->id()] = index;
+    }
+    // For each wanted slot, the slot its box comes from.
+    std::array<std::size_t, kSlotCount> sources;
+    sources.fill(kNoIndex);
+    std::size_t const considered = std::min(order.size(), kSlotCount);
+    for (std::size_t index = 0; index < considered; ++index) {
+        if (order[index] < 0)
+            continue;
+        auto const found = current.find(order[index]);
+        // Unknown, or named twice.
+        if (found == current.end())
+            return;
+        sources[index] = found->second;
+        current.erase(found);
+    }
+    // Every box needs a place.
+    if (!current.empty())
+        return;
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        Slots reordered;
+        for (std::size_t index = 0; index < kSlotCount; ++index) {
+            if (sources[index] != kNoIndex)
+                reordered[index] = std::move(d->sceneSlots[sources[index]]);
+        }
+        d->sceneSlots = std::move(reordered);
+        d->storeBoxList(false, false);
+    }
+    emit boxOrderChanged();
+    d->compact();
+}
+
+bool Collection::canMoveOrSwapLayers(int from, int to) const
+{
+    if (from == d->liveBoxId || from == d->previewBoxId || from == to || !d->findBox(to))
+        return false;
+    Box* const source = d->findBox(from);
+    return source && source->canPassLayer();
+}
+
+bool Collection::moveOrSwapLayers(int from, int to, QRectF const& rect)
+{
+    if (!canMoveOrSwapLayers(from, to))
+        return false;
+    Box* const source = d->findBox(from);
+    Box* const target = d->findBox(to);
+    auto const layers = source->layers();
+    if (layers.isEmpty())
+        return false;
+    IBox::LayerPtr const moved = layers.first();
+    if (IBox::LayerPtr const there = target->layerAtPoint(rect.topLeft()))
+        return target->swapLayers(there, source, moved);
+    return target->spliceLayer(source, moved, rect);
+}
+
+transition::Transition* Collection::transition()
+{
+    return &d->transition;
+}
+
+paint::PaintToolSettings* Collection::paintTools()
+{
+    return d->paintTools.get();
+}
+
+BoxSelection* Collection::overlayBoxSelection()
+{
+    return &d->overlayBoxSelection;
+}
+
+std::shared_ptr<media::ImageSample> Collection::currentLiveFrame() const
+{
+    // Nothing is composed here yet: the live composition publishes its frames through this call once it runs.
+    return {};
+}
+
+IBox* Collection::globalBox()
+{
+    return d->globalBox.get();
+}
+
+ObjectController* Collection::objectController() const
+{
+    return d->objectController.get();
+}
+
+mouse::IMouseManager* Collection::mouseManager() const
+{
+    return d->mouseManager.get();
+}
+
+void Collection::loadFromSettings()
+{
+    d->paintTools->load(getObjectID(kPaintToolsField));
+    d->transition.load(getObjectID(kTransitionField));
+    d->loadGlobalBox(getObjectID(kGlobalBoxField));
+
+    // The boxes of before go only at the end, when nothing points at them any more.
+    Slots previous;
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        previous = std::move(d->sceneSlots);
+        d->sceneSlots = Slots();
+    }
+    QVector<int> const stored = getObjectsID(kBoxesField);
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        int const entry = int(index) < stored.size() ? stored[int(index)] : -1;
+        if (entry < 0)
+            continue;
+        std::unique_ptr<Box> box = d->makeBox(false);
+        box->load(entry);
+        if (box->name().isEmpty())
+            box->setName(sceneName(index));
+        misc::WriteLocker lock(d->boxesLock);
+        d->sceneSlots[index] = std::move(box);
+    }
+
+    // A stored id that names no scene box (a damaged store may even name the global box, which is never live)
+    // starts on the first slot.
+    std::size_t index = d->slotOf(getValue(kLiveBoxKey, -1).toInt());
+    if (index == kNoIndex)
+        index = 0;
+    if (!d->sceneSlots[index]) {
+        d->createBox(index, false);
+        // The first camera goes into a new first box once the program has a camera explorer to list cameras;
+        // until then the box starts with its empty default layer.
+    }
+    Box* const live = d->sceneSlots[index].get();
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        d->previewBoxId = live ? live->id() : -1;
+        d->liveBoxId = d->previewBoxId;
+    }
+    if (live) {
+        live->enableLiveMode(true);
+        live->enableEditMode(true);
+    }
+    d->makeLive(d->liveBoxId, false);
+
+    {
+        misc::WriteLocker lock(d->boxesLock);
+        d->updateActiveBoxes();
+    }
+    emit loadedFromSettings();
+    d->compact();
+}
+
+bool Collection::saveToSettings(bool full)
+{
+    bool ok = d->transition.save(full);
+    ok = d->paintTools->save(full) && ok;
+    ok = setObjectID(kTransitionField, d->transition.ID(), false) && ok;
+    ok = setObjectID(kPaintToolsField, d->paintTools->ID(), false) && ok;
+    return d->storeBoxList(true, full) && ok;
+}
+
+QReadWriteLock& Collection::boxesLock() const
+{
+    return d->boxesLock;
+}
+
+void Collection::onTimerTick(unsigned int timeDelay)
+{
+    if (d->globalBox)
+        d->globalBox->onTimerTick(timeDelay);
+    for (auto const& box : d->sceneSlots) {
+        if (box)
+            box->onTimerTick(timeDelay);
+    }
+}
+
+} // namespace core::video::box

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/video/box/i_collection.h"
+
+class QReadWriteLock;
+
+namespace core::video {
+class ICore;
+}
+
+namespace core::video::box {
+
+// The one scene collection of the video engine. Kept in the settings store under its own object: the children
+// "paint_tool_settings", "transition" and "global_box", the list "video_boxes" (always 200 entries, -1 for an
+// empty slot) and the value "live_video_box".
+//
+// The boxes lock guards the slots and the live, preview and outgoing ids. The UI thread is the only one that
+// changes them, each time under the lock for writing, so its own reads take no lock; the threads that render and
+// mix the boxes hold it for reading while they use them. A box is destroyed only after it left its slot under the
+// lock. The collection's signals come after the lock is released.
+class Collection : public ICollection, public AppSettingsObject
+{
+    Q_OBJECT
+
+public:
+    explicit Collection(ICore* core);
+    ~Collection() override;
+
+    std::size_t count() const override;
+    IBox* boxByID(int id) const override;
+    IBox* boxAtIndex(std::size_t index) const override;
+    int createBoxAtIndex(std::size_t index) override;
+    void removeBoxByID(int id) override;
+    void editBoxWithID(int id) override;
+    void transTo(int id) override;
+    void cutTo(int id) override;
+    int liveBoxID() const override;
+    int previewBoxID() const override;
+    int idAtIndex(std::size_t index) const override;
+    std::size_t indexById(int id) const override;
+    std::vector<int> allBoxIDs() const override;
+    void setBoxOrder(std::vector<int> const& order) override;
+    bool canMoveOrSwapLayers(int from, int to) const override;
+    bool moveOrSwapLayers(int from, int to, QRectF const& rect) override;
+    transition::Transition* transition() override;
+    paint::PaintToolSettings* paintTools() override;
+    BoxSelection* overlayBoxSelection() override;
+    std::shared_ptr<media::ImageSample> currentLiveFrame() const override;
+    IBox* globalBox() override;
+    ObjectController* objectController() const override;
+    mouse::IMouseManager* mouseManager() const override;
+
+    void loadFromSettings() override;
+    bool saveToSettings(bool full) override;
+
+    // Held for reading by the threads that use the boxes outside the UI thread.
+    QReadWriteLock& boxesLock() const;
+
+public slots:
+    // The global box first, then the slot boxes in slot order.
+    void onTimerTick(unsigned int timeDelay);
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace core::video::box
