@@ -1,19 +1,32 @@
 // The software back-end at 1920 x 1080: converting camera and decoder frames to ARGB32, composing 1 to 8 full-size
 // layers, a full layer under 1 to 8 half-size pictures-in-picture, and a crossfade between two boxes, the
 // composition on 1, 2 and 4 threads; each next to ffmpeg doing the same work on one thread in the same run, its
-// frames made by sources inside its own filter graph, whose cost (timed alone) is taken off. The times per frame
-// and their ratios are printed after the run.
+// frames made by sources inside its own filter graph, whose cost (timed alone) is taken off, and to the OpenGL
+// back-end composing the same pictures. The times per frame and their ratios are printed after the run.
+//
+// The OpenGL cases need a display with OpenGL (xvfb-run; Mesa's llvmpipe does); without one they are left out
+// and the rest runs. With VZ_BENCH_PICTURES set to a folder, each OpenGL case writes its last picture there next
+// to the software painter's drawing of the same composition, and prints how far the two differ.
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
+#include "libcore/media/texture_sample.h"
+#include "libcore/video/gl/bindable.h"
+#include "libcore/video/gl/framebuffer.h"
+#include "libcore/video/gl/functions.h"
+#include "libcore/video/gl/offscreen_context.h"
+#include "libcore/video/gl/texture.h"
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/painter.h"
+#include "libcore/video/i_painter.h"
+#include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_converter.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 
+#include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +34,7 @@
 #include <sys/resource.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -30,8 +44,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +55,8 @@
 using core::media::ImageSample;
 using core::media::IVideoSample;
 using core::media::PixelFormat;
+using core::media::TextureSample;
+using core::video::IPainter;
 using core::video::render::IContext;
 using core::video::render::IConverter;
 
@@ -253,6 +271,186 @@ void BM_Cpu_Transition(benchmark::State& state)
     }
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(state.iterations());
+}
+
+// ----- The OpenGL back-end
+
+// The shared context, current on this thread for the whole run; null when there is no OpenGL, and then no OpenGL
+// case is registered.
+core::gl::OffscreenContext* glContext = nullptr;
+
+using Samples = std::vector<std::shared_ptr<IVideoSample>>;
+
+// The frames as samples of a back-end. Each is made once, as a running layer keeps its frame (on the OpenGL
+// back-end its texture) from one composition to the next. The OpenGL back-end's textures hold RGBA bytes; the
+// frames are opaque, so premultiplied and straight are the same.
+Samples samplesOf(core::video::render::IFactory const& factory, std::vector<QImage const*> const& images,
+                  QImage::Format layout)
+{
+    Samples samples;
+    for (QImage const* image : images)
+        samples.emplace_back(factory.createSample(image->convertToFormat(layout)));
+    return samples;
+}
+
+Samples glSamples(std::vector<QImage const*> const& images)
+{
+    return samplesOf(*glContext->factory(), images, QImage::Format_RGBA8888_Premultiplied);
+}
+
+Samples softwareSamples(std::vector<QImage const*> const& images)
+{
+    return samplesOf(*context()->factory(), images, QImage::Format_ARGB32_Premultiplied);
+}
+
+// The compositions as any back-end's painter draws them, for the OpenGL cases and the software pictures they are
+// held against: the same draws as the software cases make.
+void composeLayers(IPainter& painter, Samples const& layers)
+{
+    for (auto const& layer : layers)
+        painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), layer);
+}
+
+// The first sample is the full layer, the others the pictures-in-picture.
+void composePip(IPainter& painter, Samples const& samples)
+{
+    painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), samples.front());
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        painter.drawSample(QRectF(pipPosition(int(i) - 1), QSizeF(pipWidth, pipHeight)), samples[i]);
+}
+
+// Draws frame after frame, each timed until a fence placed after its last draw has signalled: the GPU works on
+// after the calls return. The first frame builds the programs, which a running scene does not pay for.
+void timeGl(benchmark::State& state, std::function<void(int)> const& draw)
+{
+    draw(0);
+    bench::finishGpuWork();
+    int frame = 0;
+    for (auto _ : state) {
+        draw(frame++);
+        if (!bench::finishGpuWork()) {
+            state.SkipWithError("The GPU did not finish a frame");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The target's pixels as the software back-end holds its own: premultiplied ARGB32, row 0 at the top.
+QImage readBack(IVideoSample const& sample)
+{
+    auto* const texture = static_cast<core::gl::Texture*>(static_cast<TextureSample const&>(sample).texture());
+    QImage image(frameWidth, frameHeight, QImage::Format_RGBA8888_Premultiplied);
+    core::gl::Framebuffer framebuffer;
+    {
+        core::gl::Bind const bound(&framebuffer);
+        texture->bind();
+        framebuffer.attachTexture(texture);
+        glContext->functions()->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glContext->functions()->glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        framebuffer.detachTexture();
+        texture->unbind();
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// With VZ_BENCH_PICTURES set, writes the OpenGL target and the software drawing of the same composition (made by
+// draw on a software painter) as PNG files named after the case, and prints the largest difference of a channel.
+void keepPictures(QString const& name, IVideoSample const& target, std::function<void(IPainter&)> const& draw)
+{
+    QString const folder = QString::fromLocal8Bit(qgetenv("VZ_BENCH_PICTURES"));
+    // The benchmark library runs a case more than once while it settles the iterations; one pair is enough.
+    static std::set<QString> kept;
+    if (folder.isEmpty() || !kept.insert(name).second)
+        return;
+    QImage const gl = readBack(target);
+    QImage software(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
+    software.fill(Qt::transparent);
+    {
+        core::video::helpers::Painter painter(&software, nullptr);
+        draw(painter);
+    }
+    int largest = 0;
+    for (int y = 0; y < frameHeight; ++y) {
+        auto const* const a = gl.constScanLine(y);
+        auto const* const b = software.constScanLine(y);
+        for (int x = 0; x < frameWidth * 4; ++x)
+            largest = std::max(largest, std::abs(int(a[x]) - int(b[x])));
+    }
+    QDir const dir(folder);
+    gl.save(dir.filePath(name + "_gl.png"));
+    software.save(dir.filePath(name + "_software.png"));
+    std::printf("%s: OpenGL and software pictures in %s, largest difference %d\n", qPrintable(name), qPrintable(folder),
+                largest);
+}
+
+// A 1920 x 1080 texture of the OpenGL back-end; it gets its storage from the first draw into it.
+std::shared_ptr<IVideoSample> glOutput()
+{
+    return std::shared_ptr<IVideoSample>(glContext->factory()->createSample(frameWidth, frameHeight, nullptr));
+}
+
+// An output and the back-end's painter drawing into it.
+struct GlTarget
+{
+    std::shared_ptr<IVideoSample> sample = glOutput();
+    std::unique_ptr<IPainter> painter{
+        glContext->factory()->createPainter(static_cast<TextureSample&>(*sample).texture())};
+};
+
+void timeGlComposition(benchmark::State& state, QString const& name, std::vector<QImage const*> const& images,
+                       void (*compose)(IPainter&, Samples const&))
+{
+    GlTarget const target;
+    Samples const samples = glSamples(images);
+    // Not cleared: as on the software side, the first, opaque layer covers the target.
+    timeGl(state, [&](int) { compose(*target.painter, samples); });
+    keepPictures(name, *target.sample, [&](IPainter& painter) { compose(painter, softwareSamples(images)); });
+}
+
+// Argument: the number of full-size layers.
+void BM_Gl_Layers(benchmark::State& state)
+{
+    std::vector<QImage const*> images;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        images.push_back(&frames().layers[std::size_t(i)]);
+    timeGlComposition(state, QString("BM_Gl_Layers_%1").arg(state.range(0)), images, composeLayers);
+}
+
+// Argument: the number of half-size pictures-in-picture over a full layer, scaled down from full-size frames
+// by the textures' linear sampling.
+void BM_Gl_Pip(benchmark::State& state)
+{
+    std::vector<QImage const*> images{&frames().base};
+    for (int i = 0; i < int(state.range(0)); ++i)
+        images.push_back(&frames().layers[std::size_t(i)]);
+    timeGlComposition(state, QString("BM_Gl_Pip_%1").arg(state.range(0)), images, composePip);
+}
+
+// The crossfade as the OpenGL back-end draws it: its transition renderer clears the output and blends both boxes in
+// one pass.
+void BM_Gl_Crossfade(benchmark::State& state)
+{
+    std::vector<QImage const*> const images{&frames().outgoing, &frames().incoming};
+    Samples const samples = glSamples(images);
+    std::shared_ptr<IVideoSample> const output = glOutput();
+    std::unique_ptr<core::video::render::ITransitionRenderer> const renderer(
+        glContext->factory()->createTransitionRenderer());
+    int const span = ffmpegFrames();
+    auto const progressAt = [span](int frame) { return float(frame % span) / float(span); };
+    auto const draw = [&](int frame) {
+        renderer->run(core::video::transition::Type::Crossfade, output, QRect(), samples[1], samples[0],
+                      progressAt(frame));
+    };
+    timeGl(state, draw);
+    // Halfway, where both boxes show.
+    draw(span / 2);
+    keepPictures("BM_Gl_Crossfade", *output, [&](IPainter& painter) {
+        Samples const software = softwareSamples(images);
+        painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), software[0]);
+        painter.setOpacity(progressAt(span / 2));
+        painter.drawSample(QRectF(0, 0, frameWidth, frameHeight), software[1]);
+    });
 }
 
 // ----- ffmpeg doing the same
@@ -482,13 +680,14 @@ std::string named(char const* function, std::vector<int> const& arguments)
     return name;
 }
 
-void registerCompositions()
+void registerCompositions(bool gl)
 {
     auto ours = [](char const* function, void (*run)(benchmark::State&), std::vector<int> const& arguments) {
-        benchmark::RegisterBenchmark(named(function, arguments).c_str(), run)
-            ->Args(std::vector<std::int64_t>(arguments.begin(), arguments.end()))
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        auto* const registered = benchmark::RegisterBenchmark(named(function, arguments).c_str(), run);
+        if (!arguments.empty()) {
+            registered->Args(std::vector<std::int64_t>(arguments.begin(), arguments.end()));
+        }
+        registered->UseRealTime()->Unit(benchmark::kMillisecond);
     };
     auto theirs = [](char const* function, void (*run)(benchmark::State&), std::vector<int> const& arguments) {
         auto* const registered = benchmark::RegisterBenchmark(named(function, arguments).c_str(), run);
@@ -502,18 +701,27 @@ void registerCompositions()
             ours("BM_Cpu_Layers", BM_Cpu_Layers, {layers, threads});
         }
         theirs("BM_Ffmpeg_Layers", BM_Ffmpeg_Layers, {layers});
+        if (gl) {
+            ours("BM_Gl_Layers", BM_Gl_Layers, {layers});
+        }
     }
     for (int pips : layerCounts) {
         for (int threads : threadCounts) {
             ours("BM_Cpu_Pip", BM_Cpu_Pip, {pips, threads});
         }
         theirs("BM_Ffmpeg_Pip", BM_Ffmpeg_Pip, {pips});
+        if (gl) {
+            ours("BM_Gl_Pip", BM_Gl_Pip, {pips});
+        }
     }
     for (int threads : threadCounts) {
         ours("BM_Cpu_Crossfade", BM_Cpu_Crossfade, {threads});
     }
     benchmark::RegisterBenchmark("BM_Cpu_Transition", BM_Cpu_Transition)->UseRealTime()->Unit(benchmark::kMillisecond);
     theirs("BM_Ffmpeg_Crossfade", BM_Ffmpeg_Crossfade, {});
+    if (gl) {
+        ours("BM_Gl_Crossfade", BM_Gl_Crossfade, {});
+    }
 }
 
 void printComparison(bench::TimingReporter const& reporter)
@@ -523,65 +731,77 @@ void printComparison(bench::TimingReporter const& reporter)
         std::string label;
         std::vector<std::string> ours; // by thread count, 1, 2 and 4; empty where not measured
         std::string ffmpeg;
+        std::string gl; // empty where not measured
     };
     std::vector<Row> rows;
     for (char const* format : {"UYVY", "NV12", "I420"}) {
         rows.push_back({std::string(format) + " to ARGB32",
                         {std::string("BM_Cpu_") + format + "_to_ARGB32", "", ""},
-                        std::string("BM_Ffmpeg_") + format + "_to_ARGB32"});
+                        std::string("BM_Ffmpeg_") + format + "_to_ARGB32",
+                        ""});
     }
     for (int layers : layerCounts) {
         Row row{std::to_string(layers) + (layers == 1 ? " full layer" : " full layers"),
                 {},
-                named("BM_Ffmpeg_Layers", {layers})};
+                named("BM_Ffmpeg_Layers", {layers}),
+                named("BM_Gl_Layers", {layers})};
         for (int threads : threadCounts) {
             row.ours.push_back(named("BM_Cpu_Layers", {layers, threads}));
         }
         rows.push_back(row);
     }
     for (int pips : layerCounts) {
-        Row row{"full layer + " + std::to_string(pips) + " half-size PiP", {}, named("BM_Ffmpeg_Pip", {pips})};
+        Row row{"full layer + " + std::to_string(pips) + " half-size PiP",
+                {},
+                named("BM_Ffmpeg_Pip", {pips}),
+                named("BM_Gl_Pip", {pips})};
         for (int threads : threadCounts) {
             row.ours.push_back(named("BM_Cpu_Pip", {pips, threads}));
         }
         rows.push_back(row);
     }
     {
-        Row row{"crossfade between two boxes", {}, "BM_Ffmpeg_Crossfade"};
+        Row row{"crossfade between two boxes", {}, "BM_Ffmpeg_Crossfade", "BM_Gl_Crossfade"};
         for (int threads : threadCounts) {
             row.ours.push_back(named("BM_Cpu_Crossfade", {threads}));
         }
         rows.push_back(row);
     }
-    std::printf("\nMilliseconds per frame at %dx%d: the back-end on 1, 2 and 4 threads, ffmpeg on one thread (its "
-                "sources' own time taken off); ratios: ffmpeg's time over the back-end's\n",
-                frameWidth, frameHeight);
-    std::printf("  %-34s %8s %8s %8s %8s %8s %8s %8s\n", "", "1 thr", "2 thr", "4 thr", "ffmpeg", "x 1 thr", "x 2 thr",
-                "x 4 thr");
-    for (Row const& row : rows) {
-        double const ffmpeg = reporter.seconds(row.ffmpeg);
-        std::printf("  %-34s", row.label.c_str());
-        for (std::string const& name : row.ours) {
-            double const ours = name.empty() ? 0.0 : reporter.seconds(name);
-            if (ours > 0.0) {
-                std::printf(" %8.3f", ours * 1e3);
-            } else {
-                std::printf(" %8s", "-");
-            }
-        }
-        if (ffmpeg > 0.0) {
-            std::printf(" %8.3f", ffmpeg * 1e3);
+    // 0 for a case that was not measured (or has no name), printed as "-".
+    auto secondsOf = [&](std::string const& name) { return name.empty() ? 0.0 : reporter.seconds(name); };
+    auto printTime = [](double seconds) {
+        if (seconds > 0.0) {
+            std::printf(" %8.3f", seconds * 1e3);
         } else {
             std::printf(" %8s", "-");
         }
-        for (std::string const& name : row.ours) {
-            double const ours = name.empty() ? 0.0 : reporter.seconds(name);
-            if (ours > 0.0 && ffmpeg > 0.0) {
-                std::printf(" %8.1f", ffmpeg / ours);
-            } else {
-                std::printf(" %8s", "-");
-            }
+    };
+    auto printRatio = [](double ffmpeg, double ours) {
+        if (ours > 0.0 && ffmpeg > 0.0) {
+            std::printf(" %8.1f", ffmpeg / ours);
+        } else {
+            std::printf(" %8s", "-");
         }
+    };
+    std::printf("\nMilliseconds per frame at %dx%d: the back-end on 1, 2 and 4 threads, ffmpeg on one thread (its "
+                "sources' own time taken off), the OpenGL back-end until its fence signalled; ratios: ffmpeg's time "
+                "over the back-end's\n",
+                frameWidth, frameHeight);
+    std::printf("  %-34s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "1 thr", "2 thr", "4 thr", "ffmpeg", "OpenGL",
+                "x 1 thr", "x 2 thr", "x 4 thr", "x GL");
+    for (Row const& row : rows) {
+        double const ffmpeg = secondsOf(row.ffmpeg);
+        double const gl = secondsOf(row.gl);
+        std::printf("  %-34s", row.label.c_str());
+        for (std::string const& name : row.ours) {
+            printTime(secondsOf(name));
+        }
+        printTime(ffmpeg);
+        printTime(gl);
+        for (std::string const& name : row.ours) {
+            printRatio(ffmpeg, secondsOf(name));
+        }
+        printRatio(ffmpeg, gl);
         std::printf("\n");
     }
     double const transition = reporter.seconds("BM_Cpu_Transition");
@@ -596,6 +816,14 @@ void printComparison(bench::TimingReporter const& reporter)
 
 int main(int argc, char** argv)
 {
-    registerCompositions();
-    return bench::runBenchmarks(argc, argv, printComparison);
+    bench::GlSession const session(argv);
+    glContext = session.context();
+    if (!glContext) {
+        std::fprintf(stderr, "No OpenGL context (run under a display with OpenGL, e.g. xvfb-run): the OpenGL cases "
+                             "are skipped\n");
+    }
+    registerCompositions(glContext != nullptr);
+    int const result = bench::runBenchmarks(argc, argv, printComparison);
+    glContext = nullptr;
+    return result;
 }
