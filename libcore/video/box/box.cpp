@@ -6,6 +6,7 @@
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/blur/blur_area.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/box/renderer/box_renderer.h"
 #include "libcore/video/effects/stack.h"
 #include "libcore/video/effects/video_box_effect_context.h"
@@ -14,6 +15,7 @@
 #include "libcore/video/lower_third/lower_third_model.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/mouse/mouse.h"
+#include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/paint/paint.h"
@@ -247,6 +249,9 @@ Box::Box(ICore* core, bool editMode, bool global, paint::PaintToolSettings* pain
         emit objectsChanged();
     });
 
+    // Registered before the title model's handler, which, of the same priority, is then asked first.
+    d->mouse->registerHandler(d->pip.get(), 0);
+
     if (!global) {
         // The title model goes on the thread that owns it, not in the middle of whatever let it go.
         d->lowerThirdModel = std::shared_ptr<lower_third::LowerThirdModel>(
@@ -277,6 +282,7 @@ Box::~Box()
     std::clog << "core::video::box::Box::~Box()" << std::endl;
     // A box that goes while it waits for a text click leaves the preview in its normal mode.
     d->cancelTextCreation();
+    d->mouse->unregisterHandler(d->pip.get());
     d->mouse->unregisterHandler(d->blur.data());
     if (d->lowerThirdModel) {
         if (mouse::Handler* handler = d->lowerThirdModel->getMouseHandler())
@@ -673,6 +679,7 @@ void Box::loadObjectCollection()
 {
     d->objectCollection->load(getObjectID(kObjectsField));
     bool const restoreSelection = feature::manager()->restoreSelectedObject();
+    int const selected = d->objectCollection->selected();
     // A copy: each append below saves the collection, which rewrites its id list.
     QVector<int> const ids = d->objectCollection->ids();
     for (int id : ids) {
@@ -686,9 +693,12 @@ void Box::loadObjectCollection()
         QSharedPointer<IObjectItem> object(made);
         object->load(id);
         d->objectList->appendObject(object);
-        // Selecting needs the collection's object controller, which this box does not reach; the stored choice
-        // is kept for it.
-        Q_UNUSED(restoreSelection);
+        if (restoreSelection && selected != -1 && selected == id) {
+            box::ICollection* const collection = d->core ? d->core->boxCollection() : nullptr;
+            // A box loaded before the engine has its scenes (or outside one) has no controller to tell.
+            if (ObjectController* const controller = collection ? collection->objectController() : nullptr)
+                controller->selectObject(object);
+        }
     }
 }
 

@@ -3,15 +3,22 @@
 #include "libcore/audio/helpers.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/metrics/action.h"
+#include "libcore/misc/cursor.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/misc/helpers/action_guard.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/layout/layout.h"
 #include "libcore/video/layout/layout_factory.h"
+#include "libcore/video/object_controller.h"
 
+#include <QColor>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QPen>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -143,7 +150,7 @@ struct Pip::Impl
     };
 
     Impl(Pip* owner, Type defaultMode, ICore* core, bool editMode)
-        : owner(owner), defaultMode(defaultMode), core(core), editMode(editMode), mode(defaultMode)
+        : owner(owner), defaultMode(defaultMode), core(core), editMode(editMode), settleTimer(owner), mode(defaultMode)
     {}
 
     // The global box takes "global" only; every other box takes the four other modes.
@@ -163,6 +170,37 @@ struct Pip::Impl
     bool contains(QSharedPointer<Layer> const& layer) const
     {
         return layer && std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+
+    // Under a lock: the topmost layer whose geometry holds the point, hidden or not.
+    QSharedPointer<Layer> topmostAt(QPointF const& point) const
+    {
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if ((*it)->geometry().contains(point))
+                return *it;
+        }
+        return {};
+    }
+
+    // Under the write lock. The layers are told of the change while it is held (the lock is recursive, so a
+    // layer may call back).
+    void hoverOn(QSharedPointer<Layer> const& layer)
+    {
+        if (layer == hovered)
+            return;
+        if (hovered)
+            hovered->mouseLeaveEvent();
+        if (layer)
+            layer->mouseEnterEvent();
+        hovered = layer;
+    }
+
+    // Under the write lock: the active layer's frame goes while it is pressed and moved, until the release or
+    // until it has been held still for the timer's interval.
+    void unsettle()
+    {
+        settled = false;
+        settleTimer.start();
     }
 
     QSharedPointer<Layer> newLayer(bool playlist) const { return QSharedPointer<Layer>(new Layer(core, playlist)); }
@@ -256,6 +294,10 @@ struct Pip::Impl
             else
                 queueActiveChanged(guard, {});
         }
+        if (hovered && !contains(hovered)) {
+            hovered->mouseLeaveEvent();
+            hovered.reset();
+        }
         applyItems();
         queueLayersChanged(guard);
         storeLayers(true);
@@ -289,6 +331,12 @@ struct Pip::Impl
     mutable SetLock lock;
     bool editMode;
     QSharedPointer<Layer> active;
+    // Shared, so that a layer that leaves the list while pressed or hovered lives until the next event.
+    QSharedPointer<Layer> pressed;
+    QSharedPointer<Layer> hovered;
+    bool settled = true;
+    // A child of the Pip for its thread; a member, so it goes with the state its timeout touches.
+    QTimer settleTimer;
     Type mode;
     std::unique_ptr<layout::Layout> layout;
     LayerList layers;
@@ -381,6 +429,12 @@ Pip::Pip(ICore* core, bool editMode, Type defaultMode) : d(std::make_unique<Impl
     if (defaultMode != FreePip && defaultMode != Global)
         throw std::invalid_argument("A picture-in-picture set starts in its default mode: free_pip or global.");
     d->load(true);
+    d->settleTimer.setObjectName(QStringLiteral("settleTimer"));
+    d->settleTimer.setInterval(2000);
+    connect(&d->settleTimer, &QTimer::timeout, this, [this] {
+        WriteLocker locker(d->lock);
+        d->settled = true;
+    });
     reportModeUse(d->mode);
 
     // The engine announces resolution changes through a signal when it is a QObject; the layout needs the new
@@ -508,11 +562,7 @@ Pip::LayerPtr Pip::activeLayer() const
 Pip::LayerPtr Pip::layerAtPoint(QPointF const& point) const
 {
     ReadLocker locker(d->lock);
-    for (auto it = d->layers.rbegin(); it != d->layers.rend(); ++it) {
-        if ((*it)->geometry().contains(point))
-            return *it;
-    }
-    return {};
+    return d->topmostAt(point);
 }
 
 void Pip::setLayersOrder(QList<LayerPtr> const& order)
@@ -752,6 +802,180 @@ bool Pip::saveToSettings(bool full)
     if (full)
         ok = setValue(Impl::settings_fields::pipMode, pipTypeToQString(d->mode)) && ok;
     return ok;
+}
+
+namespace {
+
+QPointF relativeTo(QSharedPointer<Layer> const& layer, QPointF const& point)
+{
+    return misc::globalPositionToRelative(point, layer->geometry());
+}
+
+// A layer's outline in the preview: one pixel in from the right and bottom, so that it stays inside the layer.
+QRectF frameOf(Layer const& layer, QRectF const& view)
+{
+    QRectF frame = misc::relativePositionToGlobal(layer.geometry(), view);
+    frame.setWidth(frame.width() - 1);
+    frame.setHeight(frame.height() - 1);
+    return frame;
+}
+
+} // namespace
+
+bool Pip::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> modifiers)
+{
+    // Control held: a drag inside a layer belongs to the layer's own content (panning), not to the layout.
+    bool const control = modifiers.testFlag(Qt::ControlModifier);
+    if (!d->layout->mouseMoveEvent(point, modifiers, !control))
+        return false;
+
+    QSharedPointer<Layer> pressed;
+    {
+        WriteLocker locker(d->lock);
+        pressed = d->pressed;
+        if (pressed)
+            d->unsettle();
+    }
+    if (d->layout->hasMouseFocus()) {
+        if (pressed)
+            pressed->mouseMoveEvent(relativeTo(pressed, point), control);
+        return true;
+    }
+
+    WriteLocker locker(d->lock);
+    // While a layer is held it stays the target, whatever lies under the pointer.
+    QSharedPointer<Layer> const target = pressed ? pressed : d->topmostAt(point);
+    d->hoverOn(target);
+    if (target)
+        target->mouseMoveEvent(relativeTo(target, point), control);
+    return true;
+}
+
+bool Pip::mouseLeftButtonPressEvent(QPointF const& point)
+{
+    QSharedPointer<Layer> target;
+    {
+        ReadLocker locker(d->lock);
+        target = d->topmostAt(point);
+    }
+    if (!target)
+        return d->layout->mouseLeftButtonPressEvent(point);
+
+    bool const taken = target->mouseLeftButtonPressEvent(relativeTo(target, point));
+    setActiveLayer(target);
+    {
+        WriteLocker locker(d->lock);
+        d->pressed = target;
+        d->unsettle();
+    }
+    return taken || d->layout->mouseLeftButtonPressEvent(point);
+}
+
+void Pip::mouseLeftButtonReleaseEvent(QPointF const& point)
+{
+    if (d->layout->hasMouseFocus())
+        d->layout->mouseLeftButtonReleaseEvent(point);
+
+    QSharedPointer<Layer> pressed;
+    {
+        ReadLocker locker(d->lock);
+        pressed = d->pressed;
+    }
+    if (!pressed)
+        return;
+    pressed->mouseLeftButtonReleaseEvent(relativeTo(pressed, point));
+
+    WriteLocker locker(d->lock);
+    d->settled = true;
+    d->settleTimer.stop();
+    d->pressed.reset();
+    d->hoverOn(d->topmostAt(point));
+}
+
+bool Pip::mouseWheel(int delta, QFlags<Qt::KeyboardModifier> modifiers)
+{
+    QSharedPointer<Layer> target;
+    {
+        ReadLocker locker(d->lock);
+        target = d->pressed ? d->pressed : d->hovered;
+    }
+    return target && target->mouseWheel(delta, modifiers);
+}
+
+void Pip::mouseLeaveEvent()
+{
+    WriteLocker locker(d->lock);
+    d->hoverOn({});
+}
+
+misc::CursorShape Pip::cursorShape() const
+{
+    ReadLocker locker(d->lock);
+    if (d->hovered) {
+        misc::CursorShape const shape = d->hovered->cursorShape();
+        if (shape != misc::CursorShape::Arrow)
+            return shape;
+    }
+    return d->layout->cursorShape();
+}
+
+void Pip::drawForUser(QPainter* painter, QRectF const& rect) const
+{
+    if (!painter)
+        return;
+
+    // Asked before the lock is taken: the controller may ask the live box, perhaps this one, for its active layer.
+    QSharedPointer<IObjectItem> selectedObject;
+    LayerPtr selectedLayer;
+    bool const hasController = [&] {
+        box::ICollection* const collection = d->core ? d->core->boxCollection() : nullptr;
+        ObjectController* const controller = collection ? collection->objectController() : nullptr;
+        if (!controller)
+            return false;
+        selectedObject = controller->selectedObject();
+        selectedLayer = controller->selectedLayer();
+        return true;
+    }();
+
+    ReadLocker locker(d->lock);
+    d->layout->drawForUser(painter, rect);
+
+    QColor const transparent(0, 0, 0, 0);
+    painter->setBrush(QBrush(transparent, Qt::SolidPattern));
+    // The global box's layers sit over every scene: their frames have a colour of their own.
+    QColor const colour(d->defaultMode != FreePip ? QStringLiteral("#FF4D00") : QStringLiteral("#4094F7"));
+    QPen pen(QBrush(colour), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+
+    if (d->hovered) {
+        painter->setPen(pen);
+        painter->drawRect(frameOf(*d->hovered, rect));
+    }
+
+    QSharedPointer<Layer> const& active = d->active;
+    bool const showActive = hasController && !selectedObject && active &&
+                            selectedLayer.data() == static_cast<layer::ILayer*>(active.data()) &&
+                            (active != d->pressed || d->settled) && !active->isHidden();
+    if (showActive) {
+        QRectF const frame = frameOf(*active, rect);
+        painter->setPen(pen);
+        painter->drawRect(frame);
+        // A locked layer cannot be resized: it gets no handles.
+        if (!active->isLocked()) {
+            pen.setWidthF(1.0);
+            painter->setPen(pen);
+            painter->setBrush(QBrush(QColor(QStringLiteral("#FFFFFF")), Qt::SolidPattern));
+            QSizeF const handle(6.0, 6.0);
+            QPointF const half(3.0, 3.0);
+            for (QPointF const& corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+                painter->drawRect(QRectF(corner - half, handle));
+        }
+    }
+
+    painter->setBrush(QBrush(transparent, Qt::SolidPattern));
+    for (auto const& l : d->layers) {
+        if (!l->isHidden())
+            l->drawForUser(painter, misc::relativePositionToGlobal(l->geometry(), rect));
+    }
 }
 
 } // namespace core::video::pip

@@ -3,6 +3,7 @@
 #include "libcore/audio/i_stream.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/layer/i_layer.h"
+#include "libcore/video/mouse/handler.h"
 #include "libcore/video/pip/type.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QByteArray;
+class QPainter;
 class QPointF;
 class QRectF;
 class QString;
@@ -47,7 +49,13 @@ Type stringToPip(QString const& name);
 // on the audio thread. One recursive read-write lock guards the state. The signals of a change are collected under
 // the lock and emitted after it is released, in the order queued; only layerAdded while creating or loading a
 // layer comes while the write lock is held. swapLayers and spliceLayer take this Pip's lock, then the other's.
-class Pip : public QObject, public core::AppSettingsObject, public core::audio::IStream
+//
+// It is also its box's mouse handler for the layers (UI thread): each event goes to the layout (splitters, moving
+// and resizing) or to the layer under the pointer, and drawForUser paints the editing overlay over the preview.
+class Pip : public QObject,
+            public core::video::mouse::Handler,
+            public core::AppSettingsObject,
+            public core::audio::IStream
 {
     Q_OBJECT
 
@@ -109,6 +117,21 @@ public:
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
+
+    // The layout's answer; a move it declines changes nothing here, not even the hovered layer.
+    bool mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> modifiers) override;
+    // A layer under the point becomes the active and pressed layer whatever its own answer; the layout gets the
+    // press unless the layer took it.
+    bool mouseLeftButtonPressEvent(QPointF const& point) override;
+    void mouseLeftButtonReleaseEvent(QPointF const& point) override;
+    // Goes to the pressed layer, else the hovered one; false with neither.
+    bool mouseWheel(int delta, QFlags<Qt::KeyboardModifier> modifiers) override;
+    void mouseLeaveEvent() override;
+    misc::CursorShape cursorShape() const override;
+    // The editing overlay over the preview: the layout's decorations, the frame of the hovered layer, the frame
+    // and corner handles of the active layer when the object controller has it selected, and what each visible
+    // layer shows for itself. rect is the box frame in the painter's coordinates.
+    void drawForUser(QPainter* painter, QRectF const& rect) const;
 
 public slots:
     // Called when the output resolution changes: the layout places its items for the new frame size. Connected

@@ -153,6 +153,8 @@ void BoxRenderer::drawForUser(QPainter* painter, QRectF const& rect) const
 {
     if (skipsRendering())
         return;
+    if (m_pip->hasVisibleLayers())
+        m_pip->drawForUser(painter, rect);
     if (m_objects->hasVisibleObjects())
         m_objects->drawForUser(painter, rect);
 }
