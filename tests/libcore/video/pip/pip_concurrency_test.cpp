@@ -6,6 +6,7 @@
 #include "tests/support/test_main.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,49 @@ TEST(PipThreads, DrawingAndSoundDuringChanges)
     sound.join();
     EXPECT_EQ(refused, 0);
     EXPECT_GE(pip.count(), 1);
+}
+
+// The video thread draws while the UI thread hovers, presses, drags and releases layers (moving them and a
+// splitter) and paints the editing overlay: the geometry and the hovered and pressed layers change under the locks.
+TEST(PipThreads, DrawingDuringMouseEditing)
+{
+    pip_test::TestCore core;
+    core.m_frameSize = QSize(64, 36);
+    Pip pip(&core, false, Type::FreePip);
+    pip.createLayer();
+    pip.createLayer();
+    std::atomic<bool> stop{false};
+
+    std::thread video([&] {
+        core::video::render::CpuContext context;
+        auto target = std::make_shared<core::media::ImageSample>(QImage(64, 36, QImage::Format_ARGB32));
+        while (!stop.load()) {
+            pip.draw(nullptr, target, &context);
+            (void)pip.hasVisibleLayers();
+        }
+    });
+
+    QImage preview(160, 90, QImage::Format_RGB32);
+    for (int round = 0; round < 40; ++round) {
+        if (round == 20)
+            pip.setPipMode(Type::VerticallySplitted);
+        QPointF const start = round < 20 ? QPointF(0.2, 0.7) : QPointF(0.5, 0.5);
+        pip.mouseMoveEvent(start, Qt::NoModifier);
+        pip.mouseLeftButtonPressEvent(start);
+        for (int step = 1; step <= 5; ++step) {
+            QPointF const at = start + QPointF(0.02 * step * (round % 2 ? -1 : 1), -0.01 * step);
+            pip.mouseMoveEvent(at, Qt::NoModifier);
+            (void)pip.mouseWheel(30, Qt::ControlModifier);
+            QPainter painter(&preview);
+            pip.drawForUser(&painter, QRectF(preview.rect()));
+        }
+        pip.mouseLeftButtonReleaseEvent(start);
+        (void)pip.cursorShape();
+        pip.mouseLeaveEvent();
+    }
+    stop.store(true);
+    video.join();
+    EXPECT_EQ(pip.count(), 2);
 }
 
 } // namespace
