@@ -495,6 +495,15 @@ std::shared_ptr<media::ImageSample> Collection::currentLiveFrame() const
     return {};
 }
 
+std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext*, QSize const&, render::IContext*)
+{
+    return {};
+}
+
+void Collection::drawLiveFrame(QPainter*, QRectF const&) const {}
+
+void Collection::readAudio(float*, float*, unsigned int) {}
+
 IBox* Collection::globalBox()
 {
     return d->globalBox.get();

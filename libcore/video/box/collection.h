@@ -3,10 +3,20 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/box/i_collection.h"
 
+class QPainter;
 class QReadWriteLock;
+class QSize;
+
+namespace core::misc {
+class ThreadContext;
+}
 
 namespace core::video {
 class ICore;
+}
+
+namespace core::video::render {
+class IContext;
 }
 
 namespace core::video::box {
@@ -50,6 +60,14 @@ public:
     IBox* globalBox() override;
     ObjectController* objectController() const override;
     mouse::IMouseManager* mouseManager() const override;
+
+    // Video thread: composes and publishes the live frame of this tick; null when nothing was published.
+    std::shared_ptr<media::ImageSample> render(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                               render::IContext* context);
+    // Any thread: the current live frame drawn over the target.
+    void drawLiveFrame(QPainter* painter, QRectF const& target) const;
+    // Audio thread: the live and the preview mix, interleaved stereo, 2 x frames values each.
+    void readAudio(float* live, float* preview, unsigned int frames);
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
