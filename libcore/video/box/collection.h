@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/audio/live_source.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/box/i_collection.h"
 
@@ -29,7 +30,7 @@ namespace core::video::box {
 // changes them, each time under the lock for writing, so its own reads take no lock; the threads that render and
 // mix the boxes hold it for reading while they use them. A box is destroyed only after it left its slot under the
 // lock. The collection's signals come after the lock is released.
-class Collection : public ICollection, public AppSettingsObject
+class Collection : public ICollection, public audio::LiveSource, public AppSettingsObject
 {
     Q_OBJECT
 
@@ -67,7 +68,7 @@ public:
     // Any thread: the current live frame drawn over the target.
     void drawLiveFrame(QPainter* painter, QRectF const& target) const;
     // Audio thread: the live and the preview mix, interleaved stereo, 2 x frames values each.
-    void readAudio(float* live, float* preview, unsigned int frames);
+    void readAudio(float* live, float* preview, unsigned int frames) override;
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
