@@ -63,6 +63,13 @@ std::int64_t steadyMilliseconds()
         .count();
 }
 
+// Whether a box's id is the one wanted; -1 wants none (no outgoing box, the live box in the overlay window), and a
+// box without a store object (id -1) is none of them.
+bool matches(int id, int wanted)
+{
+    return wanted >= 0 && id == wanted;
+}
+
 // Named after the slot asked for, not the one compaction may move the box to.
 QString sceneName(std::size_t index)
 {
@@ -311,7 +318,6 @@ public:
                                                 render::IContext* context, bool thumbnails)
     {
         QSize const thumbnailSize = frameSize.scaled(kThumbnailBounds, Qt::KeepAspectRatio);
-        auto const is = [](int id, int wanted) { return wanted >= 0 && id == wanted; };
 
         std::shared_ptr<media::ImageSample> globalPicture;
         if (globalBox && !globalBox->isHidden())
@@ -322,11 +328,11 @@ public:
             if (!box)
                 continue;
             int const id = box->id();
-            if (is(id, liveBoxId)) {
+            if (matches(id, liveBoxId)) {
                 livePicture = box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (is(id, outgoingBoxId)) {
+            } else if (matches(id, outgoingBoxId)) {
                 outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (is(id, previewBoxId) || is(id, overlayBoxId)) {
+            } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
                 // Kept by the box for its own preview.
                 box->render(threadContext, frameSize, frameSize, context, false);
             } else if (thumbnails) {
@@ -657,20 +663,19 @@ void Collection::readAudio(float* live, float* preview, unsigned int frames)
         return;
     misc::ReadLocker lock(d->boxesLock);
     std::vector<float> scratch(std::size_t(frames) * kChannels, 0.0f);
-    auto const is = [](int id, int wanted) { return wanted >= 0 && id == wanted; };
     bool liveWritten = false;
     bool previewWritten = false;
     for (auto const& box : d->sceneSlots) {
         if (!box)
             continue;
         int const id = box->id();
-        if (is(id, d->liveBoxId)) {
+        if (matches(id, d->liveBoxId)) {
             box->readAudio(live, frames);
             liveWritten = true;
-        } else if (is(id, d->previewBoxId)) {
+        } else if (matches(id, d->previewBoxId)) {
             box->readAudio(preview, frames);
             previewWritten = true;
-        } else if (is(id, d->outgoingBoxId)) {
+        } else if (matches(id, d->outgoingBoxId)) {
             box->readAudio(scratch.data(), frames);
         } else {
             box->skipAudio(frames);

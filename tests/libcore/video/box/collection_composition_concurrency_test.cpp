@@ -80,21 +80,10 @@ TEST(CompositionThreads, RenderMixAndPreviewWhileTheScenesChange)
 
     // Every round stores the list in the settings file, slow under the checker: a few rounds suffice.
     for (int round = 0; round < 10; ++round) {
-        collection.createBoxAtIndex(std::size_t(5 + round % 3));
-        collection.createBoxAtIndex(1);
-        std::vector<int> ids = collection.allBoxIDs();
-        ids.resize(collection.count() - 1);
-        std::vector<int> reversed(ids.rbegin(), ids.rend());
-        collection.setBoxOrder(reversed);
-        if (round % 2 == 0)
-            collection.transTo(collection.idAtIndex(1));
-        else
-            collection.cutTo(collection.idAtIndex(0));
+        collection_test::changeScenes(collection, round);
+        // Between cuts, a transition from the live box, ended by the event loop; and a box for the overlay window.
+        collection.transTo(collection.idAtIndex(std::size_t(round % 3)));
         collection.overlayBoxSelection()->setSelectedBoxId(collection.idAtIndex(collection.count() - 2));
-        collection.editBoxWithID(collection.idAtIndex(collection.count() - 2));
-        if (collection.count() > 4)
-            collection.removeBoxByID(collection.idAtIndex(2));
-        // The transition's end comes from the event loop.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         collection.overlayBoxSelection()->setLiveSelected(true);
     }
