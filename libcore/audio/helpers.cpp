@@ -37,6 +37,17 @@ void copy(float* destination, short const* source, unsigned int frameCount, unsi
     }
 }
 
+void copy(float* destination, float const* source, unsigned int frameCount, unsigned int channelCount)
+{
+    std::size_t const count = valueCount(frameCount, channelCount);
+    if (count == 0) {
+        return;
+    }
+    requireBuffer(destination, "destination");
+    requireBuffer(source, "source");
+    std::copy_n(source, count, destination);
+}
+
 void fill(float* destination, unsigned int frameCount, unsigned int channelCount, float value)
 {
     std::size_t const count = valueCount(frameCount, channelCount);

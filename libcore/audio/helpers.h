@@ -7,6 +7,7 @@ namespace core::audio::helpers {
 
 // Converts signed 16-bit samples to floats (each divided by 32767).
 void copy(float* destination, short const* source, unsigned int frameCount, unsigned int channelCount);
+void copy(float* destination, float const* source, unsigned int frameCount, unsigned int channelCount);
 void fill(float* destination, unsigned int frameCount, unsigned int channelCount, float value);
 // destination[i] = source[i] x factor; source and destination may be the same buffer.
 void scale(float const* source, float* destination, unsigned int frameCount, unsigned int channelCount, float factor);

@@ -1,8 +1,12 @@
 #include "libcore/video/box/collection.h"
 
+#include "libcore/audio/helpers.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/video_sample_pool.h"
 #include "libcore/metrics/action.h"
+#include "libcore/misc/image_reader.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box_selection.h"
@@ -10,17 +14,26 @@
 #include "libcore/video/mouse/mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/engine.h"
 #include "libcore/video/transition/transition.h"
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QReadWriteLock>
 #include <QRectF>
+#include <QSize>
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace core::video::box {
 
@@ -36,7 +49,26 @@ QString const kGlobalBoxField = QStringLiteral("global_box");
 QString const kBoxesField = QStringLiteral("video_boxes");
 QString const kLiveBoxKey = QStringLiteral("live_video_box");
 
+// Thumbnails fit into this square with the frame's aspect ratio.
+QSize const kThumbnailBounds(176, 176);
+// Frames still held by the engine and its consumers; past that a tick publishes nothing.
+constexpr unsigned long kMaxOutputFrames = 10;
+constexpr unsigned int kChannels = 2;
+
 using Slots = std::array<std::unique_ptr<Box>, kSlotCount>;
+
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether a box's id is the one wanted; -1 wants none (no outgoing box, the live box in the overlay window), and a
+// box without a store object (id -1) is none of them.
+bool matches(int id, int wanted)
+{
+    return wanted >= 0 && id == wanted;
+}
 
 // Named after the slot asked for, not the one compaction may move the box to.
 QString sceneName(std::size_t index)
@@ -47,12 +79,13 @@ QString sceneName(std::size_t index)
 } // namespace
 
 // The members are destroyed in reverse order: the services first, then the global box, then the slot boxes from
-// the last slot down, the lock last.
+// the last slot down, the locks last.
 class Collection::Impl : public QObject
 {
 public:
     Collection* owner;
     ICore* core;
+    mutable QReadWriteLock liveFrameLock;
     mutable QReadWriteLock boxesLock;
     int previewBoxId = -1;
     int liveBoxId = -1;
@@ -64,6 +97,20 @@ public:
     std::unique_ptr<paint::PaintToolSettings> paintTools;
     transition::Engine transitionEngine;
     BoxSelection overlayBoxSelection;
+
+    // The live composition. The selection and the engine belong to the UI thread; the threads that render and mix
+    // read these copies, which change with them under the boxes lock.
+    int overlayBoxId = -1;
+    bool transitionRunning = false;
+    // Video thread only.
+    std::shared_ptr<media::VideoSamplePool> outputPool;
+    Clock thumbnailClock = steadyMilliseconds;
+    std::optional<std::int64_t> lastThumbnailPass;
+    int const thumbnailRate = 5;
+    int const thumbnailSlackMs = 2;
+    // Under the live-frame lock.
+    std::shared_ptr<media::ImageSample> liveFrame;
+
     QMetaObject::Connection liveLayersConnection;
     QMetaObject::Connection globalLayersConnection;
     std::unique_ptr<ObjectController> objectController;
@@ -94,6 +141,7 @@ public:
         QObject::connect(&transitionEngine, &transition::Engine::finished, this, [this] {
             misc::WriteLocker lock(boxesLock);
             outgoingBoxId = -1;
+            transitionRunning = false;
             updateActiveBoxes();
         });
         QObject::connect(&overlayBoxSelection, &BoxSelection::selectedBoxIdChanged, this, [this] {
@@ -129,6 +177,7 @@ public:
     void updateActiveBoxes()
     {
         int const overlay = overlayBoxSelection.selectedBoxId();
+        overlayBoxId = overlay;
         for (auto const& box : sceneSlots) {
             if (!box)
                 continue;
@@ -227,6 +276,7 @@ public:
             updateActiveBoxes();
             if (withTransition)
                 transitionEngine.start(type, duration);
+            transitionRunning = transitionEngine.isRunning();
         }
         owner->setValue(kLiveBoxKey, liveBoxId);
         objectController->selectLayer(box->activeLayer());
@@ -251,6 +301,79 @@ public:
         }
         if (Box* const live = findBox(liveBoxId))
             objectController->selectLayer(live->activeLayer());
+    }
+
+    // Starts the clock on the first tick; after that a pass is due once a period has nearly gone by.
+    bool thumbnailPassDue()
+    {
+        std::int64_t const now = thumbnailClock();
+        if (lastThumbnailPass && now - *lastThumbnailPass + thumbnailSlackMs < 1000 / thumbnailRate)
+            return false;
+        lastThumbnailPass = now;
+        return true;
+    }
+
+    // Under the boxes lock for reading. The frame to publish, or null.
+    std::shared_ptr<media::ImageSample> compose(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                                render::IContext* context, bool thumbnails)
+    {
+        QSize const thumbnailSize = frameSize.scaled(kThumbnailBounds, Qt::KeepAspectRatio);
+
+        std::shared_ptr<media::ImageSample> globalPicture;
+        if (globalBox && !globalBox->isHidden())
+            globalPicture = globalBox->render(threadContext, frameSize, frameSize, context, false);
+        std::shared_ptr<media::ImageSample> livePicture;
+        std::shared_ptr<media::ImageSample> outgoingPicture;
+        for (auto const& box : sceneSlots) {
+            if (!box)
+                continue;
+            int const id = box->id();
+            if (matches(id, liveBoxId)) {
+                livePicture = box->render(threadContext, frameSize, frameSize, context, false);
+            } else if (matches(id, outgoingBoxId)) {
+                outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
+            } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
+                // Kept by the box for its own preview.
+                box->render(threadContext, frameSize, frameSize, context, false);
+            } else if (thumbnails) {
+                box->render(threadContext, thumbnailSize, frameSize, context, true);
+            }
+        }
+
+        if (!outputPool) {
+            auto const factory = context ? context->factory() : nullptr;
+            // Images need nothing of a back-end, so a missing factory still gives a pool.
+            outputPool = factory ? factory->createSamplePool(media::VideoSampleType::Image, kMaxOutputFrames)
+                                 : std::make_shared<media::VideoSamplePool>(nullptr, media::VideoSampleType::Image,
+                                                                            kMaxOutputFrames);
+        }
+        auto const frame = std::dynamic_pointer_cast<media::ImageSample>(outputPool->getAnySample(frameSize));
+        if (!frame)
+            return nullptr;
+        if (frame->size() != frameSize)
+            frame->resize(frameSize);
+        QImage& image = frame->image();
+        // Without memory for the pixels the frame keeps its old size.
+        if (image.size() != frameSize)
+            return nullptr;
+
+        if (transitionRunning) {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), Qt::black);
+            QImage const none;
+            transitionEngine.draw(&painter, image.rect(), livePicture ? livePicture->image() : none,
+                                  outgoingPicture ? outgoingPicture->image() : none);
+        } else {
+            // A hidden live box, or one that may be empty and is, gave nothing to show.
+            if (!livePicture || livePicture->image().size() != image.size())
+                return nullptr;
+            misc::qimageARGBDataMemcpy(image, livePicture->image());
+        }
+        if (globalPicture && !globalPicture->image().isNull()) {
+            QPainter painter(&image);
+            painter.drawImage(QPoint(0, 0), globalPicture->image());
+        }
+        return frame;
     }
 
     void loadGlobalBox(int storedId)
@@ -491,18 +614,93 @@ BoxSelection* Collection::overlayBoxSelection()
 
 std::shared_ptr<media::ImageSample> Collection::currentLiveFrame() const
 {
-    // Nothing is composed here yet: the live composition publishes its frames through this call once it runs.
-    return {};
+    misc::ReadLocker lock(d->liveFrameLock);
+    return d->liveFrame;
 }
 
-std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext*, QSize const&, render::IContext*)
+std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                                       render::IContext* context)
 {
-    return {};
+    bool const thumbnails = d->thumbnailPassDue();
+    if (frameSize.isEmpty())
+        return nullptr;
+    std::shared_ptr<media::ImageSample> frame;
+    {
+        misc::ReadLocker lock(d->boxesLock);
+        frame = d->compose(threadContext, frameSize, context, thumbnails);
+    }
+    if (!frame)
+        return nullptr;
+    std::shared_ptr<media::ImageSample> previous;
+    {
+        misc::WriteLocker lock(d->liveFrameLock);
+        previous = std::exchange(d->liveFrame, frame);
+    }
+    // The previous frame goes back to the pool outside the lock.
+    previous.reset();
+    emit liveFrameRendered();
+    return frame;
 }
 
-void Collection::drawLiveFrame(QPainter*, QRectF const&) const {}
+void Collection::setThumbnailClock(Clock clock)
+{
+    d->thumbnailClock = std::move(clock);
+    d->lastThumbnailPass.reset();
+}
 
-void Collection::readAudio(float*, float*, unsigned int) {}
+void Collection::drawLiveFrame(QPainter* painter, QRectF const& target) const
+{
+    std::shared_ptr<media::ImageSample> const frame = currentLiveFrame();
+    if (!frame || !painter)
+        return;
+    QImage const& image = frame->image();
+    painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
+}
+
+void Collection::readAudio(float* live, float* preview, unsigned int frames)
+{
+    if (!live || !preview || frames == 0)
+        return;
+    misc::ReadLocker lock(d->boxesLock);
+    std::vector<float> scratch(std::size_t(frames) * kChannels, 0.0f);
+    bool liveWritten = false;
+    bool previewWritten = false;
+    for (auto const& box : d->sceneSlots) {
+        if (!box)
+            continue;
+        int const id = box->id();
+        if (matches(id, d->liveBoxId)) {
+            box->readAudio(live, frames);
+            liveWritten = true;
+        } else if (matches(id, d->previewBoxId)) {
+            box->readAudio(preview, frames);
+            previewWritten = true;
+        } else if (matches(id, d->outgoingBoxId)) {
+            box->readAudio(scratch.data(), frames);
+        } else {
+            box->skipAudio(frames);
+        }
+    }
+    // The engine's buffers come as they were left; one that no box wrote (while a load replaces the boxes the ids
+    // name) must not carry that old sound on.
+    if (!liveWritten)
+        audio::helpers::fill(live, frames, kChannels, 0.0f);
+    if (!previewWritten && d->liveBoxId != d->previewBoxId)
+        audio::helpers::fill(preview, frames, kChannels, 0.0f);
+
+    if (d->transitionRunning) {
+        if (d->previewBoxId == d->outgoingBoxId)
+            audio::helpers::copy(scratch.data(), preview, frames, kChannels);
+        d->transitionEngine.mergeAudio(live, live, scratch.data(), frames);
+    }
+    if (d->liveBoxId == d->previewBoxId)
+        audio::helpers::copy(preview, live, frames, kChannels);
+    if (d->globalBox) {
+        d->globalBox->readAudio(scratch.data(), frames);
+        audio::helpers::combine(live, live, scratch.data(), frames, kChannels, 1.0f, 1.0f);
+        audio::helpers::combine(preview, preview, scratch.data(), frames, kChannels, 1.0f, 1.0f);
+    }
+}
 
 IBox* Collection::globalBox()
 {

@@ -4,6 +4,10 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/box/i_collection.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 class QPainter;
 class QReadWriteLock;
 class QSize;
@@ -62,9 +66,15 @@ public:
     ObjectController* objectController() const override;
     mouse::IMouseManager* mouseManager() const override;
 
-    // Video thread: composes and publishes the live frame of this tick; null when nothing was published.
+    // Video thread: composes and publishes the live frame of this tick; null when nothing was published. The
+    // live, outgoing, edited and overlay boxes render at the frame size every tick, the others as thumbnails about
+    // five times a second.
     std::shared_ptr<media::ImageSample> render(misc::ThreadContext* threadContext, QSize const& frameSize,
                                                render::IContext* context);
+    // Monotonic milliseconds by which the thumbnail passes are timed; replaceable so that a test can move time by
+    // hand. Set it before the first render.
+    using Clock = std::function<std::int64_t()>;
+    void setThumbnailClock(Clock clock);
     // Any thread: the current live frame drawn over the target.
     void drawLiveFrame(QPainter* painter, QRectF const& target) const;
     // Audio thread: the live and the preview mix, interleaved stereo, 2 x frames values each.

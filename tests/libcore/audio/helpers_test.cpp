@@ -37,6 +37,14 @@ TEST(AudioHelpers, CopyDividesEachShortBy32767)
     EXPECT_EQ(destination[7], 42.0f);
 }
 
+TEST(AudioHelpers, CopyOfFloatsTakesFramesTimesChannelsAsTheyAre)
+{
+    std::vector<float> const source = {1.5f, -0.25f, 0.0f, 3.0f, 7.0f};
+    std::vector<float> destination(5, 9.0f);
+    helpers::copy(destination.data(), source.data(), 2, 2);
+    EXPECT_EQ(destination, (std::vector<float>{1.5f, -0.25f, 0.0f, 3.0f, 9.0f}));
+}
+
 TEST(AudioHelpers, FillWritesFramesTimesChannels)
 {
     std::vector<float> buffer(13, -1.0f);
@@ -87,7 +95,9 @@ TEST(AudioHelpers, NullBuffersAreRefusedOnlyWhenThereIsWork)
     float value = 0.0f;
     short sample = 1;
     EXPECT_THROW(helpers::copy(nullptr, &sample, 1, 1), std::invalid_argument);
-    EXPECT_THROW(helpers::copy(&value, nullptr, 1, 1), std::invalid_argument);
+    EXPECT_THROW(helpers::copy(&value, static_cast<short const*>(nullptr), 1, 1), std::invalid_argument);
+    EXPECT_THROW(helpers::copy(nullptr, &value, 1, 1), std::invalid_argument);
+    EXPECT_THROW(helpers::copy(&value, static_cast<float const*>(nullptr), 1, 1), std::invalid_argument);
     EXPECT_THROW(helpers::fill(nullptr, 1, 2, 0.0f), std::invalid_argument);
     EXPECT_THROW(helpers::scale(nullptr, &value, 1, 1, 1.0f), std::invalid_argument);
     EXPECT_THROW(helpers::scale(&value, nullptr, 1, 1, 1.0f), std::invalid_argument);
@@ -95,7 +105,8 @@ TEST(AudioHelpers, NullBuffersAreRefusedOnlyWhenThereIsWork)
     EXPECT_THROW(helpers::combine(&value, &value, nullptr, 1, 1, 1.0f, 1.0f), std::invalid_argument);
     EXPECT_THROW(helpers::combine(nullptr, &value, &value, 1, 1, 1.0f, 1.0f), std::invalid_argument);
 
-    EXPECT_NO_THROW(helpers::copy(nullptr, nullptr, 0, 2));
+    EXPECT_NO_THROW(helpers::copy(nullptr, static_cast<short const*>(nullptr), 0, 2));
+    EXPECT_NO_THROW(helpers::copy(nullptr, static_cast<float const*>(nullptr), 0, 2));
     EXPECT_NO_THROW(helpers::fill(nullptr, 5, 0, 1.0f));
     EXPECT_NO_THROW(helpers::scale(nullptr, nullptr, 0, 2, 1.0f));
     EXPECT_NO_THROW(helpers::combine(nullptr, nullptr, nullptr, 0, 0, 1.0f, 1.0f));

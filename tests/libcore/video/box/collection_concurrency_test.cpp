@@ -65,19 +65,8 @@ TEST(CollectionThreads, TheVideoThreadReadsTheBoxesWhileTheyChange)
     });
 
     // Every round stores the list in the settings file, slow under the checker: a few rounds suffice.
-    for (int round = 0; round < 12; ++round) {
-        collection.createBoxAtIndex(std::size_t(7 + round % 3));
-        collection.createBoxAtIndex(1);
-        std::vector<int> ids = collection.allBoxIDs();
-        ids.resize(collection.count() - 1);
-        std::vector<int> reversed(ids.rbegin(), ids.rend());
-        reversed.insert(reversed.begin() + 1, -1);
-        collection.setBoxOrder(reversed);
-        collection.cutTo(collection.idAtIndex(std::size_t(round % 2)));
-        collection.editBoxWithID(collection.idAtIndex(collection.count() - 2));
-        if (collection.count() > 4)
-            collection.removeBoxByID(collection.idAtIndex(2));
-    }
+    for (int round = 0; round < 12; ++round)
+        collection_test::changeScenes(collection, round);
     while (walks.load() < 2)
         std::this_thread::yield();
     stop.store(true);

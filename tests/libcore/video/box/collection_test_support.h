@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace collection_test {
 
@@ -48,6 +49,23 @@ struct LoadedCollection
     CollectionCore core;
     core::video::box::Collection collection{&core};
 };
+
+// One round of the UI thread's changes as a thread test makes them: two creations, the order reversed with a gap,
+// a cut, an edit and, once there are enough boxes, a removal. Every round stores the list in the settings file.
+inline void changeScenes(core::video::box::Collection& collection, int round)
+{
+    collection.createBoxAtIndex(std::size_t(7 + round % 3));
+    collection.createBoxAtIndex(1);
+    std::vector<int> ids = collection.allBoxIDs();
+    ids.resize(collection.count() - 1);
+    std::vector<int> reversed(ids.rbegin(), ids.rend());
+    reversed.insert(reversed.begin() + 1, -1);
+    collection.setBoxOrder(reversed);
+    collection.cutTo(collection.idAtIndex(std::size_t(round % 2)));
+    collection.editBoxWithID(collection.idAtIndex(collection.count() - 2));
+    if (collection.count() > 4)
+        collection.removeBoxByID(collection.idAtIndex(2));
+}
 
 // Every signal of the collection as one line, in the order they came: "newBoxCreated 12 5", "boxCountChanged".
 class SignalLog : public QObject

@@ -1,0 +1,421 @@
+#include "libcore/video/box/collection.h"
+
+#include "libcore/media/image_sample.h"
+#include "libcore/video/box/box.h"
+#include "libcore/video/box_selection.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/render/cpu_context.h"
+#include "libcore/video/transition/transition.h"
+#include "tests/libcore/video/box/collection_test_support.h"
+#include "tests/libcore/video/player/player_test_support.h"
+#include "tests/support/test_main.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+// Named: the folder's tests share one translation unit.
+namespace composition_test {
+
+using core::media::ImageSample;
+using core::video::box::Box;
+using core::video::box::Collection;
+using core::video::transition::Type;
+using FramePtr = std::shared_ptr<ImageSample>;
+
+QSize const kSmallFrame(320, 180);
+QRgb const kOpaqueBlack = qRgba(0, 0, 0, 255);
+
+// A loaded collection with `scenes` boxes in the first slots (the first live and edited), a software context, and
+// the thumbnail clock in the test's hand.
+struct Composition : collection_test::LoadedCollection
+{
+    explicit Composition(int scenes, QSize frameSize = kSmallFrame) : frame(frameSize)
+    {
+        collection.setThumbnailClock([this] { return now; });
+        for (int index = 1; index < scenes; ++index)
+            EXPECT_GT(collection.createBoxAtIndex(std::size_t(index)), 0);
+    }
+
+    Box* scene(std::size_t index) { return dynamic_cast<Box*>(collection.boxAtIndex(index)); }
+    int sceneId(std::size_t index) { return collection.idAtIndex(index); }
+    Box* global() { return dynamic_cast<Box*>(collection.globalBox()); }
+
+    FramePtr tick() { return collection.render(nullptr, frame, &context); }
+
+    // The scene's only layer shows the colour over the whole frame.
+    void paint(std::size_t index, QColor const& color)
+    {
+        ASSERT_TRUE(scene(index));
+        ASSERT_EQ(scene(index)->layerCount(), 1);
+        box_test::showColor(*scene(index)->layers().front(), color);
+    }
+
+    // The global box gets one layer of that colour over the top-left quarter; the rest of its picture is clear.
+    void paintGlobalQuarter(QColor const& color)
+    {
+        auto const layer = global()->createLayer();
+        ASSERT_TRUE(layer);
+        layer->setGeometryIfAllowed(QRectF(0, 0, 0.5, 0.5));
+        ASSERT_EQ(layer->geometry(), QRectF(0, 0, 0.5, 0.5));
+        box_test::showColor(*layer, color);
+    }
+
+    QPoint topLeftQuarter() const { return QPoint(frame.width() / 8, frame.height() / 8); }
+    QPoint bottomRight() const { return QPoint(frame.width() - 3, frame.height() - 3); }
+
+    QSize const frame;
+    core::video::render::CpuContext context;
+    std::int64_t now = 0;
+};
+
+// The colour a box's last finished picture shows (the boxes under test are of one colour).
+QRgb previewColor(Box const& box)
+{
+    QImage probe(4, 4, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    QPainter painter(&probe);
+    box.drawPreview(&painter, QRectF(probe.rect()));
+    painter.end();
+    return probe.pixel(1, 1);
+}
+
+// ---- Composing the live picture --------------------------------------------------------------------------------
+
+// Without a transition the live box's picture is the frame, the global box's picture lies over it and leaves the
+// live picture where it is clear; a cut changes the frame on the next tick; the published frame is what
+// currentLiveFrame and drawLiveFrame give.
+TEST(CompositionCut, LivePictureUnderTheGlobalBox)
+{
+    Composition scenes(2);
+    scenes.paint(0, Qt::red);
+    scenes.paint(1, Qt::green);
+    scenes.paintGlobalQuarter(Qt::blue);
+    QSignalSpy rendered(&scenes.collection, &Collection::liveFrameRendered);
+
+    FramePtr const first = scenes.tick();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->image().size(), scenes.frame);
+    EXPECT_EQ(first->image().pixel(scenes.topLeftQuarter()), QColor(Qt::blue).rgba());
+    EXPECT_EQ(first->image().pixel(scenes.bottomRight()), QColor(Qt::red).rgba());
+    EXPECT_EQ(scenes.collection.currentLiveFrame(), first);
+    EXPECT_EQ(rendered.count(), 1);
+
+    // Drawn whole into any rectangle.
+    QImage drawn(160, 90, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    scenes.collection.drawLiveFrame(&painter, QRectF(drawn.rect()));
+    painter.end();
+    EXPECT_EQ(drawn.pixel(10, 10), QColor(Qt::blue).rgba());
+    EXPECT_EQ(drawn.pixel(150, 80), QColor(Qt::red).rgba());
+
+    scenes.collection.cutTo(scenes.sceneId(1));
+    FramePtr const second = scenes.tick();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->image().pixel(scenes.topLeftQuarter()), QColor(Qt::blue).rgba());
+    EXPECT_EQ(second->image().pixel(scenes.bottomRight()), QColor(Qt::green).rgba());
+    EXPECT_EQ(scenes.collection.currentLiveFrame(), second);
+
+    // A hidden global box is neither rendered nor drawn; the live picture still goes out.
+    scenes.global()->setHidden(true);
+    FramePtr const third = scenes.tick();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->image().pixel(scenes.topLeftQuarter()), QColor(Qt::green).rgba());
+    EXPECT_EQ(rendered.count(), 3);
+}
+
+// A transition starts from opaque black: a pooled frame that showed something before, under two scenes whose
+// pictures are fully clear, is black wherever the global box leaves it.
+TEST(CompositionTransition, UncoveredPartsAreBlackUnderTheGlobalBox)
+{
+    Composition scenes(2);
+    scenes.paint(0, Qt::red);
+    scenes.paintGlobalQuarter(Qt::blue);
+    // Every frame of the pool once showed the red scene.
+    {
+        std::vector<FramePtr> held;
+        for (int i = 0; i < 10; ++i)
+            held.push_back(scenes.tick());
+        ASSERT_TRUE(held.back());
+        EXPECT_EQ(held.back()->image().pixel(scenes.bottomRight()), QColor(Qt::red).rgba());
+    }
+    for (std::size_t index : {std::size_t(0), std::size_t(1)}) {
+        scenes.scene(index)->setClearColor(Qt::transparent);
+        scenes.scene(index)->layers().front()->setHidden(true);
+    }
+    scenes.collection.transition()->setType(Type::Crossfade);
+    scenes.collection.transition()->setDuration(std::chrono::milliseconds(60000));
+    scenes.collection.transTo(scenes.sceneId(1));
+
+    FramePtr const frame = scenes.tick();
+    ASSERT_TRUE(frame);
+    QImage const& image = frame->image();
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb const pixel = image.pixel(x, y);
+            if (pixel == QColor(Qt::blue).rgba())
+                ++covered;
+            else
+                ASSERT_EQ(pixel, kOpaqueBlack) << x << "," << y;
+        }
+    EXPECT_EQ(covered, image.width() * image.height() / 4);
+}
+
+// The transition draws the incoming live box over the one it leaves: at its start the frame still shows the
+// outgoing scene; once it has finished, the live scene alone.
+TEST(CompositionTransition, FromTheOutgoingToTheLiveScene)
+{
+    Composition scenes(2);
+    scenes.paint(0, Qt::red);
+    scenes.paint(1, Qt::green);
+    scenes.paintGlobalQuarter(Qt::blue);
+    Box* const outgoing = scenes.scene(0);
+    scenes.collection.transition()->setType(Type::Crossfade);
+    scenes.collection.transition()->setDuration(std::chrono::milliseconds(1000));
+    scenes.collection.transTo(scenes.sceneId(1));
+
+    FramePtr const early = scenes.tick();
+    ASSERT_TRUE(early);
+    QRgb const mixed = early->image().pixel(scenes.bottomRight());
+    // Allowing for a slow machine: up to a fifth of the way through.
+    EXPECT_GT(qRed(mixed), 200) << std::hex << mixed;
+    EXPECT_LT(qGreen(mixed), 55) << std::hex << mixed;
+    EXPECT_EQ(qAlpha(mixed), 255);
+    EXPECT_EQ(early->image().pixel(scenes.topLeftQuarter()), QColor(Qt::blue).rgba());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outgoing->isActive(); }, 5000));
+    FramePtr const after = scenes.tick();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->image().pixel(scenes.bottomRight()), QColor(Qt::green).rgba());
+    EXPECT_EQ(after->image().pixel(scenes.topLeftQuarter()), QColor(Qt::blue).rgba());
+}
+
+// ---- Thumbnails ------------------------------------------------------------------------------------------------
+
+// Five scenes at 1920 x 1080: the live and the edited one render at the frame size on every tick, the three others
+// as 176 x 99 thumbnails on the first tick and then only once 198 ms have passed since the last thumbnail pass.
+TEST(CompositionThumbnails, TheOtherScenesAboutFiveTimesASecond)
+{
+    Composition scenes(5, QSize(1920, 1080));
+    scenes.collection.editBoxWithID(scenes.sceneId(1));
+    ASSERT_EQ(scenes.collection.overlayBoxSelection()->selectedBoxId(), -1);
+    for (std::size_t index = 0; index < 5; ++index) {
+        scenes.scene(index)->layers().front()->setHidden(true);
+    }
+
+    struct Step
+    {
+        std::int64_t now;
+        bool thumbnails;
+    };
+    Step const steps[] = {{0, true},    {100, false}, {197, false}, {198, true},   {250, false},
+                          {395, false}, {396, true},  {900, true},  {1097, false}, {1098, true}};
+    std::vector<QRgb> shown(5, 0);
+    int tick = 0;
+    for (Step const& step : steps) {
+        ++tick;
+        QColor const color = QColor::fromHsv((tick * 37) % 360, 255, 255);
+        for (std::size_t index = 0; index < 5; ++index)
+            scenes.scene(index)->setClearColor(color);
+        scenes.now = step.now;
+        ASSERT_TRUE(scenes.tick()) << step.now;
+        for (std::size_t index = 0; index < 5; ++index) {
+            Box const& box = *scenes.scene(index);
+            bool const full = index < 2;
+            if (full || step.thumbnails)
+                shown[index] = color.rgba();
+            EXPECT_EQ(previewColor(box), shown[index]) << "scene " << index << " at " << step.now << " ms";
+            EXPECT_EQ(box.previewSize(), full ? QSize(1920, 1080) : QSize(176, 99)) << index;
+        }
+    }
+
+    // A box chosen for the overlay window renders at the frame size on every tick.
+    scenes.collection.overlayBoxSelection()->setSelectedBoxId(scenes.sceneId(3));
+    scenes.now += 10;
+    scenes.scene(3)->setClearColor(Qt::darkCyan);
+    ASSERT_TRUE(scenes.tick());
+    EXPECT_EQ(scenes.scene(3)->previewSize(), QSize(1920, 1080));
+    EXPECT_EQ(previewColor(*scenes.scene(3)), QColor(Qt::darkCyan).rgba());
+}
+
+// ---- What is not published -------------------------------------------------------------------------------------
+
+// Ten frames held by consumers use up the pool: the tick publishes nothing and the last frame stays current until
+// one of them is let go.
+TEST(CompositionFailures, AnExhaustedPoolPublishesNothing)
+{
+    Composition scenes(1);
+    scenes.paint(0, Qt::red);
+    QSignalSpy rendered(&scenes.collection, &Collection::liveFrameRendered);
+    std::vector<FramePtr> held;
+    for (int i = 0; i < 10; ++i) {
+        held.push_back(scenes.tick());
+        ASSERT_TRUE(held.back()) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(scenes.tick());
+    EXPECT_EQ(scenes.collection.currentLiveFrame(), held.back());
+    EXPECT_EQ(rendered.count(), 10);
+
+    ImageSample* const released = held.front().get();
+    held.erase(held.begin());
+    FramePtr const again = scenes.tick();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get(), released);
+    EXPECT_EQ(again->image().pixel(scenes.bottomRight()), QColor(Qt::red).rgba());
+    EXPECT_EQ(scenes.collection.currentLiveFrame(), again);
+}
+
+// A hidden live box shows nothing and no frame goes out, without a transition; the last frame stays current.
+TEST(CompositionFailures, AHiddenLiveBoxPublishesNothing)
+{
+    Composition scenes(1);
+    scenes.paint(0, Qt::red);
+    FramePtr const before = scenes.tick();
+    ASSERT_TRUE(before);
+    scenes.scene(0)->setHidden(true);
+    QSignalSpy rendered(&scenes.collection, &Collection::liveFrameRendered);
+    EXPECT_FALSE(scenes.tick());
+    EXPECT_EQ(scenes.collection.currentLiveFrame(), before);
+    EXPECT_EQ(rendered.count(), 0);
+    EXPECT_FALSE(scenes.collection.render(nullptr, QSize(0, 0), &scenes.context));
+
+    scenes.scene(0)->setHidden(false);
+    EXPECT_TRUE(scenes.tick());
+}
+
+// ---- Scene sound -----------------------------------------------------------------------------------------------
+
+// The layer plays a constant level on both channels.
+void playTone(core::video::layer::ILayer& layer, float level)
+{
+    layer.player()->factoryQueue().setFactory(
+        [level](core::video::ICore* core, QSharedPointer<core::video::source::info::Info> descriptor, int id) {
+            return QSharedPointer<core::video::source::Source>(QSharedPointer<player_test::ToneClip>::create(
+                core, descriptor.dynamicCast<core::video::source::info::BlankInfo>(), id, level));
+        });
+    box_test::showColor(layer, Qt::black);
+}
+
+constexpr unsigned int kAudioFrames = 64;
+constexpr float kLive = 0.25f;
+constexpr float kPreview = 0.125f;
+constexpr float kOther = 0.5f;
+constexpr float kGlobal = 0.0625f;
+
+struct Sound
+{
+    std::vector<float> live = std::vector<float>(2 * kAudioFrames, 9.0f);
+    std::vector<float> preview = std::vector<float>(2 * kAudioFrames, 9.0f);
+};
+
+Sound readSound(Collection& collection)
+{
+    Sound sound;
+    collection.readAudio(sound.live.data(), sound.preview.data(), kAudioFrames);
+    return sound;
+}
+
+// Every sample of the buffer is `level`; a transition's blend is the same throughout one read as well.
+::testing::AssertionResult isLevel(std::vector<float> const& buffer, float level)
+{
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        if (buffer[i] != level)
+            return ::testing::AssertionFailure() << "sample " << i << " is " << buffer[i] << ", not " << level;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct SoundScenes : Composition
+{
+    SoundScenes() : Composition(3)
+    {
+        playTone(*scene(0)->layers().front(), kLive);
+        playTone(*scene(1)->layers().front(), kPreview);
+        playTone(*scene(2)->layers().front(), kOther);
+        auto const layer = global()->createLayer();
+        EXPECT_TRUE(layer);
+        if (layer)
+            playTone(*layer, kGlobal);
+    }
+};
+
+// Without a transition: the live box into the live mix, the edited box into the preview mix (or the live mix when
+// it is the live box), the global box's sound added to both, the other scenes not heard.
+TEST(CompositionSound, LiveAndPreviewEachWithTheGlobalBox)
+{
+    SoundScenes scenes;
+    Sound same = readSound(scenes.collection);
+    EXPECT_TRUE(isLevel(same.live, kLive + kGlobal));
+    EXPECT_EQ(same.preview, same.live);
+
+    scenes.collection.editBoxWithID(scenes.sceneId(1));
+    Sound apart = readSound(scenes.collection);
+    EXPECT_TRUE(isLevel(apart.live, kLive + kGlobal));
+    EXPECT_TRUE(isLevel(apart.preview, kPreview + kGlobal));
+
+    // A muted global box adds silence.
+    scenes.global()->mute();
+    Sound quiet = readSound(scenes.collection);
+    EXPECT_TRUE(isLevel(quiet.live, kLive));
+    EXPECT_TRUE(isLevel(quiet.preview, kPreview));
+}
+
+// During a transition the live mix is the engine's blend of the incoming and the outgoing scene; the preview mix is
+// the live mix when the new live box is edited, and the outgoing scene's own sound when that one is edited.
+TEST(CompositionSound, TheTransitionBlendsTheLiveMix)
+{
+    SoundScenes scenes;
+    scenes.collection.transition()->setType(Type::Crossfade);
+    scenes.collection.transition()->setDuration(std::chrono::milliseconds(2000));
+    scenes.collection.transTo(scenes.sceneId(1));
+    QTest::qWait(500);
+
+    // Outgoing 0.25, incoming 0.125: the blend lies strictly between once a little time has passed.
+    Sound edited = readSound(scenes.collection);
+    float const blend = edited.live.front() - kGlobal;
+    EXPECT_GT(blend, kPreview + 0.01f);
+    EXPECT_LT(blend, kLive - 0.01f);
+    EXPECT_TRUE(isLevel(edited.live, edited.live.front()));
+    EXPECT_EQ(edited.preview, edited.live);
+
+    scenes.collection.editBoxWithID(scenes.sceneId(0));
+    Sound outgoingEdited = readSound(scenes.collection);
+    EXPECT_TRUE(isLevel(outgoingEdited.preview, kLive + kGlobal));
+    float const later = outgoingEdited.live.front() - kGlobal;
+    EXPECT_GT(later, kPreview);
+    EXPECT_LE(later, blend);
+    EXPECT_TRUE(isLevel(outgoingEdited.live, outgoingEdited.live.front()));
+}
+
+// While a load replaces the boxes, the live and edited ids name boxes no slot holds any more; the mixes are then
+// silence, not whatever the engine's buffers held before.
+TEST(CompositionSound, BuffersNoBoxWritesAreSilence)
+{
+    collection_test::CollectionCore core;
+    Collection collection(&core);
+    core.m_collection = &collection;
+    std::vector<Sound> heard;
+    QObject::connect(&collection, &Collection::newBoxCreated, [&] { heard.push_back(readSound(collection)); });
+    collection.initIntoSettings();
+    collection.loadFromSettings();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(isLevel(heard.front().live, 0.0f));
+    EXPECT_TRUE(isLevel(heard.front().preview, 0.0f));
+}
+
+} // namespace composition_test
