@@ -103,6 +103,8 @@ public:
     // The two marks of the stop protocol, under the frame mutex.
     bool loopLeft = false;
     bool mayEnd = false;
+    // The thread's very last write; QThread::wait() hides the end of the thread from ThreadSanitizer, this does not.
+    std::atomic<bool> runEnded{false};
     Composer composer;
     // The failures logged since the last frame that went out cleanly, so that a consumer failing on every frame
     // writes one line, not thirty a second.
@@ -141,6 +143,7 @@ public:
                 std::fputs("Video thread stopped\n", stderr);
             }
             wait();
+            (void)runEnded.load(std::memory_order_acquire);
         }
 
         if (uiContext)
@@ -350,6 +353,7 @@ public:
             stopCondition.wait(lock, [this] { return mayEnd; });
         }
         P7::Logger::unregisterThread();
+        runEnded.store(true, std::memory_order_release);
     }
 
     // Nothing may leave the video thread: a failing consumer, renderer or job costs its own part of one frame.

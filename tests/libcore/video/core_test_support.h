@@ -2,6 +2,7 @@
 
 // What the video engine's tests build on: the engine with its settings and sample sender, a consumer and a custom
 // renderer that note what the video thread hands them, and a stand-in composition that makes a frame every tick.
+// Standard locks throughout, which ThreadSanitizer sees (Qt's are hidden in a library built without it).
 
 #include "core/core/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSize>
 #include <QThread>
 
@@ -27,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -49,27 +49,27 @@ public:
 
     void note(std::shared_ptr<core::media::ImageSample> const& frame)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_deliveries.push_back({frame.get(), std::int64_t(frame->startTime().count()),
                                 std::int64_t(frame->endTime().count()), m_clock.elapsed()});
     }
 
     std::vector<Delivery> deliveries() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_deliveries;
     }
 
     std::size_t count() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_deliveries.size();
     }
 
     std::int64_t now() const { return m_clock.elapsed(); }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<Delivery> m_deliveries;
     QElapsedTimer m_clock;
 };
@@ -157,7 +157,7 @@ struct Engine
                                                       core::video::render::IContext* context)
     {
         {
-            QMutexLocker lock(&m_sizeMutex);
+            std::lock_guard<std::mutex> lock(m_sizeMutex);
             m_composedSize = size;
         }
         if (onCompose)
@@ -174,7 +174,7 @@ struct Engine
     std::unique_ptr<core::video::Core> core;
     QSize composedSize() const
     {
-        QMutexLocker lock(&m_sizeMutex);
+        std::lock_guard<std::mutex> lock(m_sizeMutex);
         return m_composedSize;
     }
 
@@ -182,7 +182,7 @@ struct Engine
     std::function<void(core::misc::ThreadContext*, core::video::render::IContext*)> onCompose;
 
 private:
-    mutable QMutex m_sizeMutex;
+    mutable std::mutex m_sizeMutex;
     QSize m_composedSize;
     QImage m_picture;
 };
