@@ -3,7 +3,6 @@
 // in the same run. The time per frame of each and its ratio to the memcpy are printed after the run.
 #include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/painter.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/info/blank_info.h"
@@ -11,6 +10,7 @@
 #include "libcore/video/source/pool.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
+#include "tests/support/neutral_core.h"
 
 #include "bench/frame_baseline.h"
 #include "bench/timing_reporter.h"
@@ -50,7 +50,7 @@ constexpr double crossfadeFirst = 0.3;
 constexpr double crossfadeLast = 0.7;
 
 // The software pipeline, without a render context: what the sources see on the video thread there.
-class SoftwareCore : public core::video::ICore
+class SoftwareCore : public test_support::NeutralCore
 {
 public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }

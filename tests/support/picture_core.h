@@ -4,7 +4,7 @@
 // Header only: it is built on the engine interface, which the support library does not link; the tests that use
 // it link the video library themselves.
 
-#include "libcore/video/i_core.h"
+#include "tests/support/neutral_core.h"
 
 #include <QColor>
 #include <QImage>
@@ -17,7 +17,7 @@
 
 namespace test_support {
 
-class PictureCore : public core::video::ICore
+class PictureCore : public test_support::NeutralCore
 {
 public:
     // Vertical bars of barColors() across the whole frame.

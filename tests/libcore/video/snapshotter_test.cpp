@@ -51,7 +51,7 @@ void blockFolder(QString const& folder)
 }
 
 // An engine that composes nothing: it keeps the interface's own answer of a null picture.
-class BlankCore : public core::video::ICore
+class BlankCore : public test_support::NeutralCore
 {
 public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }

@@ -4,7 +4,6 @@
 // through their player's own source factory.
 
 #include "libcore/video/box/box.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
@@ -12,6 +11,7 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
+#include "tests/support/neutral_core.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -24,7 +24,7 @@
 
 namespace box_test {
 
-class TestCore : public core::video::ICore
+class TestCore : public test_support::NeutralCore
 {
 public:
     explicit TestCore(QSize frameSize = QSize(1280, 720)) : m_frameSize(frameSize) {}

@@ -11,7 +11,6 @@
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/framebuffer.h"
 #include "libcore/video/gl/texture.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/palette.h"
 #include "libcore/video/render/cpu_context.h"
@@ -20,6 +19,7 @@
 #include "tests/libcore/video/gl/gl_test_fixture.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/neutral_core.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -50,7 +50,7 @@ QRgb const keyGreen = qRgb(0, 255, 0);
 QRgb const figureRed = qRgb(255, 0, 0);
 
 // The engine as an OpenGL build has it: pictures are uploaded through the test's context.
-class GlCore : public core::video::ICore
+class GlCore : public test_support::NeutralCore
 {
 public:
     explicit GlCore(core::video::render::IContext* context) : m_context(context) {}

@@ -3,13 +3,13 @@
 // What the layer tests build a layer with: an engine with a chosen output size, and sources of a chosen pixel
 // size, crop and state, handed to the layer's player through its own creation path.
 
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/factory_queue.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/source.h"
+#include "tests/support/neutral_core.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -22,7 +22,7 @@
 
 namespace layer_test {
 
-class TestCore : public core::video::ICore
+class TestCore : public test_support::NeutralCore
 {
 public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }

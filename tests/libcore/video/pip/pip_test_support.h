@@ -3,9 +3,9 @@
 // What the picture-in-picture tests build a Pip with: an engine of a chosen output size, and a log of the Pip's
 // signals in the order they came.
 
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/pip/pip.h"
+#include "tests/support/neutral_core.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -14,7 +14,7 @@
 
 namespace pip_test {
 
-class TestCore : public core::video::ICore
+class TestCore : public test_support::NeutralCore
 {
 public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }

@@ -5,11 +5,11 @@
 // so that the software painter shows what the GPU would.
 
 #include "libcore/media/image_sample.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/source.h"
+#include "tests/support/neutral_core.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -44,7 +44,7 @@ public:
     int m_state;
 };
 
-class TestCore : public core::video::ICore
+class TestCore : public test_support::NeutralCore
 {
 public:
     explicit TestCore(core::video::RenderType type = core::video::RenderType::Software,

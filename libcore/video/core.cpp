@@ -1,0 +1,722 @@
+#include "libcore/video/core.h"
+
+#include "core/core/sample_sender.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/log/logger.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/misc/accurate_timers/blocking_timer.h"
+#include "libcore/misc/thread_context.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/box/collection.h"
+#include "libcore/video/fps_timestamp_generator.h"
+#include "libcore/video/gl/context_registry.h"
+#include "libcore/video/gl/functions.h"
+#include "libcore/video/gl/offscreen_context.h"
+#include "libcore/video/gl/render_engine.h"
+#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/helpers/camera_resolution_adviser.h"
+#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/layer/tool_selection.h"
+#include "libcore/video/metal/render_engine.h"
+#include "libcore/video/render/cpu_engine.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/task_manager.h"
+#include "libcore/video/resolution.h"
+
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QRectF>
+#include <QSet>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace core::video {
+
+namespace {
+
+QStringList const kSettingsPath{QStringLiteral("application"), QStringLiteral("core"), QStringLiteral("video_core")};
+QString const kResolutionTypeKey = QStringLiteral("resolution_type");
+QString const kRenderWhileHiddenKey = QStringLiteral("render_while_hidden");
+QString const kBoxCollectionField = QStringLiteral("box_collection");
+QString const kRenderWhileHiddenCopy = QStringLiteral("vz/video/render_while_hidden");
+constexpr int kCollectionTickMs = 100;
+
+} // namespace
+
+class Core::Impl : public QThread
+{
+public:
+    ICore* const owner;
+    QTimer tickTimer;
+    // Standard primitives rather than Qt's, so that ThreadSanitizer sees every hand-over between the threads.
+    mutable std::mutex frameMutex;
+    std::condition_variable stopCondition;
+    std::shared_ptr<render::IContext> uiContext;
+    mutable std::mutex rendererMutex;
+    QSize frameSize;
+    std::uint32_t fps = 25;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> renderingOn{true};
+    resolution::Type resolutionType = resolution::Type::P720;
+    std::unique_ptr<layer::ToolSelection> toolSelection;
+    std::shared_ptr<virtual_background::InstanceRegister> instanceRegister;
+    std::shared_ptr<lower_third::ITitleFilesManager> titleFilesManager;
+    std::unique_ptr<box::Collection> collection;
+    std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
+    std::unique_ptr<render::TaskManager> taskManager;
+    std::set<ICustomVideoRender*> renderers;
+    SampleSender* const sender;
+    VirtualDevice* const virtualDevice;
+    settings::Settings* const settings;
+    // The fps meter belongs to the video thread; the UI thread only asks for a fresh start when rendering resumes.
+    QElapsedTimer meterTimer;
+    std::atomic<double> actualFps{0.0};
+    std::uint32_t meterCount = 0;
+    std::atomic<bool> meterRestart{false};
+    RenderType renderType = RenderType::Automatic;
+    std::unique_ptr<FPSTimestampGenerator> timestamps = std::make_unique<FPSTimestampGenerator>(true);
+    std::shared_ptr<misc::accurate_timers::BlockingTimer> frameClock =
+        std::make_shared<misc::accurate_timers::BlockingTimer>();
+    std::atomic<bool> forceDriverOutputResolution{false};
+    std::atomic<bool> rotateVerticalInDriver{false};
+    std::unique_ptr<render::IEngine> engine;
+    std::shared_ptr<render::IContext> renderContext;
+    std::shared_ptr<gl::OffscreenContext> threadGLContext;
+    std::atomic<bool> renderWhileHidden{false};
+    bool videoOverlayVisible = false;
+
+    // The two marks of the stop protocol, under the frame mutex.
+    bool loopLeft = false;
+    bool mayEnd = false;
+    // The thread's very last write; QThread::wait() hides the end of the thread from ThreadSanitizer, this does not.
+    std::atomic<bool> runEnded{false};
+    Composer composer;
+    // The failures logged since the last frame that went out cleanly, so that a consumer failing on every frame
+    // writes one line, not thirty a second.
+    QSet<QString> loggedFailures;
+    bool failedThisFrame = false;
+
+    Impl(Core* core, SampleSender* sampleSender, VirtualDevice* device, settings::Settings* videoSettings)
+        : owner(core), sender(sampleSender), virtualDevice(device), settings(videoSettings)
+    {
+        setObjectName(QStringLiteral("Video Core"));
+    }
+
+    ~Impl() override
+    {
+        tickTimer.stop();
+        stopRequested = true;
+        bool const running = isRunning();
+        if (running) {
+            std::unique_lock<std::mutex> lock(frameMutex);
+            stopCondition.wait(lock, [this] { return loopLeft; });
+        }
+
+        // The scene services may hold back-end objects: they go while the video thread is parked with its
+        // contexts still alive, and with the UI context current here.
+        if (uiContext)
+            uiContext->makeCurrent();
+        toolSelection.reset();
+        collection.reset();
+        taskManager.reset();
+
+        if (running) {
+            {
+                std::lock_guard<std::mutex> lock(frameMutex);
+                mayEnd = true;
+                stopCondition.notify_all();
+                std::fputs("Video thread stopped\n", stderr);
+            }
+            wait();
+            (void)runEnded.load(std::memory_order_acquire);
+        }
+
+        if (uiContext)
+            uiContext->doneCurrent();
+        threadGLContext.reset();
+        renderContext.reset();
+        engine.reset();
+        frameClock.reset();
+        timestamps.reset();
+        renderers.clear();
+        resolutionAdviser.reset();
+        titleFilesManager.reset();
+        instanceRegister.reset();
+        // The OpenGL back-end registered the UI context for this thread; the record must not outlive it.
+        if (uiContext && gl::currentContext(QThread::currentThread()) == uiContext.get())
+            gl::unregisterContext(QThread::currentThread());
+        uiContext.reset();
+    }
+
+    // Back-end choice
+
+    void chooseBackEnd()
+    {
+        engine = std::make_unique<render::CpuEngine>();
+        uiContext = engine->createContext(0);
+        renderType = settings->general()->videoRenderType();
+        switch (renderType) {
+        case RenderType::Automatic:
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: Auto";
+            renderType = RenderType::Metal;
+            createMetalEngine();
+            break;
+        case RenderType::Metal:
+            createMetalEngine();
+            break;
+        case RenderType::OpenGL:
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: OpenGL";
+            createOpenGLEngine();
+            break;
+        default:
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: Software";
+            break;
+        }
+    }
+
+    void createMetalEngine()
+    {
+        QString const device = settings->general()->videoRenderingDevice();
+        VZ_LOG(P7::Info, QString()) << "Video core: render type: Metal, device = '" << device << "'";
+        std::unique_ptr<render::IEngine> metal = metal::createRenderEngine(device);
+        if (!metal) {
+            fallbackToSoftwarePipeline();
+            return;
+        }
+        engine = std::move(metal);
+        uiContext = engine->createContext(engine->mainAdapterId());
+        taskManager = std::make_unique<render::TaskManager>(engine.get());
+    }
+
+    void createOpenGLEngine()
+    {
+        auto shared = std::make_shared<gl::OffscreenContext>(QStringLiteral("UI Shared"));
+        gl::registerContext(shared.get(), QThread::currentThread());
+        if (shared->create(QOpenGLContext::globalShareContext()))
+            shared->makeCurrent();
+        uiContext = shared;
+        if (!isDesktopOpenGLInitialized()) {
+            fallbackToSoftwarePipeline();
+            return;
+        }
+        engine = std::make_unique<gl::RenderEngine>(uiContext.get());
+        taskManager = std::make_unique<render::TaskManager>(engine.get());
+    }
+
+    bool isDesktopOpenGLInitialized() const
+    {
+        if (renderType != RenderType::OpenGL)
+            return false;
+        QOpenGLContext* const current = QOpenGLContext::currentContext();
+        if (!current) {
+            VZ_LOG(P7::Warning, QString()) << "Empty current GL context";
+            return false;
+        }
+        if (!QOpenGLContext::supportsThreadedOpenGL()) {
+            VZ_LOG(P7::Warning, QString()) << "supportsThreadedOpenGL: false";
+            return false;
+        }
+        gl::Functions* const functions = gl::getFunctions(current);
+        int const version = functions ? functions->version() : 0;
+        if (version < 4) {
+            VZ_LOG(P7::Warning, QString()) << "OpenGL function level " << version << " is below 4";
+            return false;
+        }
+        return true;
+    }
+
+    void fallbackToSoftwarePipeline()
+    {
+        VZ_LOG(P7::Info, QString()) << "Video core: fallback to Software pipeline";
+        gl::unregisterContext(QThread::currentThread());
+        taskManager.reset();
+        engine = std::make_unique<render::CpuEngine>();
+        uiContext = engine->createContext(0);
+        renderType = RenderType::Software;
+    }
+
+    // Scene services and settings
+
+    void buildSceneServices()
+    {
+        collection = std::make_unique<box::Collection>(owner);
+        QSize const size = resolution::size(resolutionType);
+        {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            frameSize = size;
+        }
+        resolutionAdviser = std::make_shared<helpers::CameraResolutionAdviser>(size);
+        toolSelection = std::make_unique<layer::ToolSelection>(collection->objectController());
+        updateFps();
+        forceDriverOutputResolution = settings->general()->isForceDriverOutputResolution();
+        rotateVerticalInDriver = settings->video()->rotateVerticalVideoWhenDriverIsHorizontal();
+    }
+
+    void connectSettings()
+    {
+        QObject::connect(settings->video(), &settings::Video::fpsChanged, this, [this] { updateFps(); });
+        QObject::connect(settings->video(), &settings::Video::rotateVerticalVideoWhenDriverIsHorizontalChanged, this,
+                         [this](bool rotate) { rotateVerticalInDriver = rotate; });
+        QObject::connect(settings->general(), &settings::General::forceDriverOutputResolutionChanged, this,
+                         [this](bool force) { forceDriverOutputResolution = force; });
+        QObject::connect(&tickTimer, &QTimer::timeout, collection.get(),
+                         [this] { collection->onTimerTick(kCollectionTickMs); });
+    }
+
+    void updateFps()
+    {
+        std::uint32_t const rate = settings->video()->fps();
+        {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            fps = rate;
+        }
+        frameClock->startWithFPS(int(rate));
+        emit owner->fpsUpdated(rate);
+    }
+
+    // The video thread
+
+    void startVideoThread()
+    {
+        renderContext = engine->createContext(0);
+        renderContext->moveToThread(this);
+        if (engine->type() != render::Type::OpenGL) {
+            // OpenGL utilities work on the video thread whatever the back-end.
+            threadGLContext = std::make_shared<gl::OffscreenContext>(QString());
+            threadGLContext->create(static_cast<QOpenGLContext*>(nullptr));
+            threadGLContext->moveToThread(this);
+        } else {
+            threadGLContext = std::dynamic_pointer_cast<gl::OffscreenContext>(renderContext);
+        }
+        start();
+    }
+
+    void run() override
+    {
+        P7::Logger::registerThread(QStringLiteral("Video Core"));
+        {
+            misc::ThreadContext threadContext;
+            opengl::ThreadContext openglContext;
+            if (renderContext)
+                renderContext->makeCurrent();
+            bool const glCurrent = threadGLContext && threadGLContext->makeCurrent();
+            if (glCurrent) {
+                if (engine->type() == render::Type::OpenGL && threadGLContext->functions())
+                    threadGLContext->functions()->glEnable(GL_CULL_FACE);
+                opengl::ThreadContext::initializeInstance(threadGLContext->context());
+            }
+
+            std::uint32_t rate = 0;
+            {
+                std::lock_guard<std::mutex> lock(frameMutex);
+                rate = fps;
+            }
+            frameClock->startWithFPS(int(rate));
+            timestamps->restart();
+
+            while (!stopRequested) {
+                frameClock->tick();
+                if (renderingOn)
+                    guarded("composition", [&] { renderFrame(&threadContext); });
+                guarded("posted job", [&] { threadContext.processEvents(); });
+                frameClock->waitTick();
+            }
+
+            if (glCurrent) {
+                // The utilities free their buffers with the context still current.
+                opengl::ThreadContext::deinitializeInstance();
+                threadGLContext->doneCurrent();
+            }
+            if (renderContext)
+                renderContext->doneCurrent();
+            gl::unregisterContext(this);
+
+            std::unique_lock<std::mutex> lock(frameMutex);
+            loopLeft = true;
+            stopCondition.notify_all();
+            std::fputs("Video thread stopped\n", stderr);
+            stopCondition.wait(lock, [this] { return mayEnd; });
+        }
+        P7::Logger::unregisterThread();
+        runEnded.store(true, std::memory_order_release);
+    }
+
+    // Nothing may leave the video thread: a failing consumer, renderer or job costs its own part of one frame.
+    template <typename Step> void guarded(char const* what, Step&& step)
+    {
+        try {
+            step();
+        } catch (std::exception const& error) {
+            reportFailure(what, QString::fromUtf8(error.what()));
+        } catch (...) {
+            reportFailure(what, QStringLiteral("unknown exception"));
+        }
+    }
+
+    void reportFailure(char const* what, QString const& message)
+    {
+        failedThisFrame = true;
+        QString const text = QStringLiteral("Video core: %1 failed: %2").arg(QLatin1String(what), message);
+        if (loggedFailures.contains(text))
+            return;
+        loggedFailures.insert(text);
+        VZ_LOG(P7::Error, QString()) << text;
+    }
+
+    void renderFrame(misc::ThreadContext* threadContext)
+    {
+        std::int64_t const start = timestamps->currentTimestamp();
+        QSize size;
+        {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            size = frameSize;
+        }
+        std::shared_ptr<media::ImageSample> const frame =
+            composer ? composer(threadContext, size, renderContext.get())
+                     : collection->render(threadContext, size, renderContext.get());
+        if (!frame)
+            return;
+
+        std::uint32_t rate = 0;
+        {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            rate = fps;
+        }
+        frame->m_startTime = std::chrono::milliseconds(start);
+        frame->setEndTime(std::chrono::milliseconds(start + std::int64_t(1000 / std::max<std::uint32_t>(rate, 1))));
+
+        failedThisFrame = false;
+        if (sender)
+            guarded("frame consumer", [&] { sender->sendVideoFrame(frame); });
+        {
+            std::lock_guard<std::mutex> lock(rendererMutex);
+            for (ICustomVideoRender* renderer : renderers)
+                guarded("custom renderer", [&] {
+                    if (renderer->isActive())
+                        renderer->render(frame);
+                });
+        }
+        if (!failedThisFrame)
+            loggedFailures.clear();
+        measureFps();
+    }
+
+    void measureFps()
+    {
+        if (meterRestart.exchange(false)) {
+            meterTimer.invalidate();
+            meterCount = 0;
+        }
+        if (!meterTimer.isValid()) {
+            meterTimer.start();
+            return;
+        }
+        ++meterCount;
+        qint64 const elapsed = meterTimer.elapsed();
+        if (elapsed < 1000)
+            return;
+        meterTimer.restart();
+        double const measured = std::round(meterCount * 1000.0 / double(elapsed));
+        actualFps = measured;
+        meterCount = 0;
+        emit owner->actualFpsUpdated(unsigned(measured));
+    }
+};
+
+Core::Core(SampleSender* sender, VirtualDevice* virtualDevice, settings::Settings* settings)
+    : d(std::make_unique<Impl>(this, sender, virtualDevice, settings))
+{
+    qRegisterMetaType<misc::PowerManagement>("core::misc::PowerManagement");
+}
+
+Core::~Core()
+{
+    // The thread stops before the interface's signals go. The scene services still ask the engine for its contexts
+    // while the Impl takes them down, so the pointer to it stays valid until its destructor has run.
+    delete d.get();
+    (void)d.release();
+}
+
+void Core::init()
+{
+    d->chooseBackEnd();
+    d->buildSceneServices();
+    d->connectSettings();
+    initFromRootTree(kSettingsPath);
+    save(false);
+    d->tickTimer.start(kCollectionTickMs);
+    d->startVideoThread();
+}
+
+void Core::startRendering()
+{
+    // The meter starts afresh, so that the first measurement does not span the pause.
+    if (!d->renderingOn)
+        d->meterRestart = true;
+    d->renderingOn = true;
+}
+
+void Core::stopRendering()
+{
+    d->renderingOn = false;
+}
+
+double Core::actualFPS() const
+{
+    return d->actualFps;
+}
+
+void Core::setComposer(Composer composer)
+{
+    d->composer = std::move(composer);
+}
+
+bool Core::setResolutionType(resolution::Type type)
+{
+    if (type == d->resolutionType)
+        return true;
+    if ((d->sender && !d->sender->canChangeVideoFrameSize()) || !d->settings->video()->isResolutionEnabled(type))
+        return false;
+    d->resolutionType = type;
+    QSize const size = resolution::size(type);
+    {
+        std::lock_guard<std::mutex> lock(d->frameMutex);
+        d->frameSize = size;
+    }
+    if (d->resolutionAdviser)
+        d->resolutionAdviser->setResolution(size);
+    setValue(kResolutionTypeKey, resolution::typeToInt(type));
+    emit resolutionTypeChanged();
+    emit frameSizeChanged(size);
+    return true;
+}
+
+resolution::Type Core::resolutionType() const
+{
+    return d->resolutionType;
+}
+
+std::uint32_t Core::fps() const
+{
+    std::lock_guard<std::mutex> lock(d->frameMutex);
+    return d->fps;
+}
+
+QSize Core::frameSize() const
+{
+    std::lock_guard<std::mutex> lock(d->frameMutex);
+    return d->frameSize;
+}
+
+box::ICollection* Core::boxCollection()
+{
+    return d->collection.get();
+}
+
+media::desktop::CaptureManager* Core::desktopCaptureManager()
+{
+    return nullptr;
+}
+
+pdf::Factory* Core::pdfFactory()
+{
+    return nullptr;
+}
+
+presentation::PresentationExplorer* Core::presentationExplorer()
+{
+    return nullptr;
+}
+
+layer::IToolSelection* Core::layerToolSelection()
+{
+    return d->toolSelection.get();
+}
+
+void Core::drawLiveFrame(QPainter* painter, QRect const& rect)
+{
+    if (d->collection)
+        d->collection->drawLiveFrame(
+            painter, QRectF(rect.x(), rect.y(), rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1));
+}
+
+std::shared_ptr<media::ImageSample> Core::currentLiveFrame() const
+{
+    return d->collection ? d->collection->currentLiveFrame() : nullptr;
+}
+
+bool Core::hasCustomRenders() const
+{
+    std::lock_guard<std::mutex> lock(d->rendererMutex);
+    return !d->renderers.empty();
+}
+
+QImage Core::takeSnapshot()
+{
+    QImage picture(frameSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    // Where the live frame leaves parts uncovered (or before the first frame) the picture is black, never the
+    // memory's old contents.
+    picture.fill(Qt::black);
+    if (d->collection) {
+        QPainter painter(&picture);
+        d->collection->drawLiveFrame(&painter, QRectF(0, 0, picture.width(), picture.height()));
+    }
+    return picture;
+}
+
+bool Core::isAtLeastOneCustomRenderActive() const
+{
+    std::lock_guard<std::mutex> lock(d->rendererMutex);
+    return std::any_of(d->renderers.begin(), d->renderers.end(),
+                       [](ICustomVideoRender* renderer) { return renderer->isActive(); });
+}
+
+RenderType Core::renderType() const
+{
+    return d->renderType;
+}
+
+render::IEngine* Core::renderEngine() const
+{
+    return d->engine.get();
+}
+
+render::IContext* Core::uiContext() const
+{
+    return d->uiContext.get();
+}
+
+render::TaskManager* Core::taskManager()
+{
+    return d->taskManager.get();
+}
+
+portrait_matting::Settings* Core::portraitMattingSettings() const
+{
+    return nullptr;
+}
+
+portrait_matting::IEngineProvider* Core::portraitMattingEngineProvider() const
+{
+    return nullptr;
+}
+
+portrait_matting::SharedEngineProviderInitializer* Core::portraitMattingProviderInitializer() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<virtual_background::InstanceRegister> Core::virtualBackgroundInstanceRegister() const
+{
+    return d->instanceRegister;
+}
+
+bool Core::isForceDriverOutputResolution() const
+{
+    return d->forceDriverOutputResolution;
+}
+
+bool Core::isRotateVerticalInDriver() const
+{
+    return d->rotateVerticalInDriver;
+}
+
+std::shared_ptr<lower_third::ITitleFilesManager> Core::getTitleFilesManager() const
+{
+    return d->titleFilesManager;
+}
+
+void Core::registerRenderer(ICustomVideoRender* renderer)
+{
+    // A null renderer would be called on the video thread.
+    if (!renderer)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->rendererMutex);
+        d->renderers.insert(renderer);
+    }
+    emit customRendersChanged();
+}
+
+void Core::deleteRenderer(ICustomVideoRender* renderer)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->rendererMutex);
+        d->renderers.erase(renderer);
+    }
+    emit customRendersChanged();
+}
+
+void Core::setIsFullScreenBroadcast(bool)
+{
+    // The virtual camera reads the flag; this build has no virtual camera yet.
+}
+
+void Core::setRenderWhileHidden(bool enabled)
+{
+    d->renderWhileHidden = enabled;
+    QSettings().setValue(kRenderWhileHiddenCopy, enabled);
+}
+
+bool Core::isRenderWhileHidden() const
+{
+    return d->renderWhileHidden;
+}
+
+bool Core::isVideoOverlayVisible() const
+{
+    return d->videoOverlayVisible;
+}
+
+void Core::setVideoOverlayVisible(bool visible)
+{
+    if (visible == d->videoOverlayVisible)
+        return;
+    d->videoOverlayVisible = visible;
+    emit videoOverlayVisibilityChanged();
+}
+
+void Core::readAudio(float* live, float* preview, unsigned int frames)
+{
+    if (d->collection)
+        d->collection->readAudio(live, preview, frames);
+}
+
+void Core::loadFromSettings()
+{
+    setResolutionType(resolution::intToType(getValue(kResolutionTypeKey, 0).toInt()));
+    setRenderWhileHidden(getValue(kRenderWhileHiddenKey, false).toBool());
+    if (d->collection)
+        d->collection->load(getObjectID(kBoxCollectionField));
+}
+
+bool Core::saveToSettings(bool full)
+{
+    bool ok = d->collection && d->collection->save(full);
+    if (ok)
+        ok = setObjectID(kBoxCollectionField, d->collection->ID(), false);
+    if (!full)
+        return ok;
+    ok = setValue(kResolutionTypeKey, resolution::typeToInt(d->resolutionType)) && ok;
+    ok = setValue(kRenderWhileHiddenKey, bool(d->renderWhileHidden)) && ok;
+    return ok;
+}
+
+} // namespace core::video

@@ -1,0 +1,452 @@
+#include "libcore/video/core.h"
+
+#include "libcore/misc/thread_context.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/layer/i_tool_selection.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/i_engine.h"
+#include "libcore/video/resolution.h"
+#include "tests/libcore/video/core_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stored_values.h"
+#include "tests/support/test_main.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using core::video::RenderType;
+using core::video::resolution::Type;
+using namespace video_core_test;
+
+std::vector<std::string> engineLines(std::vector<test_support::LogRecord> const& records)
+{
+    std::vector<std::string> lines;
+    for (auto const& record : records)
+        if (record.text.rfind("Video core: ", 0) == 0)
+            lines.push_back(record.text);
+    return lines;
+}
+
+std::size_t recordsContaining(std::vector<test_support::LogRecord> const& records, std::string const& part)
+{
+    return std::size_t(std::count_if(records.begin(), records.end(), [&](test_support::LogRecord const& record) {
+        return record.text.find(part) != std::string::npos;
+    }));
+}
+
+// The back-end each stored render type ends in on a machine without Metal.
+struct VideoCoreBackEndCase
+{
+    RenderType stored;
+    std::vector<std::string> lines;
+};
+
+TEST(VideoCoreBackEnd, EveryRenderTypeEndsInTheSoftwareBackEndWithItsLogLines)
+{
+    std::vector<VideoCoreBackEndCase> const cases = {
+        {RenderType::Automatic,
+         {"Video core: render type: Auto", "Video core: render type: Metal, device = 'Card 2'",
+          "Video core: fallback to Software pipeline"}},
+        {RenderType::Metal,
+         {"Video core: render type: Metal, device = 'Card 2'", "Video core: fallback to Software pipeline"}},
+        {RenderType::Software, {"Video core: render type: Software"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(int(c.stored));
+        RenderType type = RenderType::Automatic;
+        bool hasTaskManager = true;
+        core::video::render::Type engineType = core::video::render::Type::OpenGL;
+        auto const records = test_support::recordsLoggedBy([&] {
+            Engine engine(c.stored);
+            engine.settings.general()->setVideoRenderingDevice(QStringLiteral("Card 2"));
+            engine.init();
+            type = engine.core->renderType();
+            hasTaskManager = engine.core->taskManager() != nullptr;
+            engineType = engine.core->renderEngine()->type();
+            ASSERT_NE(engine.core->uiContext(), nullptr);
+            EXPECT_EQ(engine.core->uiContext()->type(), core::video::render::Type::Software);
+        });
+        EXPECT_EQ(engineLines(records), c.lines);
+        for (auto const& record : records)
+            if (record.text.rfind("Video core: render type", 0) == 0 ||
+                record.text.rfind("Video core: fallback", 0) == 0)
+                EXPECT_EQ(record.module, "") << record.text;
+        EXPECT_EQ(type, RenderType::Software);
+        EXPECT_FALSE(hasTaskManager);
+        EXPECT_EQ(engineType, core::video::render::Type::Software);
+    }
+}
+
+class VideoCoreThread : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        engine.init();
+        ASSERT_TRUE(waitFor([this] { return consumer.log.count() > 0; }, 5000)) << "no frame reached the consumer";
+    }
+
+    void SetUp() override
+    {
+        // The tests of the suite share one settings store.
+        engine.settings.video()->setFps(30);
+        engine.sender.registerStealer(&consumer);
+    }
+    void TearDown() override
+    {
+        engine.core.reset();
+        engine.sender.unregisterStealer(&consumer);
+        engine.sender.unregisterStealer(&wrongFormat);
+    }
+
+    Engine engine;
+    FrameConsumer consumer;
+    FrameConsumer wrongFormat{core::media::PixelFormat::UYVY};
+    Renderer renderer;
+    Renderer idle;
+    Renderer failing;
+    Renderer odd;
+};
+
+// Thirty frames a second for ten seconds, each stamped start + 33 ms, and a measured rate of about 30.
+TEST_F(VideoCoreThread, DeliversThirtyStampedFramesASecondAndMeasuresThem)
+{
+    ASSERT_EQ(engine.settings.video()->fps(), 30);
+    QSignalSpy fpsUpdates(engine.core.get(), &core::video::ICore::fpsUpdated);
+    std::vector<unsigned> measured;
+    // Queued to this thread, as the video thread emits it.
+    QObject::connect(engine.core.get(), &core::video::ICore::actualFpsUpdated, engine.core.get(),
+                     [&](unsigned fps) { measured.push_back(fps); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(engine.core->fps(), 30u);
+    ASSERT_EQ(fpsUpdates.count(), 1);
+    EXPECT_EQ(fpsUpdates.at(0).at(0).toUInt(), 30u);
+
+    std::size_t const first = consumer.log.count();
+    spin(10000);
+    std::vector<Delivery> const all = consumer.log.deliveries();
+    std::size_t const delivered = all.size() - first;
+    EXPECT_GE(delivered, 290u);
+    EXPECT_LE(delivered, 310u);
+
+    std::int64_t previousStart = -1;
+    for (auto const& delivery : all) {
+        EXPECT_EQ(delivery.end, delivery.start + 33);
+        EXPECT_GT(delivery.start, previousStart);
+        previousStart = delivery.start;
+    }
+    // A single second may lose a frame or two to a loaded machine (late frames are not made up), never gain one.
+    ASSERT_GE(measured.size(), 8u);
+    std::vector<unsigned> sorted = measured;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_NEAR(sorted[sorted.size() / 2], 30, 1);
+    for (unsigned const fps : measured) {
+        EXPECT_GE(fps, 26u);
+        EXPECT_LE(fps, 31u);
+    }
+    EXPECT_NEAR(engine.core->actualFPS(), 30.0, 1.0);
+
+    // A new rate applies to the running thread and to the stamps.
+    engine.settings.video()->setFps(60);
+    EXPECT_EQ(engine.core->fps(), 60u);
+    ASSERT_EQ(fpsUpdates.count(), 2);
+    EXPECT_EQ(fpsUpdates.at(1).at(0).toUInt(), 60u);
+    std::size_t const before = consumer.log.count();
+    spin(1000);
+    std::vector<Delivery> const later = consumer.log.deliveries();
+    EXPECT_GE(later.size() - before, 50u);
+    EXPECT_EQ(later.back().end, later.back().start + 16);
+}
+
+TEST_F(VideoCoreThread, MeasuresAfreshWhenRenderingResumes)
+{
+    std::vector<std::pair<std::int64_t, unsigned>> measured;
+    QObject::connect(engine.core.get(), &core::video::ICore::actualFpsUpdated, engine.core.get(),
+                     [&](unsigned fps) { measured.emplace_back(consumer.log.now(), fps); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitFor([&] { return !measured.empty(); }, 3000));
+
+    engine.core->stopRendering();
+    spin(200);
+    std::size_t const stoppedAt = consumer.log.count();
+    std::size_t const reportsStopped = measured.size();
+    spin(1500);
+    EXPECT_EQ(consumer.log.count(), stoppedAt) << "nothing is sent while rendering is off";
+    EXPECT_EQ(measured.size(), reportsStopped) << "nothing is measured while rendering is off";
+
+    std::int64_t const resumed = consumer.log.now();
+    engine.core->startRendering();
+    ASSERT_TRUE(waitFor([&] { return measured.size() > reportsStopped; }, 3000));
+    // Spanning the pause it would read about 12.
+    EXPECT_GE(measured[reportsStopped].second, 26u) << "the first measurement after the pause spans it";
+    EXPECT_LE(measured[reportsStopped].second, 31u);
+    EXPECT_GE(measured[reportsStopped].first - resumed, 900);
+
+    // Switching on what is already on changes nothing of a measurement under way.
+    engine.core->startRendering();
+    ASSERT_TRUE(waitFor([&] { return measured.size() > reportsStopped + 2; }, 4000));
+    EXPECT_GE(measured.back().second, 26u);
+    EXPECT_LE(measured.back().second, 31u);
+}
+
+TEST_F(VideoCoreThread, RefusesAResolutionWhileAConsumerRefusesTheSize)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QSignalSpy typeChanges(engine.core.get(), &core::video::ICore::resolutionTypeChanged);
+    QSignalSpy sizeChanges(engine.core.get(), &core::video::ICore::frameSizeChanged);
+    std::vector<std::string> order;
+    QObject::connect(engine.core.get(), &core::video::ICore::resolutionTypeChanged, [&] { order.push_back("type"); });
+    QObject::connect(engine.core.get(), &core::video::ICore::frameSizeChanged, [&] { order.push_back("size"); });
+
+    EXPECT_EQ(engine.core->resolutionType(), Type::P720);
+    EXPECT_TRUE(engine.core->setResolutionType(Type::P720)) << "the current type";
+
+    consumer.allowsResize = false;
+    EXPECT_FALSE(engine.core->setResolutionType(Type::P1080));
+    EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
+    EXPECT_EQ(engine.core->resolutionType(), Type::P720);
+    EXPECT_TRUE(engine.core->setResolutionType(Type::P720)) << "the current type, even while refused";
+
+    consumer.allowsResize = true;
+    engine.settings.video()->setResolutionEnabled(Type::P1080, false);
+    EXPECT_FALSE(engine.core->setResolutionType(Type::P1080)) << "a resolution the settings switched off";
+    EXPECT_EQ(typeChanges.count(), 0);
+    EXPECT_EQ(sizeChanges.count(), 0);
+
+    engine.settings.video()->setResolutionEnabled(Type::P1080, true);
+    EXPECT_TRUE(engine.core->setResolutionType(Type::P1080));
+    EXPECT_EQ(engine.core->frameSize(), QSize(1920, 1080));
+    EXPECT_EQ(order, (std::vector<std::string>{"type", "size"}));
+    ASSERT_EQ(sizeChanges.count(), 1);
+    EXPECT_EQ(sizeChanges.at(0).at(0).toSize(), QSize(1920, 1080));
+    EXPECT_TRUE(waitFor([&] { return engine.composedSize() == QSize(1920, 1080); }, 2000))
+        << "the video thread composes at the new size";
+    EXPECT_EQ(engine.core->takeSnapshot().size(), QSize(1920, 1080));
+}
+
+TEST_F(VideoCoreThread, CallsRegisteredActiveRenderersAfterTheConsumers)
+{
+    Renderer& inactive = idle;
+    inactive.active = false;
+    QSignalSpy changes(engine.core.get(), &core::video::ICore::customRendersChanged);
+    EXPECT_FALSE(engine.core->hasCustomRenders());
+
+    engine.core->registerRenderer(&renderer);
+    engine.core->registerRenderer(&renderer);
+    EXPECT_EQ(changes.count(), 2) << "every call signals, also one that changes nothing";
+    engine.core->registerRenderer(&inactive);
+    EXPECT_TRUE(engine.core->hasCustomRenders());
+    EXPECT_TRUE(engine.core->isAtLeastOneCustomRenderActive());
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitFor([&] { return renderer.log.count() >= 30; }, 3000));
+
+    // Registered twice, called once a frame, with the very frame the consumer got, after it.
+    std::vector<Delivery> const rendered = renderer.log.deliveries();
+    std::vector<Delivery> const consumed = consumer.log.deliveries();
+    for (std::size_t i = 1; i < rendered.size(); ++i)
+        EXPECT_GT(rendered[i].start, rendered[i - 1].start);
+    for (auto const& delivery : rendered) {
+        auto const match = std::find_if(consumed.begin(), consumed.end(), [&](Delivery const& other) {
+            return other.frame == delivery.frame && other.start == delivery.start;
+        });
+        ASSERT_NE(match, consumed.end());
+        EXPECT_LE(match->arrival, delivery.arrival);
+        EXPECT_EQ(delivery.end, delivery.start + 33);
+    }
+    EXPECT_EQ(inactive.log.count(), 0u);
+
+    renderer.active = false;
+    EXPECT_TRUE(engine.core->hasCustomRenders());
+    EXPECT_FALSE(engine.core->isAtLeastOneCustomRenderActive());
+    renderer.active = true;
+
+    engine.core->deleteRenderer(&renderer);
+    std::size_t const calls = renderer.log.count();
+    spin(300);
+    EXPECT_EQ(renderer.log.count(), calls) << "no call after deleteRenderer returned";
+    engine.core->deleteRenderer(&renderer);
+    engine.core->registerRenderer(nullptr);
+    EXPECT_TRUE(engine.core->hasCustomRenders()) << "the inactive one is still there";
+    engine.core->deleteRenderer(&inactive);
+    EXPECT_FALSE(engine.core->hasCustomRenders());
+    EXPECT_EQ(changes.count(), 6) << "a null renderer is refused without a signal";
+}
+
+// Neither the sender's format error, nor a failing consumer, renderer or posted job ends the thread; each failure
+// is logged once while it persists.
+TEST_F(VideoCoreThread, FailuresOfConsumersAndRenderersCostNoFrame)
+{
+    failing.failure = Renderer::Failure::StandardError;
+    odd.failure = Renderer::Failure::Other;
+    std::atomic<bool> postThrowingJob{true};
+    engine.onCompose = [&](core::misc::ThreadContext* threadContext, core::video::render::IContext*) {
+        if (postThrowingJob.exchange(false))
+            threadContext->runAsynchronously([] { throw std::logic_error("a job of another thread failed"); });
+    };
+
+    auto const records = test_support::recordsLoggedBy([&] {
+        engine.sender.registerStealer(&wrongFormat);
+        engine.core->registerRenderer(&failing);
+        engine.core->registerRenderer(&odd);
+        engine.core->registerRenderer(&renderer);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(waitFor([&] { return renderer.log.count() >= 30; }, 3000));
+        std::size_t const consumed = consumer.log.count();
+        spin(500);
+        EXPECT_GE(consumer.log.count(), consumed + 10) << "the thread goes on";
+        EXPECT_EQ(wrongFormat.log.count(), 0u);
+        EXPECT_GE(failing.log.count(), 30u);
+        EXPECT_GE(odd.log.count(), 30u);
+
+        // A consumer that throws itself, ahead of the others.
+        engine.sender.unregisterStealer(&wrongFormat);
+        consumer.throws = true;
+        std::size_t const rendered = renderer.log.count();
+        spin(500);
+        EXPECT_GE(renderer.log.count(), rendered + 10) << "the renderers still get the frames";
+        engine.core.reset();
+    });
+    EXPECT_EQ(recordsContaining(records, "Unimplemented frame format"), 1u);
+    EXPECT_EQ(recordsContaining(records, "the renderer's peer hung up"), 1u);
+    EXPECT_EQ(recordsContaining(records, "unknown exception"), 1u);
+    EXPECT_EQ(recordsContaining(records, "a job of another thread failed"), 1u);
+    EXPECT_EQ(recordsContaining(records, "the consumer's encoder is gone"), 1u);
+}
+
+TEST_F(VideoCoreThread, StopsWithinOneFramePeriodWhileRenderingIsOff)
+{
+    engine.settings.video()->setFps(5);
+    ASSERT_NO_FATAL_FAILURE(start());
+    engine.core->stopRendering();
+    spin(300);
+    std::size_t const sent = consumer.log.count();
+
+    testing::internal::CaptureStderr();
+    QElapsedTimer clock;
+    clock.start();
+    engine.core.reset();
+    qint64 const took = clock.elapsed();
+    std::string const written = testing::internal::GetCapturedStderr();
+    EXPECT_LT(took, 300) << "one period is 200 ms";
+    EXPECT_EQ(consumer.log.count(), sent);
+    std::size_t lines = 0;
+    for (std::size_t at = written.find("Video thread stopped\n"); at != std::string::npos;
+         at = written.find("Video thread stopped\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << written;
+}
+
+// The engine's own answers before and after the thread runs, with nothing composed by the box collection.
+TEST(VideoCoreState, AnswersOfTheInterface)
+{
+    Engine engine(RenderType::Software, false);
+    EXPECT_FALSE(engine.core->frameSize().isValid()) << "no size before init()";
+    EXPECT_EQ(engine.core->fps(), 25u);
+    EXPECT_TRUE(engine.core->takeSnapshot().isNull());
+    EXPECT_EQ(engine.core->boxCollection(), nullptr);
+    engine.init();
+
+    EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
+    EXPECT_EQ(engine.core->fps(), 30u);
+    ASSERT_NE(engine.core->boxCollection(), nullptr);
+    EXPECT_NE(engine.core->layerToolSelection(), nullptr);
+    EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
+    EXPECT_EQ(engine.core->pdfFactory(), nullptr);
+    EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
+    EXPECT_EQ(engine.core->currentLiveFrame(), nullptr);
+
+    QImage const snapshot = engine.core->takeSnapshot();
+    EXPECT_EQ(snapshot.size(), engine.core->frameSize());
+    EXPECT_EQ(snapshot.format(), QImage::Format_ARGB32_Premultiplied);
+
+    QSignalSpy overlay(engine.core.get(), &core::video::ICore::videoOverlayVisibilityChanged);
+    engine.core->setVideoOverlayVisible(false);
+    EXPECT_EQ(overlay.count(), 0);
+    engine.core->setVideoOverlayVisible(true);
+    engine.core->setVideoOverlayVisible(true);
+    EXPECT_EQ(overlay.count(), 1);
+    EXPECT_TRUE(engine.core->isVideoOverlayVisible());
+
+    engine.core->setRenderWhileHidden(true);
+    EXPECT_TRUE(engine.core->isRenderWhileHidden());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("vz/video/render_while_hidden")).toBool());
+    engine.core->setRenderWhileHidden(false);
+    EXPECT_FALSE(QSettings().value(QStringLiteral("vz/video/render_while_hidden"), true).toBool());
+
+    engine.settings.general()->setForceDriverOutputResolution(!engine.core->isForceDriverOutputResolution());
+    EXPECT_EQ(engine.core->isForceDriverOutputResolution(), engine.settings.general()->isForceDriverOutputResolution());
+    engine.settings.video()->setRotateVerticalVideoWhenDriverIsHorizontal(!engine.core->isRotateVerticalInDriver());
+    EXPECT_EQ(engine.core->isRotateVerticalInDriver(),
+              engine.settings.video()->rotateVerticalVideoWhenDriverIsHorizontal());
+
+    // Nothing composed: nothing to sample, nothing measured.
+    FrameConsumer consumer;
+    engine.sender.registerStealer(&consumer);
+    spin(1300);
+    EXPECT_EQ(consumer.log.count(), 0u);
+    EXPECT_EQ(engine.core->actualFPS(), 0.0);
+    engine.core.reset();
+    engine.sender.unregisterStealer(&consumer);
+}
+
+QStringList const kVideoCorePath{QStringLiteral("application"), QStringLiteral("core"), QStringLiteral("video_core")};
+
+TEST(VideoCoreRestart, StoredResolutionAndRenderWhileHiddenComeBack)
+{
+    test_support::runChild("VideoCoreChild.DISABLED_Write");
+    test_support::runChild("VideoCoreChild.DISABLED_ReadAndSpoil");
+    test_support::runChild("VideoCoreChild.DISABLED_ReadSpoilt");
+}
+
+TEST(VideoCoreChild, DISABLED_Write)
+{
+    Engine engine(RenderType::Software, false);
+    engine.init();
+    EXPECT_EQ(engine.core->resolutionType(), Type::P720) << "a first start";
+    ASSERT_TRUE(engine.core->setResolutionType(Type::P1080));
+    engine.core->setRenderWhileHidden(true);
+    test_support::StoredValues stored;
+    stored.initFromRootTree(kVideoCorePath);
+    EXPECT_EQ(stored.stored(QStringLiteral("resolution_type")), QVariant(14)) << "written at once";
+    EXPECT_FALSE(stored.stored(QStringLiteral("render_while_hidden"))) << "written only by a full save";
+    EXPECT_GE(stored.getObjectID(QStringLiteral("box_collection")), 0) << "the first save links the scenes";
+    EXPECT_TRUE(engine.core->saveToSettings(true));
+    EXPECT_EQ(stored.stored(QStringLiteral("render_while_hidden")), QVariant(true));
+}
+
+TEST(VideoCoreChild, DISABLED_ReadAndSpoil)
+{
+    test_support::StoredValues stored;
+    stored.initFromRootTree(kVideoCorePath);
+    int const collection = stored.getObjectID(QStringLiteral("box_collection"));
+    {
+        Engine engine(RenderType::Software, false);
+        engine.init();
+        EXPECT_EQ(engine.core->resolutionType(), Type::P1080);
+        EXPECT_EQ(engine.core->frameSize(), QSize(1920, 1080));
+        EXPECT_TRUE(engine.core->isRenderWhileHidden());
+        EXPECT_EQ(stored.getObjectID(QStringLiteral("box_collection")), collection) << "the same scenes";
+    }
+    ASSERT_TRUE(stored.setValue(QStringLiteral("resolution_type"), 99));
+}
+
+TEST(VideoCoreChild, DISABLED_ReadSpoilt)
+{
+    Engine engine(RenderType::Software, false);
+    engine.init();
+    EXPECT_EQ(engine.core->resolutionType(), Type::P720) << "a number outside the table reads as 720p";
+    EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
+}
+
+} // namespace
+
+VZ_USE_TEST_MAIN(gui_application);
