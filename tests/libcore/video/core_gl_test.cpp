@@ -59,6 +59,7 @@ TEST(VideoCoreOpenGL, RenderTypeTwoRunsTheOpenGLBackEndWithATaskManager)
     ThreadView view;
     auto const records = test_support::recordsLoggedBy([&] {
         Engine engine(RenderType::OpenGL);
+        engine.composeStandIn();
         engine.onCompose = [&](core::misc::ThreadContext*, core::video::render::IContext* context) {
             view.look(context);
         };
@@ -83,6 +84,7 @@ TEST(VideoCoreOpenGL, SoftwareBackEndKeepsASeparateOpenGLContextOnTheVideoThread
 {
     ThreadView view;
     Engine engine(RenderType::Software);
+    engine.composeStandIn();
     engine.onCompose = [&](core::misc::ThreadContext*, core::video::render::IContext* context) { view.look(context); };
     engine.init();
     EXPECT_EQ(engine.core->renderType(), RenderType::Software);

@@ -228,7 +228,12 @@ TEST_F(VideoCoreThread, RefusesAResolutionWhileAConsumerRefusesTheSize)
     EXPECT_EQ(order, (std::vector<std::string>{"type", "size"}));
     ASSERT_EQ(sizeChanges.count(), 1);
     EXPECT_EQ(sizeChanges.at(0).at(0).toSize(), QSize(1920, 1080));
-    EXPECT_TRUE(waitFor([&] { return engine.composedSize() == QSize(1920, 1080); }, 2000))
+    EXPECT_TRUE(waitFor(
+        [&] {
+            auto const live = engine.core->currentLiveFrame();
+            return live && live->image().size() == QSize(1920, 1080);
+        },
+        2000))
         << "the video thread composes at the new size";
     EXPECT_EQ(engine.core->takeSnapshot().size(), QSize(1920, 1080));
 }
@@ -288,6 +293,7 @@ TEST_F(VideoCoreThread, FailuresOfConsumersAndRenderersCostNoFrame)
     failing.failure = Renderer::Failure::StandardError;
     odd.failure = Renderer::Failure::Other;
     std::atomic<bool> postThrowingJob{true};
+    engine.composeStandIn();
     engine.onCompose = [&](core::misc::ThreadContext* threadContext, core::video::render::IContext*) {
         if (postThrowingJob.exchange(false))
             threadContext->runAsynchronously([] { throw std::logic_error("a job of another thread failed"); });
@@ -345,10 +351,10 @@ TEST_F(VideoCoreThread, StopsWithinOneFramePeriodWhileRenderingIsOff)
     EXPECT_EQ(lines, 2u) << written;
 }
 
-// The engine's own answers before and after the thread runs, with nothing composed by the box collection.
+// The engine's own answers before and after the thread runs.
 TEST(VideoCoreState, AnswersOfTheInterface)
 {
-    Engine engine(RenderType::Software, false);
+    Engine engine(RenderType::Software);
     EXPECT_FALSE(engine.core->frameSize().isValid()) << "no size before init()";
     EXPECT_EQ(engine.core->fps(), 25u);
     EXPECT_TRUE(engine.core->takeSnapshot().isNull());
@@ -388,12 +394,14 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_EQ(engine.core->isRotateVerticalInDriver(),
               engine.settings.video()->rotateVerticalVideoWhenDriverIsHorizontal());
 
-    // Nothing composed: nothing to sample, nothing measured.
+    // The first start's scene, composed by the box collection: frames of the engine's size, and a measured rate.
     FrameConsumer consumer;
     engine.sender.registerStealer(&consumer);
-    spin(1300);
-    EXPECT_EQ(consumer.log.count(), 0u);
-    EXPECT_EQ(engine.core->actualFPS(), 0.0);
+    ASSERT_TRUE(waitFor([&] { return engine.core->actualFPS() > 0.0; }, 3000));
+    EXPECT_GE(consumer.log.count(), 20u);
+    std::shared_ptr<core::media::ImageSample> const live = engine.core->currentLiveFrame();
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->image().size(), engine.core->frameSize());
     engine.core.reset();
     engine.sender.unregisterStealer(&consumer);
 }
@@ -409,7 +417,7 @@ TEST(VideoCoreRestart, StoredResolutionAndRenderWhileHiddenComeBack)
 
 TEST(VideoCoreChild, DISABLED_Write)
 {
-    Engine engine(RenderType::Software, false);
+    Engine engine(RenderType::Software);
     engine.init();
     EXPECT_EQ(engine.core->resolutionType(), Type::P720) << "a first start";
     ASSERT_TRUE(engine.core->setResolutionType(Type::P1080));
@@ -429,7 +437,7 @@ TEST(VideoCoreChild, DISABLED_ReadAndSpoil)
     stored.initFromRootTree(kVideoCorePath);
     int const collection = stored.getObjectID(QStringLiteral("box_collection"));
     {
-        Engine engine(RenderType::Software, false);
+        Engine engine(RenderType::Software);
         engine.init();
         EXPECT_EQ(engine.core->resolutionType(), Type::P1080);
         EXPECT_EQ(engine.core->frameSize(), QSize(1920, 1080));
@@ -441,7 +449,7 @@ TEST(VideoCoreChild, DISABLED_ReadAndSpoil)
 
 TEST(VideoCoreChild, DISABLED_ReadSpoilt)
 {
-    Engine engine(RenderType::Software, false);
+    Engine engine(RenderType::Software);
     engine.init();
     EXPECT_EQ(engine.core->resolutionType(), Type::P720) << "a number outside the table reads as 720p";
     EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));

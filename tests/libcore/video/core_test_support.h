@@ -1,7 +1,8 @@
 #pragma once
 
 // What the video engine's tests build on: the engine with its settings and sample sender, a consumer and a custom
-// renderer that note what the video thread hands them, and a stand-in composition that makes a frame every tick.
+// renderer that note what the video thread hands them, and a stand-in composition that makes a frame every tick
+// where a test needs one.
 // Standard locks throughout, which ThreadSanitizer sees (Qt's are hidden in a library built without it).
 
 #include "core/core/i_sample_stealer.h"
@@ -137,14 +138,20 @@ public:
 // One engine on its own settings and sender; the render type is set before init(), as the running program would.
 struct Engine
 {
-    explicit Engine(core::video::RenderType type = core::video::RenderType::Software, bool composes = true)
+    // The frames are the box collection's composition of the scenes a first start makes.
+    explicit Engine(core::video::RenderType type = core::video::RenderType::Software)
     {
         settings.general()->setVideoRenderType(type);
         core = std::make_unique<core::video::Core>(&sender, nullptr, &settings);
-        if (composes)
-            core->setComposer(
-                [this](core::misc::ThreadContext* threadContext, QSize const& size,
-                       core::video::render::IContext* context) { return compose(threadContext, size, context); });
+    }
+
+    // A plain picture every tick instead of the scenes, so that a test can reach the video thread's contexts
+    // (onCompose) or needs no scene at all. Before init().
+    void composeStandIn()
+    {
+        core->setComposer(
+            [this](core::misc::ThreadContext* threadContext, QSize const& size,
+                   core::video::render::IContext* context) { return compose(threadContext, size, context); });
     }
 
     // The thread stops before the composition's picture goes.
@@ -156,10 +163,6 @@ struct Engine
     std::shared_ptr<core::media::ImageSample> compose(core::misc::ThreadContext* threadContext, QSize const& size,
                                                       core::video::render::IContext* context)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_sizeMutex);
-            m_composedSize = size;
-        }
         if (onCompose)
             onCompose(threadContext, context);
         if (m_picture.size() != size) {
@@ -172,18 +175,10 @@ struct Engine
     core::settings::Settings settings;
     core::SampleSender sender;
     std::unique_ptr<core::video::Core> core;
-    QSize composedSize() const
-    {
-        std::lock_guard<std::mutex> lock(m_sizeMutex);
-        return m_composedSize;
-    }
-
-    // Called on the video thread at every composition; set before init().
+    // Called on the video thread at every stand-in composition; set before init().
     std::function<void(core::misc::ThreadContext*, core::video::render::IContext*)> onCompose;
 
 private:
-    mutable std::mutex m_sizeMutex;
-    QSize m_composedSize;
     QImage m_picture;
 };
 
