@@ -130,7 +130,8 @@ private:
 void pump(int milliseconds)
 {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    // A coarse timer may end the run 5 % early or late, which the frame count would show as frames lost or gained.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -207,6 +208,10 @@ void measure(core::video::Core& engine, Consumer& consumer, int fps, double seco
 
     std::printf("%3d fps  %.1f s  frames delivered %zu of %.0f  actual fps %.0f\n", fps, seconds, arrivals.size(),
                 seconds * fps, engine.actualFPS());
+    if (arrivals.size() >= 2)
+        std::printf("         first to last arrival %.3f s, last start stamp - first %lld ms\n",
+                    double(arrivals.back().arrivalUs - arrivals.front().arrivalUs) / 1e6,
+                    (long long)(arrivals.back().startMs - arrivals.front().startMs));
     if (arrivals.size() >= 2) {
         // Slots are counted from the first frame's start; a frame that came in a later slot than its turn (a slot
         // skipped) keeps the slot its own start falls in.
