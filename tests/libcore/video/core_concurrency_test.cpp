@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -39,6 +40,9 @@ public:
 TEST(VideoCoreConcurrency, RenderersAndRenderingChangeWhileTheThreadRuns)
 {
     Engine engine(RenderType::Software);
+    // The renderers' calls are the subject here, not the scenes: a plain picture keeps the frames coming fast
+    // enough on a loaded machine for every short registration to overlap some.
+    engine.composeStandIn();
     engine.settings.video()->setFps(60);
     FrameConsumer consumer;
     engine.sender.registerStealer(&consumer);
@@ -51,8 +55,13 @@ TEST(VideoCoreConcurrency, RenderersAndRenderingChangeWhileTheThreadRuns)
         renderers.push_back(std::make_unique<WatchedRenderer>());
 
     std::atomic<bool> running{true};
+    auto const called = [&] {
+        return std::any_of(renderers.begin(), renderers.end(), [](auto const& r) { return r->log.count() > 0; });
+    };
     auto const churn = [&](int first) {
-        for (int round = 0; round < 60; ++round) {
+        auto const until = std::chrono::steady_clock::now() + 10s;
+        // At least the rounds, and on until some registration met a frame (or the time is up).
+        for (int round = 0; round < 60 || (!called() && std::chrono::steady_clock::now() < until); ++round) {
             for (int i = first; i < first + kRenderersPerThread; ++i) {
                 WatchedRenderer& renderer = *renderers[std::size_t(i)];
                 renderer.registered = true;
