@@ -333,8 +333,15 @@ TEST_F(VideoCoreThread, StopsWithinOneFramePeriodWhileRenderingIsOff)
     engine.settings.video()->setFps(5);
     ASSERT_NO_FATAL_FAILURE(start());
     engine.core->stopRendering();
-    spin(300);
-    std::size_t const sent = consumer.log.count();
+    // A frame begun before the switch may still arrive: wait until two periods pass without one.
+    std::size_t sent = consumer.log.count();
+    for (int look = 0; look < 8; ++look) {
+        spin(400);
+        std::size_t const now = consumer.log.count();
+        if (now == sent)
+            break;
+        sent = now;
+    }
 
     testing::internal::CaptureStderr();
     QElapsedTimer clock;
