@@ -99,10 +99,12 @@ TEST(ThemeIconFiles, EveryKeyOfTheTableHasItsStatesAndFilesInTheResources)
     }
     // The interface picks one of each pair by the build's suffix, so neither half may be missing.
     for (QString const& key : keys) {
-        if (key.endsWith("_regular"))
+        if (key.endsWith("_regular")) {
             EXPECT_TRUE(keys.contains(key.chopped(8) + "_lite")) << key.toStdString();
-        if (key.endsWith("_lite"))
+        }
+        if (key.endsWith("_lite")) {
             EXPECT_TRUE(keys.contains(key.chopped(5) + "_regular")) << key.toStdString();
+        }
     }
 }
 
@@ -119,7 +121,7 @@ TEST(ThemeIconFiles, EveryFileRendersInEveryVisualStateWithThemeColoursOnly)
         QByteArray const svg = file.readAll();
         // Each icon follows the theme: its colours are placeholders, not values.
         EXPECT_TRUE(svg.contains('&'));
-        for (QString const& stateWord : {"normal", "hover", "pressed", "disable"}) {
+        for (QString const stateWord : {"normal", "hover", "pressed", "disable"}) {
             QStringList unknown;
             QSvgRenderer renderer(recolour(svg, *colors, stateWord, &unknown));
             EXPECT_TRUE(unknown.isEmpty()) << stateWord.toStdString() << ": " << unknown.join(' ').toStdString();
