@@ -4,65 +4,32 @@
 
 namespace ui::common::types {
 
-DPIX::operator double() const
+namespace {
+
+int considerDpi(DpiAxis axis, int points)
 {
-    return helpers::considerDpiX(m_points);
+    return axis == DpiAxis::horizontal ? helpers::considerDpiX(points) : helpers::considerDpiY(points);
 }
 
-DPIX::operator int() const
+double considerDpi(DpiAxis axis, double points)
 {
-    return helpers::considerDpiX(static_cast<int>(m_points));
+    return axis == DpiAxis::horizontal ? helpers::considerDpiX(points) : helpers::considerDpiY(points);
 }
 
-int operator-(int a, DPIX const& b)
+} // namespace
+
+template <DpiAxis axis> DpiLength<axis>::operator double() const
 {
-    return a - static_cast<int>(b);
+    return considerDpi(axis, m_points);
 }
 
-double operator-(double x, DPIX const& b)
+template <DpiAxis axis> DpiLength<axis>::operator int() const
 {
-    return x - static_cast<double>(b);
+    return considerDpi(axis, static_cast<int>(m_points));
 }
 
-int operator+(int a, DPIX const& b)
-{
-    return static_cast<int>(a + static_cast<double>(b));
-}
-
-double operator+(double x, DPIX const& b)
-{
-    return x + static_cast<double>(b);
-}
-
-DPIY::operator double() const
-{
-    return helpers::considerDpiY(m_points);
-}
-
-DPIY::operator int() const
-{
-    return helpers::considerDpiY(static_cast<int>(m_points));
-}
-
-int operator-(int a, DPIY const& b)
-{
-    return a - static_cast<int>(b);
-}
-
-double operator-(double x, DPIY const& b)
-{
-    return x - static_cast<double>(b);
-}
-
-int operator+(int a, DPIY const& b)
-{
-    return static_cast<int>(a + static_cast<double>(b));
-}
-
-double operator+(double x, DPIY const& b)
-{
-    return x + static_cast<double>(b);
-}
+template class DpiLength<DpiAxis::horizontal>;
+template class DpiLength<DpiAxis::vertical>;
 
 } // namespace ui::common::types
 

@@ -2,59 +2,61 @@
 
 namespace ui::common::types {
 
-// A horizontal length in design points; it becomes pixels through the screen's horizontal DPI when used as a number.
-// The integer and the floating conversions round differently: the integer one drops the point value's fraction
-// before it scales, the floating one keeps it.
-class DPIX
+enum class DpiAxis
+{
+    horizontal,
+    vertical,
+};
+
+// A length in design points along one axis; it becomes pixels through the screen's DPI of that axis when used as
+// a number. The integer and the floating conversions round differently: the integer one drops the point value's
+// fraction before it scales, the floating one keeps it. Horizontal and vertical lengths are distinct types, so
+// that neither is scaled by the other axis's DPI.
+template <DpiAxis axis> class DpiLength
 {
 public:
-    DPIX() = default;
-    DPIX(double points) : m_points(points) {}
-    DPIX(int points) : m_points(points) {}
+    DpiLength() = default;
+    DpiLength(double points) : m_points(points) {}
+    DpiLength(int points) : m_points(points) {}
 
     // Scaled in floating point: dpi * points / 72.0.
     operator double() const;
     // Scaled in integers from the truncated point value: (trunc(points) * dpi) / 72.
     operator int() const;
-    DPIX operator-() const { return DPIX(-m_points); }
+    DpiLength operator-() const { return DpiLength(-m_points); }
 
 private:
     double m_points = 0.0;
 };
 
-// a minus the integer conversion.
-int operator-(int a, DPIX const& b);
-double operator-(double x, DPIX const& b);
-// The floating sum, truncated toward zero.
-int operator+(int a, DPIX const& b);
-double operator+(double x, DPIX const& b);
+using DPIX = DpiLength<DpiAxis::horizontal>;
+using DPIY = DpiLength<DpiAxis::vertical>;
 
-// A vertical length in design points; it becomes pixels through the screen's vertical DPI when used as a number.
-// The integer and the floating conversions round differently: the integer one drops the point value's fraction
-// before it scales, the floating one keeps it.
-class DPIY
+// a minus the integer conversion.
+template <DpiAxis axis> int operator-(int a, DpiLength<axis> const& b)
 {
-public:
-    DPIY() = default;
-    DPIY(double points) : m_points(points) {}
-    DPIY(int points) : m_points(points) {}
+    return a - static_cast<int>(b);
+}
 
-    // Scaled in floating point: dpi * points / 72.0.
-    operator double() const;
-    // Scaled in integers from the truncated point value: (trunc(points) * dpi) / 72.
-    operator int() const;
-    DPIY operator-() const { return DPIY(-m_points); }
+template <DpiAxis axis> double operator-(double x, DpiLength<axis> const& b)
+{
+    return x - static_cast<double>(b);
+}
 
-private:
-    double m_points = 0.0;
-};
-
-// a minus the integer conversion.
-int operator-(int a, DPIY const& b);
-double operator-(double x, DPIY const& b);
 // The floating sum, truncated toward zero.
-int operator+(int a, DPIY const& b);
-double operator+(double x, DPIY const& b);
+template <DpiAxis axis> int operator+(int a, DpiLength<axis> const& b)
+{
+    return static_cast<int>(a + static_cast<double>(b));
+}
+
+template <DpiAxis axis> double operator+(double x, DpiLength<axis> const& b)
+{
+    return x + static_cast<double>(b);
+}
+
+// The conversions are compiled once, in dpi.cpp.
+extern template class DpiLength<DpiAxis::horizontal>;
+extern template class DpiLength<DpiAxis::vertical>;
 
 } // namespace ui::common::types
 
