@@ -1,0 +1,184 @@
+#include "tests/support/test_main.h"
+#include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/animation/color.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace {
+
+using ui::helpers::animation::AnimationManager;
+using ui::helpers::animation::Color;
+
+// The animations run on a clock the test moves and are stepped by the test, not by the 20 ms timer: the event
+// loop never runs here, so the timer never fires.
+class AnimatedColorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::helpers::animation::initializeAnimationManager();
+        manager()->setClock([this] { return m_now; });
+    }
+    void TearDown() override { ui::helpers::animation::deinitializeAnimationManager(); }
+
+    static AnimationManager* manager() { return AnimationManager::instance(); }
+    void stepAt(qint64 now)
+    {
+        m_now = now;
+        manager()->step();
+    }
+
+    qint64 m_now = 1000;
+};
+
+TEST_F(AnimatedColorTest, ChannelsMoveLinearlyToTheTarget)
+{
+    Color color(QColor(0, 0, 0, 255));
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+
+    color.transToColor(QColor(200, 100, 50, 0), 200);
+    EXPECT_EQ(color.currentColor(), QColor(0, 0, 0, 255)) << "nothing moves before the first tick";
+    EXPECT_EQ(changed.count(), 0);
+
+    struct Tick
+    {
+        qint64 now;
+        QColor expected;
+    };
+    Tick const ticks[] = {
+        {1020, QColor(20, 10, 5, 230)},   {1050, QColor(50, 25, 13, 191)}, {1100, QColor(100, 50, 25, 128)},
+        {1100, QColor(100, 50, 25, 128)}, {1180, QColor(180, 90, 45, 26)}, {1199, QColor(199, 100, 50, 1)},
+    };
+    int steps = 0;
+    for (Tick const& tick : ticks) {
+        stepAt(tick.now);
+        ++steps;
+        EXPECT_EQ(color.currentColor(), tick.expected) << "at " << tick.now;
+        EXPECT_EQ(changed.count(), steps);
+        EXPECT_EQ(finished.count(), 0);
+    }
+
+    stepAt(1200);
+    EXPECT_EQ(color.currentColor(), QColor(200, 100, 50, 0));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(changed.count(), steps + 1);
+
+    // Finished: later ticks leave it alone.
+    stepAt(1300);
+    EXPECT_EQ(changed.count(), steps + 1);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(AnimatedColorTest, LateTickLandsOnTheTarget)
+{
+    Color color(Qt::black);
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(Qt::white, 200);
+    stepAt(1900);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::white));
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(AnimatedColorTest, TransitionToThePresentColourDoesNothing)
+{
+    Color color(QColor(10, 20, 30));
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(QColor(10, 20, 30), 200);
+    stepAt(1100);
+    stepAt(1300);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(AnimatedColorTest, SetColorStopsARunningTransition)
+{
+    Color color(Qt::black);
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(Qt::white, 200);
+    stepAt(1100);
+    color.setColor(Qt::red);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::red));
+    EXPECT_EQ(changed.count(), 2);
+    stepAt(1150);
+    stepAt(1300);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::red));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(AnimatedColorTest, NewTransitionStartsFromThePresentValue)
+{
+    Color color(QColor(0, 0, 0));
+    color.transToColor(QColor(200, 200, 200), 200);
+    stepAt(1100);
+    ASSERT_EQ(color.currentColor(), QColor(100, 100, 100));
+
+    // Back to black over 100 ms from grey 100, not from white and not from the first start.
+    color.transToColor(QColor(0, 0, 0), 100);
+    stepAt(1150);
+    EXPECT_EQ(color.currentColor(), QColor(50, 50, 50));
+    stepAt(1200);
+    EXPECT_EQ(color.currentColor(), QColor(0, 0, 0));
+}
+
+TEST_F(AnimatedColorTest, NoDurationJumpsAtOnce)
+{
+    Color color(Qt::black);
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(Qt::blue, 0);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::blue));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(AnimatedColorTest, ColourDestroyedWhileRunningLeavesTheTimer)
+{
+    {
+        Color color(Qt::black);
+        color.transToColor(Qt::white, 200);
+        stepAt(1050);
+    }
+    // Stepping must not touch the destroyed colour.
+    stepAt(1100);
+    stepAt(1300);
+}
+
+// The real 20 ms timer and clock: a 100 ms transition arrives in a handful of ticks, each one further along.
+TEST_F(AnimatedColorTest, RealTimerReachesTheTarget)
+{
+    manager()->setClock(nullptr);
+    Color color(QColor(0, 0, 0));
+    QVector<int> reds;
+    QObject::connect(&color, &Color::changed, [&] { reds.append(color.currentColor().red()); });
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(QColor(250, 0, 0), 100);
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(color.currentColor(), QColor(250, 0, 0));
+    ASSERT_GE(reds.size(), 2);
+    EXPECT_LE(reds.size(), 8) << "one change per 20 ms tick";
+    for (int i = 1; i < reds.size(); ++i)
+        EXPECT_GT(reds[i], reds[i - 1]);
+    EXPECT_EQ(reds.last(), 250);
+}
+
+TEST(AnimatedColorWithoutManager, TransitionCompletesAtOnce)
+{
+    ASSERT_EQ(AnimationManager::instance(), nullptr);
+    Color color(Qt::black);
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+    color.transToColor(Qt::green, 200);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::green));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "ui/helpers/dpi.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace ui::helpers {
+
+namespace {
+
+struct ScreenDpi
+{
+    int x = 72;
+    int y = 72;
+};
+
+// Without an application or a screen there is nothing to read: the design points are then taken as pixels.
+ScreenDpi readScreenDpi()
+{
+    ScreenDpi dpi;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return dpi;
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return dpi;
+    dpi.x = static_cast<int>(screen->logicalDotsPerInchX());
+    dpi.y = static_cast<int>(screen->logicalDotsPerInchY());
+    return dpi;
+}
+
+ScreenDpi const& screenDpi()
+{
+    static ScreenDpi const dpi = readScreenDpi();
+    return dpi;
+}
+
+} // namespace
+
+int considerDpiX(int value)
+{
+    return value * screenDpi().x / 72;
+}
+
+int considerDpiY(int value)
+{
+    return value * screenDpi().y / 72;
+}
+
+double considerDpiX(double value)
+{
+    return screenDpi().x * value / 72.0;
+}
+
+double considerDpiY(double value)
+{
+    return screenDpi().y * value / 72.0;
+}
+
+} // namespace ui::helpers
