@@ -67,6 +67,19 @@ TEST(RoundedRectPath, FitsTheRadiiAndClosesRoundTheRectangle)
     EXPECT_TRUE(ui::helpers::roundedRect(rect, 30, 30, 0, 0).contains(QPointF(10.1, 39.9)));
 }
 
+// The box's shadow filling a transparent square picture.
+QImage drawn(ui::helpers::ShadowBox& box, int side, QString const& name)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        box.drawShadow(&painter, image.rect());
+    }
+    keep(image, name);
+    return image;
+}
+
 TEST(ShadowBoxDrawing, GrowsByHalfTheBlurWindowAndFadesOutward)
 {
     ui::helpers::ShadowBox box;
@@ -77,13 +90,7 @@ TEST(ShadowBoxDrawing, GrowsByHalfTheBlurWindowAndFadesOutward)
 
     // Strength 0 is the hard shape in the shadow colour, one pixel in from the shadow rectangle.
     box.setColor(QColor(0, 0, 0, 128));
-    QImage hard(40, 40, QImage::Format_ARGB32);
-    hard.fill(Qt::transparent);
-    {
-        QPainter painter(&hard);
-        box.drawShadow(&painter, hard.rect());
-    }
-    keep(hard, "shadow_box_hard");
+    QImage const hard = drawn(box, 40, "shadow_box_hard");
     EXPECT_EQ(qAlpha(hard.pixel(0, 20)), 0);
     EXPECT_EQ(qAlpha(hard.pixel(39, 20)), 0);
     EXPECT_EQ(qAlpha(hard.pixel(20, 0)), 0);
@@ -93,13 +100,7 @@ TEST(ShadowBoxDrawing, GrowsByHalfTheBlurWindowAndFadesOutward)
     // Blurred, the alpha climbs from the shadow's edge to the full colour in the middle.
     box.setBlurStrength(4);
     box.setColor(Qt::black);
-    QImage soft(60, 60, QImage::Format_ARGB32);
-    soft.fill(Qt::transparent);
-    {
-        QPainter painter(&soft);
-        box.drawShadow(&painter, soft.rect());
-    }
-    keep(soft, "shadow_box_soft");
+    QImage const soft = drawn(box, 60, "shadow_box_soft");
     EXPECT_EQ(qAlpha(soft.pixel(30, 30)), 255);
     int previous = -1;
     for (int x = 0; x <= 20; ++x) {
