@@ -42,32 +42,18 @@ struct SubstateDesc
 
 // Counts come from the file: a damaged one may claim billions of entries, so reading stops as soon as the stream
 // runs dry instead of reserving or looping for all of them.
-QStringList readStrings(QDataStream& stream)
+template <typename Container> Container readCounted(QDataStream& stream)
 {
     quint32 count = 0;
     stream >> count;
-    QStringList strings;
+    Container items;
     for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        QString text;
-        stream >> text;
+        typename Container::value_type item;
+        stream >> item;
         if (stream.status() == QDataStream::Ok)
-            strings.append(text);
+            items.append(item);
     }
-    return strings;
-}
-
-QVector<QColor> readColors(QDataStream& stream)
-{
-    quint32 count = 0;
-    stream >> count;
-    QVector<QColor> colors;
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-        QColor color;
-        stream >> color;
-        if (stream.status() == QDataStream::Ok)
-            colors.append(color);
-    }
-    return colors;
+    return items;
 }
 
 // Truncated to whole pixels as the rest of the icon code counts them; a fractional ratio below 1 still draws at 1.
@@ -107,7 +93,7 @@ void SvgIconRenderer::Impl::read(QByteArray const& contents)
         fail(path, "Usupported icon version.");
     QByteArray header;
     stream >> header;
-    QStringList const sources = readStrings(stream);
+    QStringList const sources = readCounted<QStringList>(stream);
     if (header.isEmpty() || sources.isEmpty())
         fail(path, "Invalid icon header.");
 
@@ -127,7 +113,7 @@ void SvgIconRenderer::Impl::read(QByteArray const& contents)
         double y = 0.0;
         qint32 sourceIndex = 0;
         substateStream >> x >> y >> sourceIndex;
-        QVector<QColor> const colors = readColors(substateStream);
+        QVector<QColor> const colors = readCounted<QVector<QColor>>(substateStream);
         if (sourceIndex < 0 || sourceIndex >= sources.size())
             fail(path, "Invalid source index.");
 
