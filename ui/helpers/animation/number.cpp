@@ -40,7 +40,7 @@ void Number::transToValue(double target, int ms)
         return;
     }
     m_from = m_current;
-    m_speed = (target - m_current) / std::max(ms, 1);
+    m_duration = std::max(ms, 1);
     m_startTime = manager->now();
     if (!manager->isRunning(this)) {
         manager->start(this);
@@ -66,16 +66,16 @@ bool Number::isAnimationRunning() const
 
 void Number::step(qint64 now)
 {
-    double const next = m_from + m_speed * double(now - m_startTime);
-    bool const arrived = m_speed == 0.0 || (m_speed > 0 ? next >= m_destination : next <= m_destination);
-    if (arrived) {
+    // Written as a fraction of the whole way rather than as speed times time, so that halfway is exactly half.
+    double const progress = double(now - m_startTime) / m_duration;
+    if (progress >= 1.0 || m_from == m_destination) {
         stopAnimation();
         m_current = m_destination;
         emit valueChanged();
         emit finished();
         return;
     }
-    m_current = next;
+    m_current = m_from + (m_destination - m_from) * progress;
     emit valueChanged();
 }
 

@@ -36,8 +36,7 @@ private:
     double m_current = 0.0;
     double m_destination = 0.0;
     double m_from = 0.0;
-    // Signed, in units per millisecond.
-    double m_speed = 0.0;
+    int m_duration = 1;
     qint64 m_startTime = 0;
 };
 
