@@ -56,13 +56,18 @@ QString childOf(QString const& file, QString const& parent, QString const& field
         file, QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = '%2';").arg(parent, field));
 }
 
+// Runs one start of the program on the data folder; the id of "ui_root" it left, or nothing.
+QString uiRootAfter(char const* start, test_support::TempFolder const& home)
+{
+    runChild(start, dataHomeOf(home));
+    return childOf(settingsFileIn(home), QStringLiteral("0"), QStringLiteral("ui_root"));
+}
+
 TEST(UIRootBinding, FirstStartCreatesTheNodesAndTheNextStartLoadsThem)
 {
     test_support::TempFolder home;
-    runChild("FirstStart", dataHomeOf(home));
     QString const file = settingsFileIn(home);
-
-    QString const uiRoot = childOf(file, QStringLiteral("0"), QStringLiteral("ui_root"));
+    QString const uiRoot = uiRootAfter("FirstStart", home);
     ASSERT_FALSE(uiRoot.isEmpty());
     EXPECT_EQ(sqliteQuery(file, QStringLiteral("SELECT count(*) FROM object WHERE field_name = 'ui_root';")),
               QStringLiteral("1"));
@@ -79,10 +84,8 @@ TEST(UIRootBinding, FirstStartCreatesTheNodesAndTheNextStartLoadsThem)
 TEST(UIRootBinding, SlashInANameIsPartOfOneChildOfTheUIRoot)
 {
     test_support::TempFolder home;
-    runChild("SlashedName", dataHomeOf(home));
     QString const file = settingsFileIn(home);
-
-    QString const uiRoot = childOf(file, QStringLiteral("0"), QStringLiteral("ui_root"));
+    QString const uiRoot = uiRootAfter("SlashedName", home);
     ASSERT_FALSE(uiRoot.isEmpty());
     QString const dialog = childOf(file, uiRoot, QStringLiteral("settings/ui_settings"));
     ASSERT_FALSE(dialog.isEmpty());

@@ -1,6 +1,6 @@
 #include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/common/new_item_notification/new_item_notification.h"
-#include "ui/helpers/animation/animation_manager.h"
 
 #include <QDir>
 #include <QFont>
@@ -21,7 +21,6 @@ VZ_USE_TEST_MAIN(gui_application);
 namespace {
 
 using ui::common::NewItemNotification;
-using ui::helpers::animation::AnimationManager;
 
 // The tests run at 96 DPI: 4 points are 5 pixels, 1 point 1 pixel, and the border 1.33 pixels.
 constexpr int kSidePadding = 5;
@@ -47,12 +46,20 @@ void keep(QImage const& image, QString const& name)
     EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_COMMON_PICTURES_FOLDER "/") + name + ".png"));
 }
 
-QImage drawn(NewItemNotification& badge, QSize const& canvas, QRect const& rect)
+// Draws on a transparent canvas, into the rectangle (the whole canvas when none is given) under the painter's
+// clip (none when none is given), and keeps the picture under the name.
+QImage drawn(NewItemNotification& badge, QSize const& canvas, QString const& name, QRect rect = QRect(),
+             QRect const& clip = QRect())
 {
     QImage image(canvas, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    badge.draw(&painter, rect);
+    {
+        QPainter painter(&image);
+        if (!clip.isNull())
+            painter.setClipRect(clip);
+        badge.draw(&painter, rect.isNull() ? image.rect() : rect);
+    }
+    keep(image, name);
     return image;
 }
 
@@ -92,21 +99,9 @@ Census census(QImage const& image)
     return c;
 }
 
-class NewItemNotificationTest : public ::testing::Test
+class NewItemNotificationTest : public test_support::SteppedAnimations
 {
 protected:
-    void SetUp() override
-    {
-        ui::helpers::animation::initializeAnimationManager();
-        AnimationManager::instance()->setClock([this] { return m_now; });
-    }
-    void TearDown() override { ui::helpers::animation::deinitializeAnimationManager(); }
-
-    void stepAt(qint64 now)
-    {
-        m_now = now;
-        AnimationManager::instance()->step();
-    }
     // Runs the 200 ms change to its end.
     void settle()
     {
@@ -121,7 +116,6 @@ protected:
         QObject::connect(&badge, &NewItemNotification::repaintNeeded, [this] { m_signals.push_back("repaint"); });
     }
 
-    qint64 m_now = 1000;
     std::vector<std::string> m_signals;
 };
 
@@ -204,8 +198,7 @@ TEST_F(NewItemNotificationTest, SettledPillIsCentredWithItsBorderAndText)
     badge.setNotificationText(QStringLiteral("12"));
     settle();
     QSize const size = badge.size();
-    QImage const image = drawn(badge, QSize(41, 31), QRect(0, 0, 41, 31));
-    keep(image, "new_item_notification_settled");
+    QImage const image = drawn(badge, QSize(41, 31), QStringLiteral("new_item_notification_settled"));
 
     Census const c = census(image);
     // centre (20, 15); the pill starts (w - 1) / 2 left of it.
@@ -221,8 +214,7 @@ TEST_F(NewItemNotificationTest, SettledPillIsCentredWithItsBorderAndText)
     // With margins the pill is drawn inside them.
     badge.setContentMargins(QMargins(3, 2, 3, 2));
     settle();
-    QImage const withMargins = drawn(badge, QSize(41, 31), QRect(0, 0, 41, 31));
-    keep(withMargins, "new_item_notification_margins");
+    QImage const withMargins = drawn(badge, QSize(41, 31), QStringLiteral("new_item_notification_margins"));
     EXPECT_EQ(census(withMargins).bounds.size(), size);
 }
 
@@ -236,8 +228,7 @@ TEST_F(NewItemNotificationTest, GrowingPillWithoutRoomInsideShowsOnlyTheBorderCo
     ASSERT_EQ(badge.size().height(), 2);
     ASSERT_GE(badge.size().width(), 2);
 
-    QImage const image = drawn(badge, QSize(21, 11), QRect(0, 0, 21, 11));
-    keep(image, "new_item_notification_growing_border_only");
+    QImage const image = drawn(badge, QSize(21, 11), QStringLiteral("new_item_notification_growing_border_only"));
     Census const c = census(image);
     EXPECT_GT(c.painted, 0);
     EXPECT_EQ(c.inner, 0);
@@ -246,8 +237,7 @@ TEST_F(NewItemNotificationTest, GrowingPillWithoutRoomInsideShowsOnlyTheBorderCo
     // Halfway the fill and the text are there.
     while (m_now < 1100)
         stepAt(m_now + 1);
-    QImage const half = drawn(badge, QSize(21, 11), QRect(0, 0, 21, 11));
-    keep(half, "new_item_notification_growing_half");
+    QImage const half = drawn(badge, QSize(21, 11), QStringLiteral("new_item_notification_growing_half"));
     EXPECT_GT(census(half).inner, 0);
 }
 
@@ -261,14 +251,12 @@ TEST_F(NewItemNotificationTest, EmptyTextShrinksToNothingAndThenDrawsNothing)
     badge.setNotificationText(QString());
     stepAt(m_now + 100);
     EXPECT_EQ(badge.size(), QSize(full.width() / 2, full.height() / 2));
-    QImage const shrinking = drawn(badge, QSize(41, 31), QRect(0, 0, 41, 31));
-    keep(shrinking, "new_item_notification_shrinking");
+    QImage const shrinking = drawn(badge, QSize(41, 31), QStringLiteral("new_item_notification_shrinking"));
     EXPECT_GT(census(shrinking).painted, 0);
 
     stepAt(m_now + 100);
     EXPECT_EQ(badge.size(), QSize(0, 0));
-    QImage const gone = drawn(badge, QSize(41, 31), QRect(0, 0, 41, 31));
-    keep(gone, "new_item_notification_empty");
+    QImage const gone = drawn(badge, QSize(41, 31), QStringLiteral("new_item_notification_empty"));
     EXPECT_EQ(census(gone).painted, 0);
 }
 
@@ -281,21 +269,15 @@ TEST_F(NewItemNotificationTest, DrawingIsClippedToTheRectangleAndToThePaintersCl
 
     // A rectangle narrower than the pill, in the middle of the canvas.
     QRect const rect(30, 0, 20, 30);
-    QImage const image = drawn(badge, QSize(80, 30), rect);
-    keep(image, "new_item_notification_clipped");
+    QImage const image = drawn(badge, QSize(80, 30), QStringLiteral("new_item_notification_clipped"), rect);
     Census const c = census(image);
     EXPECT_GT(c.painted, 0);
     EXPECT_TRUE(rect.contains(c.bounds)) << "painted outside the rectangle";
     EXPECT_GT(c.light, 0);
 
     // The painter's own clip is kept: the rectangle narrows it, it does not replace it.
-    QImage clipped(QSize(80, 30), QImage::Format_ARGB32);
-    clipped.fill(Qt::transparent);
-    {
-        QPainter painter(&clipped);
-        painter.setClipRect(QRect(0, 0, 40, 30));
-        badge.draw(&painter, rect);
-    }
+    QImage const clipped = drawn(badge, QSize(80, 30), QStringLiteral("new_item_notification_clipped_by_painter"), rect,
+                                 QRect(0, 0, 40, 30));
     EXPECT_TRUE(QRect(30, 0, 10, 30).contains(census(clipped).bounds));
 }
 

@@ -1,5 +1,5 @@
 #include "tests/support/test_main.h"
-#include "ui/helpers/animation/animation_manager.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/helpers/animation/number.h"
 
 #include <QSignalSpy>
@@ -10,28 +10,9 @@ VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
 
-using ui::helpers::animation::AnimationManager;
 using ui::helpers::animation::Number;
 
-// Stepped by the test on a clock of its own, as the animated colour's tests are.
-class AnimatedNumberTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ui::helpers::animation::initializeAnimationManager();
-        AnimationManager::instance()->setClock([this] { return m_now; });
-    }
-    void TearDown() override { ui::helpers::animation::deinitializeAnimationManager(); }
-
-    void stepAt(qint64 now)
-    {
-        m_now = now;
-        AnimationManager::instance()->step();
-    }
-
-    qint64 m_now = 1000;
-};
+using AnimatedNumberTest = test_support::SteppedAnimations;
 
 TEST_F(AnimatedNumberTest, MovesAtConstantSpeedAndLandsOnTheTarget)
 {
