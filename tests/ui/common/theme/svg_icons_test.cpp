@@ -13,11 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -118,6 +124,72 @@ void keep(QImage const& image, QString const& name)
     EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_THEME_PICTURES_FOLDER "/") + name + ".png"));
 }
 
+// A device that keeps, for each pixmap drawn on it, the pixmap's identity and pixel size: a new identity means the
+// icon rasterised again, the same one that it copied its last raster.
+class RasterSpy : public QPaintDevice
+{
+public:
+    struct Copy
+    {
+        qint64 key;
+        QSize pixels;
+    };
+
+    explicit RasterSpy(qreal ratio = 1.0) : m_ratio(ratio) {}
+    std::vector<Copy> const& copies() const { return m_engine.copies; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        if (metric == PdmDevicePixelRatioScaled)
+            return qRound(m_ratio * devicePixelRatioFScale());
+        if (metric == PdmDevicePixelRatio)
+            return qMax(1, int(m_ratio));
+        if (metric == PdmDepth)
+            return 32;
+        if (metric == PdmNumColors)
+            return INT_MAX;
+        // Sizes in pixels and millimetres, and resolutions: any plausible value serves.
+        return 96;
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        // With every feature the painter hands each pixmap over as it is, rather than a scaled copy of it.
+        Engine() : QPaintEngine(AllFeatures) {}
+        std::vector<Copy> copies;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(QPaintEngineState const&) override {}
+        Type type() const override { return User; }
+        void drawPixmap(QRectF const&, QPixmap const& pixmap, QRectF const&) override
+        {
+            copies.push_back({pixmap.cacheKey(), pixmap.size()});
+        }
+    };
+    qreal m_ratio;
+    mutable Engine m_engine;
+};
+
+// How many rasters the icon made over the drawings at the given sizes (pixmaps that no earlier drawing of the test
+// showed), and the pixel size of the last one.
+std::pair<std::size_t, QSize> rastersFor(SvgRenderer& renderer, RasterSpy& spy, std::vector<int> const& sizes,
+                                         std::set<qint64>& seen)
+{
+    std::size_t const before = spy.copies().size();
+    {
+        QPainter painter(&spy);
+        for (int size : sizes)
+            renderer.render(&painter, QRect(0, 0, size, size));
+    }
+    std::size_t rasters = 0;
+    for (std::size_t i = before; i < spy.copies().size(); ++i)
+        rasters += seen.insert(spy.copies()[i].key).second;
+    return {rasters, spy.copies().empty() ? QSize() : spy.copies().back().pixels};
+}
+
 } // namespace
 
 TEST(ThemeSvgRecolour, PlaceholdersTakeTheMapColourOfTheStateDrawn)
@@ -210,6 +282,34 @@ TEST(ThemeSvgRecolour, RenderStretchesOverTheRectangleAndSkipsEmptyOnes)
     }
     EXPECT_EQ(qAlpha(offset.pixel(1, 1)), 0);
     EXPECT_EQ(QColor(offset.pixel(17, 5)), (*map)["icons::normal"]);
+}
+
+TEST(ThemeSvgRaster, RastersAreRemadeOnlyForNewSizesColoursAndRatios)
+{
+    auto const map = std::make_shared<ColorMap>(groupColors(0));
+    IconFolder folder;
+    SvgRenderer renderer(folder.write("icon.svg", columns({"&icons&"})), map, VisualState::normal);
+    RasterSpy spy;
+    std::set<qint64> seen;
+    EXPECT_EQ(rastersFor(renderer, spy, {16, 16, 16}, seen).first, 1u);
+    EXPECT_EQ(rastersFor(renderer, spy, {24, 16, 24, 16}, seen).first, 4u);
+    // A colour change is only a flag: the next paint, at the same size, rasterises once.
+    map->changeColors(groupColors(30));
+    map->changeColors(groupColors(60));
+    EXPECT_EQ(rastersFor(renderer, spy, {16, 16}, seen).first, 1u);
+
+    // On a device of ratio 2 the raster has two pixels per unit; back on ratio 1 its logical size is twice the
+    // rectangle's, so it is made again.
+    RasterSpy sharp(2.0);
+    auto const atTwo = rastersFor(renderer, sharp, {16, 16}, seen);
+    EXPECT_EQ(atTwo.first, 1u);
+    EXPECT_EQ(atTwo.second, QSize(32, 32));
+    auto const atOne = rastersFor(renderer, spy, {16}, seen);
+    EXPECT_EQ(atOne.first, 1u);
+    EXPECT_EQ(atOne.second, QSize(16, 16));
+    // A ratio that leaves the rounded logical size alone keeps the raster.
+    RasterSpy nearlyOne(1.03);
+    EXPECT_EQ(rastersFor(renderer, nearlyOne, {16}, seen).first, 0u);
 }
 
 TEST(ThemeSvgFailures, MissingUnreadableAndInvalidFilesDrawNothing)
