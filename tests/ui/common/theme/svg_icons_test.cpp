@@ -6,6 +6,8 @@
 #include "ui/common/theme/svg/svg_visual_icon.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <climits>
 #include <memory>
@@ -63,39 +64,42 @@ QByteArray columns(QStringList const& fills)
     return svg + "</svg>";
 }
 
+// Icon files of a test, in a folder removed with it.
 class IconFolder
 {
 public:
-    QString write(QString const& name, QByteArray const& bytes)
+    QString path(QString const& name = QString()) const
     {
-        QString const path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return QDir(QString::fromStdString(m_folder.str())).filePath(name);
     }
-    QString path(QString const& name = QString()) const { return m_dir.filePath(name); }
+    QString write(QString const& name, QByteArray const& contents) const
+    {
+        EXPECT_TRUE(test_support::writeFile(path(name), contents)) << name.toStdString();
+        return path(name);
+    }
 
 private:
-    QTemporaryDir m_dir;
+    test_support::TempFolder m_folder;
 };
 
-QImage drawn(SvgRenderer& renderer, QSize size)
+// A transparent picture of the given size with what draw paints over its whole rectangle.
+template <typename Draw> QImage picture(QSize size, Draw&& draw)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderer.render(&painter, QRect(QPoint(), size));
+    draw(&painter, QRect(QPoint(), size));
     return image;
+}
+
+QImage drawn(SvgRenderer& renderer, QSize size)
+{
+    return picture(size, [&](QPainter* painter, QRect const& rect) { renderer.render(painter, rect); });
 }
 
 QImage drawn(SvgIconRenderer const& renderer, State const& state, QSize size)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRect(QPoint(), size), state);
-    return image;
+    return picture(size, [&](QPainter* painter, QRect const& rect) { renderer.render(painter, rect, state); });
 }
 
 bool blank(QImage const& image)
@@ -118,10 +122,11 @@ QSet<QRgb> opaqueColours(QImage const& image)
     return colours;
 }
 
+// Kept in the build tree for a look by eye.
 void keep(QImage const& image, QString const& name)
 {
-    QDir().mkpath(VZ_UI_THEME_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_THEME_PICTURES_FOLDER "/") + name + ".png"));
+    QDir const folder(VZ_UI_THEME_PICTURES_FOLDER);
+    EXPECT_TRUE(folder.mkpath(".") && image.save(folder.filePath(name + ".png"))) << name.toStdString();
 }
 
 // A device that keeps, for each pixmap drawn on it, the pixmap's identity and pixel size: a new identity means the
@@ -251,12 +256,8 @@ TEST(ThemeSvgRecolour, AColourChangeRedrawsAtTheNextPaintEvenAtTheSameSize)
     EXPECT_EQ(QColor(after.pixel(1, 1)), (*map)["icons::pressed"]);
     // renderF draws the document, which follows the change as well.
     map->changeColors(groupColors(50));
-    QImage image(16, 4, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        renderer.renderF(&painter, QRectF(0, 0, 16, 4));
-    }
+    QImage const image =
+        picture(QSize(16, 4), [&](QPainter* painter, QRect const& rect) { renderer.renderF(painter, QRectF(rect)); });
     EXPECT_EQ(QColor(image.pixel(1, 1)), (*map)["icons::pressed"]);
 }
 
@@ -274,12 +275,8 @@ TEST(ThemeSvgRecolour, RenderStretchesOverTheRectangleAndSkipsEmptyOnes)
     EXPECT_TRUE(blank(drawn(renderer, QSize(0, 16))));
     EXPECT_EQ(QColor(drawn(renderer, QSize(16, 4)).pixel(1, 1)), (*map)["icons::normal"]);
     // Drawn at an offset, the raster lands at the rectangle's corner.
-    QImage offset(32, 8, QImage::Format_ARGB32);
-    offset.fill(Qt::transparent);
-    {
-        QPainter painter(&offset);
-        renderer.render(&painter, QRect(16, 4, 16, 4));
-    }
+    QImage const offset =
+        picture(QSize(32, 8), [&](QPainter* painter, QRect const&) { renderer.render(painter, QRect(16, 4, 16, 4)); });
     EXPECT_EQ(qAlpha(offset.pixel(1, 1)), 0);
     EXPECT_EQ(QColor(offset.pixel(17, 5)), (*map)["icons::normal"]);
 }
