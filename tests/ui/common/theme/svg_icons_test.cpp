@@ -227,17 +227,26 @@ TEST(ThemeSvgRecolour, PlaceholdersTakeTheMapColourOfTheStateDrawn)
 
 TEST(ThemeSvgRecolour, TextThatIsNoPlaceholderStaysAsWritten)
 {
-    auto const map = std::make_shared<ColorMap>(groupColors(0));
+    // The map knows these texts as keys, so any of them taken for a placeholder would become a colour.
+    QMap<QString, QColor> colors = groupColors(0);
+    colors.insert("Icons", QColor("#ff0000"));
+    colors.insert("icons2", QColor("#ff0000"));
+    colors.insert("green", QColor("#ff0000"));
+    auto const map = std::make_shared<ColorMap>(colors);
     IconFolder folder;
-    // Text between ampersands in a comment is only left alone when it holds nothing but lower-case letters,
-    // colons and hyphens; an entity reference ends with a semicolon and is no placeholder either.
-    QByteArray const svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"4\">"
-                           "<!-- &Icons& &icons2& -->"
-                           "<rect width=\"4\" height=\"4\" fill=\"#00ff00\"/><!-- &amp; -->"
+    // An ampersand left in an attribute is no well-formed XML: such a document draws nothing at all.
+    for (char const* text : {"&Icons&", "&icons2&"}) {
+        SCOPED_TRACE(text);
+        SvgRenderer renderer(folder.write("plain.svg", columns({text})), map, VisualState::normal);
+        EXPECT_TRUE(blank(drawn(renderer, QSize(16, 4))));
+    }
+    // An entity reference ends with a semicolon and is the XML reader's to expand.
+    QByteArray const svg = "<!DOCTYPE svg [<!ENTITY green \"#00ff00\">]>"
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"4\">"
+                           "<rect width=\"4\" height=\"4\" fill=\"&green;\"/>"
                            "<rect x=\"4\" width=\"4\" height=\"4\" fill=\"&icons&\"/></svg>";
-    SvgRenderer renderer(folder.write("mixed.svg", svg), map, VisualState::hover);
+    SvgRenderer renderer(folder.write("entity.svg", svg), map, VisualState::hover);
     QImage const image = drawn(renderer, QSize(8, 4));
-    // Had either comment been touched wrongly, the document would not parse and nothing would be drawn.
     EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
     EXPECT_EQ(QColor(image.pixel(5, 1)), (*map)["icons::hover"]);
 }
