@@ -28,7 +28,6 @@
 
 VZ_USE_TEST_MAIN(gui_application);
 
-using test_support::LogRecord;
 using ui::common::State;
 using ui::common::VisualState;
 using ui::common::theme::ColorMap;
