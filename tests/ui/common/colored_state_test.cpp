@@ -1,4 +1,5 @@
 #include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/common/color_table.h"
 #include "ui/common/colored_state.h"
 #include "ui/common/state.h"
@@ -17,32 +18,21 @@ using ui::common::ColoredState;
 using ui::common::ColorTable;
 using ui::common::State;
 using ui::common::VisualState;
-using ui::helpers::animation::AnimationManager;
 
 State const normalState(0, VisualState::normal);
 State const hoverState(0, VisualState::hover);
 State const pressedState(0, VisualState::pressed);
 
-// The animation runs on the test's clock and is stepped by the test; the event loop never runs, so the real
-// 20 ms timer never fires.
-class ColoredStateTest : public ::testing::Test
+class ColoredStateTest : public test_support::SteppedAnimations
 {
 protected:
     void SetUp() override
     {
-        ui::helpers::animation::initializeAnimationManager();
-        AnimationManager::instance()->setClock([this] { return m_now; });
+        SteppedAnimations::SetUp();
+        m_now = 5000;
         m_state.setTable(ColorTable(QColor(0, 0, 0), QColor(200, 100, 0), QColor(0, 0, 200), QColor(90, 90, 90)));
     }
-    void TearDown() override { ui::helpers::animation::deinitializeAnimationManager(); }
 
-    void stepAt(qint64 now)
-    {
-        m_now = now;
-        AnimationManager::instance()->step();
-    }
-
-    qint64 m_now = 5000;
     ColoredState m_state;
 };
 

@@ -1,4 +1,5 @@
 #include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/animation/color.h"
 
@@ -13,26 +14,10 @@ namespace {
 using ui::helpers::animation::AnimationManager;
 using ui::helpers::animation::Color;
 
-// The animations run on a clock the test moves and are stepped by the test, not by the 20 ms timer: the event
-// loop never runs here, so the timer never fires.
-class AnimatedColorTest : public ::testing::Test
+class AnimatedColorTest : public test_support::SteppedAnimations
 {
 protected:
-    void SetUp() override
-    {
-        ui::helpers::animation::initializeAnimationManager();
-        manager()->setClock([this] { return m_now; });
-    }
-    void TearDown() override { ui::helpers::animation::deinitializeAnimationManager(); }
-
     static AnimationManager* manager() { return AnimationManager::instance(); }
-    void stepAt(qint64 now)
-    {
-        m_now = now;
-        manager()->step();
-    }
-
-    qint64 m_now = 1000;
 };
 
 TEST_F(AnimatedColorTest, ChannelsMoveLinearlyToTheTarget)
