@@ -182,8 +182,8 @@ public:
             if (!box)
                 continue;
             int const id = box->id();
-            // A box without a store object has id -1, which the unset ids share.
-            box->setActive(id >= 0 && (id == liveBoxId || id == outgoingBoxId || id == previewBoxId || id == overlay));
+            box->setActive(matches(id, liveBoxId) || matches(id, outgoingBoxId) || matches(id, previewBoxId) ||
+                           matches(id, overlay));
         }
     }
 
