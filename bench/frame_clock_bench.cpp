@@ -5,6 +5,7 @@
 //
 // A negative deviation is an early wake-up; the timer may end up to 0.1 ms early by design.
 
+#include "bench/percentile.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
 
 #include <algorithm>
@@ -50,11 +51,6 @@ void run(int fps, double seconds, double workMs)
         deviation.push_back(microseconds(Clock::now() - tick - period));
     }
 
-    auto percentile = [](std::vector<double> values, double p) {
-        std::sort(values.begin(), values.end());
-        std::size_t const index = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-        return values[index];
-    };
     double meanInterval = 0;
     for (double v : interval) {
         meanInterval += v;
@@ -66,8 +62,8 @@ void run(int fps, double seconds, double workMs)
     std::printf("%3d fps  %5d frames  period %9.1f us  mean interval %9.1f us\n", fps, frames,
                 std::chrono::duration<double, std::micro>(period).count(), meanInterval);
     std::printf("         wake-up deviation us: min %8.1f  median %8.1f  p99 %8.1f  max %8.1f  early>0.1ms %ld\n",
-                percentile(deviation, 0.0), percentile(deviation, 0.5), percentile(deviation, 0.99),
-                percentile(deviation, 1.0), earlyBeyondTenth);
+                bench::percentile(deviation, 0.0), bench::percentile(deviation, 0.5),
+                bench::percentile(deviation, 0.99), bench::percentile(deviation, 1.0), earlyBeyondTenth);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // A plain timing program, like the frame clock's. Its settings store and native settings live in a temporary folder,
 // never in the user's own.
 
+#include "bench/percentile.h"
 #include "core/core/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/media/image_sample.h"
@@ -187,14 +188,6 @@ bool buildScene(core::video::Core& engine, QStringList const& pictures)
     return ready();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 void measure(core::video::Core& engine, Consumer& consumer, int fps, double seconds)
 {
     double const memoryBefore = residentMegabytes();
@@ -228,11 +221,13 @@ void measure(core::video::Core& engine, Consumer& consumer, int fps, double seco
                 threadCpu.push_back(double(arrivals[i].threadCpuUs - arrivals[i - 1].threadCpuUs) / 1000.0);
         }
         std::printf("         lateness against the slot ms: p50 %7.2f  p99 %7.2f  max %7.2f\n",
-                    percentile(lateness, 0.5), percentile(lateness, 0.99), percentile(lateness, 1.0));
+                    bench::percentile(lateness, 0.5), bench::percentile(lateness, 0.99),
+                    bench::percentile(lateness, 1.0));
         std::printf("         arrival after its own start stamp ms: p50 %7.2f  p99 %7.2f  max %7.2f\n",
-                    percentile(afterStart, 0.5), percentile(afterStart, 0.99), percentile(afterStart, 1.0));
+                    bench::percentile(afterStart, 0.5), bench::percentile(afterStart, 0.99),
+                    bench::percentile(afterStart, 1.0));
         std::printf("         video thread CPU per frame ms: p50 %7.2f  p99 %7.2f;  process CPU per frame ms %7.2f\n",
-                    percentile(threadCpu, 0.5), percentile(threadCpu, 0.99),
+                    bench::percentile(threadCpu, 0.5), bench::percentile(threadCpu, 0.99),
                     double(processSpent) / 1000.0 / double(arrivals.size()));
     } else {
         std::printf("         too few frames to measure: the box collection composed nothing\n");
