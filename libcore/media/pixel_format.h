@@ -101,8 +101,8 @@ Codec codecByName(QString const& name);
 int comparePriority(Codec lhs, Codec rhs);
 
 // Media error values of capture, recording and the movie and audio readers. Most come from the platform media
-// framework's error codes (AVErrorCodeToMediaError); InvalidOutputFilePath is set by the recorder itself. The
-// values 6 to 9 and 23 are not used.
+// framework's error codes (AVErrorCodeToMediaError); InvalidOutputFilePath is set by the recorder itself and
+// Timeout by a camera hub whose connection never answers. The values 6 to 9 are not used.
 enum class Error : std::int32_t
 {
     NoError = 0,
@@ -124,6 +124,7 @@ enum class Error : std::int32_t
     EncoderTemporarilyUnavailable = 20,
     DecoderTemporarilyUnavailable = 21,
     InvalidOutputFileExtension = 22,
+    Timeout = 23,
     NotAuthorizedToUseDevice = 24,
     Unknown = 25,
 };

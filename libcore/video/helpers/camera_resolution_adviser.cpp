@@ -7,15 +7,6 @@
 #include <cstdlib>
 #include <limits>
 
-namespace core::media::camera {
-
-int ResolutionAdviser::chooseResolution(QString const&, QVector<QSize> const&)
-{
-    return 0;
-}
-
-} // namespace core::media::camera
-
 namespace core::video::helpers {
 
 int findResolution(QSize const& size, QVector<QSize> const& sizes)
