@@ -22,8 +22,8 @@ constexpr int kFallbackHeight = 240;
 
 QString fourCharacters(platform::media::FourCC code)
 {
-    return QString::asprintf("%c%c%c%c", char((code >> 24) & 0xff), char((code >> 16) & 0xff),
-                             char((code >> 8) & 0xff), char(code & 0xff));
+    return QString::asprintf("%c%c%c%c", char((code >> 24) & 0xff), char((code >> 16) & 0xff), char((code >> 8) & 0xff),
+                             char(code & 0xff));
 }
 
 QString timeText(MediaTime const& time)
@@ -91,9 +91,8 @@ void MediaTypeDesc::setFrameRate(double fps)
     if (!deviceFormat || deviceFormat->videoSupportedFrameRateRanges.empty())
         return;
     std::vector<FrameRateRange> ranges = deviceFormat->videoSupportedFrameRateRanges;
-    std::stable_sort(ranges.begin(), ranges.end(), [](FrameRateRange const& a, FrameRateRange const& b) {
-        return a.maxFrameRate > b.maxFrameRate;
-    });
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](FrameRateRange const& a, FrameRateRange const& b) { return a.maxFrameRate > b.maxFrameRate; });
     FrameRateRange const* chosen = nullptr;
     for (FrameRateRange const& range : ranges) {
         if (CameraFormatHelpers::sameOrGreaterFps(fps, range.minFrameRate) &&
@@ -165,8 +164,8 @@ QString MediaTypeDesc::description() const
 
 std::int32_t performancePreferenceIndex(PixelFormat format)
 {
-    static std::array<PixelFormat, 7> const preference = {PixelFormat::I420, PixelFormat::VUY2, PixelFormat::YUY2,
-                                                          PixelFormat::UYVY, PixelFormat::MJPG, PixelFormat::RGB24,
+    static std::array<PixelFormat, 7> const preference = {PixelFormat::I420,  PixelFormat::VUY2, PixelFormat::YUY2,
+                                                          PixelFormat::UYVY,  PixelFormat::MJPG, PixelFormat::RGB24,
                                                           PixelFormat::ARGB32};
     auto const found = std::find(preference.begin(), preference.end(), format);
     return found == preference.end() ? INT_MAX : std::int32_t(found - preference.begin());
@@ -198,8 +197,8 @@ void orderTypesByPerformanceRespectingFrameRate(std::vector<MediaTypeDesc>& type
         type.preferenceIndex = performancePreferenceIndex(type.pixelFormat());
     auto runStart = types.begin();
     while (runStart != types.end()) {
-        auto runEnd = std::find_if(runStart, types.end(),
-                                   [&](MediaTypeDesc const& type) { return key(type) != key(*runStart); });
+        auto runEnd =
+            std::find_if(runStart, types.end(), [&](MediaTypeDesc const& type) { return key(type) != key(*runStart); });
         std::stable_sort(runStart, runEnd, [](MediaTypeDesc const& a, MediaTypeDesc const& b) {
             return a.preferenceIndex < b.preferenceIndex;
         });
