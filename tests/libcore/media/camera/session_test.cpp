@@ -114,14 +114,16 @@ TEST_F(CameraSessionTest, AutomaticFormatChoice)
          MediaTime::make(1, 60),
          MediaTime::make(1, 1),
          PixelFormat::ARGB32},
-        {"5 wanted, 15 the slowest: the slowest format at its own lowest rate",
-         {deviceFormat(V4L2_PIX_FMT_YUYV, 640, 480, {{30, 30}, {15, 15}}), deviceFormat(V4L2_PIX_FMT_NV12, 640, 480, {{30, 30}})},
+        {"5 wanted, 15 the slowest: the formats as slow as the slowest, each at its own lowest rate",
+         {deviceFormat(V4L2_PIX_FMT_UYVY, 640, 480, {{30, 30}, {20, 20}}),
+          deviceFormat(V4L2_PIX_FMT_NV12, 640, 480, {{60, 60}, {15, 15}}),
+          deviceFormat(V4L2_PIX_FMT_YUYV, 640, 480, {{30, 30}, {15, 15}})},
          5,
          false,
          false,
          vga,
          15.0,
-         PixelFormat::YUY2,
+         PixelFormat::NV12,
          MediaTime::make(1, 15),
          MediaTime::make(1, 15),
          PixelFormat::ARGB32},
@@ -249,7 +251,7 @@ TEST_F(CameraSessionTest, RequestedFormat)
                                    deviceFormat(V4L2_PIX_FMT_YUYV, 1280, 720, {{1, 10}})});
     {
         TestCamera camera;
-        CameraFormatInfo const wanted = askFor(QSize(640, 480), 25.0, PixelFormat::YUY2, false);
+        CameraFormatInfo const wanted = askFor(QSize(640, 480), 30.0, PixelFormat::YUY2, false);
         Session session("Requested Camera", &camera, wanted, 30);
         auto const reported = camera.read([&] { return camera.formats; });
         ASSERT_EQ(reported.size(), 1u);
@@ -274,8 +276,8 @@ TEST_F(CameraSessionTest, RequestedFormat)
         EXPECT_DOUBLE_EQ(reported[0].fps, 10.0) << "the only format of that size, at its top";
         EXPECT_TRUE(camera.read([&] { return camera.failures.empty(); })) << "an unmet request is no error";
         EXPECT_EQ(camera.read([&] { return camera.compatibilityReports.size(); }), 2u) << "listed by both steps";
-        EXPECT_EQ(test_support::countText(
-                      records, "Selected format not supported by camera. Try select other camera format."),
+        EXPECT_EQ(test_support::countText(records,
+                                          "Selected format not supported by camera. Try select other camera format."),
                   1u);
         // The resolutions offered, sorted by width.
         auto const asked = camera.read([&] { return camera.sizesAsked; });
@@ -332,8 +334,7 @@ TEST_F(CameraSessionTest, FormatChoiceLogLines)
     EXPECT_TRUE(has("CAMERA SELECTED: "));
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](test_support::LogRecord const& record) {
         return record.text.find("(1280x720), min fps:1, max fps:60, min frame dur:1/60, max frame dur:1/1, "
-                                "selected minFrameDuration 1/60, selected maxFrameDuration 1/1") !=
-               std::string::npos;
+                                "selected minFrameDuration 1/60, selected maxFrameDuration 1/1") != std::string::npos;
     }));
     EXPECT_TRUE(has("Device format locked (exclusive)"));
     EXPECT_TRUE(has("Set preset: AVCaptureSessionPreset1920x1080"));
@@ -349,9 +350,8 @@ TEST_F(CameraSessionTest, RefusedConfigurationLock)
     addCamera("Locked Camera", {deviceFormat(V4L2_PIX_FMT_YUYV, 640, 480, {{1, 30}})});
     ASSERT_TRUE(synthetic::setRefuseLock("session-test-camera", true));
     TestCamera camera;
-    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
-        Session session("Locked Camera", &camera, askFor(QSize(640, 480), 30.0, PixelFormat::YUY2), 30);
-    });
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy(
+        [&] { Session session("Locked Camera", &camera, askFor(QSize(640, 480), 30.0, PixelFormat::YUY2), 30); });
     EXPECT_EQ(camera.read([&] { return camera.failures; }),
               (std::vector<Error>{Error::DeviceNotConnected, Error::DeviceNotConnected}))
         << "once for the request, once for the automatic choice";
