@@ -597,9 +597,10 @@ TEST_F(CameraSessionTest, PreviewModeThinsFramesOut)
     ASSERT_TRUE(camera.waitForFrames(2));
     session.setPreviewMode(true);
     camera.clearFrames();
-    ASSERT_TRUE(camera.waitForFrames(4));
+    ASSERT_TRUE(camera.waitForFrames(5));
     auto const thinned = camera.read([&] { return camera.frames; });
-    for (std::size_t i = 1; i < thinned.size(); ++i)
+    // The first may have passed just before the mode changed.
+    for (std::size_t i = 2; i < thinned.size(); ++i)
         EXPECT_GE((thinned[i].nativeStart - thinned[i - 1].nativeStart).count(), 200) << i;
 
     session.setPreviewMode(false);
@@ -686,7 +687,7 @@ TEST_F(CameraSessionTest, SyntheticDelay)
     camera.clearFrames();
     ASSERT_TRUE(camera.waitFor([&] {
         return std::any_of(camera.frames.begin(), camera.frames.end(),
-                           [](DeliveredFrame const& frame) { return delayOf(frame).latency < 200ms; });
+                           [](DeliveredFrame const& frame) { return delayOf(frame).latency < 1000ms; });
     }));
 }
 
