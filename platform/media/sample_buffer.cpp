@@ -3,6 +3,8 @@
 #include "platform/media/block_buffer.h"
 #include "platform/media/pixel_buffer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -69,6 +71,58 @@ SampleBuffer* SampleBuffer::createForBlockBuffer(BlockBuffer* bytes, VideoFormat
     impl->format = format;
     impl->presentationTime = presentationTime;
     return new SampleBuffer(std::move(impl));
+}
+
+namespace {
+
+// Copies the rows each plane takes, whatever padding either buffer has. Both buffers are locked.
+void copyPixels(PixelBuffer const& from, PixelBuffer& to)
+{
+    FourCC const format = from.pixelFormat();
+    std::size_t const planes = std::max<std::size_t>(1, from.planeCount());
+    for (std::size_t plane = 0; plane < planes; ++plane) {
+        PlaneGeometry geometry;
+        if (!planeGeometry(format, from.width(), from.height(), plane, &geometry))
+            return;
+        bool const packed = from.planeCount() == 0;
+        std::uint8_t const* source = packed ? from.baseAddress() : from.baseAddressOfPlane(plane);
+        std::uint8_t* target = packed ? to.baseAddress() : to.baseAddressOfPlane(plane);
+        std::size_t const sourceStride = packed ? from.bytesPerRow() : from.bytesPerRowOfPlane(plane);
+        std::size_t const targetStride = packed ? to.bytesPerRow() : to.bytesPerRowOfPlane(plane);
+        for (int row = 0; row < geometry.height; ++row)
+            std::memcpy(target + row * targetStride, source + row * sourceStride, geometry.minBytesPerRow);
+    }
+}
+
+} // namespace
+
+SampleBuffer* SampleBuffer::createCopy(SampleBuffer const& source)
+{
+    if (PixelBuffer* const pixels = source.pixelBuffer()) {
+        Ref<PixelBuffer> copy =
+            Ref<PixelBuffer>::adopt(PixelBuffer::create(pixels->pixelFormat(), pixels->width(), pixels->height()));
+        if (!pixels->lockBaseAddress(PixelBuffer::LockMode::ReadOnly))
+            return nullptr;
+        copy->lockBaseAddress(PixelBuffer::LockMode::ReadWrite);
+        copyPixels(*pixels, *copy.get());
+        copy->unlockBaseAddress(PixelBuffer::LockMode::ReadWrite);
+        pixels->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
+        return createForPixelBuffer(copy.get(), source.presentationTimeStamp());
+    }
+    if (BlockBuffer* const bytes = source.blockBuffer()) {
+        Ref<BlockBuffer> copy = Ref<BlockBuffer>::adopt(BlockBuffer::create(bytes->dataLength()));
+        std::uint8_t* const target = copy->dataPointer(0, nullptr);
+        for (std::size_t offset = 0; offset < bytes->dataLength();) {
+            std::size_t length = 0;
+            std::uint8_t const* const block = bytes->dataPointer(offset, &length);
+            if (!block || length == 0)
+                break;
+            std::memcpy(target + offset, block, length);
+            offset += length;
+        }
+        return createForBlockBuffer(copy.get(), source.formatDescription(), source.presentationTimeStamp());
+    }
+    return createWithoutData(source.formatDescription(), source.presentationTimeStamp());
 }
 
 SampleBuffer* SampleBuffer::createWithoutData(VideoFormatDescription const& format, MediaTime presentationTime)

@@ -34,6 +34,10 @@ public:
                                               MediaTime presentationTime);
     // A frame without data. Throws std::invalid_argument for a size below 1 x 1 or an unknown subtype.
     static SampleBuffer* createWithoutData(VideoFormatDescription const& format, MediaTime presentationTime);
+    // The same frame in memory of its own: same format, time and bytes, so the source's buffer (a capture buffer
+    // lent by a device, say) can go back at once. Null when the source's pixels cannot be locked now; throws
+    // std::runtime_error when the memory cannot be had.
+    static SampleBuffer* createCopy(SampleBuffer const& source);
 
     // The buffers are the sample buffer's: a caller that keeps one past the sample buffer retains it.
     PixelBuffer* pixelBuffer() const;

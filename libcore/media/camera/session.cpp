@@ -318,13 +318,26 @@ void Session::Impl::tearDown()
 
 void Session::Impl::receiveSample(platform::media::SampleBuffer* sample)
 {
-    auto wrapper = std::make_shared<CMSampleBufferWrapper>(sample);
     std::shared_lock<std::shared_mutex> lock(delayLock);
     if (delayer) {
+        // The delay holds up to two seconds of frames, far more than the device's ring of capture buffers: held
+        // there, they would starve the device and the delayed picture would stutter. A delayed frame is a copy,
+        // and the capture buffer goes back at once.
+        platform::media::SampleBuffer* copy = nullptr;
+        try {
+            copy = platform::media::SampleBuffer::createCopy(*sample);
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, kModule) << "Delayed frame dropped: " << error.what();
+        }
+        if (!copy)
+            return;
+        auto wrapper = std::make_shared<CMSampleBufferWrapper>(copy);
+        copy->release();
         // A frame the delayer refuses (queue full, stopping) is dropped.
         delayer->delayFrame(wrapper);
         return;
     }
+    auto wrapper = std::make_shared<CMSampleBufferWrapper>(sample);
     if (previewLimiter.take(wrapper->startTimestamp()))
         processSample(wrapper, 0ms);
 }

@@ -190,4 +190,70 @@ TEST(SampleBuffer, AFrameWithoutDataStillNeedsAFormat)
                  std::invalid_argument);
 }
 
+// A copy owns its bytes: the lent buffer goes back to its owner while the copy lives, and every plane row reads
+// the same whatever padding the source had.
+TEST(SampleBuffer, ACopyHoldsTheSameFrameInMemoryOfItsOwn)
+{
+    int const width = 6, height = 4;
+    std::size_t const lumaStride = 8, chromaStride = 10; // padded beyond the 6 bytes a row takes
+    std::vector<std::uint8_t> lent(lumaStride * height + chromaStride * height / 2);
+    for (std::size_t i = 0; i < lent.size(); ++i)
+        lent[i] = std::uint8_t(i * 7 + 1);
+    int released = 0;
+    bool reachable = true;
+    PixelBuffer::Memory memory;
+    memory.data = lent.data();
+    memory.byteCount = lent.size();
+    memory.release = [&] { ++released; };
+    memory.lock = [&] { return reachable; };
+    auto pixels = Ref<PixelBuffer>::adopt(PixelBuffer::createWithMemory(
+        pixel_format::NV12, width, height, {{0, lumaStride}, {lumaStride * height, chromaStride}}, memory));
+    MediaTime const time = MediaTime::make(1001, 30000);
+    auto source = Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels.get(), time));
+    pixels = Ref<PixelBuffer>();
+
+    auto copy = Ref<SampleBuffer>::adopt(SampleBuffer::createCopy(*source.get()));
+    ASSERT_TRUE(copy);
+    source = Ref<SampleBuffer>();
+    EXPECT_EQ(released, 1) << "the lent memory went back while the copy lives";
+    EXPECT_EQ(copy->presentationTimeStamp().value, 1001);
+    EXPECT_EQ(copy->presentationTimeStamp().timescale, 30000);
+    PixelBuffer* const copied = copy->pixelBuffer();
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(copied->lockBaseAddress(PixelBuffer::LockMode::ReadOnly));
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            EXPECT_EQ(copied->baseAddressOfPlane(0)[row * copied->bytesPerRowOfPlane(0) + x],
+                      lent[row * lumaStride + x]);
+    for (int row = 0; row < height / 2; ++row)
+        for (int x = 0; x < width; ++x)
+            EXPECT_EQ(copied->baseAddressOfPlane(1)[row * copied->bytesPerRowOfPlane(1) + x],
+                      lent[lumaStride * height + row * chromaStride + x]);
+    copied->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
+
+    // Pixels that cannot be reached now give no copy, and no lock is left behind.
+    released = 0;
+    auto again = Ref<PixelBuffer>::adopt(PixelBuffer::createWithMemory(
+        pixel_format::NV12, width, height, {{0, lumaStride}, {lumaStride * height, chromaStride}}, memory));
+    auto unreachable = Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(again.get(), time));
+    reachable = false;
+    EXPECT_EQ(SampleBuffer::createCopy(*unreachable.get()), nullptr);
+    EXPECT_FALSE(again->isLocked());
+
+    // Compressed bytes in several blocks come out as one block with the same bytes.
+    std::vector<std::uint8_t> first{1, 2, 3}, second{4, 5};
+    auto bytes = Ref<BlockBuffer>::adopt(
+        BlockBuffer::createWithSegments({{first.data(), first.size(), {}}, {second.data(), second.size(), {}}}));
+    VideoFormatDescription const jpeg{codec_format::JPEGOpenDML, 16, 16};
+    auto compressed = Ref<SampleBuffer>::adopt(SampleBuffer::createForBlockBuffer(bytes.get(), jpeg, time));
+    auto compressedCopy = Ref<SampleBuffer>::adopt(SampleBuffer::createCopy(*compressed.get()));
+    ASSERT_TRUE(compressedCopy && compressedCopy->blockBuffer());
+    EXPECT_NE(compressedCopy->blockBuffer(), bytes.get());
+    std::size_t length = 0;
+    std::uint8_t const* data = compressedCopy->blockBuffer()->dataPointer(0, &length);
+    ASSERT_EQ(length, 5u);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + 5), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(compressedCopy->formatDescription().mediaSubtype, codec_format::JPEGOpenDML);
+}
+
 } // namespace

@@ -691,6 +691,24 @@ TEST_F(CameraSessionTest, SyntheticDelay)
     }));
 }
 
+// Two seconds of delay hold far more frames than the device has capture buffers: the delayed frames are copies,
+// so the device keeps its pace instead of waiting for buffers that come back only after the delay.
+TEST_F(CameraSessionTest, TheLongestDelayKeepsTheFrameRate)
+{
+    addCamera("Paced Camera", {deviceFormat(V4L2_PIX_FMT_YUYV, 320, 240, {{30, 30}})});
+    TestCamera camera;
+    Session session("Paced Camera", &camera, CameraFormatInfo(), 30);
+    ASSERT_TRUE(camera.waitForFrames(2));
+    session.setSyntheticVideoDelay(2000ms);
+    ASSERT_TRUE(nextFrameDelayedBy(camera, 1990ms));
+    camera.clearFrames();
+    ASSERT_TRUE(camera.waitForFrames(20, 10000ms));
+    auto const frames = camera.read([&] { return camera.frames; });
+    // 20 frames at 30 a second were captured within about 0.65 s; starved of buffers the device managed some 8 a
+    // second, 2.5 s for the same 20.
+    EXPECT_LT((frames[19].nativeStart - frames[0].nativeStart).count(), 1500);
+}
+
 // A device without frame rates reports 0 fps; a synthetic delay must still let its frames through.
 TEST_F(CameraSessionTest, SyntheticDelayWithoutFrameRate)
 {
