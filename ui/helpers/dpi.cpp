@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSize>
 
 namespace ui::helpers {
 
@@ -53,6 +54,22 @@ double considerDpiX(double value)
 double considerDpiY(double value)
 {
     return screenDpi().y * value / 72.0;
+}
+
+QSize considerDpi(QSize const& size)
+{
+    return QSize(considerDpiX(size.width()), considerDpiY(size.height()));
+}
+
+double devicePixelRatio()
+{
+    static double const ratio = [] {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return 1.0;
+        QScreen const* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->devicePixelRatio() : 1.0;
+    }();
+    return ratio;
 }
 
 } // namespace ui::helpers

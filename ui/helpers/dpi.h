@@ -1,5 +1,7 @@
 #pragma once
 
+class QSize;
+
 namespace ui::helpers {
 
 // Design points to device-independent pixels through the primary screen's logical DPI, read at the first call
@@ -9,5 +11,10 @@ int considerDpiX(int value);
 int considerDpiY(int value);
 double considerDpiX(double value);
 double considerDpiY(double value);
+// The width as considerDpiX and the height as considerDpiY, both in integers.
+QSize considerDpi(QSize const& size);
+
+// The primary screen's device pixel ratio, read at the first call and kept for the process; 1 without a screen.
+double devicePixelRatio();
 
 } // namespace ui::helpers

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSize>
+
 VZ_USE_TEST_MAIN(gui_application);
 
 using ui::helpers::considerDpiX;
@@ -29,4 +33,13 @@ TEST(ConsiderDpi, IntegerAndFloatingFormsAt96)
     }
     EXPECT_DOUBLE_EQ(considerDpiX(0.9), 1.2);
     EXPECT_DOUBLE_EQ(considerDpiY(-0.75), -1.0);
+}
+
+TEST(ConsiderDpi, SizesTakeEachAxisInIntegersAndTheRatioIsTheScreens)
+{
+    EXPECT_EQ(ui::helpers::considerDpi(QSize(18, 5)), QSize(24, 6));
+    EXPECT_EQ(ui::helpers::considerDpi(QSize(-1, -1)), QSize(-1, -1));
+    // The offscreen screen has no high-density mode.
+    EXPECT_DOUBLE_EQ(ui::helpers::devicePixelRatio(), QGuiApplication::primaryScreen()->devicePixelRatio());
+    EXPECT_DOUBLE_EQ(ui::helpers::devicePixelRatio(), 1.0);
 }
