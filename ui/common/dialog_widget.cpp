@@ -56,14 +56,15 @@ DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetInd
         setGraphicsEffect(corners);
     }
     if (theme::ThemeManager* const manager = ui::common::themeManager())
-        connect(manager, &theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
+        connect(
+            manager, &theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
     connect(&d->autoCloseTimer, &QTimer::timeout, this, [this] { reject(); });
     update();
 }
 
 DialogWidget::~DialogWidget() = default;
 
-int DialogWidget::show(Host host, int autoCloseSec)
+int DialogWidget::showThrough(Host host, int autoCloseSec)
 {
     if (!ui::app())
         return QDialog::Rejected;
@@ -81,7 +82,7 @@ int DialogWidget::show(Host host, int autoCloseSec)
 
 int DialogWidget::showDialog(int autoCloseSec)
 {
-    return show(Host::chosen, autoCloseSec);
+    return showThrough(Host::chosen, autoCloseSec);
 }
 
 int DialogWidget::showDialog(DialogWidget* dialog, int autoCloseSec)
@@ -91,13 +92,13 @@ int DialogWidget::showDialog(DialogWidget* dialog, int autoCloseSec)
 
 int DialogWidget::showInMainWindow(int autoCloseSec)
 {
-    return show(Host::mainWindow, autoCloseSec);
+    return showThrough(Host::mainWindow, autoCloseSec);
 }
 
 int DialogWidget::showInMainWindow(DialogWidgetIndents const& indents, int autoCloseSec)
 {
     d->indents = indents;
-    return show(Host::mainWindow, autoCloseSec);
+    return showThrough(Host::mainWindow, autoCloseSec);
 }
 
 void DialogWidget::accept()

@@ -68,7 +68,7 @@ private:
         chosen,
         mainWindow,
     };
-    int show(Host host, int autoCloseSec);
+    int showThrough(Host host, int autoCloseSec);
 
     class Impl;
     std::unique_ptr<Impl> d;

@@ -10,8 +10,7 @@ struct DialogWidgetIndents
 
     DialogWidgetIndents() = default;
     DialogWidgetIndents(int right, int left, int top, int bottom) : right(right), left(left), top(top), bottom(bottom)
-    {
-    }
+    {}
 
     int right = notSet;
     int left = notSet;

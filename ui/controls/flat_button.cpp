@@ -21,8 +21,8 @@ FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std
 {
     d->style = style;
     if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
-        connect(manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { update(); },
-                Qt::QueuedConnection);
+        connect(
+            manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 FlatButton::~FlatButton() = default;
@@ -65,7 +65,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     auto const theme = ui::common::currentTheme();
     if (!theme)
         return;
-    VisualState const visual = !isEnabled() ? VisualState::disabled
+    VisualState const visual = !isEnabled()  ? VisualState::disabled
                                : isPressed() ? VisualState::pressed
                                : isHovered() ? VisualState::hover
                                              : VisualState::normal;

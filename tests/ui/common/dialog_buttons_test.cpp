@@ -28,6 +28,7 @@ using ui::controls::FlatButton;
 class Translator : public QTranslator
 {
 public:
+    bool isEmpty() const override { return false; }
     QString translate(char const* context, char const* source, char const*, int) const override
     {
         if (QString::fromLatin1(context) != QLatin1String("Mix"))
@@ -129,12 +130,15 @@ TEST_F(DialogButtonsTest, OnlyCaptionsTheCallerChangedSurviveALanguageChange)
     row.changeCancelButtonText("Later");
     Translator translator;
     QApplication::installTranslator(&translator);
+    // The application passes the change on to its windows, and they to their children, through posted events.
+    QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(button(row, FlatButton::Accent)->text(), "Fertig");
     EXPECT_EQ(button(row, FlatButton::Accent)->toolTip(), "Fertig");
     EXPECT_EQ(button(row, FlatButton::Plain)->text(), "Later");
     EXPECT_EQ(button(row, FlatButton::Plain)->toolTip(), "Later");
     QApplication::removeTranslator(&translator);
+    QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(button(row, FlatButton::Accent)->text(), "OK");
 }

@@ -63,8 +63,7 @@ public:
     explicit SwatchDialog(QColor const& color, QSize const& hint = QSize(200, 100),
                           ui::common::DialogWidgetIndents const& indents = ui::common::DialogWidgetIndents())
         : DialogWidget(nullptr, false, indents), color(color), hint(hint)
-    {
-    }
+    {}
 
     QSize sizeHint() const override { return hint; }
 

@@ -1,3 +1,5 @@
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/dialog_widget.h"
@@ -25,6 +27,11 @@ namespace {
 
 using namespace dialog_test;
 using ui::common::DialogWidget;
+
+bool standaloneDialogs()
+{
+    return core::feature::manager()->uiFeatureManager()->isStandaloneDialogs();
+}
 
 TEST(DialogWidgetAlone, WithoutTheInterfaceNothingIsShownAndTheAnswerIsRejected)
 {
@@ -120,11 +127,8 @@ TEST_F(DialogWidgetTest, ParentSizeChangedFitsTheDialogTwentyPointsShortOfThePar
         bool heightForWidth;
         QSize expected;
     } const cases[] = {
-        {{500, 300}, false, {480, 280}},
-        {{500, 300}, true, {480, 240}},
-        {{500, 900}, true, {480, 240}},
-        {{1000, 1000}, false, {600, 400}},
-        {{1000, 300}, false, {600, 280}},
+        {{500, 300}, false, {480, 280}},   {{500, 300}, true, {480, 240}},   {{500, 900}, true, {480, 240}},
+        {{1000, 1000}, false, {600, 400}}, {{1000, 300}, false, {600, 280}},
     };
     for (Case const& c : cases) {
         std::unique_ptr<SwatchDialog> dialog = c.heightForWidth
@@ -187,7 +191,8 @@ TEST_F(DialogWidgetTest, FlagsReadBackAsSet)
 {
     DialogWidget dialog(nullptr, true, ui::common::DialogWidgetIndents(1, 2, 3, 4));
     EXPECT_TRUE(dialog.isRoundedCorners());
-    EXPECT_NE(dialog.graphicsEffect(), nullptr);
+    // A window of its own rounds a standalone dialog; inside the main window the dialog clips itself.
+    EXPECT_EQ(dialog.graphicsEffect() != nullptr, !standaloneDialogs());
     EXPECT_TRUE(dialog.isModal());
     EXPECT_FALSE(dialog.isMandatory());
     dialog.setModal(false);

@@ -41,9 +41,15 @@ QColor dimmed(int alpha)
     return QColor(channel(contentColor.red()), channel(contentColor.green()), channel(contentColor.blue()));
 }
 
-QColor mixed(QColor const& a, QColor const& b)
+// The first picture drawn over the base at 1 - p, then the second over that at p.
+QColor crossFaded(QColor const& base, QColor const& from, QColor const& to, double p)
 {
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    auto const over = [](QColor const& under, QColor const& top, double opacity) {
+        return QColor(qRound(top.red() * opacity + under.red() * (1 - opacity)),
+                      qRound(top.green() * opacity + under.green() * (1 - opacity)),
+                      qRound(top.blue() * opacity + under.blue() * (1 - opacity)));
+    };
+    return over(over(base, from, 1 - p), to, p);
 }
 
 // A window of 400 x 300 whose content is plain grey, with the layered background over it in the same cell.
@@ -118,7 +124,7 @@ TEST_F(LayeredBackgroundTest, NestedDialogsCrossFadeAndTheLastOneTakesTheDimming
         keep(halfway, "layered_background_fading_in");
         seen.dimmedHalfway = near(halfway.pixel(20, 20), dimmed(50));
         advance(75);
-        seen.firstLive = first.isVisible() && first.hasFocus();
+        seen.firstLive = first.isVisible() && host.focusWidget() == &first;
         whileWaiting([&] {
             // The dimming stays while one dialog fades into the other.
             advance(75);
@@ -185,7 +191,9 @@ TEST_F(LayeredBackgroundTest, AChangeAskedForDuringAFadeFollowsFromThePictureFad
     advance(75);
     QImage const image = picture(host);
     keep(image, "layered_presenter_pending_change");
-    EXPECT_TRUE(near(image.pixel(200, 150), mixed(red, blue), 6)) << QColor(image.pixel(200, 150)).name().toStdString();
+    QColor const expected = crossFaded(dimmed(100), red, blue, 0.5);
+    EXPECT_TRUE(near(image.pixel(200, 150), expected, 4))
+        << QColor(image.pixel(200, 150)).name().toStdString() << " for " << expected.name().toStdString();
     advance(75);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(second.isVisible());
