@@ -98,8 +98,11 @@ void DialogPresenter::Impl::showModal(DialogWidget* dialog)
     loop.exec(QEventLoop::DialogExec);
 
     if (auto const listed = find(dialog); listed != entries.end()) {
-        if (listed->window)
+        // The wait ended without the dialog's close: its window goes, the dialog stays its creator's.
+        if (listed->window) {
+            listed->window->releaseContent();
             delete listed->window.data();
+        }
         entries.erase(listed);
     }
     if (alive) {
