@@ -1,33 +1,37 @@
 #include "ui/controls/plain_text.h"
 
-#include <QFontMetrics>
+#include "ui/common/text_renderers/plain_text_renderer.h"
+
 #include <QPainter>
 
 namespace ui::controls {
 
 struct PlainText::Impl
 {
-    QString text;
-    QColor color = Qt::white;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    ui::common::PlainTextRenderer renderer;
 };
 
-PlainText::PlainText(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {}
+PlainText::PlainText(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
+{
+    d->renderer.setFont(font());
+    d->renderer.setColor(Qt::white);
+    d->renderer.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
 
 PlainText::~PlainText() = default;
 
 void PlainText::setText(QString const& text)
 {
-    if (d->text == text)
+    if (d->renderer.text() == text)
         return;
-    d->text = text;
+    d->renderer.setText(text);
     updateGeometry();
     update();
 }
 
 QString PlainText::text() const
 {
-    return d->text;
+    return d->renderer.text();
 }
 
 void PlainText::setFont(QFont const& font)
@@ -35,40 +39,40 @@ void PlainText::setFont(QFont const& font)
     if (font == QWidget::font())
         return;
     QWidget::setFont(font);
+    d->renderer.setFont(font);
     updateGeometry();
     update();
 }
 
 void PlainText::setTextColor(QColor const& color)
 {
-    if (d->color == color)
+    if (d->renderer.color() == color)
         return;
-    d->color = color;
+    d->renderer.setColor(color);
     update();
 }
 
 QColor PlainText::textColor() const
 {
-    return d->color;
+    return d->renderer.color();
 }
 
 void PlainText::setAlignment(Qt::Alignment alignment)
 {
-    if (d->alignment == alignment)
+    if (d->renderer.alignment() == alignment)
         return;
-    d->alignment = alignment;
+    d->renderer.setAlignment(alignment);
     update();
 }
 
 Qt::Alignment PlainText::alignment() const
 {
-    return d->alignment;
+    return d->renderer.alignment();
 }
 
 QSize PlainText::sizeHint() const
 {
-    QFontMetrics const metrics(font());
-    return QSize(metrics.horizontalAdvance(d->text), metrics.height());
+    return d->renderer.boundingSize(-1);
 }
 
 QSize PlainText::minimumSizeHint() const
@@ -79,9 +83,7 @@ QSize PlainText::minimumSizeHint() const
 void PlainText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(d->color);
-    painter.drawText(rect(), static_cast<int>(d->alignment), d->text);
+    d->renderer.render(&painter, rect());
 }
 
 } // namespace ui::controls

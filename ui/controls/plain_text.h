@@ -6,7 +6,7 @@
 
 namespace ui::controls {
 
-// A one-line text label in a colour of its own.
+// A text label in a colour of its own, drawn by the plain text renderer.
 class PlainText : public QWidget
 {
     Q_OBJECT
