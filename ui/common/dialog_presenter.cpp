@@ -75,6 +75,7 @@ void DialogPresenter::Impl::showModal(DialogWidget* dialog)
     window->setWindowIcon(applicationIcon());
     window->setContent(dialog);
     dialog->installEventFilter(this);
+    window->installEventFilter(this);
     window->setWindowModality(dialog->isModal() ? Qt::ApplicationModal : Qt::NonModal);
 
     QEventLoop loop;
@@ -125,6 +126,16 @@ bool DialogPresenter::Impl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
+    // The desktop may close a dialog's window itself (a key of the window manager): the dialog would then wait
+    // unseen for ever. Its window stays, and the dialog is answered as by Escape.
+    auto const byWindow =
+        std::find_if(entries.begin(), entries.end(), [watched](Entry const& e) { return e.window == watched; });
+    if (byWindow != entries.end()) {
+        event->ignore();
+        if (!byWindow->dialog->isMandatory())
+            byWindow->dialog->reject();
+        return true;
+    }
     auto const listed = find(watched);
     if (listed == entries.end())
         return QObject::eventFilter(watched, event);

@@ -165,4 +165,25 @@ TEST_F(DialogPresenterTest, ADialogThatDeletesItselfOnCloseIsDeletedAfterItsWait
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(DialogPresenterTest, ClosingTheWindowFromTheDesktopRejectsTheDialogUnlessMandatory)
+{
+    DialogPresenter presenter(&parent);
+    SwatchDialog dialog(Qt::darkGreen);
+    dialog.setResult(QDialog::Accepted);
+    dialog.setMandatory(true);
+    bool stayedOpen = false;
+    whileWaiting([&] {
+        FloatingWidget* const window = floatingWindows().front();
+        window->close();
+        stayedOpen = window->isVisible() && dialog.isVisible();
+        dialog.setMandatory(false);
+        window->close();
+    });
+    presenter.showModal(&dialog);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    flushDeletes();
+    EXPECT_TRUE(floatingWindows().isEmpty());
+}
+
 } // namespace
