@@ -58,7 +58,8 @@ TEST_F(DialogWidgetTest, AnUnansweredDialogIsRejectedByItsAutoCloseTimer)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(dialog.showDialog(3), QDialog::Rejected);
-    EXPECT_GE(clock.elapsed(), 2900);
+    // A coarse timer, as Qt's timers are by default, may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 2800);
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(dialog.isVisible());
 }
