@@ -44,6 +44,11 @@ QString uploadSite()
     return withoutTrailingSlash(QStringLiteral(VZ_UPLOAD_SITE_URL));
 }
 
+QString helpCentre()
+{
+    return withoutTrailingSlash(QStringLiteral(VZ_HELP_CENTRE_URL));
+}
+
 // Every byte outside the unreserved set is percent-encoded, so no value can end its argument or start another.
 QString formValue(QString const& value)
 {
@@ -118,6 +123,12 @@ QString createNewLowerThirdEffect()
     // The template is fixed, the arguments are not: the interface language can change while the program runs.
     static QString const link = uploadSite() + QStringLiteral("/effects/create?") + kCommonQuery;
     return processLinkArguments(link);
+}
+
+QString presentationHelpPage()
+{
+    static QString const link = helpCentre() + QStringLiteral("/knowledge-base/powerpoint/#troubleshooting/");
+    return link;
 }
 
 } // namespace core::misc::urls

@@ -26,4 +26,7 @@ QString topDownloadableEffectsUrl();
 // arguments filled in.
 QString createNewLowerThirdEffect();
 
+// The help centre's page on presentation sources: "/knowledge-base/powerpoint/#troubleshooting/". Built once.
+QString presentationHelpPage();
+
 } // namespace core::misc::urls

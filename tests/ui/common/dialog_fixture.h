@@ -1,0 +1,113 @@
+#pragma once
+
+// Dialogs shown for real: the interface's application object with its theme manager, a main window on the
+// offscreen screen, and the animations on a clock the test moves. A modal wait runs a nested event loop, so what
+// the user would do while a dialog waits is queued before the dialog is shown and runs inside that loop.
+
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/dialog_widget.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace dialog_test {
+
+// The pictures are kept in the build tree for a look by eye.
+inline void keep(QImage const& image, QString const& name)
+{
+    QDir().mkpath(VZ_UI_COMMON_PICTURES_FOLDER);
+    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_COMMON_PICTURES_FOLDER "/") + name + ".png"));
+}
+
+inline QImage picture(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Runs the step inside the next modal wait (or whatever event loop runs next).
+inline void whileWaiting(std::function<void()> step)
+{
+    QTimer::singleShot(0, qApp, std::move(step));
+}
+
+// Processes events until the condition holds or ten seconds pass.
+inline bool waitFor(std::function<bool()> const& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A dialog of a fixed size hint and a colour of its own, so that its picture can be told from another's.
+class SwatchDialog : public ui::common::DialogWidget
+{
+public:
+    explicit SwatchDialog(QColor const& color, QSize const& hint = QSize(200, 100),
+                          ui::common::DialogWidgetIndents const& indents = ui::common::DialogWidgetIndents())
+        : DialogWidget(nullptr, false, indents), color(color), hint(hint)
+    {}
+
+    QSize sizeHint() const override { return hint; }
+
+    int closes = 0;
+    QColor color;
+    QSize hint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), color);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        DialogWidget::closeEvent(event);
+    }
+};
+
+class DialogTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        application = std::make_unique<ui::Application>();
+        window = std::make_unique<ui::main::MainWindow>();
+        window->resize(640, 480);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        application.reset();
+        SteppedAnimations::TearDown();
+    }
+
+    // Moves the clock on by the milliseconds and steps the running animations.
+    void advance(qint64 ms) { stepAt(m_now + ms); }
+
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<ui::main::MainWindow> window;
+};
+
+} // namespace dialog_test

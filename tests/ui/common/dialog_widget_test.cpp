@@ -1,0 +1,208 @@
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/common/dialog_fixture.h"
+#include "ui/common/dialog_widget.h"
+#include "ui/common/layered_background.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Dialogs are widgets: a widget application, made once; the interface's own application object is made per test.
+VZ_TEST_MAIN(interface_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using namespace dialog_test;
+using ui::common::DialogWidget;
+
+bool standaloneDialogs()
+{
+    return core::feature::manager()->uiFeatureManager()->isStandaloneDialogs();
+}
+
+TEST(DialogWidgetAlone, WithoutTheInterfaceNothingIsShownAndTheAnswerIsRejected)
+{
+    ASSERT_EQ(ui::app(), nullptr);
+    DialogWidget dialog;
+    dialog.setResult(QDialog::Accepted);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(dialog.showDialog(3), QDialog::Rejected);
+    EXPECT_EQ(dialog.showInMainWindow(-1), QDialog::Rejected);
+    EXPECT_EQ(DialogWidget::showDialog(&dialog, -1), QDialog::Rejected);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+class DialogWidgetTest : public DialogTest
+{
+};
+
+TEST_F(DialogWidgetTest, AnUnansweredDialogIsRejectedByItsAutoCloseTimer)
+{
+    SwatchDialog dialog(Qt::darkCyan);
+    dialog.setResult(QDialog::Accepted);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(dialog.showDialog(3), QDialog::Rejected);
+    // A coarse timer, as Qt's timers are by default, may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 2800);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(DialogWidgetTest, AcceptStopsTheAutoCloseTimer)
+{
+    SwatchDialog dialog(Qt::darkCyan);
+    int rejectsLater = 0;
+    whileWaiting([&] { dialog.accept(); });
+    EXPECT_EQ(dialog.showDialog(1), QDialog::Accepted);
+    // Had the timer gone on, it would reject the closed dialog a second later.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (dialog.result() != QDialog::Accepted)
+            ++rejectsLater;
+    }
+    EXPECT_EQ(rejectsLater, 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogWidgetTest, ADirectCloseKeepsTheResultLastSet)
+{
+    struct Case
+    {
+        bool setAccepted;
+        int expected;
+    } const cases[] = {{false, QDialog::Rejected}, {true, QDialog::Accepted}};
+    for (Case const& c : cases) {
+        SwatchDialog dialog(Qt::darkCyan);
+        if (c.setAccepted)
+            dialog.setResult(QDialog::Accepted);
+        whileWaiting([&] { dialog.close(); });
+        EXPECT_EQ(dialog.showDialog(-1), c.expected);
+    }
+}
+
+TEST_F(DialogWidgetTest, ShowInMainWindowTakesTheNewIndents)
+{
+    SwatchDialog dialog(Qt::darkCyan);
+    QRect placed;
+    whileWaiting([&] {
+        placed = dialog.geometry();
+        dialog.accept();
+    });
+    EXPECT_EQ(dialog.showInMainWindow(ui::common::DialogWidgetIndents(-1, 10, 20, -1), 0), QDialog::Accepted);
+    EXPECT_EQ(placed, QRect(10, 20, 200, 100));
+    EXPECT_EQ(dialog.dialogPosition().left, 10);
+    EXPECT_EQ(dialog.dialogPosition().top, 20);
+}
+
+// At 72 DPI the margin of 20 points is 20 pixels.
+TEST_F(DialogWidgetTest, ParentSizeChangedFitsTheDialogTwentyPointsShortOfTheParent)
+{
+    class Wrapping : public SwatchDialog
+    {
+    public:
+        using SwatchDialog::SwatchDialog;
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int width) const override { return width / 2; }
+    };
+    struct Case
+    {
+        QSize parent;
+        bool heightForWidth;
+        QSize expected;
+    } const cases[] = {
+        {{500, 300}, false, {480, 280}},   {{500, 300}, true, {480, 240}},   {{500, 900}, true, {480, 240}},
+        {{1000, 1000}, false, {600, 400}}, {{1000, 300}, false, {600, 280}},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<SwatchDialog> dialog = c.heightForWidth
+                                                   ? std::make_unique<Wrapping>(Qt::darkCyan, QSize(600, 400))
+                                                   : std::make_unique<SwatchDialog>(Qt::darkCyan, QSize(600, 400));
+        dialog->parentSizeChanged(c.parent);
+        EXPECT_EQ(dialog->size(), c.expected) << c.parent.width() << "x" << c.parent.height();
+    }
+}
+
+TEST_F(DialogWidgetTest, PressesTravelOnToTheHostOnlyWhileSkipping)
+{
+    class Host : public QWidget
+    {
+    public:
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    };
+    Host host;
+    host.resize(300, 200);
+    auto* const dialog = new DialogWidget(&host, false);
+    dialog->setGeometry(10, 10, 100, 50);
+    host.show();
+    ASSERT_TRUE(dialog->isSkippingMouseClicks());
+    QTest::mousePress(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(host.presses, 1);
+    dialog->setSkipUpMouseClicks(false);
+    QTest::mousePress(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(host.presses, 1);
+}
+
+TEST_F(DialogWidgetTest, TheDialogIsFilledWithTheThemesLightBackgroundAndFollowsASwitch)
+{
+    ui::common::theme::ThemeManager* const themes = application->themeManager();
+    ASSERT_NE(themes->currentTheme(), nullptr);
+    DialogWidget dialog(nullptr, true);
+    dialog.resize(120, 80);
+    struct Case
+    {
+        char const* path;
+        char const* picture;
+    } const cases[] = {{":/themes/standard-day.json", "dialog_widget_day"},
+                       {":/themes/standard-night.json", "dialog_widget_night"}};
+    for (Case const& c : cases) {
+        themes->load(QString::fromLatin1(c.path));
+        QColor const expected = themes->currentTheme()->backgroundLight();
+        // The repaint follows the switch one turn of the event loop later.
+        QApplication::processEvents();
+        QImage const image = picture(dialog);
+        keep(image, QString::fromLatin1(c.picture));
+        EXPECT_EQ(QColor(image.pixel(60, 40)).name(), expected.name()) << c.path;
+    }
+}
+
+TEST_F(DialogWidgetTest, FlagsReadBackAsSet)
+{
+    DialogWidget dialog(nullptr, true, ui::common::DialogWidgetIndents(1, 2, 3, 4));
+    EXPECT_TRUE(dialog.isRoundedCorners());
+    // A window of its own rounds a standalone dialog; inside the main window the dialog clips itself.
+    EXPECT_EQ(dialog.graphicsEffect() != nullptr, !standaloneDialogs());
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_FALSE(dialog.isMandatory());
+    dialog.setModal(false);
+    dialog.setMandatory(true);
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_TRUE(dialog.isMandatory());
+    auto const indents = dialog.dialogPosition();
+    EXPECT_EQ(std::make_tuple(indents.right, indents.left, indents.top, indents.bottom), std::make_tuple(1, 2, 3, 4));
+    EXPECT_EQ(DialogWidget(nullptr, false).graphicsEffect(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "libcore/misc/urls.h"
+#include "libcore/video/layer/layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/source/info/type.h"
+#include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/common/dialog_fixture.h"
+#include "ui/controls/floating_widget.h"
+#include "ui/dialogs/warning_dialog.h"
+#include "ui/helpers/file_filters.h"
+#include "ui/helpers/presentation_manager.h"
+#include "ui/shortcuts/shortcut.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(widgets_application);
+
+namespace {
+
+using core::video::layer::Layer;
+using ui::presentation::PresentationManager;
+namespace info = core::video::source::info;
+
+class PresentationManagerTest : public dialog_test::DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        layer = QSharedPointer<Layer>::create(&core, false);
+    }
+    void TearDown() override
+    {
+        layer.reset();
+        DialogTest::TearDown();
+    }
+
+    QStringList playlistPaths() const
+    {
+        QStringList paths;
+        auto const playlist = layer->player()->playlist();
+        for (int id : playlist->orderedIdentifiers()) {
+            auto const item = playlist->item(id);
+            if (item->type() == info::Type::Presentation)
+                paths << item.staticCast<info::PresentationInfo>()->path();
+            else
+                paths << QStringLiteral("other");
+        }
+        return paths;
+    }
+
+    // The text of the warning the call shows, which the user then closes; null when none shows.
+    static QString warningShownBy(std::function<void()> const& call)
+    {
+        QString shown;
+        dialog_test::whileWaiting([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* const window = qobject_cast<ui::controls::FloatingWidget*>(widget);
+                auto* const dialog = window ? qobject_cast<ui::dialogs::WarningDialog*>(window->content()) : nullptr;
+                if (dialog) {
+                    shown = dialog->text();
+                    dialog_test::keep(dialog_test::picture(*window), QStringLiteral("presentation_warning"));
+                    dialog->accept();
+                }
+            }
+        });
+        call();
+        QApplication::processEvents();
+        return shown;
+    }
+
+    layer_test::TestCore core;
+    QSharedPointer<Layer> layer;
+};
+
+TEST_F(PresentationManagerTest, OnlyPresentationsAreAddedInOrderAndNothingIsActivated)
+{
+    PresentationManager manager(&core);
+    int const activated = layer->player()->activatedItem();
+    manager.createSource(
+        {QStringLiteral("/x/talk.key"), QStringLiteral("/x/photo.png"), QStringLiteral("/x/deck.PPTX")}, layer.data());
+    EXPECT_EQ(playlistPaths(), QStringList({"/x/talk.key", "/x/deck.PPTX"}));
+    EXPECT_EQ(layer->player()->activatedItem(), activated);
+    manager.createSource({}, layer.data());
+    manager.createSource({QStringLiteral("/x/more.ppt")}, nullptr);
+    EXPECT_EQ(playlistPaths().size(), 2);
+}
+
+TEST_F(PresentationManagerTest, TheFileDialogOffersPresentationsAndItsChoiceIsAdded)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VezmoraTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("presentation_manager_test"));
+    EXPECT_EQ(ui::helpers::openPresentationFilter(), "Presentation (*.ppt *.pptx *.key)");
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString(folder.str()) + QStringLiteral("/slides.key");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    PresentationManager manager(&core);
+    QStringList filters;
+    dialog_test::whileWaiting([&] {
+        auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    manager.createSourceUsingExplorer(nullptr, layer.data());
+    EXPECT_EQ(filters, QStringList({"Presentation (*.ppt *.pptx *.key)"}));
+    ASSERT_EQ(playlistPaths().size(), 1);
+    EXPECT_EQ(QFileInfo(playlistPaths().front()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(QSettings().value(QStringLiteral("ui/open_presentation_detection")).toString(),
+              QFileInfo(path).absolutePath());
+}
+
+TEST_F(PresentationManagerTest, EachKnownErrorShowsItsWarningWithTheHelpPage)
+{
+    QString const help = core::misc::urls::presentationHelpPage();
+    EXPECT_TRUE(help.endsWith("/knowledge-base/powerpoint/#troubleshooting/")) << help.toStdString();
+    struct Case
+    {
+        int error;
+        char const* begins;
+    } const cases[] = {
+        {1, "<strong>Vezmora was unable to start Keynote</strong><p>Please make sure that Keynote is installed."},
+        {2, "<strong>Vezmora was unable to open the presentation</strong><p>Make sure that your Keynote is "
+            "up-to-date and the presentation you are trying to open iis compatible with it."},
+        {3, "<strong>An unknown error occurred</strong><p>Please restart your machine and try again."},
+        {4, "<strong>Vezmora was unable to open the presentation</strong><p>Allow Vezmora to control other apps on "
+            "the Automation tab in macOS System Preferences > Security & Privacy > Privacy and restart the Vezmora "
+            "app."},
+    };
+    for (Case const& c : cases) {
+        QString const text =
+            warningShownBy([&] { ui::presentation::showPresentationError(QString("ignored"), c.error); });
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.begins))) << c.error << ": " << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" For more information, please see <a href=\"") + help +
+                                  QStringLiteral("\">this guide</a></p>")))
+            << c.error;
+        EXPECT_FALSE(text.contains("<help_url>"));
+        EXPECT_FALSE(text.contains("ignored"));
+    }
+    for (int error : {0, 5, -1})
+        EXPECT_TRUE(warningShownBy([&] { ui::presentation::showPresentationError(QString(), error); }).isNull())
+            << error;
+}
+
+TEST_F(PresentationManagerTest, TheSlideKeysChangeNothingWithoutAPresentationControl)
+{
+    PresentationManager manager(&core);
+    manager.createSource({QStringLiteral("/x/talk.key")}, layer.data());
+    auto const before = playlistPaths();
+    ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
+    ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    EXPECT_EQ(playlistPaths(), before);
+}
+
+TEST(Shortcut, AKeyTriggersTheLiveObjectsOfItsShortcutAndIndex)
+{
+    using ui::shortcuts::AppShortcutManager;
+    using ui::shortcuts::Shortcut;
+    int previous = 0;
+    int next = 0;
+    auto first = std::make_unique<Shortcut>(ui::shortcuts::prev_next_presentation_slide, 0);
+    Shortcut second(ui::shortcuts::prev_next_presentation_slide, 1);
+    QObject::connect(first.get(), &Shortcut::triggered, [&] { ++previous; });
+    QObject::connect(&second, &Shortcut::triggered, [&] { ++next; });
+    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
+    EXPECT_EQ(std::make_pair(previous, next), std::make_pair(0, 1));
+    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    first.reset();
+    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    EXPECT_EQ(std::make_pair(previous, next), std::make_pair(1, 1));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "ui/common/dialog_widget.h"
+
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/common/widget_effects/rounded_corners.h"
+#include "ui/main/main_window.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ui::common {
+
+namespace {
+
+bool standaloneDialogs()
+{
+    core::feature::FeatureManager* const features = core::feature::manager();
+    auto const ui = features ? features->uiFeatureManager() : nullptr;
+    return ui && ui->isStandaloneDialogs();
+}
+
+} // namespace
+
+class DialogWidget::Impl : public QObject
+{
+public:
+    explicit Impl(DialogWidget* owner, bool roundedCorners, DialogWidgetIndents const& indents)
+        : owner(owner), indents(indents), roundedCorners(roundedCorners)
+    {
+        autoCloseTimer.setSingleShot(true);
+    }
+
+    DialogWidget* owner;
+    int result = QDialog::Rejected;
+    DialogWidgetIndents indents;
+    bool mandatory = false;
+    QTimer autoCloseTimer;
+    bool skipUpMouseClicks = true;
+    bool modal = true;
+    bool roundedCorners;
+};
+
+DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetIndents const& indents)
+    : QWidget(parent), d(std::make_unique<Impl>(this, roundedCorners, indents))
+{
+    // A window of its own is rounded by that window; inside the main window the dialog clips itself.
+    if (roundedCorners && !standaloneDialogs()) {
+        auto* const corners = new widget_effects::RoundedCorners();
+        corners->setRadii(8_dpx, 8_dpy);
+        setGraphicsEffect(corners);
+    }
+    if (theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(
+            manager, &theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
+    connect(&d->autoCloseTimer, &QTimer::timeout, this, [this] { reject(); });
+    update();
+}
+
+DialogWidget::~DialogWidget() = default;
+
+int DialogWidget::showThrough(Host host, int autoCloseSec)
+{
+    if (!ui::app())
+        return QDialog::Rejected;
+    main::MainWindow* const window = main::mainWindow();
+    if (!window)
+        return QDialog::Rejected;
+    if (autoCloseSec > 0)
+        d->autoCloseTimer.start(autoCloseSec * 1000);
+    if (host == Host::mainWindow)
+        window->showInLayeredBackground(this);
+    else
+        window->showWidgetDialog(this);
+    return result();
+}
+
+int DialogWidget::showDialog(int autoCloseSec)
+{
+    return showThrough(Host::chosen, autoCloseSec);
+}
+
+int DialogWidget::showDialog(DialogWidget* dialog, int autoCloseSec)
+{
+    return dialog ? dialog->showDialog(autoCloseSec) : QDialog::Rejected;
+}
+
+int DialogWidget::showInMainWindow(int autoCloseSec)
+{
+    return showThrough(Host::mainWindow, autoCloseSec);
+}
+
+int DialogWidget::showInMainWindow(DialogWidgetIndents const& indents, int autoCloseSec)
+{
+    d->indents = indents;
+    return showThrough(Host::mainWindow, autoCloseSec);
+}
+
+void DialogWidget::accept()
+{
+    d->autoCloseTimer.stop();
+    d->result = QDialog::Accepted;
+    close();
+}
+
+void DialogWidget::reject()
+{
+    d->autoCloseTimer.stop();
+    d->result = QDialog::Rejected;
+    close();
+}
+
+int DialogWidget::result() const
+{
+    return d->result;
+}
+
+void DialogWidget::setResult(QDialog::DialogCode result)
+{
+    d->result = result;
+}
+
+bool DialogWidget::isMandatory() const
+{
+    return d->mandatory;
+}
+
+void DialogWidget::setMandatory(bool mandatory)
+{
+    d->mandatory = mandatory;
+}
+
+void DialogWidget::parentSizeChanged(QSize const& parentSize)
+{
+    int const margin = 20_dpx;
+    QSize const hint = sizeHint();
+    int width = hint.width();
+    int height = hint.height();
+    if (parentSize.width() - margin < width) {
+        width = parentSize.width() - margin;
+        if (hasHeightForWidth())
+            height = heightForWidth(width);
+    }
+    height = std::min(height, parentSize.height() - margin);
+    resize(width, height);
+}
+
+QSize DialogWidget::sizeForPresenter() const
+{
+    return sizeHint();
+}
+
+DialogWidgetIndents DialogWidget::dialogPosition() const
+{
+    return d->indents;
+}
+
+void DialogWidget::setModal(bool modal)
+{
+    d->modal = modal;
+}
+
+bool DialogWidget::isModal() const
+{
+    return d->modal;
+}
+
+void DialogWidget::setAutoCloseTimeoutSec(int seconds)
+{
+    if (seconds <= 0)
+        d->autoCloseTimer.stop();
+    else
+        d->autoCloseTimer.start(seconds * 1000);
+}
+
+void DialogWidget::setSkipUpMouseClicks(bool skip)
+{
+    d->skipUpMouseClicks = skip;
+}
+
+bool DialogWidget::isSkippingMouseClicks() const
+{
+    return d->skipUpMouseClicks;
+}
+
+bool DialogWidget::isRoundedCorners() const
+{
+    return d->roundedCorners;
+}
+
+void DialogWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (d->skipUpMouseClicks) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event)
+{
+    if (auto const theme = ui::common::currentTheme()) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), theme->backgroundLight());
+    }
+    QWidget::paintEvent(event);
+}
+
+} // namespace ui::common

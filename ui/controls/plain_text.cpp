@@ -1,0 +1,89 @@
+#include "ui/controls/plain_text.h"
+
+#include "ui/common/text_renderers/plain_text_renderer.h"
+
+#include <QPainter>
+
+namespace ui::controls {
+
+struct PlainText::Impl
+{
+    ui::common::PlainTextRenderer renderer;
+};
+
+PlainText::PlainText(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
+{
+    d->renderer.setFont(font());
+    d->renderer.setColor(Qt::white);
+    d->renderer.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+PlainText::~PlainText() = default;
+
+void PlainText::setText(QString const& text)
+{
+    if (d->renderer.text() == text)
+        return;
+    d->renderer.setText(text);
+    updateGeometry();
+    update();
+}
+
+QString PlainText::text() const
+{
+    return d->renderer.text();
+}
+
+void PlainText::setFont(QFont const& font)
+{
+    if (font == QWidget::font())
+        return;
+    QWidget::setFont(font);
+    d->renderer.setFont(font);
+    updateGeometry();
+    update();
+}
+
+void PlainText::setTextColor(QColor const& color)
+{
+    if (d->renderer.color() == color)
+        return;
+    d->renderer.setColor(color);
+    update();
+}
+
+QColor PlainText::textColor() const
+{
+    return d->renderer.color();
+}
+
+void PlainText::setAlignment(Qt::Alignment alignment)
+{
+    if (d->renderer.alignment() == alignment)
+        return;
+    d->renderer.setAlignment(alignment);
+    update();
+}
+
+Qt::Alignment PlainText::alignment() const
+{
+    return d->renderer.alignment();
+}
+
+QSize PlainText::sizeHint() const
+{
+    return d->renderer.boundingSize(-1);
+}
+
+QSize PlainText::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void PlainText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    d->renderer.render(&painter, rect());
+}
+
+} // namespace ui::controls

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QSharedPointer>
+#include <QUrl>
+
+#include <vector>
+
+class QPoint;
+
+namespace core::video::source::info {
+class Info;
+}
+
+namespace ui::helpers {
+
+// Whether the pointer has moved far enough from the press to start a drag: further than the application's start
+// distance in Manhattan length. A null point on either side (a press never seen) starts nothing.
+bool needStartDrag(QPoint const& pressPosition, QPoint const& currentPosition);
+
+// One source descriptor per local file of a kind the program plays (image, movie, presentation, PDF, tested in that
+// order by the file's suffix), in the order of the URLs; other URLs are skipped.
+std::vector<QSharedPointer<core::video::source::info::Info>> sourceInfoByUrls(QList<QUrl> const& urls);
+// Whether any of the URLs is a local file of those kinds.
+bool hasMediaFiles(QList<QUrl> const& urls);
+
+} // namespace ui::helpers

@@ -1,0 +1,16 @@
+#include "ui/helpers/language_change_notifier.h"
+
+namespace ui {
+
+LanguageChangeNotifier* LanguageChangeNotifier::instance()
+{
+    static LanguageChangeNotifier notifier;
+    return &notifier;
+}
+
+void LanguageChangeNotifier::notify()
+{
+    emit languageChanged();
+}
+
+} // namespace ui
