@@ -42,8 +42,8 @@ struct FrameRateRange
 // One format a device offers: its pixels or compression and one frame size.
 struct DeviceFormat
 {
-    // The layout in platform::media terms (media::YUYV, media::NV12, media::JPEGOpenDML, ...), or unknownSubtype
-    // for a format the layer does not know; such a format is listed but cannot be converted.
+    // The layout in platform::media terms (pixel_format::YUYV, pixel_format::NV12, codec_format::JPEGOpenDML, ...), or
+    // unknownSubtype for a format the layer does not know; such a format is listed but cannot be converted.
     media::FourCC mediaSubtype = 0;
     // The device's own code (a V4L2 pixel format, least significant byte first), as the device names it.
     std::uint32_t nativeFormat = 0;
@@ -107,7 +107,7 @@ public:
     std::vector<DeviceFormat> formats() const;
 
     // Changing the format and the frame durations needs the configuration lock; without it they return false and
-    // change nothing. They take effect when capture starts (or at once while it runs, restarting the stream).
+    // change nothing. They take effect when a capture session starts running.
     bool setActiveFormat(DeviceFormat const& format);
     // The format set last, or the device's first format when none was set; a default format for a device that
     // has none.

@@ -16,6 +16,10 @@ namespace platform::capture {
 // devices whose formats carry no frame rates.
 constexpr char sessionPreset1920x1080[] = "AVCaptureSessionPreset1920x1080";
 
+// The buffers a stream has: the device's own (mapped) ones and the converted ones alike. The camera's hub keeps up
+// to 8 frames in its pool, and paused users keep a frozen frame each; the rest keeps the device filling.
+constexpr int captureBufferCount = 16;
+
 // A device opened for capture. Creating it opens the device (the handle that also carries the configuration lock
 // and the stream), so opening errors show here.
 class DeviceInput
@@ -44,7 +48,7 @@ private:
 struct VideoSettings
 {
     // The pixel layout wanted. 0, or the device format's own subtype, delivers the device's buffers themselves
-    // without a copy (motion JPEG as compressed bytes). Anything else is converted to media::BGRA on the capture
+    // without a copy (motion JPEG as compressed bytes). Anything else is converted to pixel_format::BGRA on the capture
     // thread (libyuv; motion JPEG decoded with TurboJPEG) into buffers of a pool of the output.
     media::FourCC pixelFormat = 0;
     // The frame size wanted; 0 keeps the device format's. A size other than the format's is scaled to, which also
@@ -105,12 +109,12 @@ public:
     CaptureSession(CaptureSession const&) = delete;
     CaptureSession& operator=(CaptureSession const&) = delete;
 
-    // Changes between the two take effect together at commitConfiguration (a running session restarts its
-    // stream once). Outside a transaction they take effect at once. Transactions nest.
+    // Brackets a group of changes. The configuration (input, output, preset, the device's active format and frame
+    // duration) is read when the session starts running, so the brackets only count; they nest.
     void beginConfiguration();
     void commitConfiguration();
 
-    // One input and one output at a time.
+    // One input and one output at a time. Removing either from a running session stops it.
     bool canAddInput(std::shared_ptr<DeviceInput> const& input) const;
     bool addInput(std::shared_ptr<DeviceInput> const& input);
     void removeInput(std::shared_ptr<DeviceInput> const& input);
@@ -127,16 +131,20 @@ public:
 
     void setRuntimeErrorCallback(RuntimeErrorCallback callback);
 
-    // Applies the format and frame duration, maps the device's buffers and starts the capture thread. Does nothing
-    // without an input and an output, or when already running. A failure to start arrives as a runtime error.
+    // Starts the capture thread, which applies the format and frame duration, maps the device's buffers and
+    // streams. Does nothing without an input and an output, or when already running. A failure to start arrives as
+    // a runtime error.
     void startRunning();
+    // Called from the session's own callbacks it only asks the thread to end; the next start, stop or the
+    // destructor joins it.
     void stopRunning();
     bool isRunning() const;
 
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> d;
+    // Shared with the capture thread, which may outlive a session destroyed from its own callback.
+    std::shared_ptr<Impl> d;
 };
 
 } // namespace platform::capture
