@@ -4,10 +4,9 @@
 #include "libcore/media/camera/hub.h"
 #include "libcore/media/i_video_sample.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <atomic>
+#include <mutex>
 
 namespace core::media::camera {
 
@@ -19,7 +18,7 @@ struct Camera::Impl
     std::shared_ptr<IVideoSample> frozenSample;
     std::atomic<bool> previewMode{false};
     // Guards paused and the frozen sample: the video thread reads them while the UI pauses and plays.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     Hub* hub = nullptr;
 };
 
@@ -62,7 +61,7 @@ void Camera::play()
     // The flag alone is read without the lock: play and pause come from one thread.
     if (!d->paused)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->paused = false;
     d->frozenSample.reset();
 }
@@ -72,21 +71,21 @@ void Camera::pause()
     if (d->paused)
         return;
     std::shared_ptr<IVideoSample> const sample = d->hub->currentSample();
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->paused = true;
     d->frozenSample = sample;
 }
 
 bool Camera::isPaused() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->paused;
 }
 
 std::shared_ptr<IVideoSample> Camera::currentSample() const
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (d->paused)
             return d->frozenSample;
     }

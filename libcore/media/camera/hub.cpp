@@ -18,17 +18,14 @@
 #include "libcore/video/source/info/crop_info.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QReadLocker>
-#include <QReadWriteLock>
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
 #include <QVariant>
-#include <QWriteLocker>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <exception>
 #include <utility>
 
@@ -113,10 +110,11 @@ public:
     CameraSettings const settings;
     std::shared_ptr<IConnectionClock> const clock;
 
+    // Standard locks rather than Qt's, so that ThreadSanitizer sees every hand-over between the threads.
     // Guards the adviser, the session pointer, the clients, the delay, the formats, the compatibilities and the
     // crop. Never held while the state or the sample lock is taken, nor while the session is made or destroyed:
     // the session calls back into the hub from its threads and its destructor waits for them.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     std::shared_ptr<ResolutionAdviser> adviser;
     QSharedPointer<Session> session;
     QList<Camera*> clients;
@@ -132,7 +130,7 @@ public:
 
     // Guards the error, the connection state and its start, the task queue, the pools and the video core pointer
     // during frame work. Taken before the sample lock.
-    mutable QReadWriteLock stateLock;
+    mutable std::shared_mutex stateLock;
     core::media::Error error = core::media::Error::NoError;
     int connectionState = Connecting;
     std::chrono::milliseconds connectionStart{0};
@@ -141,15 +139,15 @@ public:
     std::shared_ptr<IVideoSamplePool> uploadPool;
     bool gpuPipeline = false;
 
-    mutable QReadWriteLock sampleLock;
+    mutable std::shared_mutex sampleLock;
     std::shared_ptr<IVideoSample> currentSample;
 
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override
     {
-        QReadLocker state(&stateLock);
+        std::shared_lock<std::shared_mutex> state(stateLock);
         if (!core || !sample)
             return;
-        QWriteLocker lock(&sampleLock);
+        std::unique_lock<std::shared_mutex> lock(sampleLock);
         currentSample = sample;
     }
 
@@ -163,7 +161,7 @@ public:
     {
         bool aggregate = true;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             aggregate = aggregatePreviewMode();
             previewMode = aggregate;
         }
@@ -221,7 +219,7 @@ Hub::~Hub()
     stop();
     QSharedPointer<Session> session;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         session.swap(d->session);
         for (QMetaObject::Connection const& connection : std::as_const(d->clientConnections))
             QObject::disconnect(connection);
@@ -230,10 +228,10 @@ Hub::~Hub()
     }
     // Outside the mutex: the session's threads may be waiting for it, and its destructor waits for them.
     session.reset();
-    QWriteLocker state(&d->stateLock);
+    std::unique_lock<std::shared_mutex> state(d->stateLock);
     d->framePool.reset();
     d->uploadPool.reset();
-    QWriteLocker lock(&d->sampleLock);
+    std::unique_lock<std::shared_mutex> lock(d->sampleLock);
     d->currentSample.reset();
 }
 
@@ -244,7 +242,7 @@ QString Hub::cameraName() const
 
 int Hub::state() const
 {
-    QReadLocker lock(&d->stateLock);
+    std::shared_lock<std::shared_mutex> lock(d->stateLock);
     if (d->connectionState == Connecting && d->clock->now() - d->connectionStart > connectionTimeout())
         return Failed;
     return d->connectionState;
@@ -252,7 +250,7 @@ int Hub::state() const
 
 Error Hub::error() const
 {
-    QReadLocker lock(&d->stateLock);
+    std::shared_lock<std::shared_mutex> lock(d->stateLock);
     if (d->connectionState == Connecting && d->clock->now() - d->connectionStart > connectionTimeout())
         return Error::Timeout;
     return d->error;
@@ -260,25 +258,25 @@ Error Hub::error() const
 
 CameraFormatInfo Hub::actualCameraFormat() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->actualFormat;
 }
 
 CameraFormatInfo Hub::cameraFormatInfo() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->requestedFormat;
 }
 
 std::vector<CameraCompatibilityInfo> Hub::cameraCompatibilities() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->compatibilities;
 }
 
 std::shared_ptr<IVideoSample> Hub::currentSample() const
 {
-    QReadLocker lock(&d->sampleLock);
+    std::shared_lock<std::shared_mutex> lock(d->sampleLock);
     return d->currentSample;
 }
 
@@ -286,14 +284,14 @@ void Hub::asyncConnect()
 {
     unsigned int fps = 0;
     {
-        QReadLocker state(&d->stateLock);
+        std::shared_lock<std::shared_mutex> state(d->stateLock);
         if (d->core)
             fps = d->core->fps();
     }
     CameraFormatInfo format;
     std::chrono::milliseconds delay{0};
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         format = d->requestedFormat;
         delay = d->syntheticDelay;
     }
@@ -316,7 +314,7 @@ void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chron
 {
     bool preview = true;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (d->session) {
             VZ_LOG(P7::Error, "camera") << "Camera is already started. (" << d->cameraName << ")";
             return;
@@ -337,7 +335,7 @@ void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chron
         return;
     }
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         d->session = session;
     }
     VZ_LOG(P7::Info, "camera") << "Camera session was created: " << d->cameraName;
@@ -347,7 +345,7 @@ void Hub::disconnect()
 {
     QSharedPointer<Session> session;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         session.swap(d->session);
     }
     if (!session)
@@ -363,7 +361,7 @@ void Hub::setDelay(std::chrono::milliseconds delay)
 {
     QSharedPointer<Session> session;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         session = d->session;
     }
     // The session pointer changes on this thread only, so it cannot go away meanwhile; the session may wait for
@@ -376,7 +374,7 @@ void Hub::setPreviewModeSync(bool isPreviewMode)
 {
     QSharedPointer<Session> session;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         session = d->session;
     }
     if (session)
@@ -388,7 +386,7 @@ void Hub::addClient(Camera* client)
     if (!client)
         return;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         d->clients.append(client);
         Impl* const impl = d.get();
         if (!d->clientConnections.contains(client))
@@ -401,7 +399,7 @@ void Hub::addClient(Camera* client)
 void Hub::removeClient(Camera* client)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         int const index = d->clients.indexOf(client);
         if (index < 0)
             return;
@@ -417,7 +415,7 @@ void Hub::setSyntheticVideoDelay(std::chrono::milliseconds delay)
 {
     std::chrono::milliseconds const clamped = clampDelay(delay);
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (clamped == d->syntheticDelay)
             return;
         d->syntheticDelay = clamped;
@@ -429,7 +427,7 @@ void Hub::setSyntheticVideoDelay(std::chrono::milliseconds delay)
 
 std::chrono::milliseconds Hub::syntheticVideoDelay() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->syntheticDelay;
 }
 
@@ -443,7 +441,7 @@ void Hub::setCroppedRect(QRectF const& rect)
     if (!(rect.width() > 0 && rect.height() > 0))
         return;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         d->croppedRect = rect;
     }
     d->settings.setValue(kCroppedRectKey, rect);
@@ -451,7 +449,7 @@ void Hub::setCroppedRect(QRectF const& rect)
 
 QRectF Hub::croppedRect() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->croppedRect;
 }
 
@@ -459,7 +457,7 @@ void Hub::setCroppedAtHubLevel(bool cropped)
 {
     QRectF rect;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (cropped == d->croppedAtHubLevel)
             return;
         d->croppedAtHubLevel = cropped;
@@ -472,7 +470,7 @@ void Hub::setCroppedAtHubLevel(bool cropped)
 
 bool Hub::isCroppedAtHubLevel() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->croppedAtHubLevel;
 }
 
@@ -484,7 +482,7 @@ QRectF Hub::defaultCroppedRect()
 void Hub::setCameraFormatInfo(CameraFormatInfo const& format)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (format == d->requestedFormat)
             return;
         d->requestedFormat = format;
@@ -497,7 +495,7 @@ void Hub::setCameraFormatInfo(CameraFormatInfo const& format)
 
 void Hub::setResolutionAdviser(std::shared_ptr<ResolutionAdviser> adviser)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->adviser = std::move(adviser);
 }
 
@@ -508,12 +506,12 @@ void Hub::stop()
     std::shared_ptr<IVideoSamplePool> pool;
     std::shared_ptr<IVideoSample> sample;
     {
-        QWriteLocker state(&d->stateLock);
+        std::unique_lock<std::shared_mutex> state(d->stateLock);
         if (d->taskQueueId >= 0 && d->core) {
             tasks = d->core->taskManager();
             queueId = d->taskQueueId;
             pool = std::move(d->framePool);
-            QWriteLocker lock(&d->sampleLock);
+            std::unique_lock<std::shared_mutex> lock(d->sampleLock);
             sample = std::move(d->currentSample);
             d->taskQueueId = -1;
         }
@@ -552,7 +550,7 @@ QString Hub::settingsGroupName(QString const& cameraName)
 
 void Hub::onConnectionStarting()
 {
-    QWriteLocker lock(&d->stateLock);
+    std::unique_lock<std::shared_mutex> lock(d->stateLock);
     d->connectionStart = d->clock->now();
     d->connectionState = Connecting;
     d->error = Error::NoError;
@@ -560,14 +558,14 @@ void Hub::onConnectionStarting()
 
 void Hub::onConnectionFailed(Error error)
 {
-    QWriteLocker lock(&d->stateLock);
+    std::unique_lock<std::shared_mutex> lock(d->stateLock);
     d->connectionState = Failed;
     d->error = error;
 }
 
 void Hub::onConnectionSuccessed()
 {
-    QWriteLocker lock(&d->stateLock);
+    std::unique_lock<std::shared_mutex> lock(d->stateLock);
     d->connectionState = Connected;
     d->error = Error::NoError;
 }
@@ -576,9 +574,9 @@ void Hub::onVideoFrame(std::shared_ptr<IVideoSample> const& frame)
 {
     if (!frame)
         return;
-    QReadLocker state(&d->stateLock);
+    std::shared_lock<std::shared_mutex> state(d->stateLock);
     if (!d->gpuPipeline) {
-        QWriteLocker lock(&d->sampleLock);
+        std::unique_lock<std::shared_mutex> lock(d->sampleLock);
         d->currentSample = frame;
         return;
     }
@@ -603,7 +601,7 @@ int Hub::chooseCameraResolution(QVector<QSize> const& sizes)
 {
     std::shared_ptr<ResolutionAdviser> adviser;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         adviser = d->adviser;
     }
     return adviser ? adviser->chooseResolution(d->cameraName, sizes) : 0;
@@ -611,14 +609,14 @@ int Hub::chooseCameraResolution(QVector<QSize> const& sizes)
 
 bool Hub::isOpenGLPipeline()
 {
-    QReadLocker lock(&d->stateLock);
+    std::shared_lock<std::shared_mutex> lock(d->stateLock);
     video::render::IContext* const context = d->core ? d->core->uiContext() : nullptr;
     return context && context->type() == video::render::Type::OpenGL;
 }
 
 bool Hub::isMetalPipeline()
 {
-    QReadLocker lock(&d->stateLock);
+    std::shared_lock<std::shared_mutex> lock(d->stateLock);
     return d->core && d->core->renderType() == video::RenderType::Metal;
 }
 
@@ -626,7 +624,7 @@ std::shared_ptr<ImageSample> Hub::createVideoFrame(QSize const& size, PixelForma
 {
     std::shared_ptr<IVideoSamplePool> pool;
     {
-        QReadLocker lock(&d->stateLock);
+        std::shared_lock<std::shared_mutex> lock(d->stateLock);
         pool = d->gpuPipeline ? d->uploadPool : d->framePool;
     }
     if (!pool)
@@ -640,7 +638,7 @@ std::shared_ptr<ImageSample> Hub::createVideoFrame(QSize const& size, PixelForma
 void Hub::receiveCurrentCameraFormat(CameraFormatInfo const& format)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         d->actualFormat = format;
     }
     emit actualCameraFormatChanged();
@@ -648,7 +646,7 @@ void Hub::receiveCurrentCameraFormat(CameraFormatInfo const& format)
 
 void Hub::receiveCameraCompatibilities(std::vector<CameraCompatibilityInfo> const& compatibilities)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->compatibilities = compatibilities;
 }
 
