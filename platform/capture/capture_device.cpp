@@ -193,6 +193,9 @@ bool Device::setActiveFormat(DeviceFormat const& format)
     std::lock_guard<std::mutex> lock(d->mutex);
     d->activeFormat = format;
     d->formatSet = true;
+    // Durations chosen for the old format mean nothing for the new one: back to the device's default rate.
+    d->minFrameDuration = media::MediaTime::invalid();
+    d->maxFrameDuration = media::MediaTime::invalid();
     return true;
 }
 

@@ -108,6 +108,7 @@ public:
 
     // Changing the format and the frame durations needs the configuration lock; without it they return false and
     // change nothing. They take effect when a capture session starts running.
+    // Setting a format also resets the frame durations to the device's default (invalid times).
     bool setActiveFormat(DeviceFormat const& format);
     // The format set last, or the device's first format when none was set; a default format for a device that
     // has none.
