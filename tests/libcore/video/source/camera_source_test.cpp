@@ -164,10 +164,11 @@ TEST_F(CameraSourceTest, DrawsTheHubsFrameThroughTheCrop)
     hub->onVideoFrame(frame);
     EXPECT_EQ(source->currentFrame().get(), frame.get());
     QSizeF sourceSize;
-    QImage const picture = drawn(*source, QSize(64, 48), &sourceSize);
+    // The right half, a square, fills a square target.
+    QImage const picture = drawn(*source, QSize(64, 64), &sourceSize);
     EXPECT_EQ(sourceSize, QSizeF(100, 100));
     EXPECT_EQ(picture.pixel(2, 2), qRgb(0, 0, 255));
-    EXPECT_EQ(picture.pixel(61, 45), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(61, 61), qRgb(0, 0, 255));
 
     // Paused: the frame of the moment stays.
     source->pause();
