@@ -25,7 +25,7 @@
 
 VZ_USE_TEST_MAIN(camera_hub);
 
-namespace {
+namespace camera_explorer_test {
 
 namespace synthetic = platform::capture::synthetic;
 using core::media::Error;
@@ -343,4 +343,4 @@ TEST_F(CameraExplorerTest, PreviewOfAMissingCameraShowsNothingAndItsHubFails)
     EXPECT_EQ(target.pixel(32, 32), qRgba(0, 0, 0, 0));
 }
 
-} // namespace
+} // namespace camera_explorer_test

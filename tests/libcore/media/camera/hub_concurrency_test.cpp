@@ -18,7 +18,7 @@
 
 VZ_USE_TEST_MAIN(camera_hub);
 
-namespace {
+namespace camera_hub_concurrency_test {
 
 namespace synthetic = platform::capture::synthetic;
 using core::media::camera::Camera;
@@ -133,4 +133,4 @@ TEST(CameraHubConcurrency, SessionFramesWhileClientsReadAndTheCameraIsSwitchedOf
     synthetic::setEnabled(false);
 }
 
-} // namespace
+} // namespace camera_hub_concurrency_test

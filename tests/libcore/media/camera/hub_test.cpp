@@ -28,7 +28,7 @@ VZ_TEST_MAIN(camera_hub)
     return RUN_ALL_TESTS();
 }
 
-namespace {
+namespace camera_hub_unit_test {
 
 using core::media::Error;
 using core::media::PixelFormat;
@@ -415,4 +415,4 @@ TEST_F(CameraHubTest, ResolutionChoiceGoesToTheAdviserAndFormatsAreKept)
     EXPECT_EQ(hub->cameraCompatibilities().front(), offer);
 }
 
-} // namespace
+} // namespace camera_hub_unit_test

@@ -32,7 +32,7 @@ VZ_TEST_MAIN(camera_source)
     return RUN_ALL_TESTS();
 }
 
-namespace {
+namespace camera_source_test {
 
 namespace synthetic = platform::capture::synthetic;
 namespace info = core::video::source::info;
@@ -240,4 +240,4 @@ TEST_F(CameraSourceTest, FactoryMakesACameraThatShowsTheSyntheticCamera)
     EXPECT_LT(colourCount(drawn(*source)), 1000) << "a test pattern, not noise";
 }
 
-} // namespace
+} // namespace camera_source_test

@@ -1,7 +1,7 @@
 #include "libcore/im/contact.h"
 #include "libcore/media/camera/explorer.h"
-#include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/factory.h"
 #include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/application_info.h"
