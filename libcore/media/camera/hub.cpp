@@ -24,9 +24,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <shared_mutex>
-#include <exception>
 #include <utility>
 
 namespace core::media::camera {
@@ -83,6 +83,12 @@ QString legacyPrefixOf(QString const& prefix, QString const& cameraName)
     if (!prefix.endsWith(tail))
         return {};
     return prefix.left(prefix.size() - tail.size()) + cameraName + QLatin1Char('/');
+}
+
+std::mutex& queueFence()
+{
+    static std::mutex fence;
+    return fence;
 }
 
 std::chrono::milliseconds clampDelay(std::chrono::milliseconds delay)
@@ -142,6 +148,23 @@ public:
     mutable std::shared_mutex sampleLock;
     std::shared_ptr<IVideoSample> currentSample;
 
+    // Work for the hub's thread, run there in the order it was queued. Qt's event queue hands it over under locks
+    // of its own, which ThreadSanitizer cannot see in a Qt built without it; the fence shows it the hand-over:
+    // the poster holds it while posting and the work takes it before it reads anything, its own captures too.
+    template <typename Work> void queue(Work work)
+    {
+        std::lock_guard<std::mutex> posting(queueFence());
+        QMetaObject::invokeMethod(
+            hub,
+            [work = std::move(work)]() mutable {
+                {
+                    std::lock_guard<std::mutex> received(queueFence());
+                }
+                work();
+            },
+            Qt::QueuedConnection);
+    }
+
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override
     {
         std::shared_lock<std::shared_mutex> state(stateLock);
@@ -165,7 +188,7 @@ public:
             aggregate = aggregatePreviewMode();
             previewMode = aggregate;
         }
-        QMetaObject::invokeMethod(hub, "setPreviewModeSync", Qt::QueuedConnection, Q_ARG(bool, aggregate));
+        queue([owner = hub, aggregate] { owner->setPreviewModeSync(aggregate); });
     }
 
     void onClientPreviewModeChanged() { queuePreviewMode(); }
@@ -295,19 +318,17 @@ void Hub::asyncConnect()
         format = d->requestedFormat;
         delay = d->syntheticDelay;
     }
-    QMetaObject::invokeMethod(this, "connect", Qt::QueuedConnection,
-                              Q_ARG(core::media::camera::CameraFormatInfo, format), Q_ARG(unsigned int, fps),
-                              Q_ARG(std::chrono::milliseconds, delay));
+    d->queue([this, format, fps, delay] { connect(format, fps, delay); });
 }
 
 void Hub::asyncDisconnect()
 {
-    QMetaObject::invokeMethod(this, "disconnect", Qt::QueuedConnection);
+    d->queue([this] { disconnect(); });
 }
 
 void Hub::deleteCallback()
 {
-    QMetaObject::invokeMethod(this, "selfDestroy", Qt::QueuedConnection);
+    d->queue([this] { selfDestroy(); });
 }
 
 void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chrono::milliseconds delay)
@@ -419,7 +440,7 @@ void Hub::setSyntheticVideoDelay(std::chrono::milliseconds delay)
         if (clamped == d->syntheticDelay)
             return;
         d->syntheticDelay = clamped;
-        QMetaObject::invokeMethod(this, "setDelay", Qt::QueuedConnection, Q_ARG(std::chrono::milliseconds, clamped));
+        d->queue([this, clamped] { setDelay(clamped); });
     }
     d->settings.setValue(kDelayKey, qint64(clamped.count()));
     emit syntheticVideoDelayChanged();

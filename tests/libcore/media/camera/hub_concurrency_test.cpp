@@ -16,7 +16,15 @@
 #include <thread>
 #include <vector>
 
-VZ_USE_TEST_MAIN(camera_hub);
+// A start of its own: the ThreadSanitizer tree builds this file without the others of its folder.
+VZ_TEST_MAIN(camera_hub_threads)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VezmoraTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("camera-hub-threads"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 namespace camera_hub_concurrency_test {
 
