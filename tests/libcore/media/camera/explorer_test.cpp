@@ -10,6 +10,7 @@
 #include "libcore/media/image_sample.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/libcore/media/camera/camera_hub_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
 #include <QImage>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +53,21 @@ public:
 
 private:
     std::atomic<bool> m_done{false};
+};
+
+// How often a hub has dropped its session; counted on the hub's thread, read on the test's.
+class Disconnections
+{
+public:
+    explicit Disconnections(Hub* hub)
+    {
+        QObject::connect(
+            hub, &Hub::disconnected, hub, [this] { m_count.fetch_add(1); }, Qt::DirectConnection);
+    }
+    int count() const { return m_count.load(); }
+
+private:
+    std::atomic<int> m_count{0};
 };
 
 class CameraExplorerTest : public ::testing::Test
@@ -187,17 +204,19 @@ TEST_F(CameraExplorerTest, FailedAndTimedOutHubsReconnectWhenAskedForAgain)
     Camera missing(kMissingCamera);
     ASSERT_TRUE(waitFor([&] { return missing.state() == Hub::Failed; }));
     EXPECT_EQ(missing.error(), Error::DeviceNotConnected);
+    Disconnections missingDrops(missing.hub());
     {
         Camera another(kMissingCamera);
         EXPECT_EQ(another.hub(), missing.hub());
-        EXPECT_EQ(another.state(), Hub::Connecting) << "a new attempt was started";
-        ASSERT_TRUE(waitFor([&] { return missing.state() == Hub::Failed; }));
+        // The failed session is dropped and a new attempt fails again.
+        ASSERT_TRUE(waitFor([&] { return missingDrops.count() == 1 && missing.state() == Hub::Failed; }));
+        EXPECT_EQ(missing.error(), Error::DeviceNotConnected);
     }
 
     // A camera that never delivers a frame: the attempt times out on the test's clock.
     ASSERT_TRUE(synthetic::stall(synthetic::defaultDeviceUniqueID));
     Camera stalled(kTestCamera);
-    QSignalSpy disconnected(stalled.hub(), &Hub::disconnected);
+    Disconnections disconnected(stalled.hub());
     clock->advance(10001ms);
     EXPECT_EQ(stalled.state(), Hub::Failed);
     EXPECT_EQ(stalled.error(), Error::Timeout);
@@ -216,7 +235,7 @@ TEST_F(CameraExplorerTest, DisabledCamerasReadConnectedAndConnectWhenEnabled)
     Explorer* const explorer = scope.explorer();
     Camera running(kMissingCamera);
     ASSERT_TRUE(waitFor([&] { return running.state() == Hub::Failed; }));
-    QSignalSpy disconnected(running.hub(), &Hub::disconnected);
+    Disconnections disconnected(running.hub());
 
     explorer->disableAllCameras();
     explorer->disableAllCameras();
@@ -341,6 +360,75 @@ TEST_F(CameraExplorerTest, PreviewOfAMissingCameraShowsNothingAndItsHubFails)
     QPainter painter(&target);
     renderer.draw(painter, target.rect());
     EXPECT_EQ(target.pixel(32, 32), qRgba(0, 0, 0, 0));
+}
+
+// How many different frames the hub shows within a time: the session thins frames out to five a second in preview
+// mode, at least 200 ms apart, so 1.5 s of preview can show no more than 9.
+int framesShownWithin(Hub* hub, int milliseconds)
+{
+    std::set<long long> stamps;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        if (std::shared_ptr<core::media::IVideoSample> const frame = hub->currentSample())
+            stamps.insert(frame->startTime().count());
+        waitFor([] { return false; }, 3);
+    }
+    return int(stamps.size());
+}
+
+// The session previews while no client shows the camera live, also while nobody but a preview renderer uses it.
+TEST_F(CameraExplorerTest, SessionPreviewsWhileEveryClientOnlyPreviews)
+{
+    ExplorerScope scope(&core);
+    Explorer* const explorer = scope.explorer();
+    auto renderer = std::make_unique<core::media::camera::PreviewRenderer>(kTestCamera, nullptr);
+    Hub* const hub = explorer->hub(kTestCamera);
+    ASSERT_TRUE(waitFor([&] { return hub->currentSample() != nullptr; }));
+    EXPECT_LE(framesShownWithin(hub, 1500), 9) << "no clients: preview";
+
+    auto live = std::make_unique<Camera>(kTestCamera);
+    EXPECT_GE(framesShownWithin(hub, 1500), 12) << "one client shows it live";
+    live->setPreviewMode(true);
+    EXPECT_LE(framesShownWithin(hub, 1500), 9) << "its only client previews";
+    {
+        Camera other(kTestCamera);
+        EXPECT_GE(framesShownWithin(hub, 1500), 12) << "a second client shows it live";
+        // Removing a client that was never added (one of another camera) changes nothing.
+        Camera stranger(kMissingCamera);
+        stranger.setPreviewMode(true);
+        hub->removeClient(&stranger);
+        EXPECT_GE(framesShownWithin(hub, 1500), 12);
+    }
+    EXPECT_LE(framesShownWithin(hub, 1500), 9) << "the live client left";
+}
+
+// A second connect while a session runs is refused; the running session goes on.
+TEST_F(CameraExplorerTest, ASecondConnectIsRefusedAndTheSessionKept)
+{
+    ExplorerScope scope(&core);
+    Camera client(kTestCamera);
+    Hub* const hub = client.hub();
+    ASSERT_TRUE(waitFor([&] { return hub->state() == Hub::Connected; }));
+    Disconnections disconnected(hub);
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
+        std::atomic<bool> done{false};
+        QMetaObject::invokeMethod(
+            hub,
+            [&] {
+                hub->connect(CameraFormatInfo(), 30, 0ms);
+                done = true;
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    });
+    bool refused = false;
+    for (test_support::LogRecord const& record : records)
+        refused = refused || record.text.find("Camera is already started.") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(disconnected.count(), 0);
+    std::shared_ptr<core::media::IVideoSample> const before = hub->currentSample();
+    ASSERT_TRUE(waitFor([&] { return hub->currentSample() != before; })) << "frames still arrive";
 }
 
 } // namespace camera_explorer_test
