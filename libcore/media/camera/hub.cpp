@@ -8,6 +8,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/raw_frame_sample.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/render/i_context.h"
@@ -143,6 +144,9 @@ public:
     long taskQueueId = -1;
     std::shared_ptr<IVideoSamplePool> framePool;
     std::shared_ptr<IVideoSamplePool> uploadPool;
+    // GPU pipeline: the image frames the session attaches its buffers to. An image frame can show only 32-bit
+    // pixels, so each captured buffer is handed on to the task thread in an upload frame of the upload pool.
+    std::shared_ptr<IVideoSamplePool> capturePool;
     bool gpuPipeline = false;
 
     mutable std::shared_mutex sampleLock;
@@ -224,9 +228,8 @@ Hub::Hub(video::ICore* core, QString const& cameraName, QString const& settingsP
     if (d->gpuPipeline) {
         d->taskQueueId = long(tasks->prepareQueue(d.get(), 0));
         d->framePool = factory->createSamplePool(VideoSampleType::Texture, kPoolSize);
-        // The session attaches its buffers to image frames, which are the upload frames of this system: an
-        // ImageSample over a capture buffer is what the task thread uploads and converts.
-        d->uploadPool = factory->createSamplePool(VideoSampleType::Image, kPoolSize);
+        d->uploadPool = factory->createSamplePool(VideoSampleType::RawFrame, kPoolSize);
+        d->capturePool = factory->createSamplePool(VideoSampleType::Image, kPoolSize);
     } else if (factory) {
         d->framePool = factory->createSamplePool(VideoSampleType::Image, kPoolSize);
     } else {
@@ -254,6 +257,7 @@ Hub::~Hub()
     std::unique_lock<std::shared_mutex> state(d->stateLock);
     d->framePool.reset();
     d->uploadPool.reset();
+    d->capturePool.reset();
     std::unique_lock<std::shared_mutex> lock(d->sampleLock);
     d->currentSample.reset();
 }
@@ -603,15 +607,29 @@ void Hub::onVideoFrame(std::shared_ptr<IVideoSample> const& frame)
     }
     if (!d->core || !d->framePool || d->taskQueueId < 0)
         return;
-    std::shared_ptr<video::render::IUploadFrame> const upload =
-        std::dynamic_pointer_cast<video::render::IUploadFrame>(frame);
-    if (!upload)
+    // A captured buffer goes on in an upload frame of the pool, without a copy: the upload frame reads the buffer
+    // in its own format, which an image frame cannot.
+    std::shared_ptr<video::render::IUploadFrame> upload;
+    QSize size = frame->size();
+    auto const* const image = dynamic_cast<ImageSample const*>(frame.get());
+    if (image && image->nativeSample() && d->uploadPool) {
+        std::shared_ptr<IVideoSample> const carrier = d->uploadPool->getAnySample(QSize(-1, -1));
+        auto* const raw = dynamic_cast<RawFrameSample*>(carrier.get());
+        if (!raw)
+            return;
+        raw->setNativeSample(image->nativeSample());
+        size = raw->size();
+        upload = std::shared_ptr<video::render::IUploadFrame>(carrier, raw);
+    } else {
+        upload = std::dynamic_pointer_cast<video::render::IUploadFrame>(frame);
+    }
+    if (!upload || size.isEmpty())
         return;
-    std::shared_ptr<IVideoSample> const target = d->framePool->getAnySample(frame->size());
+    std::shared_ptr<IVideoSample> const target = d->framePool->getAnySample(size);
     if (!target)
         return;
-    if (target->size() != frame->size())
-        target->resize(frame->size());
+    if (target->size() != size)
+        target->resize(size);
     target->m_startTime = frame->startTime();
     target->setEndTime(frame->endTime());
     if (video::render::TaskManager* const tasks = d->core->taskManager())
@@ -646,7 +664,7 @@ std::shared_ptr<ImageSample> Hub::createVideoFrame(QSize const& size, PixelForma
     std::shared_ptr<IVideoSamplePool> pool;
     {
         std::shared_lock<std::shared_mutex> lock(d->stateLock);
-        pool = d->gpuPipeline ? d->uploadPool : d->framePool;
+        pool = d->gpuPipeline ? d->capturePool : d->framePool;
     }
     if (!pool)
         return {};

@@ -2,7 +2,6 @@
 // source in a layer of the live box, and the video engine's software back-end composing the frames a consumer
 // receives. The frame counter the camera draws into its pattern is read back from the composed frames.
 
-#include "core/core/i_sample_stealer.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/camera/hub.h"
 #include "libcore/media/image_sample.h"
@@ -15,14 +14,12 @@
 #include "libcore/video/source/info/camera_info.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/libcore/video/core_test_support.h"
+#include "tests/libcore/video/source/camera_composition_support.h"
 #include "tests/support/test_main.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
-
-#include <mutex>
-#include <optional>
 
 VZ_USE_TEST_MAIN(camera_source);
 
@@ -33,50 +30,6 @@ using core::media::camera::Explorer;
 using core::media::camera::Hub;
 
 QString const kTestCamera = QString::fromLatin1(synthetic::defaultDeviceName);
-
-// Keeps the frame counter of the latest composed frame, read on the video thread.
-class CounterConsumer : public core::ISampleStealer
-{
-public:
-    core::media::PixelFormat requiredVideoFormat() const override { return core::media::PixelFormat::ARGB32; }
-    bool canReceiveNextVideoFrame() const override { return true; }
-    bool canChangeVideoFrameSize() const override { return true; }
-    void pushVideoFrame(std::shared_ptr<core::media::ImageSample> const& frame) override
-    {
-        QImage const& image = frame->image();
-        std::optional<std::uint32_t> const counter =
-            image.isNull() ? std::nullopt
-                           : synthetic::readFrameCounter(image.constBits(), image.width(), image.height(),
-                                                         std::size_t(image.bytesPerLine()));
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_frames;
-        m_size = image.size();
-        if (counter) {
-            m_counter = counter;
-            ++m_counted;
-        }
-    }
-    bool canReceiveNextAudioFrame() const override { return false; }
-    void pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds) override {}
-
-    std::optional<std::uint32_t> counter() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_counter;
-    }
-    long counted() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_counted;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    long m_frames = 0;
-    long m_counted = 0;
-    QSize m_size;
-    std::optional<std::uint32_t> m_counter;
-};
 
 class CameraCompositionTest : public ::testing::Test
 {
@@ -126,7 +79,7 @@ protected:
             video_core_test::waitFor([&] { return consumer.counter() && *consumer.counter() > first + 3; }, 20000));
     }
 
-    CounterConsumer consumer;
+    camera_composition::CounterConsumer consumer;
     std::unique_ptr<video_core_test::Engine> engine;
 };
 
