@@ -369,8 +369,8 @@ void Session::Impl::setSyntheticVideoDelay(std::chrono::milliseconds delay)
     if (wanted.count() > 0) {
         // Only this thread changes the delayer, so it may look at it without the lock.
         if (!delayer) {
-            // Room for two seconds of frames. A device without frame rates reports 0 fps; it still sends frames,
-            // so its queue holds at least one second's worth of the frames of any rate up to 10.
+            // Room for two seconds of frames. A device without frame rates reports 0 fps yet sends frames: its
+            // queue is sized as for one frame, so that they still come through while the delay is set.
             auto const twoSeconds = static_cast<unsigned long>(std::ceil(2.0 * std::max(0.0, currentFps.load())));
             unsigned long const queueSize = std::max(twoSeconds, 1UL) + 10;
             auto fresh = std::make_unique<VideoFrameDelayer>(
