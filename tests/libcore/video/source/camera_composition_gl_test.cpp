@@ -4,6 +4,7 @@
 
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/camera/hub.h"
+#include "libcore/media/camera/preview_renderer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -18,6 +19,8 @@
 #include "tests/libcore/video/source/camera_composition_support.h"
 #include "tests/support/test_main.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -77,6 +80,35 @@ TEST(CameraCompositionOpenGL, TheHubKeepsConvertedTexturesThatTheLayerComposes)
         std::shared_ptr<core::media::IVideoSample> const kept = hub->currentSample();
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->m_sampleType, core::media::VideoSampleType::Texture) << "the converted frame is kept";
+
+        // The preview renderer shrinks the texture on the GPU and reads it back: the pattern, fitted and centred
+        // (1280 x 720 into 400 x 400 is 400 x 225, 87 rows down), still carries a readable counter. A read-back
+        // is picked up by the draw after the one that started it.
+        {
+            std::shared_ptr<core::video::render::IContext> const ui(engine.core->uiContext(),
+                                                                    [](core::video::render::IContext*) {});
+            core::media::camera::PreviewRenderer renderer(name, ui);
+            QImage picture(400, 400, QImage::Format_ARGB32_Premultiplied);
+            std::optional<std::uint32_t> counter;
+            ASSERT_TRUE(video_core_test::waitFor(
+                [&] {
+                    picture.fill(Qt::transparent);
+                    {
+                        // As a view's paint handler has its context current.
+                        ui->makeCurrent();
+                        QPainter painter(&picture);
+                        renderer.draw(painter, picture.rect());
+                    }
+                    counter = synthetic::readFrameCounter(picture.constScanLine(87), 400, 225,
+                                                          std::size_t(picture.bytesPerLine()));
+                    // The first draw only starts a read-back; a black picture would read as counter 0.
+                    return counter.has_value() && qAlpha(picture.pixel(200, 200)) == 255;
+                },
+                30000));
+            EXPECT_EQ(qAlpha(picture.pixel(200, 86)), 0);
+            EXPECT_EQ(qAlpha(picture.pixel(200, 312)), 0);
+            EXPECT_EQ(qAlpha(picture.pixel(200, 200)), 255);
+        }
 
         // Stopped: the hub lets go of its frame and takes none of the frames that still come.
         hub->stop();
