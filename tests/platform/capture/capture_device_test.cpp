@@ -222,6 +222,13 @@ TEST_F(SyntheticCameraConfiguration, FormatAndFrameDurationChangeOnlyUnderTheLoc
     EXPECT_EQ(device->activeFormat(), formats[4]);
     EXPECT_EQ(device->activeVideoMinFrameDuration().timescale, 15);
     EXPECT_EQ(device->activeVideoMaxFrameDuration().timescale, 1);
+
+    // Another format brings the device's default rate back: durations chosen for one format are not another's.
+    ASSERT_TRUE(device->lockForConfiguration(&error));
+    ASSERT_TRUE(device->setActiveFormat(formats[5]));
+    device->unlockForConfiguration();
+    EXPECT_FALSE(device->activeVideoMinFrameDuration().isValid());
+    EXPECT_FALSE(device->activeVideoMaxFrameDuration().isValid());
 }
 
 TEST_F(SyntheticCameraConfiguration, RefusedLockAndFailedOpenReportTheirCodes)
@@ -360,4 +367,53 @@ TEST(V4l2CameraFormats, ListsWhatTheDriverOffers)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(V4l2CameraCapture, StreamsFramesFromTheFirstCamera)
+{
+    if (!machineHasVideoNodes()) {
+        GTEST_SKIP() << "This machine has no /dev/video* device; V4L2 streaming needs a real camera";
+    }
+    auto const devices = v4l2DevicesNow();
+    if (devices.empty() || devices.front()->formats().empty()) {
+        GTEST_SKIP() << "No /dev/video* node here captures video or can be opened";
+    }
+    auto const& device = devices.front();
+    capture::DeviceFormat chosen;
+    for (auto const& format : device->formats()) {
+        if (format.mediaSubtype != capture::unknownSubtype) {
+            chosen = format;
+            break;
+        }
+    }
+    if (chosen.mediaSubtype == capture::unknownSubtype) {
+        GTEST_SKIP() << device->devicePath() << " offers no layout the layer reads";
+    }
+    capture::Error error;
+    auto input = capture::DeviceInput::create(device, &error);
+    if (!input && error.code == capture::error::deviceInUse) {
+        GTEST_SKIP() << device->devicePath() << " is used by another program";
+    }
+    ASSERT_TRUE(input) << error.description;
+    ASSERT_TRUE(device->lockForConfiguration(&error)) << error.description;
+    ASSERT_TRUE(device->setActiveFormat(chosen));
+    device->unlockForConfiguration();
+
+    FrameSink sink(2);
+    auto output = std::make_shared<capture::VideoDataOutput>();
+    output->setSampleCallback(sink.callback());
+    output->setVideoSettings({media::pixel_format::BGRA, 320, 240});
+    capture::CaptureSession session;
+    session.setRuntimeErrorCallback(sink.errorCallback());
+    ASSERT_TRUE(session.addInput(input));
+    ASSERT_TRUE(session.addOutput(output));
+    session.startRunning();
+    bool const flowed = sink.waitForFrames(5, 20s);
+    session.stopRunning();
+    ASSERT_TRUE(sink.errors().empty()) << sink.errors().front().description;
+    ASSERT_TRUE(flowed);
+    auto const frames = sink.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().sample->formatDescription().mediaSubtype, media::pixel_format::BGRA);
+    EXPECT_EQ(frames.back().sample->formatDescription().width, 320);
 }
