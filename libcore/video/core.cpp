@@ -3,6 +3,7 @@
 #include "core/core/sample_sender.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
+#include "libcore/media/camera/explorer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
 #include "libcore/misc/thread_context.h"
@@ -254,13 +255,19 @@ public:
 
     void buildSceneServices()
     {
-        collection = std::make_unique<box::Collection>(owner);
         QSize const size = resolution::size(resolutionType);
         {
             std::lock_guard<std::mutex> lock(frameMutex);
             frameSize = size;
         }
         resolutionAdviser = std::make_shared<helpers::CameraResolutionAdviser>(size);
+        // Before any layer can ask for a camera: every hub reads the engine's pipeline when it is made.
+        if (media::camera::Explorer::isInitialized()) {
+            media::camera::Explorer* const explorer = media::camera::Explorer::instance();
+            explorer->setResolutionAdviser(resolutionAdviser);
+            explorer->setVideoCore(owner);
+        }
+        collection = std::make_unique<box::Collection>(owner);
         toolSelection = std::make_unique<layer::ToolSelection>(collection->objectController());
         updateFps();
         forceDriverOutputResolution = settings->general()->isForceDriverOutputResolution();
@@ -287,6 +294,9 @@ public:
         }
         frameClock->startWithFPS(int(rate));
         emit owner->fpsUpdated(rate);
+        // The cameras open at the rate the engine wants, so they open again at the new one.
+        if (media::camera::Explorer::isInitialized())
+            media::camera::Explorer::instance()->reconnectAllCameras();
     }
 
     // The video thread
@@ -446,6 +456,9 @@ Core::Core(SampleSender* sender, VirtualDevice* virtualDevice, settings::Setting
 
 Core::~Core()
 {
+    // Hubs made after this engine is gone must not be handed a pointer to it.
+    if (media::camera::Explorer::isInitialized() && media::camera::Explorer::instance()->videoCore() == this)
+        media::camera::Explorer::instance()->setVideoCore(nullptr);
     // The thread stops before the interface's signals go. The scene services still ask the engine for its contexts
     // while the Impl takes them down, so the pointer to it stays valid until its destructor has run.
     delete d.get();
@@ -469,11 +482,16 @@ void Core::startRendering()
     if (!d->renderingOn)
         d->meterRestart = true;
     d->renderingOn = true;
+    if (media::camera::Explorer::isInitialized())
+        media::camera::Explorer::instance()->enableAllCameras();
 }
 
 void Core::stopRendering()
 {
     d->renderingOn = false;
+    // Nothing is shown, so no camera needs to capture.
+    if (media::camera::Explorer::isInitialized())
+        media::camera::Explorer::instance()->disableAllCameras();
 }
 
 double Core::actualFPS() const
@@ -500,6 +518,9 @@ bool Core::setResolutionType(resolution::Type type)
     }
     if (d->resolutionAdviser)
         d->resolutionAdviser->setResolution(size);
+    // The cameras choose their size by the output's, so they open again with the new one.
+    if (media::camera::Explorer::isInitialized())
+        media::camera::Explorer::instance()->reconnectAllCameras();
     setValue(kResolutionTypeKey, resolution::typeToInt(type));
     emit resolutionTypeChanged();
     emit frameSizeChanged(size);

@@ -2,8 +2,10 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/none_source.h"
@@ -49,6 +51,7 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::Image:
         return makeKind<Image, info::ImageInfo>(core, info, id);
     case Type::Camera:
+        return makeKind<Camera, info::CameraInfo>(core, info, id);
     case Type::Movie:
     case Type::FullScreen:
     case Type::Screen:

@@ -1,5 +1,7 @@
 #include "libcore/im/contact.h"
+#include "libcore/media/camera/explorer.h"
 #include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/factory.h"
 #include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/application_info.h"
@@ -55,6 +57,8 @@ enum class Made
     Blank,
     // Loading in the background from the start, so not ready yet.
     Image,
+    // A client of the camera's hub; with cameras switched off the hub reads as connected.
+    Camera,
     // The None kind that the table names for the type: nothing is logged.
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
@@ -73,7 +77,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
     Case const cases[] = {
         {0, [] { return new info::NoneInfo; }, Made::None},
         {1, [] { return new info::BlankInfo(Qt::red); }, Made::Blank},
-        {2, [] { return new info::CameraInfo("FaceTime HD"); }, Made::NoneForNow},
+        {2, [] { return new info::CameraInfo("FaceTime HD"); }, Made::Camera},
         {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::Image},
         {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::NoneForNow},
         // The full-screen descriptor counts the attached displays, which needs a display server.
@@ -98,6 +102,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
     };
 
+    // The camera kind takes a use of its hub from the explorer; no session is opened while cameras are off.
+    core::media::camera::Explorer::initialize();
+    core::media::camera::Explorer::instance()->disableAllCameras();
     std::set<int> typesSeen;
     std::vector<std::string> expectedInLog;
     auto const records = test_support::recordsLoggedBy([&] {
@@ -121,6 +128,10 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                 EXPECT_TRUE(qobject_cast<core::video::source::Image*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
                 break;
+            case Made::Camera:
+                EXPECT_TRUE(qobject_cast<core::video::source::Camera*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
             case Made::NoneForNow:
                 expectedInLog.push_back("\"" + descriptor->typeName().toStdString() + "\"");
                 [[fallthrough]];
@@ -134,6 +145,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             }
         }
     });
+    core::media::camera::Explorer::deinitialize();
     // Every kind of the enumeration is in the table.
     for (Type type : info::kAllTypes)
         EXPECT_TRUE(typesSeen.count(int(type))) << int(type);
