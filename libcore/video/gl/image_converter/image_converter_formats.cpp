@@ -151,6 +151,14 @@ ConverterFormat imageConverterUYVY(media::YUVColorSpace colorSpace)
     return packed422Format(PixelFormat::UYVY, bt709 ? "uyvy_to_argb32_bt709" : "uyvy_to_argb32");
 }
 
+// '2vuy' frames, as cameras deliver UYVY, carry the bytes of UYVY under the capture layer's own name; the capture
+// session passes them to the OpenGL pipeline as they are, so they take UYVY's program.
+ConverterFormat imageConverterVUY2(media::YUVColorSpace colorSpace)
+{
+    bool const bt709 = static_cast<int>(colorSpace) == 2;
+    return packed422Format(PixelFormat::VUY2, bt709 ? "uyvy_to_argb32_bt709" : "uyvy_to_argb32");
+}
+
 ConverterFormat imageConverterYVYU()
 {
     return packed422Format(PixelFormat::YVYU, "yvyu_to_argb32");
@@ -248,6 +256,8 @@ ConverterFormat getImageConverterFormat(PixelFormat format, media::YUVColorSpace
         return imageConverterAYUV();
     case PixelFormat::UYVY:
         return imageConverterUYVY(colorSpace);
+    case PixelFormat::VUY2:
+        return imageConverterVUY2(colorSpace);
     case PixelFormat::YVYU:
         return imageConverterYVYU();
     case PixelFormat::V410:

@@ -237,6 +237,8 @@ std::vector<FormatCase> formatCases()
     cases.push_back({"YUY2", PixelFormat::YUY2, 0, [](QSize s) { return yuvCase(s, "yuyv422"); }, 2});
     cases.push_back({"YVYU", PixelFormat::YVYU, 0, [](QSize s) { return yuvCase(s, "yvyu422"); }, 2});
     cases.push_back({"UYVYDefaultColourSpace", PixelFormat::UYVY, 0, [](QSize s) { return yuvCase(s, "uyvy422"); }, 2});
+    // A camera's UYVY as the capture layer names it.
+    cases.push_back({"VUY2", PixelFormat::VUY2, 0, [](QSize s) { return yuvCase(s, "uyvy422"); }, 2});
     cases.push_back({"UYVYFullRange", PixelFormat::UYVY, 1, [](QSize s) { return yuvCase(s, "uyvy422"); }, 2});
     cases.push_back({"UYVYBT709", PixelFormat::UYVY, 2,
                      [](QSize s) {
@@ -433,7 +435,8 @@ TEST(ImageConverterTable, ProgramsByFormatAndColourSpace)
         {PixelFormat::NV12, 0, "nv12_to_argb32", 2},
         {PixelFormat::UYVA, 0, "uyva_to_argb32", 2},
         {PixelFormat::MJPG, 0, "", 1},
-        {PixelFormat::VUY2, 0, "", 1},
+        {PixelFormat::VUY2, 0, "uyvy_to_argb32", 1},
+        {PixelFormat::VUY2, 2, "uyvy_to_argb32_bt709", 1},
         {PixelFormat::IYUV, 0, "", 1},
         {PixelFormat::ARGB, 0, "", 1},
         {PixelFormat::RawData, 0, "", 1},

@@ -36,13 +36,12 @@ using core::media::camera::Hub;
 TEST(CameraCompositionOpenGL, TheHubKeepsConvertedTexturesThatTheLayerComposes)
 {
     QSettings().clear();
-    // YUYV, which the OpenGL back-end converts; the automatic choice takes the camera's UYVY ('2vuy'), for which
-    // it has no converter yet.
+    // The camera's UYVY, which the capture layer calls '2vuy' and hands to the OpenGL pipeline as it is.
     {
         QString const prefix = QStringLiteral("vz/camera_explorer/cameras_settings/%1/")
                                    .arg(QString::fromLatin1(synthetic::defaultDeviceName));
         QSettings settings;
-        settings.setValue(prefix + QStringLiteral("video_color_space"), QStringLiteral("YUY2"));
+        settings.setValue(prefix + QStringLiteral("video_color_space"), QStringLiteral("VUY2"));
         settings.setValue(prefix + QStringLiteral("video_fps"), 30.0);
         settings.setValue(prefix + QStringLiteral("video_resolution_size"), QSize(1280, 720));
     }
