@@ -13,6 +13,7 @@
 #include "libcore/video/box/collection.h"
 #include "libcore/video/fps_timestamp_generator.h"
 #include "libcore/video/gl/context_registry.h"
+#include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/render_engine.h"
@@ -206,6 +207,8 @@ public:
 
     void createOpenGLEngine()
     {
+        // The UI context takes its factory when it is made, so the back-end's factory is there first.
+        gl::Factory::install();
         auto shared = std::make_shared<gl::OffscreenContext>(QStringLiteral("UI Shared"));
         gl::registerContext(shared.get(), QThread::currentThread());
         if (shared->create(QOpenGLContext::globalShareContext()))

@@ -68,6 +68,9 @@ TEST(VideoCoreOpenGL, RenderTypeTwoRunsTheOpenGLBackEndWithATaskManager)
         EXPECT_NE(engine.core->taskManager(), nullptr);
         EXPECT_EQ(engine.core->renderEngine()->type(), core::video::render::Type::OpenGL);
         EXPECT_EQ(engine.core->uiContext()->type(), core::video::render::Type::OpenGL);
+        // Made before anything else of the back-end, the UI context still has the back-end's factory: the
+        // cameras and the image layers make their frames through it.
+        EXPECT_NE(engine.core->uiContext()->factory(), nullptr);
         EXPECT_TRUE(waitFor([&] { return view.seen.load(); }, 5000));
     });
     EXPECT_EQ(test_support::countText(records, "Video core: render type: OpenGL"), 1u);

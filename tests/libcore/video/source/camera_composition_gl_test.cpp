@@ -8,7 +8,6 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/gl/factory.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
@@ -49,9 +48,6 @@ TEST(CameraCompositionOpenGL, TheHubKeepsConvertedTexturesThatTheLayerComposes)
     synthetic::setEnabled(true);
     Explorer::initialize();
     camera_composition::CounterConsumer consumer;
-    // The engine's UI context is made before its OpenGL back-end installs the factory of its contexts; the
-    // program's start has it installed already, as the other OpenGL tests do.
-    core::gl::Factory::install();
     {
         video_core_test::Engine engine(core::video::RenderType::OpenGL);
         engine.settings.video()->setFps(30);
