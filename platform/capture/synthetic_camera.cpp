@@ -226,6 +226,7 @@ public:
     {
         auto const deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
+            m_horizon = std::chrono::steady_clock::now();
             if (ready(frame, error)) {
                 return Wait::Frame;
             }
@@ -254,7 +255,10 @@ public:
             *error = {error::deviceWasDisconnected, "The camera " + m_state->name + " was disconnected"};
             return false;
         }
-        auto const now = std::chrono::steady_clock::now();
+        // A device has captured only the frames due by the time it was last waited on: frames that fall due while
+        // this stream draws (slow on a loaded machine) come with the next wait. Otherwise skipping late frames
+        // would draw frame after frame and never hand one over once drawing takes longer than a frame period.
+        auto const now = std::min(std::chrono::steady_clock::now(), m_horizon);
         if (m_state->stalled) {
             m_nextDue = now + m_duration;
             return false;
@@ -356,6 +360,7 @@ private:
     tjhandle m_compressor = nullptr;
     std::chrono::nanoseconds m_duration{0};
     std::chrono::steady_clock::time_point m_nextDue;
+    std::chrono::steady_clock::time_point m_horizon = std::chrono::steady_clock::time_point::max();
 };
 
 class SyntheticBackend : public DeviceBackend

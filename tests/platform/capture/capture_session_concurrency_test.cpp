@@ -123,7 +123,10 @@ TEST_F(CaptureSessionConcurrency, FramesOutliveTheirSessionAndUnplugRacesStop)
             };
             ASSERT_TRUE(
                 running.start(synthetic::defaultDeviceUniqueID, *format, sink, {}, media::MediaTime::make(1, 60)));
-            ASSERT_TRUE(sink.waitForFrames(3, 20s));
+            ASSERT_TRUE(sink.waitForFrames(3, 20s))
+                << "round " << round << ", produced " << synthetic::framesProduced(synthetic::defaultDeviceUniqueID)
+                << ", dropped " << synthetic::framesDropped(synthetic::defaultDeviceUniqueID) << ", received "
+                << sink.count() << ", errors " << sink.errors().size();
             // The device goes away from another thread while the session is being stopped and destroyed.
             std::thread unplug([] { synthetic::unplug(synthetic::defaultDeviceUniqueID); });
             if (round % 2) {

@@ -215,6 +215,22 @@ TEST_F(CaptureSessionTiming, LateFramesAreSkippedOnlyWhenAsked)
     }
 }
 
+// A camera whose frames take longer to draw than its frame period (a loaded machine; here 4K at 10000 fps):
+// skipping late frames must still hand frames over, the newest that had arrived when the stream was waited on.
+TEST_F(CaptureSessionTiming, SkippingLateFramesStillDeliversWhenDrawingIsSlowerThanTheRate)
+{
+    ASSERT_TRUE(
+        synthetic::addDevice("Fast", "fast", {synthetic::makeFormat(V4L2_PIX_FMT_YUYV, 3840, 2160, {{10000, 10000}})}));
+    auto device = deviceWithID("fast");
+    ASSERT_TRUE(device);
+    FrameSink sink;
+    RunningSession running;
+    ASSERT_TRUE(running.start("fast", device->formats().front(), sink, {}, {}, true));
+    EXPECT_TRUE(sink.waitForFrames(5, 20s))
+        << "produced " << synthetic::framesProduced("fast") << ", received " << sink.count();
+    running.session.stopRunning();
+}
+
 using CaptureSessionBuffers = SyntheticCameraTest;
 
 TEST_F(CaptureSessionBuffers, HeldFrameKeepsItsBufferUntilReleased)
