@@ -47,8 +47,14 @@ public:
     {
         capturer.stopAsync();
         capturer.waitFinished();
-        if (queueId != noQueue && taskManager)
+        if (queueId != noQueue && taskManager) {
+            // The pool's textures belong to the render task thread's context and are released there.
+            if (pool) {
+                std::shared_ptr<video::render::IResource> resource = std::move(pool);
+                taskManager->releaseResourceAsync(std::move(resource), queueId);
+            }
             taskManager->removeQueueAsync(queueId);
+        }
     }
 
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override { deliver(sample); }
