@@ -12,6 +12,9 @@ namespace platform::screen::x11 {
 namespace {
 
 std::mutex sharedMutex;
+// libXau, which xcb_connect asks for the authorisation, keeps the name of its file in a static buffer: two
+// connections opened at once from two threads write it together.
+std::mutex connectMutex;
 std::shared_ptr<Connection> sharedConnection;
 
 } // namespace
@@ -33,7 +36,11 @@ std::shared_ptr<Connection> Connection::shared()
 std::shared_ptr<Connection> Connection::open(char const* displayName)
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
+    xcb_connection_t* connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(connectMutex);
+        connection = xcb_connect(displayName, &screenNumber);
+    }
     if (!connection)
         return {};
     if (xcb_connection_has_error(connection)) {
