@@ -20,6 +20,7 @@
 #include "libcore/video/i_custom_video_render.h"
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
+#include "libcore/video/pdf/factory.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
@@ -79,6 +80,7 @@ public:
     std::unique_ptr<box::Collection> collection;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
+    std::unique_ptr<pdf::Factory> pdfFactory;
     std::set<ICustomVideoRender*> renderers;
     SampleSender* const sender;
     VirtualDevice* const virtualDevice;
@@ -133,6 +135,7 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        pdfFactory.reset();
         taskManager.reset();
 
         if (running) {
@@ -456,6 +459,7 @@ void Core::init()
 {
     d->chooseBackEnd();
     d->buildSceneServices();
+    d->pdfFactory = std::make_unique<pdf::Factory>(this);
     d->connectSettings();
     initFromRootTree(kSettingsPath);
     save(false);
@@ -535,7 +539,7 @@ media::desktop::CaptureManager* Core::desktopCaptureManager()
 
 pdf::Factory* Core::pdfFactory()
 {
-    return nullptr;
+    return d->pdfFactory.get();
 }
 
 presentation::PresentationExplorer* Core::presentationExplorer()
