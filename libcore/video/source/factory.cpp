@@ -6,7 +6,9 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/pdf_source.h"
 
 #include <QTextStream>
 
@@ -44,6 +46,8 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
 
     using info::Type;
     switch (info->type()) {
+    case Type::Pdf:
+        return makeKind<Pdf, info::PdfInfo>(core, info, id);
     case Type::Blank:
         return makeKind<Blank, info::BlankInfo>(core, info, id);
     case Type::Image:
@@ -61,7 +65,6 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::VideoCall:
     case Type::NDI:
     case Type::Presentation:
-    case Type::Pdf:
         return noKindYet(core, *info, id);
     case Type::None:
     case Type::Game:
