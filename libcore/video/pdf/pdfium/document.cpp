@@ -222,38 +222,51 @@ public:
 
     void run() override
     {
-        try {
-            if (renderContext) {
-                renderContext->makeCurrent();
-                if (auto const factory = renderContext->factory()) {
-                    samplePool = factory->createSamplePool(
-                        gpuFrames ? media::VideoSampleType::Texture : media::VideoSampleType::Image, 0);
-                }
-                renderContext->doneCurrent();
+        guarded("its sample pool cannot be made", [this] {
+            if (!renderContext)
+                return;
+            renderContext->makeCurrent();
+            if (auto const factory = renderContext->factory()) {
+                samplePool = factory->createSamplePool(
+                    gpuFrames ? media::VideoSampleType::Texture : media::VideoSampleType::Image, 0);
             }
-            while (running) {
-                {
-                    std::unique_lock<std::mutex> lock(stateMutex);
-                    wake.wait(lock, [this] { return redrawNeeded.load() || !running.load(); });
-                }
-                redrawNeeded = false;
+            renderContext->doneCurrent();
+        });
+        while (running) {
+            {
+                std::unique_lock<std::mutex> lock(stateMutex);
+                wake.wait(lock, [this] { return redrawNeeded.load() || !running.load(); });
+            }
+            redrawNeeded = false;
+            // A frame that fails is dropped; the next view is rendered again.
+            guarded("a frame failed", [this] {
                 if (renderContext)
                     renderContext->makeCurrent();
                 renderFrame();
                 if (renderContext)
                     renderContext->doneCurrent();
-            }
-            // The converter belongs to this thread's use of the context.
+            });
+        }
+        // The converter belongs to this thread's use of the context.
+        guarded("its converter failed to go", [this] {
             if (renderContext)
                 renderContext->makeCurrent();
             converter.reset();
             samplePool.reset();
             if (renderContext)
                 renderContext->doneCurrent();
+        });
+    }
+
+    // Nothing thrown may leave the thread.
+    template <typename Work> void guarded(char const* what, Work&& work)
+    {
+        try {
+            work();
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, QString()) << "The PDF render thread stopped: " << failure.what();
+            VZ_LOG(P7::Error, QString()) << "PDF render thread: " << what << ": " << failure.what();
         } catch (...) {
-            VZ_LOG(P7::Error, QString()) << "The PDF render thread stopped on an unknown failure";
+            VZ_LOG(P7::Error, QString()) << "PDF render thread: " << what;
         }
     }
 
