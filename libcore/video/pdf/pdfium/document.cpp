@@ -106,6 +106,9 @@ public:
     std::atomic<bool> running{false};
     std::atomic<bool> redrawNeeded{false};
     std::atomic<int> renderedFrames{0};
+    // The thread's very last write: QThread::wait() hides the end of the thread from ThreadSanitizer, and the
+    // next run (or the destructor) must see everything the last one wrote.
+    std::atomic<int> finishedRuns{0};
 
     int state = IDocument::Open;
     long taskQueue = -1;
@@ -256,6 +259,7 @@ public:
             if (renderContext)
                 renderContext->doneCurrent();
         });
+        finishedRuns.fetch_add(1, std::memory_order_release);
     }
 
     // Nothing thrown may leave the thread.
@@ -486,6 +490,7 @@ void Document::startRender()
 {
     if (d->isRunning() || d->state == Failed)
         return;
+    (void)d->finishedRuns.load(std::memory_order_acquire);
     d->running = true;
     d->redrawNeeded = true;
     d->start(QThread::InheritPriority);
@@ -501,6 +506,7 @@ void Document::stopRender()
     }
     d->wake.notify_all();
     d->wait();
+    (void)d->finishedRuns.load(std::memory_order_acquire);
 }
 
 int Document::pageCount() const
