@@ -6,7 +6,12 @@
 //
 //     QT_QPA_PLATFORM=offscreen vz_pdf_bench [repetitions, default 15]
 
+#include "libcore/media/i_video_sample.h"
+#include "libcore/video/pdf/pdfium/document.h"
+#include "libcore/video/render/cpu_engine.h"
+#include "libcore/video/render/i_context.h"
 #include "platform/pdf/document.h"
+#include "tests/support/neutral_core.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -25,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,8 +49,8 @@ void writeDocument(QString const& path)
 {
     QPdfWriter writer(path);
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     QPainter painter(&writer);
     QLinearGradient gradient(0, 0, 595, 200);
     gradient.setColorAt(0, QColor(30, 90, 200));
@@ -63,6 +70,22 @@ void writeDocument(QString const& path)
     }
     painter.end();
 }
+
+// The software back-end, as a document's render thread sees the video engine.
+class SoftwareCore : public test_support::NeutralCore
+{
+public:
+    SoftwareCore() : m_context(m_engine.createContext(0)) {}
+    core::video::render::IEngine* renderEngine() const override
+    {
+        return const_cast<core::video::render::CpuEngine*>(&m_engine);
+    }
+    core::video::render::IContext* uiContext() const override { return m_context.get(); }
+
+private:
+    core::video::render::CpuEngine m_engine;
+    std::shared_ptr<core::video::render::IContext> m_context;
+};
 
 struct Figures
 {
@@ -117,13 +140,34 @@ int main(int argc, char** argv)
         ours = fresh->renderPage(0, scale, 0);
     });
     Figures const tool = measure(repetitions, pdftoppm);
+
+    // A whole document frame: a 1920 x 1080 view of the page at the same scale, from the new view rectangle to the
+    // converted frame, on the software back-end (the page rasterised, painted into the frame, converted).
+    SoftwareCore core;
+    core::video::pdf::pdfium::Document frames(&core, path, std::make_shared<std::mutex>());
+    frames.setScaleFactor(scale);
+    frames.startRender();
+    int step = 0;
+    auto const frame = [&] {
+        auto const before = frames.sample();
+        frames.setViewRect(QRect(0, ++step % 2, 1920, 1080));
+        auto const deadline = Clock::now() + std::chrono::seconds(20);
+        while (frames.sample() == before) {
+            if (Clock::now() > deadline)
+                fail("the document made no frame");
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    };
+    frame();
+    Figures const documentFrame = measure(repetitions, frame);
+    frames.stopRender();
     reference = QImage(folder.filePath("out.ppm"));
 
     double difference = -1;
     // pdftoppm rounds the page size where the layer takes the ceiling: the common part is compared.
     QSize const common = ours.size().boundedTo(reference.size());
-    if (!reference.isNull() && std::abs(reference.width() - ours.width()) <= 1
-        && std::abs(reference.height() - ours.height()) <= 1) {
+    if (!reference.isNull() && std::abs(reference.width() - ours.width()) <= 1 &&
+        std::abs(reference.height() - ours.height()) <= 1) {
         QImage const a = ours.copy(QRect(QPoint(0, 0), common)).convertToFormat(QImage::Format_RGB32);
         QImage const b = reference.copy(QRect(QPoint(0, 0), common)).convertToFormat(QImage::Format_RGB32);
         double sum = 0;
@@ -131,8 +175,8 @@ int main(int argc, char** argv)
             auto const* p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
             auto const* q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
             for (int x = 0; x < a.width(); ++x)
-                sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
-                       + std::abs(qBlue(p[x]) - qBlue(q[x]));
+                sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
+                       std::abs(qBlue(p[x]) - qBlue(q[x]));
         }
         difference = sum / (3.0 * a.width() * a.height());
     }
@@ -143,6 +187,8 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.2f %10.2f\n", "layer: render an open document", layer.median, layer.best);
     std::printf("%-44s %10.2f %10.2f\n", "layer: open the file and render", layerWithOpen.median, layerWithOpen.best);
     std::printf("%-44s %10.2f %10.2f\n", "pdftoppm: whole process, PPM written", tool.median, tool.best);
+    std::printf("%-44s %10.2f %10.2f\n", "document: 1920 x 1080 frame, software", documentFrame.median,
+                documentFrame.best);
     std::printf("ratio layer render / pdftoppm (medians): %.3f\n", layer.median / tool.median);
     if (difference >= 0)
         std::printf("mean difference per channel against pdftoppm's picture: %.3f of 255\n", difference);
