@@ -22,6 +22,7 @@
 #include "libcore/video/i_custom_video_render.h"
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
+#include "libcore/video/pdf/factory.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
@@ -81,6 +82,7 @@ public:
     std::unique_ptr<box::Collection> collection;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
+    std::unique_ptr<pdf::Factory> pdfFactory;
     std::set<ICustomVideoRender*> renderers;
     SampleSender* const sender;
     VirtualDevice* const virtualDevice;
@@ -135,6 +137,7 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        pdfFactory.reset();
         taskManager.reset();
 
         if (running) {
@@ -472,6 +475,7 @@ void Core::init()
 {
     d->chooseBackEnd();
     d->buildSceneServices();
+    d->pdfFactory = std::make_unique<pdf::Factory>(this);
     d->connectSettings();
     initFromRootTree(kSettingsPath);
     save(false);
@@ -559,7 +563,7 @@ media::desktop::CaptureManager* Core::desktopCaptureManager()
 
 pdf::Factory* Core::pdfFactory()
 {
-    return nullptr;
+    return d->pdfFactory.get();
 }
 
 presentation::PresentationExplorer* Core::presentationExplorer()

@@ -23,6 +23,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
 
 #include "tests/support/log_capture.h"
@@ -63,6 +64,8 @@ enum class Made
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
     NoneForNow,
+    // Without an engine there is no PDF factory: the PDF kind, failed, with one line in the log.
+    Pdf,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -97,7 +100,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
         {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
         {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::NoneForNow},
-        {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::NoneForNow},
+        {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::Pdf},
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
     };
@@ -117,7 +120,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), c.made == Made::Image ? Source::Loading : Source::Ready);
+            EXPECT_EQ(source->state(), c.made == Made::Image ? Source::Loading
+                                       : c.made == Made::Pdf ? Source::Failed
+                                                             : Source::Ready);
             switch (c.made) {
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
@@ -131,6 +136,11 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             case Made::Camera:
                 EXPECT_TRUE(qobject_cast<core::video::source::Camera*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Pdf:
+                EXPECT_TRUE(qobject_cast<core::video::source::Pdf*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                expectedInLog.push_back("\"/docs/a.pdf\"");
                 break;
             case Made::NoneForNow:
                 expectedInLog.push_back("\"" + descriptor->typeName().toStdString() + "\"");
