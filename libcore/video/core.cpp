@@ -20,6 +20,7 @@
 #include "libcore/video/i_custom_video_render.h"
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
+#include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
@@ -77,6 +78,8 @@ public:
     std::shared_ptr<virtual_background::InstanceRegister> instanceRegister;
     std::shared_ptr<lower_third::ITitleFilesManager> titleFilesManager;
     std::unique_ptr<box::Collection> collection;
+    // Outlives the scenes: the presentation sources in them give their presentations back to it as they go.
+    std::unique_ptr<presentation::PresentationExplorer> presentationExplorer;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
     std::set<ICustomVideoRender*> renderers;
@@ -133,6 +136,7 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        presentationExplorer.reset();
         taskManager.reset();
 
         if (running) {
@@ -254,6 +258,7 @@ public:
 
     void buildSceneServices()
     {
+        presentationExplorer = std::make_unique<presentation::PresentationExplorer>(owner);
         collection = std::make_unique<box::Collection>(owner);
         QSize const size = resolution::size(resolutionType);
         {
@@ -540,7 +545,7 @@ pdf::Factory* Core::pdfFactory()
 
 presentation::PresentationExplorer* Core::presentationExplorer()
 {
-    return nullptr;
+    return d->presentationExplorer.get();
 }
 
 layer::IToolSelection* Core::layerToolSelection()

@@ -6,7 +6,9 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/presentation_source.h"
 
 #include <QTextStream>
 
@@ -48,6 +50,8 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
         return makeKind<Blank, info::BlankInfo>(core, info, id);
     case Type::Image:
         return makeKind<Image, info::ImageInfo>(core, info, id);
+    case Type::Presentation:
+        return makeKind<Presentation, info::PresentationInfo>(core, info, id);
     case Type::Camera:
     case Type::Movie:
     case Type::FullScreen:
@@ -60,7 +64,6 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::PocketStage:
     case Type::VideoCall:
     case Type::NDI:
-    case Type::Presentation:
     case Type::Pdf:
         return noKindYet(core, *info, id);
     case Type::None:
