@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -86,3 +87,5 @@ private:
 };
 
 } // namespace platform::presentation
+
+Q_DECLARE_METATYPE(platform::presentation::ConversionResult)

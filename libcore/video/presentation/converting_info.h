@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace core::video::presentation {
@@ -27,3 +28,6 @@ struct ConvertingInfo
 };
 
 } // namespace core::video::presentation
+
+Q_DECLARE_METATYPE(core::video::presentation::ConvertingInfo)
+Q_DECLARE_METATYPE(core::video::presentation::Error)
