@@ -61,11 +61,12 @@ protected:
     // fixture's PDF, after `delay` seconds; a presentation whose path holds "bad" fails with exit code 1.
     QString convertsTo(int pages, char const* delay = "0")
     {
-        return QStringLiteral("echo \"start $(basename \"$document\")\" >> '%1'\n"
-                              "sleep %2\n"
-                              "case \"$document\" in *bad*) echo 'Error: source file could not be loaded'; exit 1;; esac\n"
-                              "cp '%3' \"$out/made.pdf\"\n"
-                              "echo \"end $(basename \"$document\")\" >> '%1'")
+        return QStringLiteral(
+                   "echo \"start $(basename \"$document\")\" >> '%1'\n"
+                   "sleep %2\n"
+                   "case \"$document\" in *bad*) echo 'Error: source file could not be loaded'; exit 1;; esac\n"
+                   "cp '%3' \"$out/made.pdf\"\n"
+                   "echo \"end $(basename \"$document\")\" >> '%1'")
             .arg(runLog(), QString::fromLatin1(delay), fixturePdf(pages));
     }
 
