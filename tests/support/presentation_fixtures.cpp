@@ -50,10 +50,11 @@ QString writeConverterScript(QString const& folder, QString const& name, QString
         return QString();
     QString const text = QStringLiteral("#!/bin/sh\n"
                                         "out=\n"
-                                        "for argument in \"$@\"; do document=$argument; done\n"
-                                        "while [ $# -gt 0 ]; do\n"
-                                        "    if [ \"$1\" = --outdir ]; then out=$2; fi\n"
-                                        "    shift\n"
+                                        "next=\n"
+                                        "for argument in \"$@\"; do\n"
+                                        "    if [ -n \"$next\" ]; then out=$argument; next=; fi\n"
+                                        "    if [ \"$argument\" = --outdir ]; then next=1; fi\n"
+                                        "    document=$argument\n"
                                         "done\n") +
                          body + QLatin1Char('\n');
     file.write(text.toUtf8());
