@@ -37,7 +37,10 @@ public:
 
 PresentationExplorer::PresentationExplorer(ICore* core, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(this, core))
-{}
+{
+    // The interface takes the errors queued.
+    qRegisterMetaType<Error>();
+}
 
 PresentationExplorer::~PresentationExplorer() = default;
 
