@@ -21,6 +21,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
 
 #include "tests/support/log_capture.h"
@@ -55,6 +56,8 @@ enum class Made
     Blank,
     // Loading in the background from the start, so not ready yet.
     Image,
+    // Failed at once without an engine, which would have the presentation explorer.
+    Presentation,
     // The None kind that the table names for the type: nothing is logged.
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
@@ -92,7 +95,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
         {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
-        {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::NoneForNow},
+        {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::Presentation},
         {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::NoneForNow},
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
@@ -110,7 +113,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), c.made == Made::Image ? Source::Loading : Source::Ready);
+            EXPECT_EQ(source->state(), c.made == Made::Image          ? Source::Loading
+                                       : c.made == Made::Presentation ? Source::Failed
+                                                                      : Source::Ready);
             switch (c.made) {
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
@@ -119,6 +124,10 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                 break;
             case Made::Image:
                 EXPECT_TRUE(qobject_cast<core::video::source::Image*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Presentation:
+                EXPECT_TRUE(qobject_cast<core::video::source::Presentation*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
                 break;
             case Made::NoneForNow:
