@@ -134,7 +134,8 @@ struct SlideConversion::Impl
             process.release()->deleteLater();
         }
         pdfFolder.reset();
-        rendering.reset();
+        if (rendering)
+            rendering.release()->deleteLater();
         emit owner->finished(result);
     }
 
@@ -262,10 +263,11 @@ bool SlideConversion::start(QString const& presentationPath, QString const& dest
                        QStringLiteral("the presentation \"%1\" is missing or cannot be read").arg(presentationPath));
         return true;
     }
+    // Never made here: a folder that is gone belongs to an owner that is gone, and nothing is to be left behind.
     QDir destination(destinationFolder);
-    if (!destination.mkpath(QStringLiteral("."))) {
+    if (!QFileInfo(destinationFolder).isDir()) {
         d->finishLater(ConversionResult::NoSlides,
-                       QStringLiteral("the folder \"%1\" for the slides cannot be made").arg(destinationFolder));
+                       QStringLiteral("the folder \"%1\" for the slides does not exist").arg(destinationFolder));
         return true;
     }
     for (QString const& old : destination.entryList({kSlidePattern}, QDir::Files))

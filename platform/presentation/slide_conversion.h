@@ -69,8 +69,9 @@ public:
     std::chrono::milliseconds timeout() const;
 
     bool isRunning() const;
-    // Starts converting; finished() follows exactly once, never from inside this call. Refused (false, nothing
-    // reported) while a conversion runs. Earlier slide images of ours in the destination are removed first.
+    // Starts converting into the destination folder, which must exist; finished() follows exactly once, never
+    // from inside this call. Refused (false, nothing reported) while a conversion runs. Earlier slide images of
+    // ours in the destination are removed first.
     bool start(QString const& presentationPath, QString const& destinationFolder);
 
     // The program started for a conversion: the variable's value when it is set and not empty, else "soffice".

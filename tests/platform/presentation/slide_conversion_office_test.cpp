@@ -32,6 +32,7 @@ TEST(SlideConversionOfficeTest, ConvertsAnAwkwardlyNamedDeckIntoOneImagePerSlide
     QString const deck = folder.filePath(QStringLiteral("-it's \"the\" deck.v2\nfinal.odp"));
     ASSERT_TRUE(test_support::writeTestPresentation(deck, 3));
     QString const slides = folder.filePath(QStringLiteral("slides"));
+    ASSERT_TRUE(QDir().mkpath(slides));
 
     SlideConversion conversion;
     QSignalSpy finished(&conversion, &SlideConversion::finished);

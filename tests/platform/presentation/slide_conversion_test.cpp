@@ -33,6 +33,7 @@ protected:
         pdf = folder.filePath(QStringLiteral("fixture.pdf"));
         ASSERT_TRUE(test_support::writeTestPdf(pdf, {test_support::a4LandscapePoints, test_support::a4PortraitPoints}));
         slides = folder.filePath(QStringLiteral("slides"));
+        ASSERT_TRUE(QDir().mkpath(slides));
     }
 
     void TearDown() override { qunsetenv(platform::presentation::kConverterProgramVariable); }
@@ -104,7 +105,6 @@ TEST_F(SlideConversionTest, PathReachesTheConverterAsOneArgument)
 // Slides are rendered kSlideHeight pixels high in the page's proportions; earlier slides of ours do not linger.
 TEST_F(SlideConversionTest, RendersEveryPageAndReplacesEarlierSlides)
 {
-    ASSERT_TRUE(QDir().mkpath(slides));
     QFile stale(QDir(slides).filePath(QStringLiteral("slide.009.jpeg")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();

@@ -27,7 +27,12 @@ protected:
         qRegisterMetaType<Error>();
     }
 
-    ConvertingInfo job(QString const& name) { return {presentation(name), folder.filePath(name + ".slides"), NoError}; }
+    ConvertingInfo job(QString const& name)
+    {
+        QString const slides = folder.filePath(name + ".slides");
+        EXPECT_TRUE(QDir().mkpath(slides));
+        return {presentation(name), slides, NoError};
+    }
 };
 
 } // namespace
@@ -145,4 +150,23 @@ TEST_F(ConvertingQueueTest, ConverterReportsOnlyItsOwnJob)
 
     converting.reset();
     EXPECT_FALSE(QFileInfo::exists(own));
+}
+
+// A converter that goes while its job still waits leaves nothing behind: its folder is not made again.
+TEST_F(ConvertingQueueTest, JobOfAConverterThatWentLeavesNothingBehind)
+{
+    useConverter(convertsTo(1, "0.3"));
+    ConvertingQueue queue;
+    QSignalSpy finished(&queue, &ConvertingQueue::finished);
+    PresentationConverter staying(&queue);
+    auto going = std::make_unique<PresentationConverter>(&queue);
+    staying.uploadPresentation(presentation(QStringLiteral("staying.odp")));
+    going->uploadPresentation(presentation(QStringLiteral("going.odp")));
+    QString const gone = going->destinationPath();
+    going.reset();
+    ASSERT_FALSE(QFileInfo::exists(gone));
+    ASSERT_TRUE(presentation_test::waitFor([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished.at(0).at(0).value<ConvertingInfo>().error, NoError);
+    EXPECT_EQ(finished.at(1).at(0).value<ConvertingInfo>().error, UnknownError);
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }

@@ -59,10 +59,12 @@ TEST_F(PresentationOfficeQueueTest, HungConversionEndsWithError3AndTheNextConver
     queue.setConversionTimeout(std::chrono::milliseconds(1500));
     ConvertingInfo const hanging{presentation(QStringLiteral("hang.odp")), folder.filePath(QStringLiteral("a")),
                                  NoError};
+    ASSERT_TRUE(QDir().mkpath(hanging.destinationPath));
     queue.add(hanging);
     // The job behind it gets the full time: set before it starts, after the first one did.
     queue.setConversionTimeout(platform::presentation::kConversionTimeout);
     ConvertingInfo const next{deck(QStringLiteral("next.odp"), 2), folder.filePath(QStringLiteral("b")), NoError};
+    ASSERT_TRUE(QDir().mkpath(next.destinationPath));
     queue.add(next);
 
     ASSERT_TRUE(presentation_test::waitFor([&] { return finished.size() == 2; }, kOfficeWaitMs)) << finished.size();
