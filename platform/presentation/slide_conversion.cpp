@@ -4,17 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -111,7 +110,9 @@ struct SlideConversion::Impl
     bool running = false;
     bool timedOut = false;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<QFutureWatcher<ConversionResult>> rendering;
+    // Pages are rendered on a thread of their own; its result is read only after it has been joined.
+    std::thread rendering;
+    ConversionResult rendered;
 
     void finishLater(ConversionResult::Status status, QString const& details)
     {
@@ -134,8 +135,6 @@ struct SlideConversion::Impl
             process.release()->deleteLater();
         }
         pdfFolder.reset();
-        if (rendering)
-            rendering.release()->deleteLater();
         emit owner->finished(result);
     }
 
@@ -189,10 +188,18 @@ struct SlideConversion::Impl
             return;
         }
         QString const pdfPath = QDir(pdfFolder->path()).absoluteFilePath(pdfs.first());
-        rendering = std::make_unique<QFutureWatcher<ConversionResult>>();
-        QObject::connect(rendering.get(), &QFutureWatcher<ConversionResult>::finished, owner,
-                         [this] { finish(rendering->result()); });
-        rendering->setFuture(QtConcurrent::run(renderSlides, pdfPath, destination, cancelled));
+        rendering = std::thread([this, pdfPath, folder = destination, stop = cancelled] {
+            rendered = renderSlides(pdfPath, folder, stop);
+            // By name, so that nothing of ours travels through the event queue: the result is read after the join.
+            QMetaObject::invokeMethod(owner, "takeRenderedSlides", Qt::QueuedConnection);
+        });
+    }
+
+    void onRendered()
+    {
+        if (rendering.joinable())
+            rendering.join();
+        finish(rendered);
     }
 
     void onTimeout()
@@ -215,9 +222,9 @@ struct SlideConversion::Impl
             process.reset();
         }
         cancelled->store(true);
-        if (rendering)
-            rendering->waitForFinished();
-        rendering.reset();
+        // Its report, still queued, goes with the object.
+        if (rendering.joinable())
+            rendering.join();
         running = false;
     }
 };
@@ -242,6 +249,11 @@ void SlideConversion::setTimeout(std::chrono::milliseconds timeout)
 std::chrono::milliseconds SlideConversion::timeout() const
 {
     return d->timeout;
+}
+
+void SlideConversion::takeRenderedSlides()
+{
+    d->onRendered();
 }
 
 bool SlideConversion::isRunning() const

@@ -54,7 +54,7 @@ struct ConversionResult
 // The presentation's path reaches the office program as one argument of its own, never through a shell. The
 // office program runs in a process group of its own, so that stopping it also stops the processes it starts.
 //
-// Thread of the object (an event loop is needed); pages are rendered on Qt's global pool.
+// Thread of the object (an event loop is needed); pages are rendered on a thread of the conversion's own.
 class SlideConversion : public QObject
 {
     Q_OBJECT
@@ -83,6 +83,9 @@ signals:
     void finished(platform::presentation::ConversionResult const& result);
 
 private:
+    // The render thread's end, on the object's thread.
+    Q_INVOKABLE void takeRenderedSlides();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRunnable>
 #include <QTextStream>
 #include <QThreadPool>
@@ -23,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace core::video::presentation {
@@ -113,6 +112,9 @@ public:
     {
         loaderPool.clear();
         loaderPool.waitForDone();
+        // Taken once more after the wait, so that the loaders' last hand-over is ordered before the slides go.
+        std::lock_guard<std::mutex> lock(mutex);
+        loadedSlides.clear();
     }
 
     void setState(int value)
@@ -144,7 +146,7 @@ public:
         for (int index = 0; index < batches.size(); ++index) {
             loaderPool.start(new AsyncImageUploader(batches.at(index),
                                                     [this](std::vector<SlideDescription> loaded) {
-                                                        QMutexLocker lock(&mutex);
+                                                        std::lock_guard<std::mutex> lock(mutex);
                                                         for (SlideDescription& slide : loaded)
                                                             loadedSlides.push_back(std::move(slide));
                                                     }),
@@ -193,7 +195,7 @@ public:
             return made->second;
         QImage image;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             auto const found = std::find_if(loadedSlides.begin(), loadedSlides.end(),
                                             [n](SlideDescription const& slide) { return slide.number == n; });
             if (found == loadedSlides.end())
@@ -223,7 +225,8 @@ public:
     std::vector<SlideDescription> loadedSlides;
     // The video thread's alone.
     std::map<int, std::shared_ptr<media::IVideoSample>> slideFrames;
-    QMutex mutex;
+    // A standard mutex rather than Qt's, so that ThreadSanitizer sees the hand-over from the loaders.
+    std::mutex mutex;
 };
 
 PresentationControl::PresentationControl(ICore* core, ConvertingQueue* queue, QString const& path)
