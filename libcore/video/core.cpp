@@ -20,6 +20,7 @@
 #include "libcore/video/i_custom_video_render.h"
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
+#include "libcore/video/pdf/factory.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
@@ -82,6 +83,7 @@ public:
     std::unique_ptr<presentation::PresentationExplorer> presentationExplorer;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
+    std::unique_ptr<pdf::Factory> pdfFactory;
     std::set<ICustomVideoRender*> renderers;
     SampleSender* const sender;
     VirtualDevice* const virtualDevice;
@@ -137,6 +139,7 @@ public:
         toolSelection.reset();
         collection.reset();
         presentationExplorer.reset();
+        pdfFactory.reset();
         taskManager.reset();
 
         if (running) {
@@ -461,6 +464,7 @@ void Core::init()
 {
     d->chooseBackEnd();
     d->buildSceneServices();
+    d->pdfFactory = std::make_unique<pdf::Factory>(this);
     d->connectSettings();
     initFromRootTree(kSettingsPath);
     save(false);
@@ -540,7 +544,7 @@ media::desktop::CaptureManager* Core::desktopCaptureManager()
 
 pdf::Factory* Core::pdfFactory()
 {
-    return nullptr;
+    return d->pdfFactory.get();
 }
 
 presentation::PresentationExplorer* Core::presentationExplorer()

@@ -6,8 +6,10 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
 
 #include <QTextStream>
@@ -46,6 +48,8 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
 
     using info::Type;
     switch (info->type()) {
+    case Type::Pdf:
+        return makeKind<Pdf, info::PdfInfo>(core, info, id);
     case Type::Blank:
         return makeKind<Blank, info::BlankInfo>(core, info, id);
     case Type::Image:
@@ -64,7 +68,6 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::PocketStage:
     case Type::VideoCall:
     case Type::NDI:
-    case Type::Pdf:
         return noKindYet(core, *info, id);
     case Type::None:
     case Type::Game:

@@ -14,7 +14,7 @@ namespace core::video::source {
 
 namespace {
 
-QString errorText(int error)
+QString slideErrorText(int error)
 {
     switch (error) {
     case 0:
@@ -114,7 +114,7 @@ QString Presentation::errorMessage() const
 {
     if (!d->control || d->control->state() != presentation::PresentationControl::NotConverted)
         return QString();
-    return errorText(d->control->error());
+    return slideErrorText(d->control->error());
 }
 
 } // namespace core::video::source

@@ -1,5 +1,9 @@
 #include "libcore/video/core.h"
 
+#include "libcore/media/texture_sample.h"
+#include "libcore/video/pdf/client.h"
+#include "libcore/video/pdf/factory.h"
+
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/thread_context.h"
@@ -7,6 +11,8 @@
 #include "libcore/video/render/i_engine.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QOpenGLContext>
@@ -97,6 +103,28 @@ TEST(VideoCoreOpenGL, SoftwareBackEndKeepsASeparateOpenGLContextOnTheVideoThread
     EXPECT_TRUE(view.utilitiesInstalled);
     engine.core.reset();
     EXPECT_EQ(core::gl::currentContext(view.thread), nullptr) << "the video thread's registration goes with it";
+}
+
+// On the OpenGL back-end a document's frames go through its render task queue and arrive as textures.
+TEST(VideoCoreOpenGL, PdfDocumentFramesUploadThroughTheTaskManager)
+{
+    Engine engine(RenderType::OpenGL);
+    engine.composeStandIn();
+    engine.init();
+    ASSERT_EQ(engine.core->renderType(), RenderType::OpenGL);
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "a.pdf").string());
+    ASSERT_TRUE(test_support::writeTestPdf(path, {test_support::a4PortraitPoints, test_support::a4PortraitPoints}));
+    auto client = engine.core->pdfFactory()->createDocumentClient(path);
+    ASSERT_EQ(client->state(), 0);
+    client->startRender();
+    ASSERT_TRUE(waitFor([&] { return client->sample() != nullptr; }, 20000));
+    auto const sample = client->sample();
+    EXPECT_EQ(sample->size(), QSize(1280, 720));
+    EXPECT_NE(dynamic_cast<core::media::TextureSample*>(sample.get()), nullptr);
+    client->scrollToY(-300);
+    ASSERT_TRUE(waitFor([&] { return client->sample() != sample; }, 20000));
+    client.reset();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "libcore/video/core.h"
 
+#include "libcore/media/i_video_sample.h"
 #include "libcore/misc/thread_context.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_tool_selection.h"
+#include "libcore/video/pdf/client.h"
+#include "libcore/video/pdf/factory.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_engine.h"
@@ -10,11 +13,15 @@
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/stored_values.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +374,7 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_EQ(engine.core->fps(), 25u);
     EXPECT_TRUE(engine.core->takeSnapshot().isNull());
     EXPECT_EQ(engine.core->boxCollection(), nullptr);
+    EXPECT_EQ(engine.core->pdfFactory(), nullptr);
     EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
     engine.init();
 
@@ -375,7 +383,7 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     ASSERT_NE(engine.core->boxCollection(), nullptr);
     EXPECT_NE(engine.core->layerToolSelection(), nullptr);
     EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
-    EXPECT_EQ(engine.core->pdfFactory(), nullptr);
+    EXPECT_NE(engine.core->pdfFactory(), nullptr);
     ASSERT_NE(engine.core->presentationExplorer(), nullptr);
     EXPECT_EQ(engine.core->presentationExplorer()->presentation(QStringLiteral("/x/deck.odp")), nullptr);
     EXPECT_EQ(engine.core->currentLiveFrame(), nullptr);
@@ -417,6 +425,26 @@ TEST(VideoCoreState, AnswersOfTheInterface)
 }
 
 QStringList const kVideoCorePath{QStringLiteral("application"), QStringLiteral("core"), QStringLiteral("video_core")};
+
+// The engine's PDF factory makes documents that render on the engine's own back-end.
+TEST(VideoCorePdf, DocumentsOfTheFactoryRenderFramesOfTheOutputSize)
+{
+    Engine engine(RenderType::Software);
+    engine.init();
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "a.pdf").string());
+    ASSERT_TRUE(test_support::writeTestPdf(path, {test_support::a4PortraitPoints}));
+    auto const client = engine.core->pdfFactory()->createDocumentClient(path);
+    ASSERT_EQ(client->state(), 0);
+    client->startRender();
+    QElapsedTimer timer;
+    timer.start();
+    while (!client->sample() && timer.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_TRUE(client->sample());
+    EXPECT_EQ(client->sample()->size(), QSize(1280, 720));
+    client->stopRender();
+}
 
 TEST(VideoCoreRestart, StoredResolutionAndRenderWhileHiddenComeBack)
 {

@@ -21,6 +21,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/none_source.h"
+#include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
 
@@ -62,6 +63,8 @@ enum class Made
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
     NoneForNow,
+    // Without an engine there is no PDF factory: the PDF kind, failed, with one line in the log.
+    Pdf,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -96,7 +99,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
         {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
         {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::Presentation},
-        {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::NoneForNow},
+        {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::Pdf},
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
     };
@@ -113,9 +116,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), c.made == Made::Image          ? Source::Loading
-                                       : c.made == Made::Presentation ? Source::Failed
-                                                                      : Source::Ready);
+            EXPECT_EQ(source->state(), c.made == Made::Image                                 ? Source::Loading
+                                       : c.made == Made::Pdf || c.made == Made::Presentation ? Source::Failed
+                                                                                             : Source::Ready);
             switch (c.made) {
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
@@ -125,6 +128,11 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             case Made::Image:
                 EXPECT_TRUE(qobject_cast<core::video::source::Image*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Pdf:
+                EXPECT_TRUE(qobject_cast<core::video::source::Pdf*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                expectedInLog.push_back("\"/docs/a.pdf\"");
                 break;
             case Made::Presentation:
                 EXPECT_TRUE(qobject_cast<core::video::source::Presentation*>(source.data()));
