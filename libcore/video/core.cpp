@@ -23,6 +23,7 @@
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/pdf/factory.h"
+#include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
@@ -80,6 +81,8 @@ public:
     std::shared_ptr<virtual_background::InstanceRegister> instanceRegister;
     std::shared_ptr<lower_third::ITitleFilesManager> titleFilesManager;
     std::unique_ptr<box::Collection> collection;
+    // Outlives the scenes: the presentation sources in them give their presentations back to it as they go.
+    std::unique_ptr<presentation::PresentationExplorer> presentationExplorer;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
     std::unique_ptr<pdf::Factory> pdfFactory;
@@ -137,6 +140,7 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        presentationExplorer.reset();
         pdfFactory.reset();
         taskManager.reset();
 
@@ -261,6 +265,7 @@ public:
 
     void buildSceneServices()
     {
+        presentationExplorer = std::make_unique<presentation::PresentationExplorer>(owner);
         QSize const size = resolution::size(resolutionType);
         {
             std::lock_guard<std::mutex> lock(frameMutex);
@@ -568,7 +573,7 @@ pdf::Factory* Core::pdfFactory()
 
 presentation::PresentationExplorer* Core::presentationExplorer()
 {
-    return nullptr;
+    return d->presentationExplorer.get();
 }
 
 layer::IToolSelection* Core::layerToolSelection()

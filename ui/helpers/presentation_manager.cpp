@@ -6,6 +6,8 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "libcore/video/presentation/presentation_control.h"
+#include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/type.h"
 #include "ui/dialogs/warning_dialog.h"
@@ -45,15 +47,16 @@ QString presentationErrorText(int error)
     switch (error) {
     case 1:
         text = QT_TRANSLATE_NOOP("Presentation",
-                                 "<strong>Vezmora was unable to start Keynote</strong><p>Please make sure that Keynote "
-                                 "is installed. For more information, please see <a href=\"<help_url>\">this "
-                                 "guide</a></p>");
+                                 "<strong>Vezmora was unable to start LibreOffice</strong><p>Please make sure that "
+                                 "LibreOffice Impress is installed. For more information, please see <a "
+                                 "href=\"<help_url>\">this guide</a></p>");
         break;
     case 2:
         text = QT_TRANSLATE_NOOP("Presentation",
-                                 "<strong>Vezmora was unable to open the presentation</strong><p>Make sure that your "
-                                 "Keynote is up-to-date and the presentation you are trying to open iis compatible "
-                                 "with it. For more information, please see <a href=\"<help_url>\">this guide</a></p>");
+                                 "<strong>Vezmora was unable to open the presentation</strong><p>Make sure that "
+                                 "LibreOffice is up-to-date and the presentation you are trying to open is "
+                                 "compatible with it. For more information, please see <a href=\"<help_url>\">this "
+                                 "guide</a></p>");
         break;
     case 3:
         text = QT_TRANSLATE_NOOP("Presentation",
@@ -84,6 +87,15 @@ public:
     {
         connect(&previous, &ui::shortcuts::Shortcut::triggered, this, [this] { onPreviousSlide(); });
         connect(&next, &ui::shortcuts::Shortcut::triggered, this, [this] { onNextSlide(); });
+        // Queued: the warning is modal, and its event loop must not run inside the conversion's own signals,
+        // where the presentation that failed could be taken down under them.
+        if (auto* const explorer = core ? core->presentationExplorer() : nullptr)
+            connect(
+                explorer, &core::video::presentation::PresentationExplorer::errorOccurred, this,
+                [](QString const& path, core::video::presentation::Error error) {
+                    showPresentationError(path, int(error));
+                },
+                Qt::QueuedConnection);
     }
 
     // The path of the presentation the selected layer plays; null when the selection plays none.
@@ -101,14 +113,21 @@ public:
     }
 
     // A slide key moves the control of the selected layer's presentation, which the video core's presentation
-    // explorer makes once it has converted the presentation. The video core has no explorer yet (it answers
-    // null), so no presentation has a control and the keys change nothing.
+    // explorer holds while a source shows it; without one the keys change nothing.
     void onPreviousSlide() const { moveSlide(previousSlideKey); }
     void onNextSlide() const { moveSlide(nextSlideKey); }
-    void moveSlide(SlideKey) const
+    void moveSlide(SlideKey key) const
     {
-        if (currentPresentationPath().isNull() || !core || !core->presentationExplorer())
+        QString const path = currentPresentationPath();
+        if (path.isNull() || !core || !core->presentationExplorer())
             return;
+        auto const control = core->presentationExplorer()->presentation(path);
+        if (!control)
+            return;
+        if (key == previousSlideKey)
+            control->previousSlide();
+        else
+            control->nextSlide();
     }
 
     PresentationManager* owner;

@@ -34,8 +34,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The warning shown for an error of the presentation engine (1 the presentation application did not start, 2 the
-// presentation did not open, 3 another failure, 4 no permission to control the application), with the help page's
+// The warning shown for an error of the presentation engine (1 LibreOffice did not start, 2 the presentation did
+// not open, 3 another failure, 4 no permission to control the application, which this system never reports), with the help page's
 // address in it; a null string for any other value, which shows nothing.
 QString presentationErrorText(int error);
 // Shows that warning modally and returns once it is closed; nothing for other values. The presentation explorer's

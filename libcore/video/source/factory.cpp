@@ -9,8 +9,10 @@
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/presentation_source.h"
 
 #include <QTextStream>
 
@@ -54,6 +56,8 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
         return makeKind<Blank, info::BlankInfo>(core, info, id);
     case Type::Image:
         return makeKind<Image, info::ImageInfo>(core, info, id);
+    case Type::Presentation:
+        return makeKind<Presentation, info::PresentationInfo>(core, info, id);
     case Type::Camera:
         return makeKind<Camera, info::CameraInfo>(core, info, id);
     case Type::Movie:
@@ -67,7 +71,6 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::PocketStage:
     case Type::VideoCall:
     case Type::NDI:
-    case Type::Presentation:
         return noKindYet(core, *info, id);
     case Type::None:
     case Type::Game:

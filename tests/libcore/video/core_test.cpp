@@ -6,6 +6,7 @@
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/pdf/client.h"
 #include "libcore/video/pdf/factory.h"
+#include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_engine.h"
 #include "libcore/video/resolution.h"
@@ -374,6 +375,7 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_TRUE(engine.core->takeSnapshot().isNull());
     EXPECT_EQ(engine.core->boxCollection(), nullptr);
     EXPECT_EQ(engine.core->pdfFactory(), nullptr);
+    EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
     engine.init();
 
     EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
@@ -382,7 +384,8 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_NE(engine.core->layerToolSelection(), nullptr);
     EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
     EXPECT_NE(engine.core->pdfFactory(), nullptr);
-    EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
+    ASSERT_NE(engine.core->presentationExplorer(), nullptr);
+    EXPECT_EQ(engine.core->presentationExplorer()->presentation(QStringLiteral("/x/deck.odp")), nullptr);
     EXPECT_EQ(engine.core->currentLiveFrame(), nullptr);
 
     QImage const snapshot = engine.core->takeSnapshot();

@@ -2,6 +2,8 @@
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "libcore/video/presentation/converting_info.h"
+#include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/type.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -130,9 +133,10 @@ TEST_F(PresentationManagerTest, EachKnownErrorShowsItsWarningWithTheHelpPage)
         int error;
         char const* begins;
     } const cases[] = {
-        {1, "<strong>Vezmora was unable to start Keynote</strong><p>Please make sure that Keynote is installed."},
-        {2, "<strong>Vezmora was unable to open the presentation</strong><p>Make sure that your Keynote is "
-            "up-to-date and the presentation you are trying to open iis compatible with it."},
+        {1, "<strong>Vezmora was unable to start LibreOffice</strong><p>Please make sure that LibreOffice Impress "
+            "is installed."},
+        {2, "<strong>Vezmora was unable to open the presentation</strong><p>Make sure that LibreOffice is "
+            "up-to-date and the presentation you are trying to open is compatible with it."},
         {3, "<strong>An unknown error occurred</strong><p>Please restart your machine and try again."},
         {4, "<strong>Vezmora was unable to open the presentation</strong><p>Allow Vezmora to control other apps on "
             "the Automation tab in macOS System Preferences > Security & Privacy > Privacy and restart the Vezmora "
@@ -161,6 +165,35 @@ TEST_F(PresentationManagerTest, TheSlideKeysChangeNothingWithoutAPresentationCon
     ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
     ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
     EXPECT_EQ(playlistPaths(), before);
+}
+
+// The explorer's errors reach the warning once the signal has returned, never from inside it.
+TEST_F(PresentationManagerTest, AnExplorerErrorShowsItsWarningAfterTheSignal)
+{
+    struct ExplorerCore : layer_test::TestCore
+    {
+        core::video::presentation::PresentationExplorer* presentationExplorer() override { return &explorer; }
+        core::video::presentation::PresentationExplorer explorer{this};
+    } withExplorer;
+    PresentationManager manager(&withExplorer);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* const window = qobject_cast<ui::controls::FloatingWidget*>(widget);
+            auto* const dialog = window ? qobject_cast<ui::dialogs::WarningDialog*>(window->content()) : nullptr;
+            if (dialog && dialog->isVisible()) {
+                shown << dialog->text();
+                dialog->accept();
+            }
+        }
+    });
+    closer.start(20);
+    emit withExplorer.explorer.errorOccurred(QStringLiteral("/x/talk.odp"),
+                                             core::video::presentation::PresentationNotOpened);
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_TRUE(dialog_test::waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList({ui::presentation::presentationErrorText(2)}));
 }
 
 TEST(Shortcut, AKeyTriggersTheLiveObjectsOfItsShortcutAndIndex)

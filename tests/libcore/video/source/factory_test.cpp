@@ -24,6 +24,7 @@
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
 
 #include "tests/support/log_capture.h"
@@ -60,6 +61,8 @@ enum class Made
     Image,
     // A client of the camera's hub; with cameras switched off the hub reads as connected.
     Camera,
+    // Failed at once without an engine, which would have the presentation explorer.
+    Presentation,
     // The None kind that the table names for the type: nothing is logged.
     None,
     // A kind the tree has no source for yet: None, with one line in the log.
@@ -99,7 +102,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
         {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
-        {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::NoneForNow},
+        {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::Presentation},
         {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::Pdf},
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
@@ -120,9 +123,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), c.made == Made::Image ? Source::Loading
-                                       : c.made == Made::Pdf ? Source::Failed
-                                                             : Source::Ready);
+            EXPECT_EQ(source->state(), c.made == Made::Image                                 ? Source::Loading
+                                       : c.made == Made::Pdf || c.made == Made::Presentation ? Source::Failed
+                                                                                             : Source::Ready);
             switch (c.made) {
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
@@ -141,6 +144,10 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                 EXPECT_TRUE(qobject_cast<core::video::source::Pdf*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
                 expectedInLog.push_back("\"/docs/a.pdf\"");
+                break;
+            case Made::Presentation:
+                EXPECT_TRUE(qobject_cast<core::video::source::Presentation*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
                 break;
             case Made::NoneForNow:
                 expectedInLog.push_back("\"" + descriptor->typeName().toStdString() + "\"");

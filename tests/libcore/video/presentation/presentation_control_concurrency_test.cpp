@@ -1,0 +1,70 @@
+#include "libcore/video/presentation/converting_queue.h"
+#include "libcore/video/presentation/presentation_control.h"
+
+#include "libcore/media/i_video_sample.h"
+#include "tests/libcore/video/presentation/presentation_test_support.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/test_main.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+using namespace core::video::presentation;
+
+namespace {
+
+class PresentationControlThreads : public presentation_test::FakeOfficeTest
+{
+protected:
+    test_support::NeutralCore core;
+    ConvertingQueue queue;
+};
+
+} // namespace
+
+// The video thread asks for the current slide while the loaders decode and the UI thread pages through the deck.
+TEST_F(PresentationControlThreads, VideoThreadTakesSlidesWhileTheyLoadAndThePagesTurn)
+{
+    constexpr int kSlides = 12;
+    useConverter(convertsTo(kSlides));
+    PresentationControl control(&core, &queue, presentation(QStringLiteral("deck.odp")));
+    control.startUploadPresentation();
+
+    std::atomic<bool> stop{false};
+    std::mutex seenMutex;
+    std::set<int> seen;
+    std::thread video([&] {
+        while (!stop.load()) {
+            int const number = control.currentSlideNumber();
+            if (auto const frame = control.currentSlide()) {
+                std::lock_guard<std::mutex> lock(seenMutex);
+                if (frame->size() == QSize(1529, 1080))
+                    seen.insert(number);
+            }
+            std::this_thread::yield();
+        }
+    });
+    bool const allSeen = presentation_test::waitFor([&] {
+        control.nextSlide();
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return int(seen.size()) == kSlides;
+    });
+    stop = true;
+    video.join();
+    EXPECT_TRUE(allSeen);
+}
+
+// A control that goes while its loaders still decode waits for them.
+TEST_F(PresentationControlThreads, DestroyedWhileLoading)
+{
+    useConverter(convertsTo(20));
+    auto control = std::make_unique<PresentationControl>(&core, &queue, presentation(QStringLiteral("deck.odp")));
+    control->startUploadPresentation();
+    ASSERT_TRUE(presentation_test::waitFor([&] { return control->state() == PresentationControl::Converted; }));
+    control.reset();
+}
