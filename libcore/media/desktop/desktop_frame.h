@@ -11,14 +11,12 @@ class IVideoSample;
 
 namespace core::media::desktop {
 
-// One captured piece of the desktop: the picture and the part of the desktop it shows, in global desktop points.
-// An area over several displays comes as one frame per display.
+// One captured piece of the desktop: the picture and the part of the desktop it shows, in global desktop
+// coordinates. An area spanning several displays comes as one frame per display.
 struct DesktopFrame
 {
     std::shared_ptr<IVideoSample> sample;
     QRect rect;
 };
-
-using DesktopFrames = QVector<DesktopFrame>;
 
 } // namespace core::media::desktop

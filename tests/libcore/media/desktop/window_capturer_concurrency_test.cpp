@@ -1,4 +1,4 @@
-#include "libcore/media/desktop/mac/window_capturer.h"
+#include "libcore/media/desktop/x11/window_capturer.h"
 #include "libcore/media/i_video_sample.h"
 
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using core::media::desktop::mac::WindowCapturer;
+using core::media::desktop::x11::WindowCapturer;
 
 // Clients switch the capturer about and read its pictures from several threads while it captures; the window
 // goes away in the middle. ThreadSanitizer checks every hand-over.

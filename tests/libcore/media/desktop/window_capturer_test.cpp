@@ -1,4 +1,4 @@
-#include "libcore/media/desktop/mac/window_capturer.h"
+#include "libcore/media/desktop/x11/window_capturer.h"
 #include "libcore/media/desktop/window_info.h"
 #include "libcore/media/image_sample.h"
 
@@ -20,7 +20,7 @@ using core::media::desktop::getWindowInfo;
 using core::media::desktop::IncludeVisibleBounds;
 using core::media::desktop::WindowInfo;
 using core::media::desktop::WindowInfoOptions;
-using core::media::desktop::mac::WindowCapturer;
+using core::media::desktop::x11::WindowCapturer;
 using desktop_test::allPixels;
 using desktop_test::waitFor;
 

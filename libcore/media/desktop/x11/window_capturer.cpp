@@ -1,4 +1,4 @@
-#include "libcore/media/desktop/mac/window_capturer.h"
+#include "libcore/media/desktop/x11/window_capturer.h"
 
 #include "libcore/media/desktop/window_info.h"
 #include "libcore/media/i_video_sample.h"
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-namespace core::media::desktop::mac {
+namespace core::media::desktop::x11 {
 
 namespace {
 
@@ -270,4 +270,4 @@ DesktopFrame WindowCapturer::currentFrame() const
     return DesktopFrame{d->currentSample, d->currentRect};
 }
 
-} // namespace core::media::desktop::mac
+} // namespace core::media::desktop::x11

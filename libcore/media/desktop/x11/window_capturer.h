@@ -8,7 +8,7 @@ namespace core::video {
 class ICore;
 }
 
-namespace core::media::desktop::mac {
+namespace core::media::desktop::x11 {
 
 // Takes pictures of one application window (an X11 window id) on a thread of its own at a chosen rate, and keeps
 // the latest one with the window's bounds on the desktop. A window that leaves the screen is shown by a black
@@ -43,4 +43,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace core::media::desktop::mac
+} // namespace core::media::desktop::x11
