@@ -6,6 +6,7 @@
 
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace test_x11 {
@@ -30,6 +31,8 @@ Display::~Display()
     // Monitors outlive their client; the next test expects the server as it started.
     for (xcb_atom_t monitor : monitors_)
         xcb_randr_delete_monitor(c_, root(), monitor);
+    if (edidSet_)
+        setOutputEdid({});
     sync();
     xcb_disconnect(c_);
 }
@@ -156,6 +159,82 @@ bool Display::replaceAutomaticMonitor(std::string const& name, int x, int y, int
     }
     std::free(resources);
     return ok;
+}
+
+bool Display::removeMonitor(std::string const& name)
+{
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 1, std::uint16_t(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return false;
+    xcb_atom_t const monitor = atom->atom;
+    std::free(atom);
+    if (monitor == XCB_ATOM_NONE)
+        return false;
+    xcb_generic_error_t* error = xcb_request_check(c_, xcb_randr_delete_monitor_checked(c_, root(), monitor));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    return true;
+}
+
+bool Display::setOutputEdid(std::vector<std::uint8_t> const& edid)
+{
+    if (!randrQueried_) {
+        std::free(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr));
+        randrQueried_ = true;
+    }
+    xcb_randr_get_screen_resources_current_reply_t* resources =
+        xcb_randr_get_screen_resources_current_reply(c_, xcb_randr_get_screen_resources_current(c_, root()), nullptr);
+    if (!resources)
+        return false;
+    bool ok = false;
+    if (xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
+        xcb_randr_output_t const output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 4, "EDID"), nullptr);
+        if (atom) {
+            xcb_void_cookie_t const cookie =
+                edid.empty() ? xcb_randr_delete_output_property_checked(c_, output, atom->atom)
+                             : xcb_randr_change_output_property_checked(c_, output, atom->atom, XCB_ATOM_INTEGER, 8,
+                                                                        XCB_PROP_MODE_REPLACE,
+                                                                        std::uint32_t(edid.size()), edid.data());
+            xcb_generic_error_t* error = xcb_request_check(c_, cookie);
+            ok = !error;
+            std::free(error);
+            std::free(atom);
+        }
+    }
+    std::free(resources);
+    if (ok && !edid.empty())
+        edidSet_ = true;
+    return ok;
+}
+
+std::vector<std::uint8_t> Display::edidWithName(std::string const& name)
+{
+    std::vector<std::uint8_t> edid(128, 0);
+    std::uint8_t const header[8] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
+    std::copy(header, header + 8, edid.begin());
+    // Version 1.4, and a dummy descriptor first, so that the name is not simply the first one.
+    edid[18] = 1;
+    edid[19] = 4;
+    edid[54 + 3] = 0x10;
+    std::size_t const d = 72;
+    edid[d + 3] = 0xfc;
+    std::size_t i = 0;
+    for (; i < name.size() && i < 13; ++i)
+        edid[d + 5 + i] = std::uint8_t(name[i]);
+    if (i < 13) {
+        edid[d + 5 + i] = 0x0a;
+        for (++i; i < 13; ++i)
+            edid[d + 5 + i] = 0x20;
+    }
+    std::uint8_t sum = 0;
+    for (std::size_t k = 0; k < 127; ++k)
+        sum = std::uint8_t(sum + edid[k]);
+    edid[127] = std::uint8_t(0x100 - sum);
+    return edid;
 }
 
 void Display::sync()

@@ -55,6 +55,16 @@ public:
     // of the caller's geometry instead.
     bool replaceAutomaticMonitor(std::string const& name, int x, int y, int width, int height, bool primary);
 
+    // Takes a monitor of that name out of the list; false when the server refuses (no such monitor).
+    bool removeMonitor(std::string const& name);
+
+    // Gives the server's first output an "EDID" property with these bytes, as a driver does for the screen it
+    // finds attached; an empty block removes it.
+    bool setOutputEdid(std::vector<std::uint8_t> const& edid);
+
+    // A 128-byte EDID base block whose monitor-name descriptor holds the name (at most 13 characters).
+    static std::vector<std::uint8_t> edidWithName(std::string const& name);
+
     void sync();
 
 private:
@@ -67,6 +77,7 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     bool randrQueried_ = false;
+    bool edidSet_ = false;
     std::vector<xcb_window_t> windows_;
     std::vector<xcb_atom_t> monitors_;
 };

@@ -95,3 +95,56 @@ TEST_F(DisplayTest, WithoutPrimaryTheFirstDisplayIsMain)
 }
 
 } // namespace
+
+namespace {
+
+using platform::screen::edidProductName;
+
+struct EdidCase
+{
+    char const* what;
+    std::vector<std::uint8_t> edid;
+    std::string expected;
+};
+
+std::vector<std::uint8_t> damaged(std::vector<std::uint8_t> edid, std::size_t at, std::uint8_t value)
+{
+    edid[at] = value;
+    return edid;
+}
+
+TEST(DisplayEdidTest, ProductNameComesFromTheMonitorNameDescriptor)
+{
+    std::vector<std::uint8_t> const good = test_x11::Display::edidWithName("Monitor A");
+    std::vector<std::uint8_t> full = test_x11::Display::edidWithName("ABCDEFGHIJKLM");
+    std::vector<std::uint8_t> noName = damaged(good, 72 + 3, 0xff);
+    std::vector<std::uint8_t> shortBlock(good.begin(), good.begin() + 100);
+    std::vector<EdidCase> const cases = {
+        {"plain name", good, "Monitor A"},
+        {"thirteen characters, no line feed", full, "ABCDEFGHIJKLM"},
+        {"no monitor-name descriptor", noName, ""},
+        {"wrong header", damaged(good, 0, 0x01), ""},
+        {"shorter than a base block", shortBlock, ""},
+        {"control character in the text", damaged(good, 72 + 6, 0x07), ""},
+        {"trailing blanks dropped", test_x11::Display::edidWithName("Cam  "), "Cam"},
+    };
+    for (EdidCase const& c : cases)
+        EXPECT_EQ(edidProductName(c.edid.data(), c.edid.size()), c.expected) << c.what;
+    EXPECT_EQ(edidProductName(nullptr, 128), "");
+}
+
+TEST_F(DisplayTest, TheOutputsEdidNamesItsDisplay)
+{
+    ASSERT_TRUE(x.setOutputEdid(test_x11::Display::edidWithName("VZ Panel 27")));
+    ASSERT_TRUE(x.setMonitor("VZ-SIDE", 1280 - 200, 0, 200, 200));
+    std::vector<Display> const displays = activeDisplays();
+    ASSERT_EQ(displays.size(), 2u);
+    int const side = indexOf(displays, "VZ-SIDE");
+    ASSERT_GE(side, 0);
+    Display const& withOutput = displays[side == 0 ? 1 : 0];
+    EXPECT_EQ(withOutput.productName, "VZ Panel 27");
+    // A monitor that a client made without an output has no screen to ask.
+    EXPECT_EQ(displays[std::size_t(side)].productName, "");
+}
+
+} // namespace
