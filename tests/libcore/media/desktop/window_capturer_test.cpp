@@ -1,5 +1,5 @@
-#include "libcore/media/desktop/x11/window_capturer.h"
 #include "libcore/media/desktop/window_info.h"
+#include "libcore/media/desktop/x11/window_capturer.h"
 #include "libcore/media/image_sample.h"
 
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
