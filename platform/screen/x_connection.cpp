@@ -13,6 +13,9 @@ namespace {
 
 std::mutex sharedMutex;
 std::shared_ptr<Connection> sharedConnection;
+// libXau finds the authority file through a static buffer of its own, so two connections opened at once on two
+// threads (a capture thread and a display listener, say) corrupt each other's: opening is one at a time.
+std::mutex connectMutex;
 
 } // namespace
 
@@ -33,7 +36,11 @@ std::shared_ptr<Connection> Connection::shared()
 std::shared_ptr<Connection> Connection::open(char const* displayName)
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
+    xcb_connection_t* connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(connectMutex);
+        connection = xcb_connect(displayName, &screenNumber);
+    }
     if (!connection)
         return {};
     if (xcb_connection_has_error(connection)) {
