@@ -3,6 +3,7 @@
 #include "core/core/sample_sender.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
+#include "libcore/media/desktop/capture_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
 #include "libcore/misc/thread_context.h"
@@ -77,6 +78,7 @@ public:
     std::shared_ptr<virtual_background::InstanceRegister> instanceRegister;
     std::shared_ptr<lower_third::ITitleFilesManager> titleFilesManager;
     std::unique_ptr<box::Collection> collection;
+    std::unique_ptr<media::desktop::CaptureManager> captureManager;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
     std::set<ICustomVideoRender*> renderers;
@@ -133,6 +135,8 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        // The sources, and with them the capture clients and their capturers, went with the scenes.
+        captureManager.reset();
         taskManager.reset();
 
         if (running) {
@@ -455,6 +459,8 @@ Core::~Core()
 void Core::init()
 {
     d->chooseBackEnd();
+    // The capture manager asks the engine for its render context and task manager, which exist from here on.
+    d->captureManager = std::make_unique<media::desktop::CaptureManager>(this);
     d->buildSceneServices();
     d->connectSettings();
     initFromRootTree(kSettingsPath);
@@ -530,7 +536,7 @@ box::ICollection* Core::boxCollection()
 
 media::desktop::CaptureManager* Core::desktopCaptureManager()
 {
-    return nullptr;
+    return d->captureManager.get();
 }
 
 pdf::Factory* Core::pdfFactory()

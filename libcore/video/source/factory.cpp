@@ -2,10 +2,16 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/source/blank_source.h"
+#include "libcore/video/source/desktop_sources.h"
 #include "libcore/video/source/image_source.h"
+#include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/cursor_area_info.h"
+#include "libcore/video/source/info/custom_area_info.h"
+#include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/none_source.h"
 
 #include <QTextStream>
@@ -48,13 +54,18 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
         return makeKind<Blank, info::BlankInfo>(core, info, id);
     case Type::Image:
         return makeKind<Image, info::ImageInfo>(core, info, id);
+    case Type::FullScreen:
+        return makeKind<FullScreen, info::FullScreenInfo>(core, info, id);
+    case Type::Screen:
+        return makeKind<Screen, info::ScreenInfo>(core, info, id);
+    case Type::CustomArea:
+        return makeKind<CustomArea, info::CustomAreaInfo>(core, info, id);
+    case Type::CursorArea:
+        return makeKind<CursorArea, info::CursorAreaInfo>(core, info, id);
+    case Type::Application:
+        return makeKind<Application, info::ApplicationInfo>(core, info, id);
     case Type::Camera:
     case Type::Movie:
-    case Type::FullScreen:
-    case Type::Screen:
-    case Type::CustomArea:
-    case Type::CursorArea:
-    case Type::Application:
     case Type::IpCamera:
     case Type::Youtube:
     case Type::PocketStage:
