@@ -167,8 +167,8 @@ struct DisplayStream::State
         slot.shmId = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (slot.shmId < 0)
             return false;
-        void* address = shmat(slot.shmId, nullptr, 0);
-        if (address == reinterpret_cast<void*>(-1)) {
+        void* const address = x11::mapSegment(slot.shmId, size);
+        if (!address) {
             shmctl(slot.shmId, IPC_RMID, nullptr);
             return false;
         }

@@ -3,6 +3,7 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstring>
@@ -93,11 +94,9 @@ bool readShared(Connection const& connection, xcb_drawable_t drawable, int x, in
     shared.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (shared.id < 0)
         return false;
-    shared.address = shmat(shared.id, nullptr, 0);
-    if (shared.address == reinterpret_cast<void*>(-1)) {
-        shared.address = nullptr;
+    shared.address = mapSegment(shared.id, size);
+    if (!shared.address)
         return false;
-    }
     xcb_shm_seg_t const segment = xcb_generate_id(c);
     xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, shared.id, 0));
     if (error) {
@@ -154,6 +153,22 @@ bool readSocket(Connection const& connection, xcb_drawable_t drawable, int x, in
 }
 
 } // namespace
+
+void* mapSegment(int id, std::size_t size)
+{
+    void* const reserved = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+        void* const address = shmat(id, nullptr, 0);
+        return address == reinterpret_cast<void*>(-1) ? nullptr : address;
+    }
+    // SHM_REMAP puts the segment in place of the reservation.
+    void* const address = shmat(id, reserved, SHM_REMAP);
+    if (address == reinterpret_cast<void*>(-1)) {
+        munmap(reserved, size);
+        return nullptr;
+    }
+    return address;
+}
 
 bool convertPixels(std::uint8_t const* source, int width, int height, int sourceBytesPerRow, std::uint8_t depth,
                    PixelLayout const& layout, bool littleEndian, Image* image)

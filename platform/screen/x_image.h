@@ -3,10 +3,16 @@
 #include "platform/screen/image.h"
 #include "platform/screen/x_connection.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Reading pixels out of the server; not part of the layer's interface, but open to its tests.
 namespace platform::screen::x11 {
+
+// Maps a System V shared memory segment of that size; null when it cannot. The segment goes where the mapping of an
+// ordinary mmap was just made, so that tools that follow memory by its mappings (the thread sanitizer) see fresh
+// memory and not whatever last lived at that address.
+void* mapSegment(int id, std::size_t size);
 
 enum class Transfer
 {

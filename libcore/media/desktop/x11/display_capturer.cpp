@@ -4,9 +4,9 @@
 #include "libcore/media/desktop/x11/serial_queue.h"
 #include "platform/screen/display_stream.h"
 
-#include <QMutex>
 #include <QVector>
-#include <QWaitCondition>
+#include <condition_variable>
+#include <mutex>
 
 #include <atomic>
 
@@ -57,8 +57,8 @@ struct StreamContext
 
 struct DisplayCapturer::Impl : std::enable_shared_from_this<DisplayCapturer::Impl>
 {
-    QMutex mutex;
-    QWaitCondition allStopped;
+    std::mutex mutex;
+    std::condition_variable allStopped;
     video::render::IContext* context = nullptr;
     std::shared_ptr<StreamContext> current;
     QVector<std::shared_ptr<StreamContext>> running;
@@ -77,7 +77,7 @@ struct DisplayCapturer::Impl : std::enable_shared_from_this<DisplayCapturer::Imp
 
     void onStopped(StreamContext* context)
     {
-        QMutexLocker locker(&mutex);
+        std::unique_lock<std::mutex> locker(mutex);
         for (int i = running.size() - 1; i >= 0; --i) {
             if (running[i].get() == context)
                 running.remove(i);
@@ -85,7 +85,7 @@ struct DisplayCapturer::Impl : std::enable_shared_from_this<DisplayCapturer::Imp
         if (current.get() == context)
             current.reset();
         if (running.isEmpty())
-            allStopped.wakeAll();
+            allStopped.notify_all();
     }
 };
 
@@ -170,7 +170,7 @@ bool DisplayCapturer::start(StreamDesc const& desc, FrameCallback const& callbac
     if (!context->stream)
         return false;
 
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     d->stopCurrent();
     if (!context->stream->start())
         return false;
@@ -183,7 +183,7 @@ void DisplayCapturer::stopAsync()
 {
     if (!d)
         return;
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     d->stopCurrent();
 }
 
@@ -192,10 +192,10 @@ void DisplayCapturer::waitFinished()
     if (!d)
         return;
     {
-        QMutexLocker locker(&d->mutex);
+        std::unique_lock<std::mutex> locker(d->mutex);
         d->stopCurrent();
         while (!d->running.isEmpty())
-            d->allStopped.wait(&d->mutex);
+            d->allStopped.wait(locker);
     }
     d->group.wait();
 }

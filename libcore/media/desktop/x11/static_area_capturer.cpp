@@ -15,7 +15,7 @@
 #include "libcore/video/render/type.h"
 
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <cmath>
@@ -47,22 +47,28 @@ public:
     {
         capturer.stopAsync();
         capturer.waitFinished();
-        if (queueId != noQueue && taskManager)
+        if (queueId != noQueue && taskManager) {
+            // The pool's textures belong to the render task thread's context and are released there.
+            if (pool) {
+                std::shared_ptr<video::render::IResource> resource = std::move(pool);
+                taskManager->releaseResourceAsync(std::move(resource), queueId);
+            }
             taskManager->removeQueueAsync(queueId);
+        }
     }
 
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override { deliver(sample); }
 
     void deliver(std::shared_ptr<IVideoSample> const& sample)
     {
-        QMutexLocker locker(&mutex);
+        std::unique_lock<std::mutex> locker(mutex);
         if (callback)
             callback(sample);
     }
 
     void setCallback(SampleCallback function)
     {
-        QMutexLocker locker(&mutex);
+        std::unique_lock<std::mutex> locker(mutex);
         callback = std::move(function);
         hasCallback.store(bool(callback));
     }
@@ -119,7 +125,7 @@ public:
     std::shared_ptr<VideoSamplePool> pool;
     SampleCallback callback;
     std::atomic<bool> hasCallback{false};
-    QMutex mutex;
+    std::mutex mutex;
 };
 
 using StreamPtr = std::shared_ptr<Stream>;
@@ -133,7 +139,7 @@ struct StaticAreaCapturer::Impl
     QRect area;
     video::ICore* core;
     ReconfigNotifier notifier;
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     bool started = false;
     QSize maxResolutionHint{-1, -1};
     bool cursorCaptured = true;
@@ -183,7 +189,7 @@ struct StaticAreaCapturer::Impl
         video::render::IContext* context = core ? core->uiContext() : nullptr;
         auto stream = std::make_shared<Stream>(id, part.translated(-geometry.topLeft()), context);
         stream->setCallback([this, id, part](std::shared_ptr<IVideoSample> const& sample) {
-            QMutexLocker locker(&mutex);
+            std::unique_lock<std::mutex> locker(mutex);
             auto it = frames.find(id);
             if (it != frames.end())
                 *it = DesktopFrame{sample, part};
@@ -202,7 +208,7 @@ struct StaticAreaCapturer::Impl
         QVector<StreamPtr> oldStreams;
         QMap<unsigned int, DesktopFrame> oldFrames;
         {
-            QMutexLocker locker(&mutex);
+            std::unique_lock<std::mutex> locker(mutex);
             for (StreamPtr const& stream : streams)
                 stream->capturer.stopAsync();
             oldStreams.swap(streams);
@@ -272,13 +278,15 @@ StaticAreaCapturer::~StaticAreaCapturer()
     QVector<StreamPtr> streams;
     QMap<unsigned int, DesktopFrame> frames;
     {
-        QMutexLocker locker(&d->mutex);
-        for (StreamPtr const& stream : d->streams) {
-            stream->setCallback(nullptr);
-            stream->capturer.stopAsync();
-        }
+        std::unique_lock<std::mutex> locker(d->mutex);
         streams.swap(d->streams);
         frames.swap(d->frames);
+    }
+    // A delivery holds a stream's mutex and then wants the capturer's: the callbacks are cleared with the
+    // capturer's mutex free.
+    for (StreamPtr const& stream : streams) {
+        stream->setCallback(nullptr);
+        stream->capturer.stopAsync();
     }
     frames.clear();
     streams.clear();
@@ -296,7 +304,7 @@ QRect StaticAreaCapturer::area() const
 
 void StaticAreaCapturer::setMaxResolutionHint(QSize const& size)
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     d->maxResolutionHint = size;
     if (d->started && std::abs(d->scaleFor(size) - d->scale) > 0.0001)
         d->restartStreams();
@@ -304,7 +312,7 @@ void StaticAreaCapturer::setMaxResolutionHint(QSize const& size)
 
 void StaticAreaCapturer::setCursorCaptured(bool captured)
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     if (d->cursorCaptured == captured)
         return;
     d->cursorCaptured = captured;
@@ -314,7 +322,7 @@ void StaticAreaCapturer::setCursorCaptured(bool captured)
 
 void StaticAreaCapturer::setFPSHint(int fps)
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     if (fps == d->fpsHint || (fps <= 0 && d->fpsHint <= 0))
         return;
     d->fpsHint = fps;
@@ -324,7 +332,7 @@ void StaticAreaCapturer::setFPSHint(int fps)
 
 void StaticAreaCapturer::start()
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     if (d->started)
         return;
     d->started = true;
@@ -333,7 +341,7 @@ void StaticAreaCapturer::start()
 
 void StaticAreaCapturer::stop()
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     if (!d->started)
         return;
     d->started = false;
@@ -343,13 +351,13 @@ void StaticAreaCapturer::stop()
 
 QVector<DesktopFrame> StaticAreaCapturer::currentFrames() const
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     return d->frameList();
 }
 
 QVector<DesktopFrame> StaticAreaCapturer::detachedCurrentFrames()
 {
-    QMutexLocker locker(&d->mutex);
+    std::unique_lock<std::mutex> locker(d->mutex);
     QVector<DesktopFrame> result = d->frameList();
     if (d->started)
         d->restartStreams();
@@ -363,7 +371,7 @@ void StaticAreaCapturer::draw(video::IPainter* painter, QRectF const& target, QR
     if (d->mode == Mode::Display) {
         std::shared_ptr<IVideoSample> sample;
         {
-            QMutexLocker locker(&d->mutex);
+            std::unique_lock<std::mutex> locker(d->mutex);
             if (d->frames.isEmpty())
                 return;
             sample = d->frames.first().sample;
@@ -375,7 +383,7 @@ void StaticAreaCapturer::draw(video::IPainter* painter, QRectF const& target, QR
     QMap<unsigned int, DesktopFrame> frames;
     QRect whole;
     {
-        QMutexLocker locker(&d->mutex);
+        std::unique_lock<std::mutex> locker(d->mutex);
         frames = d->frames;
         whole = d->captureRect;
     }

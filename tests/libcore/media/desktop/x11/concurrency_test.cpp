@@ -63,8 +63,11 @@ TEST_F(DesktopCaptureConcurrencyTest, StopAndWaitWhileFramesArrive)
 TEST_F(DesktopCaptureConcurrencyTest, CapturersComeAndGoWhileDisplaysChange)
 {
     std::atomic<bool> done{false};
+    // Connected here: libXau, which every new connection reads the authorisation with, is not thread-safe, and
+    // the capturers connect on this thread.
+    test_x11::Display other;
+    ASSERT_TRUE(other.ok());
     std::thread changer([&] {
-        test_x11::Display other;
         bool present = false;
         while (!done.load()) {
             if (present)

@@ -3,7 +3,7 @@
 #include "libcore/media/desktop/x11/display_helpers.h"
 #include "tests/libcore/media/desktop/x11/desktop_x11_fixture.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 // What a capturer's callback received.
 struct Received
 {
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     std::shared_ptr<IDisplayFrame> last;
     std::vector<std::shared_ptr<IDisplayFrame>> held;
     std::atomic<int> count{0};
@@ -26,7 +26,7 @@ struct Received
     DisplayCapturer::FrameCallback callback()
     {
         return [this](std::shared_ptr<IDisplayFrame> const& frame) {
-            QMutexLocker locker(&mutex);
+            std::unique_lock<std::mutex> locker(mutex);
             if (keep)
                 held.push_back(frame);
             else
@@ -37,7 +37,7 @@ struct Received
 
     std::shared_ptr<IDisplayFrame> latest() const
     {
-        QMutexLocker locker(&mutex);
+        std::unique_lock<std::mutex> locker(mutex);
         return last;
     }
 
@@ -196,7 +196,7 @@ TEST_F(DisplayCapturerTest, ASlowConsumerMakesFramesDropNotQueue)
     // An image made from a frame holds its buffer just as well.
     QImage image;
     {
-        QMutexLocker locker(&received.mutex);
+        std::unique_lock<std::mutex> locker(received.mutex);
         image = received.held.front()->image();
         received.held.erase(received.held.begin());
     }
@@ -205,7 +205,7 @@ TEST_F(DisplayCapturerTest, ASlowConsumerMakesFramesDropNotQueue)
     image = QImage();
     ASSERT_TRUE(waitUntil([&] { return received.count.load() == DisplayCapturer::maxFrames() + 1; }));
     {
-        QMutexLocker locker(&received.mutex);
+        std::unique_lock<std::mutex> locker(received.mutex);
         received.held.clear();
         received.keep = false;
     }
