@@ -16,9 +16,6 @@ std::mutex sharedMutex;
 // connections opened at once from two threads write it together.
 std::mutex connectMutex;
 std::shared_ptr<Connection> sharedConnection;
-// libXau finds the authority file through a static buffer of its own, so two connections opened at once on two
-// threads (a capture thread and a display listener, say) corrupt each other's: opening is one at a time.
-std::mutex connectMutex;
 
 } // namespace
 
