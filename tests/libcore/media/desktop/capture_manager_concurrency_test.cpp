@@ -23,7 +23,6 @@ namespace {
 
 using core::media::desktop::CaptureManager;
 using core::media::desktop::ICaptureClient;
-using core::media::desktop::IDynamicAreaClient;
 
 // The UI thread asks for clients of the same few targets, as sources are made there, and hands them to threads
 // that start, read and pause them and let them go, as play, drawing and the end of a source do; meanwhile the UI
@@ -59,12 +58,7 @@ TEST(CaptureManagerConcurrency, ClientsComeAndGoOnManyThreads)
                     continue;
                 }
                 client->setPreviewMode((t + i) % 2 == 0);
-                // Only window clients capture here: the area capturer guards its frames with Qt's mutex, which
-                // ThreadSanitizer cannot see, so its deliveries would all be reported. The area hubs still come
-                // and go on these threads.
-                bool const capture = client->area().isNull() && !dynamic_cast<IDynamicAreaClient*>(client.get());
-                if (capture)
-                    client->startCapturing();
+                client->startCapturing();
                 for (int r = 0; r < 5; ++r) {
                     for (auto const& frame : client->currentFrames())
                         (void)frame.sample->size();
@@ -72,8 +66,7 @@ TEST(CaptureManagerConcurrency, ClientsComeAndGoOnManyThreads)
                     (void)client->isValid();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                if (capture)
-                    client->pauseCapturing();
+                client->pauseCapturing();
                 // The last holder may be this thread: the hub goes here.
             }
         });
