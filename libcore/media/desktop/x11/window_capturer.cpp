@@ -9,6 +9,7 @@
 #include "libcore/video/i_core.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
+#include "libcore/video/render/i_resource.h"
 #include "libcore/video/render/task_manager.h"
 #include "platform/screen/window_capture.h"
 
@@ -187,7 +188,8 @@ public:
             return;
         }
         // Dropped rather than queued when the render task thread is behind.
-        std::shared_ptr<IVideoSample> const target = pool->getAnySample(QSize());
+        // Asked at the picture's size, so that a texture is made, or found, fitting it.
+        std::shared_ptr<IVideoSample> const target = pool->getAnySample(sample->size());
         if (!target)
             return;
         if (target->size() != sample->size())
@@ -213,8 +215,12 @@ WindowCapturer::~WindowCapturer()
     }
     if (d->thread.joinable())
         d->thread.join();
-    if (d->queuePrepared)
+    if (d->queuePrepared) {
+        // The pool's textures belong to the render task thread's context and are released there.
+        std::shared_ptr<video::render::IResource> pool = std::move(d->pool);
+        d->taskManager->releaseResourceAsync(std::move(pool), d->queueId);
         d->taskManager->removeQueueAsync(d->queueId);
+    }
 }
 
 bool WindowCapturer::isValid() const
