@@ -7,16 +7,28 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace test_x11 {
 
 Display::Display()
 {
     int screenNumber = 0;
-    c_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c_))
-        return;
+    // A server whose last client has just left resets itself and refuses connections meanwhile: the tests of one
+    // program come one after another, so the next test may knock while the server is still at it.
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        c_ = xcb_connect(nullptr, &screenNumber);
+        if (!xcb_connection_has_error(c_))
+            break;
+        // The broken connection stays when giving up: every call on it is harmless.
+        if (std::chrono::steady_clock::now() > end)
+            return;
+        xcb_disconnect(c_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
     for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
         if (i == screenNumber)
