@@ -4,6 +4,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/media/desktop/capture_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
 #include "libcore/misc/thread_context.h"
@@ -81,6 +82,7 @@ public:
     std::shared_ptr<virtual_background::InstanceRegister> instanceRegister;
     std::shared_ptr<lower_third::ITitleFilesManager> titleFilesManager;
     std::unique_ptr<box::Collection> collection;
+    std::unique_ptr<media::desktop::CaptureManager> captureManager;
     // Outlives the scenes: the presentation sources in them give their presentations back to it as they go.
     std::unique_ptr<presentation::PresentationExplorer> presentationExplorer;
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
@@ -140,6 +142,8 @@ public:
             uiContext->makeCurrent();
         toolSelection.reset();
         collection.reset();
+        // The sources, and with them the capture clients and their capturers, went with the scenes.
+        captureManager.reset();
         presentationExplorer.reset();
         pdfFactory.reset();
         taskManager.reset();
@@ -479,6 +483,8 @@ Core::~Core()
 void Core::init()
 {
     d->chooseBackEnd();
+    // The capture manager asks the engine for its render context and task manager, which exist from here on.
+    d->captureManager = std::make_unique<media::desktop::CaptureManager>(this);
     d->buildSceneServices();
     d->pdfFactory = std::make_unique<pdf::Factory>(this);
     d->connectSettings();
@@ -563,7 +569,7 @@ box::ICollection* Core::boxCollection()
 
 media::desktop::CaptureManager* Core::desktopCaptureManager()
 {
-    return nullptr;
+    return d->captureManager.get();
 }
 
 pdf::Factory* Core::pdfFactory()

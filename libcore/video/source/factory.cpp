@@ -3,13 +3,19 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/camera_source.h"
+#include "libcore/video/source/desktop_sources.h"
 #include "libcore/video/source/image_source.h"
+#include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/cursor_area_info.h"
+#include "libcore/video/source/info/custom_area_info.h"
+#include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
@@ -58,14 +64,19 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
         return makeKind<Image, info::ImageInfo>(core, info, id);
     case Type::Presentation:
         return makeKind<Presentation, info::PresentationInfo>(core, info, id);
+    case Type::FullScreen:
+        return makeKind<FullScreen, info::FullScreenInfo>(core, info, id);
+    case Type::Screen:
+        return makeKind<Screen, info::ScreenInfo>(core, info, id);
+    case Type::CustomArea:
+        return makeKind<CustomArea, info::CustomAreaInfo>(core, info, id);
+    case Type::CursorArea:
+        return makeKind<CursorArea, info::CursorAreaInfo>(core, info, id);
+    case Type::Application:
+        return makeKind<Application, info::ApplicationInfo>(core, info, id);
     case Type::Camera:
         return makeKind<Camera, info::CameraInfo>(core, info, id);
     case Type::Movie:
-    case Type::FullScreen:
-    case Type::Screen:
-    case Type::CustomArea:
-    case Type::CursorArea:
-    case Type::Application:
     case Type::IpCamera:
     case Type::Youtube:
     case Type::PocketStage:

@@ -376,13 +376,15 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_EQ(engine.core->boxCollection(), nullptr);
     EXPECT_EQ(engine.core->pdfFactory(), nullptr);
     EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
+    EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
     engine.init();
 
     EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
     EXPECT_EQ(engine.core->fps(), 30u);
     ASSERT_NE(engine.core->boxCollection(), nullptr);
     EXPECT_NE(engine.core->layerToolSelection(), nullptr);
-    EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
+    // The capture manager is made with the back-end, before the scenes.
+    EXPECT_NE(engine.core->desktopCaptureManager(), nullptr);
     EXPECT_NE(engine.core->pdfFactory(), nullptr);
     ASSERT_NE(engine.core->presentationExplorer(), nullptr);
     EXPECT_EQ(engine.core->presentationExplorer()->presentation(QStringLiteral("/x/deck.odp")), nullptr);

@@ -2,6 +2,7 @@
 #include "libcore/media/camera/explorer.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/camera_source.h"
+#include "libcore/video/source/desktop_sources.h"
 #include "libcore/video/source/factory.h"
 #include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/application_info.h"
@@ -69,6 +70,8 @@ enum class Made
     NoneForNow,
     // Without an engine there is no PDF factory: the PDF kind, failed, with one line in the log.
     Pdf,
+    // A desktop kind; without an engine it has no capture client.
+    Desktop,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -87,11 +90,12 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::Image},
         {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::NoneForNow},
         // The full-screen descriptor counts the attached displays, which needs a display server.
+        // A descriptor of another class than its kind's is refused with a line naming the kind.
         {5, [] { return new AnyTypeInfo(Type::FullScreen); }, Made::NoneForNow},
-        {6, [] { return new info::ScreenInfo("DELL (2)"); }, Made::NoneForNow},
-        {7, [] { return new info::CustomAreaInfo; }, Made::NoneForNow},
-        {8, [] { return new info::CursorAreaInfo; }, Made::NoneForNow},
-        {9, [] { return new info::ApplicationInfo(77, false, "Terminal"); }, Made::NoneForNow},
+        {6, [] { return new info::ScreenInfo("DELL (2)"); }, Made::Desktop},
+        {7, [] { return new info::CustomAreaInfo; }, Made::Desktop},
+        {8, [] { return new info::CursorAreaInfo; }, Made::Desktop},
+        {9, [] { return new info::ApplicationInfo(77, false, "Terminal"); }, Made::Desktop},
         {10, [] { return new AnyTypeInfo(Type::Game); }, Made::None},
         {11, [] { return new info::IPCameraInfo("Door"); }, Made::NoneForNow},
         {12, [] { return new AnyTypeInfo(Type(12)); }, Made::None},
@@ -123,10 +127,22 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             QSharedPointer<Source> const source = core::video::source::create(nullptr, descriptor, ++id);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->id(), id);
-            EXPECT_EQ(source->state(), c.made == Made::Image                                 ? Source::Loading
-                                       : c.made == Made::Pdf || c.made == Made::Presentation ? Source::Failed
-                                                                                             : Source::Ready);
+            // An application window without a capture client has failed, and so have the document kinds without
+            // an engine; every other kind is ready at once, or loading in the background.
+            int const state = c.made == Made::Image ? Source::Loading
+                              : c.type == int(Type::Application) || c.made == Made::Pdf || c.made == Made::Presentation
+                                  ? Source::Failed
+                                  : Source::Ready;
+            EXPECT_EQ(source->state(), state);
             switch (c.made) {
+            case Made::Desktop:
+                EXPECT_TRUE(qobject_cast<core::video::source::Screen*>(source.data()) ||
+                            qobject_cast<core::video::source::CustomArea*>(source.data()) ||
+                            qobject_cast<core::video::source::CursorArea*>(source.data()) ||
+                            qobject_cast<core::video::source::Application*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                EXPECT_EQ(source->type(), descriptor->type());
+                break;
             case Made::Blank:
                 EXPECT_TRUE(qobject_cast<core::video::source::Blank*>(source.data()));
                 // The kind shares the descriptor; it is never copied.
