@@ -31,7 +31,6 @@ namespace {
 
 namespace source = core::video::source;
 namespace info = core::video::source::info;
-using desktop_test::waitFor;
 
 // The engine the sources ask for their capture manager.
 class ManagedCore : public desktop_test::DesktopCore
@@ -103,7 +102,7 @@ TEST_F(DesktopSourcesTest, FullScreenStartsCapturingOnlyAtPlay)
 
     layer->play();
     QSize const desktop = core::video::helpers::fullScreenRect().size();
-    EXPECT_TRUE(waitFor([&] { return layer->frameSize() == desktop; }));
+    EXPECT_TRUE(desktop_test::waitFor([&] { return layer->frameSize() == desktop; }));
     QSizeF shown;
     drawn(*layer, QSize(64, 64), &shown);
     EXPECT_EQ(shown, QSizeF(desktop));
@@ -141,7 +140,7 @@ TEST_F(DesktopSourcesTest, SettingsViewOfACroppedScreenShowsTheWholeDisplay)
     layer.setCroppedRect(QRectF(0, 0, 0.5, 0.5));
     layer.play();
     QSize const whole = core::media::desktop::x11::getDisplayGeometry(display).size();
-    ASSERT_TRUE(waitFor([&] { return layer.frameSize() == whole; }));
+    ASSERT_TRUE(desktop_test::waitFor([&] { return layer.frameSize() == whole; }));
     QSizeF shown;
     drawn(layer, QSize(100, 100), &shown);
     EXPECT_EQ(shown, QSizeF(whole.width() / 2, whole.height() / 2));
@@ -162,21 +161,21 @@ TEST_F(DesktopSourcesTest, ApplicationWindowStatesInBothModes)
     EXPECT_EQ(byWindow->state(), source::Source::Ready);
     byWindow->play();
     EXPECT_TRUE(byWindow->isPaused()) << "the duration clock stays paused";
-    EXPECT_TRUE(waitFor([&] { return drawn(*byWindow, QSize(80, 60)).pixel(40, 30) == colour; }));
+    EXPECT_TRUE(desktop_test::waitFor([&] { return drawn(*byWindow, QSize(80, 60)).pixel(40, 30) == colour; }));
     EXPECT_EQ(byWindow->frameSize(), QSize(80, 60));
 
     // Captured by its area: nothing is drawn while the window is off screen.
     QSharedPointer<info::ApplicationInfo> area(new info::ApplicationInfo(window, true, QStringLiteral("Test")));
     source::Application byArea(&core, area, 6);
     byArea.play();
-    EXPECT_TRUE(waitFor([&] { return drawn(byArea, QSize(80, 60)).pixel(40, 30) == colour; }));
+    EXPECT_TRUE(desktop_test::waitFor([&] { return drawn(byArea, QSize(80, 60)).pixel(40, 30) == colour; }));
     ASSERT_TRUE(desktop_test::xdotool({"windowunmap", "--sync", QString::number(window)}));
     QImage const hidden = drawn(byArea, QSize(80, 60));
     EXPECT_EQ(qAlpha(hidden.pixel(40, 30)), 0);
     EXPECT_EQ(byArea.state(), source::Source::Ready);
 
     x.destroy(window);
-    EXPECT_TRUE(waitFor([&] { return byWindow->state() == source::Source::Failed; }));
+    EXPECT_TRUE(desktop_test::waitFor([&] { return byWindow->state() == source::Source::Failed; }));
     EXPECT_EQ(byArea.state(), source::Source::Ready);
     byWindow->pause();
 }
@@ -212,7 +211,7 @@ TEST_F(DesktopSourcesTest, LayerOfOneDisplayShowsThatDisplayInTheComposedFrame)
     x.createWindow(0, 0, 640, 360, 0x202020);
     x.createWindow(740, 100, 100, 80, 0x40a0f0);
     unsigned int right = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(desktop_test::waitFor([&] {
         for (unsigned int id : core::media::desktop::x11::enumerateDisplays()) {
             if (core::media::desktop::x11::getDisplayGeometry(id) == QRect(640, 0, 640, 360))
                 right = id;
