@@ -3,6 +3,8 @@
 #include "libcore/media/desktop/x11/display_helpers.h"
 #include "tests/libcore/media/desktop/x11/desktop_x11_fixture.h"
 
+#include <QPainter>
+
 #include <mutex>
 
 #include <atomic>
@@ -102,7 +104,15 @@ TEST_F(DisplayCapturerTest, AFrameMatchesImportOfTheSameArea)
     EXPECT_EQ(frame->size(), QSize(640, 1024));
     EXPECT_TRUE(frame->sourceRect().isNull());
     EXPECT_EQ(frame->texture(), nullptr);
-    EXPECT_LE(desktop_test::largestDifference(image, reference), 2);
+    // The clock's hands may move between the frame and import's picture: its face is left out of the comparison.
+    QImage frameWithoutFace = image.convertToFormat(QImage::Format_RGB32);
+    QImage referenceWithoutFace = reference.convertToFormat(QImage::Format_RGB32);
+    QRect const face(160, 400, 180, 120);
+    for (QImage* picture : {&frameWithoutFace, &referenceWithoutFace}) {
+        QPainter painter(picture);
+        painter.fillRect(face, Qt::black);
+    }
+    EXPECT_LE(desktop_test::largestDifference(frameWithoutFace, referenceWithoutFace), 2);
     EXPECT_EQ(image.pixel(60 + 10, 100 + 10), qRgb(0xcc, 0x33, 0x44));
     EXPECT_EQ(image.pixel(160 + 5, 400 + 5), qRgb(0xff, 0xe0, 0x00));
 }
