@@ -9,6 +9,7 @@
 // never in the user's own.
 
 #include "bench/percentile.h"
+#include "bench/temporary_home.h"
 #include "core/core/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/media/image_sample.h"
@@ -245,15 +246,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fprintf(stderr, "no temporary folder for the settings\n");
+    if (!bench::useTemporaryHome(home))
         return 1;
-    }
-    qputenv("VEZMORA_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     core::gl::initialize();
     int result = 0;

@@ -60,4 +60,20 @@ public:
     void setVideoOverlayVisible(bool) override {}
 };
 
+// The engine as an OpenGL build has it for code that uploads on its own: the test's context and task manager.
+class GlNeutralCore : public NeutralCore
+{
+public:
+    GlNeutralCore(core::video::render::IContext* context, core::video::render::TaskManager* manager)
+        : m_context(context), m_manager(manager)
+    {}
+    core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
+    core::video::render::IContext* uiContext() const override { return m_context; }
+    core::video::render::TaskManager* taskManager() override { return m_manager; }
+
+private:
+    core::video::render::IContext* m_context;
+    core::video::render::TaskManager* m_manager;
+};
+
 } // namespace test_support

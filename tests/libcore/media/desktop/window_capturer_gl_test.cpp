@@ -24,20 +24,7 @@ using core::media::desktop::DesktopFrame;
 using core::media::desktop::x11::WindowCapturer;
 using namespace std::chrono_literals;
 
-class GlCore : public test_support::NeutralCore
-{
-public:
-    GlCore(core::video::render::IContext* context, core::video::render::TaskManager* manager)
-        : m_context(context), m_manager(manager)
-    {}
-    core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
-    core::video::render::IContext* uiContext() const override { return m_context; }
-    core::video::render::TaskManager* taskManager() override { return m_manager; }
-
-private:
-    core::video::render::IContext* m_context;
-    core::video::render::TaskManager* m_manager;
-};
+using GlCore = test_support::GlNeutralCore;
 
 class WindowCapturerGlTest : public gl_transfer_test::GlTest
 {

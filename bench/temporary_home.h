@@ -1,0 +1,29 @@
+#pragma once
+
+// The start the engine's timing programs share: every setting and data file of the run goes to a temporary folder,
+// and without a display the program runs offscreen. Call before the application object exists.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace bench {
+
+inline bool useTemporaryHome(QTemporaryDir const& home)
+{
+    if (!home.isValid()) {
+        std::fprintf(stderr, "no temporary folder for the settings\n");
+        return false;
+    }
+    qputenv("VEZMORA_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
+} // namespace bench
