@@ -145,18 +145,12 @@ ConverterFormat imageConverterAYUV()
 
 // Colour space 2 is BT.709 with limited range; every other value, the default that producers leave included,
 // takes the full-range conversion of the other YUV formats instead of no program at all (an all-black picture).
-ConverterFormat imageConverterUYVY(media::YUVColorSpace colorSpace)
+// '2vuy' frames (VUY2), as cameras deliver UYVY, carry the bytes of UYVY under the capture layer's own name; the
+// capture session passes them to the OpenGL pipeline as they are, so they take UYVY's program under their own key.
+ConverterFormat imageConverterUYVY(PixelFormat format, media::YUVColorSpace colorSpace)
 {
     bool const bt709 = static_cast<int>(colorSpace) == 2;
-    return packed422Format(PixelFormat::UYVY, bt709 ? "uyvy_to_argb32_bt709" : "uyvy_to_argb32");
-}
-
-// '2vuy' frames, as cameras deliver UYVY, carry the bytes of UYVY under the capture layer's own name; the capture
-// session passes them to the OpenGL pipeline as they are, so they take UYVY's program.
-ConverterFormat imageConverterVUY2(media::YUVColorSpace colorSpace)
-{
-    bool const bt709 = static_cast<int>(colorSpace) == 2;
-    return packed422Format(PixelFormat::VUY2, bt709 ? "uyvy_to_argb32_bt709" : "uyvy_to_argb32");
+    return packed422Format(format, bt709 ? "uyvy_to_argb32_bt709" : "uyvy_to_argb32");
 }
 
 ConverterFormat imageConverterYVYU()
@@ -255,9 +249,8 @@ ConverterFormat getImageConverterFormat(PixelFormat format, media::YUVColorSpace
     case PixelFormat::AYUV:
         return imageConverterAYUV();
     case PixelFormat::UYVY:
-        return imageConverterUYVY(colorSpace);
     case PixelFormat::VUY2:
-        return imageConverterVUY2(colorSpace);
+        return imageConverterUYVY(format, colorSpace);
     case PixelFormat::YVYU:
         return imageConverterYVYU();
     case PixelFormat::V410:
