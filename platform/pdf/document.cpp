@@ -87,29 +87,43 @@ QSizeF Document::pageSize(int index) const
     return page ? page->pageSizeF() : QSizeF();
 }
 
-QSize Document::renderSize(int index, double scale, int rotation) const
+namespace {
+
+// The pixels a page of that size in points takes at the scale, turned by the rotation; empty for an empty page.
+QSize scaledPageSize(QSizeF const& points, double scale, int rotation)
 {
-    if (!(scale > 0) || !validRotation(rotation))
-        return {};
-    QSizeF const points = pageSize(index);
     if (points.isEmpty())
         return {};
     QSize size(int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)));
     return rotation % 2 ? size.transposed() : size;
 }
 
+} // namespace
+
+QSize Document::renderSize(int index, double scale, int rotation) const
+{
+    if (!(scale > 0) || !validRotation(rotation))
+        return {};
+    return scaledPageSize(pageSize(index), scale, rotation);
+}
+
 QImage Document::renderPage(int index, double scale, int rotation, QRect const& region) const
 {
-    QSize const full = renderSize(index, scale, rotation);
-    if (full.isEmpty())
+    if (!(scale > 0) || !validRotation(rotation))
         return {};
-    QRect const wanted = region.isEmpty() ? QRect(QPoint(0, 0), full) : region;
     QImage result;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
+        if (index < 0 || index >= d->document->numPages())
+            return {};
+        // The page is loaded once, for its size and for its pixels.
         std::unique_ptr<Poppler::Page> page(d->document->page(index));
         if (!page)
             return {};
+        QSize const full = scaledPageSize(page->pageSizeF(), scale, rotation);
+        if (full.isEmpty())
+            return {};
+        QRect const wanted = region.isEmpty() ? QRect(QPoint(0, 0), full) : region;
         // Only the part of the region that lies on the page is rasterised; the rest of the image is paper.
         QRect const onPage = wanted.intersected(QRect(QPoint(0, 0), full));
         if (onPage.isEmpty()) {
