@@ -344,7 +344,7 @@ void Session::Impl::receiveSample(platform::media::SampleBuffer* sample)
 
 void Session::Impl::processSample(std::shared_ptr<CMSampleBufferWrapper> const& sample, std::chrono::milliseconds delay)
 {
-    PixelFormat const format = macPixelFormatToPixelFormat(int(sample->nativePixelFormat()));
+    PixelFormat const format = sample->format();
     if (format == PixelFormat::Unknown) {
         VZ_LOG(P7::Info, kModule) << "Unknown pixel format";
         return;
@@ -360,8 +360,8 @@ void Session::Impl::processSample(std::shared_ptr<CMSampleBufferWrapper> const& 
         decoder->decompress(sample, delay);
         return;
     }
-    CMSampleBufferWrapper::DataDesc const data = sample->constDataDesc();
-    if (!data.data || data.size == 0) {
+    // The wrapper described the frame's data when it was made; describing it again would lock the pixels anew.
+    if (!sample->isValid()) {
         VZ_LOG(P7::Error, kModule) << "Invalid sample data";
         return;
     }
