@@ -62,14 +62,20 @@ public:
 
     Entry const* find(QString const& name) const { return const_cast<Impl*>(this)->find(name); }
 
-    void reconnect(Hub* hub)
+    // A connection attempt, or, while cameras are off, a hub that reads as connected and shows no frames.
+    void start(Hub* hub)
     {
-        hub->asyncDisconnect();
         hub->onConnectionStarting();
         if (camerasEnabled)
             hub->asyncConnect();
         else
             hub->onConnectionSuccessed();
+    }
+
+    void reconnect(Hub* hub)
+    {
+        hub->asyncDisconnect();
+        start(hub);
     }
 
     Explorer* const explorer;
@@ -152,11 +158,7 @@ Hub* Explorer::connectToCamera(QString const& cameraName)
                      [this, cameraName] { emit currentCameraFormatChanged(cameraName); });
     QObject::connect(hub, &Hub::syntheticVideoDelayChanged, d.get(),
                      [this, cameraName] { emit syntheticVideoDelayChanged(cameraName); });
-    hub->onConnectionStarting();
-    if (d->camerasEnabled)
-        hub->asyncConnect();
-    else
-        hub->onConnectionSuccessed();
+    d->start(hub);
     d->hubs.append({cameraName, 1, hub});
     return hub;
 }
@@ -199,10 +201,8 @@ void Explorer::enableAllCameras()
     if (d->camerasEnabled)
         return;
     d->camerasEnabled = true;
-    for (Entry const& entry : std::as_const(d->hubs)) {
-        entry.hub->onConnectionStarting();
-        entry.hub->asyncConnect();
-    }
+    for (Entry const& entry : std::as_const(d->hubs))
+        d->start(entry.hub);
 }
 
 void Explorer::disableAllCameras()

@@ -142,6 +142,13 @@ public:
     int connectionState = Connecting;
     std::chrono::milliseconds connectionStart{0};
     long taskQueueId = -1;
+
+    // An attempt that has neither succeeded nor failed within the time-out; the state lock is held.
+    bool timedOut() const
+    {
+        return connectionState == Connecting && clock->now() - connectionStart > Hub::connectionTimeout();
+    }
+
     std::shared_ptr<IVideoSamplePool> framePool;
     std::shared_ptr<IVideoSamplePool> uploadPool;
     // GPU pipeline: the image frames the session attaches its buffers to. An image frame can show only 32-bit
@@ -270,7 +277,7 @@ QString Hub::cameraName() const
 int Hub::state() const
 {
     std::shared_lock<std::shared_mutex> lock(d->stateLock);
-    if (d->connectionState == Connecting && d->clock->now() - d->connectionStart > connectionTimeout())
+    if (d->timedOut())
         return Failed;
     return d->connectionState;
 }
@@ -278,7 +285,7 @@ int Hub::state() const
 Error Hub::error() const
 {
     std::shared_lock<std::shared_mutex> lock(d->stateLock);
-    if (d->connectionState == Connecting && d->clock->now() - d->connectionStart > connectionTimeout())
+    if (d->timedOut())
         return Error::Timeout;
     return d->error;
 }
