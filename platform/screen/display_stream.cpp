@@ -251,6 +251,8 @@ struct DisplayStream::State
             return true;
         }
         Image converted;
+        // The previous frame's buffer, of the same size: converting into it spares an allocation per frame.
+        converted.data = std::move(slot.converted);
         if (!x11::convertPixels(source, w, h, w * 4, depth, layout, connection->isImageLittleEndian(), &converted))
             return false;
         slot.converted = std::move(converted.data);

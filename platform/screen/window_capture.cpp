@@ -13,10 +13,14 @@ namespace platform::screen {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t* c, char const* name)
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t* c, char const* name)
 {
-    x11::Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+    return xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name);
+}
+
+xcb_atom_t takeAtom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
+{
+    x11::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -24,8 +28,11 @@ xcb_atom_t internAtom(xcb_connection_t* c, char const* name)
 // unmapping, but some keep minimised windows mapped off the visible workspace with this mark.
 bool markedHidden(xcb_connection_t* c, xcb_window_t window)
 {
-    xcb_atom_t const state = internAtom(c, "_NET_WM_STATE");
-    xcb_atom_t const hidden = internAtom(c, "_NET_WM_STATE_HIDDEN");
+    // Both asked before either answer is awaited: this runs for every picture of a window.
+    xcb_intern_atom_cookie_t const stateCookie = askAtom(c, "_NET_WM_STATE");
+    xcb_intern_atom_cookie_t const hiddenCookie = askAtom(c, "_NET_WM_STATE_HIDDEN");
+    xcb_atom_t const state = takeAtom(c, stateCookie);
+    xcb_atom_t const hidden = takeAtom(c, hiddenCookie);
     if (state == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE)
         return false;
     x11::Reply<xcb_get_property_reply_t> reply(
