@@ -386,11 +386,11 @@ public:
             lent.height = m_height;
             lent.bytesPerRow = m_bytesPerLine;
             lent.data = ring->address(index);
-            lent.length = std::min<std::size_t>(ring->length(index), buffer.bytesused);
-            if (!media::isCompressedFormat(lent.subtype)) {
-                // Raw frames: the whole buffer belongs to the picture, padding included.
-                lent.length = ring->length(index);
-            }
+            // Raw frames: the whole buffer belongs to the picture, padding included; compressed ones end at the
+            // bytes the driver filled.
+            lent.length = media::isCompressedFormat(lent.subtype)
+                              ? std::min<std::size_t>(ring->length(index), buffer.bytesused)
+                              : ring->length(index);
             lent.time = time;
             lent.giveBack = [ring, index] { ring->requeue(index); };
             *frame = wrapLentFrame(std::move(lent));
