@@ -20,15 +20,13 @@ std::string atomName(xcb_connection_t* c, xcb_atom_t atom)
 }
 
 // The EDID the output's screen reported, read from the output's "EDID" property; empty when there is none.
-std::vector<std::uint8_t> outputEdid(xcb_connection_t* c, xcb_randr_output_t output)
+std::vector<std::uint8_t> outputEdid(xcb_connection_t* c, xcb_randr_output_t output, xcb_atom_t edidAtom)
 {
-    xcb_intern_atom_cookie_t const atomCookie = xcb_intern_atom(c, 1, 4, "EDID");
-    x11::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, atomCookie, nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    if (edidAtom == XCB_ATOM_NONE)
         return {};
     // 128 bytes of base block are all the name needs; extension blocks may follow but are not read.
     x11::Reply<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(
-        c, xcb_randr_get_output_property(c, output, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64, 0, 0), nullptr));
+        c, xcb_randr_get_output_property(c, output, edidAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64, 0, 0), nullptr));
     if (!reply || reply->format != 8)
         return {};
     std::uint8_t const* data = xcb_randr_get_output_property_data(reply.get());
@@ -44,8 +42,13 @@ std::vector<Display> monitors(x11::Connection const& connection)
     if (!connection.hasMonitors())
         return result;
     xcb_connection_t* c = connection.get();
+    // The list is read often (the capture of the pointer's area asks for the desktop's bounds per frame): the
+    // "EDID" atom is asked for once per reading, beside the monitors, not once per monitor.
+    xcb_intern_atom_cookie_t const edidCookie = xcb_intern_atom(c, 1, 4, "EDID");
     x11::Reply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr));
+    x11::Reply<xcb_intern_atom_reply_t> edid(xcb_intern_atom_reply(c, edidCookie, nullptr));
+    xcb_atom_t const edidAtom = edid ? edid->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (!reply)
         return result;
     for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
@@ -63,7 +66,7 @@ std::vector<Display> monitors(x11::Connection const& connection)
         display.height = info->height;
         display.primary = info->primary != 0;
         if (xcb_randr_monitor_info_outputs_length(info) > 0) {
-            std::vector<std::uint8_t> const edid = outputEdid(c, xcb_randr_monitor_info_outputs(info)[0]);
+            std::vector<std::uint8_t> const edid = outputEdid(c, xcb_randr_monitor_info_outputs(info)[0], edidAtom);
             display.productName = edidProductName(edid.data(), edid.size());
         }
         result.push_back(display);

@@ -116,10 +116,4 @@ bool WindowGrabber::isRedirected() const
     return d->redirected;
 }
 
-Image WindowGrabber::grab()
-{
-    // A redirected window is read from its own picture, any other one from the screen.
-    return captureWindow(d->window);
-}
-
 } // namespace platform::screen

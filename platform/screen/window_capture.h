@@ -39,8 +39,6 @@ public:
 
     // Whether the window's pictures come from its own off-screen picture.
     bool isRedirected() const;
-    // The window's contents now; null when it does not exist, is not viewable or cannot be read.
-    Image grab();
 
 private:
     struct Impl;

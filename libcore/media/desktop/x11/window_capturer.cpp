@@ -34,17 +34,6 @@ constexpr int kPreviewFps = 5;
 constexpr int kDefaultFps = 30;
 constexpr unsigned long kGpuPoolSize = 3;
 
-// A picture that owns its pixels and frees them when its last copy goes.
-QImage toQImage(platform::screen::Image&& image)
-{
-    if (image.isNull())
-        return QImage();
-    auto* pixels = new std::vector<std::uint8_t>(std::move(image.data));
-    return QImage(
-        pixels->data(), image.width, image.height, image.bytesPerRow, QImage::Format_ARGB32_Premultiplied,
-        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, pixels);
-}
-
 } // namespace
 
 class WindowCapturer::Impl : public IVideoSampleCallback
@@ -127,7 +116,7 @@ public:
                 lock.unlock();
                 if (!grabber)
                     grabber = std::make_unique<platform::screen::WindowGrabber>(std::uint32_t(windowId));
-                takePicture(*grabber);
+                takePicture();
                 lock.lock();
             }
             auto const t1 = std::chrono::steady_clock::now();
@@ -147,7 +136,8 @@ public:
         }
     }
 
-    void takePicture(platform::screen::WindowGrabber& grabber)
+    // The grabber this thread keeps holds the window's redirection, so the picture is the window's own.
+    void takePicture()
     {
         WindowInfo const info = getWindowInfo(windowId, WindowInfoOptions());
         if (!info.exists) {
@@ -157,7 +147,7 @@ public:
         }
         QImage image;
         if (info.onScreen)
-            image = toQImage(grabber.grab());
+            image = core::video::helpers::captureWindow(unsigned(windowId));
         if (!image.isNull()) {
             // The bounds may have changed between the question and the picture; the picture's own size wins.
             QRect const bounds(info.bounds.topLeft(), image.size());
