@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace core::media {
+class ImageSample;
+}
+
+namespace core::video {
+class ICore;
+}
+
+namespace core::video::driver {
+
+// An application that has the virtual camera open, as a driver's client table lists it.
+struct ClientInfo
+{
+    // Position of the client's record in the driver's table (0 to 31 for the camera extension).
+    std::int32_t index = 0;
+    std::int32_t pid = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // Copied from the driver's record, not interpreted.
+    std::int32_t reserved = 0;
+    float fps = 0;
+};
+
+// Takes composed frames one at a time.
+class ISampleHandler
+{
+public:
+    virtual ~ISampleHandler() = default;
+    // True when the frame was taken.
+    virtual bool processSample(std::shared_ptr<media::ImageSample> const& sample) = 0;
+};
+
+// One way out to a virtual camera. A driver is called from the frame-pushing thread (push, processSample,
+// setVideoCore) and from the UI thread (clients, clientsInfo): each driver serialises these with its own mutex.
+class IDriver : public ISampleHandler
+{
+public:
+    ~IDriver() override = default;
+
+    bool processSample(std::shared_ptr<media::ImageSample> const& sample) override
+    {
+        push(sample);
+        return true;
+    }
+    // The engine whose frame rate, frame size and output flags the driver reads for every frame.
+    virtual void setVideoCore(ICore* core) = 0;
+    // Process identifiers of the clients.
+    virtual std::vector<int> clients() = 0;
+    // One record per client, in the driver's table order.
+    virtual std::vector<ClientInfo> clientsInfo() = 0;
+    virtual void push(std::shared_ptr<media::ImageSample> const& sample) = 0;
+};
+
+} // namespace core::video::driver

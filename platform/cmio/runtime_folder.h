@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Where the two programs of the virtual camera meet: a folder of the user's own, never a shared name that another
+// user could hold or plant a link at.
+namespace platform::cmio {
+
+// $XDG_RUNTIME_DIR/<bundleId>, or /tmp/<bundleId>-<uid> when the session has no runtime folder. Made with mode 0700
+// when missing; an existing one must be a real folder owned by this user with no access for others. Throws
+// std::runtime_error with the reason otherwise.
+std::string runtimeFolder(std::string const& bundleId);
+// The extension's socket in that folder.
+std::string socketPath(std::string const& bundleId);
+
+} // namespace platform::cmio
