@@ -277,6 +277,8 @@ struct Server::Impl
         std::unique_ptr<Connection> connection = std::move(it->second);
         connections.erase(it);
         ::close(connection->fd);
+        // Its mappings go before the handler hears of it (samples the handler holds keep theirs).
+        connection->buffers.clear();
         try {
             if (connection->sinkStarted)
                 handler.stopSink(connection->client);

@@ -446,8 +446,9 @@ protected:
     {
         int const fd = ::memfd_create("test-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
-        if (sealed)
+        if (sealed) {
             EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+        }
         return fd;
     }
 };
