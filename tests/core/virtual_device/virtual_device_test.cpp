@@ -6,7 +6,9 @@
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QImage>
@@ -14,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <condition_variable>
@@ -495,6 +500,31 @@ TEST(VirtualDeviceDelivery, SwitchingAsynchronousOffStopsTheWorkersBeforeTheNext
     auto const last = driver->pushes().back();
     EXPECT_EQ(last.sequence, 6);
     EXPECT_NE(last.thread, std::this_thread::get_id());
+}
+
+TEST(VirtualDeviceStandard, WithNeitherDaemonNorExtensionProgramItRunsWithoutDrivers)
+{
+    test_support::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "run");
+    ::chmod((folder.path() / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (folder.path() / "run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    ::setenv("VZ_CAMERA_EXTENSION_ID", ("com.vezmora.device" + std::to_string(::getpid())).c_str(), 1);
+    ::setenv("VZ_CAMERA_EXTENSION_PROGRAM", (folder.path() / "missing").c_str(), 1);
+    std::string const logged = test_support::textLoggedBy([] {
+        VirtualDevice device;
+        EXPECT_FALSE(device.isVideoDriverAvailable());
+        // Nothing installed: the answer asks for an activation, which finds no program.
+        QTest::qWait(500);
+        EXPECT_FALSE(device.isExtensionEnabled());
+        EXPECT_FALSE(device.canReceiveNextVideoFrame());
+    });
+    EXPECT_NE(logged.find("Failed while creating video driver:"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Starting extension installation"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Error: Extension Not Found"), std::string::npos) << logged;
+    for (char const* name :
+         {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VZ_CAMERA_EXTENSION_ID", "VZ_CAMERA_EXTENSION_PROGRAM"})
+        ::unsetenv(name);
 }
 
 } // namespace
