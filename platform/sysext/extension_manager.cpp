@@ -1,5 +1,7 @@
 #include "platform/sysext/extension_manager.h"
 
+#include "platform/sysext/dispatcher.h"
+
 #include "platform/cmio/runtime_folder.h"
 #include "platform/machine/login_items.h"
 
@@ -14,12 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace platform::sysext {
@@ -37,12 +42,23 @@ constexpr auto stopTime = 3s;
 constexpr auto pollStep = 20ms;
 constexpr char programName[] = "vezmora-camera-extension";
 
+// The answers waiting for the UI thread. They go through a queue of our own, under a mutex, and Qt only carries the
+// wake-up: the hand-over stays visible to the thread checkers, which cannot see into Qt's event queue.
+std::mutex pendingMutex;
+// Set on the UI thread when a request is submitted; cleared when the application object takes it down.
+std::atomic<Dispatcher*> current{nullptr};
+std::deque<std::function<void()>> pending;
+
 void onUiThread(std::function<void()> call)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    Dispatcher* dispatcher = current.load();
+    if (!dispatcher)
         return;
-    QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        pending.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(dispatcher, "drain", Qt::QueuedConnection);
 }
 
 Error error(int code, std::string description, std::string reason = {})
@@ -240,6 +256,42 @@ void properties(Request const& request)
 
 } // namespace
 
+Dispatcher* Dispatcher::instance()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return nullptr;
+    // A child of the application object: on its thread, and gone with it.
+    auto* dispatcher = application->findChild<Dispatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dispatcher) {
+        dispatcher = new Dispatcher;
+        dispatcher->moveToThread(application->thread());
+        dispatcher->setParent(application);
+    }
+    current = dispatcher;
+    return dispatcher;
+}
+
+Dispatcher::~Dispatcher()
+{
+    current = nullptr;
+}
+
+void Dispatcher::drain()
+{
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(pendingMutex);
+            if (pending.empty())
+                return;
+            call = std::move(pending.front());
+            pending.pop_front();
+        }
+        call();
+    }
+}
+
 std::string extensionProgram()
 {
     if (char const* given = std::getenv("VZ_CAMERA_EXTENSION_PROGRAM"); given && *given)
@@ -294,7 +346,7 @@ int runningExtensionProcess(std::string const& identifier)
 
 void submitRequest(Request request)
 {
-    if (!request.delegate)
+    if (!request.delegate || !Dispatcher::instance())
         return;
     if (request.kind == RequestKind::Activation) {
         std::string const entry = autostartEntry(request.identifier);
