@@ -17,14 +17,20 @@ struct FrameSize
     int height = 0;
 };
 
-inline bool operator==(FrameSize a, FrameSize b) { return a.width == b.width && a.height == b.height; }
-inline bool operator!=(FrameSize a, FrameSize b) { return !(a == b); }
+inline bool operator==(FrameSize a, FrameSize b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+inline bool operator!=(FrameSize a, FrameSize b)
+{
+    return !(a == b);
+}
 
 struct NodeOptions
 {
-    std::string nodeName;          // node.name
-    std::string description;       // node.description
-    std::vector<FrameSize> sizes;  // offered sizes, in order; the first is the default
+    std::string nodeName;         // node.name
+    std::string description;      // node.description
+    std::vector<FrameSize> sizes; // offered sizes, in order; the first is the default
     int framesPerSecond = 60;
 };
 
