@@ -37,6 +37,8 @@ struct NodeOptions
 class VideoSourceNode
 {
 public:
+    // The callbacks run on the node's own PipeWire thread while it holds the loop's lock: they must not wait for
+    // another thread that calls into the node (posting to another thread is fine; negotiatedSize() may be called).
     struct Callbacks
     {
         // A consumer negotiated this size (one of the offered sizes). Called on the node's own thread.

@@ -10,7 +10,8 @@
 //
 // Nothing is skipped: a missing program or a daemon that does not come up throws std::runtime_error with the
 // reason (and the daemon's output), which fails the test. Meant for tests run by tests/support/run-test.sh, whose
-// fresh home folder holds the runtime folder and wireplumber's state.
+// fresh home folder holds the runtime folder and wireplumber's state. The daemons end with the thread that made the
+// stack (so that a crashed test leaves none behind): make it on the test's own thread.
 
 #include <QImage>
 
