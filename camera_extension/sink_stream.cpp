@@ -86,6 +86,12 @@ bool SinkStream::authorizedToStartStreamForClient(SinkClient const& client)
     return true;
 }
 
+SinkClient SinkStream::authorizedClient() const
+{
+    std::lock_guard<std::mutex> lock(_lock);
+    return _client;
+}
+
 bool SinkStream::startStream()
 {
     SinkClient client;

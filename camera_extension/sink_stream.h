@@ -75,6 +75,8 @@ public:
     bool setStreamProperties(StreamProperties const& properties);
 
     bool authorizedToStartStreamForClient(SinkClient const& client);
+    // The last peer authorised to start the sink; id 0 when none was.
+    SinkClient authorizedClient() const;
     bool startStream();
     bool stopStream();
 
