@@ -57,11 +57,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     std::vector<int> consumerPids;
     std::set<int> refusedPids;
 
-    Impl(CameraExtensionProviderSource& owner, Options const& givenOptions)
-        : provider(owner)
-        , options(givenOptions)
-    {
-    }
+    Impl(CameraExtensionProviderSource& owner, Options const& givenOptions) : provider(owner), options(givenOptions) {}
 
     std::shared_ptr<platform::pipewire::VideoSourceNode> currentNode() const
     {

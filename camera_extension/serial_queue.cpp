@@ -60,8 +60,7 @@ struct SerialQueue::Impl
     }
 };
 
-SerialQueue::SerialQueue()
-    : d(std::make_unique<Impl>())
+SerialQueue::SerialQueue() : d(std::make_unique<Impl>())
 {
     d->thread = std::thread([impl = d.get()] { impl->run(); });
 }
