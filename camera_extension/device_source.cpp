@@ -322,6 +322,9 @@ void DeviceSource::tick()
     sample.formatDescription = description;
     sample.presentationTimeNanoseconds = hostTimeNanoseconds();
     int const sampleResult = description ? 0 : kSampleBufferRequiredParameterMissing;
+    // The sink may have started while the picture was drawn: its first frame must not be followed by this one.
+    if (_sinkStarted)
+        return;
     if (sampleResult == 0)
         _streamSource->sendSampleBuffer(sample, false, sample.presentationTimeNanoseconds);
     logInfo("video time %.3f now %.3f err %d", double(sample.presentationTimeNanoseconds) / 1e9, double(now) / 1e9,

@@ -79,6 +79,15 @@ protected:
     }
     void TearDown() override { device.reset(); }
 
+    // The frame sent with that presentation time, if any.
+    std::unique_ptr<extension_test::SentFrame> sentWithTime(std::int64_t time) const
+    {
+        for (auto const& frame : output.frames())
+            if (frame.presentationTime == time)
+                return std::make_unique<extension_test::SentFrame>(frame);
+        return nullptr;
+    }
+
     // The main program starts the sink as the link does it: authorised, then started.
     void startSink(SinkClient client)
     {
@@ -143,27 +152,29 @@ TEST_F(DeviceFramePath, SinkFrameOfTheClientsSizeIsForwardedUnchanged)
     ASSERT_TRUE(output.waitForFrames(1));
     SinkClient const main{1, 4242};
     startSink(main);
-    // A waiting frame drawn before the start may still be arriving.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::size_t const before = output.frameCount();
+    std::int64_t const sinkStarted = hostTimeNanoseconds();
 
     MainProgramFrame frame;
-    auto sample = frame.make(main, 1, 1280, 720, bgra(1, 2, 3, 0xFF), 123456789);
-    device->streamSink()->sampleReceived(sample);
-    ASSERT_TRUE(output.waitForFrames(before + 1));
-    auto const sent = output.frames().at(before);
+    std::int64_t const pts = sinkStarted + 1;
+    device->streamSink()->sampleReceived(frame.make(main, 1, 1280, 720, bgra(1, 2, 3, 0xFF), pts));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(pts) != nullptr; }));
+    auto const sent = *sentWithTime(pts);
     EXPECT_EQ(sent.sourcePointer, frame.bytes.data()) << "no copy in the extension";
-    EXPECT_EQ(sent.presentationTime, 123456789);
-    EXPECT_EQ(sent.hostTime, 123456789);
+    EXPECT_EQ(sent.hostTime, pts);
     EXPECT_EQ(sent.pixel(0, 0), bgra(1, 2, 3, 0xFF));
     EXPECT_EQ(sent.pixel(1279, 719), bgra(1, 2, 3, 0xFF));
     EXPECT_TRUE(waitFor([&] { return *frame.completions == 1; })) << "the buffer goes back to the main program";
 
+    // A waiting picture stamped before the start may still arrive; none is made after it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(output.frameCount(), before + 1) << "no waiting picture while the sink is started";
+    for (auto const& other : output.frames())
+        if (other.presentationTime != pts) {
+            EXPECT_LT(other.presentationTime, sinkStarted) << "no waiting picture while the sink is started";
+        }
 
+    std::size_t const before = output.frameCount();
     device->streamSink()->stopStream();
-    EXPECT_TRUE(output.waitForFrames(before + 3)) << "the waiting picture comes back";
+    EXPECT_TRUE(output.waitForFrames(before + 2)) << "the waiting picture comes back";
     device->streamSource().stopStream();
 }
 
@@ -173,14 +184,12 @@ TEST_F(DeviceFramePath, LargerSinkFramesAreLetterboxedIntoTheClientsSize)
     device->streamSource().startStream();
     SinkClient const main{1, 4242};
     startSink(main);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::size_t const before = output.frameCount();
 
     MainProgramFrame frame;
     std::uint32_t const colour = bgra(0x30, 0x60, 0x90, 0xFF);
     device->streamSink()->sampleReceived(frame.make(main, 7, 1280, 720, colour, 555));
-    ASSERT_TRUE(output.waitForFrames(before + 1));
-    auto const sent = output.frames().at(before);
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(555) != nullptr; }));
+    auto const sent = *sentWithTime(555);
     ASSERT_EQ(sent.width, 640);
     ASSERT_EQ(sent.height, 480);
     EXPECT_EQ(sent.presentationTime, 555);
@@ -197,8 +206,8 @@ TEST_F(DeviceFramePath, LargerSinkFramesAreLetterboxedIntoTheClientsSize)
     // The next frame of the same client follows through the renewed request.
     MainProgramFrame second;
     device->streamSink()->sampleReceived(second.make(main, 8, 320, 480, colour, 556));
-    ASSERT_TRUE(output.waitForFrames(before + 2));
-    auto const pillarboxed = output.frames().at(before + 1);
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(556) != nullptr; }));
+    auto const pillarboxed = *sentWithTime(556);
     EXPECT_EQ(pillarboxed.pixel(159, 240), 0u);
     EXPECT_EQ(pillarboxed.pixel(160, 240), colour);
     EXPECT_EQ(pillarboxed.pixel(479, 240), colour);
@@ -224,18 +233,17 @@ TEST_F(DeviceFramePath, SinkOnlyTakesFramesOfThePeerItStartedFor)
 
     device->streamSource().startStream();
     startSink(main);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::size_t const before = output.frameCount();
     MainProgramFrame foreign;
     device->streamSink()->sampleReceived(foreign.make(stranger, 1, 1280, 720, 0xFFFFFFFF, 3));
     EXPECT_EQ(*foreign.completions, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(output.frameCount(), before) << "a stranger's frame never reaches the clients";
 
     MainProgramFrame own;
     device->streamSink()->sampleReceived(own.make(main, 3, 1280, 720, bgra(9, 9, 9, 0xFF), 4));
-    ASSERT_TRUE(output.waitForFrames(before + 1));
-    EXPECT_EQ(output.frames().at(before).pixel(5, 5), bgra(9, 9, 9, 0xFF));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(4) != nullptr; }));
+    EXPECT_EQ(sentWithTime(4)->pixel(5, 5), bgra(9, 9, 9, 0xFF));
+    EXPECT_EQ(sentWithTime(3), nullptr) << "a stranger's frame never reaches the clients";
+    for (std::int64_t time : {1, 2})
+        EXPECT_EQ(sentWithTime(time), nullptr) << "nor one sent before the sink started";
     device->streamSink()->stopStream();
     device->streamSource().stopStream();
 }
