@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -289,7 +290,7 @@ void PipeWireStack::stopPipeWire()
 struct GstReader::Impl
 {
     std::string folder;
-    std::string framePath;
+    std::string frameFiles;
     Child process;
     int gstPid = 0;
     bool stopped = false;
@@ -297,7 +298,6 @@ struct GstReader::Impl
 
     ~Impl()
     {
-        process.stop();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
@@ -332,6 +332,20 @@ struct GstReader::Impl
         return found;
     }
 
+    // The frame files, oldest first (multifilesink numbers them from 0).
+    std::vector<std::string> frameFileNames() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::string const name = entry.path().filename().string();
+            if (name.rfind("frame-", 0) == 0)
+                names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     void collect()
     {
         if (stopped)
@@ -347,14 +361,16 @@ struct GstReader::Impl
         }
         if (result.width <= 0 || result.height <= 0)
             return;
-        std::string const bytes = readFile(framePath);
         // videoconvert's RGB rows start on 4-byte boundaries.
         std::size_t const stride = (static_cast<std::size_t>(result.width) * 3 + 3) & ~std::size_t(3);
         std::size_t const frameBytes = stride * result.height;
-        for (std::size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes) {
+        for (std::string const& file : frameFileNames()) {
+            std::string const bytes = readFile(file);
+            if (bytes.size() < frameBytes)
+                continue;
             QImage image(result.width, result.height, QImage::Format_RGB888);
             for (int row = 0; row < result.height; ++row)
-                std::memcpy(image.scanLine(row), bytes.data() + offset + row * stride,
+                std::memcpy(image.scanLine(row), bytes.data() + row * stride,
                             static_cast<std::size_t>(result.width) * 3);
             result.frames.push_back(std::move(image));
         }
@@ -367,20 +383,26 @@ GstReader::GstReader(std::string const& nodeName, int frames, int width, int hei
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("Cannot make a folder for the reader's frames: " + std::string(std::strerror(errno)));
     d->folder = pattern;
-    d->framePath = d->folder + "/frames.rgb";
+    // Numbered so that the sort of the names is their order; a reader that reads until stopped keeps only its
+    // last two frames, not a file that grows by 160 MB a second.
+    d->frameFiles = d->folder + "/frame-%08d.rgb";
     std::string filter = "video/x-raw,format=RGB";
     if (width > 0 && height > 0)
         filter += ",width=" + std::to_string(width) + ",height=" + std::to_string(height);
     findProgram("gst-launch-1.0");
     // Always under timeout: pipewiresrc waits for ever for a node that never comes. SIGTERM when the test process
     // dies, which the wrapper passes on to gst-launch-1.0.
-    d->process.start({"timeout", "20", "gst-launch-1.0", "-v", "pipewiresrc", "target-object=" + nodeName,
-                      "num-buffers=" + std::to_string(frames), "!", "videoconvert", "!", filter, "!", "filesink",
-                      "location=" + d->framePath},
+    d->process.start({"timeout", "20", "gst-launch-1.0", "-v", "-f", "pipewiresrc", "target-object=" + nodeName,
+                      "num-buffers=" + std::to_string(frames > 0 ? frames : -1), "!", "videoconvert", "!", filter, "!",
+                      "multifilesink", "max-files=" + std::to_string(frames > 0 ? 0 : 2), "location=" + d->frameFiles},
                      d->folder + "/gst.log", SIGTERM);
 }
 
-GstReader::~GstReader() = default;
+GstReader::~GstReader()
+{
+    if (d->process.running())
+        stop();
+}
 
 int GstReader::pid()
 {
@@ -403,18 +425,26 @@ bool GstReader::running()
     return d->process.running();
 }
 
-std::size_t GstReader::bytesWritten() const
+int GstReader::framesReceived() const
 {
-    std::error_code error;
-    auto const size = std::filesystem::file_size(d->framePath, error);
-    return error ? 0 : static_cast<std::size_t>(size);
+    std::vector<std::string> const names = d->frameFileNames();
+    if (names.empty())
+        return 0;
+    std::string const last = std::filesystem::path(names.back()).filename().string();
+    return std::atoi(last.c_str() + std::strlen("frame-")) + 1;
 }
 
 GstFrames GstReader::stop()
 {
     bool const ended = !d->process.running();
-    if (!ended)
-        d->process.stop();
+    if (!ended) {
+        // The wrapper passes SIGTERM on; a reader that ignores it is killed, and the wrapper with it.
+        int const gst = pid();
+        ::kill(d->process.pid, SIGTERM);
+        if (!d->process.waitFor(2000) && gst > 0)
+            ::kill(gst, SIGKILL);
+        d->process.stop(1000);
+    }
     d->collect();
     d->result.exitStatus = ended ? d->process.exitStatus() : -1;
     return d->result;

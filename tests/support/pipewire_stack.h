@@ -50,7 +50,7 @@ struct GstFrames
 {
     int width = 0;
     int height = 0;
-    std::vector<QImage> frames; // QImage::Format_RGB888
+    std::vector<QImage> frames; // QImage::Format_RGB888, oldest first
     // The exit status of the timeout wrapper: 0 when gst-launch-1.0 read all its frames, 124 when it was still
     // waiting after 20 s; -1 when the reader was stopped by stop().
     int exitStatus = -1;
@@ -58,9 +58,10 @@ struct GstFrames
     std::string log;
 };
 
-// One run of "timeout 20 gst-launch-1.0 -v pipewiresrc target-object=<node> num-buffers=<frames> ! videoconvert !
-// video/x-raw,format=RGB[,width=W,height=H] ! filesink location=<file>" in the background (-v so that the
-// negotiated size can be read from its output). A width and height of 0 ask for no size.
+// One run of "timeout 20 gst-launch-1.0 -v -f pipewiresrc target-object=<node> num-buffers=<frames> ! videoconvert
+// ! video/x-raw,format=RGB[,width=W,height=H] ! multifilesink location=<folder>/frame-%08d.rgb" in the background
+// (-v so that the negotiated size can be read from its output, -f so that a crash ends it). A width and height of
+// 0 ask for no size; 0 frames reads until stopped (or the 20 s are up), keeping only the last two frames.
 class GstReader
 {
 public:
@@ -76,8 +77,8 @@ public:
     // Waits for it to end on its own; false when it still runs after timeoutMs.
     bool wait(int timeoutMs);
     bool running();
-    // Bytes written to the frame file so far.
-    std::size_t bytesWritten() const;
+    // How many frames it has received so far.
+    int framesReceived() const;
     // Ends it when it still runs (SIGTERM to the wrapper, which passes it on), reaps it and reads its frames.
     GstFrames stop();
 

@@ -1,5 +1,6 @@
 #include "platform/pipewire/video_source_node.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <signal.h>
 #include <vector>
 
 using platform::pipewire::FrameSize;
@@ -20,14 +23,17 @@ using test_support::GstFrames;
 using test_support::GstReader;
 using test_support::PipeWireStack;
 
-namespace {
-
-using namespace std::chrono_literals;
-
-std::ostream& operator<<(std::ostream& out, FrameSize size)
+// For the messages of failed expectations (found by argument-dependent lookup, hence in the type's namespace).
+namespace platform::pipewire {
+static std::ostream& operator<<(std::ostream& out, FrameSize size)
 {
     return out << size.width << "x" << size.height;
 }
+} // namespace platform::pipewire
+
+namespace {
+
+using namespace std::chrono_literals;
 
 // What the node reported, for waiting on from the test's thread.
 class Recorder
@@ -164,6 +170,17 @@ NodeOptions nodeOptions(std::vector<FrameSize> sizes = {{1280, 720}, {640, 480},
     return options;
 }
 
+bool waitUntil(std::function<bool()> const& condition, std::chrono::milliseconds timeout = 20s)
+{
+    auto const deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 void expectQuadrants(GstFrames const& read)
 {
     ASSERT_FALSE(read.frames.empty()) << read.log;
@@ -198,6 +215,244 @@ TEST_F(VideoSourceNodeReading, AReaderAskingNoSizeGetsTheFirstWithThePushedColou
     EXPECT_EQ(read.frames.size(), 3u);
     expectQuadrants(read);
     EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.chose({1280, 720}); }));
+}
+
+TEST_F(VideoSourceNodeReading, AReaderAskingAnOfferedSizeGetsIt)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    for (FrameSize size : {FrameSize{640, 480}, FrameSize{320, 240}}) {
+        GstFrames const read = test_support::readFrames("vz-test-camera", 2, size.width, size.height);
+        EXPECT_EQ(read.exitStatus, 0) << size << read.log;
+        EXPECT_EQ(read.width, size.width);
+        EXPECT_EQ(read.height, size.height);
+        expectQuadrants(read);
+        EXPECT_TRUE(recorder.waitFor([size](Recorder const& r) { return r.chose(size); })) << size;
+    }
+}
+
+TEST_F(VideoSourceNodeReading, NewSizesReachTheNextReader)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstFrames const before = test_support::readFrames("vz-test-camera", 1);
+    EXPECT_EQ(before.width, 1280) << before.log;
+
+    node.setSizes({{1920, 1080}});
+    GstFrames const after = test_support::readFrames("vz-test-camera", 2);
+    EXPECT_EQ(after.exitStatus, 0) << after.log;
+    EXPECT_EQ(after.width, 1920);
+    EXPECT_EQ(after.height, 1080);
+    expectQuadrants(after);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.chose({1920, 1080}); }));
+}
+
+class VideoSourceNodeConsumers : public ::testing::Test
+{
+protected:
+    PipeWireStack stack;
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeConsumers, StreamingAndConsumersFollowAReader)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader reader("vz-test-camera", 0);
+    int const pid = reader.pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    EXPECT_TRUE(recorder.waitFor([pid](Recorder const& r) { return r.lastConsumers() == std::vector<int>{pid}; }))
+        << "gst-launch-1.0 is " << pid;
+    EXPECT_TRUE(reader.running());
+
+    reader.stop();
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastConsumers().empty(); }));
+    EXPECT_EQ(recorder.streamingHistory(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(VideoSourceNodeConsumers, DisconnectingOneConsumerEndsOnlyItsStream)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader first("vz-test-camera", 0);
+    int const firstPid = first.pid();
+    ASSERT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{firstPid}; }));
+    ASSERT_TRUE(waitUntil([&] { return first.framesReceived() > 0; }));
+    GstReader second("vz-test-camera", 0);
+    int const secondPid = second.pid();
+    ASSERT_TRUE(recorder.waitFor([&](Recorder const& r) {
+        return r.lastConsumers() == std::vector<int>{firstPid, secondPid};
+    }));
+
+    node.disconnectConsumer(firstPid);
+    EXPECT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{secondPid}; }));
+    // The first reader gets nothing more (after what its pipeline still held), and nobody links it again; the
+    // second goes on.
+    std::this_thread::sleep_for(500ms);
+    int const firstFrames = first.framesReceived();
+    int const secondFrames = second.framesReceived();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(first.framesReceived(), firstFrames);
+    EXPECT_GT(second.framesReceived(), secondFrames + 10);
+    EXPECT_TRUE(recorder.lastStreaming());
+    EXPECT_EQ(recorder.lastConsumers(), std::vector<int>{secondPid});
+}
+
+TEST_F(VideoSourceNodeConsumers, AConsumerThatDiesLeavesTheOthersReading)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader crashing("vz-test-camera", 0);
+    GstReader staying("vz-test-camera", 0);
+    ASSERT_TRUE(waitUntil([&] { return crashing.framesReceived() > 0 && staying.framesReceived() > 0; }));
+    int const stayingPid = staying.pid();
+    ::kill(crashing.pid(), SIGKILL);
+    EXPECT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{stayingPid}; }));
+    int const before = staying.framesReceived();
+    EXPECT_TRUE(waitUntil([&] { return staying.framesReceived() > before + 10; }));
+    EXPECT_TRUE(recorder.lastStreaming());
+}
+
+class VideoSourceNodeErrors : public ::testing::Test
+{
+protected:
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeErrors, BadOptionsAreRefusedBeforeAnyConnection)
+{
+    struct Case
+    {
+        char const* what;
+        NodeOptions options;
+    };
+    NodeOptions noName = nodeOptions();
+    noName.nodeName.clear();
+    NodeOptions noRate = nodeOptions();
+    noRate.framesPerSecond = 0;
+    Case const cases[] = {
+        {"no sizes", nodeOptions({})},
+        {"zero width", nodeOptions({{1280, 720}, {0, 480}})},
+        {"negative height", nodeOptions({{640, -480}})},
+        {"huge", nodeOptions({{100000, 100000}})},
+        {"no name", noName},
+        {"no frame rate", noRate},
+    };
+    for (Case const& c : cases)
+        EXPECT_THROW(VideoSourceNode(c.options, recorder.callbacks()), std::invalid_argument) << c.what;
+}
+
+TEST_F(VideoSourceNodeErrors, NoDaemonIsAClearError)
+{
+    test_support::TempFolder empty;
+    ::setenv("PIPEWIRE_RUNTIME_DIR", empty.str().c_str(), 1);
+    ::unsetenv("PIPEWIRE_REMOTE");
+    try {
+        VideoSourceNode node(nodeOptions(), recorder.callbacks());
+        ADD_FAILURE() << "a node was made without a daemon";
+    } catch (std::runtime_error const& error) {
+        EXPECT_NE(std::string(error.what()).find("PipeWire daemon"), std::string::npos) << error.what();
+    }
+    ::unsetenv("PIPEWIRE_RUNTIME_DIR");
+}
+
+TEST_F(VideoSourceNodeErrors, PushFrameRefusesWhatCannotGoOut)
+{
+    PipeWireStack stack;
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    std::vector<std::uint8_t> const frame = quadrantFrame({1280, 720});
+    // Nobody reads yet.
+    EXPECT_FALSE(node.pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
+    EXPECT_THROW(node.setSizes({}), std::invalid_argument);
+
+    GstReader reader("vz-test-camera", 0);
+    ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    ASSERT_TRUE(waitUntil([&] { return node.pushFrame(frame.data(), 1280, 720, 1280 * 4, 0); }));
+    struct Case
+    {
+        char const* what;
+        std::uint8_t const* data;
+        int width;
+        int height;
+        std::size_t bytesPerRow;
+    };
+    Case const refused[] = {
+        {"another offered size", frame.data(), 640, 480, 640 * 4},
+        {"a size never offered", frame.data(), 1920, 1080, 1920 * 4},
+        {"rows shorter than the width", frame.data(), 1280, 720, 1280 * 3},
+        {"no pixels", nullptr, 1280, 720, 1280 * 4},
+        {"no size", frame.data(), 0, 0, 0},
+    };
+    for (Case const& c : refused)
+        EXPECT_FALSE(node.pushFrame(c.data, c.width, c.height, c.bytesPerRow, 0)) << c.what;
+    // A wider stride than the width is a frame like any other.
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(1300) * 4 * 720);
+    EXPECT_TRUE(waitUntil([&] { return node.pushFrame(padded.data(), 1280, 720, 1300 * 4, 0); }));
+}
+
+class VideoSourceNodeDaemon : public ::testing::Test
+{
+protected:
+    PipeWireStack stack;
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeDaemon, TheDaemonGoingAwayEndsStreamingWithoutAHang)
+{
+    auto node = std::make_unique<VideoSourceNode>(nodeOptions(), recorder.callbacks());
+    std::vector<std::uint8_t> const frame = quadrantFrame({1280, 720});
+    {
+        Pusher pusher(*node);
+        GstReader reader("vz-test-camera", 0);
+        int const pid = reader.pid();
+        ASSERT_TRUE(recorder.waitFor([pid](Recorder const& r) { return r.lastConsumers() == std::vector<int>{pid}; }));
+        ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+
+        stack.stopPipeWire();
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastConsumers().empty(); }));
+        reader.stop();
+    }
+    EXPECT_FALSE(node->pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
+    node->setSizes({{640, 480}});
+    node->disconnectConsumer(12345);
+
+    auto const started = std::chrono::steady_clock::now();
+    node.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(VideoSourceNodeDaemon, NoCallbackRunsOnceTheNodeIsGone)
+{
+    std::atomic<bool> gone{false};
+    std::atomic<int> late{0};
+    VideoSourceNode::Callbacks callbacks = recorder.callbacks();
+    auto const check = [&] {
+        if (gone)
+            ++late;
+    };
+    VideoSourceNode::Callbacks watched;
+    watched.formatChosen = [&, inner = callbacks.formatChosen](FrameSize size) { check(), inner(size); };
+    watched.streamingChanged = [&, inner = callbacks.streamingChanged](bool on) { check(), inner(on); };
+    watched.consumersChanged = [&, inner = callbacks.consumersChanged](std::vector<int> pids) {
+        check(), inner(std::move(pids));
+    };
+
+    auto node = std::make_unique<VideoSourceNode>(nodeOptions(), watched);
+    GstReader reader("vz-test-camera", 0);
+    {
+        Pusher pusher(*node);
+        ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    }
+    // The reader leaves while the node is torn down: its link's removal races the destructor.
+    ::kill(reader.pid(), SIGKILL);
+    node.reset();
+    gone = true;
+    reader.stop();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(late, 0);
 }
 
 } // namespace
