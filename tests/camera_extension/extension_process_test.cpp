@@ -8,6 +8,7 @@
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,9 @@ public:
         environment.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId_));
         environment.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
         process_.setProcessEnvironment(environment);
+        // Into a file: a pipe nobody reads while the test waits elsewhere would stall the program once full.
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(QString::fromStdString(logFolder_.str() + "/extension.log"));
         process_.start(QStringLiteral(VZ_CAMERA_EXTENSION_PROGRAM), QStringList());
         EXPECT_TRUE(process_.waitForStarted(10000));
     }
@@ -82,9 +85,15 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
-    std::string output() { return process_.readAll().toStdString(); }
+    // Everything the program wrote so far.
+    std::string output()
+    {
+        QFile file(QString::fromStdString(logFolder_.str() + "/extension.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
 
 private:
+    test_support::TempFolder logFolder_;
     std::string bundleId_;
     QProcess process_;
 };
@@ -345,12 +354,67 @@ TEST(CameraExtensionDesktop, ClientsSeeTheWaitingPictureThenTheMainProgramsFrame
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return condition();
     };
-    test_support::GstReader watcher(node, 100000, 640, 480);
+    test_support::GstReader watcher(node, 0, 640, 480);
     int const watcherPid = watcher.pid();
     ASSERT_GT(watcherPid, 0);
     EXPECT_TRUE(waitUntil([&] { return lists(watcherPid); }));
     EXPECT_TRUE(lists(int(::getpid()))) << "the main program's connection is listed as well";
     watcher.stop();
     EXPECT_TRUE(waitUntil([&] { return !lists(watcherPid); }));
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+TEST(CameraExtensionDesktop, DesktopClientBeyondTheLimitIsUnlinked)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-limit-" + std::to_string(::getpid());
+    std::string const bundleId = testBundleId("desktop-limit");
+    ExtensionProcess extension(bundleId, node);
+    std::vector<std::unique_ptr<ClientConnection>> connections;
+    connections.push_back(extension.connect());
+    ASSERT_TRUE(connections.back());
+    for (int i = 1; i < 32; ++i) {
+        connections.push_back(std::make_unique<ClientConnection>());
+        ASSERT_EQ(connections.back()->connect(bundleId), status::ok);
+    }
+
+    auto const waitUntil = [](auto const& condition) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return condition();
+    };
+    auto const lists = [&](ClientConnection& connection, int pid) {
+        for (DeviceClientInfo const& client : readClients(connection))
+            if (client.pid == std::uint32_t(pid))
+                return true;
+        return false;
+    };
+
+    // The 33rd client: it may get what was on its way before the refusal, then nothing.
+    test_support::GstReader refused(node, 0, 640, 480);
+    int const refusedPid = refused.pid();
+    ASSERT_GT(refusedPid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int const received = refused.framesReceived();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(refused.framesReceived(), received) << "unlinked";
+    EXPECT_FALSE(lists(*connections.front(), refusedPid));
+    EXPECT_EQ(readClients(*connections.front()).size(), 32u);
+    EXPECT_NE(extension.output().find("Provider::connectClient " + std::to_string(refusedPid)), std::string::npos)
+        << "asked, and refused: " << extension.output();
+
+    // Room again (this process's entries go with its first connection that closes): the next client reads.
+    connections.clear();
+    ClientConnection observer;
+    ASSERT_EQ(observer.connect(bundleId), status::ok);
+    test_support::GstReader accepted(node, 0, 640, 480);
+    int const acceptedPid = accepted.pid();
+    ASSERT_GT(acceptedPid, 0);
+    EXPECT_TRUE(waitUntil([&] { return accepted.framesReceived() > 10; }));
+    EXPECT_TRUE(waitUntil([&] { return lists(observer, acceptedPid); }));
+    EXPECT_FALSE(lists(observer, refusedPid)) << "a refused client is not taken in later while it stays";
+    accepted.stop();
+    refused.stop();
     EXPECT_EQ(extension.stop(), 0) << extension.output();
 }
