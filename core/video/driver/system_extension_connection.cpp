@@ -1,7 +1,6 @@
 #include "core/video/driver/system_extension_connection.h"
+#include "core/video/driver/system_extension_installer.h"
 
-#include "libcore/feature/feature_manager.h"
-#include "libcore/feature/feature_video_device.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/process.h"
@@ -65,10 +64,7 @@ double loadDouble(std::uint8_t const* p)
 
 std::string bundleId()
 {
-    // Tests run extensions of their own side by side, each on its own socket.
-    if (char const* overridden = std::getenv("VZ_CAMERA_EXTENSION_ID"); overridden && *overridden)
-        return overridden;
-    return feature::manager()->videoDevice()->cameraExtensionBundleId();
+    return cameraExtensionBundleId().toStdString();
 }
 
 bool isRejectedClient(std::int32_t pid)
