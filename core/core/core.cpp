@@ -2,7 +2,7 @@
 
 #include "core/core/sample_sender.h"
 #include "core/video/driver/i_driver.h"
-#include "core/virtual_device/virtual_device.h"
+#include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/misc/update_checker.h"
@@ -45,7 +45,7 @@ void deinitializeSingletons()
 class Core::Impl : public QObject
 {
 public:
-    explicit Impl(Core* core) : owner(core) {}
+    Impl(Core* core, VirtualDevice::Environment environment) : owner(core), virtualDevice(std::move(environment)) {}
     ~Impl() override;
 
     void initialize();
@@ -134,13 +134,19 @@ void Core::Impl::onClientsChanged()
     emit owner->clientsChanged();
 }
 
-Core::Core()
+Core::Core(VirtualDevice::Environment environment)
 {
     initializeSingletons();
+    start([this, &environment] { return std::make_unique<Impl>(this, std::move(environment)); });
+}
+
+void Core::start(std::function<std::unique_ptr<Impl>()> const& makeImpl)
+{
     try {
-        d = std::make_unique<Impl>(this);
+        d = makeImpl();
         d->initialize();
     } catch (...) {
+        // Nothing that was brought up stays behind a root that never was.
         d.reset();
         deinitializeSingletons();
         throw;

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/virtual_device/virtual_device.h"
 #include "libcore/misc/power_management.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace core {
-
-class VirtualDevice;
 
 namespace misc {
 class UpdateChecker;
@@ -51,6 +51,8 @@ class Core : public QObject
 public:
     // Every service exists and the video thread runs once this returns.
     Core();
+    // The same, with the virtual device built from the given parts instead of the program's own drivers.
+    explicit Core(VirtualDevice::Environment environment);
     ~Core() override;
 
     Core(Core const&) = delete;
@@ -92,6 +94,8 @@ signals:
 
 private:
     class Impl;
+    void start(std::function<std::unique_ptr<Impl>()> const& makeImpl);
+
     std::unique_ptr<Impl> d;
 };
 
