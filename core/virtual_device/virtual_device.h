@@ -28,7 +28,12 @@ class VirtualDevice : public QObject, public ISampleStealer
     Q_OBJECT
 
 public:
+    // What the device is built from: the clock, the poll's timing, the drivers and the extension installer
+    // (virtual_device_environment.h). The default is the program's own; tests give their own parts.
+    struct Environment;
+
     VirtualDevice();
+    explicit VirtualDevice(Environment environment);
     ~VirtualDevice() override;
 
     void setVideoCore(video::ICore* core);

@@ -1,0 +1,288 @@
+#include "camera_extension/camera_extension_provider_source.h"
+
+#include "camera_extension/device_source.h"
+#include "camera_extension/log.h"
+#include "camera_extension/pixel_buffer.h"
+#include "camera_extension/serial_queue.h"
+#include "camera_extension/settings.h"
+#include "camera_extension/sink_stream.h"
+#include "camera_extension/stream_source.h"
+
+#include "platform/cmio/server.h"
+#include "platform/pipewire/video_source_node.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace camera_extension {
+
+namespace {
+
+constexpr char kDefaultNodeName[] = "vezmora-virtual-camera";
+
+std::vector<platform::pipewire::FrameSize> nodeSizes(std::vector<StreamFormatPtr> const& formats)
+{
+    std::vector<platform::pipewire::FrameSize> sizes;
+    for (StreamFormatPtr const& format : formats)
+        sizes.push_back({format->width(), format->height()});
+    return sizes;
+}
+
+} // namespace
+
+CameraExtensionProviderSource::Options CameraExtensionProviderSource::Options::fromEnvironment()
+{
+    Options options;
+    options.bundleId = bundleIdentifier().toStdString();
+    QByteArray const nodeName = qgetenv("VZ_CAMERA_NODE_NAME");
+    options.nodeName = nodeName.isEmpty() ? std::string(kDefaultNodeName) : nodeName.toStdString();
+    options.waitingFramePath = DeviceSource::Options().waitingFramePath;
+    return options;
+}
+
+struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISourceStreamOutput
+{
+    CameraExtensionProviderSource& provider;
+    Options const options;
+    std::unique_ptr<DeviceSource> device;
+    SerialQueue queue;
+    platform::cmio::Server server{*this};
+
+    mutable std::mutex nodeMutex;
+    std::shared_ptr<platform::pipewire::VideoSourceNode> node;
+    // Queue thread only: the node's consumers as last reported, and those refused.
+    std::vector<int> consumerPids;
+    std::set<int> refusedPids;
+
+    Impl(CameraExtensionProviderSource& owner, Options const& givenOptions) : provider(owner), options(givenOptions) {}
+
+    std::shared_ptr<platform::pipewire::VideoSourceNode> currentNode() const
+    {
+        std::lock_guard<std::mutex> lock(nodeMutex);
+        return node;
+    }
+
+    // On the queue.
+    void publishNode()
+    {
+        platform::pipewire::NodeOptions nodeOptions;
+        nodeOptions.nodeName = options.nodeName;
+        nodeOptions.description = kDeviceName;
+        nodeOptions.sizes = nodeSizes(device->streamSource().formats());
+        nodeOptions.framesPerSecond = 60;
+
+        platform::pipewire::VideoSourceNode::Callbacks callbacks;
+        // The node calls these on its own thread, where calling back into it would deadlock: all of it goes
+        // through the queue.
+        callbacks.formatChosen = [this](platform::pipewire::FrameSize size) {
+            queue.post([this, size] {
+                if (!device->streamSource().setActiveFormatWithWidth(size.width, size.height))
+                    logError("Source::formatChosen %dx%d not offered", size.width, size.height);
+            });
+        };
+        callbacks.streamingChanged = [this](bool streaming) {
+            queue.post([this, streaming] {
+                if (streaming)
+                    device->streamSource().startStream();
+                else
+                    device->streamSource().stopStream();
+            });
+        };
+        callbacks.consumersChanged = [this](std::vector<int> pids) {
+            queue.post([this, pids = std::move(pids)] { onConsumersChanged(pids); });
+        };
+        try {
+            auto created = std::make_shared<platform::pipewire::VideoSourceNode>(nodeOptions, std::move(callbacks));
+            // Sizes forced while the node was being made.
+            created->setSizes(nodeSizes(device->streamSource().formats()));
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            node = std::move(created);
+        } catch (std::exception const& error) {
+            logError("Unable to publish the camera node: %s", error.what());
+            queue.postAfter(std::chrono::milliseconds(options.nodeRetryMilliseconds), [this] { publishNode(); });
+        }
+    }
+
+    // On the queue. A process counts once however many links it holds.
+    void onConsumersChanged(std::vector<int> const& pids)
+    {
+        std::set<int> const now(pids.begin(), pids.end());
+        std::set<int> const before(consumerPids.begin(), consumerPids.end());
+        for (int pid : std::set<int>(before)) {
+            if (now.count(pid))
+                continue;
+            if (refusedPids.erase(pid) == 0)
+                provider.disconnectClient(pid);
+        }
+        std::vector<int> added;
+        for (int pid : pids)
+            if (!before.count(pid) && std::find(added.begin(), added.end(), pid) == added.end())
+                added.push_back(pid);
+        consumerPids.assign(now.begin(), now.end());
+        for (int pid : added) {
+            if (provider.connectClient(pid))
+                continue;
+            refusedPids.insert(pid);
+            if (auto current = currentNode())
+                current->disconnectConsumer(pid);
+        }
+    }
+
+    // ISourceStreamOutput: from the device's threads.
+    void formatsChanged(std::vector<StreamFormatPtr> const& formats) override
+    {
+        if (auto current = currentNode())
+            current->setSizes(nodeSizes(formats));
+    }
+
+    void sendSampleBuffer(SampleBuffer const& sample, bool, std::int64_t hostTimeInNanoseconds) override
+    {
+        auto current = currentNode();
+        if (!current || !sample.imageBuffer)
+            return;
+        PixelBuffer const& image = *sample.imageBuffer;
+        current->pushFrame(image.baseAddress(), image.width(), image.height(), image.bytesPerRow(),
+                           hostTimeInNanoseconds);
+    }
+
+    // IServerHandler: from the server's thread.
+    bool connectClient(std::int32_t pid) override { return provider.connectClient(pid); }
+    void disconnectClient(std::int32_t pid) override { provider.disconnectClient(pid); }
+    std::string deviceName() override { return device->localizedName(); }
+    std::string deviceUniqueId() override { return device->deviceID(); }
+    std::vector<std::string> availableProperties() override { return device->availableProperties(); }
+
+    bool propertyData(std::string const& name, std::vector<std::uint8_t>& value) override
+    {
+        DeviceProperties const answer = device->devicePropertiesForProperties({name});
+        auto const found = answer.find(name);
+        if (found == answer.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+
+    // Both custom properties take writes, as the main program writes the client list before reading it; only the
+    // forced resolution is acted on.
+    bool isPropertySettable(std::string const& name) override
+    {
+        return name == kPropertyClients || name == kPropertyForceResolution;
+    }
+
+    int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
+    {
+        device->setDeviceProperties({{name, value}});
+        return platform::cmio::status::ok;
+    }
+
+    bool startSink(platform::cmio::Client const& client) override
+    {
+        SinkStream* sink = device->streamSink();
+        if (!sink)
+            return false;
+        SinkClient const sinkClient{client.id, client.pid};
+        if (!sink->authorizedToStartStreamForClient(sinkClient))
+            return false;
+        return sink->startStream();
+    }
+
+    void stopSink(platform::cmio::Client const& client) override
+    {
+        SinkStream* sink = device->streamSink();
+        // Only the peer the sink runs for may stop it: another one leaving must not cut the main program off.
+        if (sink && sink->authorizedClient().id == client.id)
+            sink->stopStream();
+    }
+
+    void sinkSampleReceived(std::shared_ptr<platform::cmio::SinkSample> const& sample) override
+    {
+        SinkStream* sink = device->streamSink();
+        if (!sink || !sample)
+            return;
+        auto frame = std::make_shared<SinkFrame>();
+        frame->client = {sample->client().id, sample->client().pid};
+        frame->sequenceNumber = sample->sequenceNumber();
+        frame->pixelFormat = sample->pixelFormat();
+        frame->width = sample->width();
+        frame->height = sample->height();
+        frame->bytesPerRow = sample->bytesPerRow();
+        frame->data = sample->data();
+        frame->presentationTimeNanoseconds = sample->presentationTimeNanoseconds();
+        frame->completion = [sample] { sample->complete(); };
+        sink->sampleReceived(std::move(frame));
+    }
+};
+
+CameraExtensionProviderSource::CameraExtensionProviderSource(Options const& options)
+    : d(std::make_unique<Impl>(*this, options))
+{
+    DeviceSource::Options deviceOptions;
+    deviceOptions.waitingFramePath = options.waitingFramePath;
+    d->device = DeviceSource::deviceWithLocalizedName(kDeviceName, deviceOptions);
+    d->device->streamSource().setOutput(d.get());
+    try {
+        d->server.start(options.bundleId);
+    } catch (std::exception const& error) {
+        d->device->streamSource().setOutput(nullptr);
+        d->queue.stop();
+        throw std::runtime_error(std::string("Failed to add device: ") + error.what());
+    }
+    d->queue.post([impl = d.get()] { impl->publishNode(); });
+}
+
+CameraExtensionProviderSource::~CameraExtensionProviderSource()
+{
+    // The link first (it stops the sink), then the node, whose callbacks post to the queue, then the queue; the
+    // device, whose timer sends through the node, last.
+    d->server.stop();
+    std::shared_ptr<platform::pipewire::VideoSourceNode> node;
+    {
+        std::lock_guard<std::mutex> lock(d->nodeMutex);
+        node = std::move(d->node);
+    }
+    node.reset();
+    d->queue.stop();
+    d->device.reset();
+}
+
+bool CameraExtensionProviderSource::connectClient(std::int32_t pid)
+{
+    logError("Provider::connectClient %d", pid);
+    return d->device->onClientConnected(pid);
+}
+
+void CameraExtensionProviderSource::disconnectClient(std::int32_t pid)
+{
+    logError("Provider::disconnectClient %d", pid);
+    d->device->onClientDisconnected(pid);
+}
+
+std::map<std::string, std::string> CameraExtensionProviderSource::providerProperties() const
+{
+    return {{"manufacturer", kManufacturer}};
+}
+
+bool CameraExtensionProviderSource::setProviderProperties(std::map<std::string, std::string> const&)
+{
+    return true;
+}
+
+DeviceSource& CameraExtensionProviderSource::deviceSource() const
+{
+    return *d->device;
+}
+
+std::string CameraExtensionProviderSource::socketPath() const
+{
+    return d->server.socketPath();
+}
+
+bool CameraExtensionProviderSource::isNodePublished() const
+{
+    return d->currentNode() != nullptr;
+}
+
+} // namespace camera_extension

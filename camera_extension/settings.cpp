@@ -1,0 +1,64 @@
+#include "camera_extension/settings.h"
+
+#include "camera_extension/log.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace camera_extension {
+
+namespace {
+
+QString const kForcedWidthKey = QStringLiteral("ForcedWidth");
+QString const kForcedHeightKey = QStringLiteral("ForcedHeight");
+
+} // namespace
+
+QString bundleIdentifier()
+{
+    QByteArray const overridden = qgetenv("VZ_CAMERA_EXTENSION_ID");
+    if (!overridden.isEmpty())
+        return QString::fromUtf8(overridden);
+    return QStringLiteral(VZ_CAMERA_EXTENSION_BUNDLE_ID);
+}
+
+QString Settings::filePath()
+{
+    QString folder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    QString const id = bundleIdentifier();
+    return folder + QLatin1Char('/') + id + QLatin1Char('/') + id + QStringLiteral(".ini");
+}
+
+Resolution Settings::loadForcedResolutionWithDefault(Resolution const& defaultResolution) const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    Resolution resolution = defaultResolution;
+    bool ok = false;
+    int const width = settings.value(kForcedWidthKey).toInt(&ok);
+    if (ok)
+        resolution.width = width;
+    int const height = settings.value(kForcedHeightKey).toInt(&ok);
+    if (ok)
+        resolution.height = height;
+    logError("force resoluton loaded %dx%d", resolution.width, resolution.height);
+    return resolution;
+}
+
+Resolution Settings::loadForcedResolution() const
+{
+    return loadForcedResolutionWithDefault(Resolution{});
+}
+
+void Settings::saveForcedResolution(Resolution const& resolution) const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(kForcedWidthKey, qint32(resolution.width));
+    settings.setValue(kForcedHeightKey, qint32(resolution.height));
+    settings.sync();
+    bool const synchronized = settings.status() == QSettings::NoError;
+    logError("force resoluton saved %dx%d, %d", resolution.width, resolution.height, int(synchronized));
+}
+
+} // namespace camera_extension

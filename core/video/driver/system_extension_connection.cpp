@@ -1,0 +1,361 @@
+#include "core/video/driver/system_extension_connection.h"
+#include "core/video/driver/system_extension_installer.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/misc/process.h"
+#include "platform/cmio/buffers.h"
+#include "platform/cmio/client.h"
+
+#include <QTextStream>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace core::video::driver {
+
+namespace {
+
+namespace cmio = platform::cmio;
+
+constexpr char kModule[] = "SysExt";
+
+constexpr cmio::Selector kClientsSelector = cmio::makeFourCC('c', 'l', 'i', 'e');
+constexpr cmio::Selector kForceResolutionSelector = cmio::makeFourCC('f', 'o', 'r', 'e');
+
+// 'clie': 32 packed little-endian records of pid, width, height (uint32 each), fps (float64), reserved (uint32).
+constexpr std::size_t kClientRecordSize = 24;
+constexpr std::size_t kClientRecordCount = 32;
+constexpr std::size_t kClientsSize = kClientRecordSize * kClientRecordCount;
+// 'fore': width, height, force (uint32 each).
+constexpr std::size_t kForceResolutionSize = 12;
+
+// System processes that open cameras without being applications of the user; they never count as clients.
+std::array<char const*, 3> const kRejectedClientPaths = {
+    "/System/Library/CoreServices/ControlCenter.app/Contents/MacOS/ControlCenter",
+    "/usr/libexec/avconferenced",
+    "/usr/libexec/PerfPowerServices",
+};
+
+cmio::PropertyAddress globalAddress(cmio::Selector selector)
+{
+    return cmio::PropertyAddress{selector, cmio::scopeGlobal, 0};
+}
+
+std::uint32_t load32(std::uint8_t const* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void store32(std::uint8_t* p, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(value >> (8 * i));
+}
+
+double loadDouble(std::uint8_t const* p)
+{
+    std::uint64_t const bits = std::uint64_t(load32(p)) | std::uint64_t(load32(p + 4)) << 32;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string bundleId()
+{
+    return cameraExtensionBundleId().toStdString();
+}
+
+bool isRejectedClient(std::int32_t pid)
+{
+    QString const path = misc::process::filePath(static_cast<unsigned long>(pid));
+    for (char const* rejected : kRejectedClientPaths) {
+        if (path == QLatin1String(rejected))
+            return true;
+    }
+    return false;
+}
+
+// A property of any size, for the object lists and the identifier.
+bool readWhole(cmio::ClientConnection& client, cmio::ObjectId object, cmio::Selector selector,
+               std::vector<std::uint8_t>& value)
+{
+    std::uint32_t size = 0;
+    if (client.getPropertyDataSize(object, globalAddress(selector), &size) != cmio::status::ok)
+        return false;
+    value.assign(size, 0);
+    std::uint32_t used = 0;
+    if (client.getPropertyData(object, globalAddress(selector), size, &used, value.data()) != cmio::status::ok)
+        return false;
+    value.resize(used);
+    return true;
+}
+
+std::vector<cmio::ObjectId> readIds(cmio::ClientConnection& client, cmio::ObjectId object, cmio::Selector selector)
+{
+    std::vector<std::uint8_t> value;
+    std::vector<cmio::ObjectId> ids;
+    if (!readWhole(client, object, selector, value))
+        return ids;
+    for (std::size_t offset = 0; offset + 4 <= value.size(); offset += 4)
+        ids.push_back(load32(value.data() + offset));
+    return ids;
+}
+
+} // namespace
+
+struct SystemExtensionConnection::Impl
+{
+    QString deviceName;
+    bool sinkStarted = false;
+    cmio::ObjectId deviceId = 0;
+    cmio::ObjectId sinkStreamId = 0;
+    std::shared_ptr<cmio::FormatDescription const> formatDescription;
+    std::shared_ptr<cmio::PixelBufferPool> pixelBufferPool;
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    // The link to the extension, opened by start().
+    std::unique_ptr<cmio::ClientConnection> client;
+
+    void initSink(cmio::ObjectId device, cmio::ObjectId sinkStream)
+    {
+        // Nothing needs to happen when the queue changes: frames are offered as they come and a full queue
+        // refuses them.
+        int result = client->copyBufferQueue(
+            sinkStream, [] {}, &queue);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Info, kModule) << "Error starting stream " << result;
+            queue.reset();
+            return;
+        }
+        result = client->startStream(device, sinkStream);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Info, kModule) << "Error starting sink stream: " << result;
+            queue.reset();
+            return;
+        }
+        VZ_LOG(P7::Info, kModule) << "Sink stream has been started";
+        sinkStarted = true;
+    }
+
+    std::vector<std::uint8_t> readProperty(cmio::ObjectId device, cmio::Selector selector, std::size_t expectedSize)
+    {
+        if (device == 0 || !client)
+            return {};
+        auto const address = globalAddress(selector);
+        std::uint32_t size = 0;
+        int result = client->getPropertyDataSize(device, address, &size);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Error, kModule) << "Unable to read property " << selector << " size " << result;
+            return {};
+        }
+        std::vector<std::uint8_t> data(size, 0);
+        // The extension fills the value in answer to a write of its size; the result of the write does not
+        // matter, the read that follows tells.
+        client->setPropertyData(device, address, size, data.data());
+        std::uint32_t used = 0;
+        result = client->getPropertyData(device, address, size, &used, data.data());
+        if (result != cmio::status::ok || used != expectedSize) {
+            VZ_LOG(P7::Error, kModule) << "Unable to read property " << selector << " " << result;
+            return {};
+        }
+        return data;
+    }
+
+    bool writeProperty(cmio::ObjectId device, cmio::Selector selector, void const* data, std::uint32_t size)
+    {
+        if (device == 0 || !client)
+            return false;
+        auto const address = globalAddress(selector);
+        if (!client->hasProperty(device, address)) {
+            VZ_LOG(P7::Error, kModule) << "No property " << selector;
+            return false;
+        }
+        bool settable = false;
+        if (client->isPropertySettable(device, address, &settable) != cmio::status::ok || !settable) {
+            VZ_LOG(P7::Error, kModule) << "Property not settable " << selector;
+            return false;
+        }
+        int const result = client->setPropertyData(device, address, size, data);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Error, kModule) << "Property " << selector << " set failed " << result;
+            return false;
+        }
+        return true;
+    }
+
+    void enqueue(QImage const& frame)
+    {
+        int const width = frame.width();
+        int const height = frame.height();
+        if (!formatDescription || formatDescription->width != width || formatDescription->height != height) {
+            formatDescription.reset();
+            pixelBufferPool.reset();
+            int result = cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, width, height, &formatDescription);
+            if (result == cmio::status::ok)
+                result = cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, width, height, &pixelBufferPool);
+            if (result != cmio::status::ok) {
+                VZ_LOG(P7::Info, kModule) << "Error creating pixel buffer pool: " << result;
+                formatDescription.reset();
+                pixelBufferPool.reset();
+                return;
+            }
+        }
+
+        std::shared_ptr<cmio::PixelBuffer> pixelBuffer;
+        int result = pixelBufferPool->createPixelBuffer(&pixelBuffer);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Info, kModule) << "Error getting pixel buffer: " << result;
+            return;
+        }
+
+        // The only copy of the frame on its way to the extension; the buffer's rows may be longer than the
+        // frame's, so they are copied one by one.
+        pixelBuffer->lockBaseAddress();
+        std::uint8_t* target = pixelBuffer->baseAddress();
+        std::size_t const targetStride = pixelBuffer->bytesPerRow();
+        std::size_t const rowBytes = std::size_t(width) * 4;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(target + targetStride * std::size_t(row), frame.constScanLine(row), rowBytes);
+        pixelBuffer->unlockBaseAddress();
+
+        cmio::SampleTiming timing;
+        timing.presentationTime = cmio::Time::fromNanoseconds(cmio::hostTimeNanoseconds());
+        timing.duration = cmio::Time::invalid();
+        timing.decodeTime = cmio::Time::invalid();
+
+        std::shared_ptr<cmio::SampleBuffer> sample;
+        result = cmio::createSampleBufferForImageBuffer(pixelBuffer, true, formatDescription, timing, &sample);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Info, kModule) << "Error while creating sample pixel buffer: " << result;
+            return;
+        }
+        // From a successful enqueue on the sample is the queue's; a refused one is released here.
+        result = queue->enqueue(sample);
+        if (result != cmio::status::ok) {
+            VZ_LOG(P7::Info, kModule) << "Error while enqueueing sample pixel buffer: " << result;
+            sample.reset();
+        }
+    }
+};
+
+SystemExtensionConnection::SystemExtensionConnection(QString const& deviceName) : d(std::make_unique<Impl>())
+{
+    d->deviceName = deviceName;
+}
+
+SystemExtensionConnection::~SystemExtensionConnection()
+{
+    stop();
+}
+
+bool SystemExtensionConnection::start()
+{
+    // A start after a stop (the driver retries on its client poll) begins from nothing.
+    stop();
+    d->deviceId = 0;
+    d->sinkStreamId = 0;
+
+    VZ_LOG(P7::Info, kModule) << "Starting connection to extension";
+
+    d->client = std::make_unique<cmio::ClientConnection>();
+    std::vector<cmio::CaptureDevice> devices;
+    if (d->client->connect(bundleId()) == cmio::status::ok)
+        d->client->externalVideoDevices(&devices);
+    cmio::CaptureDevice const* captureDevice = nullptr;
+    for (auto const& device : devices) {
+        if (QString::fromStdString(device.localizedName) == d->deviceName) {
+            captureDevice = &device;
+            break;
+        }
+    }
+    if (!captureDevice) {
+        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: can't get device";
+        return false;
+    }
+
+    for (cmio::ObjectId device : readIds(*d->client, cmio::systemObject, cmio::selector::devices)) {
+        std::vector<std::uint8_t> uid;
+        if (readWhole(*d->client, device, cmio::selector::deviceUID, uid) &&
+            std::string(uid.begin(), uid.end()) == captureDevice->uniqueId) {
+            d->deviceId = device;
+            break;
+        }
+    }
+    if (d->deviceId == 0) {
+        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: cmioDevice is not found";
+        return false;
+    }
+
+    auto const streams = readIds(*d->client, d->deviceId, cmio::selector::streams);
+    if (streams.size() != 2) {
+        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: sink stream is not found";
+        return false;
+    }
+    d->sinkStreamId = streams[1];
+    d->initSink(d->deviceId, d->sinkStreamId);
+    // A sink that was found but did not start would drop every frame: the caller is told, and tries again.
+    return d->sinkStarted;
+}
+
+void SystemExtensionConnection::stop()
+{
+    if (d->sinkStarted) {
+        int const result = d->client->stopStream(d->deviceId, d->sinkStreamId);
+        VZ_LOG(P7::Info, kModule) << "Stop sink stream: " << result;
+        d->sinkStarted = false;
+    }
+    d->queue.reset();
+    d->formatDescription.reset();
+    d->pixelBufferPool.reset();
+}
+
+std::vector<ClientInfo> SystemExtensionConnection::clientsInfo()
+{
+    std::vector<ClientInfo> clients;
+    auto const data = d->readProperty(d->deviceId, kClientsSelector, kClientsSize);
+    if (data.empty())
+        return clients;
+    for (std::size_t index = 0; index < kClientRecordCount; ++index) {
+        std::uint8_t const* record = data.data() + index * kClientRecordSize;
+        auto const pid = std::int32_t(load32(record));
+        if (pid == 0 || isRejectedClient(pid))
+            continue;
+        ClientInfo info;
+        info.index = std::int32_t(index);
+        info.pid = pid;
+        info.width = std::int32_t(load32(record + 4));
+        info.height = std::int32_t(load32(record + 8));
+        info.fps = float(loadDouble(record + 12));
+        info.reserved = std::int32_t(load32(record + 20));
+        clients.push_back(info);
+    }
+    return clients;
+}
+
+void SystemExtensionConnection::sendImage(std::shared_ptr<media::ImageSample> const& image)
+{
+    if (!d->queue || !d->sinkStarted || !image)
+        return;
+    QImage const& frame = image->image();
+    // The sink carries bytes B, G, R, A: the 32-bit formats of the engine's frames, whatever their alpha.
+    if (frame.isNull() || (frame.format() != QImage::Format_ARGB32 && frame.format() != QImage::Format_RGB32 &&
+                           frame.format() != QImage::Format_ARGB32_Premultiplied))
+        return;
+    d->enqueue(frame);
+}
+
+bool SystemExtensionConnection::forceOutputResolution(unsigned width, unsigned height, bool force)
+{
+    if (d->deviceId == 0)
+        return false;
+    std::uint8_t record[kForceResolutionSize] = {};
+    if (force) {
+        store32(record, width);
+        store32(record + 4, height);
+        store32(record + 8, 1);
+    }
+    return d->writeProperty(d->deviceId, kForceResolutionSelector, record, kForceResolutionSize);
+}
+
+} // namespace core::video::driver

@@ -1,0 +1,390 @@
+#include "core/virtual_device/virtual_device.h"
+
+#include "core/video/driver/extension_driver.h"
+#include "core/video/driver/system_extension_installer.h"
+#include "core/video/driver/threaded_sample_handler.h"
+#include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/pixel_format.h"
+#include "libcore/misc/process.h"
+
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace core {
+
+namespace {
+
+using video::driver::ClientInfo;
+using video::driver::ExtensionDriver;
+using video::driver::ExtensionStatus;
+using video::driver::IDriver;
+using video::driver::ThreadedSampleHandler;
+
+// The frames each worker of asynchronous mode keeps waiting: a slow driver costs dropped frames, not latency.
+constexpr std::size_t workerQueueSize = 2;
+constexpr std::chrono::milliseconds keepAliveInterval{1000};
+
+} // namespace
+
+class VirtualDevice::Impl : public video::driver::ISystemExtensionInstallerCallback
+{
+public:
+    Impl(VirtualDevice* owner, Environment environment);
+    ~Impl() override;
+
+    void onExtensionRequestSuccess() override;
+    void onExtensionRequestError() override;
+    void onExtensionRequestEnabledResult(std::vector<ExtensionStatus> const& statuses) override;
+    void onExtensionInstallationInProgress() override;
+
+    void installExtension();
+    bool startExtensionVideoDriverInstantly(bool fromPoll = false);
+    void startExtensionVideoDriverWithDelay();
+    void updateClients();
+    void stopWorkers();
+
+    VirtualDevice* q;
+    Environment environment;
+    std::vector<std::unique_ptr<IDriver>> drivers;
+    IDriver* extensionDriver = nullptr;
+    QTimer pollTimer;
+    std::vector<ClientInfo> clients;
+    std::atomic<bool> noClients{true};
+    std::atomic<bool> fullScreenBroadcast{false};
+    // When the keep-alive frame was last let through; unset until the first.
+    std::optional<std::chrono::milliseconds> keepAliveStart;
+    std::vector<std::unique_ptr<ThreadedSampleHandler>> threadedHandlers;
+    // Over drivers, threadedHandlers and the keep-alive clock.
+    mutable std::mutex mutex;
+    std::atomic<bool> asynchronous{false};
+    std::unique_ptr<IExtensionRequests> installer;
+    std::atomic<bool> extensionEnabled{false};
+    video::ICore* videoCore = nullptr;
+    // Whether the last attempt to make the extension driver failed, so that the poll's attempts log only a change.
+    std::optional<bool> lastExtensionAttemptFailed;
+};
+
+VirtualDevice::Impl::Impl(VirtualDevice* owner, Environment environment_)
+    : q(owner), environment(std::move(environment_))
+{
+    if (environment.makeInstaller)
+        installer = environment.makeInstaller(this);
+
+    if (environment.makeOlderDriver) {
+        try {
+            drivers.push_back(environment.makeOlderDriver());
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, "SysExt") << "Failed while creating video driver:" << error.what();
+        }
+    }
+
+    QObject::connect(&pollTimer, &QTimer::timeout, q, [this] {
+        try {
+            updateClients();
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, "SysExt") << "Client poll failed: " << error.what();
+        }
+    });
+    pollTimer.start(static_cast<int>(environment.pollInterval.count()));
+
+    // Every supported system answers properties requests: ask whether the extension is there and enabled, and
+    // activate it from the answer.
+    if (installer)
+        installer->checkIsRunning();
+}
+
+VirtualDevice::Impl::~Impl()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& worker : threadedHandlers) {
+        if (worker)
+            worker->stop();
+    }
+    threadedHandlers.clear();
+    while (!drivers.empty())
+        drivers.pop_back();
+    extensionDriver = nullptr;
+    installer.reset();
+    pollTimer.stop();
+}
+
+void VirtualDevice::Impl::stopWorkers()
+{
+    for (auto& worker : threadedHandlers) {
+        if (worker)
+            worker->stop();
+    }
+    threadedHandlers.clear();
+}
+
+void VirtualDevice::Impl::installExtension()
+{
+    VZ_LOG(P7::Info, "SysExt") << "Starting extension installation";
+    if (installer)
+        installer->install();
+}
+
+void VirtualDevice::Impl::onExtensionRequestSuccess()
+{
+    VZ_LOG(P7::Info, "SysExt") << "On installation success";
+    if (installer)
+        installer->checkIsRunning();
+}
+
+void VirtualDevice::Impl::onExtensionRequestError()
+{
+    VZ_LOG(P7::Info, "SysExt") << "On installation error";
+}
+
+void VirtualDevice::Impl::onExtensionRequestEnabledResult(std::vector<ExtensionStatus> const& statuses)
+{
+    VZ_LOG(P7::Info, "SysExt") << "On extension status request result";
+    bool const anyEnabled =
+        std::any_of(statuses.begin(), statuses.end(), [](ExtensionStatus const& status) { return status.enabled; });
+    if (anyEnabled) {
+        extensionEnabled = true;
+        if (!startExtensionVideoDriverInstantly())
+            startExtensionVideoDriverWithDelay();
+        return;
+    }
+    bool const anySettled = std::any_of(statuses.begin(), statuses.end(), [](ExtensionStatus const& status) {
+        return !status.awaitingUserApproval && !status.uninstalling;
+    });
+    if (anySettled) {
+        VZ_LOG(P7::Info, "SysExt")
+            << "One or more of extension's instance have issue with user approving or uninstalling";
+        return;
+    }
+    installExtension();
+}
+
+void VirtualDevice::Impl::onExtensionInstallationInProgress()
+{
+    emit q->extensionInstallationInProgress();
+}
+
+bool VirtualDevice::Impl::startExtensionVideoDriverInstantly(bool fromPoll)
+{
+    {
+        // A second enabled answer, or a retry that comes after the poll already made the driver, must not open a
+        // second connection to the same sink.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (extensionDriver)
+            return true;
+    }
+    if (!environment.makeExtensionDriver)
+        return false;
+    // The poll retries every second: its attempts log only when the outcome differs from the last one.
+    bool const log = !fromPoll || lastExtensionAttemptFailed != true;
+    if (log)
+        VZ_LOG(P7::Info, "SysExt") << "Create extension video driver";
+    std::unique_ptr<IDriver> driver;
+    try {
+        driver = environment.makeExtensionDriver(log);
+    } catch (ExtensionDriver::ExtensionDriverException const&) {
+        if (log)
+            VZ_LOG(P7::Info, "SysExt") << "Extension video driver creating is failed";
+        lastExtensionAttemptFailed = true;
+        return false;
+    } catch (std::exception const& error) {
+        // Not the driver's own failure (the runtime folder could not be made, say): the same outcome.
+        if (log)
+            VZ_LOG(P7::Info, "SysExt") << "Extension video driver creating is failed: " << error.what();
+        lastExtensionAttemptFailed = true;
+        return false;
+    }
+    VZ_LOG(P7::Info, "SysExt") << "Extension video driver created";
+    lastExtensionAttemptFailed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        driver->setVideoCore(videoCore);
+        extensionDriver = driver.get();
+        drivers.push_back(std::move(driver));
+    }
+    extensionEnabled = true;
+    return true;
+}
+
+void VirtualDevice::Impl::startExtensionVideoDriverWithDelay()
+{
+    VZ_LOG(P7::Info, "SysExt") << "Try to start one more time: waiting five second...";
+    QTimer::singleShot(static_cast<int>(environment.retryDelay.count()), Qt::CoarseTimer, q,
+                       [this] { startExtensionVideoDriverInstantly(); });
+}
+
+void VirtualDevice::Impl::updateClients()
+{
+    // The extension is enabled but its driver could not be made (the program was still starting, or went away
+    // and came back): try again, once per poll.
+    bool missingExtensionDriver = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        missingExtensionDriver = extensionEnabled && !extensionDriver;
+    }
+    if (missingExtensionDriver)
+        startExtensionVideoDriverInstantly(true);
+
+    std::vector<ClientInfo> polled;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto const& driver : drivers) {
+            auto const info = driver->clientsInfo();
+            polled.insert(polled.end(), info.begin(), info.end());
+        }
+    }
+    auto const self = static_cast<std::int64_t>(misc::process::vezmoraProcessId());
+    polled.erase(
+        std::remove_if(polled.begin(), polled.end(), [self](ClientInfo const& client) { return client.pid == self; }),
+        polled.end());
+    noClients = polled.empty();
+
+    std::set<int> before;
+    std::set<int> after;
+    for (auto const& client : clients)
+        before.insert(client.pid);
+    for (auto const& client : polled)
+        after.insert(client.pid);
+    std::vector<ClientInfo> const previous = std::move(clients);
+    clients = polled;
+
+    if (before != after) {
+        emit q->videoClientsChanged();
+        emit q->clientsResolutionChanged();
+        return;
+    }
+    for (auto const& client : clients) {
+        int width = -1;
+        int height = -1;
+        auto const old = std::find_if(previous.begin(), previous.end(),
+                                      [&](ClientInfo const& entry) { return entry.pid == client.pid; });
+        if (old != previous.end()) {
+            width = old->width;
+            height = old->height;
+        }
+        if (client.width != width || client.height != height) {
+            emit q->clientsResolutionChanged();
+            return;
+        }
+    }
+}
+
+VirtualDevice::VirtualDevice(Environment environment) : d(std::make_unique<Impl>(this, std::move(environment))) {}
+
+VirtualDevice::~VirtualDevice() = default;
+
+void VirtualDevice::setVideoCore(video::ICore* core)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->videoCore = core;
+    for (auto const& driver : d->drivers)
+        driver->setVideoCore(core);
+}
+
+void VirtualDevice::setAsynchronous(bool asynchronous)
+{
+    d->asynchronous = asynchronous;
+}
+
+void VirtualDevice::setIsFullScreenBroadcast(bool broadcast)
+{
+    d->fullScreenBroadcast = broadcast;
+}
+
+bool VirtualDevice::isFullScreenBroadcast() const
+{
+    return d->fullScreenBroadcast;
+}
+
+bool VirtualDevice::isVideoDriverAvailable() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !d->drivers.empty();
+}
+
+std::vector<int> VirtualDevice::videoClients() const
+{
+    std::vector<int> pids;
+    pids.reserve(d->clients.size());
+    for (auto const& client : d->clients)
+        pids.push_back(client.pid);
+    return pids;
+}
+
+std::vector<video::driver::ClientInfo> VirtualDevice::videoClientsInfo() const
+{
+    return d->clients;
+}
+
+void VirtualDevice::installExtension()
+{
+    d->installExtension();
+}
+
+bool VirtualDevice::isExtensionEnabled() const
+{
+    return d->extensionEnabled;
+}
+
+media::PixelFormat VirtualDevice::requiredVideoFormat() const
+{
+    return media::PixelFormat::ARGB32;
+}
+
+bool VirtualDevice::canReceiveNextVideoFrame() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->drivers.empty())
+        return false;
+    auto const now = d->environment.clock();
+    if (d->keepAliveStart && now - *d->keepAliveStart < keepAliveInterval)
+        return d->noClients ? d->fullScreenBroadcast.load() : true;
+    d->keepAliveStart = now;
+    return true;
+}
+
+bool VirtualDevice::canChangeVideoFrameSize() const
+{
+    return true;
+}
+
+void VirtualDevice::pushVideoFrame(std::shared_ptr<media::ImageSample> const& frame)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (!d->asynchronous) {
+        d->stopWorkers();
+        for (auto const& driver : d->drivers)
+            driver->push(frame);
+        return;
+    }
+    if (d->threadedHandlers.size() < d->drivers.size())
+        d->threadedHandlers.resize(d->drivers.size());
+    for (std::size_t i = 0; i < d->drivers.size(); ++i) {
+        auto& worker = d->threadedHandlers[i];
+        if (!worker) {
+            worker = std::make_unique<ThreadedSampleHandler>(d->drivers[i].get(), workerQueueSize);
+            worker->start();
+        }
+        // A full queue drops the frame; nothing more to do about it here.
+        worker->processSample(frame);
+    }
+}
+
+bool VirtualDevice::canReceiveNextAudioFrame() const
+{
+    return true;
+}
+
+void VirtualDevice::pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds)
+{
+    // No virtual audio device is wired in yet: the buffers have nowhere to go.
+}
+
+} // namespace core

@@ -1,0 +1,45 @@
+#include "core/virtual_device/virtual_device_environment.h"
+
+#include "core/video/driver/driver.h"
+#include "core/video/driver/extension_driver.h"
+#include "core/video/driver/system_extension_installer.h"
+
+namespace core {
+
+namespace {
+
+class InstallerRequests : public IExtensionRequests
+{
+public:
+    explicit InstallerRequests(video::driver::ISystemExtensionInstallerCallback* callback)
+        : m_installer(video::driver::cameraExtensionBundleId(), callback)
+    {}
+    void install() override { m_installer.install(); }
+    bool checkIsRunning() override { return m_installer.checkIsRunning(); }
+
+private:
+    video::driver::SystemExtensionInstaller m_installer;
+};
+
+} // namespace
+
+VirtualDevice::Environment VirtualDevice::Environment::standard()
+{
+    Environment environment;
+    environment.clock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    };
+    environment.makeOlderDriver = [] { return std::make_unique<video::driver::Driver>(); };
+    environment.makeExtensionDriver = [](bool logFailure) {
+        return std::make_unique<video::driver::ExtensionDriver>(logFailure);
+    };
+    environment.makeInstaller = [](video::driver::ISystemExtensionInstallerCallback* callback) {
+        return std::make_unique<InstallerRequests>(callback);
+    };
+    return environment;
+}
+
+VirtualDevice::VirtualDevice() : VirtualDevice(Environment::standard()) {}
+
+} // namespace core

@@ -1,0 +1,505 @@
+#include "platform/cmio/client.h"
+
+#include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace platform::cmio {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds replyTimeOut{1000};
+
+void putAddress(protocol::Writer& writer, ObjectId object, PropertyAddress const& address)
+{
+    writer.u32(object).u32(address.selector).u32(address.scope).u32(address.element);
+}
+
+} // namespace
+
+struct SimpleQueue::Impl
+{
+    std::shared_ptr<ClientConnection::Link> link;
+    ObjectId stream = 0;
+    std::function<void()> altered;
+    // The sample the extension has not consumed yet.
+    std::shared_ptr<SampleBuffer> held;
+    std::uint64_t heldSequence = 0;
+    // Cleared when the client goes or a newer queue replaces this one.
+    bool attached = true;
+};
+
+struct ClientConnection::Link
+{
+    // Recursive: a queue-altered callback may call back into the client.
+    std::recursive_mutex mutex;
+    int socket = -1;
+    std::uint32_t nextRequest = 1;
+    std::uint64_t nextSequence = 1;
+    std::unique_ptr<protocol::Receiver> receiver;
+    // Buffers whose memfd the extension holds, by id, with the token that expires when the buffer is freed.
+    std::map<std::uint64_t, std::weak_ptr<void>> known;
+    SimpleQueue::Impl* queue = nullptr;
+
+    ~Link() { close(); }
+
+    void close()
+    {
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
+        receiver.reset();
+        known.clear();
+        if (queue) {
+            queue->attached = false;
+            if (queue->held && queue->held->imageBuffer())
+                // The extension may still be reading it.
+                queue->held->imageBuffer()->discardOnRelease();
+            queue->held.reset();
+            queue = nullptr;
+        }
+    }
+
+    // Fails the connection for a peer that broke the rules.
+    int broken()
+    {
+        close();
+        return status::protocolError;
+    }
+
+    void consumed(protocol::Message const& message)
+    {
+        protocol::Reader reader(message.payload);
+        std::uint64_t const sequence = reader.u64();
+        reader.u64(); // the buffer: the sequence number alone names the queued sample
+        if (!reader.complete() || !queue || !queue->held || queue->heldSequence != sequence)
+            return;
+        queue->held.reset();
+        if (queue->altered)
+            queue->altered();
+    }
+
+    // Takes in what has arrived. Returns status::ok, or the failure that closed the connection. A reply to
+    // awaitedId is moved into reply and sets gotReply.
+    int takeIn(std::uint32_t awaitedId, std::uint16_t awaitedType, protocol::Message* reply, bool* gotReply)
+    {
+        protocol::Message message;
+        while (receiver->next(message, nullptr)) {
+            if (message.type == protocol::bufferConsumed && message.requestId == 0) {
+                consumed(message);
+            } else if ((message.type & protocol::replyFlag) && message.requestId != 0 &&
+                       message.requestId < nextRequest) {
+                if (reply && message.requestId == awaitedId) {
+                    if (message.type != (awaitedType | protocol::replyFlag))
+                        return broken();
+                    *reply = std::move(message);
+                    *gotReply = true;
+                    return status::ok;
+                }
+                // The late answer to a request that timed out.
+            } else {
+                return broken();
+            }
+        }
+        // The server never sends descriptors.
+        if (receiver->malformed() || receiver->strayDescriptors())
+            return broken();
+        return status::ok;
+    }
+
+    // Reads whatever is waiting without blocking.
+    int drain()
+    {
+        if (socket < 0)
+            return status::peerGone;
+        for (;;) {
+            int const result = takeIn(0, 0, nullptr, nullptr);
+            if (result != status::ok)
+                return result;
+            switch (receiver->receive(socket)) {
+            case protocol::Receiver::Result::ok:
+                continue;
+            case protocol::Receiver::Result::wouldBlock:
+                return status::ok;
+            case protocol::Receiver::Result::closed:
+                close();
+                return status::peerGone;
+            case protocol::Receiver::Result::malformed:
+                return broken();
+            }
+        }
+    }
+
+    // One request and its reply. The reply's status comes first in its payload; the caller reads the rest.
+    int request(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, protocol::Message& reply)
+    {
+        if (socket < 0)
+            return status::peerGone;
+        std::uint32_t const id = nextRequest++;
+        if (nextRequest == 0)
+            nextRequest = 1;
+        if (!protocol::sendAll(socket, protocol::encode(type, id, payload), fd)) {
+            bool const timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
+            // A message cut short leaves the stream unusable either way.
+            close();
+            return timedOut ? status::timedOut : status::peerGone;
+        }
+        auto const deadline = Clock::now() + replyTimeOut;
+        for (;;) {
+            bool gotReply = false;
+            int const result = takeIn(id, type, &reply, &gotReply);
+            if (result != status::ok)
+                return result;
+            if (gotReply)
+                return status::ok;
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return status::timedOut;
+            pollfd wait = {socket, POLLIN, 0};
+            int const ready = ::poll(&wait, 1, int(left.count()) + 1);
+            if (ready < 0 && errno != EINTR) {
+                close();
+                return status::peerGone;
+            }
+            if (ready <= 0)
+                continue;
+            switch (receiver->receive(socket)) {
+            case protocol::Receiver::Result::ok:
+            case protocol::Receiver::Result::wouldBlock:
+                break;
+            case protocol::Receiver::Result::closed:
+                close();
+                return status::peerGone;
+            case protocol::Receiver::Result::malformed:
+                return broken();
+            }
+        }
+    }
+
+    // A request whose reply is a status and then the fields read by readRest (which may be empty).
+    template <typename ReadRest>
+    int call(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, ReadRest readRest)
+    {
+        protocol::Message reply;
+        int const result = request(type, payload, fd, reply);
+        if (result != status::ok)
+            return result;
+        protocol::Reader reader(reply.payload);
+        int const answer = reader.i32();
+        if (answer == status::ok)
+            readRest(reader);
+        if (!reader.complete())
+            return broken();
+        return answer;
+    }
+
+    int call(std::uint16_t type, std::vector<std::uint8_t> const& payload)
+    {
+        return call(type, payload, -1, [](protocol::Reader&) {});
+    }
+
+    // Tells the extension to unmap the buffers that are gone, so that its mappings do not pile up as pools are
+    // replaced.
+    int forgetFreedBuffers()
+    {
+        std::vector<std::uint64_t> gone;
+        for (auto it = known.begin(); it != known.end();) {
+            if (it->second.expired()) {
+                gone.push_back(it->first);
+                it = known.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (gone.empty())
+            return status::ok;
+        protocol::Writer writer;
+        writer.u32(std::uint32_t(gone.size()));
+        for (std::uint64_t id : gone)
+            writer.u64(id);
+        if (!protocol::sendAll(socket, protocol::encode(protocol::forgetBuffers, 0, writer.data()), -1)) {
+            close();
+            return status::peerGone;
+        }
+        return status::ok;
+    }
+};
+
+ClientConnection::ClientConnection() : d(std::make_shared<Link>()) {}
+
+ClientConnection::~ClientConnection()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    d->close();
+}
+
+int ClientConnection::connect(std::string const& bundleId)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    d->close();
+    std::string path;
+    try {
+        path = socketPath(bundleId);
+    } catch (std::exception const&) {
+        return status::peerGone;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return status::invalidArgument;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return status::allocationFailed;
+    if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return status::peerGone;
+    }
+    // The composed picture goes only to a server of this user.
+    ucred peer = {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+        ::close(fd);
+        return status::peerGone;
+    }
+    timeval sendTimeOut = {1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeOut, sizeof sendTimeOut);
+    d->socket = fd;
+    d->receiver = std::make_unique<protocol::Receiver>();
+
+    // A refused connection is closed by the extension at once: the greeting tells.
+    protocol::Writer writer;
+    writer.u32(protocol::version);
+    int const result = d->call(protocol::hello, writer.data());
+    if (result != status::ok)
+        d->close();
+    return result;
+}
+
+bool ClientConnection::isConnected() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    return d->socket >= 0;
+}
+
+int ClientConnection::externalVideoDevices(std::vector<CaptureDevice>* devices)
+{
+    if (!devices)
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    std::vector<CaptureDevice> found;
+    int const result = d->call(protocol::listDevices, {}, -1, [&](protocol::Reader& reader) {
+        std::uint32_t const count = reader.u32();
+        for (std::uint32_t i = 0; i < count && !reader.failed(); ++i) {
+            auto const name = reader.sizedBytes(protocol::maxStringSize);
+            auto const uid = reader.sizedBytes(protocol::maxStringSize);
+            found.push_back({std::string(name.begin(), name.end()), std::string(uid.begin(), uid.end())});
+        }
+    });
+    if (result == status::ok)
+        *devices = std::move(found);
+    return result;
+}
+
+int ClientConnection::getPropertyDataSize(ObjectId object, PropertyAddress const& address, std::uint32_t* dataSize)
+{
+    if (!dataSize)
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    putAddress(writer, object, address);
+    return d->call(protocol::getPropertyDataSize, writer.data(), -1,
+                   [&](protocol::Reader& reader) { *dataSize = reader.u32(); });
+}
+
+int ClientConnection::getPropertyData(ObjectId object, PropertyAddress const& address, std::uint32_t dataSize,
+                                      std::uint32_t* dataUsed, void* data)
+{
+    if (!dataUsed || (dataSize && !data))
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    putAddress(writer, object, address);
+    writer.u32(dataSize);
+    std::vector<std::uint8_t> value;
+    int const result = d->call(protocol::getPropertyData, writer.data(), -1,
+                               [&](protocol::Reader& reader) { value = reader.sizedBytes(protocol::maxPropertySize); });
+    if (result != status::ok)
+        return result;
+    // The extension answers only what fits; more would be a broken peer.
+    if (value.size() > dataSize) {
+        d->close();
+        return status::protocolError;
+    }
+    if (!value.empty())
+        std::memcpy(data, value.data(), value.size());
+    *dataUsed = std::uint32_t(value.size());
+    return status::ok;
+}
+
+int ClientConnection::setPropertyData(ObjectId object, PropertyAddress const& address, std::uint32_t dataSize,
+                                      void const* data)
+{
+    if (dataSize > protocol::maxPropertySize || (dataSize && !data))
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    putAddress(writer, object, address);
+    writer.sizedBytes(data, dataSize);
+    return d->call(protocol::setPropertyData, writer.data());
+}
+
+bool ClientConnection::hasProperty(ObjectId object, PropertyAddress const& address)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    putAddress(writer, object, address);
+    std::uint32_t has = 0;
+    int const result =
+        d->call(protocol::hasProperty, writer.data(), -1, [&](protocol::Reader& reader) { has = reader.u32(); });
+    return result == status::ok && has != 0;
+}
+
+int ClientConnection::isPropertySettable(ObjectId object, PropertyAddress const& address, bool* settable)
+{
+    if (!settable)
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    putAddress(writer, object, address);
+    std::uint32_t answer = 0;
+    int const result = d->call(protocol::isPropertySettable, writer.data(), -1,
+                               [&](protocol::Reader& reader) { answer = reader.u32(); });
+    if (result == status::ok)
+        *settable = answer != 0;
+    return result;
+}
+
+int ClientConnection::copyBufferQueue(ObjectId stream, std::function<void()> queueAltered,
+                                      std::shared_ptr<SimpleQueue>* queue)
+{
+    if (!queue)
+        return status::invalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    writer.u32(stream);
+    int const result = d->call(protocol::copyBufferQueue, writer.data());
+    if (result != status::ok)
+        return result;
+    auto impl = std::make_unique<SimpleQueue::Impl>();
+    impl->link = d;
+    impl->stream = stream;
+    impl->altered = std::move(queueAltered);
+    if (d->queue) {
+        d->queue->attached = false;
+        d->queue = nullptr;
+    }
+    d->queue = impl.get();
+    queue->reset(new SimpleQueue(std::move(impl)));
+    return status::ok;
+}
+
+int ClientConnection::startStream(ObjectId device, ObjectId stream)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    writer.u32(device).u32(stream);
+    return d->call(protocol::startStream, writer.data());
+}
+
+int ClientConnection::stopStream(ObjectId device, ObjectId stream)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    protocol::Writer writer;
+    writer.u32(device).u32(stream);
+    return d->call(protocol::stopStream, writer.data());
+}
+
+SimpleQueue::SimpleQueue(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+SimpleQueue::~SimpleQueue()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    if (d->link->queue == d.get())
+        d->link->queue = nullptr;
+    if (d->held && d->held->imageBuffer())
+        d->held->imageBuffer()->discardOnRelease();
+}
+
+std::size_t SimpleQueue::capacity() const
+{
+    return 1;
+}
+
+std::size_t SimpleQueue::count()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    if (d->attached)
+        d->link->drain();
+    return d->held ? 1 : 0;
+}
+
+int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    ClientConnection::Link& link = *d->link;
+    if (!d->attached || link.socket < 0)
+        return status::peerGone;
+    int result = link.drain();
+    if (result != status::ok)
+        return result;
+    if (d->held)
+        return status::queueFull;
+    if (!sample || !sample->imageBuffer() || !sample->formatDescription())
+        return status::invalidArgument;
+    PixelBuffer& image = *sample->imageBuffer();
+    if (image.pixelFormat() != pixelFormatBGRA)
+        return status::invalidArgument;
+
+    result = link.forgetFreedBuffers();
+    if (result != status::ok)
+        return result;
+
+    protocol::FrameMessage frame;
+    frame.stream = d->stream;
+    bool const firstUse = link.known.count(image.id()) == 0;
+    frame.flags = firstUse ? protocol::frameFlagDescriptor : 0;
+    frame.bufferId = image.id();
+    frame.sequence = link.nextSequence++;
+    auto const& pts = sample->timing().presentationTime;
+    frame.presentationTime = pts.valid ? pts.nanoseconds : hostTimeNanoseconds();
+    frame.pixelFormat = image.pixelFormat();
+    frame.width = std::uint32_t(image.width());
+    frame.height = std::uint32_t(image.height());
+    frame.bytesPerRow = std::uint32_t(image.bytesPerRow());
+    protocol::Writer writer;
+    protocol::writeFrame(writer, frame);
+    result =
+        link.call(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, [](protocol::Reader&) {});
+    if (result == status::timedOut)
+        // The extension may have taken it after all and be reading it: never hand it out again.
+        image.discardOnRelease();
+    if (result != status::ok)
+        return result;
+    link.known[image.id()] = image.lifeToken();
+    d->held = std::move(sample);
+    sample.reset();
+    d->heldSequence = frame.sequence;
+    if (d->altered)
+        d->altered();
+    return status::ok;
+}
+
+} // namespace platform::cmio

@@ -1,0 +1,273 @@
+#include "platform/cmio/protocol.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace platform::cmio {
+
+std::string propertyName(PropertyAddress const& address)
+{
+    if (address.scope == scopeGlobal && address.element == 0) {
+        if (address.selector == selector::transportType)
+            return propertyTransportType;
+        if (address.selector == selector::model)
+            return propertyModel;
+    }
+    char element[8];
+    std::snprintf(element, sizeof element, "%04u", unsigned(address.element % 10000));
+    return "4cc_" + protocol::fourCCText(address.selector) + "_" + protocol::fourCCText(address.scope) + "_" + element;
+}
+
+std::int64_t hostTimeNanoseconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace platform::cmio
+
+namespace platform::cmio::protocol {
+
+namespace {
+
+// Bytes of the receive buffer taken per recvmsg; a message is far smaller.
+constexpr std::size_t receiveChunk = 16 * 1024;
+// More descriptors waiting than messages could take means a peer flooding us with them.
+constexpr std::size_t maxPendingFds = 4;
+
+std::uint32_t load32(std::uint8_t const* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint16_t load16(std::uint8_t const* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+Writer& Writer::u16(std::uint16_t value)
+{
+    m_data.push_back(std::uint8_t(value));
+    m_data.push_back(std::uint8_t(value >> 8));
+    return *this;
+}
+
+Writer& Writer::u32(std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        m_data.push_back(std::uint8_t(value >> shift));
+    return *this;
+}
+
+Writer& Writer::u64(std::uint64_t value)
+{
+    for (int shift = 0; shift < 64; shift += 8)
+        m_data.push_back(std::uint8_t(value >> shift));
+    return *this;
+}
+
+Writer& Writer::bytes(void const* data, std::size_t size)
+{
+    auto const* p = static_cast<std::uint8_t const*>(data);
+    if (size)
+        m_data.insert(m_data.end(), p, p + size);
+    return *this;
+}
+
+Writer& Writer::sizedBytes(void const* data, std::uint32_t size)
+{
+    u32(size);
+    return bytes(data, size);
+}
+
+bool Reader::take(std::size_t size)
+{
+    if (m_failed || m_data.size() - m_offset < size) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t Reader::u32()
+{
+    if (!take(4))
+        return 0;
+    std::uint32_t const value = load32(m_data.data() + m_offset);
+    m_offset += 4;
+    return value;
+}
+
+std::uint64_t Reader::u64()
+{
+    std::uint64_t const low = u32();
+    std::uint64_t const high = u32();
+    return m_failed ? 0 : low | high << 32;
+}
+
+std::vector<std::uint8_t> Reader::sizedBytes(std::uint32_t limit)
+{
+    std::uint32_t const size = u32();
+    if (m_failed || size > limit || !take(size)) {
+        m_failed = true;
+        return {};
+    }
+    std::vector<std::uint8_t> result(m_data.begin() + std::ptrdiff_t(m_offset),
+                                     m_data.begin() + std::ptrdiff_t(m_offset + size));
+    m_offset += size;
+    return result;
+}
+
+std::vector<std::uint8_t> encode(std::uint16_t type, std::uint32_t requestId, std::vector<std::uint8_t> const& payload)
+{
+    Writer writer;
+    writer.u32(magic).u16(version).u16(type).u32(requestId).u32(std::uint32_t(payload.size()));
+    writer.bytes(payload.data(), payload.size());
+    return std::move(writer.data());
+}
+
+void writeFrame(Writer& writer, FrameMessage const& frame)
+{
+    writer.u32(frame.stream).u32(frame.flags).u64(frame.bufferId).u64(frame.sequence).i64(frame.presentationTime);
+    writer.u32(frame.pixelFormat).u32(frame.width).u32(frame.height).u32(frame.bytesPerRow);
+}
+
+bool readFrame(Reader& reader, FrameMessage& frame)
+{
+    frame.stream = reader.u32();
+    frame.flags = reader.u32();
+    frame.bufferId = reader.u64();
+    frame.sequence = reader.u64();
+    frame.presentationTime = reader.i64();
+    frame.pixelFormat = reader.u32();
+    frame.width = reader.u32();
+    frame.height = reader.u32();
+    frame.bytesPerRow = reader.u32();
+    return reader.complete();
+}
+
+Receiver::~Receiver()
+{
+    for (int fd : m_fds)
+        ::close(fd);
+}
+
+Receiver::Result Receiver::receive(int socket)
+{
+    std::size_t const used = m_buffer.size();
+    m_buffer.resize(used + receiveChunk);
+    iovec io = {m_buffer.data() + used, receiveChunk};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maxPendingFds)];
+    msghdr message = {};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received;
+    do
+        received = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    while (received < 0 && errno == EINTR);
+    m_buffer.resize(used + std::size_t(received > 0 ? received : 0));
+    if (received < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Result::wouldBlock : Result::closed;
+
+    bool bad = (message.msg_flags & MSG_CTRUNC) != 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+            bad = true;
+            continue;
+        }
+        std::size_t const count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+            m_fds.push_back(fd);
+        }
+    }
+    if (bad || m_fds.size() > maxPendingFds) {
+        m_malformed = true;
+        return Result::malformed;
+    }
+    if (received == 0)
+        return Result::closed;
+    return Result::ok;
+}
+
+bool Receiver::next(Message& message, bool (*descriptorWanted)(Message const&))
+{
+    if (m_malformed || m_buffer.size() < headerSize)
+        return false;
+    std::uint8_t const* p = m_buffer.data();
+    std::uint32_t const length = load32(p + 12);
+    if (load32(p) != magic || load16(p + 4) != version || length > maxPayload) {
+        m_malformed = true;
+        return false;
+    }
+    if (m_buffer.size() < headerSize + length)
+        return false;
+    message.type = load16(p + 6);
+    message.requestId = load32(p + 8);
+    message.payload.assign(p + headerSize, p + headerSize + length);
+    message.fd = -1;
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(headerSize + length));
+    if (descriptorWanted && descriptorWanted(message)) {
+        if (m_fds.empty()) {
+            m_malformed = true;
+            return false;
+        }
+        message.fd = m_fds.front();
+        m_fds.pop_front();
+    }
+    return true;
+}
+
+bool sendAll(int socket, std::vector<std::uint8_t> const& bytes, int fd)
+{
+    std::size_t sent = 0;
+    bool fdPending = fd >= 0;
+    while (sent < bytes.size()) {
+        iovec io = {const_cast<std::uint8_t*>(bytes.data()) + sent, bytes.size() - sent};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message = {};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        if (fdPending) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+        }
+        ssize_t const result = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (result < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        fdPending = false;
+        sent += std::size_t(result);
+    }
+    return true;
+}
+
+std::string fourCCText(FourCC code)
+{
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        char const c = char(code >> (24 - 8 * i));
+        text[std::size_t(i)] = c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    return text;
+}
+
+} // namespace platform::cmio::protocol

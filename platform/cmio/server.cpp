@@ -1,0 +1,753 @@
+#include "platform/cmio/server.h"
+
+#include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace platform::cmio {
+
+namespace {
+
+// A peer that does not read its replies is dropped rather than buffered for without end.
+constexpr std::size_t maxPendingOutput = 1024 * 1024;
+// Buffers a connection may have registered at once; the main program uses two or three per frame size and tells
+// the server when it lets go of them.
+constexpr std::size_t maxBuffersPerConnection = 32;
+constexpr std::uint32_t maxForgetCount = 1024;
+constexpr std::uint32_t maxBytesPerRow = protocol::maxFrameDimension * 4 + 64;
+
+// One of the main program's frame buffers, mapped read-only.
+struct Mapping
+{
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bytesPerRow = 0;
+
+    ~Mapping()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+};
+
+struct Completion
+{
+    std::uint64_t connection = 0;
+    std::uint64_t sequence = 0;
+    std::uint64_t bufferId = 0;
+};
+
+// Where samples report their completion from any thread; the server's thread picks them up when woken.
+struct Completions
+{
+    std::mutex mutex;
+    std::vector<Completion> pending;
+    int wake = -1;
+    bool closed = false;
+
+    void post(Completion const& completion)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return;
+        pending.push_back(completion);
+        std::uint64_t const one = 1;
+        ssize_t const written = ::write(wake, &one, sizeof one);
+        (void)written; // a full counter still wakes the server
+    }
+};
+
+struct Connection
+{
+    int fd = -1;
+    Client client;
+    protocol::Receiver receiver;
+    std::vector<std::uint8_t> output;
+    std::map<std::uint64_t, std::shared_ptr<Mapping>> buffers;
+    bool sinkStarted = false;
+    bool inFlight = false;
+    std::uint64_t inFlightSequence = 0;
+};
+
+bool frameCarriesDescriptor(protocol::Message const& message)
+{
+    if (message.type != protocol::enqueueFrame || message.payload.size() != protocol::frameMessageSize)
+        return false;
+    protocol::Reader reader(message.payload);
+    reader.u32();
+    return (reader.u32() & protocol::frameFlagDescriptor) != 0;
+}
+
+std::vector<std::uint8_t> idList(std::initializer_list<ObjectId> ids)
+{
+    protocol::Writer writer;
+    for (ObjectId id : ids)
+        writer.u32(id);
+    return std::move(writer.data());
+}
+
+} // namespace
+
+struct SinkSample::Impl
+{
+    Client client;
+    std::uint64_t sequence = 0;
+    std::uint64_t bufferId = 0;
+    std::int64_t presentationTime = 0;
+    std::shared_ptr<Mapping> mapping;
+    std::weak_ptr<Completions> completions;
+    std::atomic<bool> completed{false};
+};
+
+SinkSample::SinkSample(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+SinkSample::~SinkSample()
+{
+    complete();
+}
+
+Client const& SinkSample::client() const
+{
+    return d->client;
+}
+
+std::uint64_t SinkSample::sequenceNumber() const
+{
+    return d->sequence;
+}
+
+FourCC SinkSample::pixelFormat() const
+{
+    return pixelFormatBGRA;
+}
+
+int SinkSample::width() const
+{
+    return int(d->mapping->width);
+}
+
+int SinkSample::height() const
+{
+    return int(d->mapping->height);
+}
+
+std::size_t SinkSample::bytesPerRow() const
+{
+    return d->mapping->bytesPerRow;
+}
+
+std::uint8_t const* SinkSample::data() const
+{
+    return d->mapping->data;
+}
+
+std::size_t SinkSample::dataSize() const
+{
+    return std::size_t(d->mapping->bytesPerRow) * d->mapping->height;
+}
+
+std::int64_t SinkSample::presentationTimeNanoseconds() const
+{
+    return d->presentationTime;
+}
+
+void SinkSample::complete()
+{
+    if (d->completed.exchange(true))
+        return;
+    if (auto completions = d->completions.lock())
+        completions->post({d->client.id, d->sequence, d->bufferId});
+}
+
+struct Server::Impl
+{
+    IServerHandler& handler;
+    std::uint32_t requiredUid = ::getuid();
+    std::string path;
+    int listener = -1;
+    std::shared_ptr<Completions> completions;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::uint64_t nextClientId = 1;
+
+    explicit Impl(IServerHandler& handler) : handler(handler) {}
+
+    void run()
+    {
+        while (!stopping) {
+            std::vector<pollfd> waits;
+            waits.push_back({listener, POLLIN, 0});
+            waits.push_back({completions->wake, POLLIN, 0});
+            std::vector<std::uint64_t> ids;
+            for (auto const& [id, connection] : connections) {
+                short const events = short(POLLIN | (connection->output.empty() ? 0 : POLLOUT));
+                waits.push_back({connection->fd, events, 0});
+                ids.push_back(id);
+            }
+            if (::poll(waits.data(), waits.size(), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (stopping)
+                break;
+            if (waits[1].revents) {
+                std::uint64_t count = 0;
+                ssize_t const taken = ::read(completions->wake, &count, sizeof count);
+                (void)taken;
+                deliverCompletions();
+            }
+            if (waits[0].revents & POLLIN)
+                acceptAll();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                short const revents = waits[i + 2].revents;
+                auto it = connections.find(ids[i]);
+                if (!revents || it == connections.end())
+                    continue;
+                Connection& connection = *it->second;
+                bool alive = true;
+                if (revents & (POLLIN | POLLHUP | POLLERR))
+                    alive = readFrom(connection);
+                if (alive && (revents & POLLOUT))
+                    alive = flush(connection);
+                if (!alive)
+                    drop(ids[i]);
+            }
+        }
+        while (!connections.empty())
+            drop(connections.begin()->first);
+    }
+
+    void acceptAll()
+    {
+        for (;;) {
+            int const fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            ucred peer = {};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != requiredUid) {
+                // Only this user's own programs may feed the camera or change its formats.
+                ::close(fd);
+                continue;
+            }
+            bool accepted = false;
+            try {
+                accepted = handler.connectClient(std::int32_t(peer.pid));
+            } catch (...) {
+                accepted = false;
+            }
+            if (!accepted) {
+                ::close(fd);
+                continue;
+            }
+            auto connection = std::make_unique<Connection>();
+            connection->fd = fd;
+            connection->client.id = nextClientId++;
+            connection->client.pid = std::int32_t(peer.pid);
+            connections[connection->client.id] = std::move(connection);
+        }
+    }
+
+    void drop(std::uint64_t id)
+    {
+        auto it = connections.find(id);
+        if (it == connections.end())
+            return;
+        std::unique_ptr<Connection> connection = std::move(it->second);
+        connections.erase(it);
+        ::close(connection->fd);
+        // Its mappings go before the handler hears of it (samples the handler holds keep theirs).
+        connection->buffers.clear();
+        try {
+            if (connection->sinkStarted)
+                handler.stopSink(connection->client);
+            handler.disconnectClient(connection->client.pid);
+        } catch (...) {
+        }
+    }
+
+    // False when the connection is to be dropped.
+    bool readFrom(Connection& connection)
+    {
+        for (;;) {
+            auto const result = connection.receiver.receive(connection.fd);
+            protocol::Message message;
+            while (connection.receiver.next(message, frameCarriesDescriptor)) {
+                bool handled = false;
+                try {
+                    handled = handle(connection, message);
+                } catch (...) {
+                    handled = false;
+                }
+                if (message.fd >= 0)
+                    ::close(message.fd);
+                if (!handled)
+                    return false;
+            }
+            if (connection.receiver.malformed() || connection.receiver.strayDescriptors())
+                return false;
+            switch (result) {
+            case protocol::Receiver::Result::ok:
+                continue;
+            case protocol::Receiver::Result::wouldBlock:
+                return flush(connection);
+            case protocol::Receiver::Result::closed:
+            case protocol::Receiver::Result::malformed:
+                return false;
+            }
+        }
+    }
+
+    bool flush(Connection& connection)
+    {
+        while (!connection.output.empty()) {
+            ssize_t const sent =
+                ::send(connection.fd, connection.output.data(), connection.output.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+            connection.output.erase(connection.output.begin(), connection.output.begin() + sent);
+        }
+        return true;
+    }
+
+    bool send(Connection& connection, std::uint16_t type, std::uint32_t requestId, protocol::Writer& payload)
+    {
+        auto const bytes = protocol::encode(type, requestId, payload.data());
+        connection.output.insert(connection.output.end(), bytes.begin(), bytes.end());
+        if (connection.output.size() > maxPendingOutput)
+            return false;
+        return flush(connection);
+    }
+
+    bool reply(Connection& connection, protocol::Message const& request, int result)
+    {
+        protocol::Writer payload;
+        payload.i32(result);
+        return send(connection, std::uint16_t(request.type | protocol::replyFlag), request.requestId, payload);
+    }
+
+    void deliverCompletions()
+    {
+        std::vector<Completion> done;
+        {
+            std::lock_guard<std::mutex> lock(completions->mutex);
+            done.swap(completions->pending);
+        }
+        for (Completion const& completion : done) {
+            auto it = connections.find(completion.connection);
+            if (it == connections.end())
+                continue;
+            Connection& connection = *it->second;
+            if (!connection.inFlight || connection.inFlightSequence != completion.sequence)
+                continue;
+            connection.inFlight = false;
+            protocol::Writer payload;
+            payload.u64(completion.sequence).u64(completion.bufferId);
+            if (!send(connection, protocol::bufferConsumed, 0, payload))
+                drop(completion.connection);
+        }
+    }
+
+    // The value of a property, or false when the object has none such. status is set for a bad object.
+    bool readProperty(ObjectId object, PropertyAddress const& address, std::vector<std::uint8_t>& value, int& result)
+    {
+        bool const plain = address.scope == scopeGlobal && address.element == 0;
+        result = status::ok;
+        if (object == systemObject) {
+            if (plain && address.selector == selector::devices) {
+                value = idList({deviceId});
+                return true;
+            }
+            return false;
+        }
+        if (object == sourceStreamId || object == sinkStreamId)
+            return false;
+        if (object != deviceId) {
+            result = status::badObject;
+            return false;
+        }
+        if (plain && address.selector == selector::deviceUID) {
+            std::string const uid = handler.deviceUniqueId();
+            value.assign(uid.begin(), uid.end());
+            return true;
+        }
+        if (plain && address.selector == selector::streams) {
+            value = idList({sourceStreamId, sinkStreamId});
+            return true;
+        }
+        std::string const name = propertyName(address);
+        if (!isAvailable(name))
+            return false;
+        return handler.propertyData(name, value);
+    }
+
+    bool isAvailable(std::string const& name)
+    {
+        auto const names = handler.availableProperties();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    static bool isBuiltIn(ObjectId object, PropertyAddress const& address)
+    {
+        if (address.scope != scopeGlobal || address.element != 0)
+            return false;
+        if (object == systemObject)
+            return address.selector == selector::devices;
+        return object == deviceId && (address.selector == selector::deviceUID || address.selector == selector::streams);
+    }
+
+    // False for a malformed message: the connection is then dropped.
+    bool handle(Connection& connection, protocol::Message const& message)
+    {
+        protocol::Reader reader(message.payload);
+        auto readAddress = [&](ObjectId& object, PropertyAddress& address) {
+            object = reader.u32();
+            address.selector = reader.u32();
+            address.scope = reader.u32();
+            address.element = reader.u32();
+        };
+        ObjectId object = 0;
+        PropertyAddress address;
+        switch (message.type) {
+        case protocol::hello: {
+            std::uint32_t const version = reader.u32();
+            if (!reader.complete() || version != protocol::version)
+                return false;
+            return reply(connection, message, status::ok);
+        }
+        case protocol::listDevices: {
+            if (!reader.complete())
+                return false;
+            std::string name = handler.deviceName();
+            std::string uid = handler.deviceUniqueId();
+            name.resize(std::min<std::size_t>(name.size(), protocol::maxStringSize));
+            uid.resize(std::min<std::size_t>(uid.size(), protocol::maxStringSize));
+            protocol::Writer payload;
+            payload.i32(status::ok).u32(1);
+            payload.sizedBytes(name.data(), std::uint32_t(name.size()));
+            payload.sizedBytes(uid.data(), std::uint32_t(uid.size()));
+            return send(connection, protocol::listDevices | protocol::replyFlag, message.requestId, payload);
+        }
+        case protocol::getPropertyDataSize:
+        case protocol::getPropertyData: {
+            readAddress(object, address);
+            std::uint32_t const capacity = message.type == protocol::getPropertyData ? reader.u32() : 0;
+            if (!reader.complete())
+                return false;
+            std::vector<std::uint8_t> value;
+            int result = status::ok;
+            if (!readProperty(object, address, value, result))
+                return reply(connection, message, result == status::ok ? status::unknownProperty : result);
+            if (value.size() > protocol::maxPropertySize ||
+                (message.type == protocol::getPropertyData && value.size() > capacity))
+                return reply(connection, message, status::badPropertySize);
+            protocol::Writer payload;
+            payload.i32(status::ok);
+            if (message.type == protocol::getPropertyDataSize)
+                payload.u32(std::uint32_t(value.size()));
+            else
+                payload.sizedBytes(value.data(), std::uint32_t(value.size()));
+            return send(connection, std::uint16_t(message.type | protocol::replyFlag), message.requestId, payload);
+        }
+        case protocol::hasProperty:
+        case protocol::isPropertySettable: {
+            readAddress(object, address);
+            if (!reader.complete())
+                return false;
+            bool answer = false;
+            int result = status::ok;
+            if (isBuiltIn(object, address)) {
+                answer = message.type == protocol::hasProperty;
+            } else if (object == deviceId) {
+                std::string const name = propertyName(address);
+                bool const available = isAvailable(name);
+                if (message.type == protocol::hasProperty)
+                    answer = available;
+                else if (!available)
+                    result = status::unknownProperty;
+                else
+                    answer = handler.isPropertySettable(name);
+            } else if (object != systemObject && object != sourceStreamId && object != sinkStreamId) {
+                result = status::badObject;
+            } else if (message.type == protocol::isPropertySettable) {
+                result = status::unknownProperty;
+            }
+            protocol::Writer payload;
+            payload.i32(result);
+            if (result == status::ok)
+                payload.u32(answer ? 1 : 0);
+            return send(connection, std::uint16_t(message.type | protocol::replyFlag), message.requestId, payload);
+        }
+        case protocol::setPropertyData: {
+            readAddress(object, address);
+            auto const value = reader.sizedBytes(protocol::maxPropertySize);
+            if (!reader.complete())
+                return false;
+            if (isBuiltIn(object, address))
+                return reply(connection, message, status::notSettable);
+            if (object != deviceId) {
+                bool const known = object == systemObject || object == sourceStreamId || object == sinkStreamId;
+                return reply(connection, message, known ? status::unknownProperty : status::badObject);
+            }
+            std::string const name = propertyName(address);
+            if (!isAvailable(name))
+                return reply(connection, message, status::unknownProperty);
+            if (!handler.isPropertySettable(name))
+                return reply(connection, message, status::notSettable);
+            return reply(connection, message, handler.setPropertyData(name, value));
+        }
+        case protocol::copyBufferQueue: {
+            ObjectId const stream = reader.u32();
+            if (!reader.complete())
+                return false;
+            // Only the sink takes frames from the main program.
+            int const result = stream == sinkStreamId
+                                   ? status::ok
+                                   : (stream == sourceStreamId ? status::illegalOperation : status::badObject);
+            return reply(connection, message, result);
+        }
+        case protocol::startStream:
+        case protocol::stopStream: {
+            ObjectId const device = reader.u32();
+            ObjectId const stream = reader.u32();
+            if (!reader.complete())
+                return false;
+            if (device != deviceId || (stream != sinkStreamId && stream != sourceStreamId))
+                return reply(connection, message, status::badObject);
+            if (stream == sourceStreamId)
+                return reply(connection, message, status::illegalOperation);
+            if (message.type == protocol::startStream) {
+                if (!connection.sinkStarted)
+                    connection.sinkStarted = handler.startSink(connection.client);
+                return reply(connection, message, connection.sinkStarted ? status::ok : status::illegalOperation);
+            }
+            if (!connection.sinkStarted)
+                return reply(connection, message, status::notStarted);
+            connection.sinkStarted = false;
+            handler.stopSink(connection.client);
+            return reply(connection, message, status::ok);
+        }
+        case protocol::enqueueFrame:
+            return enqueue(connection, message);
+        case protocol::forgetBuffers: {
+            std::uint32_t const count = reader.u32();
+            if (count > maxForgetCount)
+                return false;
+            std::vector<std::uint64_t> ids;
+            for (std::uint32_t i = 0; i < count; ++i)
+                ids.push_back(reader.u64());
+            if (!reader.complete() || message.requestId != 0)
+                return false;
+            for (std::uint64_t id : ids)
+                connection.buffers.erase(id);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool enqueue(Connection& connection, protocol::Message const& message)
+    {
+        protocol::Reader reader(message.payload);
+        protocol::FrameMessage frame;
+        if (!protocol::readFrame(reader, frame))
+            return false;
+        bool const withDescriptor = (frame.flags & protocol::frameFlagDescriptor) != 0;
+        if ((frame.flags & ~protocol::frameFlagDescriptor) != 0 || frame.bufferId == 0 ||
+            frame.pixelFormat != pixelFormatBGRA || frame.width == 0 || frame.height == 0 ||
+            frame.width > protocol::maxFrameDimension || frame.height > protocol::maxFrameDimension ||
+            frame.bytesPerRow < frame.width * 4 || frame.bytesPerRow > maxBytesPerRow)
+            return false;
+
+        std::shared_ptr<Mapping> mapping;
+        if (withDescriptor) {
+            if (connection.buffers.count(frame.bufferId) || connection.buffers.size() >= maxBuffersPerConnection)
+                return false;
+            mapping = map(message.fd, frame);
+            if (!mapping)
+                return false;
+        } else {
+            auto it = connection.buffers.find(frame.bufferId);
+            if (it == connection.buffers.end())
+                return false;
+            mapping = it->second;
+            if (mapping->width != frame.width || mapping->height != frame.height ||
+                mapping->bytesPerRow != frame.bytesPerRow)
+                return false;
+        }
+
+        if (frame.stream != sinkStreamId)
+            return reply(connection, message,
+                         frame.stream == sourceStreamId ? status::illegalOperation : status::badObject);
+        if (!connection.sinkStarted)
+            return reply(connection, message, status::notStarted);
+        if (connection.inFlight)
+            return reply(connection, message, status::queueFull);
+
+        connection.buffers[frame.bufferId] = mapping;
+        connection.inFlight = true;
+        connection.inFlightSequence = frame.sequence;
+        if (!reply(connection, message, status::ok))
+            return false;
+
+        auto impl = std::make_unique<SinkSample::Impl>();
+        impl->client = connection.client;
+        impl->sequence = frame.sequence;
+        impl->bufferId = frame.bufferId;
+        impl->presentationTime = frame.presentationTime;
+        impl->mapping = std::move(mapping);
+        impl->completions = completions;
+        std::shared_ptr<SinkSample> sample(new SinkSample(std::move(impl)));
+        handler.sinkSampleReceived(sample);
+        return true;
+    }
+
+    // Maps a buffer the peer sent; null when the descriptor is not a sealed memfd large enough for the frame.
+    static std::shared_ptr<Mapping> map(int fd, protocol::FrameMessage const& frame)
+    {
+        if (fd < 0)
+            return nullptr;
+        std::size_t const size = std::size_t(frame.bytesPerRow) * frame.height;
+        struct stat info = {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) < size)
+            return nullptr;
+        // Without the seal the peer could shrink the file under our mapping and crash us on the next read.
+        int const seals = ::fcntl(fd, F_GET_SEALS);
+        if (seals < 0 || !(seals & F_SEAL_SHRINK))
+            return nullptr;
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (data == MAP_FAILED)
+            return nullptr;
+        auto mapping = std::make_shared<Mapping>();
+        mapping->data = static_cast<std::uint8_t*>(data);
+        mapping->size = size;
+        mapping->width = frame.width;
+        mapping->height = frame.height;
+        mapping->bytesPerRow = frame.bytesPerRow;
+        return mapping;
+    }
+};
+
+Server::Server(IServerHandler& handler) : d(std::make_unique<Impl>(handler)) {}
+
+Server::~Server()
+{
+    stop();
+}
+
+void Server::setRequiredPeerUid(std::uint32_t uid)
+{
+    d->requiredUid = uid;
+}
+
+std::string Server::socketPath() const
+{
+    return d->path;
+}
+
+void Server::start(std::string const& bundleId)
+{
+    if (d->thread.joinable())
+        throw std::runtime_error("the camera-extension server is already started");
+    std::string const path = platform::cmio::socketPath(bundleId);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw std::runtime_error("socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error(std::string("cannot create a socket: ") + std::strerror(errno));
+    if (::bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) {
+        int const bindError = errno;
+        bool replaced = false;
+        if (bindError == EADDRINUSE) {
+            // Left by a server that is gone, or held by one that still runs?
+            int const probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            bool const live =
+                probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0;
+            if (probe >= 0)
+                ::close(probe);
+            if (!live && ::unlink(path.c_str()) == 0)
+                replaced = ::bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0;
+            if (live) {
+                ::close(fd);
+                throw std::runtime_error("another camera extension serves " + path);
+            }
+        }
+        if (!replaced) {
+            ::close(fd);
+            throw std::runtime_error("cannot listen on " + path + ": " + std::strerror(bindError));
+        }
+    }
+    if (::listen(fd, 64) != 0) {
+        int const error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw std::runtime_error("cannot listen on " + path + ": " + std::strerror(error));
+    }
+    int const wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw std::runtime_error(std::string("cannot create an event descriptor: ") + std::strerror(errno));
+    }
+    d->completions = std::make_shared<Completions>();
+    d->completions->wake = wake;
+    d->listener = fd;
+    d->path = path;
+    d->stopping = false;
+    d->thread = std::thread([this] { d->run(); });
+}
+
+void Server::stop()
+{
+    if (!d->thread.joinable())
+        return;
+    d->stopping = true;
+    {
+        std::lock_guard<std::mutex> lock(d->completions->mutex);
+        std::uint64_t const one = 1;
+        ssize_t const written = ::write(d->completions->wake, &one, sizeof one);
+        (void)written;
+    }
+    d->thread.join();
+    {
+        std::lock_guard<std::mutex> lock(d->completions->mutex);
+        d->completions->closed = true;
+        ::close(d->completions->wake);
+        d->completions->wake = -1;
+    }
+    d->completions.reset();
+    ::close(d->listener);
+    d->listener = -1;
+    ::unlink(d->path.c_str());
+}
+
+} // namespace platform::cmio

@@ -1,0 +1,580 @@
+#include "platform/pipewire/video_source_node.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+namespace platform::pipewire {
+
+namespace {
+
+void initialiseLibrary()
+{
+    // pw_init may be called more than once, but not from two threads at a time.
+    static std::once_flag once;
+    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+void checkSizes(std::vector<FrameSize> const& sizes)
+{
+    if (sizes.empty())
+        throw std::invalid_argument("A video source node needs at least one frame size");
+    for (FrameSize size : sizes) {
+        if (size.width <= 0 || size.height <= 0 || size.width > 16384 || size.height > 16384)
+            throw std::invalid_argument("Invalid frame size " + std::to_string(size.width) + "x" +
+                                        std::to_string(size.height));
+    }
+}
+
+int parseInt(char const* text, int fallback)
+{
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno || *end || value <= 0 || value > 0x7fffffff)
+        return fallback;
+    return static_cast<int>(value);
+}
+
+std::uint32_t parseId(char const* text)
+{
+    int value = parseInt(text, -1);
+    return value < 0 ? SPA_ID_INVALID : static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+struct VideoSourceNode::Impl
+{
+    // One consumer client as the registry shows it: bound to read its properties, since the registry's own copy
+    // of a client's properties leaves out the process identifier the application gives.
+    struct Client
+    {
+        Impl* owner = nullptr;
+        std::uint32_t id = SPA_ID_INVALID;
+        pw_client* proxy = nullptr;
+        spa_hook listener{};
+        int securityPid = 0;
+        int pid = 0;
+        bool infoSeen = false;
+    };
+
+    struct Link
+    {
+        std::uint32_t id = SPA_ID_INVALID;
+        std::uint32_t outputNode = SPA_ID_INVALID;
+        std::uint32_t inputNode = SPA_ID_INVALID;
+    };
+
+    Callbacks callbacks;
+    NodeOptions options;
+    int framesPerSecond = 60;
+
+    pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
+    spa_hook coreListener{};
+    pw_registry* registry = nullptr;
+    spa_hook registryListener{};
+    pw_stream* stream = nullptr;
+    spa_hook streamListener{};
+
+    // The rest is touched on the loop's thread or with its lock held.
+    bool closing = false;
+    bool connected = false;
+    bool streaming = false;
+    std::uint32_t nodeId = SPA_ID_INVALID;
+    std::map<std::uint32_t, std::uint32_t> nodeClients; // node id -> client id
+    std::map<std::uint32_t, std::unique_ptr<Client>> clients;
+    std::vector<Link> links; // in the order the registry announced them
+    std::vector<int> consumers;
+    std::uint64_t sequence = 0;
+
+    // The negotiated size is also read from any thread without the loop's lock (a callback may ask for it).
+    mutable std::mutex sizeMutex;
+    FrameSize negotiated;
+
+    ~Impl() { teardown(); }
+
+    void start(NodeOptions const& nodeOptions)
+    {
+        initialiseLibrary();
+        loop = pw_thread_loop_new("vz-camera-node", nullptr);
+        if (!loop)
+            throw std::runtime_error("Cannot create the PipeWire thread loop");
+        context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
+        if (!context)
+            throw std::runtime_error("Cannot create the PipeWire context");
+        if (pw_thread_loop_start(loop) < 0)
+            throw std::runtime_error("Cannot start the PipeWire thread loop");
+
+        pw_thread_loop_lock(loop);
+        try {
+            connect(nodeOptions);
+        } catch (...) {
+            pw_thread_loop_unlock(loop);
+            throw;
+        }
+        pw_thread_loop_unlock(loop);
+    }
+
+    void connect(NodeOptions const& nodeOptions)
+    {
+        core = pw_context_connect(context, nullptr, 0);
+        if (!core)
+            throw std::runtime_error(std::string("Cannot connect to the PipeWire daemon: ") + std::strerror(errno));
+        static pw_core_events const coreEvents = [] {
+            pw_core_events events{};
+            events.version = PW_VERSION_CORE_EVENTS;
+            events.error = &Impl::onCoreError;
+            return events;
+        }();
+        pw_core_add_listener(core, &coreListener, &coreEvents, this);
+        connected = true;
+
+        registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+        if (!registry)
+            throw std::runtime_error("Cannot read the PipeWire registry");
+        static pw_registry_events const registryEvents = [] {
+            pw_registry_events events{};
+            events.version = PW_VERSION_REGISTRY_EVENTS;
+            events.global = &Impl::onGlobal;
+            events.global_remove = &Impl::onGlobalRemove;
+            return events;
+        }();
+        pw_registry_add_listener(registry, &registryListener, &registryEvents, this);
+
+        std::string const rate = std::to_string(framesPerSecond) + "/1";
+        pw_properties* props =
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                              PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeOptions.nodeName.c_str(),
+                              PW_KEY_NODE_DESCRIPTION, nodeOptions.description.c_str(), nullptr);
+        stream = pw_stream_new(core, nodeOptions.nodeName.c_str(), props);
+        if (!stream)
+            throw std::runtime_error(std::string("Cannot create the PipeWire stream: ") + std::strerror(errno));
+        static pw_stream_events const streamEvents = [] {
+            pw_stream_events events{};
+            events.version = PW_VERSION_STREAM_EVENTS;
+            events.state_changed = &Impl::onStateChanged;
+            events.param_changed = &Impl::onParamChanged;
+            return events;
+        }();
+        pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+
+        std::vector<std::uint8_t> storage(4096 + 512 * nodeOptions.sizes.size());
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
+        std::vector<spa_pod const*> params = formatParams(builder, nodeOptions.sizes);
+        int const result =
+            pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                           PW_STREAM_FLAG_AUTOCONNECT),
+                              params.data(), static_cast<std::uint32_t>(params.size()));
+        if (result < 0)
+            throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
+    }
+
+    // One EnumFormat per size, in the order offered: the session's format search takes the first of ours that the
+    // consumer accepts, so a client that asks for no size gets the first, and one that asks for a size gets it.
+    std::vector<spa_pod const*> formatParams(spa_pod_builder& builder, std::vector<FrameSize> const& sizes) const
+    {
+        std::vector<spa_pod const*> params;
+        for (FrameSize size : sizes) {
+            spa_rectangle const rectangle{static_cast<std::uint32_t>(size.width),
+                                          static_cast<std::uint32_t>(size.height)};
+            spa_fraction const rate{static_cast<std::uint32_t>(framesPerSecond), 1};
+            spa_pod_frame frame{};
+            spa_pod_builder_push_object(&builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+            spa_pod_builder_add(
+                &builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+                SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+                SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+                SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&rectangle), SPA_FORMAT_VIDEO_framerate,
+                SPA_POD_Fraction(&rate), 0);
+            auto* pod = static_cast<spa_pod const*>(spa_pod_builder_pop(&builder, &frame));
+            if (!pod)
+                throw std::runtime_error("Cannot build the video formats");
+            params.push_back(pod);
+        }
+        return params;
+    }
+
+    void teardown()
+    {
+        if (!loop)
+            return;
+        pw_thread_loop_lock(loop);
+        // From here on no callback reaches the owner: every event is dispatched on the loop's thread with this
+        // lock held, and each checks the flag first.
+        closing = true;
+        if (stream) {
+            spa_hook_remove(&streamListener);
+            pw_stream_disconnect(stream);
+            pw_stream_destroy(stream);
+            stream = nullptr;
+        }
+        for (auto& entry : clients)
+            releaseClient(*entry.second);
+        clients.clear();
+        if (registry) {
+            spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+            registry = nullptr;
+        }
+        if (core) {
+            spa_hook_remove(&coreListener);
+            pw_core_disconnect(core);
+            core = nullptr;
+        }
+        pw_thread_loop_unlock(loop);
+        pw_thread_loop_stop(loop);
+        if (context) {
+            pw_context_destroy(context);
+            context = nullptr;
+        }
+        pw_thread_loop_destroy(loop);
+        loop = nullptr;
+    }
+
+    static void releaseClient(Client& client)
+    {
+        if (client.proxy) {
+            spa_hook_remove(&client.listener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(client.proxy));
+            client.proxy = nullptr;
+        }
+    }
+
+    // The daemon went away (or refused us): nobody can read any more.
+    void lostDaemon()
+    {
+        if (!connected)
+            return;
+        connected = false;
+        for (auto& entry : clients)
+            releaseClient(*entry.second);
+        clients.clear();
+        nodeClients.clear();
+        links.clear();
+        {
+            std::lock_guard<std::mutex> lock(sizeMutex);
+            negotiated = {};
+        }
+        setStreaming(false);
+        updateConsumers();
+    }
+
+    void setStreaming(bool value)
+    {
+        if (streaming == value)
+            return;
+        streaming = value;
+        if (!closing && callbacks.streamingChanged)
+            callbacks.streamingChanged(value);
+    }
+
+    void updateConsumers()
+    {
+        std::vector<int> pids;
+        if (connected && nodeId != SPA_ID_INVALID) {
+            for (Link const& link : links) {
+                if (link.outputNode != nodeId)
+                    continue;
+                auto node = nodeClients.find(link.inputNode);
+                if (node == nodeClients.end())
+                    continue;
+                auto client = clients.find(node->second);
+                if (client == clients.end() || !client->second->infoSeen)
+                    continue;
+                int const pid = client->second->pid;
+                if (pid > 0 && std::find(pids.begin(), pids.end(), pid) == pids.end())
+                    pids.push_back(pid);
+            }
+        }
+        if (pids == consumers)
+            return;
+        consumers = pids;
+        if (!closing && callbacks.consumersChanged)
+            callbacks.consumersChanged(std::move(pids));
+    }
+
+    static void onCoreError(void* data, std::uint32_t id, int seq, int res, char const* message)
+    {
+        auto* self = static_cast<Impl*>(data);
+        // A broken connection to the daemon comes as an error on the core itself.
+        if (id == PW_ID_CORE && res == -EPIPE)
+            self->lostDaemon();
+    }
+
+    static void onGlobal(void* data, std::uint32_t id, std::uint32_t permissions, char const* type,
+                         std::uint32_t version, spa_dict const* props)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (!props || self->closing)
+            return;
+        if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
+            Link link;
+            link.id = id;
+            link.outputNode = parseId(spa_dict_lookup(props, PW_KEY_LINK_OUTPUT_NODE));
+            link.inputNode = parseId(spa_dict_lookup(props, PW_KEY_LINK_INPUT_NODE));
+            self->links.push_back(link);
+            self->updateConsumers();
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
+            std::uint32_t const client = parseId(spa_dict_lookup(props, PW_KEY_CLIENT_ID));
+            if (client != SPA_ID_INVALID) {
+                self->nodeClients[id] = client;
+                self->updateConsumers();
+            }
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Client) == 0) {
+            self->addClient(id, props);
+        }
+    }
+
+    void addClient(std::uint32_t id, spa_dict const* props)
+    {
+        auto client = std::make_unique<Client>();
+        client->owner = this;
+        client->id = id;
+        client->securityPid = parseInt(spa_dict_lookup(props, PW_KEY_SEC_PID), 0);
+        client->proxy =
+            static_cast<pw_client*>(pw_registry_bind(registry, id, PW_TYPE_INTERFACE_Client, PW_VERSION_CLIENT, 0));
+        if (client->proxy) {
+            static pw_client_events const clientEvents = [] {
+                pw_client_events events{};
+                events.version = PW_VERSION_CLIENT_EVENTS;
+                events.info = &Impl::onClientInfo;
+                return events;
+            }();
+            pw_client_add_listener(client->proxy, &client->listener, &clientEvents, client.get());
+        } else {
+            client->pid = client->securityPid;
+            client->infoSeen = true;
+        }
+        clients[id] = std::move(client);
+    }
+
+    static void onClientInfo(void* data, pw_client_info const* info)
+    {
+        auto* client = static_cast<Client*>(data);
+        Impl* self = client->owner;
+        if (self->closing || !info->props)
+            return;
+        // The process identifier the application states (the one it knows itself by, also in a sandbox), or the
+        // one the daemon read from the socket when it states none.
+        client->pid = parseInt(spa_dict_lookup(info->props, PW_KEY_APP_PROCESS_ID),
+                               parseInt(spa_dict_lookup(info->props, PW_KEY_SEC_PID), client->securityPid));
+        client->infoSeen = true;
+        self->updateConsumers();
+    }
+
+    static void onGlobalRemove(void* data, std::uint32_t id)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (self->closing)
+            return;
+        self->links.erase(
+            std::remove_if(self->links.begin(), self->links.end(), [id](Link const& link) { return link.id == id; }),
+            self->links.end());
+        self->nodeClients.erase(id);
+        auto client = self->clients.find(id);
+        if (client != self->clients.end()) {
+            releaseClient(*client->second);
+            self->clients.erase(client);
+        }
+        self->updateConsumers();
+    }
+
+    static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, char const* error)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (self->closing)
+            return;
+        if (self->nodeId == SPA_ID_INVALID && self->stream) {
+            self->nodeId = pw_stream_get_node_id(self->stream);
+            if (self->nodeId != SPA_ID_INVALID)
+                self->updateConsumers();
+        }
+        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+            self->lostDaemon();
+            return;
+        }
+        self->setStreaming(state == PW_STREAM_STATE_STREAMING);
+    }
+
+    static void onParamChanged(void* data, std::uint32_t id, spa_pod const* param)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (self->closing || id != SPA_PARAM_Format)
+            return;
+        if (!param) {
+            std::lock_guard<std::mutex> lock(self->sizeMutex);
+            self->negotiated = {};
+            return;
+        }
+        spa_video_info_raw info{};
+        std::uint32_t mediaType = 0;
+        std::uint32_t mediaSubtype = 0;
+        if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video ||
+            mediaSubtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0) {
+            pw_stream_set_error(self->stream, -EINVAL, "unsupported format");
+            return;
+        }
+        FrameSize const size{static_cast<int>(info.size.width), static_cast<int>(info.size.height)};
+        std::uint32_t const stride = info.size.width * 4;
+
+        std::uint8_t storage[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+        spa_pod const* params[2];
+        params[0] = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+            SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size,
+            SPA_POD_Int(static_cast<int>(stride * info.size.height)), SPA_PARAM_BUFFERS_stride,
+            SPA_POD_Int(static_cast<int>(stride)), SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+        params[1] = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+            SPA_PARAM_META_size, SPA_POD_Int(static_cast<int>(sizeof(spa_meta_header)))));
+        pw_stream_update_params(self->stream, params, 2);
+        {
+            std::lock_guard<std::mutex> lock(self->sizeMutex);
+            self->negotiated = size;
+        }
+        if (self->callbacks.formatChosen)
+            self->callbacks.formatChosen(size);
+    }
+
+    bool push(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow, std::int64_t pts)
+    {
+        if (!bgra || width <= 0 || height <= 0 || bytesPerRow < static_cast<std::size_t>(width) * 4)
+            return false;
+        pw_thread_loop_lock(loop);
+        bool const sent = pushLocked(bgra, width, height, bytesPerRow, pts);
+        pw_thread_loop_unlock(loop);
+        return sent;
+    }
+
+    // The copy happens with the loop's lock held: a format change on the loop's thread frees the buffers.
+    bool pushLocked(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow, std::int64_t pts)
+    {
+        if (closing || !connected || !stream || !streaming)
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(sizeMutex);
+            if (negotiated.width != width || negotiated.height != height)
+                return false;
+        }
+        pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
+        if (!buffer)
+            return false;
+        spa_buffer* spaBuffer = buffer->buffer;
+        spa_data& plane = spaBuffer->datas[0];
+        std::size_t const stride = static_cast<std::size_t>(width) * 4;
+        std::size_t const frameBytes = stride * static_cast<std::size_t>(height);
+        if (!plane.data || plane.maxsize < frameBytes) {
+            // Not a buffer of this format: hand it back empty.
+            if (plane.chunk)
+                plane.chunk->size = 0;
+            pw_stream_queue_buffer(stream, buffer);
+            return false;
+        }
+        auto* target = static_cast<std::uint8_t*>(plane.data);
+        if (bytesPerRow == stride) {
+            std::memcpy(target, bgra, frameBytes);
+        } else {
+            for (int row = 0; row < height; ++row)
+                std::memcpy(target + row * stride, bgra + row * bytesPerRow, stride);
+        }
+        plane.chunk->offset = 0;
+        plane.chunk->size = static_cast<std::uint32_t>(frameBytes);
+        plane.chunk->stride = static_cast<std::int32_t>(stride);
+        plane.chunk->flags = 0;
+        if (auto* header = static_cast<spa_meta_header*>(
+                spa_buffer_find_meta_data(spaBuffer, SPA_META_Header, sizeof(spa_meta_header)))) {
+            header->flags = 0;
+            header->offset = 0;
+            header->pts = pts;
+            header->dts_offset = 0;
+            header->seq = sequence++;
+        }
+        pw_stream_queue_buffer(stream, buffer);
+        pw_stream_trigger_process(stream);
+        return true;
+    }
+};
+
+VideoSourceNode::VideoSourceNode(NodeOptions const& options, Callbacks callbacks) : d(std::make_unique<Impl>())
+{
+    checkSizes(options.sizes);
+    if (options.nodeName.empty())
+        throw std::invalid_argument("A video source node needs a name");
+    if (options.framesPerSecond <= 0 || options.framesPerSecond > 1000)
+        throw std::invalid_argument("Invalid frame rate " + std::to_string(options.framesPerSecond));
+    d->callbacks = std::move(callbacks);
+    d->options = options;
+    d->framesPerSecond = options.framesPerSecond;
+    d->start(options);
+}
+
+VideoSourceNode::~VideoSourceNode() = default;
+
+void VideoSourceNode::setSizes(std::vector<FrameSize> const& sizes)
+{
+    checkSizes(sizes);
+    pw_thread_loop_lock(d->loop);
+    d->options.sizes = sizes;
+    if (d->stream && d->connected && !d->closing) {
+        std::vector<std::uint8_t> storage(4096 + 512 * sizes.size());
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
+        try {
+            std::vector<spa_pod const*> params = d->formatParams(builder, sizes);
+            pw_stream_update_params(d->stream, params.data(), static_cast<std::uint32_t>(params.size()));
+        } catch (...) {
+            pw_thread_loop_unlock(d->loop);
+            throw;
+        }
+    }
+    pw_thread_loop_unlock(d->loop);
+}
+
+bool VideoSourceNode::pushFrame(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow,
+                                std::int64_t ptsNanoseconds)
+{
+    return d->push(bgra, width, height, bytesPerRow, ptsNanoseconds);
+}
+
+void VideoSourceNode::disconnectConsumer(int pid)
+{
+    pw_thread_loop_lock(d->loop);
+    if (d->connected && !d->closing && d->registry && d->nodeId != SPA_ID_INVALID) {
+        for (Impl::Link const& link : d->links) {
+            if (link.outputNode != d->nodeId)
+                continue;
+            auto node = d->nodeClients.find(link.inputNode);
+            if (node == d->nodeClients.end())
+                continue;
+            auto client = d->clients.find(node->second);
+            if (client != d->clients.end() && client->second->infoSeen && client->second->pid == pid)
+                pw_registry_destroy(d->registry, link.id);
+        }
+    }
+    pw_thread_loop_unlock(d->loop);
+}
+
+FrameSize VideoSourceNode::negotiatedSize() const
+{
+    std::lock_guard<std::mutex> lock(d->sizeMutex);
+    return d->negotiated;
+}
+
+} // namespace platform::pipewire

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The virtual camera as the desktop sees it: a PipeWire video source node ("Video/Source", role "Camera") that
+// every PipeWire-aware application, the camera portal and pw-v4l2 list and open.
+namespace platform::pipewire {
+
+struct FrameSize
+{
+    int width = 0;
+    int height = 0;
+};
+
+inline bool operator==(FrameSize a, FrameSize b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+inline bool operator!=(FrameSize a, FrameSize b)
+{
+    return !(a == b);
+}
+
+struct NodeOptions
+{
+    std::string nodeName;         // node.name
+    std::string description;      // node.description
+    std::vector<FrameSize> sizes; // offered sizes, in order; the first is the default
+    int framesPerSecond = 60;
+};
+
+class VideoSourceNode
+{
+public:
+    // The callbacks run on the node's own PipeWire thread while it holds the loop's lock: they must not wait for
+    // another thread that calls into the node (posting to another thread is fine; negotiatedSize() may be called).
+    struct Callbacks
+    {
+        // A consumer negotiated this size (one of the offered sizes). Called on the node's own thread.
+        std::function<void(FrameSize)> formatChosen;
+        // True when the first consumer starts reading, false after the last one left.
+        std::function<void(bool streaming)> streamingChanged;
+        // The process identifiers of the consumer clients linked to the node, in the order they linked (read from
+        // the registry: links from our node, the consumer node's client, application.process.id).
+        std::function<void(std::vector<int> pids)> consumersChanged;
+    };
+
+    // Connects to the user's PipeWire daemon (PIPEWIRE_RUNTIME_DIR / XDG_RUNTIME_DIR) and publishes the node.
+    // Throws std::runtime_error with the reason when there is no daemon or the stream cannot be made.
+    VideoSourceNode(NodeOptions const& options, Callbacks callbacks);
+    // Disconnects; no callback runs after it returns.
+    ~VideoSourceNode();
+    VideoSourceNode(VideoSourceNode const&) = delete;
+    VideoSourceNode& operator=(VideoSourceNode const&) = delete;
+
+    // Offers another list of sizes (the forced resolution); consumers renegotiate.
+    void setSizes(std::vector<FrameSize> const& sizes);
+    // Copies one BGRA frame (its size must be the negotiated one; otherwise false) into the next PipeWire buffer
+    // and sends it; false when no consumer reads or no buffer is free (the frame is dropped). Any thread.
+    bool pushFrame(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow,
+                   std::int64_t ptsNanoseconds);
+    // Unlinks one consumer (used to refuse a client beyond the extension's limit). Any thread.
+    void disconnectConsumer(int pid);
+    FrameSize negotiatedSize() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::pipewire

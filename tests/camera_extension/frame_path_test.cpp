@@ -1,0 +1,296 @@
+#include "camera_extension/device_source.h"
+
+#include "camera_extension/sink_stream.h"
+#include "camera_extension/stream_source.h"
+#include "tests/camera_extension/extension_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace camera_extension;
+using extension_test::bgra;
+using extension_test::kStripe;
+using extension_test::LogCollector;
+using extension_test::PreferencesHome;
+using extension_test::RecordingOutput;
+
+namespace {
+
+// A frame of the main program: one colour, rows padded as its shared buffers are.
+struct MainProgramFrame
+{
+    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<std::atomic<int>> completions = std::make_shared<std::atomic<int>>(0);
+
+    std::shared_ptr<SinkFrame> make(SinkClient client, std::uint64_t sequence, int width, int height,
+                                    std::uint32_t colour, std::int64_t pts)
+    {
+        std::size_t const bytesPerRow = (std::size_t(width) * 4 + 63) / 64 * 64;
+        bytes.assign(bytesPerRow * height, 0xAB);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(bytes.data() + y * bytesPerRow + x * 4, &colour, 4);
+        auto frame = std::make_shared<SinkFrame>();
+        frame->client = client;
+        frame->sequenceNumber = sequence;
+        frame->pixelFormat = kPixelFormatBGRA;
+        frame->width = width;
+        frame->height = height;
+        frame->bytesPerRow = bytesPerRow;
+        frame->data = bytes.data();
+        frame->presentationTimeNanoseconds = pts;
+        frame->completion = [counter = completions] { ++*counter; };
+        return frame;
+    }
+};
+
+bool waitFor(std::function<bool()> const& condition, std::chrono::seconds timeout = std::chrono::seconds(20))
+{
+    auto const end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int stripeRow(extension_test::SentFrame const& frame)
+{
+    for (int y = 0; y < frame.height; ++y)
+        if (frame.pixel(0, y) == kStripe && frame.pixel(frame.width - 1, y) == kStripe)
+            return y;
+    return -1;
+}
+
+class DeviceFramePath : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        device = DeviceSource::deviceWithLocalizedName("Vezmora Virtual Webcam Extension");
+        device->streamSource().setOutput(&output);
+    }
+    void TearDown() override { device.reset(); }
+
+    // The frame sent with that presentation time, if any.
+    std::unique_ptr<extension_test::SentFrame> sentWithTime(std::int64_t time) const
+    {
+        for (auto const& frame : output.frames())
+            if (frame.presentationTime == time)
+                return std::make_unique<extension_test::SentFrame>(frame);
+        return nullptr;
+    }
+
+    // The main program starts the sink as the link does it: authorised, then started.
+    void startSink(SinkClient client)
+    {
+        ASSERT_TRUE(device->streamSink()->authorizedToStartStreamForClient(client));
+        ASSERT_TRUE(device->streamSink()->startStream());
+    }
+
+    PreferencesHome home;
+    LogCollector log;
+    RecordingOutput output;
+    std::unique_ptr<DeviceSource> device;
+};
+
+} // namespace
+
+TEST_F(DeviceFramePath, WaitingPictureAtSixtyFramesWithAMovingStripe)
+{
+    auto const started = std::chrono::steady_clock::now();
+    device->streamSource().startStream();
+    ASSERT_TRUE(output.waitForFrames(30));
+    auto const elapsed = std::chrono::steady_clock::now() - started;
+    device->streamSource().stopStream();
+
+    auto const frames = output.frames();
+    // 30 frames at 60 a second take half a second; far fewer in that time would be a wrong interval.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(400));
+    for (std::size_t i = 0; i < 30; ++i) {
+        EXPECT_EQ(frames[i].width, 1280);
+        EXPECT_EQ(frames[i].height, 720);
+        EXPECT_EQ(frames[i].hostTime, frames[i].presentationTime);
+        EXPECT_EQ(stripeRow(frames[i]), int(i)) << "frame " << i;
+        if (i > 0) {
+            EXPECT_GT(frames[i].presentationTime, frames[i - 1].presentationTime);
+        }
+    }
+    EXPECT_NE(frames[0].pixel(640, 360), 0u) << "the picture, not black";
+}
+
+TEST_F(DeviceFramePath, TwoStartsNeedTwoStops)
+{
+    device->streamSource().startStream();
+    device->streamSource().startStream();
+    ASSERT_TRUE(output.waitForFrames(2));
+    device->streamSource().stopStream();
+    std::size_t const afterOneStop = output.frameCount();
+    EXPECT_TRUE(output.waitForFrames(afterOneStop + 5)) << "the timer keeps running";
+    device->streamSource().stopStream();
+    std::size_t const afterTwoStops = output.frameCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(output.frameCount(), afterTwoStops) << "no tick after the last stop returned";
+
+    // A third stop finds nothing to stop; a new start starts again.
+    device->streamSource().stopStream();
+    device->streamSource().startStream();
+    EXPECT_TRUE(output.waitForFrames(afterTwoStops + 2));
+    device->streamSource().stopStream();
+}
+
+TEST_F(DeviceFramePath, SinkFrameOfTheClientsSizeIsForwardedUnchanged)
+{
+    device->streamSource().startStream();
+    ASSERT_TRUE(output.waitForFrames(1));
+    SinkClient const main{1, 4242};
+    startSink(main);
+    std::int64_t const sinkStarted = hostTimeNanoseconds();
+
+    MainProgramFrame frame;
+    std::int64_t const pts = sinkStarted + 1;
+    device->streamSink()->sampleReceived(frame.make(main, 1, 1280, 720, bgra(1, 2, 3, 0xFF), pts));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(pts) != nullptr; }));
+    auto const sent = *sentWithTime(pts);
+    EXPECT_EQ(sent.sourcePointer, frame.bytes.data()) << "no copy in the extension";
+    EXPECT_EQ(sent.hostTime, pts);
+    EXPECT_EQ(sent.pixel(0, 0), bgra(1, 2, 3, 0xFF));
+    EXPECT_EQ(sent.pixel(1279, 719), bgra(1, 2, 3, 0xFF));
+    EXPECT_TRUE(waitFor([&] { return *frame.completions == 1; })) << "the buffer goes back to the main program";
+
+    // A waiting picture stamped before the start may still arrive; none is made after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (auto const& other : output.frames())
+        if (other.presentationTime != pts) {
+            EXPECT_LT(other.presentationTime, sinkStarted) << "no waiting picture while the sink is started";
+        }
+
+    std::size_t const before = output.frameCount();
+    device->streamSink()->stopStream();
+    EXPECT_TRUE(output.waitForFrames(before + 2)) << "the waiting picture comes back";
+    device->streamSource().stopStream();
+}
+
+TEST_F(DeviceFramePath, LargerSinkFramesAreLetterboxedIntoTheClientsSize)
+{
+    device->streamSource().setActiveFormatIndex(3); // 640 x 480
+    device->streamSource().startStream();
+    SinkClient const main{1, 4242};
+    startSink(main);
+
+    MainProgramFrame frame;
+    std::uint32_t const colour = bgra(0x30, 0x60, 0x90, 0xFF);
+    device->streamSink()->sampleReceived(frame.make(main, 7, 1280, 720, colour, 555));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(555) != nullptr; }));
+    auto const sent = *sentWithTime(555);
+    ASSERT_EQ(sent.width, 640);
+    ASSERT_EQ(sent.height, 480);
+    EXPECT_EQ(sent.presentationTime, 555);
+    for (int x : {0, 320, 639}) {
+        EXPECT_EQ(sent.pixel(x, 0), 0u);
+        EXPECT_EQ(sent.pixel(x, 59), 0u);
+        EXPECT_EQ(sent.pixel(x, 60), colour);
+        EXPECT_EQ(sent.pixel(x, 419), colour);
+        EXPECT_EQ(sent.pixel(x, 420), 0u);
+        EXPECT_EQ(sent.pixel(x, 479), 0u);
+    }
+    EXPECT_TRUE(waitFor([&] { return *frame.completions == 1; }));
+
+    // The next frame of the same client follows through the renewed request.
+    MainProgramFrame second;
+    device->streamSink()->sampleReceived(second.make(main, 8, 320, 480, colour, 556));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(556) != nullptr; }));
+    auto const pillarboxed = *sentWithTime(556);
+    EXPECT_EQ(pillarboxed.pixel(159, 240), 0u);
+    EXPECT_EQ(pillarboxed.pixel(160, 240), colour);
+    EXPECT_EQ(pillarboxed.pixel(479, 240), colour);
+    EXPECT_EQ(pillarboxed.pixel(480, 240), 0u);
+    device->streamSink()->stopStream();
+    device->streamSource().stopStream();
+}
+
+TEST_F(DeviceFramePath, SinkOnlyTakesFramesOfThePeerItStartedFor)
+{
+    SinkClient const main{1, 4242};
+    SinkClient const stranger{2, 999};
+    MainProgramFrame early;
+    // Not started: given back at once.
+    device->streamSink()->sampleReceived(early.make(main, 1, 1280, 720, 0xFFFFFFFF, 1));
+    EXPECT_EQ(*early.completions, 1);
+
+    // Started without an authorisation: nothing starts.
+    ASSERT_TRUE(device->streamSink()->startStream());
+    MainProgramFrame unauthorised;
+    device->streamSink()->sampleReceived(unauthorised.make(main, 2, 1280, 720, 0xFFFFFFFF, 2));
+    EXPECT_EQ(*unauthorised.completions, 1);
+
+    device->streamSource().startStream();
+    startSink(main);
+    MainProgramFrame foreign;
+    device->streamSink()->sampleReceived(foreign.make(stranger, 1, 1280, 720, 0xFFFFFFFF, 3));
+    EXPECT_EQ(*foreign.completions, 1);
+
+    MainProgramFrame own;
+    device->streamSink()->sampleReceived(own.make(main, 3, 1280, 720, bgra(9, 9, 9, 0xFF), 4));
+    ASSERT_TRUE(waitFor([&] { return sentWithTime(4) != nullptr; }));
+    EXPECT_EQ(sentWithTime(4)->pixel(5, 5), bgra(9, 9, 9, 0xFF));
+    EXPECT_EQ(sentWithTime(3), nullptr) << "a stranger's frame never reaches the clients";
+    for (std::int64_t time : {1, 2})
+        EXPECT_EQ(sentWithTime(time), nullptr) << "nor one sent before the sink started";
+    device->streamSink()->stopStream();
+    device->streamSource().stopStream();
+}
+
+TEST_F(DeviceFramePath, SinkFramesWithoutReadersAreGivenBackUnsent)
+{
+    SinkClient const main{1, 4242};
+    startSink(main);
+    MainProgramFrame frame;
+    device->streamSink()->sampleReceived(frame.make(main, 1, 1280, 720, 0xFFFFFFFF, 1));
+    EXPECT_TRUE(waitFor([&] { return *frame.completions == 1; }));
+    EXPECT_EQ(output.frameCount(), 0u);
+
+    // A frame that arrives while nothing asks for one waits, and goes back when the sink stops.
+    MainProgramFrame held;
+    device->streamSink()->sampleReceived(held.make(main, 2, 1280, 720, 0xFFFFFFFF, 2));
+    device->streamSink()->stopStream();
+    EXPECT_TRUE(waitFor([&] { return *held.completions == 1; }));
+}
+
+TEST_F(DeviceFramePath, FramesOfManyThreadsWhileTheSizeChanges)
+{
+    // The sink, the timer and the format selection run on threads of their own in the program.
+    device->streamSource().startStream();
+    SinkClient const main{1, 4242};
+    std::atomic<bool> stop{false};
+    std::thread selector([&] {
+        std::uint64_t index = 0;
+        while (!stop) {
+            device->streamSource().setActiveFormatIndex(index++ % 8);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread sinkStarts([&] {
+        for (int i = 0; i < 20; ++i) {
+            startSink(main);
+            MainProgramFrame frame;
+            device->streamSink()->sampleReceived(frame.make(main, i, 640, 360, 0xFF102030, i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            device->streamSink()->stopStream();
+            waitFor([&] { return *frame.completions == 1; });
+        }
+    });
+    sinkStarts.join();
+    stop = true;
+    selector.join();
+    device->streamSource().stopStream();
+    for (auto const& frame : output.frames())
+        EXPECT_FALSE(frame.bytes.empty());
+}

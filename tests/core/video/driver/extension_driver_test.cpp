@@ -1,0 +1,154 @@
+#include "core/video/driver/extension_driver.h"
+
+#include "platform/cmio/server.h"
+#include "tests/core/video/driver/driver_test_frames.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+VZ_USE_TEST_MAIN(core_application);
+
+namespace {
+
+using core::video::driver::ExtensionDriver;
+
+TEST(ExtensionDriver, WithoutARunningExtensionTheConstructorThrows)
+{
+    test_support::TempFolder runtime;
+    std::filesystem::create_directories(runtime.path() / "run");
+    ::chmod((runtime.path() / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    ::setenv("VZ_CAMERA_EXTENSION_ID", ("com.vezmora.none" + std::to_string(::getpid())).c_str(), 1);
+    EXPECT_THROW(ExtensionDriver driver, ExtensionDriver::ExtensionDriverException);
+    EXPECT_THROW(ExtensionDriver quiet(false), ExtensionDriver::ExtensionDriverException);
+    ::unsetenv("VZ_CAMERA_EXTENSION_ID");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// The extension's side as the test plays it: one device of the configured name, its 'clie' and 'fore', and the
+// frames of its sink written down.
+class TestExtension : public platform::cmio::IServerHandler
+{
+public:
+    bool connectClient(std::int32_t) override { return true; }
+    void disconnectClient(std::int32_t) override {}
+    std::string deviceName() override { return "Vezmora Virtual Webcam Extension"; }
+    std::string deviceUniqueId() override { return "test-device"; }
+    std::vector<std::string> availableProperties() override { return {"4cc_clie_glob_0000", "4cc_fore_glob_0000"}; }
+    bool propertyData(std::string const& name, std::vector<std::uint8_t>& value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (name == "4cc_fore_glob_0000") {
+            value = fore;
+            return true;
+        }
+        value.assign(768, 0);
+        std::uint32_t const record[] = {4321, 640, 480};
+        double const fps = 60.0;
+        std::memcpy(value.data(), record, sizeof record);
+        std::memcpy(value.data() + 12, &fps, sizeof fps);
+        return true;
+    }
+    bool isPropertySettable(std::string const&) override { return true; }
+    int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (name == "4cc_fore_glob_0000")
+            fore = value;
+        return 0;
+    }
+    bool startSink(platform::cmio::Client const&) override { return true; }
+    void stopSink(platform::cmio::Client const&) override {}
+    void sinkSampleReceived(std::shared_ptr<platform::cmio::SinkSample> const& sample) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back({sample->width(), sample->height()});
+        sample->complete();
+    }
+
+    std::vector<std::uint32_t> forced()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::uint32_t> values(fore.size() / 4);
+        std::memcpy(values.data(), fore.data(), values.size() * 4);
+        return values;
+    }
+    std::size_t frameCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames.size();
+    }
+
+    std::mutex mutex;
+    std::vector<std::uint8_t> fore = std::vector<std::uint8_t>(12, 0);
+    std::vector<std::pair<int, int>> frames;
+};
+
+class ForcingEngine : public test_support::NeutralCore
+{
+public:
+    bool isForceDriverOutputResolution() const override { return true; }
+};
+
+TEST(ExtensionDriverWithExtension, WritesTheForcedSizeAndEveryFrameAndFollowsARestartedExtension)
+{
+    test_support::TempFolder runtime;
+    std::filesystem::create_directories(runtime.path() / "run");
+    ::chmod((runtime.path() / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    std::string const bundleId = "com.vezmora.driver" + std::to_string(::getpid());
+    ::setenv("VZ_CAMERA_EXTENSION_ID", bundleId.c_str(), 1);
+
+    TestExtension extension;
+    auto server = std::make_unique<platform::cmio::Server>(extension);
+    server->start(bundleId);
+    {
+        ExtensionDriver driver;
+        EXPECT_TRUE(driver.clients().empty());
+        auto const info = driver.clientsInfo();
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info[0].pid, 4321);
+        EXPECT_EQ(info[0].width, 640);
+
+        // Without a video core nothing is forced, and the frame still goes.
+        extension.fore = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        driver.push(driver_test::makeFrame(1, 64, 36));
+        EXPECT_EQ(extension.forced(), (std::vector<std::uint32_t>{0, 0, 0}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return extension.frameCount() >= 1; }, 20000));
+
+        ForcingEngine engine;
+        driver.setVideoCore(&engine);
+        driver.push(driver_test::makeFrame(2, 64, 36));
+        EXPECT_EQ(extension.forced(), (std::vector<std::uint32_t>{64, 36, 1}));
+
+        // The extension program ends and starts again: the next write fails, the poll connects anew, and the
+        // frames after it reach the new one.
+        server.reset();
+        TestExtension restarted;
+        platform::cmio::Server second(restarted);
+        second.start(bundleId);
+        driver.push(driver_test::makeFrame(3, 64, 36));
+        EXPECT_EQ(driver.clientsInfo().size(), 1u);
+        driver.push(driver_test::makeFrame(4, 64, 36));
+        EXPECT_EQ(restarted.forced(), (std::vector<std::uint32_t>{64, 36, 1}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return restarted.frameCount() >= 1; }, 20000));
+    }
+    ::unsetenv("VZ_CAMERA_EXTENSION_ID");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace

@@ -1,0 +1,640 @@
+#include "recording_handler.h"
+
+#include "platform/cmio/buffers.h"
+#include "platform/cmio/client.h"
+#include "platform/cmio/protocol.h"
+#include "platform/cmio/server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QProcess>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+using namespace cmio_test;
+namespace protocol = platform::cmio::protocol;
+
+namespace {
+
+constexpr cmio::Selector kValueSelector = cmio::makeFourCC('v', 'a', 'l', 'u');
+constexpr cmio::Selector kSettableSelector = cmio::makeFourCC('s', 'e', 't', 't');
+constexpr cmio::Selector kHashSelector = cmio::makeFourCC('h', 'a', 's', 'h');
+
+cmio::PropertyAddress global(cmio::Selector selector)
+{
+    return {selector, cmio::scopeGlobal, 0};
+}
+
+std::vector<std::uint32_t> readIds(cmio::ClientConnection& client, cmio::ObjectId object, cmio::Selector selector)
+{
+    std::uint32_t size = 0;
+    EXPECT_EQ(client.getPropertyDataSize(object, global(selector), &size), cmio::status::ok);
+    std::vector<std::uint32_t> ids(size / 4);
+    std::uint32_t used = 0;
+    EXPECT_EQ(client.getPropertyData(object, global(selector), size, &used, ids.data()), cmio::status::ok);
+    EXPECT_EQ(used, size);
+    return ids;
+}
+
+// A frame whose every visible byte tells its row and column, so that a row landing at the wrong offset shows.
+std::shared_ptr<cmio::SampleBuffer> makeFrame(cmio::PixelBufferPool& pool, std::uint8_t seed, std::int64_t pts = 1234)
+{
+    std::shared_ptr<cmio::PixelBuffer> pixels;
+    EXPECT_EQ(pool.createPixelBuffer(&pixels), cmio::status::ok);
+    pixels->lockBaseAddress();
+    for (int row = 0; row < pixels->height(); ++row) {
+        std::uint8_t* line = pixels->baseAddress() + pixels->bytesPerRow() * std::size_t(row);
+        for (int byte = 0; byte < pixels->width() * 4; ++byte)
+            line[byte] = std::uint8_t(seed + row * 7 + byte);
+    }
+    pixels->unlockBaseAddress();
+    std::shared_ptr<cmio::FormatDescription const> format;
+    EXPECT_EQ(cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, pool.width(), pool.height(), &format),
+              cmio::status::ok);
+    cmio::SampleTiming timing;
+    timing.presentationTime = cmio::Time::fromNanoseconds(pts);
+    std::shared_ptr<cmio::SampleBuffer> sample;
+    EXPECT_EQ(cmio::createSampleBufferForImageBuffer(pixels, true, format, timing, &sample), cmio::status::ok);
+    return sample;
+}
+
+bool rowsMatch(std::uint8_t const* data, std::size_t stride, int width, int height, std::uint8_t seed)
+{
+    for (int row = 0; row < height; ++row) {
+        std::uint8_t const* line = data + stride * std::size_t(row);
+        for (int byte = 0; byte < width * 4; ++byte) {
+            if (line[byte] != std::uint8_t(seed + row * 7 + byte))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t fnv(std::uint8_t const* data, std::size_t stride, int width, int height)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int row = 0; row < height; ++row) {
+        for (int byte = 0; byte < width * 4; ++byte)
+            hash = (hash ^ data[stride * std::size_t(row) + std::size_t(byte)]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    DIR* folder = ::opendir("/proc/self/fd");
+    while (dirent* entry = ::readdir(folder))
+        count += entry->d_name[0] != '.';
+    ::closedir(folder);
+    return count;
+}
+
+// Mappings of frame buffers in this process, of either half.
+std::size_t frameMappings()
+{
+    std::size_t count = 0;
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    char line[512];
+    while (std::fgets(line, sizeof line, maps))
+        count += std::strstr(line, "vezmora-frame") != nullptr;
+    std::fclose(maps);
+    return count;
+}
+
+// Waits for the queue to give its slot back after the extension consumed the sample.
+bool waitForEmptyQueue(cmio::SimpleQueue& queue)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue.count() != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class CmioLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder(runtime.str());
+        handler.properties[cmio::propertyName(global(kValueSelector))] = {{1, 2, 3, 4, 5}, false};
+        handler.properties[cmio::propertyName(global(kSettableSelector))] = {{0, 0, 0, 0}, true};
+        server.start(bundleId);
+        ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    }
+
+    // The sink started and its queue copied, as the main program has it before its first frame.
+    std::shared_ptr<cmio::SimpleQueue> startSink()
+    {
+        std::shared_ptr<cmio::SimpleQueue> queue;
+        EXPECT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+        EXPECT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+        return queue;
+    }
+
+    test_support::TempFolder runtime;
+    std::string bundleId = uniqueBundleId("link");
+    RecordingHandler handler;
+    cmio::Server server{handler};
+    cmio::ClientConnection client;
+};
+
+TEST_F(CmioLink, ListsTheDeviceWithItsIdentifierAndTwoStreams)
+{
+    std::vector<cmio::CaptureDevice> devices;
+    ASSERT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].localizedName, handler.name);
+    EXPECT_EQ(devices[0].uniqueId, handler.uniqueId);
+
+    EXPECT_EQ(readIds(client, cmio::systemObject, cmio::selector::devices),
+              std::vector<std::uint32_t>{cmio::Server::deviceId});
+    std::uint32_t size = 0;
+    ASSERT_EQ(client.getPropertyDataSize(cmio::Server::deviceId, global(cmio::selector::deviceUID), &size),
+              cmio::status::ok);
+    std::string uid(size, '\0');
+    std::uint32_t used = 0;
+    ASSERT_EQ(
+        client.getPropertyData(cmio::Server::deviceId, global(cmio::selector::deviceUID), size, &used, uid.data()),
+        cmio::status::ok);
+    EXPECT_EQ(uid, handler.uniqueId);
+    EXPECT_EQ(readIds(client, cmio::Server::deviceId, cmio::selector::streams),
+              (std::vector<std::uint32_t>{cmio::Server::sourceStreamId, cmio::Server::sinkStreamId}));
+}
+
+TEST_F(CmioLink, PropertyCallsAnswerWithTheirStatus)
+{
+    auto const device = cmio::Server::deviceId;
+    std::uint8_t buffer[16] = {};
+    std::uint32_t used = 0;
+    std::uint32_t size = 0;
+    bool settable = true;
+    std::uint8_t const four[4] = {9, 8, 7, 6};
+    struct Case
+    {
+        char const* what;
+        std::function<int()> call;
+        int expected;
+    };
+    Case const cases[] = {
+        {"custom value read", [&] { return client.getPropertyData(device, global(kValueSelector), 16, &used, buffer); },
+         cmio::status::ok},
+        {"buffer too small", [&] { return client.getPropertyData(device, global(kValueSelector), 4, &used, buffer); },
+         cmio::status::badPropertySize},
+        {"unknown property size", [&] { return client.getPropertyDataSize(device, global(kHashSelector), &size); },
+         cmio::status::unknownProperty},
+        {"another element is another property",
+         [&] {
+             return client.getPropertyDataSize(device, {kValueSelector, cmio::scopeGlobal, 1}, &size);
+         },
+         cmio::status::unknownProperty},
+        {"no such object", [&] { return client.getPropertyDataSize(0x99, global(kValueSelector), &size); },
+         cmio::status::badObject},
+        {"read-only custom write", [&] { return client.setPropertyData(device, global(kValueSelector), 4, four); },
+         cmio::status::notSettable},
+        {"identifier write", [&] { return client.setPropertyData(device, global(cmio::selector::deviceUID), 4, four); },
+         cmio::status::notSettable},
+        {"settable write", [&] { return client.setPropertyData(device, global(kSettableSelector), 4, four); },
+         cmio::status::ok},
+        {"settable asked of an unknown property",
+         [&] { return client.isPropertySettable(device, global(kHashSelector), &settable); },
+         cmio::status::unknownProperty},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    ASSERT_EQ(client.getPropertyData(device, global(kValueSelector), 16, &used, buffer), cmio::status::ok);
+    EXPECT_EQ(used, 5u);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + used), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(client.hasProperty(device, global(kValueSelector)));
+    EXPECT_TRUE(client.hasProperty(device, global(cmio::selector::streams)));
+    EXPECT_FALSE(client.hasProperty(device, global(kHashSelector)));
+    ASSERT_EQ(client.isPropertySettable(device, global(kSettableSelector), &settable), cmio::status::ok);
+    EXPECT_TRUE(settable);
+    ASSERT_EQ(client.isPropertySettable(device, global(cmio::selector::deviceUID), &settable), cmio::status::ok);
+    EXPECT_FALSE(settable);
+
+    auto guard = handler.lock();
+    ASSERT_EQ(handler.writes.size(), 1u);
+    EXPECT_EQ(handler.writes[0].first, "4cc_sett_glob_0000");
+    EXPECT_EQ(handler.writes[0].second, (std::vector<std::uint8_t>{9, 8, 7, 6}));
+}
+
+TEST_F(CmioLink, FrameArrivesAtTheBuffersOwnStride)
+{
+    auto queue = startSink();
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 1278, 3, &pool), cmio::status::ok);
+    auto frame = makeFrame(*pool, 11, 987654321);
+    EXPECT_EQ(frame->imageBuffer()->bytesPerRow(), 5120u) << "1278 * 4 rounded up to 64";
+
+    ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
+    EXPECT_EQ(frame, nullptr) << "the queue owns an enqueued sample";
+    ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
+
+    auto guard = handler.lock();
+    auto const& sample = *handler.samples[0];
+    EXPECT_EQ(sample.width(), 1278);
+    EXPECT_EQ(sample.height(), 3);
+    EXPECT_EQ(sample.bytesPerRow(), 5120u);
+    EXPECT_EQ(sample.pixelFormat(), cmio::pixelFormatBGRA);
+    EXPECT_EQ(sample.presentationTimeNanoseconds(), 987654321);
+    EXPECT_EQ(sample.sequenceNumber(), 1u);
+    EXPECT_TRUE(rowsMatch(sample.data(), sample.bytesPerRow(), 1278, 3, 11));
+}
+
+TEST_F(CmioLink, FullQueueRefusesUntilTheExtensionConsumed)
+{
+    auto queue = startSink();
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 64, 8, &pool), cmio::status::ok);
+
+    auto first = makeFrame(*pool, 1);
+    ASSERT_EQ(queue->enqueue(first), cmio::status::ok);
+    ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
+    auto second = makeFrame(*pool, 2);
+    EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
+    ASSERT_NE(second, nullptr) << "a refused sample stays the caller's";
+    EXPECT_EQ(queue->count(), 1u);
+
+    std::shared_ptr<cmio::SinkSample> consumed;
+    {
+        auto guard = handler.lock();
+        consumed = handler.samples[0];
+    }
+    consumed->complete();
+    ASSERT_TRUE(waitForEmptyQueue(*queue));
+    ASSERT_EQ(queue->enqueue(second), cmio::status::ok);
+    ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 2; }));
+    auto guard = handler.lock();
+    EXPECT_TRUE(rowsMatch(handler.samples[1]->data(), handler.samples[1]->bytesPerRow(), 64, 8, 2));
+    // The first frame's pixels stay readable for as long as the extension holds its sample.
+    EXPECT_TRUE(rowsMatch(consumed->data(), consumed->bytesPerRow(), 64, 8, 1));
+}
+
+TEST_F(CmioLink, PooledBufferIsMappedOnceAndReused)
+{
+    handler.completeAtOnce = true;
+    auto queue = startSink();
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 32, 4, &pool), cmio::status::ok);
+    for (int i = 0; i < 6; ++i) {
+        auto frame = makeFrame(*pool, std::uint8_t(i));
+        ASSERT_EQ(queue->enqueue(frame), cmio::status::ok) << i;
+        ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == std::size_t(i + 1); }));
+        ASSERT_TRUE(waitForEmptyQueue(*queue));
+    }
+    // One buffer served every frame: it came back to the pool each time, and the extension kept the mapping it
+    // made of the descriptor the first time (the samples, all alive, share it).
+    EXPECT_EQ(pool->bufferCount(), 1u);
+    auto guard = handler.lock();
+    for (auto const& sample : handler.samples)
+        EXPECT_EQ(sample->data(), handler.samples[0]->data());
+    EXPECT_TRUE(rowsMatch(handler.samples[5]->data(), 128, 32, 4, 5));
+}
+
+TEST_F(CmioLink, SinkTakesFramesOnlyWhileStarted)
+{
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    auto frame = makeFrame(*pool, 0);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::notStarted);
+    EXPECT_NE(frame, nullptr);
+
+    std::shared_ptr<cmio::SimpleQueue> sourceQueue;
+    EXPECT_EQ(client.copyBufferQueue(cmio::Server::sourceStreamId, {}, &sourceQueue), cmio::status::illegalOperation);
+    EXPECT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sourceStreamId), cmio::status::illegalOperation);
+    EXPECT_EQ(client.stopStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::notStarted);
+
+    {
+        auto guard = handler.lock();
+        handler.refuseSinkStart = true;
+    }
+    EXPECT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::illegalOperation);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::notStarted);
+
+    {
+        auto guard = handler.lock();
+        handler.refuseSinkStart = false;
+    }
+    EXPECT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::ok);
+    EXPECT_EQ(client.stopStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"connect", "sink refused", "start sink", "stop sink"}));
+}
+
+TEST_F(CmioLink, ClosingTheConnectionStopsItsSink)
+{
+    auto link = std::make_unique<cmio::ClientConnection>();
+    ASSERT_EQ(link->connect(bundleId), cmio::status::ok);
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(link->copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    ASSERT_EQ(link->startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    link.reset();
+    ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == 1; }));
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    auto frame = makeFrame(*pool, 0);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::peerGone) << "the queue of a closed connection is gone";
+
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.events,
+              (std::vector<std::string>{"connect", "connect", "start sink", "stop sink", "disconnect"}));
+}
+
+TEST_F(CmioLink, CallsFailOnceTheExtensionIsGone)
+{
+    auto queue = startSink();
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    auto frame = makeFrame(*pool, 5);
+    ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
+    ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
+
+    server.stop();
+    std::uint32_t size = 0;
+    EXPECT_EQ(client.getPropertyDataSize(cmio::systemObject, global(cmio::selector::devices), &size),
+              cmio::status::peerGone);
+    EXPECT_FALSE(client.isConnected());
+    auto next = makeFrame(*pool, 6);
+    EXPECT_EQ(queue->enqueue(next), cmio::status::peerGone);
+    // A sample the extension still holds stays readable; completing it after the stop is harmless.
+    auto guard = handler.lock();
+    EXPECT_TRUE(rowsMatch(handler.samples[0]->data(), handler.samples[0]->bytesPerRow(), 16, 16, 5));
+    handler.samples[0]->complete();
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"connect", "start sink", "stop sink", "disconnect"}));
+}
+
+TEST_F(CmioLink, RefusedAndForeignPeersNeverGetIn)
+{
+    {
+        auto guard = handler.lock();
+        handler.refuseConnections = true;
+    }
+    cmio::ClientConnection refused;
+    EXPECT_EQ(refused.connect(bundleId), cmio::status::peerGone);
+    EXPECT_FALSE(refused.isConnected());
+
+    // A peer of another user: the kernel's word on the peer is checked before the handler hears of it.
+    test_support::TempFolder otherRuntime;
+    useTemporaryRuntimeFolder(otherRuntime.str());
+    RecordingHandler otherHandler;
+    cmio::Server strict(otherHandler);
+    strict.setRequiredPeerUid(::getuid() + 1);
+    std::string const strictId = uniqueBundleId("strict");
+    strict.start(strictId);
+    cmio::ClientConnection foreign;
+    EXPECT_EQ(foreign.connect(strictId), cmio::status::peerGone);
+    strict.stop();
+
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"connect", "refused"}));
+    EXPECT_TRUE(otherHandler.events.empty());
+}
+
+// Raw messages from a peer that breaks the rules.
+class CmioMalformed : public CmioLink
+{
+protected:
+    int connectRaw()
+    {
+        int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, server.socketPath().c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    // True when the server closed the connection.
+    static bool closedByPeer(int fd)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd wait = {fd, POLLIN, 0};
+            if (::poll(&wait, 1, 100) <= 0)
+                continue;
+            char byte[256];
+            ssize_t const got = ::recv(fd, byte, sizeof byte, 0);
+            if (got == 0 || (got < 0 && errno == ECONNRESET))
+                return true;
+        }
+        return false;
+    }
+
+    static int memfd(std::size_t size, bool sealed)
+    {
+        int const fd = ::memfd_create("test-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
+        if (sealed) {
+            EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+        }
+        return fd;
+    }
+};
+
+std::vector<std::uint8_t> header(std::uint32_t magic, std::uint16_t version, std::uint16_t type, std::uint32_t length)
+{
+    protocol::Writer writer;
+    writer.u32(magic).u16(version).u16(type).u32(1).u32(length);
+    return writer.data();
+}
+
+std::vector<std::uint8_t> frameMessage(std::uint32_t flags, std::uint64_t bufferId, std::uint32_t bytesPerRow)
+{
+    protocol::FrameMessage frame;
+    frame.stream = cmio::Server::sinkStreamId;
+    frame.flags = flags;
+    frame.bufferId = bufferId;
+    frame.sequence = 1;
+    frame.pixelFormat = cmio::pixelFormatBGRA;
+    frame.width = 16;
+    frame.height = 16;
+    frame.bytesPerRow = bytesPerRow;
+    protocol::Writer writer;
+    protocol::writeFrame(writer, frame);
+    return protocol::encode(protocol::enqueueFrame, 1, writer.data());
+}
+
+TEST_F(CmioMalformed, BrokenMessagesCloseOnlyThatConnection)
+{
+    std::vector<std::uint8_t> hello;
+    {
+        protocol::Writer writer;
+        writer.u32(protocol::version);
+        hello = protocol::encode(protocol::hello, 1, writer.data());
+    }
+    struct Case
+    {
+        char const* what;
+        std::vector<std::uint8_t> bytes;
+        // -1: none; else a memfd of this size, sealed or not.
+        long descriptorSize;
+        bool sealed;
+    };
+    Case const cases[] = {
+        {"wrong magic", header(0x12345678, protocol::version, protocol::hello, 0), -1, false},
+        {"other version", header(protocol::magic, 2, protocol::hello, 4), -1, false},
+        {"payload over the limit", header(protocol::magic, protocol::version, protocol::hello, 1u << 30), -1, false},
+        {"unknown type", protocol::encode(0x77, 1, {}), -1, false},
+        {"short fixed payload", protocol::encode(protocol::startStream, 1, {1, 2, 3}), -1, false},
+        {"frame flagged without its descriptor", frameMessage(1, 7, 64), -1, false},
+        {"frame of a buffer never sent", frameMessage(0, 7, 64), -1, false},
+        {"frame rows shorter than the width", frameMessage(1, 7, 32), 4096, true},
+        {"buffer that can still shrink", frameMessage(1, 7, 64), 4096, false},
+        {"buffer smaller than the frame", frameMessage(1, 7, 64), 512, true},
+        {"descriptor no message asked for", hello, 4096, true},
+    };
+    for (auto const& c : cases) {
+        int const fd = connectRaw();
+        int const attached = c.descriptorSize >= 0 ? memfd(std::size_t(c.descriptorSize), c.sealed) : -1;
+        ASSERT_TRUE(protocol::sendAll(fd, c.bytes, attached)) << c.what;
+        if (attached >= 0)
+            ::close(attached);
+        EXPECT_TRUE(closedByPeer(fd)) << c.what;
+        ::close(fd);
+    }
+    // Every broken peer was dropped; the well-behaved one still gets answers.
+    ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == std::size(cases); }));
+    std::vector<cmio::CaptureDevice> devices;
+    EXPECT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
+    EXPECT_EQ(devices.size(), 1u);
+}
+
+TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
+{
+    handler.completeAtOnce = true;
+    auto const before = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        cmio::ClientConnection link;
+        ASSERT_EQ(link.connect(bundleId), cmio::status::ok);
+        std::shared_ptr<cmio::SimpleQueue> queue;
+        ASSERT_EQ(link.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+        ASSERT_EQ(link.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+        // A size change between frames: a new pool, whose old buffers the extension is told to forget.
+        for (int size : {16, 16, 40, 40}) {
+            std::shared_ptr<cmio::PixelBufferPool> pool;
+            ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, size, size, &pool), cmio::status::ok);
+            auto frame = makeFrame(*pool, 3);
+            ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
+            ASSERT_TRUE(waitForEmptyQueue(*queue));
+            {
+                auto guard = handler.lock();
+                handler.samples.clear();
+            }
+            // The buffer in this side's pool and the extension's mapping of it; the previous pool's buffer was
+            // forgotten by both before this frame went.
+            EXPECT_EQ(frameMappings(), 2u) << "round " << round << ", size " << size;
+        }
+        EXPECT_EQ(link.stopStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    }
+    ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == 3; }));
+    {
+        auto guard = handler.lock();
+        handler.samples.clear();
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    // The extension let go of the first pools' buffers when told, and of the rest with each connection.
+    EXPECT_EQ(frameMappings(), 0u);
+}
+
+TEST(CmioProcesses, FrameCrossesIntoAnotherProcess)
+{
+    test_support::TempFolder runtime;
+    useTemporaryRuntimeFolder(runtime.str());
+    std::string const bundleId = uniqueBundleId("process");
+    QProcess child;
+    test_support::startChild(child, "ServesOneConnection",
+                             {{QStringLiteral("VZ_CAMERA_EXTENSION_ID"), QString::fromStdString(bundleId)},
+                              {QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.str())}});
+
+    auto link = std::make_unique<cmio::ClientConnection>();
+    cmio::ClientConnection& client = *link;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client.connect(bundleId) != cmio::status::ok) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child's server never answered";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 1278, 5, &pool), cmio::status::ok);
+    for (std::uint8_t seed : {40, 41}) {
+        auto frame = makeFrame(*pool, seed, 5555);
+        std::uint64_t const expected = fnv(
+            frame->imageBuffer()->lockBaseAddress() == cmio::status::ok ? frame->imageBuffer()->baseAddress() : nullptr,
+            5120, 1278, 5);
+        frame->imageBuffer()->unlockBaseAddress();
+        ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
+        ASSERT_TRUE(waitForEmptyQueue(*queue));
+        // The child's record of the last frame: width, height, bytes per row, pts, hash of the visible bytes.
+        std::uint8_t record[32] = {};
+        std::uint32_t used = 0;
+        ASSERT_EQ(client.getPropertyData(cmio::Server::deviceId, global(kHashSelector), 32, &used, record),
+                  cmio::status::ok);
+        ASSERT_EQ(used, 32u);
+        std::uint32_t fields[4];
+        std::memcpy(fields, record, 16);
+        std::int64_t pts;
+        std::uint64_t hash;
+        std::memcpy(&pts, record + 16, 8);
+        std::memcpy(&hash, record + 24, 8);
+        EXPECT_EQ(fields[0], 1278u);
+        EXPECT_EQ(fields[1], 5u);
+        EXPECT_EQ(fields[2], 5120u);
+        EXPECT_EQ(pts, 5555);
+        EXPECT_EQ(hash, expected) << "frame " << int(seed);
+    }
+    link.reset();
+    test_support::expectChildPassed(child, "ServesOneConnection");
+}
+
+// The extension side of the test above, in a process of its own: it records the last frame as a property and
+// ends when its one client goes.
+TEST(Child, DISABLED_ServesOneConnection)
+{
+    RecordingHandler handler;
+    std::string const key = cmio::propertyName(global(kHashSelector));
+    handler.properties[key] = {std::vector<std::uint8_t>(32, 0), false};
+    handler.onSample = [&](cmio::SinkSample const& sample) {
+        std::uint32_t const fields[4] = {std::uint32_t(sample.width()), std::uint32_t(sample.height()),
+                                         std::uint32_t(sample.bytesPerRow()), 0};
+        std::int64_t const pts = sample.presentationTimeNanoseconds();
+        std::uint64_t const hash = fnv(sample.data(), sample.bytesPerRow(), sample.width(), sample.height());
+        auto& value = handler.properties[key].value;
+        std::memcpy(value.data(), fields, 16);
+        std::memcpy(value.data() + 16, &pts, 8);
+        std::memcpy(value.data() + 24, &hash, 8);
+    };
+    handler.completeAtOnce = true;
+    cmio::Server server(handler);
+    server.start(std::getenv("VZ_CAMERA_EXTENSION_ID"));
+    ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == 1; }));
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.samples.size(), 2u);
+}
+
+} // namespace
+
+VZ_USE_TEST_MAIN(core_application);

@@ -1,0 +1,458 @@
+#include "platform/pipewire/video_source_node.h"
+#include "tests/support/pipewire_stack.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <signal.h>
+#include <vector>
+
+using platform::pipewire::FrameSize;
+using platform::pipewire::NodeOptions;
+using platform::pipewire::VideoSourceNode;
+using test_support::GstFrames;
+using test_support::GstReader;
+using test_support::PipeWireStack;
+
+// For the messages of failed expectations (found by argument-dependent lookup, hence in the type's namespace).
+namespace platform::pipewire {
+static std::ostream& operator<<(std::ostream& out, FrameSize size)
+{
+    return out << size.width << "x" << size.height;
+}
+} // namespace platform::pipewire
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the node reported, for waiting on from the test's thread.
+class Recorder
+{
+public:
+    VideoSourceNode::Callbacks callbacks()
+    {
+        VideoSourceNode::Callbacks callbacks;
+        callbacks.formatChosen = [this](FrameSize size) { record([&] { formats_.push_back(size); }); };
+        callbacks.streamingChanged = [this](bool streaming) { record([&] { streaming_.push_back(streaming); }); };
+        callbacks.consumersChanged = [this](std::vector<int> pids) { record([&] { consumers_.push_back(pids); }); };
+        return callbacks;
+    }
+
+    // Waits (generously: the machine may be loaded) until the condition holds on what was recorded.
+    bool waitFor(std::function<bool(Recorder const&)> const& condition, std::chrono::milliseconds timeout = 20s)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return condition(*this); });
+    }
+
+    bool lastStreaming() const { return !streaming_.empty() && streaming_.back(); }
+    std::vector<int> lastConsumers() const { return consumers_.empty() ? std::vector<int>{} : consumers_.back(); }
+    bool chose(FrameSize size) const
+    {
+        for (FrameSize format : formats_)
+            if (format == size)
+                return true;
+        return false;
+    }
+
+    std::vector<bool> streamingHistory()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return streaming_;
+    }
+    int callbackCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+
+private:
+    template <typename Change> void record(Change change)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            change();
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<FrameSize> formats_;
+    std::vector<bool> streaming_;
+    std::vector<std::vector<int>> consumers_;
+    int count_ = 0;
+};
+
+// The four quadrants of every pushed frame, as RGB; the frames go out as BGRA.
+struct Rgb
+{
+    int r, g, b;
+};
+Rgb const kQuadrants[4] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {250, 250, 250}};
+
+std::vector<std::uint8_t> quadrantFrame(FrameSize size)
+{
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(size.width) * size.height * 4);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            Rgb const colour = kQuadrants[(y >= size.height / 2 ? 2 : 0) + (x >= size.width / 2 ? 1 : 0)];
+            std::uint8_t* pixel = &frame[(static_cast<std::size_t>(y) * size.width + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(colour.b);
+            pixel[1] = static_cast<std::uint8_t>(colour.g);
+            pixel[2] = static_cast<std::uint8_t>(colour.r);
+            pixel[3] = 255;
+        }
+    }
+    return frame;
+}
+
+// Pushes the quadrant frame at the negotiated size 60 times a second, as the extension's timer does, from a
+// thread of its own.
+class Pusher
+{
+public:
+    explicit Pusher(VideoSourceNode& node) : node_(node), thread_([this] { run(); }) {}
+    ~Pusher()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int sent() const { return sent_; }
+
+private:
+    void run()
+    {
+        FrameSize size;
+        std::vector<std::uint8_t> frame;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            FrameSize const negotiated = node_.negotiatedSize();
+            if (negotiated.width > 0 && negotiated != size) {
+                size = negotiated;
+                frame = quadrantFrame(size);
+            }
+            if (!frame.empty()) {
+                auto const pts = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+                if (node_.pushFrame(frame.data(), size.width, size.height, size.width * 4u, pts))
+                    ++sent_;
+            }
+            next += 16667us;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    VideoSourceNode& node_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
+NodeOptions nodeOptions(std::vector<FrameSize> sizes = {{1280, 720}, {640, 480}, {320, 240}})
+{
+    NodeOptions options;
+    options.nodeName = "vz-test-camera";
+    options.description = "Vezmora Test Camera";
+    options.sizes = std::move(sizes);
+    return options;
+}
+
+bool waitUntil(std::function<bool()> const& condition, std::chrono::milliseconds timeout = 20s)
+{
+    auto const deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+void expectQuadrants(GstFrames const& read)
+{
+    ASSERT_FALSE(read.frames.empty()) << read.log;
+    for (QImage const& image : read.frames) {
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            int const x = (quadrant % 2) * image.width() / 2 + image.width() / 4;
+            int const y = (quadrant / 2) * image.height() / 2 + image.height() / 4;
+            QRgb const pixel = image.pixel(x, y);
+            Rgb const expected = kQuadrants[quadrant];
+            EXPECT_NEAR(qRed(pixel), expected.r, 2) << "quadrant " << quadrant;
+            EXPECT_NEAR(qGreen(pixel), expected.g, 2) << "quadrant " << quadrant;
+            EXPECT_NEAR(qBlue(pixel), expected.b, 2) << "quadrant " << quadrant;
+        }
+    }
+}
+
+class VideoSourceNodeReading : public ::testing::Test
+{
+protected:
+    PipeWireStack stack;
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeReading, AReaderAskingNoSizeGetsTheFirstWithThePushedColours)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstFrames const read = test_support::readFrames("vz-test-camera", 3);
+    EXPECT_EQ(read.exitStatus, 0) << read.log;
+    EXPECT_EQ(read.width, 1280);
+    EXPECT_EQ(read.height, 720);
+    EXPECT_EQ(read.frames.size(), 3u);
+    expectQuadrants(read);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.chose({1280, 720}); }));
+}
+
+TEST_F(VideoSourceNodeReading, AReaderAskingAnOfferedSizeGetsIt)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    for (FrameSize size : {FrameSize{640, 480}, FrameSize{320, 240}}) {
+        GstFrames const read = test_support::readFrames("vz-test-camera", 2, size.width, size.height);
+        EXPECT_EQ(read.exitStatus, 0) << size << read.log;
+        EXPECT_EQ(read.width, size.width);
+        EXPECT_EQ(read.height, size.height);
+        expectQuadrants(read);
+        EXPECT_TRUE(recorder.waitFor([size](Recorder const& r) { return r.chose(size); })) << size;
+    }
+}
+
+TEST_F(VideoSourceNodeReading, NewSizesReachTheNextReader)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstFrames const before = test_support::readFrames("vz-test-camera", 1);
+    EXPECT_EQ(before.width, 1280) << before.log;
+
+    node.setSizes({{1920, 1080}});
+    GstFrames const after = test_support::readFrames("vz-test-camera", 2);
+    EXPECT_EQ(after.exitStatus, 0) << after.log;
+    EXPECT_EQ(after.width, 1920);
+    EXPECT_EQ(after.height, 1080);
+    expectQuadrants(after);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.chose({1920, 1080}); }));
+}
+
+class VideoSourceNodeConsumers : public ::testing::Test
+{
+protected:
+    PipeWireStack stack;
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeConsumers, StreamingAndConsumersFollowAReader)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader reader("vz-test-camera", 0);
+    int const pid = reader.pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    EXPECT_TRUE(recorder.waitFor([pid](Recorder const& r) { return r.lastConsumers() == std::vector<int>{pid}; }))
+        << "gst-launch-1.0 is " << pid;
+    EXPECT_TRUE(reader.running());
+
+    reader.stop();
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastConsumers().empty(); }));
+    EXPECT_EQ(recorder.streamingHistory(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(VideoSourceNodeConsumers, DisconnectingOneConsumerEndsOnlyItsStream)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader first("vz-test-camera", 0);
+    int const firstPid = first.pid();
+    ASSERT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{firstPid}; }));
+    ASSERT_TRUE(waitUntil([&] { return first.framesReceived() > 0; }));
+    GstReader second("vz-test-camera", 0);
+    int const secondPid = second.pid();
+    ASSERT_TRUE(recorder.waitFor([&](Recorder const& r) {
+        return r.lastConsumers() == std::vector<int>{firstPid, secondPid};
+    }));
+
+    node.disconnectConsumer(firstPid);
+    EXPECT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{secondPid}; }));
+    // The first reader gets nothing more (after what its pipeline still held), and nobody links it again; the
+    // second goes on.
+    std::this_thread::sleep_for(500ms);
+    int const firstFrames = first.framesReceived();
+    int const secondFrames = second.framesReceived();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(first.framesReceived(), firstFrames);
+    EXPECT_GT(second.framesReceived(), secondFrames + 10);
+    EXPECT_TRUE(recorder.lastStreaming());
+    EXPECT_EQ(recorder.lastConsumers(), std::vector<int>{secondPid});
+}
+
+TEST_F(VideoSourceNodeConsumers, AConsumerThatDiesLeavesTheOthersReading)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader crashing("vz-test-camera", 0);
+    GstReader staying("vz-test-camera", 0);
+    ASSERT_TRUE(waitUntil([&] { return crashing.framesReceived() > 0 && staying.framesReceived() > 0; }));
+    int const stayingPid = staying.pid();
+    ::kill(crashing.pid(), SIGKILL);
+    EXPECT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{stayingPid}; }));
+    int const before = staying.framesReceived();
+    EXPECT_TRUE(waitUntil([&] { return staying.framesReceived() > before + 10; }));
+    EXPECT_TRUE(recorder.lastStreaming());
+}
+
+class VideoSourceNodeErrors : public ::testing::Test
+{
+protected:
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeErrors, BadOptionsAreRefusedBeforeAnyConnection)
+{
+    struct Case
+    {
+        char const* what;
+        NodeOptions options;
+    };
+    NodeOptions noName = nodeOptions();
+    noName.nodeName.clear();
+    NodeOptions noRate = nodeOptions();
+    noRate.framesPerSecond = 0;
+    Case const cases[] = {
+        {"no sizes", nodeOptions({})},
+        {"zero width", nodeOptions({{1280, 720}, {0, 480}})},
+        {"negative height", nodeOptions({{640, -480}})},
+        {"huge", nodeOptions({{100000, 100000}})},
+        {"no name", noName},
+        {"no frame rate", noRate},
+    };
+    for (Case const& c : cases)
+        EXPECT_THROW(VideoSourceNode(c.options, recorder.callbacks()), std::invalid_argument) << c.what;
+}
+
+TEST_F(VideoSourceNodeErrors, NoDaemonIsAClearError)
+{
+    test_support::TempFolder empty;
+    ::setenv("PIPEWIRE_RUNTIME_DIR", empty.str().c_str(), 1);
+    ::unsetenv("PIPEWIRE_REMOTE");
+    try {
+        VideoSourceNode node(nodeOptions(), recorder.callbacks());
+        ADD_FAILURE() << "a node was made without a daemon";
+    } catch (std::runtime_error const& error) {
+        EXPECT_NE(std::string(error.what()).find("PipeWire daemon"), std::string::npos) << error.what();
+    }
+    ::unsetenv("PIPEWIRE_RUNTIME_DIR");
+}
+
+TEST_F(VideoSourceNodeErrors, PushFrameRefusesWhatCannotGoOut)
+{
+    PipeWireStack stack;
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    std::vector<std::uint8_t> const frame = quadrantFrame({1280, 720});
+    // Nobody reads yet.
+    EXPECT_FALSE(node.pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
+    EXPECT_THROW(node.setSizes({}), std::invalid_argument);
+
+    GstReader reader("vz-test-camera", 0);
+    ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    ASSERT_TRUE(waitUntil([&] { return node.pushFrame(frame.data(), 1280, 720, 1280 * 4, 0); }));
+    struct Case
+    {
+        char const* what;
+        std::uint8_t const* data;
+        int width;
+        int height;
+        std::size_t bytesPerRow;
+    };
+    Case const refused[] = {
+        {"another offered size", frame.data(), 640, 480, 640 * 4},
+        {"a size never offered", frame.data(), 1920, 1080, 1920 * 4},
+        {"rows shorter than the width", frame.data(), 1280, 720, 1280 * 3},
+        {"no pixels", nullptr, 1280, 720, 1280 * 4},
+        {"no size", frame.data(), 0, 0, 0},
+    };
+    for (Case const& c : refused)
+        EXPECT_FALSE(node.pushFrame(c.data, c.width, c.height, c.bytesPerRow, 0)) << c.what;
+    // A wider stride than the width is a frame like any other.
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(1300) * 4 * 720);
+    EXPECT_TRUE(waitUntil([&] { return node.pushFrame(padded.data(), 1280, 720, 1300 * 4, 0); }));
+}
+
+class VideoSourceNodeDaemon : public ::testing::Test
+{
+protected:
+    PipeWireStack stack;
+    Recorder recorder;
+};
+
+TEST_F(VideoSourceNodeDaemon, TheDaemonGoingAwayEndsStreamingWithoutAHang)
+{
+    auto node = std::make_unique<VideoSourceNode>(nodeOptions(), recorder.callbacks());
+    std::vector<std::uint8_t> const frame = quadrantFrame({1280, 720});
+    {
+        Pusher pusher(*node);
+        GstReader reader("vz-test-camera", 0);
+        int const pid = reader.pid();
+        ASSERT_TRUE(recorder.waitFor([pid](Recorder const& r) { return r.lastConsumers() == std::vector<int>{pid}; }));
+        ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+
+        stack.stopPipeWire();
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastConsumers().empty(); }));
+        reader.stop();
+    }
+    EXPECT_FALSE(node->pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
+    node->setSizes({{640, 480}});
+    node->disconnectConsumer(12345);
+
+    auto const started = std::chrono::steady_clock::now();
+    node.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(VideoSourceNodeDaemon, NoCallbackRunsOnceTheNodeIsGone)
+{
+    std::atomic<bool> gone{false};
+    std::atomic<int> late{0};
+    VideoSourceNode::Callbacks callbacks = recorder.callbacks();
+    auto const check = [&] {
+        if (gone)
+            ++late;
+    };
+    VideoSourceNode::Callbacks watched;
+    watched.formatChosen = [&, inner = callbacks.formatChosen](FrameSize size) { check(), inner(size); };
+    watched.streamingChanged = [&, inner = callbacks.streamingChanged](bool on) { check(), inner(on); };
+    watched.consumersChanged = [&, inner = callbacks.consumersChanged](std::vector<int> pids) {
+        check(), inner(std::move(pids));
+    };
+
+    auto node = std::make_unique<VideoSourceNode>(nodeOptions(), watched);
+    GstReader reader("vz-test-camera", 0);
+    {
+        Pusher pusher(*node);
+        ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+    }
+    // The reader leaves while the node is torn down: its link's removal races the destructor.
+    ::kill(reader.pid(), SIGKILL);
+    node.reset();
+    gone = true;
+    reader.stop();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(late, 0);
+}
+
+} // namespace
