@@ -1,6 +1,8 @@
 // Stores a scene whose live box shows the synthetic camera in the settings store of VEZMORA_DATA_HOME, the way the
 // program keeps the user's scenes, so that a later start of the program composes it. With "--check" it reports
-// instead whether the stored live box shows that camera (exit code 0 when it does).
+// instead whether the stored live box shows that camera (exit code 0 when it does). With "--unforced" it also
+// stores that the virtual camera keeps its standard sizes (no forced output size) and that the engine renders while
+// its window is hidden, so that frames reach the virtual camera before any application reads it.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -28,11 +30,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     bool const check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+    bool const unforced = argc > 1 && std::strcmp(argv[1], "--unforced") == 0;
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
     core::settings::Settings* const settings = core::settings::globalSettings();
     settings->general()->setVideoRenderType(core::video::RenderType::Software);
+    if (unforced)
+        settings->general()->setForceDriverOutputResolution(false);
     core::media::camera::Explorer::initialize();
     int code = 0;
     {
@@ -59,6 +64,7 @@ int main(int argc, char** argv)
             layer->player()->playlist()->pushSource(
                 QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
             layer->player()->play();
+            engine->setRenderWhileHidden(unforced);
             if (!engine->saveToSettings(true)) {
                 std::fprintf(stderr, "the scene was not stored\n");
                 code = 3;
