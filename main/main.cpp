@@ -1,14 +1,21 @@
+#include "core/core/core.h"
 #include "libcore/data_storing/import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
+#include "libcore/metrics/collector.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/settings/settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
 #include <QTextStream>
-#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
@@ -25,12 +32,63 @@ void ignoreBrokenPipe()
     sigaction(SIGPIPE, &action, nullptr);
 }
 
+// A termination request is written into a pipe by the signal handler (all it may safely do) and read on the UI
+// thread, which then ends the event loop so that everything is torn down in order.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    char const byte = 1;
+    ssize_t const written = write(terminationPipe[1], &byte, 1);
+    (void)written;
+}
+
+std::unique_ptr<QSocketNotifier> quitOnTerminationSignals()
+{
+    if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    auto notifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (read(terminationPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    return notifier;
+}
+
+// The engine's OpenGL and widgets need a display connection; a machine without a desktop gets the offscreen one.
+void chooseDisplayPlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 int executeApplication(int& argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The settings groups exist before the application object.
+    core::settings::initializeGlobalSettings();
+
+    chooseDisplayPlatform();
+    QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
     QCoreApplication::setApplicationName(core::feature::manager()->appNameForQApplication());
     QCoreApplication::setApplicationVersion(VZ_VERSION_STRING);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QString const folder = core::misc::logFolder();
     if (!QDir(folder).exists()) {
@@ -42,6 +100,7 @@ int executeApplication(int& argc, char** argv)
     P7::Logger::registerThread("UI");
     P7::Logger::setTerminationHandler([] { QCoreApplication::quit(); });
     ignoreBrokenPipe();
+    std::unique_ptr<QSocketNotifier> const termination = quitOnTerminationSignals();
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
         << "Vezmora " << VZ_VERSION_STRING << " started, log folder " << folder;
@@ -49,9 +108,19 @@ int executeApplication(int& argc, char** argv)
     // Data that older versions left behind is carried over before anything reads the current storage.
     core::data_storing::import::performRequiredImports();
 
-    // Nothing runs in the event loop yet: the program ends as soon as it has started.
-    QTimer::singleShot(0, &application, [] { QCoreApplication::quit(); });
-    int const code = QCoreApplication::exec();
+    int code = 0;
+    {
+        // The engine composes the scenes stored in the settings from here on.
+        core::Core root;
+        core::metrics::Collector collector(&root);
+        // There is no main window yet, so it counts as hidden: the engine renders only while something else
+        // (an application reading the virtual camera) asks for the picture.
+        root.onMainWindowHidden();
+        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "The engine runs";
+
+        code = QCoreApplication::exec();
+        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
+    }
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora ends with code " << code;
     P7::Logger::unregisterThread();

@@ -1,6 +1,18 @@
 #include "libcore/metrics/action.h"
 
+#include "libcore/feature/feature_manager.h"
+#include "libcore/metrics/action_storage.h"
+
 namespace core::metrics {
+
+namespace {
+
+bool isTelemetryDisabled()
+{
+    return feature::manager()->isTelemetryDisabled();
+}
+
+} // namespace
 
 Action::Action(QString const& name, ActionTrackingType const& type, QString const& category)
     : Action(name, 0, type, category)
@@ -11,8 +23,25 @@ Action::Action(QString const& name, int value, ActionTrackingType const& type, Q
 {
     if (m_type == ActionTrackingType::Duration)
         m_startTime = QDateTime::currentDateTime();
+    if (isTelemetryDisabled())
+        return;
+    switch (m_type) {
+    case ActionTrackingType::Invoke:
+        ActionStorage::invoke(m_category, m_name, QDateTime::currentDateTime());
+        break;
+    case ActionTrackingType::Maximum:
+        ActionStorage::maximum(m_category, m_name, m_value);
+        break;
+    case ActionTrackingType::Duration:
+        break;
+    }
 }
 
-Action::~Action() = default;
+// Implicitly noexcept: a failure while recording ends the program rather than leave a destructor.
+Action::~Action()
+{
+    if (m_type == ActionTrackingType::Duration && !isTelemetryDisabled())
+        ActionStorage::duration(m_category, m_name, m_startTime, QDateTime::currentDateTime());
+}
 
 } // namespace core::metrics

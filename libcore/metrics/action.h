@@ -14,14 +14,14 @@ enum class ActionTrackingType : std::int32_t
     Maximum = 2,
 };
 
-// One usage action. A duration action notes when it was made; its lifetime is what it measures. Recording into the
-// metrics store belongs to the store, which is not part of the tree yet: until then an action only keeps what it
-// would record.
+// One usage action, recorded into the metrics store by building it: an invocation or a maximum at once, a duration
+// for the lifetime of the object. Nothing is recorded while the build has telemetry switched off. Any thread.
 class Action
 {
 public:
     Action(QString const& name, ActionTrackingType const& type, QString const& category);
     Action(QString const& name, int value, ActionTrackingType const& type, QString const& category);
+    // A duration action records the time from its construction to now.
     ~Action();
 
     Action(Action const&) = delete;

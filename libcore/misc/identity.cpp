@@ -3,6 +3,8 @@
 #include "libcore/misc/machine_info.h"
 #include "libcore/misc/version.h"
 
+#include <QRegularExpression>
+#include <QSettings>
 #include <QUuid>
 
 namespace core::misc {
@@ -10,6 +12,7 @@ namespace core::misc {
 namespace {
 
 QString const campaignIdentifier = QStringLiteral("4999");
+QString const kUserIdKey = QStringLiteral("user/id");
 
 } // namespace
 
@@ -31,6 +34,34 @@ QString campaignId()
 QString partnerId()
 {
     return QStringLiteral("1");
+}
+
+QString userId()
+{
+    QString const stored = readUserIdFromSettings();
+    if (isUserIdFormatValid(stored))
+        return stored;
+    QString const fresh = generateGUID();
+    writeUserIdToSettings(fresh);
+    return fresh;
+}
+
+QString readUserIdFromSettings()
+{
+    return QSettings().value(kUserIdKey).toString();
+}
+
+void writeUserIdToSettings(QString const& id)
+{
+    QSettings().setValue(kUserIdKey, id);
+}
+
+bool isUserIdFormatValid(QString const& id)
+{
+    // Anchored at both ends: "$" alone would also pass a trailing line break.
+    static QRegularExpression const format(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-F]{32}")),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return format.match(id).hasMatch();
 }
 
 } // namespace core::misc

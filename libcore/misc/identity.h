@@ -12,4 +12,13 @@ QString commonUserAgent();
 QString campaignId();
 QString partnerId();
 
+// The installation's identifier, 32 hexadecimal digits kept in the default QSettings under "user/id". A missing or
+// malformed stored value is replaced by a new generateGUID(), which is stored. UI thread.
+QString userId();
+// The stored value as it is; empty when there is none.
+QString readUserIdFromSettings();
+void writeUserIdToSettings(QString const& id);
+// Exactly 32 hexadecimal digits, of either case.
+bool isUserIdFormatValid(QString const& id);
+
 } // namespace core::misc

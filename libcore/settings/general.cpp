@@ -29,6 +29,7 @@ QString const kRenderingDevice = QStringLiteral("rendering_device");
 QString const kGpuBuffersCount = QStringLiteral("gpu_buffers_count");
 QString const kForceDriverOutputResolution = QStringLiteral("force_driver_output_resolution2");
 QString const kAsynchronous = QStringLiteral("asynchronous");
+QString const kStatisticsHost = QStringLiteral("statistics_host");
 
 QString const kCameraNameKey = QStringLiteral("CameraName");
 QString const kDefaultVirtualWebcamName = QStringLiteral("Vezmora Virtual Webcam");
@@ -85,6 +86,7 @@ struct General::Impl : public QObject
     QString renderingDevice;
     Api api;
     bool asynchronous = false;
+    QString statisticsHost;
     QString virtualWebcamName;
     bool forceDriverOutputResolution = false;
 };
@@ -109,6 +111,7 @@ General::Impl::Impl(General* owner) : q(owner)
     gpuBuffersCount.store(read(kGpuBuffersCount, 0).toInt());
     forceDriverOutputResolution = read(kForceDriverOutputResolution, true).toBool();
     asynchronous = read(kAsynchronous, false).toBool();
+    statisticsHost = read(kStatisticsHost, QString()).toString();
 
     virtualWebcamName = kDefaultVirtualWebcamName;
     QString const storedName = readVirtualWebcamName();
@@ -260,6 +263,16 @@ void General::setAsynchronous(bool isAsynchronous)
 {
     if (detail::changeNativeValue(kGeneralPrefix, kAsynchronous, d->asynchronous, isAsynchronous))
         emit devicesAsynchronousChanged(isAsynchronous);
+}
+
+QString General::statisticsHost() const
+{
+    return d->statisticsHost;
+}
+
+void General::setStatisticsHost(QString const& host)
+{
+    detail::changeNativeValue(kGeneralPrefix, kStatisticsHost, d->statisticsHost, host);
 }
 
 QString General::virtualWebcamName() const

@@ -64,6 +64,11 @@ public:
     bool isAsynchronous() const;
     void setAsynchronous(bool isAsynchronous);
 
+    // Where the usage report goes ("statistics_host"): scheme, host and port, such as "https://stats.example.com".
+    // Empty, the default, posts no report.
+    QString statisticsHost() const;
+    void setStatisticsHost(QString const& host);
+
     QString virtualWebcamName() const;
     // Not checked here (see isValidVirtualWebcamName). False, with the old name kept, when the virtual video
     // device's preferences could not be written.

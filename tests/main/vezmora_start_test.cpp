@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -13,47 +17,91 @@ QString binary()
     return qEnvironmentVariable("VZ_VEZMORA_BINARY");
 }
 
-// Runs the program with its data folder in a temporary folder and returns the log files it left.
-QStringList runAndListLogs(QTemporaryDir const& home, int& exitCode)
+// Everything the program's log files hold so far.
+QByteArray logText(QString const& dataFolder)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEZMORA_DATA_HOME", home.path() + "/data");
-    process.setProcessEnvironment(env);
-    process.start(binary(), QStringList());
-    EXPECT_TRUE(process.waitForFinished(20000)) << "vezmora did not end";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    exitCode = process.exitCode();
-    QDir logs(home.path() + "/data/Logs");
-    QStringList files;
+    QDir const logs(dataFolder + "/Logs");
+    QByteArray text;
     for (QString const& name : logs.entryList(QDir::Files)) {
-        files << logs.filePath(name);
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += file.readAll();
     }
-    return files;
+    return text;
+}
+
+bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!logText(dataFolder).contains(part)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+struct StopCase
+{
+    int signal;
+    char const* name;
+};
+
+// The program under a home of its own, on a machine without a desktop: it runs until it is told to stop, then
+// takes the engine down and ends with 0.
+TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
+{
+    ASSERT_FALSE(binary().isEmpty());
+    for (StopCase const c : {StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QString const data = home.path() + "/data";
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        QDir().mkpath(home.path() + "/runtime");
+        env.insert("VEZMORA_DATA_HOME", data);
+        env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(binary(), QStringList());
+        ASSERT_TRUE(process.waitForStarted());
+        bool const running = waitForLog(data, "The engine runs", 30000);
+        if (!running)
+            process.kill();
+        ASSERT_TRUE(running) << process.readAllStandardError().constData() << logText(data).constData();
+        EXPECT_EQ(process.state(), QProcess::Running) << "the program stays up with no window";
+
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(pid_t(process.processId()), c.signal);
+        bool const ended = process.waitForFinished(15000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the program did not end after " << c.name;
+        EXPECT_LT(stopping.elapsed(), 10000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+
+        QByteArray const errors = process.readAllStandardError();
+        EXPECT_TRUE(errors.contains("core::Core::~Core()")) << errors.constData();
+        EXPECT_TRUE(errors.contains("Goodbuy!")) << errors.constData();
+        QByteArray const log = logText(data);
+        EXPECT_TRUE(log.contains("UI")) << "the UI thread's name is not in the log";
+        EXPECT_TRUE(log.contains("ends with code 0")) << log.constData();
+        // The one-time imports ran, the scenes were stored and the metrics store kept the running time.
+        EXPECT_TRUE(QFile::exists(data + "/state_storage"));
+        EXPECT_TRUE(QFile::exists(data + "/Vezmora/settings"));
+        EXPECT_TRUE(QFile::exists(data + "/Vezmora/metrics"));
+    }
 }
 
 } // namespace
-
-TEST(VezmoraStart, StartsWritesItsLogAndEndsCleanly)
-{
-    ASSERT_FALSE(binary().isEmpty());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-
-    int exitCode = -100;
-    QStringList const files = runAndListLogs(home, exitCode);
-    EXPECT_EQ(exitCode, 0);
-    ASSERT_FALSE(files.isEmpty()) << "no log file written";
-
-    QByteArray text;
-    for (QString const& path : files) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        text += file.readAll();
-    }
-    EXPECT_TRUE(text.contains("started")) << text.constData();
-    EXPECT_TRUE(text.contains("UI")) << "the UI thread's name is not in the log";
-    EXPECT_TRUE(text.contains("ends with code 0")) << text.constData();
-    // The one-time imports ran at the start: they keep their done-flag in the state database.
-    EXPECT_TRUE(QFile::exists(home.path() + "/data/state_storage"));
-}

@@ -1,0 +1,257 @@
+#include "core/core/core.h"
+
+#include "core/core/sample_sender.h"
+#include "core/video/driver/i_driver.h"
+#include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/camera/explorer.h"
+#include "libcore/misc/update_checker.h"
+#include "libcore/network/download_manager.h"
+#include "libcore/network/http.h"
+#include "libcore/network/manager.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/network.h"
+#include "libcore/settings/settings.h"
+#include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/video/core.h"
+#include "libcore/video/gallery/explorer.h"
+#include "libcore/video/snapshotter.h"
+
+#include <iostream>
+
+namespace core {
+
+namespace {
+
+// The process-wide engine singletons, brought up before the services and taken down after them.
+void initializeSingletons()
+{
+    network::init();
+    settings::initializeGlobalSettings();
+    media::camera::Explorer::initialize();
+}
+
+void deinitializeSingletons()
+{
+    settings::deinitializeGlobalSettings();
+    if (media::camera::Explorer::isInitialized())
+        media::camera::Explorer::deinitialize();
+    network::deinit();
+}
+
+} // namespace
+
+// The services, in the order they are declared here; the teardown depends on it.
+class Core::Impl : public QObject
+{
+public:
+    Impl(Core* core, VirtualDevice::Environment environment) : owner(core), virtualDevice(std::move(environment)) {}
+    ~Impl() override;
+
+    void initialize();
+
+    void updateRenderingState();
+    void onClientsChanged();
+
+    Core* const owner;
+    // The first consumer of the sample sender, and the last object to go.
+    VirtualDevice virtualDevice;
+    SampleSender sampleSender;
+    std::unique_ptr<video::Core> videoCore;
+    std::unique_ptr<video::Snapshotter> snapshotter;
+    std::unique_ptr<video::gallery::Explorer> galleryExplorer;
+    std::unique_ptr<misc::UpdateChecker> updateChecker;
+    std::unique_ptr<network::Manager> networkManager;
+    std::unique_ptr<telemetry::TelemetryInfoCapturer> infoCapturer;
+    std::unique_ptr<network::DownloadManager> downloadManager;
+    bool mainWindowVisible = false;
+};
+
+void Core::Impl::initialize()
+{
+    settings::Settings* const settings = settings::globalSettings();
+
+    // Every frame reaches the virtual camera before any other consumer.
+    sampleSender.registerStealer(&virtualDevice);
+
+    galleryExplorer = std::make_unique<video::gallery::Explorer>();
+
+    videoCore = std::make_unique<video::Core>(&sampleSender, &virtualDevice, settings);
+    videoCore->init();
+    connect(owner, &Core::changedPowerManagement, videoCore.get(), &video::ICore::changedPowerManagement);
+
+    virtualDevice.setVideoCore(videoCore.get());
+    virtualDevice.setAsynchronous(settings->general()->isAsynchronous());
+
+    updateChecker = std::make_unique<misc::UpdateChecker>(settings->general());
+    snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
+    networkManager = std::make_unique<network::Manager>(settings->network());
+
+    infoCapturer = std::make_unique<telemetry::TelemetryInfoCapturer>();
+    connect(videoCore.get(), &video::ICore::actualFpsUpdated, infoCapturer.get(),
+            &telemetry::TelemetryInfoCapturer::onActualFpsUpdated);
+
+    downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
+
+    // What decides whether the engine renders.
+    connect(&virtualDevice, &VirtualDevice::videoClientsChanged, this, &Impl::onClientsChanged);
+    connect(videoCore.get(), &video::ICore::videoOverlayVisibilityChanged, this, &Impl::updateRenderingState);
+    connect(videoCore.get(), &video::ICore::customRendersChanged, this, &Impl::updateRenderingState);
+}
+
+Core::Impl::~Impl()
+{
+    std::clog << "core::Core::~Core()" << std::endl;
+
+    snapshotter.reset();
+    updateChecker.reset();
+    // Stops the video thread: no frame reaches the consumers from here on.
+    videoCore.reset();
+    galleryExplorer.reset();
+
+    // The rest in reverse order of declaration.
+    downloadManager.reset();
+    infoCapturer.reset();
+    networkManager.reset();
+    // The sample sender, then the virtual device, go with the object.
+}
+
+void Core::Impl::updateRenderingState()
+{
+    // Asked afresh on every call; the engine is told either way, whether or not anything changed.
+    bool const render = !virtualDevice.videoClients().empty() || mainWindowVisible ||
+                        videoCore->isVideoOverlayVisible() || videoCore->isRenderWhileHidden() ||
+                        videoCore->hasCustomRenders();
+    if (render)
+        videoCore->startRendering();
+    else
+        videoCore->stopRendering();
+}
+
+void Core::Impl::onClientsChanged()
+{
+    updateRenderingState();
+    emit owner->clientsChanged();
+}
+
+Core::Core(VirtualDevice::Environment environment)
+{
+    initializeSingletons();
+    start([this, &environment] { return std::make_unique<Impl>(this, std::move(environment)); });
+}
+
+void Core::start(std::function<std::unique_ptr<Impl>()> const& makeImpl)
+{
+    try {
+        d = makeImpl();
+        d->initialize();
+    } catch (...) {
+        // Nothing that was brought up stays behind a root that never was.
+        d.reset();
+        deinitializeSingletons();
+        throw;
+    }
+}
+
+Core::~Core()
+{
+    d.reset();
+    deinitializeSingletons();
+}
+
+settings::Settings* Core::settings() const
+{
+    return settings::globalSettings();
+}
+
+VirtualDevice* Core::virtualDevice()
+{
+    return &d->virtualDevice;
+}
+
+video::ICore* Core::videoCore() const
+{
+    return d->videoCore.get();
+}
+
+video::Snapshotter* Core::snapshotter()
+{
+    return d->snapshotter.get();
+}
+
+video::gallery::Explorer* Core::videoExplorer() const
+{
+    return d->galleryExplorer.get();
+}
+
+misc::UpdateChecker* Core::updateChecker() const
+{
+    return d->updateChecker.get();
+}
+
+telemetry::TelemetryInfoCapturer* Core::infoCapturer()
+{
+    return d->infoCapturer.get();
+}
+
+network::DownloadManager* Core::downloadManager() const
+{
+    return d->downloadManager.get();
+}
+
+std::vector<int> Core::clients() const
+{
+    return d->virtualDevice.videoClients();
+}
+
+std::vector<video::driver::ClientInfo> Core::clientsInfo() const
+{
+    return d->virtualDevice.videoClientsInfo();
+}
+
+void Core::enableStreaming(bool enabled)
+{
+    if (d->sampleSender.isStreamingEnabled() == enabled)
+        return;
+    d->sampleSender.setStreamingEnabled(enabled);
+    if (enabled)
+        emit streamingEnabled();
+    else
+        emit streamingDisabled();
+}
+
+bool Core::isStreamingEnabled() const
+{
+    return d->sampleSender.isStreamingEnabled();
+}
+
+void Core::onMainWindowShown()
+{
+    d->mainWindowVisible = true;
+    d->updateRenderingState();
+}
+
+void Core::onMainWindowHidden()
+{
+    d->mainWindowVisible = false;
+    d->updateRenderingState();
+}
+
+bool Core::isMainWindowVisible() const
+{
+    return d->mainWindowVisible;
+}
+
+void Core::onExitApplication()
+{
+    emit exitApplication();
+}
+
+void Core::onPowerStatusChanged(core::misc::PowerManagement state)
+{
+    VZ_LOG(P7::Warning, QString()) << (state == misc::PowerManagement::Suspend ? "Suspending operation"
+                                                                               : "Resuming operation");
+    emit changedPowerManagement(state);
+}
+
+} // namespace core

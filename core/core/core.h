@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/virtual_device/virtual_device.h"
+#include "libcore/misc/power_management.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace core {
+
+namespace misc {
+class UpdateChecker;
+}
+
+namespace network {
+class DownloadManager;
+}
+
+namespace settings {
+class Settings;
+}
+
+namespace telemetry {
+class TelemetryInfoCapturer;
+}
+
+namespace video {
+class ICore;
+class Snapshotter;
+namespace gallery {
+class Explorer;
+}
+namespace driver {
+struct ClientInfo;
+}
+} // namespace video
+
+// The engine root: brings up the process-wide engine singletons, creates every engine service in a fixed order and
+// owns them, decides whether the video engine renders, and takes everything down again in a fixed order. One
+// instance, made before any window and deleted after the last one; everything else reaches an engine service
+// through its accessors.
+//
+// UI thread only; the services' signals from other threads reach it queued.
+class Core : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Every service exists and the video thread runs once this returns.
+    Core();
+    // The same, with the virtual device built from the given parts instead of the program's own drivers.
+    explicit Core(VirtualDevice::Environment environment);
+    ~Core() override;
+
+    Core(Core const&) = delete;
+    Core& operator=(Core const&) = delete;
+
+    // The accessors never answer null while the root exists.
+    settings::Settings* settings() const;
+    VirtualDevice* virtualDevice();
+    video::ICore* videoCore() const;
+    video::Snapshotter* snapshotter();
+    video::gallery::Explorer* videoExplorer() const;
+    misc::UpdateChecker* updateChecker() const;
+    telemetry::TelemetryInfoCapturer* infoCapturer();
+    network::DownloadManager* downloadManager() const;
+
+    // The process identifiers of the applications that have the virtual camera open, as last polled.
+    std::vector<int> clients() const;
+    std::vector<video::driver::ClientInfo> clientsInfo() const;
+
+    // While off, no frame and no sound leave the engine. Signals only a change.
+    void enableStreaming(bool enabled);
+    bool isStreamingEnabled() const;
+
+    // Called by the main window as it is shown and hidden; each re-evaluates whether the engine renders.
+    void onMainWindowShown();
+    void onMainWindowHidden();
+    bool isMainWindowVisible() const;
+
+    void onExitApplication();
+    void onPowerStatusChanged(core::misc::PowerManagement state);
+
+signals:
+    void clientsChanged();
+    void streamingEnabled();
+    void streamingDisabled();
+    void showOrHideUi();
+    void exitApplication();
+    void changedPowerManagement(core::misc::PowerManagement state);
+
+private:
+    class Impl;
+    void start(std::function<std::unique_ptr<Impl>()> const& makeImpl);
+
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core

@@ -1,0 +1,244 @@
+#include "core/core/core.h"
+
+#include "core/video/driver/i_driver.h"
+#include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/media/camera/explorer.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/settings/settings.h"
+#include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/i_custom_video_render.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace {
+
+using test_support::Root;
+
+constexpr int generousMs = 20000;
+
+class IdleRenderer : public core::video::ICustomVideoRender
+{
+public:
+    bool render(std::shared_ptr<core::media::ImageSample> const&) override { return true; }
+    bool isActive() const override { return false; }
+};
+
+// The engine switches every camera on with rendering and off without it, on the UI thread, at once.
+bool isRendering()
+{
+    return core::media::camera::Explorer::instance()->areCamerasEnabled();
+}
+
+// Whether the live frame is replaced within the time: the video thread composes while rendering is on.
+bool liveFrameMoves(core::video::ICore* video, int withinMs)
+{
+    auto const before = video->currentLiveFrame();
+    return QTest::qWaitFor([&] { return video->currentLiveFrame() != before; }, withinMs);
+}
+
+TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
+{
+    Root r;
+    core::Core& root = *r.root;
+    EXPECT_NE(root.virtualDevice(), nullptr);
+    EXPECT_NE(root.videoCore(), nullptr);
+    EXPECT_NE(root.snapshotter(), nullptr);
+    EXPECT_NE(root.videoExplorer(), nullptr);
+    EXPECT_NE(root.updateChecker(), nullptr);
+    EXPECT_NE(root.infoCapturer(), nullptr);
+    EXPECT_NE(root.downloadManager(), nullptr);
+    EXPECT_EQ(root.settings(), core::settings::globalSettings());
+    EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
+    EXPECT_FALSE(root.isMainWindowVisible());
+    ASSERT_NE(r.driver, nullptr);
+    EXPECT_EQ(r.driver->core(), root.videoCore());
+    EXPECT_TRUE(root.clients().empty());
+}
+
+// Each condition that keeps the engine rendering, switched on and off again with the main window hidden.
+struct PolicyCase
+{
+    char const* name;
+    std::function<void(Root&)> on;
+    std::function<void(Root&)> off;
+};
+
+TEST(EngineRootRendering, HiddenWindowAndNothingElseStopsAndEachConditionStartsAgain)
+{
+    IdleRenderer renderer;
+    std::vector<PolicyCase> const cases = {
+        {"main window shown", [](Root& r) { r.root->onMainWindowShown(); },
+         [](Root& r) { r.root->onMainWindowHidden(); }},
+        {"a virtual-camera client",
+         [](Root& r) {
+             QSignalSpy changes(r.root.get(), &core::Core::clientsChanged);
+             r.driver->setClients({4242});
+             ASSERT_TRUE(changes.wait(generousMs));
+             EXPECT_EQ(r.root->clients(), std::vector<int>{4242});
+         },
+         [](Root& r) {
+             QSignalSpy changes(r.root.get(), &core::Core::clientsChanged);
+             r.driver->setClients({});
+             ASSERT_TRUE(changes.wait(generousMs));
+             EXPECT_TRUE(r.root->clients().empty());
+         }},
+        {"an inactive custom renderer", [&](Root& r) { r.video()->registerRenderer(&renderer); },
+         [&](Root& r) { r.video()->deleteRenderer(&renderer); }},
+        {"the Overlay Mode window", [](Root& r) { r.video()->setVideoOverlayVisible(true); },
+         [](Root& r) { r.video()->setVideoOverlayVisible(false); }},
+        // A change of the setting alone triggers nothing: the next trigger finds it.
+        {"render while hidden",
+         [](Root& r) {
+             r.video()->setRenderWhileHidden(true);
+             r.root->onMainWindowHidden();
+         },
+         [](Root& r) {
+             r.video()->setRenderWhileHidden(false);
+             r.root->onMainWindowHidden();
+         }},
+    };
+
+    Root r;
+    r.root->onMainWindowHidden();
+    EXPECT_FALSE(isRendering());
+    // A frame under way when rendering stopped may still land.
+    QTest::qWait(100);
+    EXPECT_FALSE(liveFrameMoves(r.video(), 300)) << "the video thread composes nothing";
+
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.on(r));
+        EXPECT_TRUE(isRendering());
+        ASSERT_NO_FATAL_FAILURE(c.off(r));
+        EXPECT_FALSE(isRendering());
+    }
+
+    r.driver->setClients({4242});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isRendering(); }, generousMs));
+    EXPECT_TRUE(liveFrameMoves(r.video(), generousMs)) << "a client's picture is composed";
+    r.root->onMainWindowShown();
+    r.root->onMainWindowHidden();
+    EXPECT_TRUE(isRendering()) << "hiding the window leaves the client's picture on";
+}
+
+TEST(EngineRootStreaming, OnlyAChangeSignalsAndWhileOffTheVirtualCameraGetsNothing)
+{
+    Root r;
+    r.driver->setClients({4242});
+    r.root->onMainWindowShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.driver->pushes > 3; }, generousMs)) << "frames reach the camera";
+
+    QSignalSpy enabled(r.root.get(), &core::Core::streamingEnabled);
+    QSignalSpy disabled(r.root.get(), &core::Core::streamingDisabled);
+    EXPECT_TRUE(r.root->isStreamingEnabled());
+    r.root->enableStreaming(true);
+    r.root->enableStreaming(false);
+    r.root->enableStreaming(false);
+    EXPECT_EQ(enabled.count(), 0);
+    EXPECT_EQ(disabled.count(), 1);
+    EXPECT_FALSE(r.root->isStreamingEnabled());
+
+    QTest::qWait(100);
+    int const stopped = r.driver->pushes;
+    QTest::qWait(400);
+    EXPECT_EQ(r.driver->pushes, stopped);
+
+    r.root->enableStreaming(true);
+    EXPECT_EQ(enabled.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.driver->pushes > stopped + 3; }, generousMs));
+}
+
+TEST(EngineRootPower, LogsSuspendAndResumeAndPassesTheStateToTheVideoEngine)
+{
+    Root r;
+    QSignalSpy engine(r.video(), &core::video::ICore::changedPowerManagement);
+    QSignalSpy root(r.root.get(), &core::Core::changedPowerManagement);
+    auto const records = test_support::recordsLoggedBy([&] {
+        r.root->onPowerStatusChanged(core::misc::PowerManagement::Suspend);
+        r.root->onPowerStatusChanged(core::misc::PowerManagement::Resume);
+    });
+    std::vector<std::string> lines;
+    for (auto const& record : records)
+        if (record.text.find("operation") != std::string::npos) {
+            lines.push_back(record.text);
+            EXPECT_EQ(record.level, "WARNING");
+            EXPECT_EQ(record.module, "");
+        }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Suspending operation", "Resuming operation"}));
+    ASSERT_EQ(engine.count(), 2);
+    EXPECT_EQ(engine.at(0).at(0).value<core::misc::PowerManagement>(), core::misc::PowerManagement::Suspend);
+    EXPECT_EQ(engine.at(1).at(0).value<core::misc::PowerManagement>(), core::misc::PowerManagement::Resume);
+    EXPECT_EQ(root.count(), 2);
+}
+
+TEST(EngineRootSignals, ExitIsPassedOnAndTheMeasuredRateReachesTheTelemetry)
+{
+    Root r;
+    QSignalSpy exits(r.root.get(), &core::Core::exitApplication);
+    r.root->onExitApplication();
+    EXPECT_EQ(exits.count(), 1);
+
+    r.root->onMainWindowShown();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.root->infoCapturer()->getOutputFps() > 0; }, generousMs));
+}
+
+// The engine's thread stops while the root's own teardown runs, and the singletons go after the services.
+TEST(EngineRootTeardown, TheVideoThreadStopsInsideTheRootsTeardownAndTheSingletonsGoLast)
+{
+    test_support::TempFolder folder;
+    std::string const path = folder.str() + "/stderr.txt";
+    auto r = std::make_unique<Root>();
+    r->root->onMainWindowShown();
+    ASSERT_TRUE(liveFrameMoves(r->video(), generousMs));
+
+    std::fflush(stderr);
+    int const saved = dup(STDERR_FILENO);
+    int const file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    r.reset();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string const written = text.str();
+    std::size_t const rootLine = written.find("core::Core::~Core()");
+    std::size_t const threadLine = written.find("Video thread stopped");
+    ASSERT_NE(rootLine, std::string::npos) << written;
+    ASSERT_NE(threadLine, std::string::npos) << written;
+    EXPECT_LT(rootLine, threadLine);
+    EXPECT_FALSE(core::media::camera::Explorer::isInitialized());
+
+    // A second root after the first brings everything up again.
+    Root again;
+    EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
+}
+
+} // namespace
