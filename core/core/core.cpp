@@ -53,6 +53,18 @@ public:
     void updateRenderingState();
     void onClientsChanged();
 
+    // Nothing may leave a slot: a failure is logged and the event loop goes on.
+    template <typename Slot> static void guarded(Slot&& slot)
+    {
+        try {
+            slot();
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, QString()) << "Engine root: " << error.what();
+        } catch (...) {
+            VZ_LOG(P7::Error, QString()) << "Engine root: unknown exception";
+        }
+    }
+
     Core* const owner;
     // The first consumer of the sample sender, and the last object to go.
     VirtualDevice virtualDevice;
@@ -94,9 +106,11 @@ void Core::Impl::initialize()
     downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
 
     // What decides whether the engine renders.
-    connect(&virtualDevice, &VirtualDevice::videoClientsChanged, this, &Impl::onClientsChanged);
-    connect(videoCore.get(), &video::ICore::videoOverlayVisibilityChanged, this, &Impl::updateRenderingState);
-    connect(videoCore.get(), &video::ICore::customRendersChanged, this, &Impl::updateRenderingState);
+    connect(&virtualDevice, &VirtualDevice::videoClientsChanged, this,
+            [this] { guarded([this] { onClientsChanged(); }); });
+    auto const reevaluate = [this] { guarded([this] { updateRenderingState(); }); };
+    connect(videoCore.get(), &video::ICore::videoOverlayVisibilityChanged, this, reevaluate);
+    connect(videoCore.get(), &video::ICore::customRendersChanged, this, reevaluate);
 }
 
 Core::Impl::~Impl()

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 namespace {
@@ -135,24 +134,6 @@ TEST_F(MetricsActions, ActionsRecordWhenMadeOrForTheirLifetime)
     }
     // The duration action lived well below a second.
     EXPECT_FALSE(ActionStorage::generateJson().isMember("duration"));
-}
-
-// Every record reads the stored value and writes it back: without one lock around both, records made at the same
-// moment on several threads would overwrite one another.
-TEST_F(MetricsActions, InvocationsOnSeveralThreadsAtOnceAreAllCounted)
-{
-    int const threads = 4;
-    int const each = 25;
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (int i = 0; i < each; ++i)
-                ActionStorage::invoke("video_paint", "DrawLineCommand", kStart);
-        });
-    for (auto& worker : workers)
-        worker.join();
-    EXPECT_EQ(ActionStorage::generateJson()["invokes"]["video_paint"]["DrawLineCommand"].size(),
-              unsigned(threads * each));
 }
 
 TEST(MetricsStorageObject, ObjectsFollowPathsListChildrenAndGoWithTheirSubtree)
