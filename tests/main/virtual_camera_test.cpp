@@ -10,6 +10,7 @@
 #include "platform/cmio/types.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+VZ_USE_TEST_MAIN(core_application);
 
 namespace virtual_camera_test {
 
@@ -91,7 +94,9 @@ class VirtualCameraTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string const tag = std::to_string(::getpid());
+        // Each test its own extension: its socket, node and stored forced size are not the previous test's.
+        static int run = 0;
+        std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
         bundleId = "test.vezmora.virtual-camera-" + tag;
         nodeName = "vezmora-test-camera-" + tag;
         dataHome = QDir::homePath() + "/vezmora-data";
@@ -149,10 +154,21 @@ protected:
         EXPECT_EQ(vezmora->exitCode(), 0);
     }
 
+    // A reader started before the node exists waits for it for ever: wait until the extension has published it.
+    bool nodePublished()
+    {
+        QProcess list;
+        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+        if (!list.waitForFinished(10000))
+            return false;
+        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+    }
+
     // Reads the node until a few frames in a row show the camera's counter moving on in the given part of them (the
     // whole frame when empty).
     void expectLiveScene(int width, int height, QRect const& picture = QRect(), std::vector<QImage>* seen = nullptr)
     {
+        ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
         QElapsedTimer clock;
         clock.start();
         std::string log;
