@@ -1,0 +1,79 @@
+// Stores a scene whose live box shows the synthetic camera in the settings store of VEZMORA_DATA_HOME, the way the
+// program keeps the user's scenes, so that a later start of the program composes it. With "--check" it reports
+// instead whether the stored live box shows that camera (exit code 0 when it does). With "--unforced" it also
+// stores that the virtual camera keeps its standard sizes (no forced output size) and that the engine renders while
+// its window is hidden, so that frames reach the virtual camera before any application reads it.
+
+#include "core/core/sample_sender.h"
+#include "libcore/media/camera/explorer.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/render_type.h"
+#include "libcore/video/source/info/camera_info.h"
+#include "platform/capture/synthetic_camera.h"
+
+#include <QGuiApplication>
+#include <QSharedPointer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    bool const check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+    bool const unforced = argc > 1 && std::strcmp(argv[1], "--unforced") == 0;
+    QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
+
+    core::settings::initializeGlobalSettings();
+    core::settings::Settings* const settings = core::settings::globalSettings();
+    settings->general()->setVideoRenderType(core::video::RenderType::Software);
+    if (unforced)
+        settings->general()->setForceDriverOutputResolution(false);
+    core::media::camera::Explorer::initialize();
+    int code = 0;
+    {
+        core::SampleSender sender;
+        auto engine = std::make_unique<core::video::Core>(&sender, nullptr, settings);
+        engine->init();
+        core::video::box::ICollection* const collection = engine->boxCollection();
+        core::video::box::IBox* const live = collection->boxByID(collection->liveBoxID());
+        // Let go of the layer before the engine goes: its player's sources belong to the engine.
+        auto layer = live ? live->activeLayer() : core::video::box::IBox::LayerPtr();
+        if (!layer) {
+            std::fprintf(stderr, "no live box with a layer\n");
+            code = 2;
+        } else if (check) {
+            auto const playlist = layer->player()->playlist();
+            bool found = false;
+            for (int id : playlist->orderedIdentifiers()) {
+                auto const item = playlist->item(id);
+                found = found || (item.dynamicCast<core::video::source::info::CameraInfo>() && item->name() == camera);
+            }
+            code = found ? 0 : 1;
+            std::printf("%s\n", code == 0 ? "camera" : "no camera");
+        } else {
+            layer->player()->playlist()->pushSource(
+                QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
+            layer->player()->play();
+            engine->setRenderWhileHidden(unforced);
+            if (!engine->saveToSettings(true)) {
+                std::fprintf(stderr, "the scene was not stored\n");
+                code = 3;
+            }
+        }
+        layer.reset();
+        engine.reset();
+    }
+    core::media::camera::Explorer::deinitialize();
+    core::settings::deinitializeGlobalSettings();
+    return code;
+}
