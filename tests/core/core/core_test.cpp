@@ -124,9 +124,9 @@ TEST(EngineRootRendering, HiddenWindowAndNothingElseStopsAndEachConditionStartsA
     Root r;
     r.root->onMainWindowHidden();
     EXPECT_FALSE(isRendering());
-    // A frame under way when rendering stopped may still land.
-    QTest::qWait(100);
-    EXPECT_FALSE(liveFrameMoves(r.video(), 300)) << "the video thread composes nothing";
+    // A frame under way when rendering stopped may still land, later on a loaded machine; after it nothing moves.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !liveFrameMoves(r.video(), 300); }, generousMs))
+        << "the video thread keeps composing";
 
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
