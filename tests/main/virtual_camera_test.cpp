@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -101,8 +102,11 @@ protected:
         nodeName = "vezmora-test-camera-" + tag;
         dataHome = QDir::homePath() + "/vezmora-data";
         stack = std::make_unique<test_support::PipeWireStack>();
-        // The programs and the installer of this process find each other through the environment.
+        // The programs and the installer of this process find each other through the environment, which also
+        // reaches an extension that this process's installer starts.
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
+        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
+        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", VZ_CAMERA_EXTENSION_BINARY);
     }
 
     void TearDown() override
@@ -226,6 +230,27 @@ protected:
         return pids;
     }
 
+    // Activates the extension as the program does (autostart entry, started now) and waits for the answer.
+    void activateExtension()
+    {
+        QEventLoop loop;
+        core::video::driver::EventLoopQuitSystemExtensionInstallerCallback callback(&loop);
+        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), &callback);
+        installer.install();
+        loop.exec();
+    }
+
+    bool writeForcedSize(std::uint32_t width, std::uint32_t height)
+    {
+        namespace cmio = platform::cmio;
+        cmio::ClientConnection connection;
+        if (connection.connect(bundleId) != cmio::status::ok)
+            return false;
+        std::uint32_t const value[3] = {width, height, 1};
+        cmio::PropertyAddress const force{cmio::makeFourCC('f', 'o', 'r', 'e')};
+        return connection.setPropertyData(cmio::Server::deviceId, force, sizeof value, value) == cmio::status::ok;
+    }
+
     std::string bundleId;
     std::string nodeName;
     QString dataHome;
@@ -276,6 +301,25 @@ TEST_F(VirtualCameraTest, TheLiveSceneReachesADesktopClientWhileItReads)
         moving = rows.size() >= 2 && rows.front() >= 0 && rows.back() >= 0 && rows.front() != rows.back();
     }
     EXPECT_TRUE(moving) << "no waiting picture with a moving stripe";
+}
+
+// The forced size outlives the extension: started again, it offers that one size, which a client asking for none
+// gets (not the first of the standard sizes).
+TEST_F(VirtualCameraTest, AForcedSizeOutlivesARestartOfTheExtension)
+{
+    activateExtension();
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+    ASSERT_TRUE(writeForcedSize(1920, 1080));
+
+    core::video::driver::SystemExtensionInstaller(QString::fromStdString(bundleId), nullptr).uninstallWaitComplete();
+    ASSERT_TRUE(waitFor([&] { return !nodePublished(); }, 30000)) << "the extension did not stop";
+    activateExtension();
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not come back";
+
+    test_support::GstFrames const frames = test_support::readFrames(nodeName, 2);
+    EXPECT_EQ(frames.width, 1920) << frames.log;
+    EXPECT_EQ(frames.height, 1080);
+    EXPECT_EQ(frames.frames.size(), 2u);
 }
 
 TEST_F(VirtualCameraTest, AWideOutputIsLetterboxedForASmallerClient)
