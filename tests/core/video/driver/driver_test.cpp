@@ -112,7 +112,8 @@ protected:
     std::vector<std::string> messages(std::size_t count) const
     {
         std::vector<std::string> found;
-        QTest::qWaitFor(
+        // The callers check how many arrived.
+        (void)QTest::qWaitFor(
             [&] {
                 found.clear();
                 for (auto const& line : lines()) {
