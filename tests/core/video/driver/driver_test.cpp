@@ -254,6 +254,19 @@ TEST_F(DriverTest, ADaemonThatGoesIsReconnectedOnTheNextFrame)
     EXPECT_EQ(seen[2], formatLine(640, 480, 0x20020, 0));
 }
 
+TEST_F(DriverTest, ALateAnswerIsNotTakenForTheNextRequestsAnswer)
+{
+    startDaemon("late");
+    Driver driver;
+    // The first answer comes after the driver stopped waiting for it: an empty list.
+    EXPECT_TRUE(driver.clients().empty());
+    // The next request gets its own answer, not the late one.
+    auto const info = driver.clientsInfo();
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[1].pid, 222);
+    EXPECT_EQ(driver.clients(), (std::vector<int>{111, 222}));
+}
+
 TEST_F(DriverTest, ADaemonThatStopsReadingCostsAtMostTheSendBoundPerMessage)
 {
     startDaemon("stall");
