@@ -104,11 +104,7 @@ VirtualDevice::Impl::Impl(VirtualDevice* owner, Environment environment_)
 VirtualDevice::Impl::~Impl()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& worker : threadedHandlers) {
-        if (worker)
-            worker->stop();
-    }
-    threadedHandlers.clear();
+    stopWorkers();
     while (!drivers.empty())
         drivers.pop_back();
     extensionDriver = nullptr;

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform::sysext {
@@ -51,13 +53,13 @@ std::deque<std::function<void()>> pending;
 
 void onUiThread(std::function<void()> call)
 {
+    // Under the mutex that the dispatcher's destructor takes too: a request thread that finishes while the
+    // application object goes never posts to a dispatcher already destroyed.
+    std::lock_guard<std::mutex> lock(pendingMutex);
     Dispatcher* dispatcher = current.load();
     if (!dispatcher)
         return;
-    {
-        std::lock_guard<std::mutex> lock(pendingMutex);
-        pending.push_back(std::move(call));
-    }
+    pending.push_back(std::move(call));
     QMetaObject::invokeMethod(dispatcher, "drain", Qt::QueuedConnection);
 }
 
@@ -274,6 +276,7 @@ Dispatcher* Dispatcher::instance()
 
 Dispatcher::~Dispatcher()
 {
+    std::lock_guard<std::mutex> lock(pendingMutex);
     current = nullptr;
 }
 
@@ -332,6 +335,10 @@ int runningExtensionProcess(std::string const& identifier)
     int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
+    // A program that has stopped accepting lets its backlog fill, and a connect then waits for room for as long
+    // as the send time-out allows: without one, for ever.
+    timeval const connectTime = {1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connectTime, sizeof connectTime);
     int pid = 0;
     if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0) {
         ucred peer = {};
@@ -365,19 +372,29 @@ void submitRequest(Request request)
             }
         }
     }
-    std::thread([request = std::move(request)] {
-        switch (request.kind) {
-        case RequestKind::Activation:
-            activate(request);
-            break;
-        case RequestKind::Deactivation:
-            deactivate(request);
-            break;
-        case RequestKind::Properties:
-            properties(request);
-            break;
-        }
-    }).detach();
+    auto const delegate = request.delegate;
+    try {
+        std::thread([request = std::move(request)] {
+            switch (request.kind) {
+            case RequestKind::Activation:
+                activate(request);
+                break;
+            case RequestKind::Deactivation:
+                deactivate(request);
+                break;
+            case RequestKind::Properties:
+                properties(request);
+                break;
+            }
+        }).detach();
+    } catch (std::system_error const& failure) {
+        // No thread to run it on (the process is out of threads): the request fails like any other, later, on
+        // the UI thread, instead of throwing into the caller, which is often a slot.
+        std::string const reason = failure.what();
+        onUiThread([delegate, reason] {
+            delegate->requestDidFailWithError(error(UnknownError, "The request could not be started", reason));
+        });
+    }
 }
 
 } // namespace platform::sysext

@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -141,10 +143,20 @@ struct Driver::Impl
             return daemon::sendInvalidDest;
         if (Status const sent = port->send(bytes, -1, replyTime); sent != daemon::success)
             return sent;
-        if (Status const got = port->receive(reply, replyTime); got != daemon::success)
-            return got;
-        if (reply.size() < std::max(minimumSize, replyBase) ||
-            daemon::getU32(reply, 20) != daemon::getU32(bytes, 20) + 100)
+        std::uint32_t const replyId = daemon::getU32(bytes, 20) + 100;
+        auto const deadline = std::chrono::steady_clock::now() + replyTime;
+        for (;;) {
+            auto const left = std::max(
+                std::chrono::milliseconds(0),
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+            if (Status const got = port->receive(reply, left); got != daemon::success)
+                return got;
+            if (reply.size() >= daemon::headerSize && daemon::getU32(reply, 20) == replyId)
+                break;
+            // The late answer to an earlier request that gave up waiting: not this one's, and dropped, so that the
+            // answers do not stay one behind their requests from then on.
+        }
+        if (reply.size() < std::max(minimumSize, replyBase))
             return daemon::replyMismatch;
         return static_cast<Status>(daemon::getU32(reply, daemon::headerSize + ndrSize));
     }

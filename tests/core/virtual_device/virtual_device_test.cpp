@@ -4,9 +4,10 @@
 #include "core/video/driver/i_driver.h"
 #include "core/video/driver/system_extension_installer.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/log/logger.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -378,8 +379,9 @@ TEST_P(VirtualDeviceProperties, AnswerDecidesBetweenDriverActivationAndNothing)
     EXPECT_EQ(rig.extensionDrivers.size(), param.driverStarted ? 1u : 0u);
     EXPECT_EQ(device.isExtensionEnabled(), param.driverStarted);
     EXPECT_EQ(rig.requests, param.installRequested ? std::vector<std::string>{"install"} : std::vector<std::string>{});
-    if (param.driverStarted)
+    if (param.driverStarted) {
         EXPECT_EQ(rig.extensionDrivers[0]->core(), &videoCore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -511,17 +513,32 @@ TEST(VirtualDeviceStandard, WithNeitherDaemonNorExtensionProgramItRunsWithoutDri
     ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     ::setenv("VZ_CAMERA_EXTENSION_ID", ("com.vezmora.device" + std::to_string(::getpid())).c_str(), 1);
     ::setenv("VZ_CAMERA_EXTENSION_PROGRAM", (folder.path() / "missing").c_str(), 1);
-    std::string const logged = test_support::textLoggedBy([] {
+    // A logger of the test's own, read while the device runs: the answers come when the request threads and the
+    // event loop get to them, which may take a while on a loaded machine.
+    test_support::TempFolder logs;
+    auto const logged = [&] {
+        std::string text;
+        for (auto const& file : test_support::logFiles(logs.path()))
+            text += test_support::readFile(file);
+        return text;
+    };
+    P7::Logger::Options const saved = P7::Logger::getConfig();
+    {
+        P7::Logger logger({{"/P7.Dir", logs.str()}});
         VirtualDevice device;
         EXPECT_FALSE(device.isVideoDriverAvailable());
         // Nothing installed: the answer asks for an activation, which finds no program.
-        QTest::qWait(500);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return logged().find("On installation error") != std::string::npos; }, generousMs))
+            << logged();
         EXPECT_FALSE(device.isExtensionEnabled());
         EXPECT_FALSE(device.canReceiveNextVideoFrame());
-    });
-    EXPECT_NE(logged.find("Failed while creating video driver:"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Starting extension installation"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Error: Extension Not Found"), std::string::npos) << logged;
+    }
+    P7::Logger::getConfig() = saved;
+    std::string const text = logged();
+    EXPECT_NE(text.find("Failed while creating video driver:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Starting extension installation"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error: Extension Not Found"), std::string::npos) << text;
     for (char const* name :
          {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VZ_CAMERA_EXTENSION_ID", "VZ_CAMERA_EXTENSION_PROGRAM"})
         ::unsetenv(name);

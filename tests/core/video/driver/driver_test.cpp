@@ -112,7 +112,8 @@ protected:
     std::vector<std::string> messages(std::size_t count) const
     {
         std::vector<std::string> found;
-        QTest::qWaitFor(
+        // The callers check how many arrived.
+        (void)QTest::qWaitFor(
             [&] {
                 found.clear();
                 for (auto const& line : lines()) {
@@ -251,6 +252,19 @@ TEST_F(DriverTest, ADaemonThatGoesIsReconnectedOnTheNextFrame)
     EXPECT_EQ(seen[0].rfind("connect ", 0), 0u);
     EXPECT_EQ(seen[1], "start 7");
     EXPECT_EQ(seen[2], formatLine(640, 480, 0x20020, 0));
+}
+
+TEST_F(DriverTest, ALateAnswerIsNotTakenForTheNextRequestsAnswer)
+{
+    startDaemon("late");
+    Driver driver;
+    // The first answer comes after the driver stopped waiting for it: an empty list.
+    EXPECT_TRUE(driver.clients().empty());
+    // The next request gets its own answer, not the late one.
+    auto const info = driver.clientsInfo();
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[1].pid, 222);
+    EXPECT_EQ(driver.clients(), (std::vector<int>{111, 222}));
 }
 
 TEST_F(DriverTest, ADaemonThatStopsReadingCostsAtMostTheSendBoundPerMessage)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # A stand-in for the older virtual-camera daemon: answers the driver's requests and writes down every message it
 # receives, one line each, into the log file. Modes: "normal"; "refuse:N" answers the first N connects with the
-# invalid-destination code; "stall" stops reading once it has the first format message.
+# invalid-destination code; "stall" stops reading once it has the first format message; "late" answers the first
+# client-list request only after the driver has given up waiting for it.
 import mmap, os, socket, struct, sys, time
 
 path, mode, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -24,7 +25,7 @@ def reply(conn, request_id, code, extra=b''):
     conn.send(struct.pack('<IIIIII', 0x12, 24 + len(body), 0, 0, 0, request_id + 100) + body)
 
 def serve(conn):
-    global refusals
+    global refusals, mode
     while True:
         data, fds, _, _ = socket.recv_fds(conn, 65536, 4)
         if not data:
@@ -49,6 +50,9 @@ def serve(conn):
             log.write('disconnect %d\n' % remote)
             reply(conn, msg_id, 0)
         elif msg_id == 2020:
+            if mode == 'late':
+                mode = 'normal'
+                time.sleep(3)
             reply(conn, msg_id, 0, struct.pack('<Iii', 2, 111, 222))
         elif msg_id == 2021:
             records = struct.pack('<IIIdI', 111, 1280, 720, 60.0, 5) + struct.pack('<IIIdI', 222, 640, 480, 30.0, 0)

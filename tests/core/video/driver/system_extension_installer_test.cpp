@@ -1,6 +1,7 @@
 #include "core/video/driver/system_extension_installer.h"
 
 #include "core/video/driver/request_delegate.h"
+#include "platform/cmio/runtime_folder.h"
 #include "platform/machine/login_items.h"
 #include "platform/sysext/extension_manager.h"
 #include "tests/support/log_capture.h"
@@ -13,14 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -267,6 +272,40 @@ TEST_F(SystemExtensionInstallerTest, AnAnswerAfterTheInstallerIsGoneReachesNobod
     }
     QTest::qWait(300);
     EXPECT_TRUE(callback.calls.empty());
+}
+
+TEST_F(SystemExtensionInstallerTest, AProgramThatStoppedAcceptingIsNotWaitedForWithoutBound)
+{
+    // A listener that never accepts, its backlog already full: the next connect finds no room.
+    std::string const path = platform::cmio::socketPath(bundleId);
+    int const listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int const filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(filler, 0);
+        if (::connect(filler, reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) {
+            ::close(filler);
+            break;
+        }
+        fillers.push_back(filler);
+    }
+    ASSERT_FALSE(fillers.empty());
+
+    auto asked = std::async(std::launch::async, [&] { return sysext::runningExtensionProcess(bundleId); });
+    bool const answered = asked.wait_for(std::chrono::milliseconds(generousMs)) == std::future_status::ready;
+    // Closing the listener frees a connect that is still waiting, so that a failure here does not hang.
+    ::close(listener);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(asked.get(), 0);
+    for (int filler : fillers)
+        ::close(filler);
 }
 
 TEST(RequestDelegate, ResultsOtherThanCompletedCallNothingAndApprovalIsPassedOn)
