@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -153,6 +154,24 @@ int startDetached(std::string const& program)
     return pid;
 }
 
+// Starts the extension program unless it already answers, and waits until it does, so that whoever asks next finds
+// it enabled. The error to report when it cannot be started or ends at once.
+std::optional<Error> ensureRunning(std::string const& identifier, std::string const& program)
+{
+    if (runningExtensionProcess(identifier) != 0)
+        return std::nullopt;
+    int const pid = startDetached(program);
+    if (pid < 0)
+        return error(UnknownError, "The camera extension could not be started", std::strerror(errno));
+    auto const deadline = std::chrono::steady_clock::now() + startAnswerTime;
+    while (runningExtensionProcess(identifier) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!processAlive(pid))
+            return error(UnknownError, "The camera extension ended as it started");
+        std::this_thread::sleep_for(pollStep);
+    }
+    return std::nullopt;
+}
+
 void activate(Request const& request)
 {
     auto const delegate = request.delegate;
@@ -182,28 +201,9 @@ void activate(Request const& request)
         return;
     }
 
-    int pid = runningExtensionProcess(request.identifier);
-    if (pid == 0) {
-        pid = startDetached(program);
-        if (pid < 0) {
-            std::string const reason = std::strerror(errno);
-            onUiThread([delegate, reason] {
-                delegate->requestDidFailWithError(
-                    error(UnknownError, "The camera extension could not be started", reason));
-            });
-            return;
-        }
-        // Completed once the extension answers, so that whoever asks next finds it enabled.
-        auto const deadline = std::chrono::steady_clock::now() + startAnswerTime;
-        while (runningExtensionProcess(request.identifier) == 0 && std::chrono::steady_clock::now() < deadline) {
-            if (!processAlive(pid)) {
-                onUiThread([delegate] {
-                    delegate->requestDidFailWithError(error(UnknownError, "The camera extension ended as it started"));
-                });
-                return;
-            }
-            std::this_thread::sleep_for(pollStep);
-        }
+    if (auto const failure = ensureRunning(request.identifier, program)) {
+        onUiThread([delegate, failure] { delegate->requestDidFailWithError(*failure); });
+        return;
     }
     onUiThread([delegate] { delegate->requestDidFinishWithResult(RequestResult::Completed); });
 }
@@ -249,6 +249,12 @@ void properties(Request const& request)
     if (!entry.empty() && fileExists(entry)) {
         ExtensionProperties instance;
         instance.bundleIdentifier = request.identifier;
+        // A registered extension runs whenever the session does, as the system keeps an activated extension
+        // running: one that is not running (it ended, or the session does not start autostart entries) is started.
+        std::string const program = extensionProgram();
+        if (runningExtensionProcess(request.identifier) == 0 && !program.empty() &&
+            ::access(program.c_str(), X_OK) == 0)
+            ensureRunning(request.identifier, program);
         instance.enabled = runningExtensionProcess(request.identifier) != 0;
         found.push_back(instance);
     }

@@ -183,17 +183,31 @@ TEST_F(SystemExtensionInstallerTest, ActivationRegistersAndStartsTheExtensionAnd
     EXPECT_TRUE(ended(pid));
 }
 
-TEST_F(SystemExtensionInstallerTest, AnEntryWithoutARunningProgramIsInstalledButNotEnabled)
+// A registered extension whose program ended (or that the session never started) is started again when asked
+// about, as the system keeps an activated extension running; one whose program is gone stays installed, disabled.
+TEST_F(SystemExtensionInstallerTest, AnEntryWithoutARunningProgramIsStartedWhenAskedAbout)
 {
     RecordingCallback callback;
     SystemExtensionInstaller installer(QString::fromStdString(bundleId), &callback);
     installer.install();
     ASSERT_TRUE(callback.waitCalls(1));
-    ::kill(sysext::runningExtensionProcess(bundleId), SIGKILL);
+    int const first = sysext::runningExtensionProcess(bundleId);
+    ::kill(first, SIGKILL);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sysext::runningExtensionProcess(bundleId) == 0; }, generousMs));
 
     installer.checkIsRunning();
     ASSERT_TRUE(callback.waitCalls(2));
+    ASSERT_EQ(callback.statuses.size(), 1u);
+    EXPECT_TRUE(callback.statuses[0].enabled);
+    int const second = sysext::runningExtensionProcess(bundleId);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+
+    ::kill(second, SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sysext::runningExtensionProcess(bundleId) == 0; }, generousMs));
+    fs::remove(program);
+    installer.checkIsRunning();
+    ASSERT_TRUE(callback.waitCalls(3));
     ASSERT_EQ(callback.statuses.size(), 1u);
     EXPECT_FALSE(callback.statuses[0].enabled);
 }
