@@ -116,6 +116,11 @@ void Core::Impl::initialize()
 Core::Impl::~Impl()
 {
     std::clog << "core::Core::~Core()" << std::endl;
+    // The services are going: a signal one of them sends on its way out must not reach the policy, which would ask
+    // a service already gone (the pointer of one being deleted is already null).
+    disconnect(&virtualDevice, nullptr, this, nullptr);
+    if (videoCore)
+        disconnect(videoCore.get(), nullptr, this, nullptr);
 
     snapshotter.reset();
     updateChecker.reset();

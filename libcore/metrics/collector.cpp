@@ -29,7 +29,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace core::metrics {
 
@@ -70,6 +73,63 @@ std::string utf8(QString const& text)
     return text.toUtf8().toStdString();
 }
 
+// The collector's posts still under way. They use libcurl and the proxy settings, both of which the engine root
+// takes down right after the collector, so the collector ends them and waits for them as it goes.
+class PendingPosts : public network::ICurlProgressCallback
+{
+public:
+    void reportProgress(float, float) override {}
+    bool isCanceled() const override { return m_canceled.load(); }
+
+    // False once the collector is going: the post is not started.
+    bool begin()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_canceled.load())
+            return false;
+        ++m_running;
+        return true;
+    }
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_running;
+        m_ended.notify_all();
+    }
+    // libcurl asks about once a second whether to go on, so a canceled post ends soon; the bound keeps a post that
+    // does not from holding the program's exit for ever.
+    bool cancelAndWait(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_canceled = true;
+        return m_ended.wait_for(lock, bound, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::atomic<bool> m_canceled{false};
+    int m_running = 0;
+};
+
+void post(QString const& report, QString const& statisticsHost, network::ICurlProgressCallback* progress)
+{
+    QString host = statisticsHost;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    std::string const url = utf8(host + QStringLiteral("/stats_mac.php"));
+    // Form-encoded, so that a '+', '&' or '%' of the report (a time zone such as "UTC+01:00", a process name)
+    // reaches the server as it was written.
+    std::string const body = "data=" + QUrl::toPercentEncoding(report).toStdString();
+    try {
+        network::http::post(url, body, {}, progress);
+    } catch (std::exception const& error) {
+        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted: " << error.what();
+    } catch (...) {
+        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted";
+    }
+}
+
 QString currentTimeZoneName()
 {
     return QTimeZone::systemTimeZone().displayName(QTimeZone::StandardTime, QTimeZone::OffsetName);
@@ -108,6 +168,8 @@ public:
 
     ~Impl()
     {
+        if (!posts->cancelAndWait(std::chrono::seconds(10)))
+            VZ_LOG(P7::Warning, QString()) << "A usage report was still being posted at exit";
         StorageObject metrics = StorageObject::metricsObject();
         std::int64_t const total = metrics.getValue(kElapsedTime).toLongLong() + clock->elapsed();
         metrics.setValue(kElapsedTime, int(std::min<std::int64_t>(total, std::numeric_limits<int>::max())));
@@ -129,7 +191,8 @@ public:
             return;
         }
         std::int64_t const total = stored.toLongLong() + clock->elapsed();
-        schedule(owner, std::max(kReportPeriodMs - total, kShortestDelayMs));
+        // A negative count (a damaged store) waits no longer than a whole day; the timer takes no more anyway.
+        schedule(owner, std::clamp(kReportPeriodMs - total, kShortestDelayMs, kReportPeriodMs));
     }
 
     void schedule(Collector* owner, std::int64_t delayMs)
@@ -187,7 +250,12 @@ public:
             VZ_LOG(P7::Debug, QString()) << "No statistics host is set: the usage report is not posted";
             return;
         }
-        QThreadPool::globalInstance()->start([report, host] { sendDataToServer(report, host); });
+        QThreadPool::globalInstance()->start([report, host, pending = posts] {
+            if (!pending->begin())
+                return;
+            post(report, host, pending.get());
+            pending->end();
+        });
     }
 
     Core* const core;
@@ -195,6 +263,8 @@ public:
     QList<QSharedPointer<Stats>> hardware;
     QList<QSharedPointer<Stats>> application;
     bool telemetryDisabled = false;
+    // Shared with the pool threads, which may still hold it after the collector has given up waiting.
+    std::shared_ptr<PendingPosts> const posts = std::make_shared<PendingPosts>();
 };
 
 Collector::Collector(Core* core, std::unique_ptr<ICollectorClock> clock)
@@ -215,20 +285,7 @@ void Collector::onTimeout()
 
 void sendDataToServer(QString const& report, QString const& statisticsHost)
 {
-    QString host = statisticsHost;
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    std::string const url = utf8(host + QStringLiteral("/stats_mac.php"));
-    // Form-encoded, so that a '+', '&' or '%' of the report (a time zone such as "UTC+01:00", a process name)
-    // reaches the server as it was written.
-    std::string const body = "data=" + QUrl::toPercentEncoding(report).toStdString();
-    try {
-        network::http::post(url, body);
-    } catch (std::exception const& error) {
-        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted: " << error.what();
-    } catch (...) {
-        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted";
-    }
+    post(report, statisticsHost, nullptr);
 }
 
 } // namespace core::metrics

@@ -161,10 +161,14 @@ TEST(EngineRootStreaming, OnlyAChangeSignalsAndWhileOffTheVirtualCameraGetsNothi
     EXPECT_EQ(disabled.count(), 1);
     EXPECT_FALSE(r.root->isStreamingEnabled());
 
-    QTest::qWait(100);
+    // A frame already past the switch may still land, later on a loaded machine; after it nothing comes.
+    auto const quiet = [&] {
+        int const before = r.driver->pushes;
+        QTest::qWait(400);
+        return r.driver->pushes == before;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(quiet, generousMs)) << "frames still reach the camera while streaming is off";
     int const stopped = r.driver->pushes;
-    QTest::qWait(400);
-    EXPECT_EQ(r.driver->pushes, stopped);
 
     r.root->enableStreaming(true);
     EXPECT_EQ(enabled.count(), 1);

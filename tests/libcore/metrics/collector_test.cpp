@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -175,8 +177,14 @@ struct ScheduleCase
 TEST_F(MetricsCollector, ALaterRunChecksWhenTheDayOfRunningTimeIsFullButNotSoonerThanASecond)
 {
     std::vector<ScheduleCase> const cases = {
-        {10 * kHourMs, 14 * kHourMs}, {0, kDayMs},          {kDayMs - 1001, 1001},
-        {kDayMs - 1000, 1000},        {kDayMs - 400, 1000}, {30 * kHourMs, 1000},
+        {10 * kHourMs, 14 * kHourMs},
+        {0, kDayMs},
+        {kDayMs - 1001, 1001},
+        {kDayMs - 1000, 1000},
+        {kDayMs - 400, 1000},
+        {30 * kHourMs, 1000},
+        // A damaged store's negative count waits a day at most.
+        {-kHourMs, kDayMs},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -227,6 +235,23 @@ TEST_F(MetricsCollector, ATimeZoneChangeDropsTheNextReportButNotTheOneAfter)
     EXPECT_FALSE(common.isMember("beforeTheChange"));
     QTest::qWait(200);
     EXPECT_EQ(receiver.requests().size(), 1u);
+}
+
+// The engine root takes libcurl and the proxy settings down right after the collector: a post must not outlive it.
+TEST_F(MetricsCollector, APostStillUnderWayWhenTheCollectorGoesIsEndedBeforeItHasGone)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* request = nullptr;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { request = silent.nextPendingConnection(); });
+    root.root->settings()->general()->setStatisticsHost(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+
+    auto collector = makeCollector();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return request && request->bytesAvailable() > 0; }, 20000))
+        << "the first run's report is under way";
+    collector.reset();
+    // Left alone, the post would wait a minute for an answer that never comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request->state() == QAbstractSocket::UnconnectedState; }, 20000));
 }
 
 TEST_F(MetricsCollector, WithoutAStatisticsHostNothingIsPostedAndTheStoreIsStillEmptied)
