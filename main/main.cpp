@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,7 +110,7 @@ int executeApplication(int& argc, char** argv)
     core::data_storing::import::performRequiredImports();
 
     int code = 0;
-    {
+    try {
         // The engine composes the scenes stored in the settings from here on.
         core::Core root;
         core::metrics::Collector collector(&root);
@@ -120,6 +121,12 @@ int executeApplication(int& argc, char** argv)
 
         code = QCoreApplication::exec();
         P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
+    } catch (std::exception const& error) {
+        // The engine could not be brought up (it has taken down again what it had started).
+        P7::LogWrapper(P7::Error, "main", __LINE__, __FILE__, __func__).textStream()
+            << "The engine could not start: " << error.what();
+        qCritical("Vezmora could not start its engine: %s", error.what());
+        code = 1;
     }
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora ends with code " << code;
