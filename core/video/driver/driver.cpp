@@ -464,13 +464,4 @@ void Driver::push(std::shared_ptr<media::ImageSample> const& sample)
         d->push(*sample);
 }
 
-QString deviceUniqueID()
-{
-    std::uint32_t const code =
-        (std::uint32_t('v') << 24) | (std::uint32_t('z') << 16) | (std::uint32_t('c') << 8) | std::uint32_t('m');
-    char text[64];
-    std::snprintf(text, sizeof text, "%#16llx-SampleVideo", static_cast<unsigned long long>(code));
-    return QString::fromLatin1(text);
-}
-
 } // namespace core::video::driver

@@ -29,7 +29,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The unique identifier under which capture clients see the daemon's camera.
-QString deviceUniqueID();
-
 } // namespace core::video::driver

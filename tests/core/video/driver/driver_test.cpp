@@ -292,11 +292,6 @@ TEST_F(DriverTest, ADaemonThatStopsReadingCostsAtMostTheSendBoundPerMessage)
     EXPECT_LT(longest, std::chrono::milliseconds(1500));
 }
 
-TEST(DriverDeviceUniqueID, IsTheHexadecimalCodeRightAlignedInSixteen)
-{
-    EXPECT_EQ(core::video::driver::deviceUniqueID().toStdString(), "      0x767a636d-SampleVideo");
-}
-
 TEST(VideoDaemonPort, AServiceNameLongerThan127IsCut)
 {
     test_support::TempFolder folder;
