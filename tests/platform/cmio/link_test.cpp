@@ -3,6 +3,7 @@
 #include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace cmio_test;
@@ -519,6 +521,82 @@ TEST_F(CmioMalformed, BrokenMessagesCloseOnlyThatConnection)
     std::vector<cmio::CaptureDevice> devices;
     EXPECT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
     EXPECT_EQ(devices.size(), 1u);
+}
+
+// The main program's half against an extension that breaks the rules: one raw connection, answered by hand.
+class CmioRogueExtension : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder(runtime.str());
+        std::string const path = cmio::socketPath(bundleId);
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+    }
+
+    void TearDown() override
+    {
+        if (peer.joinable())
+            peer.join();
+        ::close(listener);
+    }
+
+    // Accepts one connection and answers each request with answer(type, id), until the client closes.
+    void serve(std::function<std::vector<std::uint8_t>(std::uint16_t, std::uint32_t)> answer)
+    {
+        peer = std::thread([this, answer] {
+            int const fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            protocol::Receiver receiver;
+            for (;;) {
+                pollfd wait = {fd, POLLIN, 0};
+                if (::poll(&wait, 1, 10000) <= 0)
+                    break;
+                auto const result = receiver.receive(fd);
+                protocol::Message message;
+                while (receiver.next(message, nullptr))
+                    protocol::sendAll(fd, answer(message.type, message.requestId), -1);
+                if (result != protocol::Receiver::Result::ok && result != protocol::Receiver::Result::wouldBlock)
+                    break;
+            }
+            ::close(fd);
+        });
+    }
+
+    static std::vector<std::uint8_t> reply(std::uint16_t type, std::uint32_t id, protocol::Writer& payload)
+    {
+        return protocol::encode(std::uint16_t(type | protocol::replyFlag), id, payload.data());
+    }
+
+    test_support::TempFolder runtime;
+    std::string bundleId = uniqueBundleId("rogue");
+    int listener = -1;
+    std::thread peer;
+};
+
+TEST_F(CmioRogueExtension, AbsurdPropertySizeClosesTheConnection)
+{
+    // Callers allocate the size answered: four gigabytes from a broken extension must not be taken at its word.
+    serve([](std::uint16_t type, std::uint32_t id) {
+        protocol::Writer payload;
+        payload.i32(cmio::status::ok);
+        if (type == protocol::getPropertyDataSize)
+            payload.u32(0xFFFFFFFFu);
+        return reply(type, id, payload);
+    });
+    cmio::ClientConnection client;
+    ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    std::uint32_t size = 7;
+    EXPECT_EQ(client.getPropertyDataSize(cmio::Server::deviceId, global(kValueSelector), &size),
+              cmio::status::protocolError);
+    EXPECT_EQ(size, 7u);
+    EXPECT_FALSE(client.isConnected());
 }
 
 TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
