@@ -499,9 +499,13 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     protocol::writeFrame(writer, frame);
     result =
         link.call(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, [](protocol::Reader&) {});
-    if (result == status::timedOut)
-        // The extension may have taken it after all and be reading it: never hand it out again.
+    if (result == status::timedOut) {
+        // The extension may have taken it after all and be reading it: never hand it out again, and once it is
+        // gone tell the extension to let go of its mapping (forgetting a buffer it never took is harmless), or
+        // every time-out would leave one behind until the extension refuses further buffers.
         image.discardOnRelease();
+        link.known[image.id()] = image.lifeToken();
+    }
     if (result != status::ok)
         return result;
     link.known[image.id()] = image.lifeToken();

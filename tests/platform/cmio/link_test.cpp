@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace cmio_test;
@@ -560,8 +561,14 @@ protected:
                     break;
                 auto const result = receiver.receive(fd);
                 protocol::Message message;
-                while (receiver.next(message, nullptr))
+                while (receiver.next(message, nullptr)) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        received.push_back(message);
+                    }
+                    // An empty answer is no answer.
                     protocol::sendAll(fd, answer(message.type, message.requestId), -1);
+                }
                 if (result != protocol::Receiver::Result::ok && result != protocol::Receiver::Result::wouldBlock)
                     break;
             }
@@ -574,10 +581,22 @@ protected:
         return protocol::encode(std::uint16_t(type | protocol::replyFlag), id, payload.data());
     }
 
+    std::vector<protocol::Message> messages(std::uint16_t type)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<protocol::Message> found;
+        for (auto const& message : received)
+            if (message.type == type)
+                found.push_back(message);
+        return found;
+    }
+
     test_support::TempFolder runtime;
     std::string bundleId = uniqueBundleId("rogue");
     int listener = -1;
     std::thread peer;
+    std::mutex mutex;
+    std::vector<protocol::Message> received;
 };
 
 TEST_F(CmioRogueExtension, AbsurdPropertySizeClosesTheConnection)
@@ -597,6 +616,40 @@ TEST_F(CmioRogueExtension, AbsurdPropertySizeClosesTheConnection)
               cmio::status::protocolError);
     EXPECT_EQ(size, 7u);
     EXPECT_FALSE(client.isConnected());
+}
+
+TEST_F(CmioRogueExtension, BufferOfATimedOutFrameIsForgottenOnceGone)
+{
+    // The first frame is never answered: the extension may still have mapped its buffer.
+    auto frames = std::make_shared<int>(0);
+    serve([frames](std::uint16_t type, std::uint32_t id) {
+        protocol::Writer payload;
+        payload.i32(cmio::status::ok);
+        if (type == protocol::forgetBuffers || (type == protocol::enqueueFrame && ++*frames == 1))
+            return std::vector<std::uint8_t>();
+        return reply(type, id, payload);
+    });
+    cmio::ClientConnection client;
+    ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+
+    auto first = makeFrame(*pool, 1);
+    std::uint64_t const firstBuffer = first->imageBuffer()->id();
+    EXPECT_EQ(queue->enqueue(first), cmio::status::timedOut);
+    first.reset();
+    EXPECT_EQ(pool->bufferCount(), 0u) << "a buffer the extension may read is not pooled again";
+
+    auto second = makeFrame(*pool, 2);
+    ASSERT_EQ(queue->enqueue(second), cmio::status::ok);
+    auto const forgets = messages(protocol::forgetBuffers);
+    ASSERT_EQ(forgets.size(), 1u);
+    protocol::Reader reader(forgets[0].payload);
+    EXPECT_EQ(reader.u32(), 1u);
+    EXPECT_EQ(reader.u64(), firstBuffer);
+    EXPECT_TRUE(reader.complete());
 }
 
 TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
