@@ -320,8 +320,19 @@ int ClientConnection::getPropertyDataSize(ObjectId object, PropertyAddress const
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     protocol::Writer writer;
     putAddress(writer, object, address);
-    return d->call(protocol::getPropertyDataSize, writer.data(), -1,
-                   [&](protocol::Reader& reader) { *dataSize = reader.u32(); });
+    std::uint32_t size = 0;
+    int const result = d->call(protocol::getPropertyDataSize, writer.data(), -1,
+                               [&](protocol::Reader& reader) { size = reader.u32(); });
+    if (result != status::ok)
+        return result;
+    // Callers allocate what is answered here; the extension never has a value this large, so a larger size is a
+    // broken peer, not a reason to allocate gigabytes.
+    if (size > protocol::maxPropertySize) {
+        d->close();
+        return status::protocolError;
+    }
+    *dataSize = size;
+    return status::ok;
 }
 
 int ClientConnection::getPropertyData(ObjectId object, PropertyAddress const& address, std::uint32_t dataSize,
@@ -488,9 +499,13 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     protocol::writeFrame(writer, frame);
     result =
         link.call(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, [](protocol::Reader&) {});
-    if (result == status::timedOut)
-        // The extension may have taken it after all and be reading it: never hand it out again.
+    if (result == status::timedOut) {
+        // The extension may have taken it after all and be reading it: never hand it out again, and once it is
+        // gone tell the extension to let go of its mapping (forgetting a buffer it never took is harmless), or
+        // every time-out would leave one behind until the extension refuses further buffers.
         image.discardOnRelease();
+        link.known[image.id()] = image.lifeToken();
+    }
     if (result != status::ok)
         return result;
     link.known[image.id()] = image.lifeToken();

@@ -395,14 +395,16 @@ TEST(CameraExtensionDesktop, DesktopClientBeyondTheLimitIsUnlinked)
     test_support::GstReader refused(node, 0, 640, 480);
     int const refusedPid = refused.pid();
     ASSERT_GT(refusedPid, 0);
+    std::string const asked = "Provider::connectClient " + std::to_string(refusedPid);
+    // The refusal comes once the registry shows the link, which may take a while on a loaded machine; what was
+    // on its way then still arrives for a moment.
+    ASSERT_TRUE(waitUntil([&] { return extension.output().find(asked) != std::string::npos; })) << extension.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     int const received = refused.framesReceived();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(refused.framesReceived(), received) << "unlinked";
     EXPECT_FALSE(lists(*connections.front(), refusedPid));
     EXPECT_EQ(readClients(*connections.front()).size(), 32u);
-    EXPECT_NE(extension.output().find("Provider::connectClient " + std::to_string(refusedPid)), std::string::npos)
-        << "asked, and refused: " << extension.output();
 
     // Room again (this process's entries go with its first connection that closes): the next client reads.
     connections.clear();

@@ -3,6 +3,7 @@
 #include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace cmio_test;
@@ -519,6 +522,134 @@ TEST_F(CmioMalformed, BrokenMessagesCloseOnlyThatConnection)
     std::vector<cmio::CaptureDevice> devices;
     EXPECT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
     EXPECT_EQ(devices.size(), 1u);
+}
+
+// The main program's half against an extension that breaks the rules: one raw connection, answered by hand.
+class CmioRogueExtension : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder(runtime.str());
+        std::string const path = cmio::socketPath(bundleId);
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+    }
+
+    void TearDown() override
+    {
+        if (peer.joinable())
+            peer.join();
+        ::close(listener);
+    }
+
+    // Accepts one connection and answers each request with answer(type, id), until the client closes.
+    void serve(std::function<std::vector<std::uint8_t>(std::uint16_t, std::uint32_t)> answer)
+    {
+        peer = std::thread([this, answer] {
+            int const fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            protocol::Receiver receiver;
+            for (;;) {
+                pollfd wait = {fd, POLLIN, 0};
+                if (::poll(&wait, 1, 10000) <= 0)
+                    break;
+                auto const result = receiver.receive(fd);
+                protocol::Message message;
+                while (receiver.next(message, nullptr)) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        received.push_back(message);
+                    }
+                    // An empty answer is no answer.
+                    protocol::sendAll(fd, answer(message.type, message.requestId), -1);
+                }
+                if (result != protocol::Receiver::Result::ok && result != protocol::Receiver::Result::wouldBlock)
+                    break;
+            }
+            ::close(fd);
+        });
+    }
+
+    static std::vector<std::uint8_t> reply(std::uint16_t type, std::uint32_t id, protocol::Writer& payload)
+    {
+        return protocol::encode(std::uint16_t(type | protocol::replyFlag), id, payload.data());
+    }
+
+    std::vector<protocol::Message> messages(std::uint16_t type)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<protocol::Message> found;
+        for (auto const& message : received)
+            if (message.type == type)
+                found.push_back(message);
+        return found;
+    }
+
+    test_support::TempFolder runtime;
+    std::string bundleId = uniqueBundleId("rogue");
+    int listener = -1;
+    std::thread peer;
+    std::mutex mutex;
+    std::vector<protocol::Message> received;
+};
+
+TEST_F(CmioRogueExtension, AbsurdPropertySizeClosesTheConnection)
+{
+    // Callers allocate the size answered: four gigabytes from a broken extension must not be taken at its word.
+    serve([](std::uint16_t type, std::uint32_t id) {
+        protocol::Writer payload;
+        payload.i32(cmio::status::ok);
+        if (type == protocol::getPropertyDataSize)
+            payload.u32(0xFFFFFFFFu);
+        return reply(type, id, payload);
+    });
+    cmio::ClientConnection client;
+    ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    std::uint32_t size = 7;
+    EXPECT_EQ(client.getPropertyDataSize(cmio::Server::deviceId, global(kValueSelector), &size),
+              cmio::status::protocolError);
+    EXPECT_EQ(size, 7u);
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST_F(CmioRogueExtension, BufferOfATimedOutFrameIsForgottenOnceGone)
+{
+    // The first frame is never answered: the extension may still have mapped its buffer.
+    auto frames = std::make_shared<int>(0);
+    serve([frames](std::uint16_t type, std::uint32_t id) {
+        protocol::Writer payload;
+        payload.i32(cmio::status::ok);
+        if (type == protocol::forgetBuffers || (type == protocol::enqueueFrame && ++*frames == 1))
+            return std::vector<std::uint8_t>();
+        return reply(type, id, payload);
+    });
+    cmio::ClientConnection client;
+    ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+
+    auto first = makeFrame(*pool, 1);
+    std::uint64_t const firstBuffer = first->imageBuffer()->id();
+    EXPECT_EQ(queue->enqueue(first), cmio::status::timedOut);
+    first.reset();
+    EXPECT_EQ(pool->bufferCount(), 0u) << "a buffer the extension may read is not pooled again";
+
+    auto second = makeFrame(*pool, 2);
+    ASSERT_EQ(queue->enqueue(second), cmio::status::ok);
+    auto const forgets = messages(protocol::forgetBuffers);
+    ASSERT_EQ(forgets.size(), 1u);
+    protocol::Reader reader(forgets[0].payload);
+    EXPECT_EQ(reader.u32(), 1u);
+    EXPECT_EQ(reader.u64(), firstBuffer);
+    EXPECT_TRUE(reader.complete());
 }
 
 TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
