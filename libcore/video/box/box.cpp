@@ -1,3 +1,4 @@
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/box/box.h"
 
 #include "libcore/audio/helpers.h"
@@ -121,6 +122,7 @@ QSharedPointer<T> registeredContent(T* content, QSharedPointer<mouse::Mouse> con
         registered.push_back(entry.first);
     return QSharedPointer<T>(content, [mouse, registered](T* object) {
         auto const release = [mouse, registered, object] {
+            misc::tsan::acquire(object);
             for (mouse::Handler* handler : registered)
                 mouse->unregisterHandler(handler);
             delete object;
@@ -129,8 +131,11 @@ QSharedPointer<T> registeredContent(T* content, QSharedPointer<mouse::Mouse> con
         // of the list); the mouse belongs to the UI thread, so the release is handed over to it.
         if (QThread::currentThread() == mouse->thread() || !QCoreApplication::instance())
             release();
-        else
+        else {
+            // The hand-over goes through Qt's event queue, whose lock the thread checker cannot see.
+            misc::tsan::release(object);
             QMetaObject::invokeMethod(mouse.data(), release, Qt::QueuedConnection);
+        }
     });
 }
 
