@@ -1,4 +1,3 @@
-#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/box/box.h"
 
 #include "libcore/audio/helpers.h"
@@ -6,6 +5,7 @@
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/blur/blur_area.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/box/renderer/box_renderer.h"
