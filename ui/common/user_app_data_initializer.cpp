@@ -1,0 +1,152 @@
+#include "ui/common/user_app_data_initializer.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/misc/version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
+
+namespace ui::common {
+
+namespace {
+
+QString const markerName = QStringLiteral("version.meta");
+QString const protectedFolderName = QStringLiteral("UserData");
+
+bool readMarker(QString const& folder, core::misc::FullAppVersion* version)
+{
+    QFile file(QDir(folder).filePath(markerName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content = file.readAll();
+    int const nul = content.indexOf('\0');
+    if (nul >= 0)
+        content.truncate(nul);
+    bool ok = false;
+    *version = core::misc::decomposeFullVersion(QString::fromUtf8(content), &ok);
+    return ok;
+}
+
+QString protectedFolder(QString const& userFolder)
+{
+    return QDir::cleanPath(QFileInfo(userFolder).absoluteFilePath()) + QLatin1Char('/') + protectedFolderName;
+}
+
+bool isUnder(QString const& path, QString const& folder)
+{
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+using CopyPlan = std::vector<std::pair<QString, QString>>;
+
+CopyPlan copyPlan(QString const& sharedFolder, QString const& userFolder)
+{
+    CopyPlan plan;
+    QDir const shared(sharedFolder);
+    for (QString const& source : core::misc::filesInFolder(sharedFolder, true, false))
+        plan.emplace_back(source, QDir(userFolder).filePath(shared.relativeFilePath(source)));
+    return plan;
+}
+
+bool copyFile(QString const& source, QString const& destination)
+{
+    QString const folder = QFileInfo(destination).absolutePath();
+    if (QDir(folder).exists()) {
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+            QFile::remove(destination);
+    } else if (!core::misc::createFolder(folder)) {
+        return false;
+    }
+    return QFile::copy(source, destination);
+}
+
+void copyReporting(QString const& source, QString const& destination)
+{
+    if (!copyFile(source, destination))
+        VZ_LOG(P7::Warning, QString()) << destination << " is not copied";
+}
+
+void copyAll(CopyPlan const& plan)
+{
+    for (auto const& [source, destination] : plan)
+        copyReporting(source, destination);
+}
+
+// Folders stay in place: only files are removed.
+void clearExceptProtected(QString const& folder)
+{
+    QString const kept = protectedFolder(folder);
+    bool failed = false;
+    for (QString const& file : core::misc::filesInFolder(folder, true, false)) {
+        QString const path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        if (isUnder(path, kept))
+            continue;
+        if (!QFile::remove(file))
+            failed = true;
+    }
+    if (failed)
+        VZ_LOG(P7::Warning, QString()) << "Some files are not deleted from the folder " << folder;
+}
+
+} // namespace
+
+struct UserAppDataInitializer::Impl
+{
+};
+
+UserAppDataInitializer::UserAppDataInitializer() : impl_(std::make_unique<Impl>()) {}
+
+UserAppDataInitializer::~UserAppDataInitializer() = default;
+
+bool UserAppDataInitializer::needCopyFromCommon() const
+{
+    core::misc::FullAppVersion shared;
+    if (!readMarker(core::misc::commonUserAppData(), &shared)) {
+        VZ_LOG(P7::Error, QString()) << "Failure to read version.meta from common app data folder."
+                                     << " Common data folder may be malformed.";
+        return false;
+    }
+    core::misc::FullAppVersion own;
+    if (!readMarker(core::misc::appData(), &own))
+        return true;
+    return shared != own;
+}
+
+void UserAppDataInitializer::copyFromCommonData()
+{
+    using namespace core::misc;
+
+    QString const backgrounds = backgroundsFolder();
+    clearExceptProtected(backgrounds);
+    QString const keptBackgrounds = protectedFolder(backgrounds);
+    for (auto const& [source, destination] : copyPlan(commonBackgroundFolder(), backgrounds)) {
+        QString const absolute = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+        if (isUnder(absolute, keptBackgrounds) && QFileInfo::exists(destination))
+            continue;
+        copyReporting(source, destination);
+    }
+
+    removeFileOrDirectory(effectPackFolder());
+    if (QFileInfo::exists(effectPackFolder()))
+        VZ_LOG(P7::Warning, QString()) << "Failure to delete effect pack folder";
+    copyAll(copyPlan(commonEffectPackFolder(), effectPackFolder()));
+
+    copyAll(copyPlan(commonStampFolder(), stampPath()));
+
+    clearExceptProtected(lowerThirdStorage());
+    copyAll(copyPlan(commonLowerThirdFolder(), lowerThirdStorage()));
+
+    // The marker goes last: a copy cut short is done again at the next start.
+    for (QString const name :
+         {QStringLiteral("hardware_accelerated_apps.json"), QStringLiteral("youtubesource.dll"), markerName}) {
+        copyReporting(QDir(commonUserAppData()).filePath(name), QDir(appData()).filePath(name));
+    }
+}
+
+} // namespace ui::common
