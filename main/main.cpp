@@ -6,6 +6,8 @@
 #include "libcore/metrics/collector.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
+#include "ui/common/user_app_data_initializer.h"
+#include "ui/helpers/run_guard.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -84,6 +86,19 @@ int executeApplication(int& argc, char** argv)
     // The settings groups exist before the application object.
     core::settings::initializeGlobalSettings();
 
+    // One copy per user. Only a lock held by a running copy means "already started"; a lock that cannot be taken
+    // at all is an error of its own, so that a broken runtime folder does not pass for a running program.
+    ui::helpers::RunGuard guard(
+        QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem())));
+    if (!guard.acquare()) {
+        if (guard.heldByAnotherCopy()) {
+            qDebug("Vezmora has already started.");
+            return 0;
+        }
+        qCritical("Vezmora could not make sure it runs only once: %s", qUtf8Printable(guard.errorString()));
+        return 1;
+    }
+
     chooseDisplayPlatform();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
@@ -108,6 +123,13 @@ int executeApplication(int& argc, char** argv)
 
     // Data that older versions left behind is carried over before anything reads the current storage.
     core::data_storing::import::performRequiredImports();
+
+    // The content the installation shares with every user is brought into the user's folder once per version.
+    {
+        ui::common::UserAppDataInitializer initializer;
+        if (initializer.needCopyFromCommon())
+            initializer.copyFromCommonData();
+    }
 
     int code = 0;
     try {

@@ -104,4 +104,71 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
     }
 }
 
+// The environment of a start under the home: no desktop, the runtime folder inside the home.
+QProcessEnvironment startEnvironment(QString const& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    QDir().mkpath(home + "/runtime");
+    env.insert("VEZMORA_DATA_HOME", home + "/data");
+    env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.second-start"));
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+// A second start while the first runs ends at once with 0 and the message; a runtime folder that cannot hold
+// the lock is an error with its reason, not a running copy.
+TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnError)
+{
+    ASSERT_FALSE(binary().isEmpty());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QString const data = home.path() + "/data";
+
+    QProcess first;
+    first.setProcessEnvironment(startEnvironment(home.path()));
+    first.start(binary(), QStringList());
+    ASSERT_TRUE(first.waitForStarted());
+    bool const running = waitForLog(data, "The engine runs", 30000);
+    if (!running)
+        first.kill();
+    ASSERT_TRUE(running) << first.readAllStandardError().constData() << logText(data).constData();
+
+    QProcess second;
+    second.setProcessEnvironment(startEnvironment(home.path()));
+    second.start(binary(), QStringList());
+    bool const secondEnded = second.waitForFinished(20000);
+    if (!secondEnded)
+        second.kill();
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("Vezmora has already started."));
+
+    first.terminate();
+    bool const firstEnded = first.waitForFinished(15000);
+    if (!firstEnded)
+        first.kill();
+    EXPECT_TRUE(firstEnded);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // The lock's folder opened to every user: the start refuses it and says why.
+    ASSERT_TRUE(QFile::setPermissions(home.path() + "/runtime/vezmora", QFileDevice::Permissions(0x7777)));
+    QProcess broken;
+    broken.setProcessEnvironment(startEnvironment(home.path()));
+    broken.start(binary(), QStringList());
+    bool const brokenEnded = broken.waitForFinished(20000);
+    if (!brokenEnded)
+        broken.kill();
+    EXPECT_TRUE(brokenEnded);
+    EXPECT_NE(broken.exitCode(), 0);
+    QByteArray const errors = broken.readAllStandardError();
+    EXPECT_TRUE(errors.contains("open to other users")) << errors.constData();
+    EXPECT_FALSE(errors.contains("already started")) << errors.constData();
+}
+
 } // namespace
