@@ -9,7 +9,7 @@ namespace ui::helpers::animation {
 
 // An animated change between two control states: a from-state, a to-state and a progress from 0 to 1 that runs
 // linearly on the animation timer. Without a running animation manager a change completes at once.
-class State : public QObject, private IAnimated
+class State : public QObject, private BaseAnimated
 {
     Q_OBJECT
 public:
