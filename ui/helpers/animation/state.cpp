@@ -26,6 +26,7 @@ void State::transToState(ui::common::State const& state, int ms)
 {
     if (state == m_to)
         return;
+    bool const jumped = m_progress != 0.0;
     if (m_progress > 0.0)
         m_from = m_to;
     m_to = state;
@@ -38,6 +39,9 @@ void State::transToState(ui::common::State const& state, int ms)
         emit finished();
         return;
     }
+    // The look jumps to the state left, at the start of its change: drawn at once, not a tick later.
+    if (jumped)
+        emit changed();
     m_duration = std::max(ms, 1);
     m_startTime = manager->now();
     if (!manager->isRunning(this)) {
