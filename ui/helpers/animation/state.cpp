@@ -15,10 +15,12 @@ void State::setState(ui::common::State const& state)
 {
     if (m_from == state && m_to == state)
         return;
-    stopAnimation();
     m_from = state;
     m_to = state;
     m_progress = 1.0;
+    // A running change is left to end at its next step, with its finished(), so that whoever waits for it is told.
+    if (AnimationManager* const manager = AnimationManager::instance(); manager && manager->isRunning(this))
+        m_startTime = manager->now() - m_duration;
     emit changed();
 }
 

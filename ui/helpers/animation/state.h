@@ -17,7 +17,7 @@ public:
     explicit State(ui::common::State const& state, QObject* parent = nullptr);
     ~State() override;
 
-    // Jumps to the state: from and to become it and the progress 1, stopping a running change.
+    // Jumps to the state: from and to become it and the progress 1; a running change ends at its next step.
     void setState(ui::common::State const& state);
     // From the present destination to the state over ms (at least 1) milliseconds. A change interrupted before its
     // first step keeps its from-state, so that a quick second change does not start from a state never shown.

@@ -105,15 +105,21 @@ TEST_F(AnimatedStateTest, JumpsAndFinishing)
     state.finish();
     EXPECT_EQ(finished.count(), 1);
 
-    // A jump stops a running change and leaves nothing to blend.
+    // A jump leaves nothing to blend; the running change ends at the next step with its finished().
     state.transToState(pressed, 200);
     state.setState(normal);
-    EXPECT_FALSE(state.isAnimationRunning());
     t = transitionOf(state);
     EXPECT_EQ(t.from, normal);
     EXPECT_EQ(t.to, normal);
     EXPECT_DOUBLE_EQ(t.progress, 1.0);
     EXPECT_EQ(changed.count(), 5);
+    stepAt(1120);
+    EXPECT_FALSE(state.isAnimationRunning());
+    t = transitionOf(state);
+    EXPECT_EQ(t.to, normal);
+    EXPECT_DOUBLE_EQ(t.progress, 1.0);
+    EXPECT_EQ(changed.count(), 6);
+    EXPECT_EQ(finished.count(), 2);
 }
 
 TEST(AnimatedStateWithoutTimer, AChangeCompletesAtOnce)
