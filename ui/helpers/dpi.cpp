@@ -1,8 +1,13 @@
 #include "ui/helpers/dpi.h"
 
 #include <QGuiApplication>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QSize>
+#include <QWidget>
+#include <QWindow>
 
 namespace ui::helpers {
 
@@ -28,6 +33,7 @@ ScreenDpi readScreenDpi()
     return dpi;
 }
 
+// A function-local static: two threads reaching the first use together read the screen once.
 ScreenDpi const& screenDpi()
 {
     static ScreenDpi const dpi = readScreenDpi();
@@ -35,6 +41,16 @@ ScreenDpi const& screenDpi()
 }
 
 } // namespace
+
+int logicalDpiX()
+{
+    return screenDpi().x;
+}
+
+int logicalDpiY()
+{
+    return screenDpi().y;
+}
 
 int considerDpiX(int value)
 {
@@ -56,9 +72,70 @@ double considerDpiY(double value)
     return screenDpi().y * value / 72.0;
 }
 
+double reverseConsiderDpiX(double value)
+{
+    return value * 72.0 / screenDpi().x;
+}
+
+double reverseConsiderDpiY(double value)
+{
+    return value * 72.0 / screenDpi().y;
+}
+
+double considerDpi(double value, bool horizontal)
+{
+    return horizontal ? considerDpiX(value) : considerDpiY(value);
+}
+
 QSize considerDpi(QSize const& size)
 {
     return QSize(considerDpiX(size.width()), considerDpiY(size.height()));
+}
+
+QPoint considerDpi(QPoint const& point)
+{
+    return QPoint(considerDpiX(point.x()), considerDpiY(point.y()));
+}
+
+QMargins considerDpi(QMargins const& margins)
+{
+    return QMargins(considerDpiX(margins.left()), considerDpiY(margins.top()), considerDpiX(margins.right()),
+                    considerDpiY(margins.bottom()));
+}
+
+QRect considerDpi(QRect const& rect)
+{
+    return QRect(considerDpiX(rect.x()), considerDpiY(rect.y()), considerDpiX(rect.width()),
+                 considerDpiY(rect.height()));
+}
+
+QSizeF considerDpi(QSizeF const& size)
+{
+    return QSizeF(considerDpiX(size.width()), considerDpiY(size.height()));
+}
+
+QPointF considerDpi(QPointF const& point)
+{
+    return QPointF(considerDpiX(point.x()), considerDpiY(point.y()));
+}
+
+QRectF considerDpi(QRectF const& rect)
+{
+    return QRectF(considerDpiX(rect.x()), considerDpiY(rect.y()), considerDpiX(rect.width()),
+                  considerDpiY(rect.height()));
+}
+
+double zoomFactor(QWidget* widget)
+{
+    if (!widget)
+        return 1.0;
+    QWidget* top = widget;
+    while (top->parentWidget())
+        top = top->parentWidget();
+    QWindow const* window = top->windowHandle();
+    if (!window || !window->screen())
+        return 1.0;
+    return window->screen()->logicalDotsPerInch() / 72.0;
 }
 
 double devicePixelRatio()
@@ -70,6 +147,11 @@ double devicePixelRatio()
         return screen ? screen->devicePixelRatio() : 1.0;
     }();
     return ratio;
+}
+
+bool useBuiltinQtDpiSupport()
+{
+    return false;
 }
 
 } // namespace ui::helpers

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <algorithm>
 
@@ -20,7 +21,22 @@ int place(int near, int far, int size, int areaSize, int areaStart, int areaEnd,
         return near + size > areaSize ? areaSize - size : near;
     if (far != DialogWidgetIndents::notSet)
         return std::max(0, areaSize - size - far);
-    return (areaStart + areaEnd) / 2 - (widgetEnd - widgetStart) / 2;
+    // The sum in 64 bits: an area near the ends of the int range still centres.
+    return static_cast<int>((qint64(areaStart) + areaEnd) / 2) - (widgetEnd - widgetStart) / 2;
+}
+
+// The digits right after the first occurrence of the key; -1 when the key is absent.
+int numberAfter(QString const& text, QString const& key)
+{
+    int const at = text.indexOf(key);
+    if (at < 0)
+        return DialogWidgetIndents::notSet;
+    int end = at + key.size();
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    int const value = text.mid(at + key.size(), end - at - key.size()).toInt(&ok, 10);
+    return ok ? value : 0;
 }
 
 } // namespace
@@ -32,6 +48,18 @@ QPoint positionForWidget(DialogWidgetIndents const& indents, QRect const& widget
     int const y = place(indents.top, indents.bottom, widget.height(), area.height(), area.top(), area.bottom(),
                         widget.top(), widget.bottom());
     return QPoint(x, y);
+}
+
+DialogWidgetIndents parsePositionfromUrl(QString const& text)
+{
+    DialogWidgetIndents indents;
+    indents.left = numberAfter(text, QStringLiteral("left="));
+    if (indents.left == DialogWidgetIndents::notSet)
+        indents.right = numberAfter(text, QStringLiteral("right="));
+    indents.top = numberAfter(text, QStringLiteral("top="));
+    if (indents.top == DialogWidgetIndents::notSet)
+        indents.bottom = numberAfter(text, QStringLiteral("bottom="));
+    return indents;
 }
 
 } // namespace ui::helpers

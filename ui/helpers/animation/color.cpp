@@ -1,6 +1,6 @@
 #include "ui/helpers/animation/color.h"
 
-#include <QtMath>
+#include <algorithm>
 
 namespace ui::helpers::animation {
 
@@ -21,11 +21,16 @@ void Color::setColor(QColor const& color)
 
 void Color::transToColor(QColor const& color, int durationMs)
 {
+    transToColor(color, durationMs, 0);
+}
+
+void Color::transToColor(QColor const& color, int durationMs, int delayMs)
+{
     stopAnimation();
     if (m_current == color)
         return;
     AnimationManager* const manager = AnimationManager::instance();
-    if (!manager || durationMs <= 0) {
+    if (!manager) {
         m_current = color;
         m_target = color;
         emit changed();
@@ -34,7 +39,8 @@ void Color::transToColor(QColor const& color, int durationMs)
     }
     m_from = m_current;
     m_target = color;
-    m_duration = durationMs;
+    m_duration = std::max(durationMs, 0);
+    m_delay = std::max(delayMs, 0);
     m_startTime = manager->now();
     manager->start(this);
 }
@@ -44,17 +50,46 @@ QColor Color::currentColor() const
     return m_current;
 }
 
+void Color::stop()
+{
+    stopAnimation();
+}
+
+void Color::finish()
+{
+    if (!isAnimated())
+        return;
+    stopAnimation();
+    m_current = m_target;
+    m_from = m_target;
+    emit changed();
+    emit finished();
+}
+
+bool Color::isAnimated() const
+{
+    AnimationManager const* const manager = AnimationManager::instance();
+    return manager && manager->isRunning(this);
+}
+
 void Color::step(qint64 now)
 {
-    double const progress = qBound(0.0, double(now - m_startTime) / m_duration, 1.0);
-    if (progress >= 1.0) {
+    qint64 const elapsed = now - m_startTime;
+    if (m_delay != 0) {
+        if (elapsed <= m_delay)
+            return;
+        m_delay = 0;
+    }
+    if (elapsed >= m_duration) {
         stopAnimation();
         m_current = m_target;
         emit changed();
         emit finished();
         return;
     }
-    auto const channel = [progress](int from, int to) { return qRound(from + (to - from) * progress); };
+    double const progress = std::max(double(elapsed) / m_duration, 0.0);
+    // Truncated toward zero, channel by channel.
+    auto const channel = [progress](int from, int to) { return int(from + (to - from) * progress); };
     m_current = QColor(channel(m_from.red(), m_target.red()), channel(m_from.green(), m_target.green()),
                        channel(m_from.blue(), m_target.blue()), channel(m_from.alpha(), m_target.alpha()));
     emit changed();

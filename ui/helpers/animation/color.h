@@ -9,7 +9,7 @@ namespace ui::helpers::animation {
 
 // An animated colour: red, green, blue and alpha move linearly from the present colour to a target on the
 // animation timer. Without a running animation manager a transition completes at once.
-class Color : public QObject, private IAnimated
+class Color : public QObject, private BaseAnimated
 {
     Q_OBJECT
 public:
@@ -18,9 +18,18 @@ public:
 
     // Stops a running animation and jumps to the colour.
     void setColor(QColor const& color);
-    // Stops a running animation; from the present colour to the target over durationMs.
+    // Stops a running animation without finished(); from the present colour to the target over durationMs. To
+    // the colour already shown nothing more happens.
     void transToColor(QColor const& color, int durationMs);
+    // The same, holding still for delayMs first. The time runs from the call, so after the delay the colour is
+    // where it would have been without one.
+    void transToColor(QColor const& color, int durationMs, int delayMs);
     QColor currentColor() const;
+    // Stops where the colour is now, without a signal.
+    void stop();
+    // Jumps to the target of a running transition with changed() and finished(); nothing when none runs.
+    void finish();
+    bool isAnimated() const;
 
 signals:
     void changed();
@@ -35,6 +44,7 @@ private:
     QColor m_target;
     qint64 m_startTime = 0;
     int m_duration = 0;
+    int m_delay = 0;
 };
 
 } // namespace ui::helpers::animation

@@ -64,6 +64,16 @@ bool Number::isAnimationRunning() const
     return manager && manager->isRunning(this);
 }
 
+void Number::stop()
+{
+    if (!isAnimationRunning())
+        return;
+    stopAnimation();
+    m_current = m_destination;
+    emit valueChanged();
+    emit finished();
+}
+
 void Number::step(qint64 now)
 {
     // Written as a fraction of the whole way rather than as speed times time, so that halfway is exactly half.

@@ -8,7 +8,7 @@ namespace ui::helpers::animation {
 
 // An animated number: moves from the present value to a target at a constant speed on the animation timer.
 // Without a running animation manager a transition completes at once.
-class Number : public QObject, private IAnimated
+class Number : public QObject, private BaseAnimated
 {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
     double destinationValue() const;
     double currentValue() const;
     bool isAnimationRunning() const;
+    // Lands a running transition on its destination with valueChanged() and finished(); nothing when none runs.
+    void stop();
 
 signals:
     void valueChanged();

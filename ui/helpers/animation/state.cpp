@@ -15,10 +15,12 @@ void State::setState(ui::common::State const& state)
 {
     if (m_from == state && m_to == state)
         return;
-    stopAnimation();
     m_from = state;
     m_to = state;
     m_progress = 1.0;
+    // A running change is left to end at its next step, with its finished(), so that whoever waits for it is told.
+    if (AnimationManager* const manager = AnimationManager::instance(); manager && manager->isRunning(this))
+        m_startTime = manager->now() - m_duration;
     emit changed();
 }
 
@@ -26,6 +28,7 @@ void State::transToState(ui::common::State const& state, int ms)
 {
     if (state == m_to)
         return;
+    bool const jumped = m_progress != 0.0;
     if (m_progress > 0.0)
         m_from = m_to;
     m_to = state;
@@ -38,6 +41,9 @@ void State::transToState(ui::common::State const& state, int ms)
         emit finished();
         return;
     }
+    // The look jumps to the state left, at the start of its change: drawn at once, not a tick later.
+    if (jumped)
+        emit changed();
     m_duration = std::max(ms, 1);
     m_startTime = manager->now();
     if (!manager->isRunning(this)) {

@@ -9,7 +9,7 @@ namespace ui::helpers::animation {
 
 // An animated change between two control states: a from-state, a to-state and a progress from 0 to 1 that runs
 // linearly on the animation timer. Without a running animation manager a change completes at once.
-class State : public QObject, private IAnimated
+class State : public QObject, private BaseAnimated
 {
     Q_OBJECT
 public:
@@ -17,7 +17,7 @@ public:
     explicit State(ui::common::State const& state, QObject* parent = nullptr);
     ~State() override;
 
-    // Jumps to the state: from and to become it and the progress 1, stopping a running change.
+    // Jumps to the state: from and to become it and the progress 1; a running change ends at its next step.
     void setState(ui::common::State const& state);
     // From the present destination to the state over ms (at least 1) milliseconds. A change interrupted before its
     // first step keeps its from-state, so that a quick second change does not start from a state never shown.

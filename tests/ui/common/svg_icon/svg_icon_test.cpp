@@ -192,20 +192,22 @@ TEST_F(SvgIconTest, JumpsAndStepsAskForRepaints)
     stepAt(m_now + 100);
     EXPECT_EQ(repaints, 1);
 
+    // The start of a change repaints at once (the look back at the state left), then every step.
     icon.transToState(State(0, VisualState::normal));
+    EXPECT_EQ(repaints, 2);
     stepAt(m_now + 100);
-    stepAt(m_now + 100);
-    EXPECT_EQ(repaints, 3);
     stepAt(m_now + 100);
     EXPECT_EQ(repaints, 4);
     stepAt(m_now + 100);
-    EXPECT_EQ(repaints, 4);
+    EXPECT_EQ(repaints, 5);
+    stepAt(m_now + 100);
+    EXPECT_EQ(repaints, 5);
     EXPECT_EQ(centre(drawn(icon)), qRgb(255, 0, 0));
 
     icon.transToState(State(0, VisualState::hover));
     stepAt(m_now + 20);
     icon.finishAnimation();
-    EXPECT_EQ(repaints, 6);
+    EXPECT_EQ(repaints, 8);
     EXPECT_EQ(centre(drawn(icon)), qRgb(0, 0, 255));
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
@@ -36,8 +38,9 @@ TEST_F(AnimatedColorTest, ChannelsMoveLinearlyToTheTarget)
         QColor expected;
     };
     Tick const ticks[] = {
-        {1020, QColor(20, 10, 5, 230)},   {1050, QColor(50, 25, 13, 191)}, {1100, QColor(100, 50, 25, 128)},
-        {1100, QColor(100, 50, 25, 128)}, {1180, QColor(180, 90, 45, 26)}, {1199, QColor(199, 100, 50, 1)},
+        // Channels are truncated toward zero.
+        {1020, QColor(20, 10, 5, 229)},   {1050, QColor(50, 25, 12, 191)}, {1100, QColor(100, 50, 25, 127)},
+        {1100, QColor(100, 50, 25, 127)}, {1180, QColor(180, 90, 45, 25)}, {1199, QColor(199, 99, 49, 1)},
     };
     int steps = 0;
     for (Tick const& tick : ticks) {
@@ -113,14 +116,90 @@ TEST_F(AnimatedColorTest, NewTransitionStartsFromThePresentValue)
     EXPECT_EQ(color.currentColor(), QColor(0, 0, 0));
 }
 
-TEST_F(AnimatedColorTest, NoDurationJumpsAtOnce)
+TEST_F(AnimatedColorTest, NoDurationLandsAtTheFirstStep)
 {
     Color color(Qt::black);
     QSignalSpy changed(&color, &Color::changed);
     QSignalSpy finished(&color, &Color::finished);
     color.transToColor(Qt::blue, 0);
+    EXPECT_EQ(color.currentColor(), QColor(Qt::black));
+    EXPECT_TRUE(color.isAnimated());
+    stepAt(m_now);
     EXPECT_EQ(color.currentColor(), QColor(Qt::blue));
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(color.isAnimated());
+}
+
+TEST_F(AnimatedColorTest, ADelayHoldsStillThenGoesOnFromTheFractionItWouldHaveReached)
+{
+    struct Tick
+    {
+        qint64 now;
+        int red;
+        int changes;
+        int finishes;
+    };
+    struct Case
+    {
+        int duration;
+        int delay;
+        std::vector<Tick> ticks;
+    } const cases[] = {
+        // 100 ms still, then half-way at once.
+        {200, 100, {{1050, 0, 0, 0}, {1100, 0, 0, 0}, {1101, 101, 1, 0}, {1150, 150, 2, 0}, {1200, 200, 3, 1}}},
+        // A delay as long as the transition jumps straight to the destination.
+        {200, 200, {{1100, 0, 0, 0}, {1200, 0, 0, 0}, {1201, 200, 1, 1}}},
+    };
+    for (Case const& c : cases) {
+        m_now = 1000;
+        Color color(QColor(0, 0, 0));
+        QSignalSpy changed(&color, &Color::changed);
+        QSignalSpy finished(&color, &Color::finished);
+        color.transToColor(QColor(200, 0, 0), c.duration, c.delay);
+        for (Tick const& tick : c.ticks) {
+            stepAt(tick.now);
+            EXPECT_EQ(color.currentColor().red(), tick.red) << c.delay << " at " << tick.now;
+            EXPECT_EQ(changed.count(), tick.changes) << c.delay << " at " << tick.now;
+            EXPECT_EQ(finished.count(), tick.finishes) << c.delay << " at " << tick.now;
+        }
+    }
+}
+
+TEST_F(AnimatedColorTest, StopStaysSilentlyAndFinishLands)
+{
+    Color color(QColor(0, 0, 0));
+    QSignalSpy changed(&color, &Color::changed);
+    QSignalSpy finished(&color, &Color::finished);
+
+    color.transToColor(QColor(200, 0, 0), 200);
+    stepAt(1100);
+    color.stop();
+    EXPECT_FALSE(color.isAnimated());
+    EXPECT_EQ(color.currentColor(), QColor(100, 0, 0));
+    EXPECT_EQ(changed.count(), 1);
+    color.finish();
+    EXPECT_EQ(changed.count(), 1) << "finish does nothing once stopped";
+    EXPECT_EQ(finished.count(), 0);
+
+    color.transToColor(QColor(0, 0, 200), 200);
+    stepAt(1150);
+    color.finish();
+    EXPECT_EQ(color.currentColor(), QColor(0, 0, 200));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(finished.count(), 1);
+    stepAt(1400);
+    EXPECT_EQ(changed.count(), 3);
+
+    // To the colour already shown: a running transition stops without finished() and nothing changes.
+    color.transToColor(QColor(0, 200, 0), 200);
+    stepAt(1450);
+    QColor const shown = color.currentColor();
+    color.transToColor(shown, 200);
+    EXPECT_FALSE(color.isAnimated());
+    stepAt(1700);
+    EXPECT_EQ(color.currentColor(), shown);
+    EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(finished.count(), 1);
 }
 

@@ -108,4 +108,21 @@ TEST(AnimatedNumberWithoutManager, TransitionCompletesAtOnce)
     EXPECT_FALSE(number.isAnimationRunning());
 }
 
+TEST_F(AnimatedNumberTest, StopLandsOnTheDestinationWithBothSignals)
+{
+    Number number(0.0);
+    QSignalSpy changed(&number, &Number::valueChanged);
+    QSignalSpy finished(&number, &Number::finished);
+    number.stop();
+    EXPECT_EQ(changed.count() + finished.count(), 0) << "nothing runs";
+
+    number.transToValue(50.0, 100);
+    stepAt(1020);
+    number.stop();
+    EXPECT_DOUBLE_EQ(number.currentValue(), 50.0);
+    EXPECT_FALSE(number.isAnimationRunning());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(finished.count(), 1);
+}
+
 } // namespace

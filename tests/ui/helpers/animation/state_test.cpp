@@ -65,7 +65,8 @@ TEST_F(AnimatedStateTest, ProgressRunsLinearlyFromTheOldDestination)
     stepAt(1150);
     EXPECT_FALSE(state.isAnimationRunning());
     EXPECT_DOUBLE_EQ(transitionOf(state).progress, 1.0);
-    EXPECT_EQ(changed.count(), 3);
+    // Each start of a change (its look back at progress 0) and each of the three steps.
+    EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(finished.count(), 1);
 
     // To the destination again: nothing.
@@ -99,20 +100,26 @@ TEST_F(AnimatedStateTest, JumpsAndFinishing)
     Transition t = transitionOf(state);
     EXPECT_EQ(t.to, hover);
     EXPECT_DOUBLE_EQ(t.progress, 1.0);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(finished.count(), 1);
     state.finish();
     EXPECT_EQ(finished.count(), 1);
 
-    // A jump stops a running change and leaves nothing to blend.
+    // A jump leaves nothing to blend; the running change ends at the next step with its finished().
     state.transToState(pressed, 200);
     state.setState(normal);
-    EXPECT_FALSE(state.isAnimationRunning());
     t = transitionOf(state);
     EXPECT_EQ(t.from, normal);
     EXPECT_EQ(t.to, normal);
     EXPECT_DOUBLE_EQ(t.progress, 1.0);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 5);
+    stepAt(1120);
+    EXPECT_FALSE(state.isAnimationRunning());
+    t = transitionOf(state);
+    EXPECT_EQ(t.to, normal);
+    EXPECT_DOUBLE_EQ(t.progress, 1.0);
+    EXPECT_EQ(changed.count(), 6);
+    EXPECT_EQ(finished.count(), 2);
 }
 
 TEST(AnimatedStateWithoutTimer, AChangeCompletesAtOnce)

@@ -7,9 +7,11 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mac/native_image.h"
+#include "ui/helpers/svg_pixmap.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,36 @@ TEST_F(NativeImageTest, TheIconIsDrawnOversampledAndScaledToTheSizeInPoints)
     EXPECT_EQ(renderSVGToNSImage(&icon, QSize(16, 16)).size(), QSize(32, 32));
     EXPECT_TRUE(renderSVGToNSImage(nullptr, QSize(16, 16)).isNull());
     EXPECT_TRUE(renderSVGToNSImage(&icon, QSize(0, 16)).isNull());
+}
+
+// The plain pixmap of an icon: the size asked for, or the icon's own when either side is under 1.
+TEST_F(NativeImageTest, TheIconAsAPixmapOverTransparency)
+{
+    SvgIcon icon(QStringLiteral("common_play"));
+    ASSERT_TRUE(icon.isValid());
+    struct Case
+    {
+        QSize asked;
+        QSize expected;
+    } const cases[] = {
+        {QSize(24, 20), QSize(24, 20)},
+        {QSize(0, 20), icon.recomendedSize()},
+        {QSize(-1, -1), icon.recomendedSize()},
+    };
+    for (Case const& c : cases) {
+        QImage const image = ui::helpers::svgIconToPixmap(icon, c.asked).toImage();
+        EXPECT_EQ(image.size(), c.expected) << c.asked.width() << "x" << c.asked.height();
+        EXPECT_GT(paintedPixels(image), 8);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner stays transparent";
+    }
+    QImage const byPath = ui::helpers::svgIconToPixmap(QStringLiteral("common_play")).toImage();
+    keep(byPath, QStringLiteral("svg_icon_pixmap"));
+    EXPECT_EQ(byPath.size(), icon.recomendedSize());
+    EXPECT_EQ(byPath, ui::helpers::svgIconToPixmap(icon).toImage());
+    // An icon that does not load gives a transparent pixmap of the size asked for.
+    QImage const missing = ui::helpers::svgIconToPixmap(QStringLiteral("no_such_icon"), QSize(8, 8)).toImage();
+    EXPECT_EQ(missing.size(), QSize(8, 8));
+    EXPECT_EQ(paintedPixels(missing), 0);
 }
 
 } // namespace
