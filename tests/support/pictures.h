@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+// Pictures of widgets are kept in the build tree, in the folder the test program is given (a DEFINES of
+// "${CMAKE_CURRENT_BINARY_DIR}/pictures"), for a person to look at; they are not compared.
+inline void keepPicture(QImage const& image, QString const& folder, QString const& name)
+{
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+// The widget as it paints now, with its own alpha.
+inline QImage widgetPicture(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+inline void keepWidgetPicture(QWidget& widget, QString const& folder, QString const& name)
+{
+    keepPicture(widgetPicture(widget), folder, name);
+}
+
+} // namespace test_support
