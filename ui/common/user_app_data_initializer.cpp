@@ -78,14 +78,27 @@ void copyAll(CopyPlan const& plan)
         copyReporting(source, destination);
 }
 
-// Folders stay in place: only files are removed.
+// Where a listed file really lies: the listing follows links to folders, so its folder is resolved; a link to a
+// file stays the link itself, which is what a removal takes away. Empty when the folder is gone.
+QString realLocation(QString const& file)
+{
+    QFileInfo const info(file);
+    QString const folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// Folders stay in place: only files are removed. A link the user put in the folder is never followed into what
+// it leads to, and "UserData" reached by another name is still kept.
 void clearExceptProtected(QString const& folder)
 {
-    QString const kept = protectedFolder(folder);
+    QString const root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return;
+    QString const kept = root + QLatin1Char('/') + protectedFolderName;
     bool failed = false;
     for (QString const& file : core::misc::filesInFolder(folder, true, false)) {
-        QString const path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-        if (isUnder(path, kept))
+        QString const path = realLocation(file);
+        if (!isUnder(path, root) || path == kept || isUnder(path, kept))
             continue;
         if (!QFile::remove(file))
             failed = true;

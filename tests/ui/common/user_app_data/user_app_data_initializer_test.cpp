@@ -162,6 +162,27 @@ TEST_F(UserAppDataTest, ANewVersionRefreshesTheCopyAndKeepsWhatTheUserAdded)
     EXPECT_FALSE(initializer.needCopyFromCommon());
 }
 
+// Links the user put into the folders that are cleared: what they lead to is not the program's to delete, and
+// "UserData" reached by another name is still kept.
+TEST_F(UserAppDataTest, ClearingAFolderNeverReachesThroughALink)
+{
+    installShared("2.1.0.7");
+    installOlderUserData("2.0.9.1");
+    test_support::TempFolder elsewhere;
+    QString const pictures = QString::fromStdString(elsewhere.str()) + "/Pictures";
+    writeFile(pictures + "/holiday.png", "holiday");
+    ASSERT_TRUE(QFile::link(pictures, user + "/Backgrounds/holidays"));
+    ASSERT_TRUE(QFile::link(user + "/Backgrounds/UserData", user + "/Backgrounds/Alias"));
+    ASSERT_TRUE(QFile::link(pictures, user + "/lowers/linked"));
+
+    UserAppDataInitializer().copyFromCommonData();
+    EXPECT_EQ(contentOf(pictures + "/holiday.png"), "holiday");
+    EXPECT_EQ(contentOf(user + "/Backgrounds/UserData/mine.png"), "mine");
+    EXPECT_EQ(contentOf(user + "/Backgrounds/UserData/kept.png"), "my kept");
+    EXPECT_FALSE(QFileInfo::exists(user + "/Backgrounds/retired.png"));
+    EXPECT_FALSE(QFileInfo::exists(user + "/lowers/retired.json"));
+}
+
 struct MarkerCase
 {
     char const* name;
