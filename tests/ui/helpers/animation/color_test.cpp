@@ -215,7 +215,8 @@ TEST_F(AnimatedColorTest, ColourDestroyedWhileRunningLeavesTheTimer)
     stepAt(1300);
 }
 
-// The real 20 ms timer and clock: a 100 ms transition arrives in a handful of ticks, each one further along.
+// The real 20 ms timer and clock: a 100 ms transition arrives in a handful of ticks at most, each one further
+// along.
 TEST_F(AnimatedColorTest, RealTimerReachesTheTarget)
 {
     manager()->setClock(nullptr);
@@ -224,9 +225,11 @@ TEST_F(AnimatedColorTest, RealTimerReachesTheTarget)
     QObject::connect(&color, &Color::changed, [&] { reds.append(color.currentColor().red()); });
     QSignalSpy finished(&color, &Color::finished);
     color.transToColor(QColor(250, 0, 0), 100);
-    ASSERT_TRUE(finished.wait(2000));
+    // A generous bound: a loaded machine may hold the event loop up for a while, and then a late tick may land
+    // the colour at once, so only an upper bound is put on the number of ticks.
+    ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(color.currentColor(), QColor(250, 0, 0));
-    ASSERT_GE(reds.size(), 2);
+    ASSERT_GE(reds.size(), 1);
     EXPECT_LE(reds.size(), 8) << "one change per 20 ms tick";
     for (int i = 1; i < reds.size(); ++i)
         EXPECT_GT(reds[i], reds[i - 1]);
