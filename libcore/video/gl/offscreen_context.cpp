@@ -129,6 +129,11 @@ bool OffscreenContext::makeCurrent()
     return d->context->makeCurrent(d->surface);
 }
 
+bool OffscreenContext::isCurrent() const
+{
+    return d->context && QOpenGLContext::currentContext() == d->context;
+}
+
 void OffscreenContext::doneCurrent()
 {
     if (d->context)

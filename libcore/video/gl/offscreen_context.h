@@ -39,6 +39,7 @@ public:
     // False without a context, or when Qt cannot make it current.
     bool makeCurrent() override;
     void doneCurrent() override;
+    bool isCurrent() const override;
     int adapterId() const override;
     // Moves the QOpenGLContext to the thread and registers this context for it; nothing without a context.
     void moveToThread(QThread* thread) override;

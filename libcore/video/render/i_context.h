@@ -18,6 +18,8 @@ public:
 
     virtual bool makeCurrent() { return true; }
     virtual void doneCurrent() {}
+    // Whether the context is the calling thread's current one; a context without that notion never is.
+    virtual bool isCurrent() const { return false; }
     virtual int adapterId() const = 0;
     virtual void moveToThread(QThread* thread) = 0;
     virtual bool isHealthy() const = 0;

@@ -29,13 +29,14 @@ namespace core::video::source {
 namespace {
 
 // Keeps the UI render context current for a scope, so that sources holding GPU resources free them in the context
-// they were made in. Nothing to bind on the software pipeline.
+// they were made in. Nothing to bind on the software pipeline. A context that was current already stays current:
+// the caller (a render pass on the UI thread) goes on drawing in it.
 class UiContextBinding
 {
 public:
     explicit UiContextBinding(ICore* core) : m_context(core ? core->uiContext() : nullptr)
     {
-        m_bound = m_context && m_context->isGpuAccelerated() && m_context->makeCurrent();
+        m_bound = m_context && m_context->isGpuAccelerated() && !m_context->isCurrent() && m_context->makeCurrent();
     }
     ~UiContextBinding()
     {

@@ -6,6 +6,7 @@
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/render/cpu_context.h"
+#include "libcore/video/source/pool.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/support/test_main.h"
 
@@ -134,6 +135,25 @@ TEST_F(BoxRendererGl, SingleBufferedThumbnailsShowThePreviousPass)
     auto const third = box.render(nullptr, kGlFrame, kGlFrame, m_context.get(), true);
     ASSERT_TRUE(third);
     EXPECT_TRUE(isNear(third->image().pixel(160, 90), kHalfRedOverGreen)) << std::hex << third->image().pixel(160, 90);
+}
+
+// A pool frees its sources with the UI context current; when the caller had it current already (a render pass on
+// the UI thread), it must stay current, or the pass goes on drawing without a context.
+TEST_F(BoxRendererGl, APoolLeavesTheCallersCurrentContextCurrent)
+{
+    ASSERT_EQ(QOpenGLContext::currentContext(), m_context->context());
+    {
+        core::video::source::Pool pool(&m_core);
+        pool.setSource({});
+    }
+    EXPECT_EQ(QOpenGLContext::currentContext(), m_context->context());
+
+    // Without the context current, the pool makes it current for its scope only.
+    m_context->doneCurrent();
+    {
+        core::video::source::Pool pool(&m_core);
+    }
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
 } // namespace
