@@ -283,6 +283,11 @@ void ScrollBar::mousePressEvent(QMouseEvent* event)
 
 void ScrollBar::mouseMoveEvent(QMouseEvent* event)
 {
+    // Only the left button holds the handle; a drag with another one would move it by a stale grab point.
+    if (!d->pressed) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
     event->accept();
     int const len = d->handleLength();
     d->moveSlider(d->shareOf(int(d->pointerPos(event) - len * d->grabOffset)));

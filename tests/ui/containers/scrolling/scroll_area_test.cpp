@@ -6,6 +6,7 @@
 #include "ui/containers/scrolling/scroll_bar.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -204,7 +205,12 @@ protected:
         return host->wheels == before;
     }
 
-    static void flush() { QCoreApplication::sendPostedEvents(); }
+    // Events posted while posted events are delivered wait for the next pass: a shown row's layout request, say.
+    static void flush()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+    }
 
     void stepTo(qint64 now)
     {
@@ -302,6 +308,41 @@ TEST_F(ScrollAreaTest, ShortContentHidesTheSliderKeepsTheWheelForTheParentAndCan
     EXPECT_FALSE(bar()->isSliderHidden());
     EXPECT_TRUE(bar()->isVisible());
     test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_at_start"));
+}
+
+TEST_F(ScrollAreaTest, ContentLaidOutByItsLayoutFollowsRowsAddedAndRemoved)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto addRow = [layout] {
+        auto* row = new Content(QSize(100, 100));
+        row->setFixedHeight(100);
+        layout->addWidget(row);
+        return row;
+    };
+    addRow();
+    addRow();
+    makeArea(Qt::Vertical, QSize(200, 300), content);
+    QSignalSpy sizeChanged(area, &ScrollArea::widgetSizeChanged);
+    EXPECT_EQ(content->size(), QSize(200, 200));
+    EXPECT_TRUE(bar()->isSliderHidden());
+
+    addRow();
+    QWidget* const fourth = addRow();
+    flush();
+    EXPECT_EQ(content->size(), QSize(200, 400));
+    EXPECT_FALSE(bar()->isSliderHidden());
+    EXPECT_DOUBLE_EQ(bar()->sliderLength(), 0.75);
+    EXPECT_GE(sizeChanged.count(), 1);
+
+    area->moveViewedPos(100);
+    delete fourth;
+    flush();
+    EXPECT_EQ(content->size(), QSize(200, 300));
+    EXPECT_EQ(area->viewedPos(), 0) << "the position is pulled back into the shorter range";
+    EXPECT_TRUE(bar()->isSliderHidden());
 }
 
 TEST_F(ScrollAreaTest, ContentThatAsksToExpandOrHasAHeightForWidthIsGrown)
@@ -409,9 +450,12 @@ TEST_F(ScrollAreaTest, AClickOnTheTrackCentresTheHandleThereAndTheDragKeepsTheGr
     EXPECT_EQ(area->viewedPos(), 0);
     QTest::mouseRelease(scrollBar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 40));
 
-    // Other buttons are not the bar's.
+    // Other buttons are not the bar's, and neither is a drag with them.
     QTest::mousePress(scrollBar, Qt::RightButton, Qt::NoModifier, QPoint(2, 280));
+    dragTo(scrollBar, QPoint(2, 200));
+    flush();
     EXPECT_DOUBLE_EQ(scrollBar->sliderPos(), 0.0);
+    EXPECT_EQ(area->viewedPos(), 0);
 }
 
 TEST_F(ScrollAreaTest, AShortHandleIsDrawnAtItsMinimumAndStillMapsTheWholeRange)
