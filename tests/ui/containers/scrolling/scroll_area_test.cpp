@@ -473,6 +473,10 @@ TEST_F(ScrollAreaTest, AShortHandleIsDrawnAtItsMinimumAndStillMapsTheWholeRange)
     EXPECT_EQ(area->viewedPos(), 29700) << "the handle's end of travel is the content's end";
     QTest::mouseRelease(scrollBar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 292));
     stepTo(1200);
+    QImage const painted = paintedAlone(*scrollBar);
+    EXPECT_GT(painted.pixelColor(2, 291).alpha(), 0) << "the handle covers the last 16 pixels";
+    EXPECT_GT(painted.pixelColor(2, 286).alpha(), 0);
+    EXPECT_EQ(painted.pixelColor(2, 281).alpha(), 0) << "and no more";
     test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_minimum_handle_at_end"));
 }
 
