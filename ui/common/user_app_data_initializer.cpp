@@ -156,7 +156,7 @@ void UserAppDataInitializer::copyFromCommonData()
     copyAll(copyPlan(commonLowerThirdFolder(), lowerThirdStorage()));
 
     // The marker goes last: a copy cut short is done again at the next start.
-    for (QString const name :
+    for (QString const& name :
          {QStringLiteral("hardware_accelerated_apps.json"), QStringLiteral("youtubesource.dll"), markerName}) {
         copyReporting(QDir(commonUserAppData()).filePath(name), QDir(appData()).filePath(name));
     }

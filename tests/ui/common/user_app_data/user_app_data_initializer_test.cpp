@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Markers, MarkerTest,
 
 TEST_F(UserAppDataTest, AnUnreadableSharedMarkerLogsOneErrorAndCopiesNothing)
 {
-    for (std::optional<QByteArray> const marker : {std::optional<QByteArray>(), std::optional<QByteArray>("v2")}) {
+    for (std::optional<QByteArray> const& marker : {std::optional<QByteArray>(), std::optional<QByteArray>("v2")}) {
         SCOPED_TRACE(marker ? "malformed" : "missing");
         installShared("2.1.0.7");
         QFile::remove(shared + "/version.meta");
