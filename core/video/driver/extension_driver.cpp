@@ -70,12 +70,16 @@ std::vector<ClientInfo> ExtensionDriver::clientsInfo()
 void ExtensionDriver::push(std::shared_ptr<media::ImageSample> const& sample)
 {
     QMutexLocker locker(&m_mutex);
-    if (!d->connection || !sample)
+    // Once a write failed, frames wait for the next client poll to start the connection anew: an extension that
+    // hangs without closing its socket would otherwise cost every frame the link's whole time-out.
+    if (!d->connection || !sample || !d->sinkRunning)
         return;
     bool const force = d->videoCore ? d->videoCore->isForceDriverOutputResolution() : false;
     if (!d->connection->forceOutputResolution(static_cast<unsigned>(sample->width()),
-                                              static_cast<unsigned>(sample->height()), force))
+                                              static_cast<unsigned>(sample->height()), force)) {
         d->sinkRunning = false;
+        return;
+    }
     d->connection->sendImage(sample);
 }
 

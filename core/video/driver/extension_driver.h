@@ -29,6 +29,8 @@ public:
     // The extension's client list. When the sink was found not running (the extension program went away, or was
     // restarted), the connection is started anew first.
     std::vector<ClientInfo> clientsInfo() override;
+    // Writes the forced size and enqueues the frame. After a failed write the frames are dropped until
+    // clientsInfo() has started the connection anew.
     void push(std::shared_ptr<media::ImageSample> const& sample) override;
 
 private:

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -146,6 +148,77 @@ TEST(ExtensionDriverWithExtension, WritesTheForcedSizeAndEveryFrameAndFollowsARe
         driver.push(driver_test::makeFrame(4, 64, 36));
         EXPECT_EQ(restarted.forced(), (std::vector<std::uint32_t>{64, 36, 1}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return restarted.frameCount() >= 1; }, 20000));
+    }
+    ::unsetenv("VZ_CAMERA_EXTENSION_ID");
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// An extension that stops answering without closing its socket: its first write of the forced size hangs past the
+// link's time-out.
+class HangingExtension : public TestExtension
+{
+public:
+    int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
+    {
+        std::unique_lock<std::mutex> lock(hangMutex);
+        ++writes;
+        if (hanging)
+            released.wait_for(lock, std::chrono::seconds(5), [&] { return !hanging; });
+        lock.unlock();
+        return TestExtension::setPropertyData(name, value);
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(hangMutex);
+        hanging = false;
+        released.notify_all();
+    }
+    int writeCount()
+    {
+        std::lock_guard<std::mutex> lock(hangMutex);
+        return writes;
+    }
+
+    std::mutex hangMutex;
+    std::condition_variable released;
+    bool hanging = true;
+    int writes = 0;
+};
+
+TEST(ExtensionDriverWithExtension, AfterAFailedWriteFramesWaitForThePollInsteadOfWritingAgain)
+{
+    test_support::TempFolder runtime;
+    std::filesystem::create_directories(runtime.path() / "run");
+    ::chmod((runtime.path() / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    std::string const bundleId = "com.vezmora.hang" + std::to_string(::getpid());
+    ::setenv("VZ_CAMERA_EXTENSION_ID", bundleId.c_str(), 1);
+
+    HangingExtension extension;
+    platform::cmio::Server server(extension);
+    server.start(bundleId);
+    {
+        ExtensionDriver driver;
+        ForcingEngine engine;
+        driver.setVideoCore(&engine);
+
+        driver.push(driver_test::makeFrame(1, 64, 36));
+        EXPECT_EQ(extension.writeCount(), 1);
+        auto const start = std::chrono::steady_clock::now();
+        driver.push(driver_test::makeFrame(2, 64, 36));
+        driver.push(driver_test::makeFrame(3, 64, 36));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(extension.writeCount(), 1);
+        EXPECT_EQ(extension.frameCount(), 0u);
+
+        // The extension answers again: the poll connects anew and frames flow.
+        extension.release();
+        EXPECT_EQ(driver.clientsInfo().size(), 1u);
+        int const writesAfterPoll = extension.writeCount();
+        driver.push(driver_test::makeFrame(4, 64, 36));
+        EXPECT_EQ(extension.writeCount(), writesAfterPoll + 1);
+        EXPECT_EQ(extension.forced(), (std::vector<std::uint32_t>{64, 36, 1}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return extension.frameCount() >= 1; }, 20000));
     }
     ::unsetenv("VZ_CAMERA_EXTENSION_ID");
     ::unsetenv("XDG_RUNTIME_DIR");
