@@ -3,6 +3,7 @@
 #include <memory>
 
 class QColor;
+class QMargins;
 class QPainter;
 class QRect;
 
@@ -21,13 +22,21 @@ public:
 
     // The blur's sigma in pixels; a negative value is taken as 0, a hard shadow.
     void setBlurStrength(int strength);
+    int blurStrength() const;
     // Its alpha scales the whole shadow.
     void setColor(QColor const& color);
+    QColor color() const;
+    // The corner radius of the shaded rectangle, in pixels.
     void setCorners(double radius);
+    double corners() const;
 
-    // The rectangle the shadow of an object rectangle fills: grown on every side by half the blur's window.
+    // How far the shadow reaches beyond the object on each side: half the blur's window.
+    QMargins shadowMargins() const;
+    // The rectangle the shadow of an object rectangle fills, and back.
     QRect calcShadowRect(QRect const& objectRect) const;
-    // Fills the rectangle (a calcShadowRect of the object) with the shadow.
+    QRect calcObjectRect(QRect const& shadowRect) const;
+    // Fills the rectangle (a calcShadowRect of the object) with the shadow; the caller paints its surface into the
+    // object rectangle afterwards.
     void drawShadow(QPainter* painter, QRect const& shadowRect);
 
 private:
