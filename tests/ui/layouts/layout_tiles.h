@@ -8,6 +8,8 @@
 #include <QSpacerItem>
 #include <QWidget>
 
+#include <ostream>
+
 namespace test_support {
 
 class Tile : public QWidget
@@ -52,3 +54,14 @@ inline void prepareHost(QWidget& host, QSize size)
 }
 
 } // namespace test_support
+
+// Readable rectangles and sizes in the failures.
+inline void PrintTo(QRect const& rect, std::ostream* out)
+{
+    *out << "QRect(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
+}
+
+inline void PrintTo(QSize const& size, std::ostream* out)
+{
+    *out << "QSize(" << size.width() << ", " << size.height() << ")";
+}
