@@ -7,13 +7,38 @@
 
 namespace ui::helpers {
 
-VideoLayerWatcher::VideoLayerWatcher(core::video::ICore* core) : m_core(core) {}
+namespace {
 
-QSharedPointer<core::video::layer::ILayer> VideoLayerWatcher::activeLayer() const
+core::video::ObjectController* objectController(core::video::ICore* core)
 {
-    core::video::box::ICollection* const collection = m_core ? m_core->boxCollection() : nullptr;
-    core::video::ObjectController* const controller = collection ? collection->objectController() : nullptr;
+    core::video::box::ICollection* const collection = core ? core->boxCollection() : nullptr;
+    return collection ? collection->objectController() : nullptr;
+}
+
+} // namespace
+
+VideoLayerWatcher::VideoLayerWatcher(core::video::ICore* core) : m_core(core)
+{
+    if (core::video::ObjectController* const controller = objectController(m_core))
+        connect(controller, &core::video::ObjectController::selectionChanged, this,
+                &VideoLayerWatcher::onSelectionChanged);
+    noLayer = activeLayer().isNull();
+}
+
+QSharedPointer<VideoLayerWatcher::LayerInterface> VideoLayerWatcher::activeLayer() const
+{
+    core::video::ObjectController* const controller = objectController(m_core);
     return controller ? controller->selectedLayer() : nullptr;
+}
+
+void VideoLayerWatcher::onSelectionChanged()
+{
+    QSharedPointer<LayerInterface> const layer = activeLayer();
+    // Panels clear themselves once when the selection empties; further empty changes would only repeat that.
+    if (!layer && noLayer)
+        return;
+    noLayer = layer.isNull();
+    emit activeLayerChanged(layer);
 }
 
 } // namespace ui::helpers
