@@ -59,7 +59,8 @@ QSize expectedSize(QString const& text, ArrowOrientation orientation)
     font.setPointSize(8);
     QRect const bounds = QFontMetrics(font).boundingRect(text);
     bool const side = orientation == ui::ArrowRight || orientation == ui::ArrowLeft;
-    return QSize(std::max(18, bounds.width() + 10 + (side ? 3 : 0)), std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
+    return QSize(std::max(18, bounds.width() + 10 + (side ? 3 : 0)),
+                 std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
 }
 
 // Where the arrow's tip is, in global coordinates, for a window of that geometry.
@@ -153,8 +154,9 @@ TEST(PointingToolTip, TheArrowTipTouchesThePositionOnEverySide)
         tip.show();
         QApplication::processEvents();
         EXPECT_EQ(window->geometry(), geometry);
-        test_support::keepPicture(picture(window), picturesFolder,
-                                  QStringLiteral("pointing_tool_tip_orientation_%1").arg(static_cast<int>(orientation)));
+        test_support::keepPicture(
+            picture(window), picturesFolder,
+            QStringLiteral("pointing_tool_tip_orientation_%1").arg(static_cast<int>(orientation)));
     }
 }
 
