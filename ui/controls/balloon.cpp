@@ -105,12 +105,12 @@ void Balloon::setTransparentForInput(bool transparent)
 
 void Balloon::show(QWidget* anchor, Qt::Edge edge, QRect const& anchorRect, bool trackMouse)
 {
-    if (!d->content || !anchor)
+    if (!d->content)
         return;
     d->popup->setMouseTracking(trackMouse);
     d->popup->adjustSize();
     QSize const size = d->popup->size();
-    QRect const target(anchor->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
+    QRect const target = anchor ? QRect(anchor->mapToGlobal(anchorRect.topLeft()), anchorRect.size()) : anchorRect;
     QPoint const centre = target.center();
     QPoint position;
     switch (edge) {

@@ -28,8 +28,9 @@ public:
     void setShadowEnabled(bool enabled);
     void setTransparentForInput(bool transparent);
 
-    // Places the balloon outside the edge of the rectangle (in the anchor's coordinates), centred along it, and
-    // shows it; nothing while there is no content. trackMouse turns on mouse tracking of the balloon.
+    // Places the balloon outside the edge of the rectangle (in the anchor's coordinates, or on the screen without
+    // an anchor), centred along it, and shows it; nothing while there is no content. trackMouse turns on mouse
+    // tracking of the balloon.
     void show(QWidget* anchor, Qt::Edge edge, QRect const& anchorRect, bool trackMouse);
     void hide();
     bool isVisible() const;

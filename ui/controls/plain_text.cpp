@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ui::controls {
 
 struct PlainText::Impl
@@ -70,9 +72,42 @@ Qt::Alignment PlainText::alignment() const
     return d->renderer.alignment();
 }
 
+void PlainText::setWordWrap(bool wordWrap)
+{
+    if (d->renderer.wordWrap() == wordWrap)
+        return;
+    d->renderer.setWordWrap(wordWrap);
+    updateGeometry();
+    update();
+}
+
+bool PlainText::wordWrap() const
+{
+    return d->renderer.wordWrap();
+}
+
 QSize PlainText::sizeHint() const
 {
-    return d->renderer.boundingSize(-1);
+    QMargins const margins = contentsMargins();
+    // A wrapped label that was given a width wraps at it, so its hint is the height that width takes.
+    int const maxWidth = d->renderer.wordWrap() && minimumWidth() == maximumWidth()
+                             ? minimumWidth() - margins.left() - margins.right()
+                             : -1;
+    return d->renderer.boundingSize(maxWidth).grownBy(margins);
+}
+
+bool PlainText::hasHeightForWidth() const
+{
+    return d->renderer.wordWrap();
+}
+
+int PlainText::heightForWidth(int width) const
+{
+    QMargins const margins = contentsMargins();
+    if (!d->renderer.wordWrap())
+        return sizeHint().height();
+    int const room = std::max(1, width - margins.left() - margins.right());
+    return d->renderer.boundingSize(room).height() + margins.top() + margins.bottom();
 }
 
 QSize PlainText::minimumSizeHint() const
@@ -83,7 +118,7 @@ QSize PlainText::minimumSizeHint() const
 void PlainText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    d->renderer.render(&painter, rect());
+    d->renderer.render(&painter, contentsRect());
 }
 
 } // namespace ui::controls

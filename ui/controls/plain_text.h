@@ -6,7 +6,7 @@
 
 namespace ui::controls {
 
-// A text label in a colour of its own, drawn by the plain text renderer.
+// A text label in a colour of its own, drawn by the plain text renderer inside the contents margins.
 class PlainText : public QWidget
 {
     Q_OBJECT
@@ -23,9 +23,14 @@ public:
     QColor textColor() const;
     void setAlignment(Qt::Alignment alignment);
     Qt::Alignment alignment() const;
+    // Long text breaks onto further lines at the label's width; the label then asks for the height that takes.
+    void setWordWrap(bool wordWrap);
+    bool wordWrap() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,331 @@
+#include "ui/pointing_tool_tip.h"
+
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+VZ_TEST_MAIN(ui_widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::ArrowOrientation;
+using ui::PointingToolTip;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_PICTURES_FOLDER);
+
+// The tooltip's window, found among the top-level widgets: the tooltip keeps it to itself.
+QWidget* toolTipWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("PointingToolTip"))
+            return widget;
+    }
+    return nullptr;
+}
+
+// Counts the paints the window gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QSize expectedSize(QString const& text, ArrowOrientation orientation)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    QRect const bounds = QFontMetrics(font).boundingRect(text);
+    bool const side = orientation == ui::ArrowRight || orientation == ui::ArrowLeft;
+    return QSize(std::max(18, bounds.width() + 10 + (side ? 3 : 0)),
+                 std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
+}
+
+// Where the arrow's tip is, in global coordinates, for a window of that geometry.
+QPoint arrowTip(QRect const& geometry, ArrowOrientation orientation)
+{
+    switch (orientation) {
+    case ui::ArrowUp:
+        return QPoint(geometry.x() + geometry.width() / 2, geometry.y());
+    case ui::ArrowRight:
+        return QPoint(geometry.x() + geometry.width(), geometry.y() + geometry.height() / 2);
+    case ui::ArrowDown:
+        return QPoint(geometry.x() + geometry.width() / 2, geometry.y() + geometry.height());
+    case ui::ArrowLeft:
+        return QPoint(geometry.x(), geometry.y() + geometry.height() / 2);
+    }
+    return {};
+}
+
+QImage picture(QWidget* window)
+{
+    return test_support::widgetPicture(*window);
+}
+
+TEST(PointingToolTip, StartsHiddenPointingDownWithNoTextAndATranslucentToolWindow)
+{
+    PointingToolTip tip;
+    QWidget* const window = toolTipWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_EQ(tip.arrowOrientation(), ui::ArrowDown);
+    EXPECT_TRUE(tip.text().isEmpty());
+    EXPECT_EQ(tip.position(), QPoint(0, 0));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    Qt::WindowFlags const flags = window->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->minimumSize(), QSize(18, 18));
+
+    tip.show();
+    EXPECT_TRUE(tip.isVisible());
+    tip.hide();
+    EXPECT_FALSE(tip.isVisible());
+}
+
+TEST(PointingToolTip, DeletingItTakesItsWindowAlong)
+{
+    QPointer<QWidget> window;
+    {
+        PointingToolTip tip;
+        window = toolTipWindow();
+        ASSERT_TRUE(window);
+        tip.show();
+    }
+    EXPECT_FALSE(window);
+}
+
+// Each orientation puts the window on the side away from its arrow, sized to the text with room for the arrow,
+// and the arrow's tip on the position: worked out while hidden, and the same once shown. The window reaches at
+// most the position's own pixel.
+TEST(PointingToolTip, TheArrowTipTouchesThePositionOnEverySide)
+{
+    QString const text = QStringLiteral("Scene 2: Camera");
+    QPoint const position(400, 300);
+    for (ArrowOrientation orientation : {ui::ArrowUp, ui::ArrowRight, ui::ArrowDown, ui::ArrowLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        PointingToolTip tip;
+        tip.setArrorOrientation(orientation);
+        tip.setText(text);
+        tip.setPosition(position);
+        QWidget* const window = toolTipWindow();
+        QRect const geometry = window->geometry();
+        EXPECT_EQ(geometry.size(), expectedSize(text, orientation));
+        QPoint const tip_ = arrowTip(geometry, orientation);
+        EXPECT_LE(std::abs(tip_.x() - position.x()), 1) << tip_.x();
+        EXPECT_LE(std::abs(tip_.y() - position.y()), 1) << tip_.y();
+        switch (orientation) {
+        case ui::ArrowUp:
+            EXPECT_GE(geometry.top(), position.y());
+            break;
+        case ui::ArrowRight:
+            EXPECT_LE(geometry.right(), position.x());
+            break;
+        case ui::ArrowDown:
+            EXPECT_LE(geometry.bottom(), position.y());
+            break;
+        case ui::ArrowLeft:
+            EXPECT_GE(geometry.left(), position.x());
+            break;
+        }
+        tip.show();
+        QApplication::processEvents();
+        EXPECT_EQ(window->geometry(), geometry);
+        test_support::keepPicture(
+            picture(window), picturesFolder,
+            QStringLiteral("pointing_tool_tip_orientation_%1").arg(static_cast<int>(orientation)));
+    }
+}
+
+// The placement truncates toward zero with the angle made from 3.14159265 rather than the exact pi: its sine at
+// "pi" is a little above zero, which takes the window one pixel left of where exact arithmetic would put it.
+// Worked by hand for the 18 x 18 window of an empty text at (100, 100).
+TEST(PointingToolTip, PlacementRoundsAsTheDesignComputesIt)
+{
+    struct Case
+    {
+        ArrowOrientation orientation;
+        QRect geometry;
+    };
+    Case const cases[] = {
+        {ui::ArrowUp, QRect(92, 101, 18, 18)},
+        {ui::ArrowRight, QRect(83, 92, 18, 18)},
+        {ui::ArrowDown, QRect(91, 83, 18, 18)},
+        {ui::ArrowLeft, QRect(101, 91, 18, 18)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
+        PointingToolTip tip;
+        tip.setArrorOrientation(c.orientation);
+        tip.setPosition(QPoint(100, 100));
+        EXPECT_EQ(toolTipWindow()->geometry(), c.geometry);
+    }
+}
+
+TEST(PointingToolTip, TheSameTextChangesNothingButACaseChangeIsANewText)
+{
+    PointingToolTip tip;
+    tip.setPosition(QPoint(300, 200));
+    tip.setText(QStringLiteral("recording"));
+    QWidget* const window = toolTipWindow();
+    tip.show();
+    QApplication::processEvents();
+    QRect const before = window->geometry();
+    PaintCounter counter(window);
+
+    tip.setText(QStringLiteral("recording"));
+    QApplication::processEvents();
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_EQ(counter.paints, 0);
+
+    tip.setText(QStringLiteral("RECORDING"));
+    QApplication::processEvents();
+    EXPECT_EQ(tip.text(), QStringLiteral("RECORDING"));
+    EXPECT_EQ(window->size(), expectedSize(QStringLiteral("RECORDING"), ui::ArrowDown));
+    EXPECT_NE(window->geometry(), before);
+    EXPECT_GT(counter.paints, 0);
+}
+
+TEST(PointingToolTip, TurningTheArrowFromDownToRightMovesTheWindowLeftOfThePosition)
+{
+    PointingToolTip tip;
+    tip.setText(QStringLiteral("Volume 80%"));
+    tip.setPosition(QPoint(500, 400));
+    QWidget* const window = toolTipWindow();
+    QRect const above = window->geometry();
+    ASSERT_LE(above.bottom(), 400);
+    ASSERT_LT(above.left(), 500);
+    ASSERT_GT(above.right(), 500);
+
+    tip.setArrorOrientation(ui::ArrowRight);
+    QRect const left = window->geometry();
+    EXPECT_EQ(tip.text(), QStringLiteral("Volume 80%"));
+    EXPECT_EQ(left.width(), above.width() + 3);
+    EXPECT_EQ(left.height(), above.height() - 3);
+    EXPECT_LE(left.right(), 500);
+    EXPECT_LT(left.top(), 400);
+    EXPECT_GT(left.bottom(), 400);
+
+    // The same orientation again is no change.
+    tip.setArrorOrientation(ui::ArrowRight);
+    EXPECT_EQ(window->geometry(), left);
+}
+
+TEST(PointingToolTip, ANewPositionKeepsTheSizeOfTheLastText)
+{
+    PointingToolTip tip;
+    tip.setText(QStringLiteral("A much longer line of tooltip text"));
+    QWidget* const window = toolTipWindow();
+    QSize const size = window->size();
+    tip.setPosition(QPoint(640, 480));
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(tip.position(), QPoint(640, 480));
+    QPoint const tipPoint = arrowTip(window->geometry(), ui::ArrowDown);
+    EXPECT_LE(std::abs(tipPoint.x() - 640), 1);
+    EXPECT_LE(std::abs(tipPoint.y() - 480), 1);
+}
+
+// An empty text keeps the smallest window, and the arrow is still drawn on its edge: the middle of the arrow's
+// band is painted while the band's corners, beside the arrow, stay clear.
+TEST(PointingToolTip, AnEmptyTextStillShowsTheSmallestWindowWithItsArrow)
+{
+    for (ArrowOrientation orientation : {ui::ArrowUp, ui::ArrowRight, ui::ArrowDown, ui::ArrowLeft}) {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        PointingToolTip tip;
+        tip.setArrorOrientation(orientation);
+        tip.setText(QStringLiteral("x"));
+        tip.setText(QString());
+        tip.setPosition(QPoint(200, 200));
+        QWidget* const window = toolTipWindow();
+        EXPECT_GE(window->width(), 18);
+        EXPECT_GE(window->height(), 18);
+        tip.show();
+        QApplication::processEvents();
+        QImage const image = picture(window);
+        int const w = image.width() / image.devicePixelRatio();
+        int const h = image.height() / image.devicePixelRatio();
+        ASSERT_EQ(QSize(w, h), window->size());
+        QPoint arrow;
+        QPoint beside;
+        QPoint body(w / 2, h / 2);
+        switch (orientation) {
+        case ui::ArrowUp:
+            arrow = QPoint(w / 2, 1);
+            beside = QPoint(1, 1);
+            break;
+        case ui::ArrowRight:
+            arrow = QPoint(w - 2, h / 2);
+            beside = QPoint(w - 2, 1);
+            break;
+        case ui::ArrowDown:
+            arrow = QPoint(w / 2, h - 2);
+            beside = QPoint(1, h - 2);
+            break;
+        case ui::ArrowLeft:
+            arrow = QPoint(1, h / 2);
+            beside = QPoint(1, h - 2);
+            break;
+        }
+        EXPECT_GT(qAlpha(image.pixel(arrow)), 60);
+        EXPECT_EQ(qAlpha(image.pixel(beside)), 0);
+        // The body: black at alpha 120.
+        QRgb const fill = image.pixel(body);
+        EXPECT_NEAR(qAlpha(fill), 120, 2);
+        EXPECT_EQ(qRed(fill), 0);
+        test_support::keepPicture(image, picturesFolder,
+                                  QStringLiteral("pointing_tool_tip_empty_%1").arg(static_cast<int>(orientation)));
+    }
+}
+
+// The text is drawn in near-white inside the body, clear of the arrow.
+TEST(PointingToolTip, TheTextIsDrawnLightOnTheDarkBody)
+{
+    PointingToolTip tip;
+    tip.setArrorOrientation(ui::ArrowUp);
+    tip.setText(QStringLiteral("MMMM"));
+    tip.setPosition(QPoint(300, 100));
+    tip.show();
+    QApplication::processEvents();
+    QWidget* const window = toolTipWindow();
+    QImage const image = picture(window);
+    int lightPixels = 0;
+    int lightInArrowBand = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb const pixel = image.pixel(x, y);
+            if (qRed(pixel) > 128 && qAlpha(pixel) > 128) {
+                ++lightPixels;
+                if (y < 3)
+                    ++lightInArrowBand;
+            }
+        }
+    }
+    EXPECT_GT(lightPixels, 10);
+    EXPECT_EQ(lightInArrowBand, 0);
+    test_support::keepPicture(image, picturesFolder, QStringLiteral("pointing_tool_tip_text"));
+}
+
+} // namespace

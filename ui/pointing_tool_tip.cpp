@@ -1,0 +1,182 @@
+#include "ui/pointing_tool_tip.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPoint>
+#include <QString>
+#include <QTextOption>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr int minimumSide = 18;
+
+bool arrowOnSide(ArrowOrientation orientation)
+{
+    return orientation == ArrowRight || orientation == ArrowLeft;
+}
+
+} // namespace
+
+class PointingToolTip::Impl : public QWidget
+{
+public:
+    Impl() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setMinimumSize(minimumSide, minimumSide);
+        setObjectName(QStringLiteral("PointingToolTip"));
+        // A plain point size: the tooltip keeps the same small text whatever the interface's scale.
+        font.setPointSize(8);
+        // A position given before any text places a window of the empty text's size, not Qt's default size of
+        // a new window.
+        QSize const empty = sizeForText();
+        resize(std::max(empty.width(), minimumSide), std::max(empty.height(), minimumSide));
+    }
+
+    QSize sizeForText() const
+    {
+        QRect const bounds = QFontMetrics(font).boundingRect(text);
+        int width = bounds.width() + 10;
+        int height = bounds.height() + 6;
+        if (arrowOnSide(orientation))
+            width += 3;
+        else
+            height += 3;
+        return QSize(width, height);
+    }
+
+    void place(QSize size)
+    {
+        // The window cannot be smaller than its minimum size, and the tip only lands on the position when the
+        // placement is worked out for the size the window really takes.
+        int const w = std::max(size.width(), minimumSide);
+        int const h = std::max(size.height(), minimumSide);
+        double const angle = static_cast<int>(orientation) * 3.14159265 * 0.5;
+        int const left = static_cast<int>(position.x() - w * std::sin(angle) * 0.5) - (w - 1) / 2;
+        int const top = static_cast<int>(h * std::cos(angle) * 0.5 + position.y()) - (h - 1) / 2;
+        setGeometry(left, top, w, h);
+    }
+
+    QFont font = QFont(QStringLiteral("Arial"));
+    QString text;
+    QPoint position;
+    ArrowOrientation orientation = ArrowDown;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+
+        double const w = width();
+        double const h = height();
+        // The shape is drawn with its arrow on top and turned onto the edge the orientation names.
+        bool const turned = arrowOnSide(orientation);
+        double const W = turned ? h : w;
+        double const H = turned ? w : h;
+
+        QPainterPath path;
+        path.moveTo(0, 6);
+        path.quadTo(0, 3, 3, 3);
+        path.lineTo(W / 2 - 6, 3);
+        path.cubicTo(W / 2 - 3, 3, W / 2 - 1.5, 0, W / 2, 0);
+        path.cubicTo(W / 2 + 1.5, 0, W / 2 + 3, 3, W / 2 + 6, 3);
+        path.lineTo(W - 3, 3);
+        path.quadTo(W, 3, W, 6);
+        path.lineTo(W, H - 3);
+        path.quadTo(W, H, W - 3, H);
+        path.lineTo(3, H);
+        path.quadTo(0, H, 0, H - 3);
+        path.closeSubpath();
+
+        painter.save();
+        painter.translate(w / 2, h / 2);
+        painter.rotate(static_cast<int>(orientation) * 90.0);
+        painter.translate(-W / 2, -H / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 120));
+        painter.drawPath(path);
+        painter.restore();
+
+        // The text keeps clear of the arrow on whichever side it is.
+        int const x = orientation == ArrowLeft ? 8 : 5;
+        int const y = orientation == ArrowUp ? 6 : 3;
+        int const textWidth = orientation == ArrowRight ? width() - x - 7 : width() - x - 4;
+        int const textHeight = orientation == ArrowDown ? height() - y - 5 : height() - y - 2;
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.setPen(QColor(255, 255, 255, 230));
+        painter.setFont(font);
+        painter.drawText(QRectF(x, y, textWidth, textHeight), text, option);
+    }
+};
+
+PointingToolTip::PointingToolTip() : d(std::make_unique<Impl>()) {}
+
+PointingToolTip::~PointingToolTip() = default;
+
+void PointingToolTip::setText(QString const& text)
+{
+    if (d->text == text)
+        return;
+    d->text = text;
+    d->update();
+    d->place(d->sizeForText());
+}
+
+QString PointingToolTip::text() const
+{
+    return d->text;
+}
+
+void PointingToolTip::setArrorOrientation(ArrowOrientation orientation)
+{
+    if (d->orientation == orientation)
+        return;
+    d->orientation = orientation;
+    d->update();
+    d->place(d->sizeForText());
+}
+
+ArrowOrientation PointingToolTip::arrowOrientation() const
+{
+    return d->orientation;
+}
+
+void PointingToolTip::setPosition(QPoint const& position)
+{
+    if (d->position == position)
+        return;
+    d->position = position;
+    d->place(d->size());
+}
+
+QPoint PointingToolTip::position() const
+{
+    return d->position;
+}
+
+void PointingToolTip::show()
+{
+    d->show();
+}
+
+void PointingToolTip::hide()
+{
+    d->hide();
+}
+
+bool PointingToolTip::isVisible() const
+{
+    return d->isVisible();
+}
+
+} // namespace ui
