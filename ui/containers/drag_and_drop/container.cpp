@@ -601,6 +601,8 @@ void Container::dropEvent(QDropEvent* event)
         d->dropIndex = -1;
         d->externalDropActive = false;
         d->dropDummy();
+        // The items close the landing place's gap again, whatever the model makes of the data.
+        d->update();
         if (d->dropInsideModel) {
             d->dropInsideModel->dropMimeData(event->mimeData(), d->visibleEntryAt(point));
             event->acceptProposedAction();
