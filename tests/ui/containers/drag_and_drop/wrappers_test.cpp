@@ -189,6 +189,13 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
     EXPECT_EQ(picture.pixelColor(20, 5), background);
     test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper"));
 
+    // And follows a switch of theme.
+    application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
+    QColor const dayBackground = application->themeManager()->currentTheme()->backgroundLight();
+    ASSERT_NE(dayBackground, background) << "the day theme should differ from the night one";
+    EXPECT_EQ(paintedOnItsOwn(*wrapper).pixelColor(20, 5), dayBackground);
+    test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper_day_theme"));
+
     wrapper->resize(300, 73);
     QApplication::processEvents();
     EXPECT_EQ(grip->geometry().topLeft(), QPoint(142, 1));
@@ -339,6 +346,74 @@ TEST_F(WrapperTest, DragStarterShowsItsGripAndHandCursors)
             drawn += qAlpha(picture.pixel(x, y)) > 0;
     EXPECT_GT(drawn, 0) << "the grip's dots fill the area it is given";
     test_support::keepPicture(picture, picturesFolder, QStringLiteral("drag_starter"));
+}
+
+// A plain item in opaque red, for the base's own press handling and pictures.
+class PlainItem : public DragableAbstract
+{
+public:
+    PlainItem() { resize(30, 20); }
+    void enableDragWish() override {}
+    void disableDragWish() override {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::red);
+    }
+};
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, position, target->mapToGlobal(position), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A press and a move with the left button further than the start distance ask once; a press exactly at the
+// top-left pixel records nothing, and so never starts a drag.
+TEST_F(WrapperTest, ItemAsksForADragAfterALeftPressAndAMovePastTheDistance)
+{
+    int const distance = QApplication::startDragDistance();
+    struct Case
+    {
+        char const* what;
+        QPoint press;
+        Qt::MouseButton button;
+        QPoint move;
+        int wishes;
+    };
+    std::vector<Case> const cases = {
+        {"past the distance", QPoint(5, 5), Qt::LeftButton, QPoint(5, 6 + distance), 1},
+        {"within the distance", QPoint(5, 5), Qt::LeftButton, QPoint(5, 5 + distance), 0},
+        {"from the top-left pixel", QPoint(0, 0), Qt::LeftButton, QPoint(0, 20 + distance), 0},
+        {"with the right button", QPoint(5, 5), Qt::RightButton, QPoint(5, 6 + distance), 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlainItem item;
+        QSignalSpy wishes(&item, &DragableAbstract::wantToBeDragged);
+        sendMouse(&item, QEvent::MouseButtonPress, c.press, c.button, c.button);
+        sendMouse(&item, QEvent::MouseMove, c.move, Qt::NoButton, c.button);
+        // The press point is used up by the wish: the same move again asks no more.
+        sendMouse(&item, QEvent::MouseMove, c.move, Qt::NoButton, c.button);
+        EXPECT_EQ(wishes.count(), c.wishes);
+    }
+}
+
+TEST_F(WrapperTest, ItemsInsertPictureIsItselfTwoThirdsOpaque)
+{
+    PlainItem item;
+    QImage const moving = item.draggingPixmap().toImage();
+    EXPECT_EQ(moving.size(), QSize(30, 20));
+    EXPECT_EQ(qAlpha(moving.pixel(10, 10)), 255);
+
+    QImage const insert = item.draggingInsertPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(insert.size(), QSize(30, 20));
+    QColor const pixel = insert.pixelColor(10, 10);
+    EXPECT_NEAR(pixel.alpha(), 170, 1);
+    EXPECT_EQ(pixel.red(), 255);
+    EXPECT_EQ(pixel.green(), 0);
 }
 
 // A tool widget's id is written as one signed byte; "no widget" is 255, that is -1.
