@@ -261,8 +261,9 @@ TEST_F(WrapperTest, FavoriteWrapperDragsOnlyFromTheGrip)
         EXPECT_EQ(wishes.count(), 0) << "not yet past the start distance";
         QTest::mouseMove(window, c.press + QPoint(0, QApplication::startDragDistance() + 2));
         EXPECT_EQ(wishes.count(), c.drags ? 1 : 0);
-        if (c.drags)
+        if (c.drags) {
             EXPECT_EQ(wrapper->draggingPosInPixmap(), c.press) << "the picture is held where the grip was grabbed";
+        }
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, c.press);
         EXPECT_EQ(grip->cursor().shape(), Qt::OpenHandCursor);
         wrapper->hide();
