@@ -5,7 +5,7 @@
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/misc/tsan_annotations.h"
+#include "libcore/misc/helpers/ui_thread.h"
 #include "libcore/video/blur/blur_area.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/box/renderer/box_renderer.h"
@@ -122,20 +122,18 @@ QSharedPointer<T> registeredContent(T* content, QSharedPointer<mouse::Mouse> con
         registered.push_back(entry.first);
     return QSharedPointer<T>(content, [mouse, registered](T* object) {
         auto const release = [mouse, registered, object] {
-            misc::tsan::acquire(object);
             for (mouse::Handler* handler : registered)
                 mouse->unregisterHandler(handler);
             delete object;
         };
         // The video thread may hold the last reference of an object the user just deleted (it draws from a copy
-        // of the list); the mouse belongs to the UI thread, so the release is handed over to it.
+        // of the list); the mouse belongs to the UI thread, so the release is handed over to it. The hand-over
+        // is an event built before it is posted, so the thread checker sees the release's captures written
+        // before the UI thread reads them.
         if (QThread::currentThread() == mouse->thread() || !QCoreApplication::instance())
             release();
-        else {
-            // The hand-over goes through Qt's event queue, whose lock the thread checker cannot see.
-            misc::tsan::release(object);
-            QMetaObject::invokeMethod(mouse.data(), release, Qt::QueuedConnection);
-        }
+        else
+            misc::helpers::runInUIThread(release);
     });
 }
 

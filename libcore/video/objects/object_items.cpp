@@ -43,7 +43,13 @@ TextObjectItem::TextObjectItem(QSharedPointer<text::Text> text) : m_text(std::mo
     updateName();
 }
 
-TextObjectItem::~TextObjectItem() = default;
+TextObjectItem::~TextObjectItem()
+{
+    // The last reference may hand the text to the UI thread for deletion at once, while this object's own
+    // QObject teardown would still walk the text's connections: they are taken off first, while it surely lives.
+    if (m_text)
+        disconnect(m_text.data(), nullptr, this, nullptr);
+}
 
 IObjectItem::Type TextObjectItem::type() const
 {
@@ -279,7 +285,12 @@ DrawObjectItem::DrawObjectItem(QSharedPointer<paint::Paint> paint, QSharedPointe
     connect(m_paint.data(), &paint::Paint::visibleChanged, this, &IObjectItem::visibleChanged);
 }
 
-DrawObjectItem::~DrawObjectItem() = default;
+DrawObjectItem::~DrawObjectItem()
+{
+    // As for the text: the drawing may be deleted on another thread as soon as it is released.
+    if (m_paint)
+        disconnect(m_paint.data(), nullptr, this, nullptr);
+}
 
 IObjectItem::Type DrawObjectItem::type() const
 {
