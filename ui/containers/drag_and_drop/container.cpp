@@ -612,7 +612,15 @@ void Container::dropEvent(QDropEvent* event)
         int to = d->visibleEntryAt(point);
         if (to < 0)
             to = d->dropIndex;
-        int const from = positionFromMimeData(event->mimeData());
+        int from = positionFromMimeData(event->mimeData());
+        // The data names the place the item had when its drag began; items added or removed since then shift it,
+        // and the item now there is not the one dragged. The dragged item itself says where it is now.
+        if (from >= 0 && from < d->entries.size() && d->dragSource && d->dragSourceGuard &&
+            d->entries[from].second != d->dragSource) {
+            int const now = d->positionOf(d->dragSource);
+            if (now >= 0)
+                from = now;
+        }
         event->acceptProposedAction();
         d->moveEntry(from, to);
     }

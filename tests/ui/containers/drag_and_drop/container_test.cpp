@@ -412,6 +412,28 @@ TEST_F(ContainerTest, DestroyingTheDraggedItemEndsTheDrag)
     EXPECT_EQ(items[1]->geometry().top(), 0);
 }
 
+// The drag data holds the position the item had when the drag began; an item removed above it meanwhile must not
+// make the drop move its neighbour instead.
+TEST_F(ContainerTest, AnItemRemovedDuringTheDragDoesNotRedirectTheMove)
+{
+    addThree();
+    add(QStringLiteral("three"), QColor(0x8E, 0x44, 0xAD));
+    container->resize(200, 180);
+    showContainer();
+
+    // Drag "two" (position 2); while it runs "zero" goes away; drop onto "one", now at the top.
+    ASSERT_TRUE(drag(QPoint(100, 102), {QPoint(100, 110)}, QPoint(100, 20), [&] {
+        container->deleteDragable(256, true);
+        settle();
+        QTest::mouseMove(container->windowHandle(), QPoint(100, 15));
+        QApplication::processEvents();
+        QTest::mouseMove(container->windowHandle(), QPoint(100, 20));
+        QApplication::processEvents();
+    }));
+
+    EXPECT_EQ(container->getDragableOrder(), (QVector<int>{258, 257, 259}));
+}
+
 // Data that claims to be the container's own drag but does not name a valid position moves nothing, even while the
 // container's own drag runs.
 TEST_F(ContainerTest, UnreadableOrOutOfRangeDragDataMovesNothing)
