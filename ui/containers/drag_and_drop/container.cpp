@@ -439,6 +439,9 @@ void Container::deleteDragable(int id, bool deleteNow, bool keep)
     DragableAbstract* const item = d->entries[position].second;
     disconnect(item, nullptr, d, nullptr);
     d->removeWidget(item);
+    // removeWidget walks the items only up to the first entry without a layout item (one moved to another parent
+    // keeps its entry), so it may not have reached this one.
+    delete d->layoutItems.take(item);
     // removeWidget finds the item by its entry, so the entry goes after it.
     int const stillAt = d->positionOf(item);
     if (stillAt >= 0)

@@ -677,6 +677,23 @@ TEST_F(ContainerTest, ALayoutItemAddedAgainForTheSameWidgetReplacesAndDeletesThe
     EXPECT_EQ(deletions, 2) << "the last one goes with the container";
 }
 
+// An item moved to another parent leaves the layout but keeps its entry; removing an item after it must still
+// free that item's layout item at once.
+TEST_F(ContainerTest, RemovingAnItemFreesItsLayoutItemWhenAnEarlierItemLeftTheLayout)
+{
+    Item* const moved = add(QStringLiteral("zero"), Qt::red);
+    Item* const removed = add(QStringLiteral("one"), Qt::green);
+    int deletions = 0;
+    container->layout()->addItem(new CountingItem(removed, &deletions));
+    ASSERT_EQ(deletions, 0);
+
+    QWidget elsewhere;
+    moved->setParent(&elsewhere);
+    container->deleteDragable(257, true);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(container->getDragableOrder(), (QVector<int>{256}));
+}
+
 TEST_F(ContainerTest, ReplacingTheModelDeletesTheOldOne)
 {
     bool firstDeleted = false;
