@@ -414,6 +414,12 @@ Container::Container(QWidget* parent) : QWidget(parent), d(new Impl(this))
 
 Container::~Container()
 {
+    // A drag of this container's item must not outlive it, holding the pointer until the user lets go. The drag
+    // object is left to Qt, which releases it once its exec has returned, rather than deleted under that exec.
+    if (d->activeDrag) {
+        d->activeDrag->setParent(nullptr);
+        QDrag::cancel();
+    }
     delete d;
 }
 

@@ -436,6 +436,36 @@ TEST_F(ContainerTest, AnItemRemovedDuringTheDragDoesNotRedirectTheMove)
 
 // Data that claims to be the container's own drag but does not name a valid position moves nothing, even while the
 // container's own drag runs.
+// The owner may delete the container while its drag runs; the drag then ends and nothing is left behind.
+TEST_F(ContainerTest, DeletingTheContainerDuringItsDragEndsTheDrag)
+{
+    addThree();
+    showContainer();
+    QWindow* const window = container->windowHandle();
+    QPoint const from(100, 20);
+    bool ran = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool cancelledByGuard = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        cancelledByGuard = true;
+        QDrag::cancel();
+    });
+    guard.start(5000);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTimer::singleShot(0, [&] {
+        ran = items[0]->isHidden();
+        container.reset();
+    });
+    // Asked for by the item itself rather than by a mouse move, whose delivery would go on with the window the
+    // drag's end has deleted.
+    emit items[0]->wantToBeDragged(items[0]);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ran) << "no drag ran";
+    EXPECT_FALSE(cancelledByGuard) << "the drag outlived its container";
+}
+
 TEST_F(ContainerTest, UnreadableOrOutOfRangeDragDataMovesNothing)
 {
     addThree();
