@@ -414,6 +414,12 @@ Container::Container(QWidget* parent) : QWidget(parent), d(new Impl(this))
 
 Container::~Container()
 {
+    // A drag of this container's item must not outlive it, holding the pointer until the user lets go. The drag
+    // object is left to Qt, which releases it once its exec has returned, rather than deleted under that exec.
+    if (d->activeDrag) {
+        d->activeDrag->setParent(nullptr);
+        QDrag::cancel();
+    }
     delete d;
 }
 
@@ -439,6 +445,9 @@ void Container::deleteDragable(int id, bool deleteNow, bool keep)
     DragableAbstract* const item = d->entries[position].second;
     disconnect(item, nullptr, d, nullptr);
     d->removeWidget(item);
+    // removeWidget walks the items only up to the first entry without a layout item (one moved to another parent
+    // keeps its entry), so it may not have reached this one.
+    delete d->layoutItems.take(item);
     // removeWidget finds the item by its entry, so the entry goes after it.
     int const stillAt = d->positionOf(item);
     if (stillAt >= 0)
@@ -612,7 +621,15 @@ void Container::dropEvent(QDropEvent* event)
         int to = d->visibleEntryAt(point);
         if (to < 0)
             to = d->dropIndex;
-        int const from = positionFromMimeData(event->mimeData());
+        int from = positionFromMimeData(event->mimeData());
+        // The data names the place the item had when its drag began; items added or removed since then shift it,
+        // and the item now there is not the one dragged. The dragged item itself says where it is now.
+        if (from >= 0 && from < d->entries.size() && d->dragSource && d->dragSourceGuard &&
+            d->entries[from].second != d->dragSource) {
+            int const now = d->positionOf(d->dragSource);
+            if (now >= 0)
+                from = now;
+        }
         event->acceptProposedAction();
         d->moveEntry(from, to);
     }

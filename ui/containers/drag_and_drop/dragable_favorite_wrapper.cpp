@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ui::containers::drag_and_drop {
@@ -50,6 +51,9 @@ public:
 
     void setContent(QWidget* newContent)
     {
+        // The content it already holds is kept: deleting it first would leave the layout holding a deleted widget.
+        if (newContent && newContent == content)
+            return;
         if (content) {
             layout->removeWidget(content);
             delete content;
@@ -90,7 +94,8 @@ public:
     DragableFavoriteWrapper* const wrapper;
     FavoriteIcon* star = nullptr;
     DragStarter* grip = nullptr;
-    QWidget* content = nullptr;
+    // Guarded: the owner may delete its tool widget itself, and the wrapper must not delete it again.
+    QPointer<QWidget> content;
     QVBoxLayout* const layout;
     QColor background;
     int const gripTop;

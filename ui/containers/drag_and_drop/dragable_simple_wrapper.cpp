@@ -20,6 +20,11 @@ DragableSimpleWrapper::~DragableSimpleWrapper()
 
 void DragableSimpleWrapper::setWidget(QWidget* content)
 {
+    // The content it already holds is kept: deleting it first would leave the wrapper holding a deleted widget.
+    if (content && content == m_content) {
+        update();
+        return;
+    }
     if (m_content) {
         QWidget* const old = m_content;
         m_content = nullptr;

@@ -412,8 +412,60 @@ TEST_F(ContainerTest, DestroyingTheDraggedItemEndsTheDrag)
     EXPECT_EQ(items[1]->geometry().top(), 0);
 }
 
+// The drag data holds the position the item had when the drag began; an item removed above it meanwhile must not
+// make the drop move its neighbour instead.
+TEST_F(ContainerTest, AnItemRemovedDuringTheDragDoesNotRedirectTheMove)
+{
+    addThree();
+    add(QStringLiteral("three"), QColor(0x8E, 0x44, 0xAD));
+    container->resize(200, 180);
+    showContainer();
+
+    // Drag "two" (position 2); while it runs "zero" goes away; drop onto "one", now at the top.
+    ASSERT_TRUE(drag(QPoint(100, 102), {QPoint(100, 110)}, QPoint(100, 20), [&] {
+        container->deleteDragable(256, true);
+        settle();
+        QTest::mouseMove(container->windowHandle(), QPoint(100, 15));
+        QApplication::processEvents();
+        QTest::mouseMove(container->windowHandle(), QPoint(100, 20));
+        QApplication::processEvents();
+    }));
+
+    EXPECT_EQ(container->getDragableOrder(), (QVector<int>{258, 257, 259}));
+}
+
 // Data that claims to be the container's own drag but does not name a valid position moves nothing, even while the
 // container's own drag runs.
+// The owner may delete the container while its drag runs; the drag then ends and nothing is left behind.
+TEST_F(ContainerTest, DeletingTheContainerDuringItsDragEndsTheDrag)
+{
+    addThree();
+    showContainer();
+    QWindow* const window = container->windowHandle();
+    QPoint const from(100, 20);
+    bool ran = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool cancelledByGuard = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        cancelledByGuard = true;
+        QDrag::cancel();
+    });
+    guard.start(5000);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTimer::singleShot(0, [&] {
+        ran = items[0]->isHidden();
+        container.reset();
+    });
+    // Asked for by the item itself rather than by a mouse move, whose delivery would go on with the window the
+    // drag's end has deleted.
+    emit items[0]->wantToBeDragged(items[0]);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ran) << "no drag ran";
+    EXPECT_FALSE(cancelledByGuard) << "the drag outlived its container";
+}
+
 TEST_F(ContainerTest, UnreadableOrOutOfRangeDragDataMovesNothing)
 {
     addThree();
@@ -653,6 +705,23 @@ TEST_F(ContainerTest, ALayoutItemAddedAgainForTheSameWidgetReplacesAndDeletesThe
 
     container.reset();
     EXPECT_EQ(deletions, 2) << "the last one goes with the container";
+}
+
+// An item moved to another parent leaves the layout but keeps its entry; removing an item after it must still
+// free that item's layout item at once.
+TEST_F(ContainerTest, RemovingAnItemFreesItsLayoutItemWhenAnEarlierItemLeftTheLayout)
+{
+    Item* const moved = add(QStringLiteral("zero"), Qt::red);
+    Item* const removed = add(QStringLiteral("one"), Qt::green);
+    int deletions = 0;
+    container->layout()->addItem(new CountingItem(removed, &deletions));
+    ASSERT_EQ(deletions, 0);
+
+    QWidget elsewhere;
+    moved->setParent(&elsewhere);
+    container->deleteDragable(257, true);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(container->getDragableOrder(), (QVector<int>{256}));
 }
 
 TEST_F(ContainerTest, ReplacingTheModelDeletesTheOldOne)

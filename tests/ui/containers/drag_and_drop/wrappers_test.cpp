@@ -226,6 +226,51 @@ TEST_F(WrapperTest, FavoriteWrapperTakesItsContentFromALayout)
     EXPECT_EQ(other->parentWidget(), wrapper);
 }
 
+// Content handed over again, or deleted by its owner, must not be deleted a second time by the wrapper.
+TEST_F(WrapperTest, ContentGivenAgainOrDeletedElsewhereIsNotDeletedTwice)
+{
+    // The simple wrapper keeps content it is given again, and stays alive.
+    QPointer<QWidget> const kept = new Content(Qt::darkCyan, 30);
+    QPointer<DragableSimpleWrapper> const simple = new DragableSimpleWrapper(kept);
+    keep(simple.data());
+    simple->setWidget(kept);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(kept.isNull());
+    ASSERT_FALSE(simple.isNull());
+    EXPECT_EQ(kept->parentWidget(), simple.data());
+
+    // So does the favourite wrapper.
+    QPointer<QWidget> const tool = new Content(Qt::darkGray, 40);
+    auto* const favourite = keep(new DragableFavoriteWrapper(tool));
+    favourite->setContent(tool);
+    ASSERT_FALSE(tool.isNull());
+    EXPECT_EQ(tool->parentWidget(), favourite);
+
+    // Its content deleted by the owner is forgotten: a new content takes its place and the old one is not touched.
+    delete tool.data();
+    QPointer<QWidget> const next = new Content(Qt::darkRed, 20);
+    favourite->setContent(next);
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(next->parentWidget(), favourite);
+    favourite->resize(200, 33);
+    showTopLevel(favourite);
+    EXPECT_EQ(next->geometry(), QRect(0, 13, 200, 20));
+}
+
+TEST_F(WrapperTest, StarToolTipFollowsALanguageSwitch)
+{
+    auto* const star = keep(new FavoriteIcon);
+    for (bool const favourite : {false, true}) {
+        SCOPED_TRACE(favourite);
+        star->setFavourite(favourite);
+        star->setToolTip(QString());
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(star, &change);
+        EXPECT_EQ(star->toolTip(),
+                  favourite ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"));
+    }
+}
+
 // Only a press on the grip (or just beside it) and a move past the start distance ask for a drag, and only while
 // the container allows it.
 TEST_F(WrapperTest, FavoriteWrapperDragsOnlyFromTheGrip)
