@@ -196,6 +196,9 @@ void ItemGridLayoutBase::insertItem(int index, QLayoutItem* item)
 
 void ItemGridLayoutBase::insertWidget(int index, QWidget* widget)
 {
+    // QLayout::addWidget would dereference a null widget; like a null item, it is ignored.
+    if (!widget)
+        return;
     addWidget(widget);
     if (!d->items.isEmpty() && d->items.last()->widget() == widget)
         move(d->items.last(), index);

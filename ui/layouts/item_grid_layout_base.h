@@ -36,6 +36,7 @@ public:
     void addItem(QLayoutItem* item) override;
     // index may be the count (append); other indexes out of range and null items are ignored.
     void insertItem(int index, QLayoutItem* item);
+    // A null widget is ignored.
     void insertWidget(int index, QWidget* widget);
 
     Qt::Orientations expandingDirections() const override;

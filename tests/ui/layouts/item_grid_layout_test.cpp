@@ -355,6 +355,9 @@ TEST(ItemGridOrder, InsertTakeAndForeignItems)
     layout->insertWidget(2, inserted);
     EXPECT_EQ(order(*layout), "0 3 5 1 2 4");
     EXPECT_EQ(inserted->parentWidget(), &host);
+    // No widget, no item: as with a null item.
+    layout->insertWidget(0, nullptr);
+    EXPECT_EQ(order(*layout), "0 3 5 1 2 4");
 
     EXPECT_EQ(layout->itemAt(6), nullptr);
     EXPECT_EQ(layout->itemAt(-1), nullptr);
