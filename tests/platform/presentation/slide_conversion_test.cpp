@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,12 +181,16 @@ TEST_F(SlideConversionTest, HangingConverterIsStoppedWithItsChildrenAtTheTimeout
     EXPECT_EQ(result.status, ConversionResult::TimedOut);
     EXPECT_GE(clock.elapsed(), 1400);
 
-    // The sleeping grandchild is gone, or at most a zombie waiting for a reaper.
+    // The sleeping grandchild is gone, or at most a zombie waiting for a reaper. A killed process may still be
+    // seen running for a moment while the kernel ends it; one that was never signalled would sleep on.
     QString const pid = test_support::readTextFile(pidFile).trimmed();
     ASSERT_FALSE(pid.isEmpty());
-    QString const stat = test_support::readTextFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.isEmpty())
-        EXPECT_EQ(stat.section(QLatin1Char(')'), 1).trimmed().left(1), QStringLiteral("Z")) << stat.toStdString();
+    QString stat;
+    auto const ended = [&] {
+        stat = test_support::readTextFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.isEmpty() || stat.section(QLatin1Char(')'), 1).trimmed().startsWith(QLatin1Char('Z'));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, 5000)) << stat.toStdString();
 
     useConverter(copiesFixture());
     EXPECT_EQ(convert(conversion, presentation(QStringLiteral("deck.odp"))).status, ConversionResult::Converted);
