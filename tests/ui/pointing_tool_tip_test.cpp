@@ -163,7 +163,7 @@ TEST(PointingToolTip, TheArrowTipTouchesThePositionOnEverySide)
 // The placement truncates toward zero with the angle made from 3.14159265 rather than the exact pi: its sine at
 // "pi" is a little above zero, which takes the window one pixel left of where exact arithmetic would put it.
 // Worked by hand for the 18 x 18 window of an empty text at (100, 100).
-TEST(PointingToolTip, PlacementRoundsAsTheDesignComputesIt)
+TEST(PointingToolTip, PlacementTruncatesWithTheShortenedPi)
 {
     struct Case
     {

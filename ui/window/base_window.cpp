@@ -25,7 +25,9 @@ BaseWindow::BaseWindow() : QWidget(nullptr, Qt::WindowFlags()), d(std::make_uniq
     setAttribute(Qt::WA_NativeWindow);
     setWindowFlags(windowFlags() | Qt::Window);
     // The window system here paints no background colour of its own under a window's content, so the tint is the
-    // widget's own background, filled before anything a subclass paints.
+    // widget's own background, filled before anything a subclass paints. That is also why the window is neither
+    // WA_OpaquePaintEvent nor WA_NoSystemBackground: either would stop Qt filling it, and the window would show
+    // black or stale pixels wherever its main widget does not cover it.
     winId();
     QColor const& header = ui::style6::getWindowHeaderColor();
     QPalette palette = this->palette();

@@ -160,6 +160,24 @@ TEST(BaseWindow, AReplacedMainWidgetLeavesTheLayoutAtOnceAndIsDeletedLater)
     EXPECT_EQ(window.layout()->count(), 0);
 }
 
+// A subclass that deletes its main widget itself, rather than replacing it, leaves the window nothing stale to
+// remove or delete a second time.
+TEST(BaseWindow, AMainWidgetDeletedByItsOwnerIsForgotten)
+{
+    BaseWindow window;
+    auto* const gone = new Filler(Qt::darkCyan);
+    window.setMainWidget(gone);
+    delete gone;
+    EXPECT_EQ(window.layout()->count(), 0);
+
+    QPointer<QWidget> const next = new Filler(Qt::darkMagenta);
+    window.setMainWidget(next);
+    deleteLaterNow();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(window.layout()->count(), 1);
+    EXPECT_EQ(window.layout()->itemAt(0)->widget(), next.data());
+}
+
 TEST(BaseWindow, TheWindowsOwnDeletionTakesItsMainWidgetAlong)
 {
     QPointer<QWidget> main = new Filler(Qt::gray);

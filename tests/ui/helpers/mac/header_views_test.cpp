@@ -593,10 +593,19 @@ TEST_F(TooltipedViews, TheBalloonAndMessageGoWithTheView)
     EXPECT_FALSE(balloon);
     EXPECT_FALSE(message);
 
-    // A message that was never shown goes too.
+    // A message that was never shown goes too: until a balloon takes it, it is a widget without parent.
+    auto const messages = [] {
+        int count = 0;
+        for (QWidget* const widget : QApplication::topLevelWidgets())
+            count += qobject_cast<ui::controls::PlainText*>(widget) != nullptr;
+        return count;
+    };
+    int const before = messages();
     auto view = std::make_unique<CocoaTooltipedView>();
     view->setTooltipMessage(QStringLiteral("Never shown"));
+    EXPECT_EQ(messages(), before + 1);
     view.reset();
+    EXPECT_EQ(messages(), before);
 }
 
 } // namespace
