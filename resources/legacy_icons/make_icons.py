@@ -80,17 +80,23 @@ def icon_file(size, sources, states):
     return body
 
 
-def main():
-    for path, (size, sources, states) in ICONS.items():
-        target = os.path.join(HERE, path)
+def write_icons(folder, icons, qrc_name):
+    """Writes each icon of the table {path: (size, sources, states)} below the folder, and the resource list
+    naming them under the prefix /images."""
+    for path, (size, sources, states) in icons.items():
+        target = os.path.join(folder, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
             f.write(icon_file(size, sources, states))
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/images">']
-    lines += ["    <file>%s</file>" % path for path in sorted(ICONS)]
+    lines += ["    <file>%s</file>" % path for path in sorted(icons)]
     lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(HERE, "vezmora_legacy_icons.qrc"), "w") as f:
+    with open(os.path.join(folder, qrc_name), "w") as f:
         f.write("\n".join(lines))
+
+
+def main():
+    write_icons(HERE, ICONS, "vezmora_legacy_icons.qrc")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "resources", "legacy_icons"))
 
-from make_icons import icon_file  # noqa: E402
+from make_icons import icon_file, write_icons  # noqa: E402
 
 # Colours per visual state: normal, hover, pressed, disabled.
 GRIP = ["#9a9aa4", "#9a9aa4", "#9a9aa4", "#4c4c55"]
@@ -44,16 +44,7 @@ ICONS = {
 
 
 def main():
-    for path, (size, sources, states) in ICONS.items():
-        target = os.path.join(HERE, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(icon_file(size, sources, states))
-    lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/images">']
-    lines += ["    <file>%s</file>" % path for path in sorted(ICONS)]
-    lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(HERE, "drag_and_drop_icons.qrc"), "w") as f:
-        f.write("\n".join(lines))
+    write_icons(HERE, ICONS, "drag_and_drop_icons.qrc")
 
 
 if __name__ == "__main__":
