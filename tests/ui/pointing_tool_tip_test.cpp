@@ -1,5 +1,6 @@
 #include "ui/pointing_tool_tip.h"
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
@@ -37,21 +38,7 @@ QWidget* toolTipWindow()
     return nullptr;
 }
 
-// Counts the paints the window gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 QSize expectedSize(QString const& text, ArrowOrientation orientation)
 {

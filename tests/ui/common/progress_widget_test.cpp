@@ -1,3 +1,4 @@
+#include "tests/support/paint_counter.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/color_table.h"
@@ -25,17 +26,7 @@ using ui::common::ProgressWidget;
 using ui::common::State;
 using ui::common::VisualState;
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 // The line alone, on a transparent canvas.
 QImage drawn(ProgressWidget& widget)

@@ -1,6 +1,7 @@
 #include "ui/window/base_window.h"
 #include "ui/window/window_header_color.h"
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
@@ -203,20 +204,7 @@ protected:
     }
 };
 
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 TEST(BaseWindow, ChangeEventsReachTheSubclassButStopAtTheBase)
 {

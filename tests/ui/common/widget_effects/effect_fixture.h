@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/paint_counter.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -50,19 +52,7 @@ struct EffectHost
     QImage grab() { return host.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 };
 
-// Counts the paint events a widget receives, to tell whether an effect asked for a repaint.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 // The pictures are kept in the build tree for a look by eye.
 inline void keep(QImage const& image, QString const& name)

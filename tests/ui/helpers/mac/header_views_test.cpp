@@ -12,6 +12,7 @@
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
@@ -76,21 +77,7 @@ void expectSameFace(QFont const& actual, QFont const& expected)
     EXPECT_EQ(actual.style(), expected.style());
 }
 
-// Paints the widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 // The pointer coming in and going out, as the window system reports it to the widget.
 void enter(QWidget* widget)
