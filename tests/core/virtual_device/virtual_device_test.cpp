@@ -9,6 +9,7 @@
 #include "libcore/media/pixel_format.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/runtime_folder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -506,10 +507,7 @@ TEST(VirtualDeviceDelivery, SwitchingAsynchronousOffStopsTheWorkersBeforeTheNext
 
 TEST(VirtualDeviceStandard, WithNeitherDaemonNorExtensionProgramItRunsWithoutDrivers)
 {
-    test_support::TempFolder folder;
-    std::filesystem::create_directories(folder.path() / "run");
-    ::chmod((folder.path() / "run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (folder.path() / "run").c_str(), 1);
+    test_support::RuntimeFolder folder;
     ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     ::setenv("VZ_CAMERA_EXTENSION_ID", ("com.vezmora.device" + std::to_string(::getpid())).c_str(), 1);
     ::setenv("VZ_CAMERA_EXTENSION_PROGRAM", (folder.path() / "missing").c_str(), 1);

@@ -6,7 +6,7 @@
 #include "platform/video_daemon/daemon_port.h"
 #include "tests/core/video/driver/driver_test_frames.h"
 #include "tests/support/neutral_core.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/runtime_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QProcess>
@@ -59,18 +59,8 @@ public:
 class DriverTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(folder.path() / "run");
-        ::chmod((folder.path() / "run").c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (folder.path() / "run").c_str(), 1);
-        logPath = (folder.path() / "daemon.log").string();
-    }
-    void TearDown() override
-    {
-        stopDaemon();
-        ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { logPath = (folder.path() / "daemon.log").string(); }
+    void TearDown() override { stopDaemon(); }
 
     void startDaemon(std::string const& mode)
     {
@@ -133,7 +123,7 @@ protected:
                std::to_string(flags);
     }
 
-    test_support::TempFolder folder;
+    test_support::RuntimeFolder folder;
     std::string logPath;
     std::unique_ptr<QProcess> daemon;
 };
@@ -294,14 +284,10 @@ TEST_F(DriverTest, ADaemonThatStopsReadingCostsAtMostTheSendBoundPerMessage)
 
 TEST(VideoDaemonPort, AServiceNameLongerThan127IsCut)
 {
-    test_support::TempFolder folder;
-    fs::create_directories(folder.path() / "run");
-    ::chmod((folder.path() / "run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (folder.path() / "run").c_str(), 1);
+    test_support::RuntimeFolder folder;
     std::string const name(200, 'n');
     std::string const path = platform::video_daemon::servicePath(name);
-    EXPECT_EQ(path, (folder.path() / "run" / std::string(127, 'n') / "service.sock").string());
-    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(path, (folder.runPath() / std::string(127, 'n') / "service.sock").string());
 }
 
 } // namespace

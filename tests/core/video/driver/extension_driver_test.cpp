@@ -3,7 +3,7 @@
 #include "platform/cmio/server.h"
 #include "tests/core/video/driver/driver_test_frames.h"
 #include "tests/support/neutral_core.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/runtime_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QTest>
@@ -30,15 +30,11 @@ using core::video::driver::ExtensionDriver;
 
 TEST(ExtensionDriver, WithoutARunningExtensionTheConstructorThrows)
 {
-    test_support::TempFolder runtime;
-    std::filesystem::create_directories(runtime.path() / "run");
-    ::chmod((runtime.path() / "run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    test_support::RuntimeFolder runtime;
     ::setenv("VZ_CAMERA_EXTENSION_ID", ("com.vezmora.none" + std::to_string(::getpid())).c_str(), 1);
     EXPECT_THROW(ExtensionDriver driver, ExtensionDriver::ExtensionDriverException);
     EXPECT_THROW(ExtensionDriver quiet(false), ExtensionDriver::ExtensionDriverException);
     ::unsetenv("VZ_CAMERA_EXTENSION_ID");
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 // The extension's side as the test plays it: one device of the configured name, its 'clie' and 'fore', and the
@@ -108,10 +104,7 @@ public:
 
 TEST(ExtensionDriverWithExtension, WritesTheForcedSizeAndEveryFrameAndFollowsARestartedExtension)
 {
-    test_support::TempFolder runtime;
-    std::filesystem::create_directories(runtime.path() / "run");
-    ::chmod((runtime.path() / "run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    test_support::RuntimeFolder runtime;
     std::string const bundleId = "com.vezmora.driver" + std::to_string(::getpid());
     ::setenv("VZ_CAMERA_EXTENSION_ID", bundleId.c_str(), 1);
 
@@ -150,7 +143,6 @@ TEST(ExtensionDriverWithExtension, WritesTheForcedSizeAndEveryFrameAndFollowsARe
         EXPECT_TRUE(QTest::qWaitFor([&] { return restarted.frameCount() >= 1; }, 20000));
     }
     ::unsetenv("VZ_CAMERA_EXTENSION_ID");
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 // An extension that stops answering without closing its socket: its first write of the forced size hangs past the
@@ -187,10 +179,7 @@ public:
 
 TEST(ExtensionDriverWithExtension, AfterAFailedWriteFramesWaitForThePollInsteadOfWritingAgain)
 {
-    test_support::TempFolder runtime;
-    std::filesystem::create_directories(runtime.path() / "run");
-    ::chmod((runtime.path() / "run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
+    test_support::RuntimeFolder runtime;
     std::string const bundleId = "com.vezmora.hang" + std::to_string(::getpid());
     ::setenv("VZ_CAMERA_EXTENSION_ID", bundleId.c_str(), 1);
 
@@ -221,7 +210,6 @@ TEST(ExtensionDriverWithExtension, AfterAFailedWriteFramesWaitForThePollInsteadO
         EXPECT_TRUE(QTest::qWaitFor([&] { return extension.frameCount() >= 1; }, 20000));
     }
     ::unsetenv("VZ_CAMERA_EXTENSION_ID");
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "platform/machine/login_items.h"
 #include "platform/sysext/extension_manager.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/runtime_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -107,9 +107,6 @@ protected:
         static std::atomic<int> counter{0};
         bundleId =
             "com.vezmora.test" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".cameraExtension";
-        fs::create_directories(runtime.path() / "run");
-        ::chmod((runtime.path() / "run").c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "run").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (runtime.path() / "config").c_str(), 1);
         ::setenv("VZ_CAMERA_EXTENSION_ID", bundleId.c_str(), 1);
         ::setenv("FAKE_EXTENSION_KIND", "normal", 1);
@@ -138,7 +135,7 @@ protected:
 
     std::string entry() const { return sysext::autostartEntry(bundleId); }
 
-    test_support::TempFolder runtime;
+    test_support::RuntimeFolder runtime;
     std::string bundleId;
     std::string program;
 };
