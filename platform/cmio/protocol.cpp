@@ -229,26 +229,32 @@ bool Receiver::next(Message& message, bool (*descriptorWanted)(Message const&))
     return true;
 }
 
+ssize_t sendWithDescriptor(int socket, void const* data, std::size_t size, int fd, int flags)
+{
+    iovec io = {const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message = {};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    }
+    return ::sendmsg(socket, &message, flags);
+}
+
 bool sendAll(int socket, std::vector<std::uint8_t> const& bytes, int fd)
 {
     std::size_t sent = 0;
     bool fdPending = fd >= 0;
     while (sent < bytes.size()) {
-        iovec io = {const_cast<std::uint8_t*>(bytes.data()) + sent, bytes.size() - sent};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message = {};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        if (fdPending) {
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            cmsghdr* header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = SOL_SOCKET;
-            header->cmsg_type = SCM_RIGHTS;
-            header->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-        }
-        ssize_t const result = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        ssize_t const result =
+            sendWithDescriptor(socket, bytes.data() + sent, bytes.size() - sent, fdPending ? fd : -1, MSG_NOSIGNAL);
         if (result < 0) {
             if (errno == EINTR)
                 continue;

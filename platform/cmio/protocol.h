@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // The messages between the two halves, inside the layer only. Every message is a 16-byte header followed by its
 // payload, all little-endian:
 //   u32 magic "VZCM" (bytes 'V' 'Z' 'C' 'M'), u16 version, u16 type, u32 request id, u32 payload length.
@@ -143,6 +145,10 @@ private:
 // Sends all bytes on a blocking socket, the descriptor (when fd >= 0) with the first of them. False, with errno
 // set, when the peer is gone or the socket's send time-out ran out.
 bool sendAll(int socket, std::vector<std::uint8_t> const& bytes, int fd);
+
+// One sendmsg of the bytes with the flags, the descriptor attached when fd >= 0. The result and errno are
+// sendmsg's.
+ssize_t sendWithDescriptor(int socket, void const* data, std::size_t size, int fd, int flags);
 
 // The 4-character name of a FourCC, for property names.
 std::string fourCCText(FourCC code);

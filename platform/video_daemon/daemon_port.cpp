@@ -1,5 +1,6 @@
 #include "platform/video_daemon/daemon_port.h"
 
+#include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
 
 #include <fcntl.h>
@@ -92,21 +93,8 @@ Status Port::send(std::vector<std::uint8_t> const& message, int fd, std::chrono:
 {
     auto const deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        iovec part = {const_cast<std::uint8_t*>(message.data()), message.size()};
-        msghdr header = {};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (fd >= 0) {
-            header.msg_control = control;
-            header.msg_controllen = sizeof control;
-            cmsghdr* rights = CMSG_FIRSTHDR(&header);
-            rights->cmsg_level = SOL_SOCKET;
-            rights->cmsg_type = SCM_RIGHTS;
-            rights->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
-        }
-        ssize_t const sent = ::sendmsg(m_fd, &header, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t const sent = platform::cmio::protocol::sendWithDescriptor(m_fd, message.data(), message.size(), fd,
+                                                                          MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent == static_cast<ssize_t>(message.size()))
             return success;
         if (sent >= 0 || errno == EINTR)
