@@ -1,5 +1,7 @@
 #include "platform/cmio/protocol.h"
 
+#include "platform/cmio/little_endian.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,15 +43,8 @@ constexpr std::size_t receiveChunk = 16 * 1024;
 // More descriptors waiting than messages could take means a peer flooding us with them.
 constexpr std::size_t maxPendingFds = 4;
 
-std::uint32_t load32(std::uint8_t const* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint16_t load16(std::uint8_t const* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
+using little_endian::load16;
+using little_endian::load32;
 
 } // namespace
 

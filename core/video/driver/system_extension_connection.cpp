@@ -6,6 +6,7 @@
 #include "libcore/misc/process.h"
 #include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
+#include "platform/cmio/little_endian.h"
 
 #include <QTextStream>
 
@@ -43,16 +44,8 @@ cmio::PropertyAddress globalAddress(cmio::Selector selector)
     return cmio::PropertyAddress{selector, cmio::scopeGlobal, 0};
 }
 
-std::uint32_t load32(std::uint8_t const* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-void store32(std::uint8_t* p, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(value >> (8 * i));
-}
+using platform::cmio::little_endian::load32;
+using platform::cmio::little_endian::store32;
 
 double loadDouble(std::uint8_t const* p)
 {
