@@ -96,11 +96,17 @@ struct VideoSourceNode::Impl
     bool connected = false;
     bool streaming = false;
     std::uint32_t nodeId = SPA_ID_INVALID;
+    std::string streamError;
     std::map<std::uint32_t, std::uint32_t> nodeClients; // node id -> client id
     std::map<std::uint32_t, std::unique_ptr<Client>> clients;
     std::vector<Link> links; // in the order the registry announced them
     std::vector<int> consumers;
     std::uint64_t sequence = 0;
+
+    // The port's buffers, and the most of them seen free at once since they were made or since a consumer left
+    // (see pushLocked).
+    std::vector<pw_buffer*> buffers;
+    std::size_t mostFree = 0;
 
     // The negotiated size is also read from any thread without the loop's lock (a callback may ask for it).
     mutable std::mutex sizeMutex;
@@ -123,6 +129,7 @@ struct VideoSourceNode::Impl
         pw_thread_loop_lock(loop);
         try {
             connect(nodeOptions);
+            waitUntilPublished();
         } catch (...) {
             pw_thread_loop_unlock(loop);
             throw;
@@ -169,6 +176,8 @@ struct VideoSourceNode::Impl
             events.version = PW_VERSION_STREAM_EVENTS;
             events.state_changed = &Impl::onStateChanged;
             events.param_changed = &Impl::onParamChanged;
+            events.add_buffer = &Impl::onAddBuffer;
+            events.remove_buffer = &Impl::onRemoveBuffer;
             return events;
         }();
         pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
@@ -183,6 +192,22 @@ struct VideoSourceNode::Impl
                               params.data(), static_cast<std::uint32_t>(params.size()));
         if (result < 0)
             throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
+    }
+
+    // pw_stream_connect only sends the node to the daemon, which registers it a little later. A consumer that
+    // starts before then finds no camera (and the session manager destroys a stream whose camera is missing), so
+    // the node is there once the constructor returns. With the loop's lock held.
+    void waitUntilPublished()
+    {
+        timespec deadline{};
+        pw_thread_loop_get_time(loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
+        while (connected && nodeId == SPA_ID_INVALID) {
+            if (pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT)
+                throw std::runtime_error("The PipeWire daemon did not register the camera node");
+        }
+        if (!connected)
+            throw std::runtime_error("The PipeWire daemon refused the camera node" +
+                                     (streamError.empty() ? std::string() : ": " + streamError));
     }
 
     // One EnumFormat per size, in the order offered: the session's format search takes the first of ours that the
@@ -262,6 +287,8 @@ struct VideoSourceNode::Impl
         if (!connected)
             return;
         connected = false;
+        // The constructor may be waiting for the node.
+        pw_thread_loop_signal(loop, false);
         for (auto& entry : clients)
             releaseClient(*entry.second);
         clients.clear();
@@ -383,9 +410,13 @@ struct VideoSourceNode::Impl
         auto* self = static_cast<Impl*>(data);
         if (self->closing)
             return;
-        self->links.erase(
-            std::remove_if(self->links.begin(), self->links.end(), [id](Link const& link) { return link.id == id; }),
-            self->links.end());
+        auto const link =
+            std::find_if(self->links.begin(), self->links.end(), [id](Link const& link) { return link.id == id; });
+        if (link != self->links.end()) {
+            if (self->nodeId != SPA_ID_INVALID && link->outputNode == self->nodeId)
+                self->consumerLeft();
+            self->links.erase(link);
+        }
         self->nodeClients.erase(id);
         auto client = self->clients.find(id);
         if (client != self->clients.end()) {
@@ -402,10 +433,14 @@ struct VideoSourceNode::Impl
             return;
         if (self->nodeId == SPA_ID_INVALID && self->stream) {
             self->nodeId = pw_stream_get_node_id(self->stream);
-            if (self->nodeId != SPA_ID_INVALID)
+            if (self->nodeId != SPA_ID_INVALID) {
+                pw_thread_loop_signal(self->loop, false);
                 self->updateConsumers();
+            }
         }
         if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+            if (error)
+                self->streamError = error;
             self->lostDaemon();
             return;
         }
@@ -454,6 +489,54 @@ struct VideoSourceNode::Impl
             self->callbacks.formatChosen(size);
     }
 
+    static void onAddBuffer(void* data, pw_buffer* buffer)
+    {
+        auto* self = static_cast<Impl*>(data);
+        self->buffers.push_back(buffer);
+        self->mostFree = self->buffers.size();
+    }
+
+    static void onRemoveBuffer(void* data, pw_buffer* buffer)
+    {
+        auto* self = static_cast<Impl*>(data);
+        self->buffers.erase(std::remove(self->buffers.begin(), self->buffers.end(), buffer), self->buffers.end());
+        self->mostFree = self->buffers.size();
+    }
+
+    // Whether a consumer still reads the buffer: each consumer counts itself in the buffer's busy metadata from
+    // the cycle it receives the buffer until it gives it back, and the stream does not hand out a buffer whose
+    // count is not zero.
+    static bool held(pw_buffer* buffer)
+    {
+        auto* busy = static_cast<spa_meta_busy*>(
+            spa_buffer_find_meta_data(buffer->buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
+        return busy && __atomic_load_n(&busy->count, __ATOMIC_ACQUIRE) > 0;
+    }
+
+    // The buffers nobody reads. The one of the last cycle counts: the stream takes it back in the next.
+    std::size_t freeBuffers() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(buffers.begin(), buffers.end(), [](pw_buffer* buffer) { return !held(buffer); }));
+    }
+
+    // How many free buffers a frame must leave untouched (see pushLocked): two of a large enough set, fewer of a
+    // small one, and never more than the buffers seen free since a consumer left, less one to send with.
+    std::size_t reserve() const
+    {
+        std::size_t const wanted = buffers.size() >= 5 ? 2 : buffers.size() >= 3 ? 1 : 0;
+        return std::min(wanted, mostFree > 0 ? mostFree - 1 : 0);
+    }
+
+    // A consumer's link went away. A consumer that dies never gives back the buffers it held, and the daemon
+    // keeps the same buffers on the port for the links that remain; those buffers are lost until the port gets
+    // new ones. The reserve is counted again among the buffers that are free from now on.
+    void consumerLeft()
+    {
+        if (stream && connected)
+            mostFree = freeBuffers();
+    }
+
     bool push(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow, std::int64_t pts)
     {
         if (!bgra || width <= 0 || height <= 0 || bytesPerRow < static_cast<std::size_t>(width) * 4)
@@ -465,6 +548,12 @@ struct VideoSourceNode::Impl
     }
 
     // The copy happens with the loop's lock held: a format change on the loop's thread frees the buffers.
+    //
+    // All consumers share the port's buffers, and a consumer holds each buffer it receives until it is done with
+    // it, so a slow consumer holds more and more of them and the frames wait for it. Should it die then, the
+    // buffers it held never come free again (nothing gives a dead consumer's buffers back), and if that was all
+    // of them, nobody ever gets another frame. So a frame goes out only when it leaves a reserve of free buffers
+    // that no consumer has: whichever consumer dies, the others go on with those.
     bool pushLocked(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow, std::int64_t pts)
     {
         if (closing || !connected || !stream || !streaming)
@@ -474,9 +563,20 @@ struct VideoSourceNode::Impl
             if (negotiated.width != width || negotiated.height != height)
                 return false;
         }
-        pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
-        if (!buffer)
+        std::size_t const free = freeBuffers();
+        mostFree = std::max(mostFree, free);
+        if (free < reserve() + 1)
             return false;
+        // The stream hands out its buffers in turn and refuses one a consumer still holds.
+        pw_buffer* buffer = nullptr;
+        for (std::size_t attempt = 0; attempt < buffers.size() && !buffer; ++attempt)
+            buffer = pw_stream_dequeue_buffer(stream);
+        if (!buffer) {
+            // The free one is the buffer of the last cycle, which the stream takes back only in the next: run a
+            // cycle without a frame, and the next frame has it.
+            pw_stream_trigger_process(stream);
+            return false;
+        }
         spa_buffer* spaBuffer = buffer->buffer;
         spa_data& plane = spaBuffer->datas[0];
         std::size_t const stride = static_cast<std::size_t>(width) * 4;

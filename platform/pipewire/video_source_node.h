@@ -50,8 +50,9 @@ public:
         std::function<void(std::vector<int> pids)> consumersChanged;
     };
 
-    // Connects to the user's PipeWire daemon (PIPEWIRE_RUNTIME_DIR / XDG_RUNTIME_DIR) and publishes the node.
-    // Throws std::runtime_error with the reason when there is no daemon or the stream cannot be made.
+    // Connects to the user's PipeWire daemon (PIPEWIRE_RUNTIME_DIR / XDG_RUNTIME_DIR) and publishes the node;
+    // returns once the daemon has registered it. Throws std::runtime_error with the reason when there is no
+    // daemon, or the stream cannot be made or is refused.
     VideoSourceNode(NodeOptions const& options, Callbacks callbacks);
     // Disconnects; no callback runs after it returns.
     ~VideoSourceNode();
@@ -61,7 +62,9 @@ public:
     // Offers another list of sizes (the forced resolution); consumers renegotiate.
     void setSizes(std::vector<FrameSize> const& sizes);
     // Copies one BGRA frame (its size must be the negotiated one; otherwise false) into the next PipeWire buffer
-    // and sends it; false when no consumer reads or no buffer is free (the frame is dropped). Any thread.
+    // and sends it; false when no consumer reads or the consumers still hold the buffers (the frame is dropped;
+    // a few buffers always stay out of their hands, so that one consumer dying with the buffers it holds leaves
+    // the others reading). Any thread.
     bool pushFrame(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow,
                    std::int64_t ptsNanoseconds);
     // Unlinks one consumer (used to refuse a client beyond the extension's limit). Any thread.

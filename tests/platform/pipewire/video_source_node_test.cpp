@@ -1,12 +1,20 @@
 #include "platform/pipewire/video_source_node.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/temp_folder.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -300,10 +308,7 @@ TEST_F(VideoSourceNodeConsumers, DisconnectingOneConsumerEndsOnlyItsStream)
     EXPECT_EQ(recorder.lastConsumers(), std::vector<int>{secondPid});
 }
 
-// Known fault, not mended yet: now and then (about one run in twenty under load) the node gets no buffer back after
-// one of two readers is killed, and the other reader then receives nothing more. Run it with
-// --gtest_also_run_disabled_tests while working on it; enabled again once the node recovers.
-TEST_F(VideoSourceNodeConsumers, DISABLED_AConsumerThatDiesLeavesTheOthersReading)
+TEST_F(VideoSourceNodeConsumers, AConsumerThatDiesLeavesTheOthersReading)
 {
     VideoSourceNode node(nodeOptions(), recorder.callbacks());
     Pusher pusher(node);
@@ -316,6 +321,99 @@ TEST_F(VideoSourceNodeConsumers, DISABLED_AConsumerThatDiesLeavesTheOthersReadin
     int const before = staying.framesReceived();
     EXPECT_TRUE(waitUntil([&] { return staying.framesReceived() > before + 10; }));
     EXPECT_TRUE(recorder.lastStreaming());
+}
+
+// A consumer that takes every buffer it is sent and gives none back, as a reader that has fallen behind holds
+// them, and that dies (SIGKILL, by its own hand) once no more come: started by the test below as a process of its
+// own, on the test's PipeWire session. It prints "held <n>" for each buffer.
+struct Hoarder
+{
+    pw_main_loop* loop = nullptr;
+    pw_stream* stream = nullptr;
+    spa_source* idle = nullptr;
+    int held = 0;
+};
+
+TEST(Child, DISABLED_HoardingConsumer)
+{
+    pw_init(nullptr, nullptr);
+    Hoarder hoarder;
+    hoarder.loop = pw_main_loop_new(nullptr);
+    ASSERT_NE(hoarder.loop, nullptr);
+    pw_loop* const loop = pw_main_loop_get_loop(hoarder.loop);
+    hoarder.idle = pw_loop_add_timer(
+        loop,
+        [](void*, std::uint64_t) {
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+        },
+        nullptr);
+
+    static pw_stream_events const events = [] {
+        pw_stream_events events{};
+        events.version = PW_VERSION_STREAM_EVENTS;
+        events.process = [](void* data) {
+            auto* self = static_cast<Hoarder*>(data);
+            while (pw_stream_dequeue_buffer(self->stream)) {
+                std::printf("held %d\n", ++self->held);
+                std::fflush(stdout);
+            }
+            // Dead once nothing more has come for a while: the node sends no more while it holds this many.
+            timespec after{0, 300 * 1000 * 1000};
+            pw_loop_update_timer(pw_main_loop_get_loop(self->loop), self->idle, &after, nullptr, false);
+        };
+        return events;
+    }();
+    pw_properties* const props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                          PW_KEY_TARGET_OBJECT, "vz-test-camera", nullptr);
+    hoarder.stream = pw_stream_new_simple(loop, "vz-hoarding-consumer", props, &events, &hoarder);
+    ASSERT_NE(hoarder.stream, nullptr);
+
+    std::uint8_t storage[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+    spa_rectangle size{1280, 720}, smallest{1, 1}, largest{16384, 16384};
+    spa_fraction rate{60, 1}, slowest{0, 1}, fastest{1000, 1};
+    spa_pod const* format = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest), SPA_FORMAT_VIDEO_framerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+    ASSERT_EQ(pw_stream_connect(hoarder.stream, PW_DIRECTION_INPUT, PW_ID_ANY,
+                                static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                                &format, 1),
+              0);
+    pw_main_loop_run(hoarder.loop);
+}
+
+// The readers share the node's buffers, and one that falls behind holds each buffer it was sent until it reads it,
+// so the frames wait for it; dead then, it never gives those buffers back. The other reader goes on, and so does
+// the next one after it (the node keeps its buffers between readers).
+TEST_F(VideoSourceNodeConsumers, AConsumerThatDiesHoldingBuffersLeavesTheOthersAndTheNextReading)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    GstReader staying("vz-test-camera", 0);
+    ASSERT_TRUE(waitUntil([&] { return staying.framesReceived() > 0; }));
+    int const stayingPid = staying.pid();
+
+    QProcess hoarder;
+    test_support::startChild(hoarder, "HoardingConsumer");
+    ASSERT_TRUE(hoarder.waitForFinished(20000));
+    QString const output = QString::fromUtf8(hoarder.readAll());
+    ASSERT_EQ(hoarder.exitStatus(), QProcess::CrashExit) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("held 2\n"))) << output.toStdString();
+
+    EXPECT_TRUE(recorder.waitFor([&](Recorder const& r) { return r.lastConsumers() == std::vector<int>{stayingPid}; }));
+    int const before = staying.framesReceived();
+    EXPECT_TRUE(waitUntil([&] { return staying.framesReceived() > before + 10; })) << output.toStdString();
+
+    staying.stop();
+    GstFrames const next = test_support::readFrames("vz-test-camera", 3);
+    EXPECT_EQ(next.exitStatus, 0) << next.log;
+    EXPECT_EQ(next.frames.size(), 3u);
+    expectQuadrants(next);
 }
 
 class VideoSourceNodeErrors : public ::testing::Test
