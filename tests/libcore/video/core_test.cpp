@@ -84,10 +84,12 @@ TEST(VideoCoreBackEnd, EveryRenderTypeEndsInTheSoftwareBackEndWithItsLogLines)
             EXPECT_EQ(engine.core->uiContext()->type(), core::video::render::Type::Software);
         });
         EXPECT_EQ(engineLines(records), c.lines);
-        for (auto const& record : records)
+        for (auto const& record : records) {
             if (record.text.rfind("Video core: render type", 0) == 0 ||
-                record.text.rfind("Video core: fallback", 0) == 0)
+                record.text.rfind("Video core: fallback", 0) == 0) {
                 EXPECT_EQ(record.module, "") << record.text;
+            }
+        }
         EXPECT_EQ(type, RenderType::Software);
         EXPECT_FALSE(hasTaskManager);
         EXPECT_EQ(engineType, core::video::render::Type::Software);

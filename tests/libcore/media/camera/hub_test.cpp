@@ -311,8 +311,9 @@ for key, value in parser.items('vz'):
         QStringList const parts = line.split(QLatin1Char('|'));
         ASSERT_EQ(parts.size(), 4) << line.toStdString();
         EXPECT_EQ(parts[1], QStringLiteral("4")) << "no nested group: " << line.toStdString();
-        if (parts[2] == QStringLiteral("video_color_space"))
+        if (parts[2] == QStringLiteral("video_color_space")) {
             EXPECT_EQ(parts[3], QStringLiteral("UYVY")) << line.toStdString();
+        }
         if (!groups.contains(parts[0]))
             groups << parts[0];
     }

@@ -145,8 +145,9 @@ TEST_P(PlainTextFade, OverflowingTextFadesAtTheEdgesItCrosses)
             expected = std::min(expected, (x + 0.5) / fadeLength);
         EXPECT_NEAR(alphaAt(image, x, row), expected * 255, 3) << "x " << x;
         // The colour is the text's wherever it shows fully.
-        if (expected == 1.0)
+        if (expected == 1.0) {
             EXPECT_EQ(image.pixelColor(x, row), QColor(20, 120, 220)) << "x " << x;
+        }
     }
     EXPECT_GT(solid, width / 2);
     EXPECT_FALSE(text.isRenderedTextElided());
