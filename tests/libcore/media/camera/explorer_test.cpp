@@ -199,7 +199,6 @@ TEST_F(CameraExplorerTest, FormatAndDelayNoticesCarryTheCameraName)
 TEST_F(CameraExplorerTest, FailedAndTimedOutHubsReconnectWhenAskedForAgain)
 {
     ExplorerScope scope(&core, clock);
-    Explorer* const explorer = scope.explorer();
 
     Camera missing(kMissingCamera);
     ASSERT_TRUE(waitFor([&] { return missing.state() == Hub::Failed; }));
