@@ -1,7 +1,9 @@
 #include "tests/support/presentation_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 namespace test_support {
 
@@ -84,6 +86,20 @@ QString readTextFile(QString const& path)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+bool processEnds(QString const& pid, int waitMs, QString* stat)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        *stat = readTextFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat->isEmpty() || stat->section(QLatin1Char(')'), 1).trimmed().startsWith(QLatin1Char('Z')))
+            return true;
+        if (clock.elapsed() > waitMs)
+            return false;
+        QThread::msleep(10);
+    }
 }
 
 } // namespace test_support

@@ -21,4 +21,9 @@ QStringList identifyImages(QStringList const& files);
 // Reads a whole file as UTF-8; empty when it cannot be read.
 QString readTextFile(QString const& path);
 
+// Whether the process of that pid has ended (gone, or a zombie waiting for its reaper) within waitMs. A killed
+// process may still be seen running for a moment while the kernel ends it; one never signalled sleeps on. The
+// last state line read is left in `stat` for the failure message.
+bool processEnds(QString const& pid, int waitMs, QString* stat);
+
 } // namespace test_support

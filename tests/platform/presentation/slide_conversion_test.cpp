@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,11 +185,7 @@ TEST_F(SlideConversionTest, HangingConverterIsStoppedWithItsChildrenAtTheTimeout
     QString const pid = test_support::readTextFile(pidFile).trimmed();
     ASSERT_FALSE(pid.isEmpty());
     QString stat;
-    auto const ended = [&] {
-        stat = test_support::readTextFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        return stat.isEmpty() || stat.section(QLatin1Char(')'), 1).trimmed().startsWith(QLatin1Char('Z'));
-    };
-    EXPECT_TRUE(QTest::qWaitFor(ended, 5000)) << stat.toStdString();
+    EXPECT_TRUE(test_support::processEnds(pid, 5000, &stat)) << stat.toStdString();
 
     useConverter(copiesFixture());
     EXPECT_EQ(convert(conversion, presentation(QStringLiteral("deck.odp"))).status, ConversionResult::Converted);

@@ -117,10 +117,9 @@ TEST_F(ConvertingQueueTest, DestroyingTheQueueStopsTheRunningJobAndDropsTheRest)
     queue.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(finished.isEmpty());
-    QString const stat =
-        test_support::readTextFile(QStringLiteral("/proc/%1/stat").arg(test_support::readTextFile(pidFile).trimmed()));
-    if (!stat.isEmpty())
-        EXPECT_EQ(stat.section(QLatin1Char(')'), 1).trimmed().left(1), QStringLiteral("Z")) << stat.toStdString();
+    QString stat;
+    EXPECT_TRUE(test_support::processEnds(test_support::readTextFile(pidFile).trimmed(), 5000, &stat))
+        << stat.toStdString();
 }
 
 // Each converter hears only of its own job and lists the slides of its own folder, which goes with it.

@@ -52,8 +52,9 @@ protected:
     QString fixturePdf(int pages)
     {
         QString const path = folder.filePath(QStringLiteral("fixture-%1.pdf").arg(pages));
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
             EXPECT_TRUE(test_support::writeTestPdf(path, std::vector<QSizeF>(pages, test_support::a4LandscapePoints)));
+        }
         return path;
     }
 
