@@ -8,12 +8,12 @@ Color::Color(QColor const& color, QObject* parent) : QObject(parent), m_current(
 
 Color::~Color()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
 }
 
 void Color::setColor(QColor const& color)
 {
-    stopAnimation();
+    animation::stopAnimation(this);
     m_current = color;
     m_target = color;
     emit changed();
@@ -26,7 +26,7 @@ void Color::transToColor(QColor const& color, int durationMs)
 
 void Color::transToColor(QColor const& color, int durationMs, int delayMs)
 {
-    stopAnimation();
+    animation::stopAnimation(this);
     if (m_current == color)
         return;
     AnimationManager* const manager = AnimationManager::instance();
@@ -52,14 +52,14 @@ QColor Color::currentColor() const
 
 void Color::stop()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
 }
 
 void Color::finish()
 {
     if (!isAnimated())
         return;
-    stopAnimation();
+    animation::stopAnimation(this);
     m_current = m_target;
     m_from = m_target;
     emit changed();
@@ -81,7 +81,7 @@ void Color::step(qint64 now)
         m_delay = 0;
     }
     if (elapsed >= m_duration) {
-        stopAnimation();
+        animation::stopAnimation(this);
         m_current = m_target;
         emit changed();
         emit finished();
@@ -93,12 +93,6 @@ void Color::step(qint64 now)
     m_current = QColor(channel(m_from.red(), m_target.red()), channel(m_from.green(), m_target.green()),
                        channel(m_from.blue(), m_target.blue()), channel(m_from.alpha(), m_target.alpha()));
     emit changed();
-}
-
-void Color::stopAnimation()
-{
-    if (AnimationManager* const manager = AnimationManager::instance())
-        manager->stop(this);
 }
 
 } // namespace ui::helpers::animation

@@ -37,7 +37,6 @@ signals:
 
 private:
     void step(qint64 now) override;
-    void stopAnimation();
 
     QColor m_current;
     QColor m_from;

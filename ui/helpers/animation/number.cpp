@@ -10,7 +10,7 @@ Number::Number(double value, QObject* parent) : QObject(parent), m_current(value
 
 Number::~Number()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
 }
 
 void Number::setValue(double value)
@@ -33,7 +33,7 @@ void Number::transToValue(double target, int ms)
     m_destination = target;
     AnimationManager* const manager = AnimationManager::instance();
     if (!manager) {
-        stopAnimation();
+        animation::stopAnimation(this);
         m_current = target;
         emit valueChanged();
         emit finished();
@@ -68,7 +68,7 @@ void Number::stop()
 {
     if (!isAnimationRunning())
         return;
-    stopAnimation();
+    animation::stopAnimation(this);
     m_current = m_destination;
     emit valueChanged();
     emit finished();
@@ -79,7 +79,7 @@ void Number::step(qint64 now)
     // Written as a fraction of the whole way rather than as speed times time, so that halfway is exactly half.
     double const progress = double(now - m_startTime) / m_duration;
     if (progress >= 1.0 || m_from == m_destination) {
-        stopAnimation();
+        animation::stopAnimation(this);
         m_current = m_destination;
         emit valueChanged();
         emit finished();
@@ -87,12 +87,6 @@ void Number::step(qint64 now)
     }
     m_current = m_from + (m_destination - m_from) * progress;
     emit valueChanged();
-}
-
-void Number::stopAnimation()
-{
-    if (AnimationManager* const manager = AnimationManager::instance())
-        manager->stop(this);
 }
 
 } // namespace ui::helpers::animation

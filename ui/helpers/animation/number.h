@@ -33,7 +33,6 @@ signals:
 
 private:
     void step(qint64 now) override;
-    void stopAnimation();
 
     double m_current = 0.0;
     double m_destination = 0.0;

@@ -22,7 +22,7 @@ Size::Size(QSizeF const& size, QObject* parent)
 
 Size::~Size()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
 }
 
 void Size::setValue(QSizeF const& size)
@@ -95,16 +95,10 @@ void Size::step(qint64 now)
 
 void Size::land()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
     m_current = m_destination;
     emit valueChanged();
     emit finished();
-}
-
-void Size::stopAnimation()
-{
-    if (AnimationManager* const manager = AnimationManager::instance())
-        manager->stop(this);
 }
 
 } // namespace ui::helpers::animation

@@ -35,7 +35,6 @@ signals:
 
 private:
     void step(qint64 now) override;
-    void stopAnimation();
     void land();
 
     QSizeF m_start;

@@ -8,7 +8,7 @@ State::State(ui::common::State const& state, QObject* parent) : QObject(parent),
 
 State::~State()
 {
-    stopAnimation();
+    animation::stopAnimation(this);
 }
 
 void State::setState(ui::common::State const& state)
@@ -77,7 +77,7 @@ void State::finish()
 {
     if (!isAnimationRunning())
         return;
-    stopAnimation();
+    animation::stopAnimation(this);
     m_progress = 1.0;
     emit changed();
     emit finished();
@@ -87,7 +87,7 @@ void State::step(qint64 now)
 {
     double const progress = double(now - m_startTime) / m_duration;
     if (progress >= 1.0) {
-        stopAnimation();
+        animation::stopAnimation(this);
         m_progress = 1.0;
         emit changed();
         emit finished();
@@ -95,12 +95,6 @@ void State::step(qint64 now)
     }
     m_progress = std::max(progress, 0.0);
     emit changed();
-}
-
-void State::stopAnimation()
-{
-    if (AnimationManager* const manager = AnimationManager::instance())
-        manager->stop(this);
 }
 
 } // namespace ui::helpers::animation

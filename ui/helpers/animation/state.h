@@ -36,7 +36,6 @@ signals:
 
 private:
     void step(qint64 now) override;
-    void stopAnimation();
 
     ui::common::State m_from;
     ui::common::State m_to;
