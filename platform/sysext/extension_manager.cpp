@@ -252,8 +252,7 @@ void properties(Request const& request)
         // A registered extension runs whenever the session does, as the system keeps an activated extension
         // running: one that is not running (it ended, or the session does not start autostart entries) is started.
         std::string const program = extensionProgram();
-        if (runningExtensionProcess(request.identifier) == 0 && !program.empty() &&
-            ::access(program.c_str(), X_OK) == 0)
+        if (!program.empty() && ::access(program.c_str(), X_OK) == 0)
             ensureRunning(request.identifier, program);
         instance.enabled = runningExtensionProcess(request.identifier) != 0;
         found.push_back(instance);
