@@ -10,8 +10,6 @@
 
 namespace platform::cmio {
 
-namespace {
-
 void ensurePrivateFolder(std::string const& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
@@ -27,8 +25,6 @@ void ensurePrivateFolder(std::string const& path)
     if ((info.st_mode & 077) != 0)
         throw std::runtime_error(path + " is open to other users");
 }
-
-} // namespace
 
 std::string runtimeFolder(std::string const& bundleId)
 {

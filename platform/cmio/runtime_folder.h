@@ -13,4 +13,8 @@ std::string runtimeFolder(std::string const& bundleId);
 // The extension's socket in that folder.
 std::string socketPath(std::string const& bundleId);
 
+// Makes the folder with mode 0700 when missing; an existing one must be a real folder (not a link) owned by this
+// user with no access for others. Throws std::runtime_error with the reason otherwise.
+void ensurePrivateFolder(std::string const& path);
+
 } // namespace platform::cmio

@@ -2,17 +2,18 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/storage_location.h"
+#include "platform/cmio/runtime_folder.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace ui::helpers {
 
@@ -38,22 +39,12 @@ QString lockFolder()
 // Creates the folder when missing; empty when it is this user's alone, otherwise why not.
 QString checkPrivateFolder(QString const& folder)
 {
-    QByteArray const path = folder.toUtf8();
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return systemError(errno);
-    QString failure;
-    struct stat info = {};
-    // lstat: a link planted under the name is refused, not followed.
-    if (::lstat(path.constData(), &info) != 0) {
-        failure = systemError(errno);
-    } else if (!S_ISDIR(info.st_mode)) {
-        failure = QStringLiteral("the folder is not a folder");
-    } else if (info.st_uid != ::getuid()) {
-        failure = QStringLiteral("the folder belongs to another user");
-    } else if ((info.st_mode & 077) != 0) {
-        failure = QStringLiteral("the folder is open to other users");
+    try {
+        platform::cmio::ensurePrivateFolder(folder.toStdString());
+    } catch (std::runtime_error const& failure) {
+        return QString::fromStdString(failure.what());
     }
-    return failure;
+    return QString();
 }
 
 } // namespace
