@@ -18,7 +18,7 @@ namespace ui::controls {
 
 namespace {
 
-constexpr int transitionMs = 80;
+constexpr int textTransitionMs = 80;
 
 QColor withAlpha(QColor color, int alpha)
 {
@@ -200,7 +200,7 @@ void CheckBox::setTextColor(ui::common::ColorTable const& table)
 
 void CheckBox::onStateChanged(ui::common::State const& state)
 {
-    d->textColor.transToState(state, transitionMs);
+    d->textColor.transToState(state, textTransitionMs);
 }
 
 void CheckBox::changeEvent(QEvent* event)

@@ -15,14 +15,15 @@ namespace ui::controls {
 
 namespace {
 
-constexpr int transitionMs = 80;
+constexpr int markTransitionMs = 80;
 
 } // namespace
 
 class CheckMark::Impl : public QObject
 {
 public:
-    explicit Impl(CheckMark* owner) : owner(owner), icon(new ui::controls::SvgIcon(QStringLiteral("common_check_mark"), owner))
+    explicit Impl(CheckMark* owner)
+        : owner(owner), icon(new ui::controls::SvgIcon(QStringLiteral("common_check_mark"), owner))
     {
         icon->hide();
     }
@@ -74,7 +75,7 @@ void CheckMark::onStateChanged(ui::common::State const& state)
     bool const checked = state.id() != 0;
     if (d->icon->isVisibleTo(this) != checked)
         d->icon->setVisible(checked);
-    d->frameColor.transToColor(d->frameColorFor(state.visualState()), transitionMs);
+    d->frameColor.transToColor(d->frameColorFor(state.visualState()), markTransitionMs);
 }
 
 void CheckMark::paintEvent(QPaintEvent*)

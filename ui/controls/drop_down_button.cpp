@@ -12,7 +12,9 @@ namespace ui::controls {
 
 struct DropDownButton::Fields
 {
-    explicit Fields(QString const& iconPath) : icon(iconPath), arrowIcon(QStringLiteral(":images/controls/drop_down_button/arrow")) {}
+    explicit Fields(QString const& iconPath)
+        : icon(iconPath), arrowIcon(QStringLiteral(":images/controls/drop_down_button/arrow"))
+    {}
 
     bool dropped = false;
     ui::common::SvgIcon icon;
@@ -50,8 +52,8 @@ void DropDownButton::getIconsGeometries(QRect const& area, bool dropped, QRect& 
     QSize const icon = d->icon.recomendedSize();
     QSize const arrow = d->arrowIcon.recomendedSize();
     iconRect = QRect(QPoint(area.left(), area.top() + (area.height() - icon.height()) / 2), icon);
-    arrowRect = QRect(QPoint(area.right() - arrow.width() + 1, area.top() + (area.height() - arrow.height()) / 2),
-                      arrow);
+    arrowRect =
+        QRect(QPoint(area.right() - arrow.width() + 1, area.top() + (area.height() - arrow.height()) / 2), arrow);
     if (dropped)
         arrowRect.translate(0, ui::common::types::DPIY(3));
 }

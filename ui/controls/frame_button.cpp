@@ -18,10 +18,10 @@ class FrameButton::Impl : public QObject
 public:
     explicit Impl(FrameButton* button) : button(button)
     {
-        borderColors = ui::common::ColorTable(QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"),
-                                              QColor("#E7E8E8"));
-        backgroundColors = ui::common::ColorTable(QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"),
-                                                  QColor("#F6F6F6"));
+        borderColors =
+            ui::common::ColorTable(QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"), QColor("#E7E8E8"));
+        backgroundColors =
+            ui::common::ColorTable(QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"), QColor("#F6F6F6"));
         ui::common::State const rest;
         borderColor.setColor(borderColors.color(rest));
         backgroundColor.setColor(backgroundColors.color(rest));

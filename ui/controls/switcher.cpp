@@ -13,7 +13,7 @@ namespace ui::controls {
 
 namespace {
 
-constexpr int transitionMs = 80;
+constexpr int switchTransitionMs = 80;
 
 } // namespace
 
@@ -87,11 +87,11 @@ double Switcher::position() const
 void Switcher::onStateChanged(ui::common::State const& state)
 {
     if (state.id() != d->shownId) {
-        d->position.transToValue(state.id() != 0 ? 1.0 : 0.0, transitionMs);
+        d->position.transToValue(state.id() != 0 ? 1.0 : 0.0, switchTransitionMs);
         d->shownId = state.id();
     }
-    d->trackColor.transToColor(d->trackTable.color(state), transitionMs);
-    d->thumbColor.transToColor(d->thumbTable.color(state), transitionMs);
+    d->trackColor.transToColor(d->trackTable.color(state), switchTransitionMs);
+    d->thumbColor.transToColor(d->thumbTable.color(state), switchTransitionMs);
 }
 
 void Switcher::paintEvent(QPaintEvent*)

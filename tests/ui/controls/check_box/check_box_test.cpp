@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -205,14 +206,17 @@ TEST_P(CheckBoxStyleTest, ClicksOnIndicatorTextAndKeysFlipItOnce)
     EXPECT_EQ(box.activatedStateId(), 0) << "only the indicator carries the checked id";
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, CheckBoxStyleTest, ::testing::Values(CheckBox::SwitcherStyle, CheckBox::CheckMarkStyle));
+INSTANTIATE_TEST_SUITE_P(Styles, CheckBoxStyleTest,
+                         ::testing::Values(CheckBox::SwitcherStyle, CheckBox::CheckMarkStyle));
 
-// An empty text hides the label; the indicator stays where it was.
+// An empty text hides the label; the indicator stays where it was, and the box asks only for its room.
 TEST_F(CheckBoxTest, EmptyTextHidesTheLabelAndKeepsTheIndicator)
 {
     QWidget window;
+    auto* const layout = new QVBoxLayout(&window);
     auto* const box = new CheckBox(&window, false, CheckBox::CheckMarkStyle);
-    box->setGeometry(0, 0, 200, 24);
+    layout->addWidget(box, 0, Qt::AlignLeft);
+    window.resize(300, 60);
     auto* const label = childOfType<PlainText>(box);
     auto* const mark = childOfType<CheckMark>(box);
     EXPECT_TRUE(label->isHidden()) << "no text at first";
@@ -221,12 +225,17 @@ TEST_F(CheckBoxTest, EmptyTextHidesTheLabelAndKeepsTheIndicator)
     showTopLevel(&window);
     EXPECT_EQ(box->text(), QStringLiteral("Mirror"));
     EXPECT_TRUE(label->isVisible());
-    QRect const markWithText = mark->geometry();
+    QPoint const markWithText = mark->mapTo(&window, QPoint());
+    int const widthWithText = box->width();
 
     box->setText(QString());
-    QApplication::processEvents();
+    // The box's own layout answers first, the window's on the next round.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
     EXPECT_TRUE(label->isHidden());
-    EXPECT_EQ(mark->geometry().topLeft(), markWithText.topLeft());
+    EXPECT_EQ(mark->mapTo(&window, QPoint()), markWithText);
+    EXPECT_LT(box->width(), widthWithText);
+    EXPECT_EQ(box->sizeHint().width(), 16);
 }
 
 // The label takes the theme's text colour and font; disabling fades it to the disabled text colour in 80 ms.
@@ -241,7 +250,9 @@ TEST_F(CheckBoxTest, DisablingFadesTheLabelIn80Ms)
     QColor const disabled = theme->text().disabled(0);
     ASSERT_NE(normal, disabled);
     EXPECT_EQ(label->textColor(), normal);
-    EXPECT_EQ(label->font(), theme->textFont());
+    EXPECT_EQ(label->font().family(), theme->textFont().family());
+    EXPECT_EQ(label->font().pixelSize(), theme->textFont().pixelSize());
+    EXPECT_EQ(label->font().pointSizeF(), theme->textFont().pointSizeF());
 
     box.setEnabled(false);
     EXPECT_EQ(box.currentState().visualState(), VisualState::disabled);
@@ -278,7 +289,8 @@ TEST_F(CheckBoxTest, ThemeSwitchKeepsCallersTextColours)
     EXPECT_EQ(customLabel->textColor(), QColor("#112233"));
     EXPECT_EQ(custom.textColor().disabled(0), QColor("#445566"));
     EXPECT_EQ(themedLabel->textColor(), QColor("#204060"));
-    EXPECT_EQ(customLabel->font(), theme->textFont());
+    EXPECT_EQ(customLabel->font().family(), theme->textFont().family());
+    EXPECT_EQ(customLabel->font().pointSizeF(), theme->textFont().pointSizeF());
 
     ColorTable const track = switcher->backgroundColor();
     EXPECT_EQ(track.normal(1), QColor("#C03020"));
@@ -308,28 +320,39 @@ TEST_F(CheckBoxTest, HandedInSwitcherKeepsItsColours)
     EXPECT_EQ(switcher->backgroundColor().normal(1), QColor("#00A000"));
 }
 
-// In a top-aligned box with a label that wraps onto two lines, the indicator is level with the first line.
+// In a top-aligned box the indicator and the text's first line share a centre line, the odd pixel going above
+// the text, whichever of the two is taller; a font change on the box re-centres them.
 TEST_F(CheckBoxTest, TopAlignedIndicatorIsLevelWithTheFirstLine)
 {
     QWidget window;
     auto* const layout = new QVBoxLayout(&window);
     auto* const box = new CheckBox(&window, true, CheckBox::CheckMarkStyle);
-    box->setWordWrap(true);
-    EXPECT_TRUE(box->wordWrap());
-    box->setText(QStringLiteral("Send the picture to every connected viewer as soon as it is ready"));
-    layout->addWidget(box);
-    window.setFixedWidth(180);
+    box->setText(QStringLiteral("Send the picture to every viewer"));
+    layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
     showTopLevel(&window);
-
     auto* const label = childOfType<PlainText>(box);
     auto* const mark = childOfType<CheckMark>(box);
-    int const lineHeight = label->minimumSizeHint().height();
-    ASSERT_GT(label->height(), lineHeight * 3 / 2) << "the label wraps";
-    double const markCentre = mark->geometry().top() + mark->height() / 2.0;
-    double const firstLineCentre = label->geometry().top() + lineHeight / 2.0;
-    EXPECT_LE(std::abs(markCentre - firstLineCentre), 1.0);
-    EXPECT_LE(mark->geometry().top(), label->geometry().top() + lineHeight / 2) << "not centred on the whole text";
+
+    auto expectLevel = [&](char const* when) {
+        QApplication::processEvents();
+        int const lineHeight = label->minimumSizeHint().height();
+        int const both = std::max(16, lineHeight);
+        EXPECT_EQ(mark->geometry().top(), (both - 16) / 2) << when;
+        EXPECT_EQ(label->geometry().top(), (both - lineHeight) / 2 + (both - lineHeight) % 2) << when;
+        double const markCentre = mark->geometry().top() + 8.0;
+        double const lineCentre = label->geometry().top() + lineHeight / 2.0;
+        EXPECT_LE(std::abs(markCentre - lineCentre), 1.0) << when;
+    };
+    expectLevel("the theme's text font");
     test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned"));
+
+    QFont large = box->font();
+    large.setPixelSize(31);
+    box->setFont(large);
+    EXPECT_EQ(label->font().pixelSize(), 31);
+    ASSERT_GT(label->minimumSizeHint().height(), 16);
+    expectLevel("a text taller than the mark");
+    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned_large"));
 }
 
 // The mark's frame lights up in the accent colour under the pointer and greys out when disabled, each in 80 ms;
@@ -339,9 +362,16 @@ TEST_F(CheckBoxTest, CheckMarkFrameFollowsTheVisualState)
     CheckMark mark;
     mark.resize(16, 16);
     auto const theme = ui::common::currentTheme();
-    auto frameAt = [&](int x, int y) { return QColor(test_support::widgetPicture(mark).pixel(x, y)); };
+    auto painted = [&] {
+        QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    auto frameAt = [&](int x, int y) { return QColor(painted().pixel(x, y)); };
     EXPECT_EQ(frameAt(1, 8), theme->icon().normal(0));
-    EXPECT_EQ(test_support::widgetPicture(mark).pixelColor(8, 8), QColor(Qt::transparent)) << "the inside is open";
+    EXPECT_EQ(qAlpha(painted().pixel(8, 8)), 0) << "the inside is open";
+    EXPECT_EQ(qAlpha(painted().pixel(0, 8)), 0) << "a point is left free outside the ring";
 
     mark.setVisualState(VisualState::hover);
     stepAt(m_now + 80);

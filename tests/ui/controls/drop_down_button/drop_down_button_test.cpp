@@ -103,8 +103,8 @@ TEST_F(DropDownButtonTest, IconGeometries)
         button.getIconsGeometries(c.area, c.dropped, iconRect, arrowRect);
         SCOPED_TRACE(testing::Message() << c.area.width() << "x" << c.area.height() << " dropped " << c.dropped);
         EXPECT_EQ(iconRect, QRect(QPoint(c.area.left(), c.area.top() + (c.area.height() - icon.height()) / 2), icon));
-        QRect arrowExpected(QPoint(c.area.right() - arrow.width() + 1, c.area.top() + (c.area.height() - arrow.height()) / 2),
-                            arrow);
+        QRect arrowExpected(
+            QPoint(c.area.right() - arrow.width() + 1, c.area.top() + (c.area.height() - arrow.height()) / 2), arrow);
         if (c.dropped)
             arrowExpected.translate(0, 3);
         EXPECT_EQ(arrowRect, arrowExpected);
