@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
@@ -70,6 +71,7 @@ protected:
     void SetUp() override
     {
         SteppedAnimations::SetUp();
+        test_support::moveCursorAway();
         application = std::make_unique<ui::Application>();
         screen = QGuiApplication::primaryScreen()->geometry();
         window = std::make_unique<Window>();
@@ -265,7 +267,7 @@ TEST_F(AutofillLineEditTest, ClickingAnEntryTakesIt)
     type(QStringLiteral("o"));
     ASSERT_EQ(shown(), QStringList{QStringLiteral("Other")});
     AutofillItem* const other = entries().at(3);
-    QTest::mouseClick(other, Qt::LeftButton);
+    test_support::pointerClick(other);
     EXPECT_EQ(field->text(), QStringLiteral("Other"));
     EXPECT_EQ(field->accepted, QStringList{QStringLiteral("Other")});
     EXPECT_EQ(field->textCursorPosition(), 5);
@@ -278,9 +280,7 @@ TEST_F(AutofillLineEditTest, PointerAndKeyboardShareOneHighlight)
     type(QStringLiteral("ab"));
     key(Qt::Key_Down);
     AutofillItem* const abe = entries().at(4);
-    abe->setAttribute(Qt::WA_UnderMouse, true);
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(abe, &enter);
+    test_support::moveCursorTo(abe);
     EXPECT_EQ(highlighted(), QStringLiteral("abe")) << "the pointer takes the highlight from the keyboard";
     key(Qt::Key_Up);
     EXPECT_EQ(highlighted(), QStringLiteral("abd"));
@@ -331,8 +331,13 @@ TEST_F(AutofillLineEditTest, ALongListScrollsInsideThreeHundredPoints)
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << QStringLiteral("item %1").arg(i);
+    many[1] = QStringLiteral("item with a name far too long for the field, which is cut short and shown in full "
+                             "in its tool tip");
     field->setAutofillItems(many);
     type(QStringLiteral("item"));
+    AutofillItem* const longOne = entries().at(1);
+    EXPECT_EQ(longOne->toolTip(), many.at(1));
+    EXPECT_EQ(longOne->width(), field->width()) << "a long entry does not widen the list";
     ASSERT_TRUE(popupShown());
     QRect const list = listRect();
     EXPECT_EQ(list.height(), 300);
