@@ -41,7 +41,7 @@ int shadowStrength()
     return strength;
 }
 
-QVector<Qt::Edge> candidateEdges(Qt::Edge requested)
+QVector<Qt::Edge> popupEdges(Qt::Edge requested)
 {
     switch (requested) {
     case Qt::TopEdge:
@@ -156,7 +156,7 @@ void Popup::Impl::place()
     if (!content)
         return;
     QRect placed = centredOn(anchor, content->size());
-    for (Qt::Edge const edge : candidateEdges(requestedEdge)) {
+    for (Qt::Edge const edge : popupEdges(requestedEdge)) {
         QRect side;
         if (trySide(edge, &side)) {
             placed = side;
