@@ -93,6 +93,12 @@ void PlainText::setDisabledOpacity(double opacity)
     update();
 }
 
+void PlainText::setElidedText(bool elided)
+{
+    d->renderer.setHUnboundMode(elided ? ui::common::PlainTextRenderer::Elide : ui::common::PlainTextRenderer::Fade);
+    update();
+}
+
 QSize PlainText::sizeHint() const
 {
     QMargins const margins = contentsMargins();
