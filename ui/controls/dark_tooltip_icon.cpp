@@ -42,6 +42,9 @@ public:
             description->setFont(font);
             description->setAlignment(Qt::AlignLeft);
             description->setWordWrap(true);
+            // The label asks for its whole line as its minimum width, so a layout alone never makes it wrap: it
+            // is given the content's inner width to wrap at.
+            description->setFixedWidth(width - layout->contentsMargins().left() - layout->contentsMargins().right());
             description->setText(item.description);
 
             paragraph->addWidget(title);
