@@ -406,4 +406,56 @@ TEST_F(CheckBoxTest, SwitcherSlidesOnlyOnAnIdChange)
     EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(2, 8)), QColor("#0000FF"));
 }
 
+struct ThumbCase
+{
+    double thumbWidth;
+    int id;
+    int left; // first and last column of the thumb on the middle row of a 40 by 16 switch
+    int right;
+};
+
+class SwitcherThumbTest : public CheckBoxTest, public ::testing::WithParamInterface<ThumbCase>
+{
+};
+
+// The thumb keeps 2 points from the track's ends: a circle while its width is up to the circle's, a pill of that
+// total width beyond it.
+TEST_P(SwitcherThumbTest, ThumbShapeAndEnds)
+{
+    ThumbCase const c = GetParam();
+    Switcher switcher;
+    switcher.resize(40, 16);
+    switcher.setThumbWidth(c.thumbWidth);
+    switcher.activateState(c.id);
+    stepAt(m_now + 80);
+
+    QImage image(switcher.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    switcher.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, 8)) == QColor(Qt::white)) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    EXPECT_NEAR(left, c.left, 1);
+    EXPECT_NEAR(right, c.right, 1);
+    EXPECT_EQ(QColor(image.pixel(c.id == 0 ? 37 : 2, 8)), QColor("#B1C1C7")) << "the track shows beyond the thumb";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SwitcherThumbTest,
+                         ::testing::Values(ThumbCase{0.0, 0, 2, 13}, ThumbCase{0.0, 1, 26, 37},
+                                           ThumbCase{10.0, 0, 2, 13}, ThumbCase{20.0, 0, 2, 21},
+                                           ThumbCase{20.0, 1, 18, 37}));
+
+// A style value outside the two known ones builds a switch.
+TEST_F(CheckBoxTest, UnknownStyleBuildsASwitch)
+{
+    CheckBox box(nullptr, false, static_cast<CheckBox::Style>(7));
+    EXPECT_NE(childOfType<Switcher>(&box), nullptr);
+    EXPECT_EQ(childOfType<CheckMark>(&box), nullptr);
+}
+
 } // namespace
