@@ -174,7 +174,6 @@ void CheckBox::setText(QString const& text)
 {
     d->text->setText(text);
     d->text->setVisible(!text.isEmpty());
-    d->updateTopAlignedMargins();
 }
 
 bool CheckBox::wordWrap() const
