@@ -1,3 +1,4 @@
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
@@ -404,6 +405,21 @@ TEST_F(CheckBoxTest, SwitcherSlidesOnlyOnAnIdChange)
     stepAt(m_now + 40);
     EXPECT_DOUBLE_EQ(switcher.position(), 1.0);
     EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(2, 8)), QColor("#0000FF"));
+}
+
+// New thumb colours alone show at once: the switch repaints for them as it does for the track's.
+TEST_F(CheckBoxTest, SwitcherRepaintsForANewThumbColour)
+{
+    Switcher switcher;
+    switcher.resize(27, 16);
+    showTopLevel(&switcher);
+    test_support::PaintCounter counter(&switcher);
+    ColorTable thumb;
+    thumb.setStateColors(0, QColor("#FF0000"));
+    switcher.setThumbColor(thumb);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(switcher.thumbColor().normal(0), QColor("#FF0000"));
 }
 
 struct ThumbCase
