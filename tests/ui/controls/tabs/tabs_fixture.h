@@ -16,6 +16,16 @@
 
 namespace test_support {
 
+// The first descendant of that class. Several of the controls' classes declare no meta-object of their own, so
+// findChild() would take any widget of their base for them.
+template <class T> T* descendantOfType(QObject const* parent)
+{
+    for (QObject* const child : parent->findChildren<QObject*>())
+        if (T* const found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
 inline QString const tabsPicturesFolder = QStringLiteral(VZ_UI_TABS_PICTURES_FOLDER);
 
 class TabsTest : public SteppedAnimations
