@@ -1,4 +1,6 @@
 #include "tests/ui/controls/tabs/tabs_fixture.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/controls/tabs/tab_button.h"
 
@@ -224,6 +226,25 @@ TEST_F(TabBarTest, ClearedSelectionIsRestoredBySelectingThePreviousTab)
     bar->selectPrevioslyTab();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.takeFirst(), (QList<QVariant>{0, 2}));
+}
+
+TEST_F(TabBarTest, BackgroundFollowsTheThemeUntilTheOwnerSetsItsOwn)
+{
+    auto const themeBackground = [this] { return application->themeManager()->currentTheme()->backgroundMiddle(); };
+    EXPECT_EQ(painted(*bar).pixel(150, 10), themeBackground().rgb());
+
+    bar->setBackgroundColor(QColor(1, 2, 3));
+    EXPECT_EQ(painted(*bar).pixel(150, 10), qRgb(1, 2, 3));
+
+    // A theme switch reaches the bar from the event loop and replaces the owner's colour.
+    application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_NE(themeBackground().rgb(), qRgb(1, 2, 3));
+    EXPECT_EQ(painted(*bar).pixel(150, 10), themeBackground().rgb());
+    // The strip under the buttons stays unpainted for the underline.
+    EXPECT_EQ(qAlpha(painted(*bar).pixel(150, 37)), 0);
+    // The choice is saved: the tests after this one start from the night theme again.
+    application->themeManager()->load(QStringLiteral(":/themes/standard-night.json"));
 }
 
 TEST_F(TabBarTest, VerticalBarDrawsNoUnderline)

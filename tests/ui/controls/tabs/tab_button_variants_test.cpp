@@ -107,6 +107,17 @@ TEST_F(TabButtonVariantsTest, TextButtonShowsTheMajorPartDirectlyFollowedByTheMi
     EXPECT_EQ(arrow->size(), QSize(16, 16));
     button.resize(button.sizeHint().expandedTo(QSize(90, 36)));
     test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("combo_text"));
+
+    // Any click on the text button asks for the drop-down, until the owner reports it closed.
+    button.move(100, 100);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy asked(&button, &ComboTabButtonText::showContextContent);
+    click(&button, QPoint(5, button.height() / 2));
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_TRUE(arrow->isPressed());
+    emit button.contextContentHidden();
+    EXPECT_FALSE(arrow->isPressed());
 }
 
 // Combo buttons in a shown tab bar, as the video top bar holds them.
@@ -198,6 +209,26 @@ TEST_F(ComboInBarTest, OpenButtonKeepsTheHoverFillUntilTheOwnerReportsTheDropDow
     emit plain->contextContentHidden();
     EXPECT_FALSE(arrowOf(plain)->isPressed());
     EXPECT_EQ(qAlpha(painted(*plain).pixel(2, 2)), 0);
+}
+
+TEST_F(ComboInBarTest, HoverOverTheButtonMovesTheArrowUnlessOnlyTheArrowOpens)
+{
+    ContextButton* const plainArrow = arrowOf(plain);
+    ContextButton* const onlyArrow = arrowOf(arrowOnly);
+    int const plainRest = inkBounds(painted(*plainArrow)).top();
+    int const onlyRest = inkBounds(painted(*onlyArrow)).top();
+    for (ComboTabButtonIcon* const button : {plain, arrowOnly}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+    }
+    advance(150);
+    EXPECT_EQ(inkBounds(painted(*plainArrow)).top(), plainRest + 3);
+    EXPECT_EQ(inkBounds(painted(*onlyArrow)).top(), onlyRest);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plain, &leave);
+    advance(150);
+    EXPECT_EQ(inkBounds(painted(*plainArrow)).top(), plainRest);
 }
 
 TEST_F(ComboInBarTest, IconFollowsTheButtonLookAndKeepsItsOwnId)
