@@ -67,6 +67,8 @@ public:
         closeButton->setParent(bar);
         closeButton->hide();
 
+        // Escape is taken only while there is a search to leave; otherwise it stays the window's.
+        closeShortcut->setEnabled(false);
         connect(openShortcut, &QShortcut::activated, this, &Impl::activateSearching, Qt::QueuedConnection);
         connect(closeShortcut, &QShortcut::activated, this, &Impl::deactivateSearching, Qt::QueuedConnection);
 
@@ -112,6 +114,7 @@ public:
         if (searchMode)
             return;
         searchMode = true;
+        closeShortcut->setEnabled(true);
         bar->searchingBeganEvent();
 
         // Tabs the owner had hidden stay hidden: they are neither pictured nor shown again afterwards. Only a
@@ -146,6 +149,7 @@ public:
         if (!searchMode)
             return;
         searchMode = false;
+        closeShortcut->setEnabled(false);
         searchButton->deselect();
         takeSnapshots();
         closeButton->deselect();

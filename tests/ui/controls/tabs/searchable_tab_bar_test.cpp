@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -282,6 +283,49 @@ TEST_F(SearchableTabBarTest, UnderlineIsDrawnOnlyWhenItFollowsTheMode)
     EXPECT_TRUE(drawsUnderline());
     bar->enableUnderlineElements(false);
     EXPECT_FALSE(drawsUnderline());
+}
+
+// Counts the Escape presses that reach it.
+class EscapeWatcher : public QWidget
+{
+public:
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            ++escapes;
+    }
+};
+
+TEST_F(SearchableTabBarTest, EscapeOutsideASearchStaysTheWindowsOwn)
+{
+    EscapeWatcher window;
+    window.resize(320, 80);
+    window.setFocusPolicy(Qt::StrongFocus);
+    bar->setParent(&window);
+    bar->move(0, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+    settle();
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.escapes, 1);
+
+    // During a search Escape ends it instead.
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(bar->searchModeIsActivated());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(bar->searchModeIsActivated());
+    EXPECT_EQ(window.escapes, 1);
+    settle();
+    bar->setParent(nullptr);
 }
 
 TEST_F(SearchableTabBarTest, PressAndReleaseOnTheBarGiveTheFieldTheFocus)
