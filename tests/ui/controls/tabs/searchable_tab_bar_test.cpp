@@ -305,6 +305,12 @@ TEST_F(SearchableTabBarTest, EscapeOutsideASearchStaysTheWindowsOwn)
     window.resize(320, 80);
     window.setFocusPolicy(Qt::StrongFocus);
     bar->setParent(&window);
+    // The fixture owns the bar: it leaves the window before the window goes, however the test ends.
+    struct GiveBack
+    {
+        QWidget* bar;
+        ~GiveBack() { bar->setParent(nullptr); }
+    } const giveBack{bar.get()};
     bar->move(0, 0);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -325,7 +331,6 @@ TEST_F(SearchableTabBarTest, EscapeOutsideASearchStaysTheWindowsOwn)
     EXPECT_FALSE(bar->searchModeIsActivated());
     EXPECT_EQ(window.escapes, 1);
     settle();
-    bar->setParent(nullptr);
 }
 
 TEST_F(SearchableTabBarTest, PressAndReleaseOnTheBarGiveTheFieldTheFocus)
