@@ -556,6 +556,23 @@ TEST_F(ComboBoxTest, TheTooltipShowsWhileThePointerIsOverTheComboBox)
     EXPECT_FALSE(tooltipShown("Pick two"));
 }
 
+TEST_F(ComboBoxTest, CanBeDestroyedUnderThePointer)
+{
+    makeCombo({"a", "b"});
+    pointAt(combo, QPoint(60, 15));
+    ASSERT_EQ(combo->currentState().visualState(), ui::common::VisualState::hover);
+    delete combo;
+    EXPECT_TRUE(combo.isNull());
+
+    // Also with its popup open.
+    makeCombo({"a", "b"});
+    clickHead();
+    ASSERT_TRUE(combo->isPopupVisible());
+    delete combo;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(combo.isNull());
+}
+
 TEST_F(ComboBoxTest, WithoutATooltipMarginsAreIgnored)
 {
     makeCombo({"a"});
