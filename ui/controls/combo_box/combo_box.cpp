@@ -66,12 +66,12 @@ public:
         connect(popup, &Popup::popupShown, owner, &ComboBox::popupShown);
         connect(popup, &Popup::popupHidenByMouseClick, this, &Impl::popupHidden);
         connect(popup, &Popup::popupHidden, this, &Impl::popupHidden);
+        connect(popup, &Popup::popupShown, this, &Impl::popupShown);
         // The press that closes the popup must not reach the combo box a second time: it would open it again.
         if (QWidget* const window = popup->popupWidget())
             window->setAttribute(Qt::WA_NoMouseReplay);
         head->installEventFilter(this);
         arrow->installEventFilter(this);
-        connect(popup, &Popup::popupShown, this, &Impl::popupShown);
 
         auto* const layout = new QGridLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -105,11 +105,6 @@ public:
     {
         QModelIndex const index = toModel(viewIndex);
         return index.isValid() ? index.row() : -1;
-    }
-    static int firstIndex(QItemSelection const& selection)
-    {
-        QModelIndexList const indexes = selection.indexes();
-        return indexes.isEmpty() ? -1 : indexes.first().row();
     }
 
     bool pointerInside() const { return owner->rect().contains(owner->mapFromGlobal(QCursor::pos())); }

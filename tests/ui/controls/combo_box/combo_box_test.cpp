@@ -3,7 +3,9 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
+#include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme_access.h"
 #include "ui/containers/scrolling/scroll_bar.h"
 #include "ui/controls/combo_box/combo_box.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
@@ -509,6 +511,24 @@ TEST_F(ComboBoxTest, WithoutSearchTheFieldStaysReadOnly)
     settle();
     EXPECT_EQ(head()->text(), "Alpha");
     EXPECT_FALSE(combo->isError());
+}
+
+TEST_F(ComboBoxTest, TheReadOnlyFieldLooksLikeOneToTypeIn)
+{
+    makeCombo({"a"});
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    ASSERT_TRUE(theme);
+    ASSERT_TRUE(head()->isReadonly());
+    int const readonly = LineEdit::readonlyStateId();
+    for (int visual = 0; visual < 4; ++visual) {
+        ui::common::State const state(readonly, ui::common::VisualState(visual));
+        EXPECT_EQ(head()->backgroundColors().color(state),
+                  theme->controls().color(ui::common::State(0, ui::common::VisualState(visual))))
+            << visual;
+    }
+    EXPECT_EQ(head()->textColors().normal(readonly), theme->text().pressed(0));
+    EXPECT_EQ(head()->textColors().normal(LineEdit::normalStateId()), theme->text().pressed(0));
+    EXPECT_EQ(head()->textColors().disabled(readonly), theme->text().disabled(0));
 }
 
 TEST_F(ComboBoxTest, ErrorAndPlaceholderAreTheField)
