@@ -242,8 +242,9 @@ TEST_F(MenuTest, ExecWithOriginFallsBackToAPlainOpeningAtTheScreensEdges)
             [&](QMenu* window) {
                 EXPECT_EQ(window->contentsMargins().top(), 5);
                 // Opened at the point itself where it stays on the screen.
-                if (c.point.y() < 500 && c.point.x() >= 0 && c.point.x() < 600)
+                if (c.point.y() < 500 && c.point.x() >= 0 && c.point.x() < 600) {
                     EXPECT_EQ(window->pos(), c.point);
+                }
                 QImage const image = paintedAlone(*window);
                 // No arrow stands above the body.
                 for (int x = 0; x < image.width(); ++x)
@@ -423,7 +424,7 @@ TEST_F(MenuTest, RowsKeepTheirColumnsForIconsChecksAndRightTexts)
     Row const picturedRow(pictured);
     EXPECT_TRUE(picturedRow.shown(picturedRow.leftPicture));
     EXPECT_FALSE(picturedRow.shown(picturedRow.leftIcon));
-    EXPECT_EQ(picturedRow.leftPicture->pixmap()->toImage().pixel(3, 3), QColor(Qt::red).rgb());
+    EXPECT_EQ(picturedRow.leftPicture->pixmap(Qt::ReturnByValue).toImage().pixel(3, 3), QColor(Qt::red).rgb());
 
     // Unchecked: an empty picture as wide as the mark; checked: the mark.
     Row const checkRow(checkable);
@@ -560,7 +561,7 @@ TEST_F(MenuTest, ThemeChangesRecolourRowsButNotSeparatorsAlreadyPainted)
     EXPECT_EQ(qAlpha(paintedAlone(*line).pixel(50, 2)), 0);
 
     ui::common::theme::ThemeManager* const themes = application->themeManager();
-    for (QString const path :
+    for (QString const& path :
          {QStringLiteral(":/themes/standard-day.json"), QStringLiteral(":/themes/standard-night.json")}) {
         themes->load(path);
         QCoreApplication::processEvents();
