@@ -312,9 +312,6 @@ ComboBox::~ComboBox()
 {
     Impl* const parts = d;
     d = nullptr;
-    // The field hears of the pointer leaving while it is whole: a field destroyed still under the pointer would be
-    // sent a leave by its own parts as they go.
-    parts->head->hide();
     delete parts;
 }
 

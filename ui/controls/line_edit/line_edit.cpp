@@ -518,7 +518,14 @@ LineEdit::LineEdit(QWidget* parent) : QWidget(parent)
     setFont(ui::fonts::regular(10));
 }
 
-LineEdit::~LineEdit() = default;
+LineEdit::~LineEdit()
+{
+    // A renderer that goes while under the pointer has Qt send the field a leave, which reads the field's state and
+    // the renderer's: hidden first, while everything is whole, it is no longer under the pointer when it goes.
+    d->renderer->hide();
+    delete d->renderer;
+    d->renderer = nullptr;
+}
 
 void LineEdit::setText(QString const& text)
 {

@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
@@ -117,6 +118,20 @@ protected:
     QWidget* other = nullptr;
     std::unique_ptr<QSignalSpy> changed;
 };
+
+TEST_F(LineEditTest, AFieldDestroyedUnderThePointerGoesQuietly)
+{
+    // Inside a parent that goes with it, as a field inside a control does.
+    auto* const holder = new QWidget(window.get());
+    holder->setGeometry(0, 60, 240, 30);
+    auto* const inner = new LineEdit(holder);
+    inner->setGeometry(0, 0, 240, 30);
+    holder->show();
+    test_support::moveCursorTo(inner);
+    ASSERT_TRUE(inner->underMouse());
+    delete holder;
+    QCoreApplication::processEvents();
+}
 
 TEST_F(LineEditTest, TypingReportsEveryEditSetTextAndClearDoNot)
 {
