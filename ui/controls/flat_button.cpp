@@ -20,6 +20,8 @@ struct FlatButton::Impl
 FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std::make_unique<Impl>())
 {
     d->style = style;
+    // Dialogs reach their buttons with Tab.
+    setFocusPolicy(Qt::StrongFocus);
     if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
         connect(
             manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
@@ -46,6 +48,11 @@ QString FlatButton::text() const
     return d->text;
 }
 
+void FlatButton::onStateChanged(ui::common::State const&)
+{
+    update();
+}
+
 QSize FlatButton::sizeHint() const
 {
     QFontMetrics const metrics(font());
@@ -61,15 +68,10 @@ QSize FlatButton::minimumSizeHint() const
 void FlatButton::paintEvent(QPaintEvent*)
 {
     using ui::common::State;
-    using ui::common::VisualState;
     auto const theme = ui::common::currentTheme();
     if (!theme)
         return;
-    VisualState const visual = !isEnabled()  ? VisualState::disabled
-                               : isPressed() ? VisualState::pressed
-                               : isHovered() ? VisualState::hover
-                                             : VisualState::normal;
-    State const state(0, visual);
+    State const state(0, currentState().visualState());
     QColor const fill = d->style == Accent ? theme->accent().color(state) : theme->controls().color(state);
     QColor const textColor = d->style == Accent ? theme->textAccent().color(state) : theme->text().color(state);
 

@@ -30,6 +30,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void onStateChanged(ui::common::State const& state) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/dialog_buttons.h"
@@ -88,11 +89,11 @@ TEST_F(DialogButtonsTest, EachButtonReportsItsClick)
     row.show();
     QSignalSpy oks(&row, &DialogButtons::okButtonClicked);
     QSignalSpy cancels(&row, &DialogButtons::cancelButtonClicked);
-    QTest::mouseClick(button(row, FlatButton::Accent), Qt::LeftButton);
+    test_support::pointerClick(button(row, FlatButton::Accent), Qt::LeftButton);
     EXPECT_EQ(oks.count(), 1);
     EXPECT_EQ(cancels.count(), 0);
-    QTest::mouseClick(button(row, FlatButton::Plain), Qt::LeftButton);
-    QTest::mouseClick(button(row, FlatButton::Plain), Qt::RightButton);
+    test_support::pointerClick(button(row, FlatButton::Plain), Qt::LeftButton);
+    test_support::pointerClick(button(row, FlatButton::Plain), Qt::RightButton);
     EXPECT_EQ(oks.count(), 1);
     EXPECT_EQ(cancels.count(), 1);
 }

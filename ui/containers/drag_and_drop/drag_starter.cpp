@@ -1,46 +1,17 @@
 #include "ui/containers/drag_and_drop/drag_starter.h"
 
-#include "ui/common/svg_icon/svg_icon.h"
 #include "ui/containers/drag_and_drop/icons.h"
+#include "ui/controls/svg_icon.h"
 
-#include <QPainter>
 #include <QResizeEvent>
 
 namespace ui::containers::drag_and_drop {
 
-namespace {
-
-// The grip's picture. It takes no mouse events, so a press on it reaches the grip and the item around it.
-class GripIcon : public QWidget
-{
-public:
-    explicit GripIcon(QWidget* parent) : QWidget(parent), icon(dragStarterIconPath())
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&icon, &ui::common::SvgIcon::repaintNeeded, this, qOverload<>(&QWidget::update));
-    }
-
-    QSize sizeHint() const override { return icon.recomendedSize(); }
-    QSize minimumSizeHint() const override { return icon.recomendedSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        icon.draw(&painter, rect());
-    }
-
-private:
-    ui::common::SvgIcon icon;
-};
-
-} // namespace
-
 DragStarter::DragStarter(QWidget* parent) : QWidget(parent)
 {
     registerDragAndDropIcons();
-    m_icon = new GripIcon(this);
+    // The grip's picture takes no mouse events, so a press on it reaches the grip and the item around it.
+    m_icon = new ui::controls::SvgIcon(dragStarterIconPath(), this);
     setCursor(Qt::OpenHandCursor);
 }
 

@@ -23,10 +23,6 @@ struct FavoriteIcon::Impl
 
     ui::common::SvgIcon star;
     bool favourite = false;
-    // The button base of this tree keeps only its pressed and hovered flags; the state id and the state last
-    // shown are kept here, and the look follows the flags after each of the base's events.
-    int stateId = ordinaryStateId;
-    ui::common::State state;
 };
 
 FavoriteIcon::FavoriteIcon(QWidget* parent) : BaseButton(parent), d(std::make_unique<Impl>())
@@ -84,54 +80,6 @@ void FavoriteIcon::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         resetToolTip();
     BaseButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        followState();
-}
-
-void FavoriteIcon::mousePressEvent(QMouseEvent* event)
-{
-    BaseButton::mousePressEvent(event);
-    followState();
-}
-
-void FavoriteIcon::mouseReleaseEvent(QMouseEvent* event)
-{
-    BaseButton::mouseReleaseEvent(event);
-    followState();
-}
-
-void FavoriteIcon::enterEvent(QEvent* event)
-{
-    BaseButton::enterEvent(event);
-    followState();
-}
-
-void FavoriteIcon::leaveEvent(QEvent* event)
-{
-    BaseButton::leaveEvent(event);
-    followState();
-}
-
-void FavoriteIcon::activateState(int id)
-{
-    d->stateId = id;
-    followState();
-}
-
-void FavoriteIcon::followState()
-{
-    ui::common::VisualState visual = ui::common::VisualState::normal;
-    if (!isEnabled())
-        visual = ui::common::VisualState::disabled;
-    else if (isPressed())
-        visual = ui::common::VisualState::pressed;
-    else if (isHovered())
-        visual = ui::common::VisualState::hover;
-    ui::common::State const state(d->stateId, visual);
-    if (state == d->state)
-        return;
-    d->state = state;
-    onStateChanged(state);
 }
 
 void FavoriteIcon::resetToolTip()

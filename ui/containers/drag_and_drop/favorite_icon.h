@@ -4,10 +4,6 @@
 
 #include <memory>
 
-namespace ui::common {
-class State;
-}
-
 namespace ui::containers::drag_and_drop {
 
 // The star of a favourite wrapper: an outline for an ordinary tool widget, filled for a favourite. It reports
@@ -25,22 +21,16 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    // Called after every change of the button's state: the star moves to that state's look.
-    void onStateChanged(ui::common::State const& state);
+    // The star moves to the look of the button's new state.
+    void onStateChanged(ui::common::State const& state) override;
 
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 
-    void activateState(int id);
-    void followState();
     void resetToolTip();
 };
 

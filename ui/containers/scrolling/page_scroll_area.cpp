@@ -67,35 +67,7 @@ protected:
         icon.draw(&painter, QRect(QPoint(iconLeft, iconTop), iconSize));
     }
 
-    // The button base keeps its pressed and hovered flags; the look follows them after each of its events.
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        BaseButton::mousePressEvent(event);
-        followState();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        BaseButton::mouseReleaseEvent(event);
-        followState();
-    }
-    void enterEvent(QEvent* event) override
-    {
-        BaseButton::enterEvent(event);
-        followState();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        BaseButton::leaveEvent(event);
-        followState();
-    }
-    void changeEvent(QEvent* event) override
-    {
-        BaseButton::changeEvent(event);
-        if (event->type() == QEvent::EnabledChange)
-            followState();
-    }
-
-    void onStateChanged(ui::common::State const& state)
+    void onStateChanged(ui::common::State const& state) override
     {
         icon.transToState(state);
         circleColor.transToColor(state.visualState() == ui::common::VisualState::pressed ? pressedColor : restColor,
@@ -103,28 +75,11 @@ protected:
     }
 
 private:
-    void followState()
-    {
-        ui::common::VisualState visual = ui::common::VisualState::normal;
-        if (!isEnabled())
-            visual = ui::common::VisualState::disabled;
-        else if (isPressed())
-            visual = ui::common::VisualState::pressed;
-        else if (isHovered())
-            visual = ui::common::VisualState::hover;
-        ui::common::State const state(0, visual);
-        if (state == shownState)
-            return;
-        shownState = state;
-        onStateChanged(state);
-    }
-
     Side const side;
     ui::common::SvgIcon icon;
     ui::helpers::animation::Color circleColor;
     QSize const circleSize;
     int const iconMargin;
-    ui::common::State shownState;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
@@ -325,14 +326,14 @@ TEST_F(WrapperTest, StarClickTogglesTheFavouriteAndReportsTheWidgetsId)
     QSignalSpy changes(wrapper, &DragableFavoriteWrapper::favouriteStatusChanged);
     EXPECT_EQ(star->toolTip(), QStringLiteral("Add to favorites"));
 
-    QTest::mouseClick(wrapper->windowHandle(), Qt::LeftButton, Qt::NoModifier, star->geometry().center());
+    test_support::pointerClick(wrapper->windowHandle(), Qt::LeftButton, Qt::NoModifier, star->geometry().center());
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<WidgetId>(), WidgetId(12));
     EXPECT_EQ(changes.at(0).at(1).toBool(), true);
     EXPECT_TRUE(star->favourite());
     EXPECT_EQ(star->toolTip(), QStringLiteral("Remove from favorites"));
 
-    QTest::mouseClick(wrapper->windowHandle(), Qt::LeftButton, Qt::NoModifier, star->geometry().center());
+    test_support::pointerClick(wrapper->windowHandle(), Qt::LeftButton, Qt::NoModifier, star->geometry().center());
     ASSERT_EQ(changes.count(), 2);
     EXPECT_EQ(changes.at(1).at(1).toBool(), false);
 

@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
@@ -110,7 +111,7 @@ protected:
     void click(ui::controls::BaseButton* b)
     {
         ASSERT_TRUE(b->isVisible());
-        QTest::mouseClick(b, Qt::LeftButton);
+        test_support::pointerClick(b, Qt::LeftButton);
         settle();
     }
 
@@ -221,6 +222,7 @@ TEST_F(PageScrollAreaTest, APressedArrowDarkensItsCircleAndShowsItsIcon)
             light = light || rest.pixelColor(x, y).lightness() > 200;
     EXPECT_TRUE(light) << "the arrow icon was not drawn";
 
+    test_support::moveCursorTo(arrow);
     QTest::mousePress(arrow, Qt::LeftButton);
     stepAt(m_now + 60);
     QColor const halfway = paintedOnItsOwn(*arrow).pixelColor(3, 50);

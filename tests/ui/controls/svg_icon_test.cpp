@@ -1,0 +1,118 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "ui/application.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/separator.h"
+#include "ui/controls/svg_icon.h"
+
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_USE_TEST_MAIN(widgets_application);
+
+namespace {
+
+using ui::common::State;
+using ui::common::SVGIconAnimationType;
+using ui::common::VisualState;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_CONTROLS_PICTURES_FOLDER);
+
+int paintedPixels(QImage const& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return count;
+}
+
+QImage paintedOnItsOwn(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// A real application object gives the theme the icons are made by. At 72 DPI a design point is a pixel.
+class SvgIconWidgetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+    void TearDown() override
+    {
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+    }
+
+    std::unique_ptr<ui::Application> application;
+};
+
+TEST_F(SvgIconWidgetTest, WithoutAnIconItAsksForSixteenPointsAndPaintsNothing)
+{
+    ui::controls::SvgIcon empty;
+    EXPECT_EQ(empty.sizeHint(), QSize(16, 16));
+    EXPECT_EQ(empty.state(), State());
+    EXPECT_EQ(empty.availableStateCount(), 0);
+    EXPECT_EQ(empty.getCommonSvgIcon(), nullptr);
+    empty.setState(State(1, VisualState::hover)); // nothing to do, no crash
+    empty.resize(16, 16);
+    EXPECT_EQ(paintedPixels(paintedOnItsOwn(empty)), 0);
+
+    empty.setContentsMargins(2, 3, 4, 5);
+    EXPECT_EQ(empty.sizeHint(), QSize(22, 24));
+    EXPECT_EQ(empty.minimumSizeHint(), empty.sizeHint());
+    EXPECT_TRUE(empty.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(empty.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
+{
+    ui::controls::SvgIcon icon(QStringLiteral("menu_check"), nullptr);
+    ASSERT_NE(icon.getCommonSvgIcon(), nullptr);
+    EXPECT_GT(icon.availableStateCount(), 0);
+    EXPECT_EQ(icon.sizeHint(), icon.getCommonSvgIcon()->recomendedSize());
+    icon.resize(icon.sizeHint());
+    QImage const picture = paintedOnItsOwn(icon);
+    EXPECT_GT(paintedPixels(picture), 0);
+    test_support::keepPicture(picture, picturesFolder, QStringLiteral("svg_icon_menu_check"));
+
+    icon.setSvgAnimationType(SVGIconAnimationType::CrossFade);
+    icon.setPath(QStringLiteral("pin"));
+    ASSERT_NE(icon.getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(icon.getCommonSvgIcon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
+
+    icon.setPath(QString());
+    EXPECT_EQ(icon.getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(icon.state(), State());
+}
+
+TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
+{
+    ui::controls::Separator separator;
+    EXPECT_EQ(separator.backgroundColor().alpha(), 0);
+    EXPECT_EQ(separator.fillColor(), QColor(QStringLiteral("#DEEAF0")));
+    separator.resize(40, 10);
+    separator.setContentsMargins(0, 4, 0, 5);
+    QImage const picture = paintedOnItsOwn(separator);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(picture.pixelColor(20, y), y == 4 ? separator.fillColor() : QColor(0, 0, 0, 0)) << "row " << y;
+    test_support::keepPicture(picture, picturesFolder, QStringLiteral("separator"));
+
+    // The setter only stores: the colour shows at the next paint.
+    separator.setFillColor(Qt::red);
+    EXPECT_EQ(paintedOnItsOwn(separator).pixelColor(20, 4), QColor(Qt::red));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "ui/controls/separator.h"
+
+#include "ui/controls/palette.h"
+
+#include <QPainter>
+
+namespace ui::controls {
+
+struct Separator::Impl
+{
+    QColor backgroundColor = separatorBackgroundColor();
+    QColor fillColor = separatorFillColor();
+};
+
+Separator::Separator(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {}
+
+Separator::~Separator() = default;
+
+QColor Separator::backgroundColor() const
+{
+    return d->backgroundColor;
+}
+
+void Separator::setBackgroundColor(QColor const& color)
+{
+    d->backgroundColor = color;
+}
+
+QColor Separator::fillColor() const
+{
+    return d->fillColor;
+}
+
+void Separator::setFillColor(QColor const& color)
+{
+    d->fillColor = color;
+}
+
+void Separator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), d->backgroundColor);
+    painter.fillRect(contentsRect(), d->fillColor);
+}
+
+} // namespace ui::controls

@@ -1,0 +1,127 @@
+#include "ui/controls/svg_icon.h"
+
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/types/dpi.h"
+
+#include <QPainter>
+
+namespace ui::controls {
+
+class SvgIcon::Impl : public QObject
+{
+public:
+    Impl(SvgIcon* owner, std::shared_ptr<ui::common::theme::Theme> theme) : owner(owner), theme(std::move(theme)) {}
+
+    void makeIcon(QString const& path, ui::common::SVGIconAnimationType type)
+    {
+        icon = std::make_unique<ui::common::SvgIcon>(path, theme);
+        icon->setSvgAnimationType(type);
+        connect(icon.get(), &ui::common::SvgIcon::repaintNeeded, owner, qOverload<>(&QWidget::update));
+    }
+
+    SvgIcon* const owner;
+    std::unique_ptr<ui::common::SvgIcon> icon;
+    std::shared_ptr<ui::common::theme::Theme> const theme;
+    // Kept for an icon set later when the type is chosen while there is none.
+    ui::common::SVGIconAnimationType animationType = ui::common::SVGIconAnimationType::StaggeredFade;
+};
+
+SvgIcon::SvgIcon(QString const& path, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, std::move(theme)))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setContentsMargins(0, 0, 0, 0);
+    if (!path.isEmpty())
+        d->makeIcon(path, d->animationType);
+}
+
+SvgIcon::SvgIcon(QString const& path, QWidget* parent) : SvgIcon(path, {}, parent) {}
+
+SvgIcon::SvgIcon(QWidget* parent) : SvgIcon(QString(), {}, parent) {}
+
+SvgIcon::~SvgIcon() = default;
+
+void SvgIcon::setPath(QString const& path)
+{
+    ui::common::SVGIconAnimationType const type = d->icon ? d->icon->svgAnimationType() : d->animationType;
+    d->icon.reset();
+    if (path.isEmpty())
+        return;
+    d->makeIcon(path, type);
+    updateGeometry();
+    update();
+}
+
+ui::common::State SvgIcon::state() const
+{
+    return d->icon ? d->icon->state() : ui::common::State();
+}
+
+void SvgIcon::setState(ui::common::State const& state)
+{
+    if (!d->icon)
+        return;
+    d->icon->setState(state);
+    update();
+}
+
+void SvgIcon::transToState(ui::common::State const& state)
+{
+    if (d->icon)
+        d->icon->transToState(state);
+}
+
+int SvgIcon::availableStateCount() const
+{
+    return d->icon ? d->icon->availableStateCount() : 0;
+}
+
+void SvgIcon::finishAnimation()
+{
+    if (d->icon)
+        d->icon->finishAnimation();
+}
+
+void SvgIcon::setRotation(double degrees)
+{
+    if (d->icon)
+        d->icon->setRotation(degrees);
+}
+
+void SvgIcon::setSvgAnimationType(ui::common::SVGIconAnimationType type)
+{
+    d->animationType = type;
+    if (d->icon)
+        d->icon->setSvgAnimationType(type);
+}
+
+ui::common::SvgIcon* SvgIcon::getCommonSvgIcon() const
+{
+    return d->icon.get();
+}
+
+QSize SvgIcon::sizeHint() const
+{
+    QSize const size =
+        d->icon ? d->icon->recomendedSize() : QSize(int(ui::common::types::DPIX(16)), int(ui::common::types::DPIY(16)));
+    QMargins const margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize SvgIcon::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void SvgIcon::paintEvent(QPaintEvent*)
+{
+    if (!d->icon)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    d->icon->draw(&painter, contentsRect());
+}
+
+} // namespace ui::controls
