@@ -4,6 +4,7 @@
 // to the one that grabbed it with a press.
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -29,6 +30,19 @@ inline void moveHeld(QWidget& widget, QPointF const& pos, Qt::MouseButtons butto
 inline void release(QWidget& widget, QPointF const& pos, Qt::MouseButton button = Qt::LeftButton)
 {
     sendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
+
+} // namespace test_support
+
+namespace test_support {
+
+// A left click as a button takes it: the pointer over the widget's centre, pressed and released there.
+inline void click(QWidget& widget)
+{
+    QPointF const centre = QRectF(widget.rect()).center();
+    QCursor::setPos(widget.mapToGlobal(centre.toPoint()));
+    press(widget, centre);
+    release(widget, centre);
 }
 
 } // namespace test_support
