@@ -77,7 +77,8 @@ int IconedButton::stateCount() const
 
 bool IconedButton::hasIcon() const
 {
-    return d->icon.isValid();
+    // A theme name the table lacks still gives a renderer, but one with no state to draw.
+    return d->icon.isValid() && d->icon.availableStateCount() > 0;
 }
 
 void IconedButton::setIconPath(QString const& icon)
