@@ -21,6 +21,12 @@ class ProgressWidget::Impl : public QObject
 {
 public:
     explicit Impl(ProgressWidget* owner) : owner(owner) {}
+    ~Impl() override
+    {
+        // The balloon hands its content back when it goes.
+        balloon.reset();
+        delete container;
+    }
 
     void updateTheme();
     void drawLine(QPainter& painter, double length, QColor const& color) const;
@@ -33,7 +39,7 @@ public:
     QColor trackColor;
     QColor barColor;
     ui::controls::PlainText* label = nullptr;
-    // Held by the balloon's window once handed to it, and deleted with it.
+    // Shown in the balloon's window, and deleted with the balloon.
     QWidget* container = nullptr;
     std::unique_ptr<ui::controls::Balloon> balloon;
 };

@@ -1,78 +1,543 @@
 #include "ui/controls/balloon.h"
 
 #include "ui/common/types/dpi.h"
+#include "ui/controls/base_popup.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/mac/native_window.h"
+#include "ui/helpers/painting/mask_blur.h"
+#include "ui/helpers/painting/shadow_box.h"
+#include "ui/helpers/screens.h"
 
 #include <QBrush>
+#include <QCursor>
+#include <QEvent>
+#include <QLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
+#include <QPolygon>
 #include <QRect>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui::controls {
 
 namespace {
 
-class Popup : public QWidget
+QSize balloonArrowSize(Qt::Edge edge)
 {
-public:
-    explicit Popup(bool activates)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                               (activates ? Qt::WindowFlags() : Qt::WindowFlags(Qt::WindowDoesNotAcceptFocus)))
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating, !activates);
-        auto* const layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    static QSize const across(static_cast<int>(std::ceil(static_cast<double>(14.0_dpx))),
+                              static_cast<int>(std::ceil(static_cast<double>(5.5_dpy))));
+    static QSize const along(static_cast<int>(std::ceil(static_cast<double>(5.5_dpx))),
+                             static_cast<int>(std::ceil(static_cast<double>(14.0_dpy))));
+    return edge == Qt::TopEdge || edge == Qt::BottomEdge ? across : along;
+}
 
-    QBrush brush = QBrush(Qt::black);
-    bool shadow = false;
+// What the shadow takes round the content on each side: half its blur window, shifted 2 points down.
+QMargins balloonShadowMargins()
+{
+    int const m = ui::helpers::gauss_window_width(ui::helpers::considerDpiX(3)) / 2;
+    QPoint const o = ui::helpers::considerDpi(QPoint(0, 2));
+    return QMargins(std::max(0, m - o.x()), std::max(0, m - o.y()), std::max(0, m + o.x()), std::max(0, m + o.y()));
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), static_cast<double>(4_dpx), static_cast<double>(4_dpy));
-        if (shadow)
-            painter.fillPath(path.translated(0, 1), QColor(0, 0, 0, 40));
-        painter.fillPath(path, brush);
+QVector<Qt::Edge> balloonEdges(Qt::Edge requested)
+{
+    switch (requested) {
+    case Qt::TopEdge:
+        return {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge};
+    case Qt::BottomEdge:
+        return {Qt::BottomEdge, Qt::TopEdge, Qt::LeftEdge, Qt::RightEdge};
+    case Qt::LeftEdge:
+        return {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge};
+    case Qt::RightEdge:
+        return {Qt::RightEdge, Qt::LeftEdge, Qt::TopEdge, Qt::BottomEdge};
     }
-};
+    return {requested};
+}
+
+bool isValidRect(QRect const& rect)
+{
+    return rect.right() >= rect.left() && rect.bottom() >= rect.top();
+}
 
 } // namespace
 
-class Balloon::Impl
+class Balloon::Impl : public BasePopup
 {
 public:
-    explicit Impl(bool activates) : popup(new Popup(activates)) {}
-    ~Impl() { delete popup.data(); }
+    struct Placement
+    {
+        QRect content;
+        QRect arrow;
+        Qt::Edge edge;
+    };
 
-    QPointer<Popup> popup;
-    QPointer<QWidget> content;
+    Impl(Balloon* owner, bool toolWindow);
+    ~Impl() override;
+
+    QRect anchorGlobalRect() const;
+    QRect boundsRect() const;
+    Placement calcPlacement(Qt::Edge edge, QSize const& size, QRect const& anchorRect, QRect const& bounds) const;
+    void relocate();
+    void relocateIfVisible();
+    void setContent(QWidget* widget);
+    void setAnchor(QWidget* widget, QRect const& rect);
+    void setBoundWidget(QWidget* widget, QMargins const& margins);
+    void setBoundRect(QRect const& rect);
+    void clearBounds();
+    void setHoverMode(bool on);
+    bool isMouseOver() const;
+    void watchDestruction(QWidget* widget);
+    void onDestroyed(QObject* object);
+    void onHideTimeout();
+
+    Balloon* owner;
+    QBrush background;
+    QWidget* content = nullptr;
+    Qt::Edge requestedEdge = Qt::TopEdge;
+    double radiusX;
+    double radiusY;
+    QRect anchorRect;
+    QWidget* anchor = nullptr;
+    QRect boundRect;
+    QWidget* boundWidget = nullptr;
+    QMargins boundMargins;
+    Qt::Edge placedEdge = Qt::TopEdge;
+    QRect arrowRect;
+    QTimer hideTimer;
+    ui::helpers::ShadowBox shadow;
+    bool hoverMode = false;
+    bool shadowEnabled = false;
+    int windowLevel = -1;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
-Balloon::Balloon(bool popupActivates) : d(std::make_unique<Impl>(popupActivates)) {}
+Balloon::Impl::Impl(Balloon* owner, bool toolWindow)
+    : BasePopup(toolWindow), owner(owner), radiusX(5_dpx), radiusY(5_dpy), hideTimer(this)
+{
+    QColor color(0x2B, 0x37, 0x3C);
+    color.setAlphaF(0.898383);
+    background = QBrush(color);
+    hideTimer.setObjectName(QStringLiteral("hoverHideTimer"));
+    hideTimer.setInterval(500);
+    hideTimer.setSingleShot(true);
+    QObject::connect(&hideTimer, &QTimer::timeout, this, [this] { onHideTimeout(); });
+    shadow.setColor(QColor(0, 0, 0, 80));
+    shadow.setBlurStrength(3_dpx);
+}
+
+Balloon::Impl::~Impl()
+{
+    if (anchor)
+        anchor->removeEventFilter(this);
+    // The content is the caller's: it survives the balloon.
+    if (content) {
+        QObject::disconnect(content, nullptr, this, nullptr);
+        content->setParent(nullptr);
+    }
+}
+
+QRect Balloon::Impl::anchorGlobalRect() const
+{
+    if (!anchor)
+        return anchorRect;
+    QRect const local = isValidRect(anchorRect) ? anchorRect : anchor->rect();
+    return QRect(anchor->mapToGlobal(local.topLeft()), local.size());
+}
+
+QRect Balloon::Impl::boundsRect() const
+{
+    if (boundWidget) {
+        QRect const local = boundWidget->rect().marginsRemoved(boundMargins);
+        return QRect(boundWidget->mapToGlobal(local.topLeft()), local.size());
+    }
+    if (isValidRect(boundRect))
+        return boundRect;
+    if (!content)
+        return QRect();
+    return ui::helpers::screenRectUnderRect(anchorGlobalRect());
+}
+
+Balloon::Impl::Placement Balloon::Impl::calcPlacement(Qt::Edge edge, QSize const& size, QRect const& a,
+                                                      QRect const& b) const
+{
+    QSize const arrow = balloonArrowSize(edge);
+    int const aw = arrow.width();
+    int const ah = arrow.height();
+    int const w = size.width();
+    int const h = size.height();
+
+    // The arrow stays on the anchor's side; it is pulled back to the bounds only when the whole anchor lies
+    // beyond them in the direction it points.
+    QRect r(0, 0, aw, ah);
+    QRect k(0, 0, w, h);
+    switch (edge) {
+    case Qt::TopEdge:
+    case Qt::BottomEdge: {
+        int top;
+        if (edge == Qt::TopEdge) {
+            top = a.top() - ah;
+            if (b.bottom() + 1 < top)
+                top = b.bottom() + 1;
+        } else {
+            top = a.bottom() + 1;
+            if (top + ah < b.top())
+                top = b.top() - ah;
+        }
+        r.moveTopLeft(QPoint(a.left() + a.width() / 2 - aw / 2, top));
+        k.moveLeft(r.left() + aw / 2 - w / 2);
+        k.moveTop(edge == Qt::TopEdge ? r.top() - h : r.bottom() + 1);
+        break;
+    }
+    case Qt::LeftEdge:
+    case Qt::RightEdge: {
+        int left;
+        if (edge == Qt::LeftEdge) {
+            left = a.left() - aw;
+            if (b.right() + 1 < left)
+                left = b.right() + 1;
+        } else {
+            left = a.right() + 1;
+            if (left + aw < b.left())
+                left = b.left() - aw;
+        }
+        r.moveTopLeft(QPoint(left, a.top() + a.height() / 2 - ah / 2));
+        k.moveLeft(edge == Qt::LeftEdge ? r.left() - w : r.right() + 1);
+        k.moveTop(r.top() + ah / 2 - h / 2);
+        break;
+    }
+    }
+
+    // Without bounds (no screen under the anchor and none given) the balloon stays beside the anchor rather than
+    // being pulled towards the origin.
+    if (b.contains(k) || b.isNull())
+        return {k, r, edge};
+
+    if (b.width() < k.width())
+        k.moveLeft(b.left() + b.width() / 2 - w / 2);
+    else if (k.left() < b.left())
+        k.moveLeft(b.left());
+    else if (k.right() > b.right())
+        k.moveRight(b.right());
+    if (b.height() < k.height())
+        k.moveTop(b.top() + b.height() / 2 - h / 2);
+    else if (k.top() < b.top())
+        k.moveTop(b.top());
+    else if (k.bottom() > b.bottom())
+        k.moveBottom(b.bottom());
+    return {k, r, edge};
+}
+
+void Balloon::Impl::relocate()
+{
+    if (!content)
+        return;
+    // The smallest size the content accepts; one that tells no minimum at all is shown at its size hint.
+    QSize size = QLayout::closestAcceptableSize(content, QSize(-1, -1));
+    if (!size.isValid())
+        size = content->sizeHint();
+    QRect const a = anchorGlobalRect();
+    QRect const b = boundsRect();
+
+    bool accepted = false;
+    Placement placement{};
+    for (Qt::Edge const edge : balloonEdges(requestedEdge)) {
+        Placement const p = calcPlacement(edge, size, a, b);
+        bool const across = edge == Qt::TopEdge || edge == Qt::BottomEdge
+                                ? p.content.left() <= p.arrow.left() && p.arrow.right() <= p.content.right()
+                                : p.content.top() <= p.arrow.top() && p.arrow.bottom() <= p.content.bottom();
+        bool touching = false;
+        switch (edge) {
+        case Qt::TopEdge:
+            touching = p.content.bottom() + 1 == p.arrow.top();
+            break;
+        case Qt::BottomEdge:
+            touching = p.arrow.bottom() + 1 == p.content.top();
+            break;
+        case Qt::LeftEdge:
+            touching = p.content.right() + 1 == p.arrow.left();
+            break;
+        case Qt::RightEdge:
+            touching = p.arrow.right() + 1 == p.content.left();
+            break;
+        }
+        if (b.contains(p.content) && across && touching) {
+            placement = p;
+            accepted = true;
+            break;
+        }
+    }
+    if (!accepted)
+        placement = calcPlacement(requestedEdge, size, a, b);
+
+    placedEdge = placement.edge;
+    arrowRect = placement.arrow;
+
+    QRect windowRect = placement.content;
+    if (shadowEnabled)
+        windowRect = windowRect.marginsAdded(balloonShadowMargins());
+    windowRect = windowRect.united(placement.arrow);
+    setGeometry(windowRect);
+    content->setGeometry(placement.content.translated(-windowRect.topLeft()));
+    update();
+}
+
+void Balloon::Impl::relocateIfVisible()
+{
+    if (isVisible())
+        relocate();
+}
+
+void Balloon::Impl::watchDestruction(QWidget* widget)
+{
+    QObject::connect(widget, &QObject::destroyed, this, [this](QObject* object) { onDestroyed(object); });
+}
+
+void Balloon::Impl::setContent(QWidget* widget)
+{
+    if (widget == content)
+        return;
+    if (content) {
+        QObject::disconnect(content, nullptr, this, nullptr);
+        content->setParent(nullptr);
+    }
+    content = widget;
+    if (!content) {
+        hide();
+        return;
+    }
+    content->setParent(this);
+    content->show();
+    watchDestruction(content);
+    relocateIfVisible();
+}
+
+void Balloon::Impl::setAnchor(QWidget* widget, QRect const& rect)
+{
+    if (widget == anchor && rect == anchorRect)
+        return;
+    if (anchor && anchor != widget) {
+        anchor->removeEventFilter(this);
+        QObject::disconnect(anchor, nullptr, this, nullptr);
+    }
+    bool const newWidget = widget != anchor;
+    anchor = widget;
+    anchorRect = rect;
+    if (anchor && newWidget) {
+        watchDestruction(anchor);
+        if (hoverMode)
+            anchor->installEventFilter(this);
+    }
+}
+
+void Balloon::Impl::setBoundWidget(QWidget* widget, QMargins const& margins)
+{
+    if (widget == boundWidget && margins == boundMargins)
+        return;
+    if (boundWidget && boundWidget != widget)
+        QObject::disconnect(boundWidget, nullptr, this, nullptr);
+    bool const newWidget = widget != boundWidget;
+    boundWidget = widget;
+    boundMargins = margins;
+    boundRect = QRect();
+    if (boundWidget && newWidget)
+        watchDestruction(boundWidget);
+    relocateIfVisible();
+}
+
+void Balloon::Impl::setBoundRect(QRect const& rect)
+{
+    if (rect == boundRect)
+        return;
+    boundWidget = nullptr;
+    boundRect = rect;
+    relocateIfVisible();
+}
+
+void Balloon::Impl::clearBounds()
+{
+    if (!boundWidget && !isValidRect(boundRect))
+        return;
+    boundWidget = nullptr;
+    boundRect = QRect();
+    relocateIfVisible();
+}
+
+void Balloon::Impl::setHoverMode(bool on)
+{
+    if (on == hoverMode)
+        return;
+    hoverMode = on;
+    if (anchor) {
+        if (on)
+            anchor->installEventFilter(this);
+        else
+            anchor->removeEventFilter(this);
+    }
+    if (on) {
+        QPoint const cursor = QCursor::pos();
+        bool const overWindow = geometry().contains(cursor);
+        bool const overAnchor = anchor && QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).contains(cursor);
+        if (!overWindow && !overAnchor)
+            hide();
+    }
+}
+
+bool Balloon::Impl::isMouseOver() const
+{
+    QPoint const cursor = QCursor::pos();
+    if (testAttribute(Qt::WA_UnderMouse) || geometry().contains(cursor))
+        return true;
+    if (!anchor)
+        return false;
+    return anchor->testAttribute(Qt::WA_UnderMouse) ||
+           QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).contains(cursor);
+}
+
+void Balloon::Impl::onDestroyed(QObject* object)
+{
+    if (object == content) {
+        content = nullptr;
+        hide();
+    }
+    if (object == anchor) {
+        anchor = nullptr;
+        hide();
+    }
+    if (object == boundWidget)
+        boundWidget = nullptr;
+}
+
+void Balloon::Impl::onHideTimeout()
+{
+    if (!isMouseOver())
+        hide();
+}
+
+bool Balloon::Impl::event(QEvent* event)
+{
+    // A content whose size hint changed asks its parent, this window, to lay it out again.
+    if (event->type() == QEvent::LayoutRequest)
+        relocate();
+    return BasePopup::event(event);
+}
+
+bool Balloon::Impl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == anchor) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            hideTimer.stop();
+            break;
+        case QEvent::Leave:
+            if (hoverMode && isVisible() && !isMouseOver())
+                hideTimer.start();
+            break;
+        case QEvent::Hide:
+            hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return BasePopup::eventFilter(watched, event);
+}
+
+void Balloon::Impl::mouseMoveEvent(QMouseEvent* event)
+{
+    BasePopup::mouseMoveEvent(event);
+    if (hoverMode && !isMouseOver() && !hideTimer.isActive())
+        hideTimer.start();
+}
+
+void Balloon::Impl::enterEvent(QEvent* event)
+{
+    hideTimer.stop();
+    BasePopup::enterEvent(event);
+}
+
+void Balloon::Impl::leaveEvent(QEvent* event)
+{
+    if (hoverMode)
+        hideTimer.start();
+    BasePopup::leaveEvent(event);
+}
+
+void Balloon::Impl::paintEvent(QPaintEvent*)
+{
+    if (!content)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRect const body = content->geometry();
+    if (shadowEnabled)
+        shadow.drawShadow(&painter, body.marginsAdded(balloonShadowMargins()));
+
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(QRectF(body), radiusX, radiusY, Qt::AbsoluteSize);
+    QRect const arrow(mapFromGlobal(arrowRect.topLeft()), arrowRect.size());
+    int const l = arrow.left();
+    int const t = arrow.top();
+    int const r = arrow.right() + 1;
+    int const b = arrow.bottom() + 1;
+    int const aw = arrow.width();
+    int const ah = arrow.height();
+    QPolygon triangle;
+    switch (placedEdge) {
+    case Qt::TopEdge:
+        triangle << QPoint(l, t) << QPoint(l + aw / 2, b) << QPoint(r, t);
+        break;
+    case Qt::BottomEdge:
+        triangle << QPoint(l, b) << QPoint(l + aw / 2, t) << QPoint(r, b);
+        break;
+    case Qt::LeftEdge:
+        triangle << QPoint(l, t) << QPoint(r, t + ah / 2) << QPoint(l, b);
+        break;
+    case Qt::RightEdge:
+        triangle << QPoint(r, t) << QPoint(l, t + ah / 2) << QPoint(r, b);
+        break;
+    }
+    path.addPolygon(triangle);
+    path.closeSubpath();
+    painter.fillPath(path, background);
+}
+
+void Balloon::Impl::showEvent(QShowEvent* event)
+{
+    if (windowLevel >= 0)
+        ui::helpers::mac::setWindowLevel(this, windowLevel);
+    BasePopup::showEvent(event);
+}
+
+void Balloon::Impl::hideEvent(QHideEvent* event)
+{
+    setAttribute(Qt::WA_MouseTracking, false);
+    BasePopup::hideEvent(event);
+    emit owner->hided();
+}
+
+Balloon::Balloon(bool toolWindow) : d(std::make_unique<Impl>(this, toolWindow)) {}
 
 Balloon::~Balloon() = default;
 
 void Balloon::setContentWidget(QWidget* content)
 {
-    if (d->content && d->content != content) {
-        d->popup->layout()->removeWidget(d->content);
-        d->content->hide();
-    }
-    d->content = content;
-    if (!content) {
-        hide();
-        return;
-    }
-    content->setParent(d->popup);
-    d->popup->layout()->addWidget(content);
-    content->show();
+    d->setContent(content);
 }
 
 QWidget* Balloon::contentWidget() const
@@ -80,70 +545,87 @@ QWidget* Balloon::contentWidget() const
     return d->content;
 }
 
-void Balloon::setBackground(QBrush const& brush)
+void Balloon::setBoundWidget(QWidget* widget, QMargins const& margins)
 {
-    d->popup->brush = brush;
-    d->popup->update();
+    d->setBoundWidget(widget, margins);
 }
 
-QBrush Balloon::background() const
+void Balloon::setBoundRect(QRect const& rect)
 {
-    return d->popup->brush;
+    d->setBoundRect(rect);
+}
+
+void Balloon::clearBounds()
+{
+    d->clearBounds();
+}
+
+void Balloon::setBackground(QBrush const& brush)
+{
+    d->background = brush;
+    d->update();
 }
 
 void Balloon::setShadowEnabled(bool enabled)
 {
-    d->popup->shadow = enabled;
-    d->popup->update();
+    if (enabled == d->shadowEnabled)
+        return;
+    d->shadowEnabled = enabled;
+    d->relocateIfVisible();
 }
 
 void Balloon::setTransparentForInput(bool transparent)
 {
-    d->popup->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
-    d->popup->setWindowFlag(Qt::WindowTransparentForInput, transparent);
+    // Qt's own delivery follows the attribute; the flag is for the window system.
+    d->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+    d->setWindowFlag(Qt::WindowTransparentForInput, transparent);
 }
 
-void Balloon::show(QWidget* anchor, Qt::Edge edge, QRect const& anchorRect, bool trackMouse)
+void Balloon::show(QWidget* anchor, Qt::Edge edge, QRect const& anchorRect, bool hoverMode)
 {
     if (!d->content)
         return;
-    d->popup->setMouseTracking(trackMouse);
-    d->popup->adjustSize();
-    QSize const size = d->popup->size();
-    QRect const target = anchor ? QRect(anchor->mapToGlobal(anchorRect.topLeft()), anchorRect.size()) : anchorRect;
-    QPoint const centre = target.center();
-    QPoint position;
-    switch (edge) {
-    case Qt::TopEdge:
-        position = QPoint(centre.x() - size.width() / 2, target.top() - size.height());
-        break;
-    case Qt::BottomEdge:
-        position = QPoint(centre.x() - size.width() / 2, target.bottom() + 1);
-        break;
-    case Qt::LeftEdge:
-        position = QPoint(target.left() - size.width(), centre.y() - size.height() / 2);
-        break;
-    case Qt::RightEdge:
-        position = QPoint(target.right() + 1, centre.y() - size.height() / 2);
-        break;
-    }
-    d->popup->move(position);
-    d->popup->show();
+    d->setAnchor(anchor, anchorRect);
+    d->requestedEdge = edge;
+    d->setHoverMode(hoverMode);
+    d->relocate();
+    d->QWidget::show();
+    if (hoverMode)
+        d->setAttribute(Qt::WA_MouseTracking, true);
 }
 
 void Balloon::hide()
 {
-    d->popup->hide();
+    d->hide();
 }
 
 bool Balloon::isVisible() const
 {
-    return d->popup->isVisible();
+    return d->isVisible();
+}
+
+void Balloon::setHoverMode(bool hoverMode)
+{
+    d->setHoverMode(hoverMode);
+}
+
+void Balloon::setWindowLevel(int level)
+{
+    if (level == d->windowLevel)
+        return;
+    d->windowLevel = level;
+    if (level >= 0 && d->isVisible())
+        ui::helpers::mac::setWindowLevel(d.get(), level);
 }
 
 QWidget* Balloon::window() const
 {
-    return d->popup;
+    return d.get();
+}
+
+void Balloon::updatePopupGeometry()
+{
+    d->relocateIfVisible();
 }
 
 } // namespace ui::controls

@@ -86,6 +86,12 @@ bool PlainText::wordWrap() const
     return d->renderer.wordWrap();
 }
 
+void PlainText::setElidedText(bool elided)
+{
+    d->renderer.setHUnboundMode(elided ? ui::common::PlainTextRenderer::Elide : ui::common::PlainTextRenderer::Fade);
+    update();
+}
+
 QSize PlainText::sizeHint() const
 {
     QMargins const margins = contentsMargins();

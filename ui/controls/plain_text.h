@@ -26,6 +26,8 @@ public:
     // Long text breaks onto further lines at the label's width; the label then asks for the height that takes.
     void setWordWrap(bool wordWrap);
     bool wordWrap() const;
+    // Text wider than the label is cut short with an ellipsis instead of fading out at the edge.
+    void setElidedText(bool elided);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -56,7 +56,7 @@ QList<QWidget*> balloons()
 {
     QList<QWidget*> shown;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if ((widget->windowFlags() & Qt::ToolTip) == Qt::ToolTip && widget->isVisible())
+        if (widget->windowType() == Qt::Tool && widget->isVisible())
             shown.append(widget);
     return shown;
 }
@@ -178,11 +178,13 @@ TEST_F(ProgressWidgetTest, TheTooltipShowsAboveTheMiddleOnAMoveAndGoesOnLeaving)
     EXPECT_EQ(label->text(), "01:23 / 04:56");
     EXPECT_EQ(label->textColor(), theme->textAccent().color(State(0, VisualState::normal)));
     keep(picture(*balloon), "progress_widget_tooltip");
-    // Above the anchor of 4 x 4 at ((200 - 1) / 2 - 1, -1): centred on x 99, ending above y -1.
+    // Above the anchor of 4 x 4 at ((200 - 1) / 2 - 1, -1): centred on x 99, the body ending above the 6-pixel
+    // arrow that ends above y -1.
     QPoint const top = widget->mapToGlobal(QPoint(0, 0));
     QRect const frame = balloon->geometry();
     EXPECT_LE(std::abs(frame.center().x() - (top.x() + 99)), 1);
-    EXPECT_EQ(frame.bottom(), top.y() - 2);
+    QWidget const* const body = label->parentWidget();
+    EXPECT_EQ(QRect(balloon->mapToGlobal(body->pos()), body->size()).bottom(), top.y() - 2 - 6);
 
     // A balloon on show is not moved by a further move; a new text shows from the next move.
     moveTo(widget, QPoint(150, 2));

@@ -1,0 +1,590 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/line_edit/text_renderer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+VZ_USE_TEST_MAIN(widgets_application);
+
+namespace {
+
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::EchoMode;
+using ui::controls::LineEdit;
+
+QString const fieldPicturesFolder = QStringLiteral(VZ_UI_LINE_EDIT_PICTURES_FOLDER);
+
+// Counts the hook that subclasses override, and the text it sees at that moment.
+class CountingLineEdit : public LineEdit
+{
+public:
+    using LineEdit::LineEdit;
+    int events = 0;
+    QStringList seen;
+
+protected:
+    void textChangedEvent() override
+    {
+        ++events;
+        seen << text();
+    }
+};
+
+// Keys the field leaves alone reach the window; the modifier keys themselves, which QTest presses too, are left
+// out.
+class Window : public QWidget
+{
+public:
+    std::vector<int> unusedKeys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        int const key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            unusedKeys.push_back(key);
+    }
+};
+
+class LineEditTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        application = std::make_unique<ui::Application>();
+        window = std::make_unique<Window>();
+        auto* const layout = new QVBoxLayout(window.get());
+        field = new CountingLineEdit(window.get());
+        other = new QWidget(window.get());
+        other->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        field->setFixedSize(240, 30);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        field->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus());
+        changed = std::make_unique<QSignalSpy>(field, &LineEdit::textChanged);
+    }
+
+    void TearDown() override
+    {
+        changed.reset();
+        window.reset();
+        application.reset();
+        SteppedAnimations::TearDown();
+    }
+
+    void settle() { stepAt(m_now + 300); }
+
+    LineEdit::TextRenderer* renderer() const { return field->findChild<LineEdit::TextRenderer*>(); }
+
+    // The x inside the field of the boundary before the character at position.
+    int xOf(int position) const
+    {
+        return renderer()->x() + renderer()->offset() +
+               field->fontMetrics().horizontalAdvance(field->text().left(position));
+    }
+
+    void clickAt(int position, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(field, button, Qt::NoModifier, QPoint(xOf(position), field->height() / 2));
+    }
+
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<Window> window;
+    CountingLineEdit* field = nullptr;
+    QWidget* other = nullptr;
+    std::unique_ptr<QSignalSpy> changed;
+};
+
+TEST_F(LineEditTest, TypingReportsEveryEditSetTextAndClearDoNot)
+{
+    QTest::keyClicks(field, QStringLiteral("hi you"));
+    EXPECT_EQ(field->text(), QStringLiteral("hi you"));
+    EXPECT_EQ(field->textCursorPosition(), 6);
+    EXPECT_EQ(field->events, 6);
+    EXPECT_EQ(changed->count(), 6);
+    EXPECT_EQ(field->seen.first(), QStringLiteral("h")) << "the hook sees the new text";
+
+    field->setText(QStringLiteral("other"));
+    field->setText(QStringLiteral("other"));
+    field->clear();
+    EXPECT_EQ(field->events, 6);
+    EXPECT_EQ(changed->count(), 6);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(field->textCursorPosition(), 0);
+
+    field->setText(QStringLiteral("abc"));
+    field->moveCursorToEnd();
+    EXPECT_EQ(field->textCursorPosition(), 3);
+    field->setText(QStringLiteral("a"));
+    EXPECT_EQ(field->textCursorPosition(), 1) << "the cursor stays as far as the new text reaches";
+    test_support::keepWidgetPicture(*window, fieldPicturesFolder, QStringLiteral("field_focused"));
+}
+
+struct KeyStroke
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// A text, a cursor, keys pressed in turn; then the text, the cursor and the selection, and the keys that reached
+// the window because the field did not use them.
+struct KeyCase
+{
+    char const* what;
+    char const* text;
+    int cursor;
+    std::vector<KeyStroke> keys;
+    char const* expectedText;
+    int expectedCursor;
+    char const* selected;
+    std::vector<int> unused;
+};
+
+TEST_F(LineEditTest, KeyboardEditingAndSelection)
+{
+    Qt::KeyboardModifiers const none;
+    Qt::KeyboardModifiers const shift = Qt::ShiftModifier;
+    Qt::KeyboardModifiers const alt = Qt::AltModifier;
+    Qt::KeyboardModifiers const ctrl = Qt::ControlModifier;
+    std::vector<KeyCase> const cases = {
+        {"Shift+Left selects a word backwards",
+         "hello world",
+         11,
+         {{Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift}},
+         "hello world",
+         6,
+         "world",
+         {}},
+        {"Shift+Home selects to the start", "hello world", 5, {{Qt::Key_Home, shift}}, "hello world", 0, "hello", {}},
+        {"Shift+End then Shift+Left shrinks",
+         "abcdef",
+         2,
+         {{Qt::Key_End, shift}, {Qt::Key_Left, shift}},
+         "abcdef",
+         5,
+         "cde",
+         {}},
+        {"an arrow without Shift drops the selection",
+         "abcdef",
+         2,
+         {{Qt::Key_End, shift}, {Qt::Key_Left, none}},
+         "abcdef",
+         5,
+         "",
+         {}},
+        {"Shift crossing its anchor",
+         "abcdef",
+         3,
+         {{Qt::Key_Right, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}},
+         "abcdef",
+         2,
+         "c",
+         {}},
+        {"typing replaces the selection",
+         "abcdef",
+         0,
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_X, none}},
+         "xcdef",
+         1,
+         "",
+         {}},
+        {"Backspace deletes the selection",
+         "abcdef",
+         6,
+         {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}, {Qt::Key_Backspace, none}},
+         "abcd",
+         4,
+         "",
+         {}},
+        {"Delete deletes the selection",
+         "abcdef",
+         0,
+         {{Qt::Key_Right, shift}, {Qt::Key_Delete, none}},
+         "bcdef",
+         0,
+         "",
+         {}},
+        {"Backspace", "abcdef", 3, {{Qt::Key_Backspace, none}}, "abdef", 2, "", {}},
+        {"Shift+Backspace is Backspace", "abcdef", 3, {{Qt::Key_Backspace, shift}}, "abdef", 2, "", {}},
+        {"Backspace at the start goes on", "abc", 0, {{Qt::Key_Backspace, none}}, "abc", 0, "", {Qt::Key_Backspace}},
+        {"Delete", "abcdef", 3, {{Qt::Key_Delete, none}}, "abcef", 3, "", {}},
+        {"Delete at the end goes on", "abc", 3, {{Qt::Key_Delete, none}}, "abc", 3, "", {Qt::Key_Delete}},
+        {"Home and End with any modifiers", "abc", 1, {{Qt::Key_End, ctrl}, {Qt::Key_Home, alt}}, "abc", 0, "", {}},
+        {"Option+Backspace deletes the word before",
+         "hello big  world",
+         16,
+         {{Qt::Key_Backspace, alt}},
+         "hello big  ",
+         11,
+         "",
+         {}},
+        {"Option+Backspace over spaces first", "hello big  ", 11, {{Qt::Key_Backspace, alt}}, "hello ", 6, "", {}},
+        {"Option+Backspace at 1", "hello", 1, {{Qt::Key_Backspace, alt}}, "ello", 0, "", {}},
+        {"Option+Delete deletes the word after",
+         "hello big world",
+         6,
+         {{Qt::Key_Delete, alt}},
+         "hello  world",
+         6,
+         "",
+         {}},
+        {"Option+Delete on spaces deletes the spaces",
+         "hello   world",
+         5,
+         {{Qt::Key_Delete, alt}},
+         "helloworld",
+         5,
+         "",
+         {}},
+        {"Option+Delete at the end", "hello", 5, {{Qt::Key_Delete, alt}}, "hello", 5, "", {}},
+        {"Option+letter types nothing and goes on", "ab", 2, {{Qt::Key_Q, alt}}, "ab", 2, "", {Qt::Key_Q}},
+        {"Command+A selects all", "hello", 2, {{Qt::Key_A, ctrl}}, "hello", 5, "hello", {}},
+        {"Command+Z: there is no undo",
+         "hello",
+         5,
+         {{Qt::Key_Backspace, none}, {Qt::Key_Z, ctrl}},
+         "hell",
+         4,
+         "",
+         {Qt::Key_Z}},
+        {"Command+Return does nothing in the field", "ab", 2, {{Qt::Key_Return, ctrl}}, "ab", 2, "", {Qt::Key_Return}},
+        {"Command+C without a selection goes on", "ab", 2, {{Qt::Key_C, ctrl}}, "ab", 2, "", {Qt::Key_C}},
+        {"Escape goes on", "ab", 2, {{Qt::Key_Escape, none}}, "ab", 2, "", {Qt::Key_Escape}},
+    };
+    for (KeyCase const& c : cases) {
+        field->setFocus();
+        field->setText(QString::fromUtf8(c.text));
+        field->setTextCursorPosition(c.cursor);
+        window->unusedKeys.clear();
+        for (KeyStroke const& k : c.keys) {
+            QString text;
+            if (k.key >= Qt::Key_A && k.key <= Qt::Key_Z && !(k.modifiers & Qt::ControlModifier))
+                text = QChar(k.key).toLower();
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, text);
+            QApplication::sendEvent(field, &press);
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expectedText)) << c.what;
+        EXPECT_EQ(field->textCursorPosition(), c.expectedCursor) << c.what;
+        EXPECT_EQ(field->selectedText(), QString::fromUtf8(c.selected)) << c.what;
+        EXPECT_EQ(window->unusedKeys, c.unused) << c.what;
+        field->clear();
+    }
+}
+
+TEST_F(LineEditTest, ShiftSelectsFromTheCursorAfterTheTextWasSet)
+{
+    field->setText(QStringLiteral("abcdef"));
+    field->setTextCursorPosition(2);
+    QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("c"));
+}
+
+TEST_F(LineEditTest, EveryDeletionByTheUserIsReported)
+{
+    struct Case
+    {
+        char const* what;
+        int cursor;
+        KeyStroke key;
+        char const* expected;
+    } const cases[] = {
+        {"Backspace", 3, {Qt::Key_Backspace, Qt::NoModifier}, "abdef"},
+        {"Delete", 3, {Qt::Key_Delete, Qt::NoModifier}, "abcef"},
+        {"Option+Backspace", 6, {Qt::Key_Backspace, Qt::AltModifier}, ""},
+        {"Option+Delete", 0, {Qt::Key_Delete, Qt::AltModifier}, ""},
+        {"Shift+Delete cuts", -1, {Qt::Key_Delete, Qt::ShiftModifier}, "abcd"},
+        {"Command+X cuts", -1, {Qt::Key_X, Qt::ControlModifier}, "abcd"},
+        {"deleting the selection", -1, {Qt::Key_Delete, Qt::NoModifier}, "abcd"},
+    };
+    for (Case const& c : cases) {
+        field->setText(QStringLiteral("abcdef"));
+        if (c.cursor < 0)
+            field->select(4, 2);
+        else
+            field->setTextCursorPosition(c.cursor);
+        int const events = field->events;
+        int const signals_ = changed->count();
+        QTest::keyClick(field, Qt::Key(c.key.key), c.key.modifiers);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(field->events, events + 1) << c.what;
+        EXPECT_EQ(changed->count(), signals_ + 1) << c.what;
+        field->clear();
+    }
+}
+
+TEST_F(LineEditTest, ClipboardCopyCutAndPaste)
+{
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    field->setText(QStringLiteral("one two"));
+    field->select(4, 3);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("two"));
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("twoone two"));
+    EXPECT_EQ(field->textCursorPosition(), 3);
+
+    field->select(0, 3);
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("twoone two")) << "Shift+Insert pastes over the selection";
+
+    field->select(3, 4);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("twotwo"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one "));
+    EXPECT_EQ(field->textCursorPosition(), 3);
+    EXPECT_FALSE(field->hasSelectedText());
+}
+
+TEST_F(LineEditTest, PasswordModeShowsStarsAndKeepsTheTextOffTheClipboard)
+{
+    field->setEchoMode(EchoMode::Password);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    QTest::keyClicks(field, QStringLiteral("secret"));
+    EXPECT_EQ(field->text(), QStringLiteral("secret"));
+
+    LineEdit stars(window.get());
+    stars.setFixedSize(field->size());
+    stars.setText(QStringLiteral("******"));
+    field->clearFocus();
+    EXPECT_EQ(field->grab().toImage(), stars.grab().toImage()) << "one star per character";
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    window->unusedKeys.clear();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ((window->unusedKeys), (std::vector<int>{Qt::Key_C, Qt::Key_X})) << "refused, so the keys go on";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(field->text(), QStringLiteral("secret"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("kept")) << "paste still works";
+}
+
+TEST_F(LineEditTest, SurrogatePairsMoveAndGoAsOneCharacter)
+{
+    QString const smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    ASSERT_EQ(smile.size(), 2);
+    field->setText(QStringLiteral("a") + smile + QStringLiteral("b"));
+    field->setTextCursorPosition(1);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(field->textCursorPosition(), 3);
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->textCursorPosition(), 1);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+
+    field->setText(QStringLiteral("a") + smile);
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+}
+
+TEST_F(LineEditTest, PlaceholderHoldsTheCursorUntilTheFirstCharacter)
+{
+    field->setPlaceholderText(QStringLiteral("Search"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Search"));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(field->textCursorPosition(), 0);
+    EXPECT_FALSE(field->hasSelectedText());
+    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_placeholder"));
+
+    QTest::keyClick(field, Qt::Key_S);
+    EXPECT_EQ(field->text(), QStringLiteral("s"));
+    EXPECT_EQ(field->textCursorPosition(), 1);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(field->textCursorPosition(), 0);
+    QTest::keyClick(field, Qt::Key_T);
+    EXPECT_EQ(field->text(), QStringLiteral("t"));
+}
+
+TEST_F(LineEditTest, ReadonlyFieldRefusesEveryEditButSelects)
+{
+    field->setText(QStringLiteral("fixed words"));
+    field->setReadonly(true);
+    EXPECT_TRUE(field->isReadonly());
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::AltModifier);
+    QTest::keyClick(field, Qt::Key_X);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("fixed words"));
+    EXPECT_EQ(changed->count(), 0);
+
+    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("fixed words")) << "cut copies";
+    EXPECT_EQ(field->text(), QStringLiteral("fixed words")) << "but removes nothing";
+    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_readonly_selected"));
+}
+
+TEST_F(LineEditTest, ReturnFinishesEditingThenReportsEnter)
+{
+    QStringList order;
+    QObject::connect(field, &LineEdit::editingFinished, [&] { order << QStringLiteral("finished"); });
+    QObject::connect(field, &LineEdit::enterPressed, [&] { order << QStringLiteral("enter"); });
+    QTest::keyClicks(field, QStringLiteral("go"));
+    field->select(0, 2);
+    QTest::keyClick(field, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(order.isEmpty()) << "Option+Return does nothing";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("finished"), QStringLiteral("enter")}));
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_FALSE(field->hasSelectedText()) << "losing the focus drops the selection";
+}
+
+TEST_F(LineEditTest, MouseSelections)
+{
+    field->setText(QStringLiteral("alpha beta gamma"));
+    QSignalSpy editing(field, &LineEdit::startEditing);
+
+    clickAt(3);
+    EXPECT_EQ(field->textCursorPosition(), 3);
+    EXPECT_EQ(editing.count(), 1);
+
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 3, field->height() / 2));
+    EXPECT_EQ(field->textCursorPosition(), 16) << "right of the text is its end";
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(1, field->height() / 2));
+    EXPECT_EQ(field->textCursorPosition(), 0) << "left of the text is its start";
+
+    // A drag from the start of "beta" into "gamma".
+    QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(6), field->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(xOf(13), field->height() / 2), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(field, &move);
+    QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(13), field->height() / 2));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("beta ga"));
+    EXPECT_EQ(field->textCursorPosition(), 13);
+    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_mouse_selection"));
+
+    // The right button keeps a selection; without one it moves the cursor.
+    clickAt(1, Qt::RightButton);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("beta ga"));
+    clickAt(2);
+    clickAt(8, Qt::RightButton);
+    EXPECT_EQ(field->textCursorPosition(), 8);
+    EXPECT_FALSE(field->hasSelectedText());
+
+    // Nearest boundary: a click just right of the middle of a character goes after it.
+    int const l = xOf(1);
+    int const r = xOf(2);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(r - (r - l) / 4, field->height() / 2));
+    EXPECT_EQ(field->textCursorPosition(), 2);
+}
+
+TEST_F(LineEditTest, DoubleClickSelectsAWordAndAThirdClickEverything)
+{
+    field->setText(QStringLiteral("alpha beta gamma"));
+    QPoint const inBeta(xOf(8), field->height() / 2);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("beta"));
+    EXPECT_EQ(field->textCursorPosition(), 10);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("alpha beta gamma"));
+
+    // Once the double-click time has passed a click only places the cursor.
+    QApplication::setDoubleClickInterval(20);
+    QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    QTest::qWait(60);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    EXPECT_FALSE(field->hasSelectedText());
+
+    field->enableTextSelection(false);
+    QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
+    EXPECT_FALSE(field->hasSelectedText());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(field->hasSelectedText()) << "neither Command+A nor Shift selects";
+    field->select(0, 5);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("alpha")) << "a program still may";
+}
+
+TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
+{
+    // Each state its own background, read inside the rounded body beside the text.
+    ui::common::ColorTable background;
+    auto const colourOf = [](int id, VisualState visual) { return QColor(10 + 40 * id, 20 * int(visual), 99); };
+    for (int id = 0; id <= 4; ++id) {
+        for (VisualState visual :
+             {VisualState::normal, VisualState::hover, VisualState::pressed, VisualState::disabled})
+            background.setColor(State(id, visual), colourOf(id, visual));
+    }
+    field->setBackgroundColors(background);
+
+    struct Case
+    {
+        char const* what;
+        bool focus, error, readonly, hover, enabled;
+        int id;
+        VisualState visual;
+    } const cases[] = {
+        {"focus", true, false, false, false, true, LineEdit::focusStateId(), VisualState::normal},
+        {"no focus", false, false, false, false, true, LineEdit::normalStateId(), VisualState::normal},
+        {"error", false, true, false, false, true, LineEdit::errorStateId(), VisualState::normal},
+        {"error with focus", true, true, true, false, true, LineEdit::focusErrorStateId(), VisualState::normal},
+        {"read-only", true, false, true, false, true, LineEdit::readonlyStateId(), VisualState::normal},
+        {"hover", false, false, false, true, true, LineEdit::normalStateId(), VisualState::hover},
+        {"disabled", false, false, false, true, false, LineEdit::normalStateId(), VisualState::disabled},
+    };
+    for (Case const& c : cases) {
+        field->setEnabled(c.enabled);
+        if (c.focus)
+            field->setFocus();
+        else
+            other->setFocus();
+        field->setError(c.error);
+        field->setReadonly(c.readonly);
+        QEvent hover(c.hover ? QEvent::Enter : QEvent::Leave);
+        QApplication::sendEvent(field, &hover);
+        EXPECT_EQ(field->isHovered(), c.hover);
+        settle();
+        QImage const image = field->grab().toImage();
+        EXPECT_EQ(image.pixelColor(5, field->height() / 2), colourOf(c.id, c.visual)) << c.what;
+        test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_state_%1").arg(c.what));
+    }
+}
+
+TEST_F(LineEditTest, ThemeColoursReplaceColoursSetEarlier)
+{
+    ui::common::ColorTable const themed = field->backgroundColors();
+    field->setBackgroundColors(ui::common::ColorTable(Qt::red));
+    field->setFocusFrameColors(ui::common::ColorTable(Qt::green));
+    EXPECT_EQ(field->focusFrameColors().normal(0), QColor(Qt::green));
+    emit application->themeManager()->themeChanged();
+    EXPECT_EQ(field->backgroundColors().normal(0), themed.normal(0));
+    EXPECT_NE(field->focusFrameColors().normal(1), QColor(Qt::green));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "ui/controls/autofill/autofill_line_edit_popup.h"
+
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme_access.h"
+#include "ui/containers/scrolling/scroll_area.h"
+#include "ui/controls/autofill/autofill_line_edit.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/painting/shadow_generator.h"
+#include "ui/helpers/screens.h"
+
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui::controls {
+
+namespace {
+
+int shadowStrength()
+{
+    return ui::helpers::considerDpiX(3);
+}
+
+QPoint shadowOffset()
+{
+    return ui::helpers::considerDpi(QPoint(0, 2));
+}
+
+} // namespace
+
+class AutofillLineEditPopup::Window : public QWidget
+{
+public:
+    Window()
+    {
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::NoDropShadowWindowHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowModality(Qt::WindowModal);
+    }
+
+    void setBackgroundColor(QColor const& color)
+    {
+        background = color;
+        cache = QPixmap();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (cache.size() != size())
+            render();
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, cache);
+    }
+
+private:
+    // The body in the background colour over its own shadow, centred on the window and moved by the offset.
+    void render()
+    {
+        int const w = width();
+        int const h = height();
+        QImage content(w, h, QImage::Format_ARGB32_Premultiplied);
+        content.fill(Qt::transparent);
+        {
+            QPainter painter(&content);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(contentsRect(), background);
+        }
+        QImage const shadow =
+            ui::helpers::ShadowGenerator::generateShadow(content, shadowStrength(), QColor(0, 0, 0, 80));
+        QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            QPoint const o = shadowOffset();
+            painter.drawImage((w - 1) / 2 + o.x() - (shadow.width() - 1) / 2,
+                              (h - 1) / 2 + o.y() - (shadow.height() - 1) / 2, shadow);
+            painter.drawImage(0, 0, content);
+        }
+        cache = QPixmap::fromImage(canvas);
+    }
+
+    QColor background;
+    QPixmap cache;
+};
+
+struct AutofillLineEditPopup::Impl
+{
+    AutofillLineEdit* field = nullptr;
+    Window* window = nullptr;
+    ui::containers::scrolling::ScrollArea* scrollArea = nullptr;
+    QWidget* content = nullptr;
+    int maxHeight = -1;
+
+    void updateTheme()
+    {
+        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme())
+            window->setBackgroundColor(theme->header().color(ui::common::State()));
+    }
+};
+
+AutofillLineEditPopup::AutofillLineEditPopup(AutofillLineEdit* field) : d(std::make_unique<Impl>())
+{
+    d->field = field;
+    d->window = new Window();
+    d->scrollArea = ui::containers::scrolling::ScrollArea::createDefault(nullptr);
+    d->scrollArea->setScrollBackColor(Qt::transparent);
+    auto* const layout = new QVBoxLayout(d->window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->scrollArea);
+    if (auto* const manager = ui::common::themeManager())
+        QObject::connect(manager, &ui::common::theme::ThemeManager::themeChanged, d->window,
+                         [impl = d.get()] { impl->updateTheme(); });
+    d->updateTheme();
+}
+
+AutofillLineEditPopup::~AutofillLineEditPopup()
+{
+    // The window holds the scroll area and with it the content.
+    delete d->window;
+}
+
+void AutofillLineEditPopup::showPopup()
+{
+    updatePos();
+    d->window->show();
+}
+
+void AutofillLineEditPopup::hidePopup()
+{
+    d->window->hide();
+}
+
+bool AutofillLineEditPopup::isVisible() const
+{
+    return d->window->isVisible();
+}
+
+void AutofillLineEditPopup::setContent(QWidget* content)
+{
+    // The scroll area deletes the content it held.
+    d->content = content;
+    d->scrollArea->setWidget(content);
+}
+
+void AutofillLineEditPopup::setMaxHeight(int height)
+{
+    d->maxHeight = height;
+    updatePos();
+}
+
+void AutofillLineEditPopup::updatePos()
+{
+    QWidget* const content = d->content;
+    if (!content)
+        return;
+    if (QLayout* const layout = content->layout())
+        layout->invalidate();
+    int h = QLayout::closestAcceptableSize(content, QSize(-1, -1)).height();
+    if (d->maxHeight > 0 && d->maxHeight < h)
+        h = d->maxHeight;
+
+    QPoint const origin = d->field->mapToGlobal(QPoint(0, 0));
+    int const gx = origin.x();
+    int const gy = origin.y();
+    int const fw = d->field->width();
+    int const gb = gy + d->field->height() - 1;
+
+    QRect const screen = ui::helpers::screenRectUnderRect(QRect(gx, gy, fw, d->field->height()));
+    int const screenTop = screen.top();
+    int const screenBottom = screen.top() + screen.height();
+
+    int const y = gb + 1 + h <= screenBottom ? gb + 1 : gy - h;
+    int listTop = y;
+    int listHeight = h;
+    if (y <= screenTop) {
+        listTop = gb + 1;
+        listHeight = screenBottom - (gb + 1);
+    }
+
+    int const s = (ui::helpers::ShadowGenerator::extraSize(shadowStrength()) + 1) / 2;
+    QPoint const o = shadowOffset();
+    QMargins const margins(std::max(s - o.x(), 0), 0, std::max(s + o.x(), 0), std::max(s + o.y(), 0));
+    d->window->setContentsMargins(margins);
+    d->scrollArea->setMaximumWidth(fw);
+    d->window->setGeometry(QRect(QPoint(gx - margins.left(), listTop),
+                                 QPoint(gx + fw - 1 + margins.right(), listTop + listHeight - 1 + margins.bottom())));
+    d->scrollArea->updateScrollArea();
+}
+
+void AutofillLineEditPopup::scrollToWidget(QWidget* widget)
+{
+    d->scrollArea->autoScrollToWidget(widget);
+}
+
+QWidget* AutofillLineEditPopup::window() const
+{
+    return d->window;
+}
+
+} // namespace ui::controls

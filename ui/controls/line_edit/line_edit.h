@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace ui::common {
+class ColorTable;
+}
+
+namespace ui::controls {
+
+// How the field shows its text: as typed, or one "*" per character.
+enum class EchoMode : int
+{
+    Normal = 0,
+    Password = 1,
+};
+
+// The program's single-line text field. It keeps and edits its text itself and draws it through its own text
+// engine (caret, selection, placeholder, horizontal scroll), over a rounded background with an animated focus
+// frame whose colours follow the field's state.
+class LineEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    class TextCursor;
+    class TextSelector;
+    class TextRenderer;
+
+    explicit LineEdit(QWidget* parent = nullptr);
+    ~LineEdit() override;
+
+    // Replaces the text as a program would: no textChanged() and no textChangedEvent(). The selection goes; the
+    // cursor keeps its place as far as the new text reaches.
+    void setText(QString const& text);
+    QString text() const;
+    // Empties the field and shows the placeholder again, without a signal.
+    void clear();
+    void setPlaceholderText(QString const& text);
+    QString placeholderText() const;
+    void setEchoMode(EchoMode mode);
+    EchoMode echoMode() const;
+
+    void setReadonly(bool readonly);
+    bool isReadonly() const;
+    void setError(bool error);
+    bool isError() const;
+    // Whether the user may select with the mouse, Shift and Command+A; a program may always select().
+    void enableTextSelection(bool enabled);
+    // A typed character overwrites the one after the caret, which the caret then covers.
+    void enableInsertMode(bool enabled);
+
+    void setTextColors(ui::common::ColorTable const& colors);
+    ui::common::ColorTable textColors() const;
+    void setBackgroundColors(ui::common::ColorTable const& colors);
+    ui::common::ColorTable backgroundColors() const;
+    void setFocusFrameColors(ui::common::ColorTable const& colors);
+    ui::common::ColorTable focusFrameColors() const;
+    void setBorderEnabled(bool enabled);
+    bool borderEnabled() const;
+    Qt::AlignmentFlag textAlignment() const;
+    void setTextAlignment(Qt::AlignmentFlag alignment);
+
+    void setTextCursorPosition(int position);
+    int textCursorPosition() const;
+    void moveCursorToEnd();
+    // Selects length characters from start, both limited to the text; the cursor goes to the selection's end.
+    void select(int start, int length);
+    void selectAll();
+    bool hasSelectedText() const;
+    QString selectedText() const;
+    bool isHovered() const;
+
+    // The state ids of the field's colour tables.
+    static int normalStateId();
+    static int focusStateId();
+    static int errorStateId();
+    static int focusErrorStateId();
+    static int readonlyStateId();
+
+signals:
+    void textChanged();
+    // At the end of every mouse release in the field.
+    void startEditing();
+    void editingFinished();
+    void enterPressed();
+    void isHoveredChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Subclasses that handle some keys themselves pass the rest here.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // Called after every edit by the user that changes the text, just before textChanged(); empty here.
+    virtual void textChangedEvent();
+
+private:
+    class LineEditImpl;
+    std::unique_ptr<LineEditImpl> d;
+};
+
+} // namespace ui::controls

@@ -1,0 +1,415 @@
+#include "ui/controls/popup.h"
+
+#include "ui/common/types/dpi.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/painting/mask_blur.h"
+#include "ui/helpers/painting/shadow_generator.h"
+#include "ui/helpers/screens.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVector>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::controls {
+
+namespace {
+
+// The arrow's height and the shadow's offset, computed once for the run.
+int arrowHeight()
+{
+    static int const height = 7_dpx;
+    return height;
+}
+
+QPoint shadowOffset()
+{
+    static QPoint const offset = ui::helpers::considerDpi(QPoint(0, 2));
+    return offset;
+}
+
+int shadowStrength()
+{
+    static int const strength = 3_dpx;
+    return strength;
+}
+
+QVector<Qt::Edge> popupEdges(Qt::Edge requested)
+{
+    switch (requested) {
+    case Qt::TopEdge:
+        return {Qt::TopEdge, Qt::BottomEdge, Qt::RightEdge, Qt::LeftEdge};
+    case Qt::BottomEdge:
+        return {Qt::BottomEdge, Qt::TopEdge, Qt::RightEdge, Qt::LeftEdge};
+    case Qt::LeftEdge:
+        return {Qt::LeftEdge, Qt::RightEdge, Qt::BottomEdge, Qt::TopEdge};
+    case Qt::RightEdge:
+        return {Qt::RightEdge, Qt::LeftEdge, Qt::BottomEdge, Qt::TopEdge};
+    }
+    return {};
+}
+
+// A rectangle of the size whose centre is the rectangle's centre, halves truncated toward zero.
+QRect centredOn(QRect const& anchor, QSize const& size)
+{
+    return QRect(QPoint((anchor.left() + anchor.right()) / 2 - (size.width() - 1) / 2,
+                        (anchor.top() + anchor.bottom()) / 2 - (size.height() - 1) / 2),
+                 size);
+}
+
+} // namespace
+
+class Popup::Impl : public QWidget
+{
+public:
+    Impl(Popup* owner, bool transparentForMouse, QWidget* parent);
+    ~Impl() override;
+
+    void setContent(QWidget* widget);
+    void refit();
+    void place();
+    bool trySide(Qt::Edge edge, QRect* placed) const;
+    void markDirty();
+    void generateBackground();
+    bool calcArrowCenter(QRect const& contentRect, QRect const& anchorRect, QPoint* center) const;
+    void showAt(QRect const& anchorRect, Qt::Edge edge);
+
+    QHBoxLayout* layout;
+    QRect anchor;
+    QWidget* content = nullptr;
+    QImage background;
+    Popup* owner;
+    Qt::Edge requestedEdge = Qt::BottomEdge;
+    Qt::Edge actualEdge = Qt::BottomEdge;
+    double radiusX = 0.0;
+    double radiusY = 0.0;
+    bool arrowEnabled = false;
+    bool backgroundDirty = true;
+    QColor backgroundColor = Qt::white;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+};
+
+Popup::Impl::Impl(Popup* owner, bool transparentForMouse, QWidget* parent)
+    : QWidget(parent, transparentForMouse ? Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint
+                                          : Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      layout(new QHBoxLayout(this)), owner(owner)
+{
+    if (transparentForMouse)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    // Room round the content for the arrow on every side and for the shadow, which falls 2 points low.
+    int const a = arrowHeight();
+    int const g = ui::helpers::gauss_window_width(shadowStrength()) / 2;
+    QPoint const o = shadowOffset();
+    layout->setContentsMargins(std::max(a + g - o.x(), a), std::max(a + g - o.y(), a), std::max(a + g + o.x(), a),
+                               std::max(a + g + o.y(), a));
+    layout->setSpacing(0);
+}
+
+Popup::Impl::~Impl()
+{
+    if (content)
+        content->removeEventFilter(this);
+}
+
+void Popup::Impl::setContent(QWidget* widget)
+{
+    if (content) {
+        content->removeEventFilter(this);
+        layout->removeWidget(content);
+        delete content;
+        content = nullptr;
+    }
+    if (!widget)
+        return;
+    if (!widget->testAttribute(Qt::WA_Resized))
+        widget->resize(widget->sizeHint());
+    widget->setParent(this);
+    layout->addWidget(widget);
+    widget->installEventFilter(this);
+    content = widget;
+}
+
+void Popup::Impl::refit()
+{
+    QPoint const position = pos();
+    content->resize(content->sizeHint());
+    place();
+    markDirty();
+    move(position);
+}
+
+void Popup::Impl::place()
+{
+    if (!content)
+        return;
+    QRect placed = centredOn(anchor, content->size());
+    for (Qt::Edge const edge : popupEdges(requestedEdge)) {
+        QRect side;
+        if (trySide(edge, &side)) {
+            placed = side;
+            actualEdge = edge;
+            break;
+        }
+    }
+    setGeometry(placed.marginsAdded(layout->contentsMargins()));
+}
+
+bool Popup::Impl::trySide(Qt::Edge edge, QRect* placed) const
+{
+    int const a = arrowHeight();
+    QRect const grown = arrowEnabled ? anchor.adjusted(-a, -a, a, a) : anchor;
+    QRect const bounds = ui::helpers::screenRectUnderRect(grown);
+    QRect r = centredOn(grown, content->size());
+    switch (edge) {
+    case Qt::TopEdge:
+    case Qt::BottomEdge:
+        if (edge == Qt::TopEdge)
+            r.moveBottom(grown.top());
+        else
+            r.moveTop(grown.bottom() + 1);
+        if (r.left() < bounds.left())
+            r.moveLeft(bounds.left());
+        if (r.right() > bounds.right())
+            r.moveRight(bounds.right());
+        break;
+    case Qt::LeftEdge:
+    case Qt::RightEdge:
+        if (edge == Qt::LeftEdge)
+            r.moveRight(grown.left());
+        else
+            r.moveLeft(grown.right() + 1);
+        if (r.top() < bounds.top())
+            r.moveTop(bounds.top());
+        if (r.bottom() > bounds.bottom())
+            r.moveBottom(bounds.bottom());
+        break;
+    }
+    *placed = r;
+    return bounds.contains(r);
+}
+
+void Popup::Impl::markDirty()
+{
+    if (backgroundDirty)
+        return;
+    backgroundDirty = true;
+    update();
+}
+
+bool Popup::Impl::calcArrowCenter(QRect const& contentRect, QRect const& anchorRect, QPoint* center) const
+{
+    int const a = arrowHeight();
+    switch (actualEdge) {
+    case Qt::TopEdge:
+    case Qt::BottomEdge: {
+        double t = anchorRect.left() + (anchorRect.right() - anchorRect.left() + 1) * 0.5;
+        double const lower = contentRect.left() + std::ceil(radiusX) + a;
+        double const upper = contentRect.right() - std::ceil(radiusX) - a;
+        t = std::min(upper, std::max(lower, t));
+        if (t < anchorRect.left() || t > anchorRect.right())
+            return false;
+        *center = QPoint(static_cast<int>(t), actualEdge == Qt::TopEdge ? contentRect.bottom() : contentRect.top());
+        return true;
+    }
+    case Qt::LeftEdge:
+    case Qt::RightEdge: {
+        double t = anchorRect.top() + (anchorRect.bottom() - anchorRect.top() + 1) * 0.5;
+        double const lower = contentRect.top() + std::ceil(radiusY) + a;
+        double const upper = contentRect.bottom() - std::ceil(radiusY) - a;
+        t = std::min(upper, std::max(lower, t));
+        if (t < anchorRect.top() || t > anchorRect.bottom())
+            return false;
+        *center = QPoint(actualEdge == Qt::LeftEdge ? contentRect.right() : contentRect.left(), static_cast<int>(t));
+        return true;
+    }
+    }
+    return false;
+}
+
+void Popup::Impl::generateBackground()
+{
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundColor);
+        QRect const contentRect = content ? content->geometry() : QRect();
+        painter.drawRoundedRect(
+            QRectF(contentRect.left(), contentRect.top(), contentRect.width(), contentRect.height()), radiusX, radiusY,
+            Qt::AbsoluteSize);
+        QPoint c;
+        if (arrowEnabled && content && calcArrowCenter(contentRect, anchor.translated(-pos()), &c)) {
+            int const a = arrowHeight();
+            QPainterPath arrow;
+            arrow.moveTo(c.x() - a, c.y());
+            arrow.lineTo(c.x(), c.y() - a);
+            arrow.lineTo(c.x() + a, c.y());
+            arrow.lineTo(c.x(), c.y() + a);
+            arrow.closeSubpath();
+            painter.drawPath(arrow);
+        }
+    }
+
+    QImage result(size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    {
+        QPainter painter(&result);
+        QImage const shadow =
+            ui::helpers::ShadowGenerator::generateShadow(shape, shadowStrength(), QColor(0, 0, 0, 80));
+        QPoint const o = shadowOffset();
+        painter.drawImage(QPoint((width() - 1) / 2 + o.x() - (shadow.width() - 1) / 2,
+                                 (height() - 1) / 2 + o.y() - (shadow.height() - 1) / 2),
+                          shadow);
+        painter.drawImage(QPoint(0, 0), shape);
+    }
+    background = result;
+    backgroundDirty = false;
+}
+
+void Popup::Impl::showAt(QRect const& anchorRect, Qt::Edge edge)
+{
+    anchor = anchorRect;
+    requestedEdge = edge;
+    place();
+    markDirty();
+    QWidget::show();
+    update();
+    emit owner->popupShown();
+}
+
+bool Popup::Impl::eventFilter(QObject* watched, QEvent* event)
+{
+    // A content that changes its size takes the popup with it; this placement may move the window.
+    if (watched == content && event->type() == QEvent::Resize) {
+        place();
+        markDirty();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Popup::Impl::paintEvent(QPaintEvent*)
+{
+    if (backgroundDirty || background.size() != size())
+        generateBackground();
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), background);
+}
+
+void Popup::Impl::hideEvent(QHideEvent* event)
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        emit owner->popupHidenByMouseClick();
+    emit owner->popupHidden();
+    QWidget::hideEvent(event);
+}
+
+Popup::Popup(bool transparentForMouse, QWidget* parent)
+    : QObject(parent), d(new Impl(this, transparentForMouse, parent))
+{}
+
+Popup::~Popup()
+{
+    delete d;
+}
+
+void Popup::setContent(QWidget* content)
+{
+    d->setContent(content);
+}
+
+QWidget* Popup::content() const
+{
+    return d->content;
+}
+
+void Popup::setCornerRadius(double radiusX, double radiusY)
+{
+    if (radiusX == d->radiusX && radiusY == d->radiusY)
+        return;
+    d->radiusX = radiusX;
+    d->radiusY = radiusY;
+    d->markDirty();
+}
+
+QSize Popup::cornerRadius() const
+{
+    return QSize(static_cast<int>(d->radiusX), static_cast<int>(d->radiusY));
+}
+
+void Popup::setArrowEnabled(bool enabled)
+{
+    if (enabled == d->arrowEnabled)
+        return;
+    d->arrowEnabled = enabled;
+    d->markDirty();
+}
+
+bool Popup::isArrowEnabled() const
+{
+    return d->arrowEnabled;
+}
+
+void Popup::setBackgroundColor(QColor const& color)
+{
+    d->backgroundColor = color;
+}
+
+void Popup::show(QRect const& anchor, Qt::Edge edge)
+{
+    if (!d->content)
+        return;
+    d->refit();
+    d->showAt(anchor, edge);
+}
+
+void Popup::show(QWidget* anchorWidget, Qt::Edge edge, int margin)
+{
+    if (!d->content || !anchorWidget)
+        return;
+    d->refit();
+    QRect const anchor(anchorWidget->mapToGlobal(QPoint(0, 0)), anchorWidget->size());
+    d->showAt(anchor.adjusted(-margin, -margin, margin, margin), edge);
+}
+
+void Popup::showUnderWidget(QWidget* anchorWidget)
+{
+    show(anchorWidget, Qt::BottomEdge, 0);
+}
+
+void Popup::updatePopupSize()
+{
+    if (d->content)
+        d->refit();
+}
+
+void Popup::hide()
+{
+    d->hide();
+}
+
+bool Popup::isVisible() const
+{
+    return d->isVisible();
+}
+
+QWidget* Popup::popupWidget() const
+{
+    return d;
+}
+
+} // namespace ui::controls
