@@ -38,6 +38,14 @@ CHEVRON_DOWN = svg('<path d="M5 9 L12 16 L19 9" stroke="#000000" stroke-width="2
                    'stroke-linecap="round" stroke-linejoin="round"/>')
 CHEVRON_UP = svg('<path d="M5 15 L12 8 L19 15" stroke="#000000" stroke-width="2.5" fill="none" '
                  'stroke-linecap="round" stroke-linejoin="round"/>')
+# The small arrow of the drop-down button, pointing down.
+DROP_ARROW = ('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="5" viewBox="0 0 8 5">'
+              '<path d="M0.5 0.5 L4 4.5 L7.5 0.5 Z" fill="#000000"/></svg>')
+
+MAGNIFIER = svg('<circle cx="10" cy="10" r="6" stroke="#000000" stroke-width="2.5" fill="none"/>'
+                '<path d="M14.5 14.5 L20 20" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
+# A plus that, turned by 45 degrees, is the cross that closes.
+PLUS = svg('<path d="M12 5 V19 M5 12 H19" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
 
 # path: (design size, sources, per logical state (source index, colour list per visual state, extra colours))
 ICONS = {
@@ -45,6 +53,9 @@ ICONS = {
     "common/play_pause": ((24, 24), [PLAY, PAUSE], [(0, PLAIN), (1, PLAIN)]),
     "common/volume": ((24, 24), [VOLUME_ON, VOLUME_OFF], [(0, PLAIN), (1, ALERT)]),
     "common/expand": ((24, 24), [CHEVRON_DOWN, CHEVRON_UP], [(0, PLAIN), (1, PLAIN)]),
+    "controls/drop_down_button/arrow": ((8, 5), [DROP_ARROW], [(0, PLAIN)]),
+    "tab_bar/search": ((24, 24), [MAGNIFIER], [(0, PLAIN)]),
+    "different/rotating_add_icon": ((24, 24), [PLUS], [(0, PLAIN)]),
 }
 
 

@@ -11,10 +11,39 @@
 
 namespace ui::controls {
 
+namespace {
+
+// The colours a Custom button starts with, until its owner replaces them.
+ui::common::ColorTable initialBorderColors()
+{
+    return ui::common::ColorTable(QColor(0xCF, 0xD2, 0xD2), QColor(0x9D, 0xD6, 0xEB), QColor(0x9D, 0xD6, 0xEB),
+                                  QColor(0xE7, 0xE8, 0xE8));
+}
+
+ui::common::ColorTable initialBackgroundColors()
+{
+    return ui::common::ColorTable(QColor(0xED, 0xED, 0xED), QColor(0xDD, 0xF3, 0xFB), QColor(0xC8, 0xED, 0xFA),
+                                  QColor(0xF6, 0xF6, 0xF6));
+}
+
+ui::common::ColorTable initialTextColors()
+{
+    return ui::common::ColorTable(QColor(0x59, 0x59, 0x59), QColor(0x59, 0x59, 0x59), QColor(0x4A, 0x6E, 0x82),
+                                  QColor(0xB2, 0xB2, 0xB2));
+}
+
+} // namespace
+
 struct FlatButton::Impl
 {
     Style style;
     QString text;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    bool borderEnabled = true;
+    bool backgroundEnabled = true;
+    ui::common::ColorTable borderColors = initialBorderColors();
+    ui::common::ColorTable backgroundColors = initialBackgroundColors();
+    ui::common::ColorTable textColors = initialTextColors();
 };
 
 FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std::make_unique<Impl>())
@@ -48,6 +77,39 @@ QString FlatButton::text() const
     return d->text;
 }
 
+void FlatButton::activate(StandardState state)
+{
+    activateState(static_cast<int>(state));
+}
+
+void FlatButton::setAlignment(Qt::Alignment alignment)
+{
+    if (d->style != Custom || d->alignment == alignment)
+        return;
+    d->alignment = alignment;
+    update();
+}
+
+void FlatButton::setEnabledBorder(bool enabled)
+{
+    if (d->style == Custom)
+        d->borderEnabled = enabled;
+}
+
+void FlatButton::setEnabledBackground(bool enabled)
+{
+    if (d->style == Custom)
+        d->backgroundEnabled = enabled;
+}
+
+void FlatButton::setTextColors(ui::common::ColorTable const& colors)
+{
+    if (d->style != Custom)
+        return;
+    d->textColors = colors;
+    update();
+}
+
 void FlatButton::onStateChanged(ui::common::State const&)
 {
     update();
@@ -56,6 +118,12 @@ void FlatButton::onStateChanged(ui::common::State const&)
 QSize FlatButton::sizeHint() const
 {
     QFontMetrics const metrics(font());
+    if (d->style == Custom) {
+        // The owner frames a Custom button with its contents margins.
+        QMargins const margins = contentsMargins();
+        return QSize(metrics.horizontalAdvance(d->text) + margins.left() + margins.right(),
+                     metrics.height() + margins.top() + margins.bottom());
+    }
     return QSize(metrics.horizontalAdvance(d->text) + 2 * static_cast<int>(12_dpx),
                  metrics.height() + 2 * static_cast<int>(6_dpy));
 }
@@ -68,6 +136,10 @@ QSize FlatButton::minimumSizeHint() const
 void FlatButton::paintEvent(QPaintEvent*)
 {
     using ui::common::State;
+    if (d->style == Custom) {
+        paintCustom();
+        return;
+    }
     auto const theme = ui::common::currentTheme();
     if (!theme)
         return;
@@ -82,6 +154,27 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.fillPath(path, fill);
     painter.setPen(textColor);
     painter.drawText(rect(), Qt::AlignCenter, d->text);
+}
+
+void FlatButton::paintCustom()
+{
+    ui::common::State const state = currentState();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (d->borderEnabled || d->backgroundEnabled) {
+        QRectF frame(rect());
+        if (d->borderEnabled) {
+            painter.setPen(QPen(d->borderColors.color(state), static_cast<double>(1_dpx)));
+            frame.adjust(0.5, 0.5, -0.5, -0.5);
+        } else {
+            painter.setPen(Qt::NoPen);
+        }
+        painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColors.color(state)) : QBrush(Qt::transparent));
+        painter.drawRoundedRect(frame, static_cast<double>(6_dpx), static_cast<double>(6_dpy));
+    }
+    painter.setPen(d->textColors.color(state));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), static_cast<int>(d->alignment), d->text);
 }
 
 } // namespace ui::controls

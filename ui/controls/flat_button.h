@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace ui::common {
+class ColorTable;
+}
+
 namespace ui::controls {
 
 // A themed flat push button with a caption: the accent look for the button that confirms, the plain look for the
@@ -17,6 +21,13 @@ public:
     {
         Accent = 0,
         Plain = 1,
+        // Keeps the colours, alignment and frame flags its owner sets.
+        Custom = 8,
+    };
+
+    // A state id for activate(); the program uses 0 and 1.
+    enum StandardState : int
+    {
     };
 
     FlatButton(QWidget* parent, Style style);
@@ -26,6 +37,15 @@ public:
     void setText(QString const& text);
     QString text() const;
 
+    // The button's state id becomes the given one; the visual state stays.
+    void activate(StandardState state);
+
+    // These act only in the Custom style.
+    void setAlignment(Qt::Alignment alignment);
+    void setEnabledBorder(bool enabled);
+    void setEnabledBackground(bool enabled);
+    void setTextColors(ui::common::ColorTable const& colors);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -34,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintCustom();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -11,6 +11,7 @@ namespace ui::controls {
 struct PlainText::Impl
 {
     ui::common::PlainTextRenderer renderer;
+    double disabledOpacity = 1.0;
 };
 
 PlainText::PlainText(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
@@ -86,6 +87,12 @@ bool PlainText::wordWrap() const
     return d->renderer.wordWrap();
 }
 
+void PlainText::setDisabledOpacity(double opacity)
+{
+    d->disabledOpacity = opacity;
+    update();
+}
+
 void PlainText::setElidedText(bool elided)
 {
     d->renderer.setHUnboundMode(elided ? ui::common::PlainTextRenderer::Elide : ui::common::PlainTextRenderer::Fade);
@@ -124,6 +131,8 @@ QSize PlainText::minimumSizeHint() const
 void PlainText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!isEnabled())
+        painter.setOpacity(d->disabledOpacity);
     d->renderer.render(&painter, contentsRect());
 }
 

@@ -26,6 +26,8 @@ public:
     // Long text breaks onto further lines at the label's width; the label then asks for the height that takes.
     void setWordWrap(bool wordWrap);
     bool wordWrap() const;
+    // The opacity the label is drawn with while it is disabled; 1 keeps it at full strength.
+    void setDisabledOpacity(double opacity);
     // Text wider than the label is cut short with an ellipsis instead of fading out at the edge.
     void setElidedText(bool elided);
 

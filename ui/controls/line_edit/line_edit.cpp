@@ -552,6 +552,9 @@ QString LineEdit::placeholderText() const
 void LineEdit::setEchoMode(EchoMode mode)
 {
     d->echoMode = mode;
+    // A text already there is hidden at once, not only after the next edit.
+    d->refreshDisplay();
+    update();
 }
 
 EchoMode LineEdit::echoMode() const

@@ -427,7 +427,10 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
 
     for (QString const& path : paths) {
         SvgIconRenderer const renderer(path);
-        EXPECT_EQ(renderer.size(), QSize(24, 24)) << path.toStdString();
+        // The drop-down button's arrow is the one small icon; the others are drawn on 24 by 24.
+        QSize const designSize =
+            path == QLatin1String(":/images/controls/drop_down_button/arrow") ? QSize(8, 5) : QSize(24, 24);
+        EXPECT_EQ(renderer.size(), designSize) << path.toStdString();
         ASSERT_GE(renderer.availableStateCount(), 1) << path.toStdString();
         for (int id = 0; id < renderer.availableStateCount(); ++id) {
             std::vector<QRgb> colors;

@@ -588,3 +588,59 @@ TEST_F(LineEditTest, ThemeColoursReplaceColoursSetEarlier)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LineEditTest, InsertModeOverwritesOneCharacterAtATime)
+{
+    field->enableInsertMode(true);
+    field->setText(QStringLiteral("abc"));
+    field->setTextCursorPosition(0);
+    QTest::keyClicks(field, QStringLiteral("xy"));
+    EXPECT_EQ(field->text(), QStringLiteral("xyc"));
+    EXPECT_EQ(field->textCursorPosition(), 2);
+    QTest::keyClicks(field, QStringLiteral("zw"));
+    EXPECT_EQ(field->text(), QStringLiteral("xyzw")) << "at the end it appends";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    field->setTextCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("12xyzw")) << "a longer insertion overwrites nothing";
+}
+
+TEST_F(LineEditTest, ControlCharactersOfKeyCombinationsAreNotTyped)
+{
+    field->setText(QStringLiteral("ab"));
+    field->moveCursorToEnd();
+    // Command+Shift+A carries the control character of A as its text.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(1)));
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("A"));
+    QApplication::sendEvent(field, &typed);
+    EXPECT_EQ(field->text(), QStringLiteral("abA")) << "with Option and Shift the character is typed";
+    EXPECT_EQ(changed->count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LineEditTest, PasswordClicksLandBetweenTheStarsShown)
+{
+    field->setText(QStringLiteral("iiiiiWWWWW"));
+    field->setEchoMode(EchoMode::Password);
+    LineEdit stars(window.get());
+    stars.setFixedSize(field->size());
+    stars.setText(QStringLiteral("**********"));
+    field->clearFocus();
+    EXPECT_EQ(field->grab().toImage(), stars.grab().toImage()) << "a text set before the mode is hidden at once";
+    field->setFocus();
+
+    int const x =
+        renderer()->x() + renderer()->offset() + field->fontMetrics().horizontalAdvance(QStringLiteral("*******"));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(x, field->height() / 2));
+    EXPECT_EQ(field->textCursorPosition(), 7);
+}
+
+} // namespace

@@ -1,0 +1,477 @@
+#include "tests/support/paint_counter.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/check_mark.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/svg_icon.h"
+#include "ui/controls/switcher.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_TEST_MAIN(widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::BaseButton;
+using ui::controls::CheckBox;
+using ui::controls::CheckMark;
+using ui::controls::PlainText;
+using ui::controls::Switcher;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_CHECK_BOX_PICTURES_FOLDER);
+
+// The mark and the switch have no meta-object of their own that findChild could tell apart.
+template <typename T> T* childOfType(QWidget* parent)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>())
+        if (auto* const typed = dynamic_cast<T*>(child))
+            return typed;
+    return nullptr;
+}
+
+// A left click at the point, with the pointer really there: a button counts a release as a click only when the
+// cursor is inside it.
+void clickAt(QWidget* widget, QPoint point)
+{
+    QCursor::setPos(widget->mapToGlobal(point));
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void clickCentre(QWidget* widget)
+{
+    clickAt(widget, widget->rect().center());
+}
+
+// A theme file like the day theme with other text and accent colours, so that a switch to it is seen.
+QString writeVariantTheme(QTemporaryDir const& folder)
+{
+    QFile source(QStringLiteral(":/themes/standard-day.json"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
+    QJsonObject colors = root.value(QStringLiteral("colors")).toObject();
+    QJsonObject accent = colors.value(QStringLiteral("accent")).toObject();
+    accent.insert(QStringLiteral("normal"), QStringLiteral("#C03020"));
+    colors.insert(QStringLiteral("accent"), accent);
+    QJsonObject text = colors.value(QStringLiteral("text")).toObject();
+    text.insert(QStringLiteral("active"), QStringLiteral("#204060"));
+    colors.insert(QStringLiteral("text"), text);
+    root.insert(QStringLiteral("colors"), colors);
+    root.insert(QStringLiteral("name"), QStringLiteral("test-variant"));
+    QString const path = folder.filePath(QStringLiteral("test-variant.json"));
+    QFile target(path);
+    EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(QJsonDocument(root).toJson());
+    return path;
+}
+
+// A real application object for the theme and the icon store, with animations on the test's clock. At 72 DPI a
+// design point is a pixel.
+class CheckBoxTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        SteppedAnimations::TearDown();
+    }
+
+    void showTopLevel(QWidget* widget)
+    {
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        QApplication::processEvents();
+    }
+
+    void finishAnimations() { stepAt(m_now + 1000); }
+
+    std::unique_ptr<ui::Application> application;
+};
+
+class CheckBoxStyleTest : public CheckBoxTest, public ::testing::WithParamInterface<CheckBox::Style>
+{
+};
+
+// setChecked shows the value on the indicator (the check icon, or the switch moved over) and emits no click.
+TEST_P(CheckBoxStyleTest, SetCheckedShowsTheValueWithoutAClick)
+{
+    CheckBox box(nullptr, false, GetParam());
+    box.setText(QStringLiteral("Record audio"));
+    box.resize(box.sizeHint());
+    showTopLevel(&box);
+    QSignalSpy clicks(&box, &BaseButton::clicked);
+
+    box.setChecked(true);
+    finishAnimations();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(clicks.count(), 0);
+    if (GetParam() == CheckBox::CheckMarkStyle) {
+        auto* const mark = childOfType<CheckMark>(&box);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->activatedStateId(), 1);
+        auto* const icon = childOfType<ui::controls::SvgIcon>(mark);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisibleTo(mark));
+    } else {
+        auto* const switcher = childOfType<Switcher>(&box);
+        ASSERT_NE(switcher, nullptr);
+        EXPECT_EQ(switcher->activatedStateId(), 1);
+        EXPECT_DOUBLE_EQ(switcher->position(), 1.0);
+    }
+    test_support::keepWidgetPicture(box, picturesFolder,
+                                    GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_checked")
+                                                                           : QStringLiteral("switcher_checked"));
+    box.setChecked(false);
+    finishAnimations();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(clicks.count(), 0);
+    test_support::keepWidgetPicture(box, picturesFolder,
+                                    GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_unchecked")
+                                                                           : QStringLiteral("switcher_unchecked"));
+}
+
+// A click anywhere on the control flips it, on the indicator as on the text, and by keyboard; each flips it once,
+// and a slot connected by a user already reads the new value.
+TEST_P(CheckBoxStyleTest, ClicksOnIndicatorTextAndKeysFlipItOnce)
+{
+    CheckBox box(nullptr, false, GetParam());
+    box.setText(QStringLiteral("Show the grid"));
+    box.resize(box.sizeHint());
+    showTopLevel(&box);
+    BaseButton* const indicator = GetParam() == CheckBox::CheckMarkStyle
+                                      ? static_cast<BaseButton*>(childOfType<CheckMark>(&box))
+                                      : static_cast<BaseButton*>(childOfType<Switcher>(&box));
+    ASSERT_NE(indicator, nullptr);
+    auto* const label = childOfType<PlainText>(&box);
+    ASSERT_NE(label, nullptr);
+
+    std::vector<bool> seen;
+    QObject::connect(&box, &BaseButton::clicked, [&] { seen.push_back(box.isChecked()); });
+
+    clickCentre(label);
+    EXPECT_TRUE(box.isChecked()) << "a click on the text";
+    EXPECT_EQ(indicator->activatedStateId(), 1);
+
+    clickCentre(indicator);
+    EXPECT_FALSE(box.isChecked()) << "a click on the indicator";
+    EXPECT_EQ(indicator->activatedStateId(), 0);
+
+    clickCentre(indicator);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(indicator->activatedStateId(), 1);
+
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_FALSE(box.isChecked()) << "Space";
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_TRUE(box.isChecked()) << "Return";
+    EXPECT_EQ(indicator->activatedStateId(), 1);
+
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, true}));
+    EXPECT_EQ(box.activatedStateId(), 0) << "only the indicator carries the checked id";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, CheckBoxStyleTest,
+                         ::testing::Values(CheckBox::SwitcherStyle, CheckBox::CheckMarkStyle));
+
+// An empty text hides the label; the indicator stays where it was, and the box asks only for its room.
+TEST_F(CheckBoxTest, EmptyTextHidesTheLabelAndKeepsTheIndicator)
+{
+    QWidget window;
+    auto* const layout = new QVBoxLayout(&window);
+    auto* const box = new CheckBox(&window, false, CheckBox::CheckMarkStyle);
+    layout->addWidget(box, 0, Qt::AlignLeft);
+    window.resize(300, 60);
+    auto* const label = childOfType<PlainText>(box);
+    auto* const mark = childOfType<CheckMark>(box);
+    EXPECT_TRUE(label->isHidden()) << "no text at first";
+
+    box->setText(QStringLiteral("Mirror"));
+    showTopLevel(&window);
+    EXPECT_EQ(box->text(), QStringLiteral("Mirror"));
+    EXPECT_TRUE(label->isVisible());
+    QPoint const markWithText = mark->mapTo(&window, QPoint());
+    int const widthWithText = box->width();
+
+    box->setText(QString());
+    // The box's own layout answers first, the window's on the next round.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(mark->mapTo(&window, QPoint()), markWithText);
+    EXPECT_LT(box->width(), widthWithText);
+    EXPECT_EQ(box->sizeHint().width(), 16);
+}
+
+// The label takes the theme's text colour and font; disabling fades it to the disabled text colour in 80 ms.
+TEST_F(CheckBoxTest, DisablingFadesTheLabelIn80Ms)
+{
+    CheckBox box(nullptr, false, CheckBox::CheckMarkStyle);
+    box.setText(QStringLiteral("Loop"));
+    showTopLevel(&box);
+    auto* const label = childOfType<PlainText>(&box);
+    auto const theme = ui::common::currentTheme();
+    QColor const normal = theme->text().pressed(0);
+    QColor const disabled = theme->text().disabled(0);
+    ASSERT_NE(normal, disabled);
+    EXPECT_EQ(label->textColor(), normal);
+    EXPECT_EQ(label->font().family(), theme->textFont().family());
+    EXPECT_EQ(label->font().pixelSize(), theme->textFont().pixelSize());
+    EXPECT_EQ(label->font().pointSizeF(), theme->textFont().pointSizeF());
+
+    box.setEnabled(false);
+    EXPECT_EQ(box.currentState().visualState(), VisualState::disabled);
+    stepAt(m_now + 40);
+    QColor const halfway = label->textColor();
+    EXPECT_NEAR(halfway.red(), (normal.red() + disabled.red()) / 2.0, 2.0);
+    EXPECT_NEAR(halfway.blue(), (normal.blue() + disabled.blue()) / 2.0, 2.0);
+    stepAt(m_now + 40);
+    EXPECT_EQ(label->textColor(), disabled);
+
+    auto* const mark = childOfType<CheckMark>(&box);
+    EXPECT_EQ(mark->currentState().visualState(), VisualState::disabled) << "the indicator greys out by itself";
+}
+
+// After setTextColor a theme switch keeps the caller's colours, while the font and the switch's colours follow
+// the new theme; without it the label follows the theme too.
+TEST_F(CheckBoxTest, ThemeSwitchKeepsCallersTextColours)
+{
+    CheckBox custom;
+    ColorTable const mine(QColor("#112233"), QColor("#112233"), QColor("#112233"), QColor("#445566"));
+    custom.setTextColor(mine);
+    CheckBox themed;
+    auto* const customLabel = childOfType<PlainText>(&custom);
+    auto* const themedLabel = childOfType<PlainText>(&themed);
+    auto* const switcher = childOfType<Switcher>(&custom);
+    EXPECT_EQ(customLabel->textColor(), QColor("#112233"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    application->themeManager()->load(writeVariantTheme(folder));
+    auto const theme = ui::common::currentTheme();
+    ASSERT_EQ(theme->name(), QStringLiteral("test-variant"));
+
+    EXPECT_EQ(customLabel->textColor(), QColor("#112233"));
+    EXPECT_EQ(custom.textColor().disabled(0), QColor("#445566"));
+    EXPECT_EQ(themedLabel->textColor(), QColor("#204060"));
+    EXPECT_EQ(customLabel->font().family(), theme->textFont().family());
+    EXPECT_EQ(customLabel->font().pointSizeF(), theme->textFont().pointSizeF());
+
+    ColorTable const track = switcher->backgroundColor();
+    EXPECT_EQ(track.normal(1), QColor("#C03020"));
+    EXPECT_EQ(track.disabled(1), QColor(0xC0, 0x30, 0x20, 153));
+    EXPECT_EQ(track.normal(0), theme->icon().disabled(0));
+    EXPECT_EQ(switcher->thumbColor().normal(0), theme->icon().pressed(0));
+}
+
+// A switch handed in is the indicator: clicking it flips the box once, and its colours stay the caller's.
+TEST_F(CheckBoxTest, HandedInSwitcherKeepsItsColours)
+{
+    auto* const switcher = new Switcher;
+    ColorTable track;
+    track.setStateColors(0, QColor("#101010"));
+    track.setStateColors(1, QColor("#00A000"));
+    switcher->setBackgroundColor(track);
+    switcher->setFixedSize(27, 16);
+    CheckBox box(switcher);
+    EXPECT_EQ(switcher->parentWidget(), &box);
+    box.setText(QStringLiteral("Dark mode"));
+    showTopLevel(&box);
+
+    clickCentre(switcher);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(switcher->activatedStateId(), 1);
+    application->themeManager()->load(standardThemePath(ui::common::theme::StandardTheme::day));
+    EXPECT_EQ(switcher->backgroundColor().normal(1), QColor("#00A000"));
+}
+
+// In a top-aligned box the indicator and the text's first line share a centre line, the odd pixel going above
+// the text, whichever of the two is taller; a font change on the box re-centres them.
+TEST_F(CheckBoxTest, TopAlignedIndicatorIsLevelWithTheFirstLine)
+{
+    QWidget window;
+    auto* const layout = new QVBoxLayout(&window);
+    auto* const box = new CheckBox(&window, true, CheckBox::CheckMarkStyle);
+    box->setText(QStringLiteral("Send the picture to every viewer"));
+    layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
+    showTopLevel(&window);
+    auto* const label = childOfType<PlainText>(box);
+    auto* const mark = childOfType<CheckMark>(box);
+
+    auto expectLevel = [&](char const* when) {
+        QApplication::processEvents();
+        int const lineHeight = label->minimumSizeHint().height();
+        int const both = std::max(16, lineHeight);
+        EXPECT_EQ(mark->geometry().top(), (both - 16) / 2) << when;
+        EXPECT_EQ(label->geometry().top(), (both - lineHeight) / 2 + (both - lineHeight) % 2) << when;
+        double const markCentre = mark->geometry().top() + 8.0;
+        double const lineCentre = label->geometry().top() + lineHeight / 2.0;
+        EXPECT_LE(std::abs(markCentre - lineCentre), 1.0) << when;
+    };
+    expectLevel("the theme's text font");
+    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned"));
+
+    QFont large = box->font();
+    large.setPixelSize(31);
+    box->setFont(large);
+    EXPECT_EQ(label->font().pixelSize(), 31);
+    ASSERT_GT(label->minimumSizeHint().height(), 16);
+    expectLevel("a text taller than the mark");
+    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned_large"));
+}
+
+// The mark's frame lights up in the accent colour under the pointer and greys out when disabled, each in 80 ms;
+// only the ring between the two rounded rectangles is painted.
+TEST_F(CheckBoxTest, CheckMarkFrameFollowsTheVisualState)
+{
+    CheckMark mark;
+    mark.resize(16, 16);
+    auto const theme = ui::common::currentTheme();
+    auto painted = [&] {
+        QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    auto frameAt = [&](int x, int y) { return QColor(painted().pixel(x, y)); };
+    EXPECT_EQ(frameAt(1, 8), theme->icon().normal(0));
+    EXPECT_EQ(qAlpha(painted().pixel(8, 8)), 0) << "the inside is open";
+    EXPECT_EQ(qAlpha(painted().pixel(0, 8)), 0) << "a point is left free outside the ring";
+
+    mark.setVisualState(VisualState::hover);
+    stepAt(m_now + 80);
+    EXPECT_EQ(frameAt(1, 8), theme->accent().normal(0));
+
+    mark.setVisualState(VisualState::disabled);
+    stepAt(m_now + 80);
+    EXPECT_EQ(frameAt(1, 8), theme->icon().disabled(0));
+}
+
+// The switch slides over in 80 ms when its id changes; a hover fades its colours without moving it.
+TEST_F(CheckBoxTest, SwitcherSlidesOnlyOnAnIdChange)
+{
+    Switcher switcher;
+    switcher.resize(27, 16);
+    ColorTable track;
+    track.setStateColors(0, QColor("#808080"), QColor("#A0A0A0"), QColor("#A0A0A0"), QColor("#404040"));
+    track.setStateColors(1, QColor("#0000FF"));
+    switcher.setBackgroundColor(track);
+    EXPECT_EQ(switcher.backgroundColor().hover(0), QColor("#A0A0A0"));
+
+    switcher.setVisualState(VisualState::hover);
+    stepAt(m_now + 80);
+    EXPECT_DOUBLE_EQ(switcher.position(), 0.0);
+    EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(24, 8)), QColor("#A0A0A0"));
+
+    switcher.activateState(1);
+    stepAt(m_now + 40);
+    EXPECT_DOUBLE_EQ(switcher.position(), 0.5);
+    stepAt(m_now + 40);
+    EXPECT_DOUBLE_EQ(switcher.position(), 1.0);
+    EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(2, 8)), QColor("#0000FF"));
+}
+
+// New thumb colours alone show at once: the switch repaints for them as it does for the track's.
+TEST_F(CheckBoxTest, SwitcherRepaintsForANewThumbColour)
+{
+    Switcher switcher;
+    switcher.resize(27, 16);
+    showTopLevel(&switcher);
+    test_support::PaintCounter counter(&switcher);
+    ColorTable thumb;
+    thumb.setStateColors(0, QColor("#FF0000"));
+    switcher.setThumbColor(thumb);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(switcher.thumbColor().normal(0), QColor("#FF0000"));
+}
+
+struct ThumbCase
+{
+    double thumbWidth;
+    int id;
+    int left; // first and last column of the thumb on the middle row of a 40 by 16 switch
+    int right;
+};
+
+class SwitcherThumbTest : public CheckBoxTest, public ::testing::WithParamInterface<ThumbCase>
+{
+};
+
+// The thumb keeps 2 points from the track's ends: a circle while its width is up to the circle's, a pill of that
+// total width beyond it.
+TEST_P(SwitcherThumbTest, ThumbShapeAndEnds)
+{
+    ThumbCase const c = GetParam();
+    Switcher switcher;
+    switcher.resize(40, 16);
+    switcher.setThumbWidth(c.thumbWidth);
+    switcher.activateState(c.id);
+    stepAt(m_now + 80);
+
+    QImage image(switcher.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    switcher.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, 8)) == QColor(Qt::white)) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    EXPECT_NEAR(left, c.left, 1);
+    EXPECT_NEAR(right, c.right, 1);
+    EXPECT_EQ(QColor(image.pixel(c.id == 0 ? 37 : 2, 8)), QColor("#B1C1C7")) << "the track shows beyond the thumb";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SwitcherThumbTest,
+                         ::testing::Values(ThumbCase{0.0, 0, 2, 13}, ThumbCase{0.0, 1, 26, 37},
+                                           ThumbCase{10.0, 0, 2, 13}, ThumbCase{20.0, 0, 2, 21},
+                                           ThumbCase{20.0, 1, 18, 37}));
+
+// A style value outside the two known ones builds a switch.
+TEST_F(CheckBoxTest, UnknownStyleBuildsASwitch)
+{
+    CheckBox box(nullptr, false, static_cast<CheckBox::Style>(7));
+    EXPECT_NE(childOfType<Switcher>(&box), nullptr);
+    EXPECT_EQ(childOfType<CheckMark>(&box), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/dark_tooltip_icon.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/popup.h"
+#include "ui/controls/svg_icon.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_TEST_MAIN(widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::controls::DarkTooltipIcon;
+using ui::controls::DarkTooltipItem;
+using ui::controls::PlainText;
+using ui::controls::Popup;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_DARK_TOOLTIP_ICON_PICTURES_FOLDER);
+
+class DarkTooltipIconTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+        auto* const layout = new QHBoxLayout(&window);
+        icon = new DarkTooltipIcon(Qt::BottomEdge);
+        layout->addWidget(icon);
+        window.setGeometry(200, 150, 60, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        popup = icon->findChild<Popup*>();
+        ASSERT_NE(popup, nullptr);
+    }
+
+    void TearDown() override
+    {
+        popup = nullptr;
+        window.hide();
+        delete icon;
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        SteppedAnimations::TearDown();
+    }
+
+    void hover(bool enter)
+    {
+        QEvent event(enter ? QEvent::Enter : QEvent::Leave);
+        QApplication::sendEvent(icon, &event);
+        QApplication::processEvents();
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        if (QWidget* const content = popup->content())
+            for (PlainText* text : content->findChildren<PlainText*>())
+                texts << text->text();
+        return texts;
+    }
+
+    std::unique_ptr<ui::Application> application;
+    QWidget window;
+    DarkTooltipIcon* icon = nullptr;
+    Popup* popup = nullptr;
+};
+
+// The glyph is the accent help icon; the popup is a dark, rounded tool-tip window with an arrow.
+TEST_F(DarkTooltipIconTest, HelpGlyphAndPopupSetUp)
+{
+    auto* const glyph = icon->findChild<ui::controls::SvgIcon*>();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_GT(glyph->availableStateCount(), 0) << "common_help_accent loads";
+    EXPECT_TRUE(popup->isArrowEnabled());
+    EXPECT_EQ(popup->cornerRadius(), QSize(4, 4));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup->content(), nullptr);
+}
+
+// Without paragraphs a hover shows an empty dark popup 190 points wide and as tall as its margins.
+TEST_F(DarkTooltipIconTest, NoItemsShowAnEmptyPopup)
+{
+    hover(true);
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_NE(popup->content(), nullptr);
+    EXPECT_EQ(popup->content()->sizeHint(), QSize(190, 28));
+    EXPECT_EQ(popup->content()->size(), QSize(190, 28));
+    hover(false);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+// Each paragraph is a white title over a light grey description; leaving hides the popup, and setItems while it
+// is shown hides it too and has the next hover show the new paragraphs.
+TEST_F(DarkTooltipIconTest, SetItemsWhileShownHidesAndTheNextHoverShowsTheNewItems)
+{
+    icon->setItems({DarkTooltipItem{QStringLiteral("Public"), QStringLiteral("Anyone can watch.")},
+                    DarkTooltipItem{QStringLiteral("Private"), QStringLiteral("Only you.")}});
+    hover(true);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Public"), QStringLiteral("Anyone can watch."),
+                                         QStringLiteral("Private"), QStringLiteral("Only you.")}));
+    QList<PlainText*> const texts = popup->content()->findChildren<PlainText*>();
+    EXPECT_EQ(texts[0]->textColor(), QColor(Qt::white));
+    EXPECT_EQ(texts[1]->textColor(), QColor("#D9D9D9"));
+    EXPECT_TRUE(texts[1]->wordWrap());
+    EXPECT_EQ(texts[1]->font().pixelSize(), 12);
+    EXPECT_EQ(texts[0]->font().pixelSize(), 12);
+    test_support::keepWidgetPicture(*popup->popupWidget(), picturesFolder, QStringLiteral("dark_tooltip_two_items"));
+
+    QPointer<QWidget> const oldContent = popup->content();
+    icon->setItems({DarkTooltipItem{QStringLiteral("Unlisted"), QStringLiteral("Those with the link.")}});
+    EXPECT_FALSE(popup->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(oldContent.isNull()) << "the old paragraphs are dropped";
+
+    hover(true);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Unlisted"), QStringLiteral("Those with the link.")}));
+}
+
+// A long description wraps inside the fixed width, and the popup grows in height instead.
+TEST_F(DarkTooltipIconTest, LongDescriptionWrapsAndTheHeightGrows)
+{
+    icon->setItems({DarkTooltipItem{QStringLiteral("Public"), QStringLiteral("Anyone.")}});
+    hover(true);
+    int const shortHeight = popup->content()->height();
+    hover(false);
+
+    icon->setItems({DarkTooltipItem{
+        QStringLiteral("Public"),
+        QStringLiteral("Anyone who finds the stream can watch it, and it may be listed on your channel page and in "
+                       "search results.")}});
+    hover(true);
+    QWidget* const content = popup->content();
+    EXPECT_EQ(content->width(), 190);
+    EXPECT_GT(content->height(), shortHeight + 2 * 12) << "at least two more lines";
+    QList<PlainText*> const texts = content->findChildren<PlainText*>();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_GE(texts[1]->height(), texts[1]->heightForWidth(texts[1]->width())) << "the whole text shows";
+    EXPECT_EQ(texts[1]->geometry().top(), texts[0]->geometry().bottom() + 1 + 4) << "4 points below the title";
+    EXPECT_LE(texts[1]->geometry().right(), 190 - 16) << "inside the right margin";
+    EXPECT_GE(popup->popupWidget()->height(), content->height());
+    test_support::keepWidgetPicture(*popup->popupWidget(), picturesFolder, QStringLiteral("dark_tooltip_wrapped"));
+}
+
+} // namespace

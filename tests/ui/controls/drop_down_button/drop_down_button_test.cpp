@@ -1,0 +1,249 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/drop_down_button.h"
+#include "ui/controls/frame_button.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+VZ_TEST_MAIN(widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::BaseButton;
+using ui::controls::DropDownButton;
+using ui::controls::FrameButton;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_DROP_DOWN_BUTTON_PICTURES_FOLDER);
+QString const toolIcon = QStringLiteral("common_help_accent");
+
+void clickAt(QWidget* widget, QPoint point)
+{
+    QCursor::setPos(widget->mapToGlobal(point));
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+class DropDownButtonTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+        icon = ui::common::SvgIcon(toolIcon).recomendedSize();
+        arrow = ui::common::SvgIcon(QStringLiteral(":images/controls/drop_down_button/arrow")).recomendedSize();
+        ASSERT_TRUE(icon.isValid() && !icon.isEmpty());
+        ASSERT_TRUE(arrow.isValid() && !arrow.isEmpty());
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        SteppedAnimations::TearDown();
+    }
+
+    void showTopLevel(QWidget* widget)
+    {
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<ui::Application> application;
+    QSize icon;
+    QSize arrow;
+};
+
+// The hint holds both icons with 2 points between them inside the margins (8, 7, 6, 7).
+TEST_F(DropDownButtonTest, SizeHintHoldsBothIconsAndTheMargins)
+{
+    DropDownButton button(toolIcon);
+    EXPECT_EQ(button.parentWidget(), nullptr);
+    QSize const icons(icon.width() + arrow.width() + 2, std::max(icon.height(), arrow.height()));
+    EXPECT_EQ(button.getIconsSize(), icons);
+    EXPECT_EQ(button.minimumSizeHint(), QSize(icons.width() + 14, icons.height() + 14));
+    EXPECT_EQ(button.sizeHint(), button.minimumSizeHint());
+    EXPECT_EQ(button.contentsMargins(), QMargins(8, 7, 6, 7));
+}
+
+// The icon at the area's left and the arrow at its right, both centred vertically; dropped lowers only the
+// arrow by 3 points; an area narrower than both makes them overlap.
+TEST_F(DropDownButtonTest, IconGeometries)
+{
+    DropDownButton button(toolIcon);
+    struct Case
+    {
+        QRect area;
+        bool dropped;
+    };
+    for (Case const c : {Case{QRect(8, 7, 60, 30), false}, Case{QRect(8, 7, 60, 30), true},
+                         Case{QRect(0, 0, 61, 31), false}, Case{QRect(3, 2, 10, 30), false}}) {
+        QRect iconRect, arrowRect;
+        button.getIconsGeometries(c.area, c.dropped, iconRect, arrowRect);
+        SCOPED_TRACE(testing::Message() << c.area.width() << "x" << c.area.height() << " dropped " << c.dropped);
+        EXPECT_EQ(iconRect, QRect(QPoint(c.area.left(), c.area.top() + (c.area.height() - icon.height()) / 2), icon));
+        QRect arrowExpected(
+            QPoint(c.area.right() - arrow.width() + 1, c.area.top() + (c.area.height() - arrow.height()) / 2), arrow);
+        if (c.dropped)
+            arrowExpected.translate(0, 3);
+        EXPECT_EQ(arrowRect, arrowExpected);
+        EXPECT_EQ(arrowRect.right(), c.area.right());
+        if (c.area.width() < icon.width() + arrow.width())
+            EXPECT_TRUE(iconRect.intersects(arrowRect));
+    }
+}
+
+// A click on the tool icon is a click only; a click on the arrow asks for the drop-down first and is a click
+// too. Keys click without asking.
+TEST_F(DropDownButtonTest, ClicksOnIconAndArrow)
+{
+    DropDownButton button(toolIcon);
+    button.resize(button.sizeHint() + QSize(20, 0));
+    showTopLevel(&button);
+    std::vector<QString> events;
+    QObject::connect(&button, &DropDownButton::dropClicked, [&] { events.push_back(QStringLiteral("drop")); });
+    QObject::connect(&button, &BaseButton::clicked, [&] { events.push_back(QStringLiteral("click")); });
+    QRect iconRect, arrowRect;
+    button.getIconsGeometries(button.contentsRect(), false, iconRect, arrowRect);
+
+    clickAt(&button, iconRect.center());
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("click")}));
+    events.clear();
+
+    clickAt(&button, arrowRect.center());
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drop"), QStringLiteral("click")}));
+    events.clear();
+
+    clickAt(&button, arrowRect.topLeft());
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drop"), QStringLiteral("click")})) << "edges included";
+    events.clear();
+
+    button.setFocus();
+    QCursor::setPos(button.mapToGlobal(arrowRect.center()));
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("click")}));
+    test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("drop_down_button"));
+}
+
+// While dropped the arrow is lower, and so is the place a click must hit to ask for the drop-down.
+TEST_F(DropDownButtonTest, DroppedArrowIsHitLower)
+{
+    DropDownButton button(toolIcon);
+    button.resize(button.sizeHint() + QSize(20, 10));
+    showTopLevel(&button);
+    QSignalSpy drops(&button, &DropDownButton::dropClicked);
+    QRect iconRect, raised, lowered;
+    button.getIconsGeometries(button.contentsRect(), false, iconRect, raised);
+    button.getIconsGeometries(button.contentsRect(), true, iconRect, lowered);
+    ASSERT_EQ(lowered, raised.translated(0, 3));
+
+    button.setDropped(true);
+    test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("drop_down_button_dropped"));
+    clickAt(&button, QPoint(lowered.center().x(), lowered.bottom()));
+    EXPECT_EQ(drops.count(), 1) << "the lowered arrow's bottom row";
+    clickAt(&button, QPoint(raised.center().x(), raised.top()));
+    EXPECT_EQ(drops.count(), 1) << "above the lowered arrow";
+
+    button.setDropped(false);
+    clickAt(&button, QPoint(raised.center().x(), raised.top()));
+    EXPECT_EQ(drops.count(), 2);
+}
+
+// In a button narrower than both icons a click where they overlap counts as a click on the arrow.
+TEST_F(DropDownButtonTest, OverlapCountsAsTheArrow)
+{
+    DropDownButton button(toolIcon);
+    button.setContentsMargins(0, 0, 0, 0);
+    button.setFixedSize(icon.width(), icon.height());
+    showTopLevel(&button);
+    QSignalSpy drops(&button, &DropDownButton::dropClicked);
+    QRect iconRect, arrowRect;
+    button.getIconsGeometries(button.contentsRect(), false, iconRect, arrowRect);
+    QRect const overlap = iconRect.intersected(arrowRect);
+    ASSERT_FALSE(overlap.isEmpty());
+    clickAt(&button, overlap.center());
+    EXPECT_EQ(drops.count(), 1);
+}
+
+// The frame's colours move to the new state in 300 ms, and in half that when a press begins or ends.
+TEST_F(DropDownButtonTest, FrameTransitionsAreHalvedAroundAPress)
+{
+    FrameButton frame;
+    frame.resize(40, 20);
+    auto background = [&] { return QColor(test_support::widgetPicture(frame).pixel(20, 10)); };
+    EXPECT_EQ(background(), QColor("#EDEDED"));
+
+    frame.setVisualState(VisualState::hover);
+    stepAt(m_now + 150);
+    EXPECT_NE(background(), QColor("#DDF3FB")) << "halfway to hover after 150 ms";
+    stepAt(m_now + 150);
+    EXPECT_EQ(background(), QColor("#DDF3FB"));
+
+    frame.setVisualState(VisualState::pressed);
+    stepAt(m_now + 150);
+    EXPECT_EQ(background(), QColor("#C8EDFA")) << "a press in 150 ms";
+
+    frame.setVisualState(VisualState::hover);
+    stepAt(m_now + 150);
+    EXPECT_EQ(background(), QColor("#DDF3FB")) << "the release too";
+
+    frame.setVisualState(VisualState::normal);
+    stepAt(m_now + 150);
+    EXPECT_NE(background(), QColor("#EDEDED"));
+    stepAt(m_now + 150);
+    EXPECT_EQ(background(), QColor("#EDEDED"));
+    EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(0, 10)).name(), QColor("#CFD2D2").name())
+        << "the border on the edge";
+}
+
+// With border and background both off nothing is painted, and the button still clicks.
+TEST_F(DropDownButtonTest, FrameWithoutBorderAndBackgroundIsInvisibleButClicks)
+{
+    FrameButton frame;
+    frame.resize(40, 20);
+    frame.setEnabledBorder(false);
+    frame.setEnabledBackground(false);
+    frame.setAttribute(Qt::WA_TranslucentBackground);
+    QImage painted(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    frame.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            ASSERT_EQ(qAlpha(painted.pixel(x, y)), 0) << x << "," << y;
+
+    showTopLevel(&frame);
+    QSignalSpy clicks(&frame, &BaseButton::clicked);
+    clickAt(&frame, QPoint(20, 10));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// The drop-down button draws no border: its frame is the background alone.
+TEST_F(DropDownButtonTest, DropDownButtonHasNoBorder)
+{
+    DropDownButton button(toolIcon);
+    button.resize(button.sizeHint());
+    EXPECT_EQ(QColor(test_support::widgetPicture(button).pixel(0, button.height() / 2)), QColor("#EDEDED"));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "tests/support/paint_counter.h"
+#include "tests/ui/controls/tabs/tabs_fixture.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
+#include "ui/controls/tabs/tab_button.h"
+
+#include <QBrush>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::tabs::TabButton;
+
+class HookedButton : public TabButton
+{
+public:
+    using TabButton::TabButton;
+    std::vector<bool> hooks;
+    void selectStatusChanged(bool selected) override { hooks.push_back(selected); }
+};
+
+class TabButtonTest : public test_support::TabsTest
+{
+protected:
+    // Lets posted repaints happen and says how many there were.
+    static int paintsAfter(test_support::PaintCounter& counter)
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        int const paints = counter.paints;
+        counter.paints = 0;
+        return paints;
+    }
+};
+
+TEST_F(TabButtonTest, SelectionMapsOntoTheTwoStateIdsAndCallsTheHookOncePerChange)
+{
+    HookedButton button(Qt::BottomEdge);
+    button.setFixedSize(36, 36);
+    button.show();
+    test_support::PaintCounter counter(&button);
+    paintsAfter(counter);
+    QSignalSpy stateChanged(&button, &TabButton::stateChanged);
+
+    button.select();
+    EXPECT_TRUE(button.isSelected());
+    EXPECT_EQ(button.activatedStateId(), 1);
+    EXPECT_EQ(stateChanged.count(), 1);
+    EXPECT_GE(paintsAfter(counter), 1);
+
+    // Already selected: no hook, no state change, no repaint.
+    button.select();
+    EXPECT_EQ(button.hooks, std::vector<bool>{true});
+    EXPECT_EQ(stateChanged.count(), 1);
+    EXPECT_EQ(paintsAfter(counter), 0);
+
+    button.deselect();
+    button.deselect();
+    EXPECT_FALSE(button.isSelected());
+    EXPECT_EQ(button.activatedStateId(), 0);
+    EXPECT_EQ(button.hooks, (std::vector<bool>{true, false}));
+
+    // Checked is independent of selected.
+    button.setChecked(true);
+    EXPECT_TRUE(button.isChecked());
+    EXPECT_FALSE(button.isSelected());
+}
+
+TEST_F(TabButtonTest, StateIdsApplyAtOnceToTheCurrentSelection)
+{
+    struct Case
+    {
+        bool selected;
+        int expected;
+    };
+    for (Case const test : {Case{true, 7}, Case{false, 5}}) {
+        TabButton button(QStringLiteral("microphone"), Qt::BottomEdge);
+        if (test.selected)
+            button.select();
+        button.setStateIDs(5, 7);
+        EXPECT_EQ(button.activatedStateId(), test.expected) << test.selected;
+        EXPECT_EQ(button.getIcon()->state().id(), test.expected) << test.selected;
+        // The next change of selection uses the new ids.
+        test.selected ? button.deselect() : button.select();
+        EXPECT_EQ(button.activatedStateId(), test.selected ? 5 : 7);
+    }
+}
+
+TEST_F(TabButtonTest, IconShowsTheSelectedLookOrThePressedLookOfAOneStateIcon)
+{
+    // A one-state icon has no selected look: it is pressed for as long as the tab is selected.
+    TabButton single(QStringLiteral("scene_panel"), Qt::BottomEdge);
+    ASSERT_EQ(single.getIcon()->availableStateCount(), 1);
+    single.select();
+    EXPECT_EQ(single.getIcon()->state(), State(0, VisualState::pressed));
+    single.setVisualState(VisualState::hover);
+    EXPECT_EQ(single.getIcon()->state(), State(0, VisualState::pressed));
+    single.deselect();
+    EXPECT_EQ(single.getIcon()->state(), State(0, VisualState::hover));
+
+    // An icon with a selected look shows it in the button's visual state.
+    TabButton multi(QStringLiteral("microphone"), Qt::BottomEdge);
+    ASSERT_EQ(multi.getIcon()->availableStateCount(), 2);
+    multi.select();
+    EXPECT_EQ(multi.getIcon()->state(), State(1, VisualState::normal));
+    multi.setVisualState(VisualState::hover);
+    EXPECT_EQ(multi.getIcon()->state(), State(1, VisualState::hover));
+    multi.deselect();
+    EXPECT_EQ(multi.getIcon()->state(), State(0, VisualState::hover));
+
+    multi.setFixedSize(36, 36);
+    multi.select();
+    advance(400);
+    test_support::keepWidgetPicture(multi, test_support::tabsPicturesFolder, QStringLiteral("tab_button_selected"));
+}
+
+TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)
+{
+    TabButton button(Qt::BottomEdge);
+    button.setFixedSize(36, 36);
+    button.setIconPath(QStringLiteral("microphone"));
+    EXPECT_EQ(button.getIcon(), nullptr);
+
+    // The default table is transparent in every state.
+    for (VisualState const look : {VisualState::normal, VisualState::hover, VisualState::pressed}) {
+        button.setVisualState(look);
+        EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+    }
+    button.select();
+    EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+
+    // The check mark: a circle of radius 4 whose centre is 8 from the top and right edges.
+    button.setCheckColor(Qt::red);
+    button.setChecked(true);
+    QImage const checked = painted(button);
+    EXPECT_EQ(inkBounds(checked), QRect(23, 4, 8, 8));
+    EXPECT_EQ(checked.pixel(27, 8), qRgb(255, 0, 0));
+    test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("tab_button_checked"));
+
+    ColorTable colors(Qt::transparent);
+    colors.setStateColors(1, QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90), QColor(1, 2, 3));
+    button.setBackgroundColors(colors);
+    button.setVisualState(VisualState::hover);
+    EXPECT_EQ(painted(button).pixel(2, 30), qRgb(40, 50, 60));
+    EXPECT_EQ(button.backgroundColors().hover(1), QColor(40, 50, 60));
+    button.deselect();
+    EXPECT_EQ(qAlpha(painted(button).pixel(2, 30)), 0);
+}
+
+TEST_F(TabButtonTest, CheckColourRepaintsOnlyWhenItChanges)
+{
+    TabButton button(Qt::BottomEdge);
+    button.setFixedSize(36, 36);
+    button.setChecked(true);
+    button.show();
+    test_support::PaintCounter counter(&button);
+    paintsAfter(counter);
+
+    button.setCheckColor(Qt::green);
+    EXPECT_EQ(button.checkMarkBrush(), QBrush(Qt::green));
+    EXPECT_GE(paintsAfter(counter), 1);
+    button.setCheckColor(Qt::green);
+    EXPECT_EQ(paintsAfter(counter), 0);
+
+    // setChecked repaints only on a change as well.
+    button.setChecked(true);
+    EXPECT_EQ(paintsAfter(counter), 0);
+    button.setChecked(false);
+    EXPECT_GE(paintsAfter(counter), 1);
+}
+
+TEST_F(TabButtonTest, BlackCheckMarkIsFilledThoughTheUnsetBrushIsBlack)
+{
+    // The brush starts without a fill; asking for black must still give a black check mark.
+    TabButton button(Qt::BottomEdge);
+    button.setFixedSize(36, 36);
+    button.setChecked(true);
+    EXPECT_EQ(button.checkMarkBrush().style(), Qt::NoBrush);
+    EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+    button.setCheckColor(Qt::black);
+    EXPECT_EQ(button.checkMarkBrush(), QBrush(Qt::black));
+    EXPECT_EQ(painted(button).pixel(27, 8), qRgb(0, 0, 0));
+    EXPECT_EQ(button.checkMarkOffset(), 4);
+    EXPECT_EQ(button.checkMarkRadius(), 4);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// The application object and icon store the tab controls draw their theme icons through, and animations on a
+// clock the test moves.
+
+#include "tests/support/pictures.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+namespace test_support {
+
+// The first descendant of that class. Several of the controls' classes declare no meta-object of their own, so
+// findChild() would take any widget of their base for them.
+template <class T> T* descendantOfType(QObject const* parent)
+{
+    for (QObject* const child : parent->findChildren<QObject*>())
+        if (T* const found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
+inline QString const tabsPicturesFolder = QStringLiteral(VZ_UI_TABS_PICTURES_FOLDER);
+
+class TabsTest : public SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        SteppedAnimations::TearDown();
+    }
+
+    // Moves the clock on and lets queued work run.
+    void advance(int ms)
+    {
+        QCoreApplication::sendPostedEvents();
+        stepAt(m_now + ms);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The widget's own painting over transparency, children included.
+    static QImage painted(QWidget& widget)
+    {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // The rows and columns that hold any visible pixel; an empty rectangle for a blank picture.
+    static QRect inkBounds(QImage const& image)
+    {
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
+    }
+
+    std::unique_ptr<ui::Application> application;
+};
+
+} // namespace test_support
