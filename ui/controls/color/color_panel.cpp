@@ -49,8 +49,10 @@ public:
             separator->setFixedHeight(1_dpy);
         }
 
-        addButton = new FlatButton(nullptr, FlatButton::Plain);
+        addButton = new FlatButton(nullptr, FlatButton::Custom);
         addButton->setText(QCoreApplication::translate("ColorPanel", "Add new color"));
+        addButton->setEnabledBackground(false);
+        addButton->setEnabledBorder(false);
         connect(addButton, &BaseButton::clicked, this, &Impl::saveCurrentColor);
 
         auto* layout = new QVBoxLayout(owner);
@@ -108,6 +110,7 @@ public:
             return;
         for (auto* separator : separators)
             separator->setFillColor(theme->backgroundLight());
+        addButton->setTextColors(common::ColorTable(theme->textAccent().disabled(0)));
         addButton->setFont(theme->textFont());
     }
 
