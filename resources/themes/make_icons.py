@@ -230,18 +230,13 @@ MOTIFS = [
 
 
 # Icons whose drawing is part of the control that shows them, drawn as they are rather than from a motif: the
-# colour swatch's remove badge and the colour panel's "add colour" mark.
+# colour swatch's remove badge.
 DRAWN = {
     "draw_tools/remove_item.svg": (
         12, 12,
         '<circle cx="6" cy="6" r="6" fill="&header::pressed&"/>'
         '<path d="M3.375 3.375 L8.625 8.625 M8.625 3.375 L3.375 8.625" stroke="#FFFFFF" stroke-width="1.2" '
         'stroke-linecap="round"/>'),
-    "draw_tools/add_item.svg": (
-        18, 18,
-        '<rect x="1" y="1" width="16" height="16" rx="2" fill="none" stroke="#FFFFFF" stroke-opacity="0.4" '
-        'stroke-dasharray="4 2"/>'
-        '<path d="M9 4.625 V13.375 M4.625 9 H13.375" stroke="#FFFFFF" stroke-width="1.5" stroke-linecap="round"/>'),
 }
 
 

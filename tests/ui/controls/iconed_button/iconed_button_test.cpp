@@ -80,7 +80,7 @@ TEST_F(IconedButtonTest, TakesTheIconsSizeAndStartState)
     EXPECT_EQ(second.currentState().id(), 1);
 
     second.setIconPath(QStringLiteral("draw_tools/add_item"));
-    EXPECT_EQ(second.size(), QSize(18, 18)) << "a loaded icon fixes the size";
+    EXPECT_EQ(second.size(), QSize(24, 24)) << "a loaded icon fixes the size";
 }
 
 TEST_F(IconedButtonTest, UnknownIconDrawsOnlyTheBackgroundAndFixesNoSize)
