@@ -16,7 +16,7 @@ inline void moveCursorTo(QWidget* widget, QPoint position = QPoint())
 {
     // The platform sends the enter event only to a window it has exposed.
     if (widget->window()->isVisible())
-        QTest::qWaitForWindowExposed(widget->window());
+        static_cast<void>(QTest::qWaitForWindowExposed(widget->window()));
     QPoint const local = position.isNull() ? widget->rect().center() : position;
     QPoint const global = widget->mapToGlobal(local);
     // Qt ignores a move to where the cursor already is, which a widget new at that place would never hear of.

@@ -164,7 +164,7 @@ TEST_F(TooltipTest, TakesTheThemeColoursAndFollowsAThemeChange)
     ui::common::State const normal(0, ui::common::VisualState::normal);
     EXPECT_EQ(label->textColor(), themes->currentTheme()->textAccent().color(normal));
 
-    for (QString const path :
+    for (QString const& path :
          {QStringLiteral(":/themes/standard-day.json"), QStringLiteral(":/themes/standard-night.json")}) {
         themes->load(path);
         // The tool tip follows through a queued connection.

@@ -1,0 +1,423 @@
+#include "ui/controls/menu/menu.h"
+
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/menu/separator_action.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/painting/shadow_box.h"
+#include "ui/helpers/screens.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMargins>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QResizeEvent>
+
+namespace ui::controls::menu {
+
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+class Menu::Impl : public QMenu
+{
+public:
+    Impl(Menu* owner, QWidget* parentWidget);
+    ~Impl() override;
+
+    void updateMargins();
+    void clearEntries();
+    void clearSubMenus();
+    void onHovered(QAction* action);
+    void onAboutToHide();
+    TextAction* attach(Menu* subMenu, TextAction* entry);
+
+    Menu* owner;
+    QWidget* parentWidget;
+    ui::helpers::ShadowBox shadow;
+    QMargins shadowMarginsPx;
+    QPointer<QAction> hoveredEntry;
+    QList<Menu*> subMenus;
+    bool originShown = false;
+    QPoint origin;
+    QMargins contentPaddings;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Menus close on the release of a click on an entry, when the window system already reports the button up;
+    // while one of them handles a release, the closing of every menu of its chain counts as closed by a click.
+    static int releasesHandled;
+};
+
+int Menu::Impl::releasesHandled = 0;
+
+Menu::Impl::Impl(Menu* owner, QWidget* parentWidget) : QMenu(parentWidget), owner(owner), parentWidget(parentWidget)
+{
+    setStyleSheet(QStringLiteral("QMenu { border:none; background:transparent; }"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    updateMargins();
+    shadow.setBlurStrength(DPIX(3));
+    shadow.setColor(QColor(0, 0, 0, 60));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QObject::connect(this, &QMenu::hovered, this, [this](QAction* action) { onHovered(action); });
+    QObject::connect(this, &QMenu::aboutToHide, this, [this] { onAboutToHide(); });
+    QObject::connect(this, &QMenu::triggered, this, [this] { close(); });
+}
+
+Menu::Impl::~Impl()
+{
+    clearSubMenus();
+}
+
+void Menu::Impl::updateMargins()
+{
+    QMargins const base(2, originShown ? 7 : 5, 2, 5);
+    shadowMarginsPx = ui::helpers::considerDpi(base);
+    setContentsMargins(ui::helpers::considerDpi(base + contentPaddings));
+    // QMenu lays its entries out again on a resize.
+    QResizeEvent resize(QSize(-1, -1), size());
+    QCoreApplication::sendEvent(this, &resize);
+}
+
+void Menu::Impl::clearEntries()
+{
+    QList<QAction*> const entries = actions();
+    QMenu::clear();
+    for (QAction* const entry : entries) {
+        removeAction(entry);
+        if (auto* const sub = dynamic_cast<Impl*>(entry->menu()))
+            sub->clearEntries();
+        entry->deleteLater();
+    }
+    clearSubMenus();
+}
+
+void Menu::Impl::clearSubMenus()
+{
+    for (Menu* const sub : subMenus) {
+        sub->d->clearEntries();
+        sub->deleteLater();
+    }
+    subMenus.clear();
+    hoveredEntry = nullptr;
+}
+
+void Menu::Impl::onHovered(QAction* action)
+{
+    // QMenu also reports the entries hovered in its sub-menus.
+    if (!actions().contains(action))
+        return;
+    if (auto* const previous = qobject_cast<Action*>(hoveredEntry.data()))
+        previous->onNormal();
+    hoveredEntry = action;
+    auto* const entry = qobject_cast<Action*>(action);
+    if (entry && entry->isEnabled())
+        entry->onHover();
+    emit owner->hovered(action);
+}
+
+void Menu::Impl::onAboutToHide()
+{
+    setActiveAction(nullptr);
+    if (auto* const entry = qobject_cast<Action*>(hoveredEntry.data()))
+        entry->onNormal();
+    hoveredEntry = nullptr;
+}
+
+TextAction* Menu::Impl::attach(Menu* subMenu, TextAction* entry)
+{
+    entry->setRightIcon(QStringLiteral("menu_arrow"), -1);
+    entry->setMenu(subMenu->d);
+    subMenus.append(subMenu);
+    addAction(entry);
+    return entry;
+}
+
+void Menu::Impl::paintEvent(QPaintEvent* event)
+{
+    QMenu::paintEvent(event);
+
+    int const w = width();
+    int const h = height();
+    int const l = shadowMarginsPx.left();
+    int const t = shadowMarginsPx.top();
+    int const r = shadowMarginsPx.right();
+    int const b = shadowMarginsPx.bottom();
+    QRectF const body(l, t, w - l - r, h - t - b);
+    QRect const shadowRect(QPoint(l - 2, t - 5), QPoint(w - 1 - r + 2, h - 1 - b + 5));
+    double const radiusX = DPIX(4);
+    double const radiusY = DPIY(4);
+
+    QPainter painter(this);
+    // The shadow only outside the body, so that a translucent body does not show it through.
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(QRectF(0, 0, w, h));
+    outside.addRoundedRect(body, radiusX, radiusY, Qt::AbsoluteSize);
+    painter.setClipPath(outside);
+    shadow.drawShadow(&painter, shadowRect);
+    painter.setClipping(false);
+
+    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+    QColor const fill = theme ? theme->backgroundDark() : QColor(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(body, radiusX, radiusY, Qt::AbsoluteSize);
+
+    if (!originShown)
+        return;
+    QPoint const m = mapFromGlobal(origin);
+    int const half = DPIX(7);
+    // Drawn only where the window was not moved up or down and the arrow clears both rounded corners.
+    if (t - m.y() != static_cast<int>(DPIY(7)) || m.x() + half > (w - 1 - r) - static_cast<int>(DPIX(4)) ||
+        m.x() - half < l + static_cast<int>(DPIX(4)))
+        return;
+    QPainterPath arrow;
+    arrow.moveTo(m.x() - half, t);
+    arrow.lineTo(m.x(), m.y());
+    arrow.lineTo(m.x() + half, t);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, fill);
+}
+
+void Menu::Impl::showEvent(QShowEvent* event)
+{
+    emit owner->shown();
+    QMenu::showEvent(event);
+}
+
+void Menu::Impl::hideEvent(QHideEvent* event)
+{
+    QMenu::hideEvent(event);
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || releasesHandled > 0)
+        emit owner->hidenByMouseClick();
+}
+
+void Menu::Impl::mouseReleaseEvent(QMouseEvent* event)
+{
+    ++releasesHandled;
+    QMenu::mouseReleaseEvent(event);
+    --releasesHandled;
+}
+
+Menu::Menu(QObject* parent) : QObject(parent), d(new Impl(this, qobject_cast<QWidget*>(parent)))
+{
+    connect(d, &QMenu::triggered, this, &Menu::triggered);
+}
+
+Menu::~Menu()
+{
+    delete d;
+}
+
+bool Menu::isEmpty() const
+{
+    return d->isEmpty();
+}
+
+QWidget* Menu::qMenu() const
+{
+    return d;
+}
+
+QWidget* Menu::parentWidget() const
+{
+    return d->parentWidget;
+}
+
+void Menu::clear()
+{
+    d->clearEntries();
+}
+
+void Menu::setContentPaddings(QMargins const& paddings)
+{
+    d->contentPaddings = paddings;
+    d->updateMargins();
+}
+
+QMargins Menu::shadowMargins()
+{
+    return QMargins(2, 5, 2, 5);
+}
+
+Action* Menu::addSeparator()
+{
+    auto* const separator = new SeparatorAction(this);
+    separator->setSeparator(true);
+    d->addAction(separator);
+    return separator;
+}
+
+Action* Menu::addAction(Action* action)
+{
+    d->addAction(action);
+    return action;
+}
+
+TextAction* Menu::addAction(QString const& text)
+{
+    auto* const entry = new TextAction(text, QString(), this);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addAction(QString const& text, QKeySequence const& sequence)
+{
+    auto* const entry = new TextAction(text, sequence.toString(QKeySequence::NativeText), this);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addAction(QString const& iconPath, int stateId, QString const& text)
+{
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(iconPath, stateId);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addAction(QString const& iconPath, QString const& text)
+{
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(iconPath, -1);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addAction(QString const& iconPath, QString const& text, QKeySequence const& sequence)
+{
+    auto* const entry = new TextAction(text, sequence.toString(QKeySequence::NativeText), this);
+    entry->setIconPath(iconPath, 0);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addAction(QPixmap const& pixmap, QString const& text)
+{
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(pixmap);
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addActionTightOffset(QString const& text)
+{
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setTightOffset();
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addActionTightOffset(QString const& text, QKeySequence const& sequence)
+{
+    auto* const entry = new TextAction(text, sequence.toString(QKeySequence::NativeText), this);
+    entry->setTightOffset();
+    d->addAction(entry);
+    return entry;
+}
+
+TextAction* Menu::addMenu(Menu* menu, QString const& iconPath, QString const& text)
+{
+    menu->setParent(this);
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(iconPath, -1);
+    return d->attach(menu, entry);
+}
+
+TextAction* Menu::addMenu(Menu* menu, QString const& iconPath, int stateId, QString const& text)
+{
+    menu->setParent(this);
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(iconPath, stateId);
+    return d->attach(menu, entry);
+}
+
+TextAction* Menu::addMenu(Menu* menu, QPixmap const& pixmap, QString const& text)
+{
+    menu->setParent(this);
+    auto* const entry = new TextAction(text, QString(), this);
+    entry->setLeftIcon(pixmap);
+    return d->attach(menu, entry);
+}
+
+TextAction* Menu::addMenu(Menu* menu, QString const& text)
+{
+    menu->setParent(this);
+    return d->attach(menu, new TextAction(text, QString(), this));
+}
+
+Menu* Menu::addMenu(QString const& text)
+{
+    auto* const menu = new Menu(this);
+    addMenu(menu, text);
+    return menu;
+}
+
+Menu* Menu::addMenu(QString const& iconPath, QString const& text)
+{
+    auto* const menu = new Menu(this);
+    addMenu(menu, iconPath, text);
+    return menu;
+}
+
+Menu* Menu::addMenu(QString const& iconPath, int stateId, QString const& text)
+{
+    auto* const menu = new Menu(this);
+    addMenu(menu, iconPath, stateId, text);
+    return menu;
+}
+
+Menu* Menu::addMenu(QPixmap const& pixmap, QString const& text)
+{
+    auto* const menu = new Menu(this);
+    addMenu(menu, pixmap, text);
+    return menu;
+}
+
+void Menu::exec(QPoint const& point)
+{
+    d->originShown = false;
+    d->updateMargins();
+    d->QMenu::exec(point);
+    d->setActiveAction(nullptr);
+}
+
+void Menu::execWithOrigin(QPoint const& point, int offset)
+{
+    int const lift = DPIY(2);
+    d->origin = QPoint(point.x() + offset, point.y() - lift);
+    d->originShown = true;
+    d->updateMargins();
+
+    QPoint const position(point.x(), point.y() - lift);
+    QSize const hint = d->sizeHint();
+    QRect const screen = ui::helpers::screenRectUnderPoint(point);
+    double const half = DPIX(7);
+    // The horizontal limits are screen coordinates passed through the DPI conversion as they are.
+    bool const fits = position.y() >= screen.top() && position.y() + hint.height() <= screen.bottom() &&
+                      d->origin.x() - half >= static_cast<double>(DPIX(screen.left() + 2 + 4)) &&
+                      d->origin.x() + half <= static_cast<double>(DPIX(screen.right() - 2 - 4));
+    if (fits) {
+        d->QMenu::exec(position);
+    } else {
+        d->originShown = false;
+        d->updateMargins();
+        d->QMenu::exec(point);
+    }
+    d->setActiveAction(nullptr);
+}
+
+} // namespace ui::controls::menu
