@@ -1,5 +1,6 @@
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/controls/color/mouse.h"
 #include "ui/application.h"
@@ -9,14 +10,23 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/balloon.h"
+#include "ui/controls/color/color_channel.h"
 #include "ui/controls/color/color_combo_box.h"
+#include "ui/controls/color/color_item.h"
+#include "ui/controls/color/color_panel.h"
+#include "ui/controls/color/color_store.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/menu/action.h"
+#include "ui/controls/menu/menu.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/tabs/context_button.h"
 #include "ui/controls/tooltip/tooltip.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +235,70 @@ TEST_F(ColorComboBoxTest, ANewTooltipReplacesTheOldOne)
     combo->setToolTip(QStringLiteral("second"), Qt::TopEdge);
     EXPECT_EQ(combo->findChildren<ui::controls::Tooltip*>().size(), 1);
     EXPECT_EQ(combo->findChild<ui::controls::Tooltip*>()->edge(), Qt::TopEdge);
+}
+
+} // namespace
+
+namespace {
+
+// The whole road of a tool panel's colour setting: the combo box asks, its owner opens a new colour panel in a
+// menu below it, takes the colour while the user drags the opacity, and when the menu has closed, destroys the
+// panel and reports the chooser closed.
+TEST_F(ColorComboBoxTest, OwnerOpensAColourPanelInAMenuAndReportsItClosed)
+{
+    test_support::TempFolder home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home.str()));
+    combo->setColor(QColor(Qt::red));
+    std::vector<std::pair<QColor, bool>> seen;
+    bool wasOpen = false;
+    QObject::connect(combo, &ColorComboBox::showContextContent, combo, [&] {
+        wasOpen = combo->currentState().id() == 1;
+        ui::controls::menu::Menu menu;
+        auto* panel = new ui::controls::ColorPanel(true);
+        panel->setCurrentColor(combo->color());
+        QObject::connect(panel, &ui::controls::ColorPanel::colorChanged, combo,
+                         [&](QColor const& colour, bool intermediate) {
+                             seen.emplace_back(colour, intermediate);
+                             combo->setColor(colour);
+                         });
+        auto* action = new ui::controls::menu::Action(&menu);
+        action->setDefaultWidget(panel);
+        menu.addAction(action);
+
+        // Once the menu runs, the user drags the opacity to a quarter and presses "Add new color".
+        // The menu is closed in any case, so that a failure cannot leave the test waiting in the menu's loop.
+        QTimer::singleShot(50, [&] {
+            for (auto* opacity : panel->findChildren<ui::controls::ColorChannel*>()) {
+                if (opacity->type() != ui::controls::ColorChannelType::Alpha)
+                    continue;
+                int const span = opacity->width() - 12;
+                test_support::press(*opacity, QPointF(6 + span, 6));
+                test_support::moveHeld(*opacity, QPointF(6 + span * 0.25, 6));
+                test_support::release(*opacity, QPointF(6 + span * 0.25, 6));
+            }
+            if (auto* add = panel->findChild<ui::controls::FlatButton*>())
+                test_support::click(*add);
+            menu.qMenu()->close();
+        });
+        menu.exec(combo->mapToGlobal(QPoint(0, combo->height())));
+        delete action;
+        emit combo->contextContentHidden();
+    });
+
+    test_support::click(*combo);
+    EXPECT_TRUE(wasOpen) << "the open look shows while the chooser is open";
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].second);
+    EXPECT_TRUE(seen[1].second);
+    EXPECT_FALSE(seen[2].second);
+    EXPECT_NEAR(combo->color().alphaF(), 0.25, 0.01);
+    EXPECT_EQ(combo->color().rgb(), QColor(Qt::red).rgb());
+    EXPECT_EQ(combo->currentState().id(), 0);
+    EXPECT_FALSE(arrow->isPressed());
+
+    ui::controls::ColorStore reread;
+    reread.loadFromSettings(QStringLiteral("ui/tools/text/color_store/"));
+    EXPECT_EQ(reread.findChildren<ui::controls::ColorItem*>().size(), 1) << "the added colour was saved";
 }
 
 } // namespace
