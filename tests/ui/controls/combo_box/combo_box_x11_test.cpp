@@ -1,0 +1,149 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/state.h"
+#include "ui/controls/combo_box/combo_box.h"
+#include "ui/controls/plain_text.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_USE_TEST_MAIN(combo_list_widgets);
+
+namespace {
+
+using ui::controls::ComboBox;
+
+// Real pointer input through the X server's test extension, as a person's would arrive.
+bool xdotool(QStringList const& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool movePointer(QPoint global)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+// Swallows the leave events of the widgets it filters, as an open popup window can.
+class LeaveSwallower : public QObject
+{
+public:
+    int swallowed = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Leave)
+            return false;
+        ++swallowed;
+        return true;
+    }
+};
+
+// A combo box in a window on a real X display: the window system decides where presses, releases and leaves go.
+class ComboBoxOnX11Test : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        application = std::make_unique<ui::Application>();
+        window = std::make_unique<QWidget>();
+        window->setGeometry(100, 100, 400, 400);
+        combo = new ComboBox(false, window.get());
+        combo->setGeometry(20, 20, 200, 30);
+        for (char const* row : {"Alpha", "Beta", "Gamma"})
+            combo->addItem(QString::fromLatin1(row));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(movePointer(window->mapToGlobal(QPoint(300, 300))));
+        QTest::qWait(100);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        application.reset();
+        SteppedAnimations::TearDown();
+    }
+
+    QPoint onHead() const { return combo->mapToGlobal(QPoint(60, 15)); }
+
+    bool clickAt(QPoint global)
+    {
+        if (!movePointer(global))
+            return false;
+        QTest::qWait(50);
+        bool const clicked = xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(200);
+        return clicked;
+    }
+
+    static bool tooltipShown(QString const& text)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (ui::controls::PlainText const* label : top->findChildren<ui::controls::PlainText*>())
+                    if (label->text() == text)
+                        return true;
+        return false;
+    }
+
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<QWidget> window;
+    QPointer<ComboBox> combo;
+};
+
+TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
+{
+    QSignalSpy shown(combo.data(), &ComboBox::popupShown);
+    QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
+    for (int click = 0; click < 4; ++click) {
+        ASSERT_TRUE(clickAt(onHead()));
+        EXPECT_EQ(combo->isPopupVisible(), click % 2 == 0) << "click " << click;
+    }
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(hidden.count(), 2);
+}
+
+TEST_F(ComboBoxOnX11Test, ARowChosenWithTheMouseIsReported)
+{
+    QSignalSpy activated(combo.data(), &ComboBox::activated);
+    ASSERT_TRUE(clickAt(onHead()));
+    ASSERT_TRUE(combo->isPopupVisible());
+    // Under the combo box: 8 points of margin, then rows of 24.
+    ASSERT_TRUE(clickAt(combo->mapToGlobal(QPoint(60, 30 + 8 + 24 + 12))));
+    EXPECT_FALSE(combo->isPopupVisible());
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0), (QList<QVariant>{1, -1}));
+    EXPECT_EQ(combo->currentText(), "Beta");
+    ASSERT_TRUE(clickAt(onHead()));
+    EXPECT_TRUE(combo->isPopupVisible()) << "the choice does not block the next click";
+}
+
+TEST_F(ComboBoxOnX11Test, ThePointerLeavingEndsTheHoverEvenWhenTheLeaveIsLost)
+{
+    combo->setToolTip("Pick one");
+    ASSERT_TRUE(movePointer(onHead()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tooltipShown("Pick one"); }, 5000));
+    EXPECT_EQ(combo->currentState().visualState(), ui::common::VisualState::hover);
+
+    LeaveSwallower swallower;
+    combo->installEventFilter(&swallower);
+    for (QWidget* child : combo->findChildren<QWidget*>())
+        child->installEventFilter(&swallower);
+    ASSERT_TRUE(movePointer(window->mapToGlobal(QPoint(300, 300))));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !tooltipShown("Pick one"); }, 5000));
+    EXPECT_EQ(combo->currentState().visualState(), ui::common::VisualState::normal);
+    EXPECT_GT(swallower.swallowed, 0) << "the look ended without Qt's leave";
+}
+
+} // namespace

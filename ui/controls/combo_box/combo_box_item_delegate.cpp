@@ -1,0 +1,163 @@
+#include "ui/controls/combo_box/combo_box_item_delegate.h"
+
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/combo_box/combo_box_model.h"
+#include "ui/controls/combo_box/combo_box_view.h"
+
+#include <QColor>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace ui::controls {
+
+using common::types::DPIX;
+using common::types::DPIY;
+
+namespace {
+
+QPixmap iconPicture(common::SvgIcon const& icon)
+{
+    QSize const size = icon.recomendedSize();
+    if (!icon.isValid() || size.isEmpty())
+        return QPixmap();
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    icon.draw(&painter, picture.rect());
+    return picture;
+}
+
+// The picture centred on a box as wide as the picture and as tall as the row, starting at x.
+QPoint centredIn(int x, QRect const& row, QSize const& picture)
+{
+    QPoint const centre = QRect(x, row.top(), picture.width(), row.height()).center();
+    return QPoint(centre.x() - (picture.width() - 1) / 2, centre.y() - (picture.height() - 1) / 2);
+}
+
+} // namespace
+
+struct ComboBoxItemDelegate::Impl
+{
+    Impl(ComboBoxItemDelegate* owner, ComboBoxView* view) : owner(owner), view(view)
+    {
+        common::SvgIcon pinIcon(QStringLiteral("pin"));
+        pin = iconPicture(pinIcon);
+        pinIcon.setState(common::State(1, common::VisualState::normal));
+        pinned = iconPicture(pinIcon);
+        checkMark = iconPicture(common::SvgIcon(QStringLiteral("menu_check")));
+    }
+
+    bool pinning() const { return view && view->isPinningEnable(); }
+
+    ComboBoxItemDelegate* owner;
+    ComboBoxView* view;
+    QColor background;
+    QColor hover;
+    QColor text;
+    QColor disabledText;
+    QPixmap checkMark;
+    QPixmap pin;
+    QPixmap pinned;
+};
+
+ComboBoxItemDelegate::ComboBoxItemDelegate(ComboBoxView* view)
+    : QAbstractItemDelegate(view), d(std::make_unique<Impl>(this, view))
+{}
+
+ComboBoxItemDelegate::~ComboBoxItemDelegate() = default;
+
+void ComboBoxItemDelegate::setBackgroundColor(QColor const& color)
+{
+    d->background = color;
+}
+
+void ComboBoxItemDelegate::setHoverColor(QColor const& color)
+{
+    d->hover = color;
+}
+
+void ComboBoxItemDelegate::setTextColor(QColor const& color)
+{
+    d->text = color;
+}
+
+void ComboBoxItemDelegate::setDisabledTextColor(QColor const& color)
+{
+    d->disabledText = color;
+}
+
+QSize ComboBoxItemDelegate::sizeHint(QStyleOptionViewItem const&, QModelIndex const&) const
+{
+    return sizeHint();
+}
+
+QSize ComboBoxItemDelegate::sizeHint() const
+{
+    return QSize(-1, DPIY(24));
+}
+
+QRect ComboBoxItemDelegate::pinRect(QRect const& rowRect) const
+{
+    QSize const size = d->pin.size();
+    int const x = rowRect.left() + rowRect.width() - int(DPIX(12)) - size.width();
+    return QRect(centredIn(x, rowRect, size), size);
+}
+
+void ComboBoxItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option, QModelIndex const& index) const
+{
+    if (!painter || !index.isValid())
+        return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+
+    QRect const& r = option.rect;
+    ComboBoxModel::Item const item = index.data(Qt::UserRole).value<ComboBoxModel::Item>();
+    bool const highlighted = index.data(ComboBoxModel::HighlightedRole).toBool();
+    bool const hovered = option.state.testFlag(QStyle::State_MouseOver);
+
+    // A disabled row cannot be chosen, so the pointer over it does not light it; the search may still point at it.
+    bool const lit = (hovered && item.isEnabled()) || highlighted;
+    painter->fillRect(r, lit ? d->hover : d->background);
+
+    painter->setPen(item.isEnabled() ? d->text : d->disabledText);
+    painter->setFont(item.font());
+    int const left = r.left() + int(DPIX(16)) + d->checkMark.width();
+    int const right = r.right() - int(DPIX(20)) - (d->pinning() ? d->pin.width() : 0);
+    int const width = right - left + 1;
+    QString const elided = painter->fontMetrics().elidedText(item.text(), Qt::ElideRight, qMax(0, width));
+    painter->drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter, elided);
+
+    QItemSelectionModel const* const selection = d->view ? d->view->selectionModel() : nullptr;
+    if (selection && selection->isSelected(index) && !d->checkMark.isNull())
+        painter->drawPixmap(centredIn(r.left() + int(DPIX(8)), r, d->checkMark.size()), d->checkMark);
+
+    if (d->pinning()) {
+        QPixmap const& pin = item.isPinned() ? d->pinned : (hovered ? d->pin : QPixmap());
+        if (!pin.isNull()) {
+            int const x = r.left() + r.width() - int(DPIX(12)) - pin.width();
+            painter->drawPixmap(centredIn(x, r, pin.size()), pin);
+        }
+    }
+    painter->restore();
+}
+
+bool ComboBoxItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, QStyleOptionViewItem const& option,
+                                       QModelIndex const& index)
+{
+    if (!event || event->type() != QEvent::MouseButtonPress || !d->pinning() || !model || !index.isValid())
+        return false;
+    auto* const press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton)
+        return false;
+    if (!pinRect(option.rect).contains(press->localPos().toPoint()))
+        return false;
+    bool const pinned = index.data(Qt::UserRole).value<ComboBoxModel::Item>().isPinned();
+    model->setData(index, !pinned, ComboBoxModel::PinnedRole);
+    return true;
+}
+
+} // namespace ui::controls
