@@ -229,7 +229,24 @@ MOTIFS = [
 ]
 
 
+# Icons whose drawing is part of the control that shows them, drawn as they are rather than from a motif: the
+# colour swatch's remove badge.
+DRAWN = {
+    "draw_tools/remove_item.svg": (
+        12, 12,
+        '<circle cx="6" cy="6" r="6" fill="&header::pressed&"/>'
+        '<path d="M3.375 3.375 L8.625 8.625 M8.625 3.375 L3.375 8.625" stroke="#FFFFFF" stroke-width="1.2" '
+        'stroke-linecap="round"/>'),
+}
+
+
 def svg(path):
+    if path in DRAWN:
+        width, height, body = DRAWN[path]
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+                '%s\n'
+                '</svg>\n' % (width, height, width, height, body))
     width, height = size_of(path)
     main, second = colours(path)
     motif = MOTIFS[int(hashlib.sha1(path.encode()).hexdigest(), 16) % len(MOTIFS)]

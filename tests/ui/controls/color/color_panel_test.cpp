@@ -1,0 +1,318 @@
+#include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/controls/color/mouse.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/controls/color/color_channel.h"
+#include "ui/controls/color/color_item.h"
+#include "ui/controls/color/color_panel.h"
+#include "ui/controls/color/color_store.h"
+#include "ui/controls/color/hsv_panel.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/iconed_button.h"
+#include "ui/controls/popup.h"
+#include "ui/controls/separator.h"
+#include "ui/helpers/language_change_notifier.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLayout>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_USE_TEST_MAIN(color_widgets);
+
+namespace {
+
+using ui::controls::ColorChannel;
+using ui::controls::ColorItem;
+using ui::controls::ColorPanel;
+using ui::controls::ColorStore;
+using ui::controls::HSVPanel;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
+QString const key = QStringLiteral("ui/tools/text/color_store/");
+
+// The swatches of a store in their grid order.
+QList<ColorItem*> swatches(ColorStore* store)
+{
+    QList<ColorItem*> list;
+    auto* grid = store->findChild<QGridLayout*>();
+    for (int i = 0; grid && i < grid->count(); ++i) {
+        if (auto* item = qobject_cast<ColorItem*>(grid->itemAt(i)->widget()))
+            list.append(item);
+    }
+    std::sort(list.begin(), list.end(), [](ColorItem* a, ColorItem* b) { return a->id() < b->id(); });
+    return list;
+}
+
+QList<QColor> storedColours()
+{
+    QList<QColor> list;
+    QSettings settings;
+    int const count = settings.beginReadArray(key);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        list.append(settings.value(QStringLiteral("color")).value<QColor>());
+    }
+    settings.endArray();
+    return list;
+}
+
+class ColorPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home.str()));
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The panel's parts, found as a user of the panel sees them.
+    struct Parts
+    {
+        HSVPanel* hsv = nullptr;
+        ColorChannel* opacity = nullptr;
+        ColorStore* defaults = nullptr;
+        ColorStore* user = nullptr;
+        ui::controls::FlatButton* add = nullptr;
+        QList<ui::controls::Separator*> separators;
+    };
+
+    static Parts parts(ColorPanel& panel)
+    {
+        Parts found;
+        found.hsv = panel.findChild<HSVPanel*>();
+        for (auto* channel : panel.findChildren<ColorChannel*>()) {
+            if (channel->type() == ui::controls::ColorChannelType::Alpha)
+                found.opacity = channel;
+        }
+        auto const stores = panel.findChildren<ColorStore*>(QString(), Qt::FindDirectChildrenOnly);
+        for (auto* store : stores) {
+            auto const list = swatches(store);
+            if (!list.isEmpty() && !list.first()->isRemovable() && list.size() == 27)
+                found.defaults = store;
+            else
+                found.user = store;
+        }
+        found.add = panel.findChild<ui::controls::FlatButton*>();
+        // The separator has no meta-object of its own, so qobject_cast would take any widget for one.
+        for (auto* widget : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (auto* separator = dynamic_cast<ui::controls::Separator*>(widget))
+                found.separators.append(separator);
+        }
+        return found;
+    }
+
+    test_support::TempFolder home;
+    std::unique_ptr<ui::Application> application;
+};
+
+TEST_F(ColorPanelTest, StacksTheChoosersWithNothingStoredYet)
+{
+    ColorPanel panel(true);
+    Parts const p = parts(panel);
+    ASSERT_TRUE(p.hsv);
+    ASSERT_TRUE(p.opacity);
+    ASSERT_TRUE(p.defaults);
+    ASSERT_TRUE(p.user);
+    ASSERT_TRUE(p.add);
+    EXPECT_TRUE(swatches(p.user).isEmpty());
+    EXPECT_EQ(p.add->text(), QStringLiteral("Add new color"));
+    ASSERT_EQ(p.separators.size(), 3);
+    auto const theme = application->themeManager()->currentTheme();
+    for (auto* separator : p.separators) {
+        EXPECT_EQ(separator->height(), 1);
+        EXPECT_EQ(separator->fillColor(), theme->backgroundLight());
+    }
+    EXPECT_EQ(panel.layout()->contentsMargins(), QMargins(8, 8, 8, 8));
+    EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("Opacity"));
+
+    // Top to bottom: hue panel, opacity, palette, user colours, button.
+    panel.show();
+    QApplication::processEvents();
+    EXPECT_LT(p.hsv->geometry().bottom(), p.opacity->geometry().top());
+    EXPECT_EQ(p.opacity->geometry().top() - p.hsv->geometry().bottom() - 1, 10);
+    EXPECT_LT(p.opacity->geometry().bottom(), p.defaults->geometry().top());
+    EXPECT_LT(p.defaults->geometry().bottom(), p.user->geometry().top());
+    EXPECT_LT(p.user->geometry().bottom(), p.add->geometry().top());
+    EXPECT_EQ(p.add->geometry().left(), 8) << "the button sits left";
+    test_support::keepWidgetPicture(panel, picturesFolder, QStringLiteral("color_panel"));
+
+    ColorPanel bare(false);
+    EXPECT_EQ(bare.layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+}
+
+TEST_F(ColorPanelTest, SetCurrentColorReachesBothPickersSilently)
+{
+    ColorPanel panel(true);
+    Parts const p = parts(panel);
+    QSignalSpy spy(&panel, &ColorPanel::colorChanged);
+    QColor const colour(10, 200, 30, 77);
+    panel.setCurrentColor(colour);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(panel.currentColor(), colour);
+    EXPECT_EQ(p.hsv->currentColor(), colour);
+    EXPECT_EQ(p.opacity->currentColor(), colour);
+}
+
+// Pressing "Add new color" twice adds two equal swatches, which the next panel finds again.
+TEST_F(ColorPanelTest, AddedColoursOutliveThePanel)
+{
+    QColor const colour(0, 0, 255, 100);
+    {
+        ColorPanel panel(true);
+        panel.show();
+        QApplication::processEvents();
+        panel.setCurrentColor(colour);
+        Parts const p = parts(panel);
+        test_support::click(*p.add);
+        test_support::click(*p.add);
+        auto const list = swatches(p.user);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list[0]->color(), colour);
+        EXPECT_EQ(list[1]->color(), colour);
+        EXPECT_TRUE(list[0]->isRemovable());
+        EXPECT_TRUE(storedColours().isEmpty()) << "written when the panel goes";
+    }
+    EXPECT_EQ(storedColours(), (QList<QColor>{colour, colour}));
+    ColorPanel again(true);
+    auto const list = swatches(parts(again).user);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1]->color(), colour);
+}
+
+TEST_F(ColorPanelTest, RemovedUserColourLeavesTheSettingsWhenThePanelCloses)
+{
+    {
+        ColorStore writer;
+        writer.addColor(QColor(Qt::red), true);
+        writer.addColor(QColor(Qt::green), true);
+        writer.save(key);
+    }
+    {
+        ColorPanel panel(true);
+        panel.show();
+        QApplication::processEvents();
+        Parts const p = parts(panel);
+        auto const list = swatches(p.user);
+        ASSERT_EQ(list.size(), 2);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(list[0], &enter);
+        auto* badge = list[0]->findChild<ui::controls::IconedButton*>();
+        ASSERT_TRUE(badge);
+        test_support::click(*badge);
+        EXPECT_EQ(swatches(p.user).size(), 1);
+        EXPECT_EQ(swatches(p.defaults).size(), 27);
+    }
+    EXPECT_EQ(storedColours(), QList<QColor>{QColor(Qt::green)});
+    ColorPanel again(true);
+    EXPECT_EQ(swatches(parts(again).defaults).size(), 27) << "the palette never changes";
+}
+
+TEST_F(ColorPanelTest, DraggingTheOpacityReportsIntermediateChanges)
+{
+    ColorPanel panel(true);
+    panel.setFixedWidth(228);
+    panel.show();
+    QApplication::processEvents();
+    panel.setCurrentColor(QColor(Qt::red));
+    Parts const p = parts(panel);
+    QSignalSpy spy(&panel, &ColorPanel::colorChanged);
+    int const span = p.opacity->width() - 12;
+    test_support::press(*p.opacity, QPointF(6 + span, 6));
+    test_support::moveHeld(*p.opacity, QPointF(6 + span * 0.5, 6));
+    test_support::moveHeld(*p.opacity, QPointF(6 + span * 0.25, 6));
+    test_support::release(*p.opacity, QPointF(6 + span * 0.25, 6));
+
+    ASSERT_EQ(spy.count(), 4);
+    bool const flags[] = {false, true, true, false};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(spy.at(i).at(1).toBool(), flags[i]) << i;
+    QColor const last = spy.at(3).at(0).value<QColor>();
+    EXPECT_NEAR(last.alphaF(), 0.25, 0.01);
+    EXPECT_EQ(last.rgb(), QColor(Qt::red).rgb()) << "only the alpha changes";
+    EXPECT_EQ(p.hsv->currentColor(), last) << "both pickers hold the same colour";
+    EXPECT_EQ(panel.currentColor(), last);
+
+    // A hue change keeps the alpha the slider gave.
+    QSignalSpy hueSpy(&panel, &ColorPanel::colorChanged);
+    auto* hue = p.hsv->findChild<ColorChannel*>();
+    ASSERT_TRUE(hue);
+    test_support::press(*hue, QPointF(6 + (hue->width() - 12) * 0.5, 6));
+    test_support::release(*hue, QPointF(6 + (hue->width() - 12) * 0.5, 6));
+    ASSERT_EQ(hueSpy.count(), 2);
+    EXPECT_EQ(panel.currentColor().alpha(), last.alpha());
+    EXPECT_NEAR(panel.currentColor().hsvHueF(), 0.5, 0.01);
+}
+
+TEST_F(ColorPanelTest, PickingAPaletteSwatchMakesTheColourOpaqueAgain)
+{
+    ColorPanel panel(true);
+    panel.setCurrentColor(QColor(0, 0, 0, 40));
+    Parts const p = parts(panel);
+    QSignalSpy spy(&panel, &ColorPanel::colorChanged);
+    ColorItem* orange = swatches(p.defaults).at(1);
+    test_support::press(*orange, QPointF(10, 10));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<QColor>(), QColor(QStringLiteral("#FF5C00")));
+    EXPECT_FALSE(spy.at(0).at(1).toBool());
+    EXPECT_EQ(panel.currentColor(), QColor(QStringLiteral("#FF5C00")));
+    EXPECT_EQ(p.hsv->currentColor(), QColor(QStringLiteral("#FF5C00")));
+}
+
+TEST_F(ColorPanelTest, LanguageChangeSetsTheTooltipAgainAndKeepsTheButtonText)
+{
+    ColorPanel panel(true);
+    Parts const p = parts(panel);
+    p.opacity->setToolTip(QStringLiteral("something else"));
+    p.add->setText(QStringLiteral("kept"));
+    ui::LanguageChangeNotifier::instance()->notify();
+    EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("something else")) << "queued: applied from the event loop";
+    QApplication::processEvents();
+    EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("Opacity"));
+    EXPECT_EQ(p.add->text(), QStringLiteral("kept"));
+}
+
+TEST_F(ColorPanelTest, ShowsInAPopupBelowTheAnchor)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(20, 20, 192, 30);
+    window.show();
+    QApplication::processEvents();
+
+    ui::controls::Popup popup(false, &window);
+    auto* panel = new ColorPanel(true);
+    popup.setContent(panel);
+    QSignalSpy shown(&popup, &ui::controls::Popup::popupShown);
+    QColor const colour(1, 2, 3, 4);
+    panel->showInPopup(&popup, anchor, anchor, colour);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(panel->width(), 182);
+    EXPECT_EQ(panel->currentColor(), colour);
+    EXPECT_GE(panel->mapToGlobal(QPoint(0, 0)).y(), anchor->mapToGlobal(QPoint(0, anchor->height())).y())
+        << "below the anchor";
+    test_support::keepWidgetPicture(*panel->window(), picturesFolder, QStringLiteral("color_panel_in_popup"));
+    popup.hide();
+
+    panel->showInPopupUnderWidget(&popup, &window, anchor, QColor(Qt::red));
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(panel->width(), 390);
+    EXPECT_EQ(panel->currentColor(), QColor(Qt::red));
+    popup.hide();
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/iconed_button.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_TEST_MAIN(iconed_button)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::IconedButton;
+
+QString const picturesFolder = QStringLiteral(VZ_UI_ICONED_BUTTON_PICTURES_FOLDER);
+
+// The widget's own painting over transparency, without the window background a grab adds.
+QImage paintedOnItsOwn(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A background table that tells the states apart: red at rest, green under the pointer, blue while pressed.
+ColorTable stateColours()
+{
+    return ColorTable(QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(128, 128, 128));
+}
+
+class IconedButtonTest : public test_support::SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        SteppedAnimations::TearDown();
+    }
+
+    std::unique_ptr<ui::Application> application;
+};
+
+TEST_F(IconedButtonTest, TakesTheIconsSizeAndStartState)
+{
+    IconedButton button(QStringLiteral("draw_tools/remove_item"));
+    EXPECT_TRUE(button.hasIcon());
+    EXPECT_EQ(button.stateCount(), 1);
+    EXPECT_EQ(button.sizeHint(), QSize(12, 12));
+    button.setContentsMargins(1, 2, 3, 4);
+    EXPECT_EQ(button.sizeHint(), QSize(16, 18));
+    EXPECT_EQ(button.minimumSizeHint(), button.sizeHint());
+    EXPECT_EQ(button.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(button.currentState(), State());
+
+    IconedButton second(QStringLiteral("pin"), 1);
+    EXPECT_EQ(second.stateCount(), 2);
+    EXPECT_EQ(second.currentState().id(), 1);
+
+    second.setIconPath(QStringLiteral("draw_tools/add_item"));
+    EXPECT_EQ(second.size(), QSize(24, 24)) << "a loaded icon fixes the size";
+}
+
+TEST_F(IconedButtonTest, UnknownIconDrawsOnlyTheBackgroundAndFixesNoSize)
+{
+    IconedButton button(QStringLiteral("no/such/icon"));
+    EXPECT_FALSE(button.hasIcon());
+    EXPECT_FALSE(button.sizeHint().isValid());
+    button.resize(20, 20);
+    button.setIconPath(QStringLiteral("still/no/icon"));
+    EXPECT_EQ(button.size(), QSize(20, 20));
+    EXPECT_EQ(button.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+// The background is drawn only with an icon size; the icon then sits centred at that size.
+TEST_F(IconedButtonTest, DrawsTheBackgroundOnlyOnceAnIconSizeIsSet)
+{
+    IconedButton button(QStringLiteral("draw_tools/remove_item"));
+    button.resize(24, 24);
+    button.setBackgroundColor(ColorTable(QColor(255, 0, 255)));
+    QImage const plain = paintedOnItsOwn(button);
+    EXPECT_EQ(plain.pixelColor(1, 1).alpha(), 0) << "no background without an icon size";
+    EXPECT_GT(plain.pixelColor(12, 12).alpha(), 0) << "the icon fills the button";
+
+    button.setIconSize(QSize(12, 12));
+    button.setBorderRadius(0);
+    button.update();
+    QImage const framed = paintedOnItsOwn(button);
+    test_support::keepPicture(framed, picturesFolder, QStringLiteral("iconed_button_background"));
+    EXPECT_EQ(framed.pixelColor(1, 1), QColor(255, 0, 255));
+    EXPECT_EQ(framed.pixelColor(4, 12), QColor(255, 0, 255)) << "outside the centred icon";
+    EXPECT_NE(framed.pixelColor(12, 12), QColor(255, 0, 255)) << "the icon over the middle";
+}
+
+TEST_F(IconedButtonTest, BackgroundGlidesToTheNewStateOrJumpsWithoutAnimation)
+{
+    IconedButton button(QStringLiteral("draw_tools/remove_item"));
+    button.resize(24, 24);
+    button.setIconSize(QSize(0, 0));
+    button.setBackgroundColor(stateColours());
+    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(255, 0, 0));
+
+    stepAt(1000);
+    button.setVisualState(VisualState::hover);
+    stepAt(1150);
+    QColor const halfway = paintedOnItsOwn(button).pixelColor(12, 12);
+    EXPECT_NEAR(halfway.red(), 128, 10);
+    EXPECT_NEAR(halfway.green(), 128, 10);
+    stepAt(1300);
+    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(0, 255, 0));
+
+    button.disableAnimation();
+    button.setVisualState(VisualState::pressed);
+    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(0, 0, 255));
+
+    // A new table applies at once to the present state.
+    button.setBackgroundColor(ColorTable(QColor(9, 9, 9)));
+    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(9, 9, 9));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "ui/controls/color/color_panel.h"
+
+#include "ui/common/color_table.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/color/color_channel.h"
+#include "ui/controls/color/color_store.h"
+#include "ui/controls/color/hsv_panel.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/popup.h"
+#include "ui/controls/separator.h"
+#include "ui/helpers/language_change_notifier.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace ui::controls {
+
+namespace {
+
+// One list of user colours for every colour panel.
+QString const userColorsKey = QStringLiteral("ui/tools/text/color_store/");
+
+} // namespace
+
+class ColorPanel::Impl : public QObject
+{
+public:
+    Impl(ColorPanel* owner, bool margins) : owner(owner), margins(margins)
+    {
+        hsvPanel = new HSVPanel;
+        connect(hsvPanel, &HSVPanel::colorChanged, this, &Impl::onColorSelected);
+
+        opacitySlider = new ColorChannel(ColorChannelType::Alpha, owner);
+        connect(opacitySlider, &ColorChannel::colorChanged, this, &Impl::onColorSelected);
+
+        defaultStore = new ColorStore(owner);
+        defaultStore->defaultStore();
+        connect(defaultStore, &ColorStore::colorClicked, this, &Impl::onColorClickedInStore);
+
+        userStore = new ColorStore(owner);
+        userStore->loadFromSettings(userColorsKey);
+        connect(userStore, &ColorStore::colorClicked, this, &Impl::onColorClickedInStore);
+
+        for (auto& separator : separators) {
+            separator = new Separator(nullptr);
+            separator->setFixedHeight(1_dpy);
+        }
+
+        addButton = new FlatButton(nullptr, FlatButton::Custom);
+        addButton->setText(QCoreApplication::translate("ColorPanel", "Add new color"));
+        addButton->setEnabledBackground(false);
+        addButton->setEnabledBorder(false);
+        connect(addButton, &BaseButton::clicked, this, &Impl::saveCurrentColor);
+
+        auto* layout = new QVBoxLayout(owner);
+        if (margins)
+            layout->setContentsMargins(8_dpx, 8_dpy, 8_dpx, 8_dpy);
+        else
+            layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(hsvPanel);
+        layout->addSpacing(10_dpy);
+        layout->addWidget(opacitySlider);
+        layout->addSpacing(16_dpy);
+        layout->addWidget(separators[0]);
+        layout->addSpacing(8_dpy);
+        layout->addWidget(defaultStore);
+        layout->addSpacing(8_dpy);
+        layout->addWidget(separators[1]);
+        layout->addSpacing(6_dpy);
+        layout->addWidget(userStore);
+        layout->addSpacing(6_dpy);
+        layout->addWidget(separators[2]);
+        layout->addSpacing(8_dpy);
+        layout->addWidget(addButton, 0, Qt::AlignLeft);
+
+        connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
+                &Impl::retranslateUI, Qt::QueuedConnection);
+        if (common::theme::ThemeManager* const manager = common::themeManager())
+            connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
+                    Qt::QueuedConnection);
+        retranslateUI();
+        updateTheme();
+    }
+
+    // Runs while the child widgets still exist: the panel's own destructor has not reached QWidget's yet.
+    ~Impl() override { userStore->save(userColorsKey); }
+
+    void onColorSelected(QColor const& colour, bool intermediate)
+    {
+        hsvPanel->setCurrentColor(colour);
+        opacitySlider->setCurrentColor(colour);
+        emit owner->colorChanged(colour, intermediate);
+    }
+
+    void onColorClickedInStore(QColor const& colour) { onColorSelected(colour, false); }
+
+    void saveCurrentColor() { userStore->addColor(hsvPanel->currentColor(), true); }
+
+    // The tooltip is a fixed word; the button's text is translated once, when the panel is made.
+    void retranslateUI() { opacitySlider->setToolTip(QStringLiteral("Opacity")); }
+
+    void updateTheme()
+    {
+        auto const theme = common::currentTheme();
+        if (!theme)
+            return;
+        for (auto* separator : separators)
+            separator->setFillColor(theme->backgroundLight());
+        addButton->setTextColors(common::ColorTable(theme->textAccent().disabled(0)));
+        addButton->setFont(theme->textFont());
+    }
+
+    void prepare(QWidget* widthWidget, QColor const& colour)
+    {
+        hsvPanel->setCurrentColor(colour);
+        opacitySlider->setCurrentColor(colour);
+        owner->setFixedWidth(widthWidget->width() - 10);
+    }
+
+    ColorPanel* owner;
+    bool margins;
+    HSVPanel* hsvPanel = nullptr;
+    ColorChannel* opacitySlider = nullptr;
+    std::array<Separator*, 3> separators{};
+    ColorStore* defaultStore = nullptr;
+    ColorStore* userStore = nullptr;
+    FlatButton* addButton = nullptr;
+};
+
+ColorPanel::ColorPanel(bool margins, QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this, margins)) {}
+
+ColorPanel::~ColorPanel()
+{
+    d.reset();
+}
+
+void ColorPanel::setCurrentColor(QColor const& color)
+{
+    d->hsvPanel->setCurrentColor(color);
+    d->opacitySlider->setCurrentColor(color);
+}
+
+QColor ColorPanel::currentColor() const
+{
+    return d->opacitySlider->currentColor();
+}
+
+void ColorPanel::showInPopup(Popup* popup, QWidget* widthWidget, QWidget* anchor, QColor const& color)
+{
+    if (!popup || !widthWidget || !anchor)
+        return;
+    int const dx = 2_dpx;
+    int const dy = 2_dpy;
+    QRect const area(anchor->mapToGlobal(QPoint(-dx, -dy)), anchor->size() + QSize(2 * dx, 2 * dy));
+    d->prepare(widthWidget, color);
+    popup->show(area, Qt::BottomEdge);
+}
+
+void ColorPanel::showInPopupUnderWidget(Popup* popup, QWidget* widthWidget, QWidget* anchor, QColor const& color)
+{
+    if (!popup || !widthWidget || !anchor)
+        return;
+    d->prepare(widthWidget, color);
+    popup->showUnderWidget(anchor);
+}
+
+void ColorPanel::setAllowColorDialog(bool allow)
+{
+    d->hsvPanel->setColorButtonVisible(allow);
+}
+
+} // namespace ui::controls
