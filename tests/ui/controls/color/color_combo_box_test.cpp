@@ -213,18 +213,16 @@ TEST_F(ColorComboBoxTest, TooltipShowsWhileHoveredAndEndsWhenThePointerIsOutside
     SwallowLeave swallow;
     combo->installEventFilter(&swallow);
     QCursor::setPos(window->mapToGlobal(QPoint(280, 90)));
-    QTest::qWaitFor([&] { return combo->currentState().visualState() == VisualState::normal; }, 2000);
-    EXPECT_EQ(combo->currentState().visualState(), VisualState::normal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo->currentState().visualState() == VisualState::normal; }, 2000));
     EXPECT_EQ(shownBalloons(window.get()), 0);
     combo->removeEventFilter(&swallow);
 
     // Qt still counts the pointer as inside, having missed the leave; the way back in goes out first.
     ASSERT_TRUE(pointTo(window.get(), QPoint(280, 90), true));
     QCursor::setPos(1200, 1000);
-    QTest::qWaitFor([&] { return !window->underMouse(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->underMouse(); }, 2000));
     ASSERT_TRUE(pointTo(combo, QPoint(96, 15), true));
-    QTest::qWaitFor([&] { return shownBalloons(window.get()) == 1; }, 2000);
-    EXPECT_EQ(shownBalloons(window.get()), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownBalloons(window.get()) == 1; }, 2000));
     combo->hide();
     EXPECT_EQ(shownBalloons(window.get()), 0) << "hiding the combo box hides its balloon";
 }
