@@ -4,10 +4,13 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/svg_icon.h"
+#include "ui/helpers/painting/rounded_rect.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace ui::controls {
 
@@ -44,6 +47,9 @@ struct FlatButton::Impl
     ui::common::ColorTable borderColors = initialBorderColors();
     ui::common::ColorTable backgroundColors = initialBackgroundColors();
     ui::common::ColorTable textColors = initialTextColors();
+    RoundingType roundingType = All;
+    SvgIcon* icon = nullptr;
+    int spacing = 0;
 };
 
 FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std::make_unique<Impl>())
@@ -56,7 +62,36 @@ FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std
             manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
 }
 
+FlatButton::FlatButton(QString const& iconPath, int spacing, QString const& text, QWidget* parent, Style style)
+    : FlatButton(parent, style)
+{
+    d->text = text;
+    d->spacing = spacing;
+    if (!iconPath.isEmpty())
+        d->icon = new SvgIcon(iconPath, this);
+    placeIcon();
+}
+
 FlatButton::~FlatButton() = default;
+
+void FlatButton::setStyle(Style style)
+{
+    if (style == d->style)
+        return;
+    d->style = style;
+    updateGeometry();
+    update();
+}
+
+FlatButton::RoundingType FlatButton::roundingType() const
+{
+    return d->roundingType;
+}
+
+void FlatButton::setRoundingType(RoundingType type)
+{
+    d->roundingType = type;
+}
 
 FlatButton::Style FlatButton::style() const
 {
@@ -68,6 +103,7 @@ void FlatButton::setText(QString const& text)
     if (d->text == text)
         return;
     d->text = text;
+    placeIcon();
     updateGeometry();
     update();
 }
@@ -87,6 +123,7 @@ void FlatButton::setAlignment(Qt::Alignment alignment)
     if (d->style != Custom || d->alignment == alignment)
         return;
     d->alignment = alignment;
+    placeIcon();
     update();
 }
 
@@ -110,22 +147,59 @@ void FlatButton::setTextColors(ui::common::ColorTable const& colors)
     update();
 }
 
-void FlatButton::onStateChanged(ui::common::State const&)
+void FlatButton::onStateChanged(ui::common::State const& state)
 {
+    if (d->icon)
+        d->icon->transToState(state);
     update();
+}
+
+QRect FlatButton::contentRect() const
+{
+    QSize const iconSize = d->icon ? d->icon->sizeHint() : QSize();
+    int const textWidth = fontMetrics().horizontalAdvance(d->text);
+    int const width = (d->icon ? iconSize.width() + d->spacing : 0) + textWidth;
+    int const height = std::max(iconSize.height(), fontMetrics().height());
+    QRect const area = d->style == Custom ? contentsRect() : rect();
+    Qt::Alignment const alignment = d->style == Custom ? d->alignment : Qt::Alignment(Qt::AlignCenter);
+    return QStyle::alignedRect(layoutDirection(), alignment, QSize(width, height), area);
+}
+
+QRect FlatButton::textRect() const
+{
+    QRect content = contentRect();
+    if (d->icon)
+        content.setLeft(content.left() + d->icon->sizeHint().width() + d->spacing);
+    return content;
+}
+
+void FlatButton::placeIcon()
+{
+    if (!d->icon)
+        return;
+    QRect const content = contentRect();
+    QSize const iconSize = d->icon->sizeHint();
+    d->icon->setGeometry(QRect(QPoint(content.left(), content.center().y() - iconSize.height() / 2 + 1), iconSize));
+}
+
+void FlatButton::resizeEvent(QResizeEvent* event)
+{
+    BaseButton::resizeEvent(event);
+    placeIcon();
 }
 
 QSize FlatButton::sizeHint() const
 {
     QFontMetrics const metrics(font());
+    QSize const iconSize = d->icon ? d->icon->sizeHint() : QSize();
+    int const width = (d->icon ? iconSize.width() + d->spacing : 0) + metrics.horizontalAdvance(d->text);
+    int const height = std::max(iconSize.height(), metrics.height());
     if (d->style == Custom) {
         // The owner frames a Custom button with its contents margins.
         QMargins const margins = contentsMargins();
-        return QSize(metrics.horizontalAdvance(d->text) + margins.left() + margins.right(),
-                     metrics.height() + margins.top() + margins.bottom());
+        return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
     }
-    return QSize(metrics.horizontalAdvance(d->text) + 2 * static_cast<int>(12_dpx),
-                 metrics.height() + 2 * static_cast<int>(6_dpy));
+    return QSize(width + 2 * static_cast<int>(12_dpx), height + 2 * static_cast<int>(6_dpy));
 }
 
 QSize FlatButton::minimumSizeHint() const
@@ -153,7 +227,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     path.addRoundedRect(QRectF(rect()), static_cast<double>(4_dpx), static_cast<double>(4_dpy));
     painter.fillPath(path, fill);
     painter.setPen(textColor);
-    painter.drawText(rect(), Qt::AlignCenter, d->text);
+    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, d->text);
 }
 
 void FlatButton::paintCustom()
@@ -170,11 +244,33 @@ void FlatButton::paintCustom()
             painter.setPen(Qt::NoPen);
         }
         painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColors.color(state)) : QBrush(Qt::transparent));
-        painter.drawRoundedRect(frame, static_cast<double>(6_dpx), static_cast<double>(6_dpy));
+        double const radius = static_cast<double>(6_dpx);
+        switch (d->roundingType) {
+        case All:
+            painter.drawRoundedRect(frame, radius, static_cast<double>(6_dpy));
+            break;
+        case Left:
+            painter.drawPath(ui::helpers::leftRoundedRect(frame, radius));
+            break;
+        case Right:
+            painter.drawPath(ui::helpers::rightRoundedRect(frame, radius));
+            break;
+        case Top:
+            painter.drawPath(ui::helpers::topRoundedRect(frame, radius));
+            break;
+        case Bottom:
+            painter.drawPath(ui::helpers::bottomRoundedRect(frame, radius));
+            break;
+        default:
+            painter.drawRect(frame);
+        }
     }
     painter.setPen(d->textColors.color(state));
     painter.setFont(font());
-    painter.drawText(contentsRect(), static_cast<int>(d->alignment), d->text);
+    if (d->icon)
+        painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, d->text);
+    else
+        painter.drawText(contentsRect(), static_cast<int>(d->alignment), d->text);
 }
 
 } // namespace ui::controls

@@ -30,10 +30,26 @@ public:
     {
     };
 
+    // Which corners the frame rounds; any other value rounds none.
+    enum RoundingType : int
+    {
+        All = 0,
+        Left = 1,
+        Right = 2,
+        Top = 3,
+        Bottom = 4,
+    };
+
     FlatButton(QWidget* parent, Style style);
+    // A theme icon before the text, the given number of pixels apart.
+    FlatButton(QString const& iconPath, int spacing, QString const& text, QWidget* parent, Style style);
     ~FlatButton() override;
 
     Style style() const;
+    void setStyle(Style style);
+    RoundingType roundingType() const;
+    // Stored for the next paint.
+    void setRoundingType(RoundingType type);
     void setText(QString const& text);
     QString text() const;
 
@@ -52,9 +68,14 @@ public:
 protected:
     void onStateChanged(ui::common::State const& state) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void paintCustom();
+    // Where the icon and the text go: the pair is placed by the alignment within the contents.
+    QRect contentRect() const;
+    QRect textRect() const;
+    void placeIcon();
 
     struct Impl;
     std::unique_ptr<Impl> d;

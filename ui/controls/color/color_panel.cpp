@@ -49,10 +49,13 @@ public:
             separator->setFixedHeight(1_dpy);
         }
 
-        addButton = new FlatButton(nullptr, FlatButton::Custom);
-        addButton->setText(QCoreApplication::translate("ColorPanel", "Add new color"));
+        addButton =
+            new FlatButton(QStringLiteral("draw_tools/add_item"), 8,
+                           QCoreApplication::translate("ColorPanel", "Add new color"), nullptr, FlatButton::Custom);
         addButton->setEnabledBackground(false);
         addButton->setEnabledBorder(false);
+        addButton->setRoundingType(FlatButton::RoundingType(5));
+        addButton->setStyle(FlatButton::Custom);
         connect(addButton, &BaseButton::clicked, this, &Impl::saveCurrentColor);
 
         auto* layout = new QVBoxLayout(owner);
