@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme.h"
@@ -68,15 +68,6 @@ public:
     WidgetId widgetId() override { return WidgetId(12); }
 };
 
-// The grip and the star have no meta-objects of their own, so findChild cannot tell them from other widgets.
-template <typename T> T* childOfType(QWidget* parent)
-{
-    for (QWidget* child : parent->findChildren<QWidget*>())
-        if (auto* const typed = dynamic_cast<T*>(child))
-            return typed;
-    return nullptr;
-}
-
 QImage paintedOnItsOwn(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
@@ -87,22 +78,15 @@ QImage paintedOnItsOwn(QWidget& widget)
 
 // A real application object (for the theme) and the icon store, with animations on the test's clock. At 72 DPI
 // a design point is a pixel.
-class WrapperTest : public test_support::SteppedAnimations
+class WrapperTest : public test_support::ThemedWidgets
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
+    void SetUp() override { ThemedWidgets::SetUp(); }
 
     void TearDown() override
     {
         widgets.clear();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        ThemedWidgets::TearDown();
     }
 
     template <typename T> T* keep(T* widget)
@@ -111,16 +95,8 @@ protected:
         return widget;
     }
 
-    void showTopLevel(QWidget* widget)
-    {
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QApplication::processEvents();
-    }
-
     void finishAnimations() { stepAt(m_now + 1000); }
 
-    std::unique_ptr<ui::Application> application;
     std::vector<std::unique_ptr<QWidget>> widgets;
 };
 
@@ -174,8 +150,8 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
     wrapper->resize(200, 73);
     showTopLevel(wrapper);
 
-    DragStarter* const grip = childOfType<DragStarter>(wrapper);
-    FavoriteIcon* const star = childOfType<FavoriteIcon>(wrapper);
+    DragStarter* const grip = test_support::descendantOfType<DragStarter>(wrapper);
+    FavoriteIcon* const star = test_support::descendantOfType<FavoriteIcon>(wrapper);
     ASSERT_NE(grip, nullptr);
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(grip->sizeHint(), QSize(16, 6));
@@ -297,7 +273,7 @@ TEST_F(WrapperTest, FavoriteWrapperDragsOnlyFromTheGrip)
             wrapper->enableDragWish();
         wrapper->resize(200, 63);
         showTopLevel(wrapper);
-        DragStarter* const grip = childOfType<DragStarter>(wrapper);
+        DragStarter* const grip = test_support::descendantOfType<DragStarter>(wrapper);
         QSignalSpy wishes(wrapper, &DragableAbstract::wantToBeDragged);
 
         QWindow* const window = wrapper->windowHandle();
@@ -322,7 +298,7 @@ TEST_F(WrapperTest, StarClickTogglesTheFavouriteAndReportsTheWidgetsId)
     auto* const wrapper = keep(new ToolWrapper(new Content(Qt::darkGray, 50)));
     wrapper->resize(200, 63);
     showTopLevel(wrapper);
-    FavoriteIcon* const star = childOfType<FavoriteIcon>(wrapper);
+    FavoriteIcon* const star = test_support::descendantOfType<FavoriteIcon>(wrapper);
     QSignalSpy changes(wrapper, &DragableFavoriteWrapper::favouriteStatusChanged);
     EXPECT_EQ(star->toolTip(), QStringLiteral("Add to favorites"));
 

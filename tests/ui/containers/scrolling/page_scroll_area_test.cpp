@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/containers/scrolling/abstract_page_fixed_element_container.h"
@@ -66,14 +66,12 @@ public:
 };
 
 // A paged area 300 by 100 over a row 1000 wide: 700 pixels to scroll.
-class PageScrollAreaTest : public test_support::SteppedAnimations
+class PageScrollAreaTest : public test_support::ThemedWidgets
 {
 protected:
     void SetUp() override
     {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
+        ThemedWidgets::SetUp();
         area = std::make_unique<PageScrollArea>();
         area->resize(300, 100);
         area->setWidget(new Row(1000));
@@ -84,9 +82,7 @@ protected:
     void TearDown() override
     {
         area.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        ThemedWidgets::TearDown();
     }
 
     // The buttons in the order they were made: left, then right.
@@ -115,7 +111,6 @@ protected:
         settle();
     }
 
-    std::unique_ptr<ui::Application> application;
     std::unique_ptr<PageScrollArea> area;
 };
 

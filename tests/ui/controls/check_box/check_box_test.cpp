@@ -1,7 +1,7 @@
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -49,15 +49,6 @@ using ui::controls::Switcher;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_CHECK_BOX_PICTURES_FOLDER);
 
-// The mark and the switch have no meta-object of their own that findChild could tell apart.
-template <typename T> T* childOfType(QWidget* parent)
-{
-    for (QWidget* child : parent->findChildren<QWidget*>())
-        if (auto* const typed = dynamic_cast<T*>(child))
-            return typed;
-    return nullptr;
-}
-
 // A left click at the point, with the pointer really there: a button counts a release as a click only when the
 // cursor is inside it.
 void clickAt(QWidget* widget, QPoint point)
@@ -95,33 +86,10 @@ QString writeVariantTheme(QTemporaryDir const& folder)
 
 // A real application object for the theme and the icon store, with animations on the test's clock. At 72 DPI a
 // design point is a pixel.
-class CheckBoxTest : public test_support::SteppedAnimations
+class CheckBoxTest : public test_support::ThemedWidgets
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
-
-    void TearDown() override
-    {
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
-    }
-
-    void showTopLevel(QWidget* widget)
-    {
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QApplication::processEvents();
-    }
-
     void finishAnimations() { stepAt(m_now + 1000); }
-
-    std::unique_ptr<ui::Application> application;
 };
 
 class CheckBoxStyleTest : public CheckBoxTest, public ::testing::WithParamInterface<CheckBox::Style>
@@ -142,14 +110,14 @@ TEST_P(CheckBoxStyleTest, SetCheckedShowsTheValueWithoutAClick)
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(clicks.count(), 0);
     if (GetParam() == CheckBox::CheckMarkStyle) {
-        auto* const mark = childOfType<CheckMark>(&box);
+        auto* const mark = test_support::descendantOfType<CheckMark>(&box);
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->activatedStateId(), 1);
-        auto* const icon = childOfType<ui::controls::SvgIcon>(mark);
+        auto* const icon = test_support::descendantOfType<ui::controls::SvgIcon>(mark);
         ASSERT_NE(icon, nullptr);
         EXPECT_TRUE(icon->isVisibleTo(mark));
     } else {
-        auto* const switcher = childOfType<Switcher>(&box);
+        auto* const switcher = test_support::descendantOfType<Switcher>(&box);
         ASSERT_NE(switcher, nullptr);
         EXPECT_EQ(switcher->activatedStateId(), 1);
         EXPECT_DOUBLE_EQ(switcher->position(), 1.0);
@@ -175,10 +143,10 @@ TEST_P(CheckBoxStyleTest, ClicksOnIndicatorTextAndKeysFlipItOnce)
     box.resize(box.sizeHint());
     showTopLevel(&box);
     BaseButton* const indicator = GetParam() == CheckBox::CheckMarkStyle
-                                      ? static_cast<BaseButton*>(childOfType<CheckMark>(&box))
-                                      : static_cast<BaseButton*>(childOfType<Switcher>(&box));
+                                      ? static_cast<BaseButton*>(test_support::descendantOfType<CheckMark>(&box))
+                                      : static_cast<BaseButton*>(test_support::descendantOfType<Switcher>(&box));
     ASSERT_NE(indicator, nullptr);
-    auto* const label = childOfType<PlainText>(&box);
+    auto* const label = test_support::descendantOfType<PlainText>(&box);
     ASSERT_NE(label, nullptr);
 
     std::vector<bool> seen;
@@ -218,8 +186,8 @@ TEST_F(CheckBoxTest, EmptyTextHidesTheLabelAndKeepsTheIndicator)
     auto* const box = new CheckBox(&window, false, CheckBox::CheckMarkStyle);
     layout->addWidget(box, 0, Qt::AlignLeft);
     window.resize(300, 60);
-    auto* const label = childOfType<PlainText>(box);
-    auto* const mark = childOfType<CheckMark>(box);
+    auto* const label = test_support::descendantOfType<PlainText>(box);
+    auto* const mark = test_support::descendantOfType<CheckMark>(box);
     EXPECT_TRUE(label->isHidden()) << "no text at first";
 
     box->setText(QStringLiteral("Mirror"));
@@ -245,7 +213,7 @@ TEST_F(CheckBoxTest, DisablingFadesTheLabelIn80Ms)
     CheckBox box(nullptr, false, CheckBox::CheckMarkStyle);
     box.setText(QStringLiteral("Loop"));
     showTopLevel(&box);
-    auto* const label = childOfType<PlainText>(&box);
+    auto* const label = test_support::descendantOfType<PlainText>(&box);
     auto const theme = ui::common::currentTheme();
     QColor const normal = theme->text().pressed(0);
     QColor const disabled = theme->text().disabled(0);
@@ -264,7 +232,7 @@ TEST_F(CheckBoxTest, DisablingFadesTheLabelIn80Ms)
     stepAt(m_now + 40);
     EXPECT_EQ(label->textColor(), disabled);
 
-    auto* const mark = childOfType<CheckMark>(&box);
+    auto* const mark = test_support::descendantOfType<CheckMark>(&box);
     EXPECT_EQ(mark->currentState().visualState(), VisualState::disabled) << "the indicator greys out by itself";
 }
 
@@ -276,9 +244,9 @@ TEST_F(CheckBoxTest, ThemeSwitchKeepsCallersTextColours)
     ColorTable const mine(QColor("#112233"), QColor("#112233"), QColor("#112233"), QColor("#445566"));
     custom.setTextColor(mine);
     CheckBox themed;
-    auto* const customLabel = childOfType<PlainText>(&custom);
-    auto* const themedLabel = childOfType<PlainText>(&themed);
-    auto* const switcher = childOfType<Switcher>(&custom);
+    auto* const customLabel = test_support::descendantOfType<PlainText>(&custom);
+    auto* const themedLabel = test_support::descendantOfType<PlainText>(&themed);
+    auto* const switcher = test_support::descendantOfType<Switcher>(&custom);
     EXPECT_EQ(customLabel->textColor(), QColor("#112233"));
 
     QTemporaryDir folder;
@@ -331,8 +299,8 @@ TEST_F(CheckBoxTest, TopAlignedIndicatorIsLevelWithTheFirstLine)
     box->setText(QStringLiteral("Send the picture to every viewer"));
     layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
     showTopLevel(&window);
-    auto* const label = childOfType<PlainText>(box);
-    auto* const mark = childOfType<CheckMark>(box);
+    auto* const label = test_support::descendantOfType<PlainText>(box);
+    auto* const mark = test_support::descendantOfType<CheckMark>(box);
 
     auto expectLevel = [&](char const* when) {
         QApplication::processEvents();
@@ -470,8 +438,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SwitcherThumbTest,
 TEST_F(CheckBoxTest, UnknownStyleBuildsASwitch)
 {
     CheckBox box(nullptr, false, static_cast<CheckBox::Style>(7));
-    EXPECT_NE(childOfType<Switcher>(&box), nullptr);
-    EXPECT_EQ(childOfType<CheckMark>(&box), nullptr);
+    EXPECT_NE(test_support::descendantOfType<Switcher>(&box), nullptr);
+    EXPECT_EQ(test_support::descendantOfType<CheckMark>(&box), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/dark_tooltip_icon.h"
@@ -33,14 +33,12 @@ using ui::controls::Popup;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_DARK_TOOLTIP_ICON_PICTURES_FOLDER);
 
-class DarkTooltipIconTest : public test_support::SteppedAnimations
+class DarkTooltipIconTest : public test_support::ThemedWidgets
 {
 protected:
     void SetUp() override
     {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
+        ThemedWidgets::SetUp();
         auto* const layout = new QHBoxLayout(&window);
         icon = new DarkTooltipIcon(Qt::BottomEdge);
         layout->addWidget(icon);
@@ -56,9 +54,7 @@ protected:
         popup = nullptr;
         window.hide();
         delete icon;
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        ThemedWidgets::TearDown();
     }
 
     void hover(bool enter)
@@ -77,7 +73,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<ui::Application> application;
     QWidget window;
     DarkTooltipIcon* icon = nullptr;
     Popup* popup = nullptr;

@@ -1,6 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
@@ -42,35 +42,20 @@ void clickAt(QWidget* widget, QPoint point)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
 }
 
-class DropDownButtonTest : public test_support::SteppedAnimations
+class DropDownButtonTest : public test_support::ThemedWidgets
 {
 protected:
     void SetUp() override
     {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
+        ThemedWidgets::SetUp();
         icon = ui::common::SvgIcon(toolIcon).recomendedSize();
         arrow = ui::common::SvgIcon(QStringLiteral(":images/controls/drop_down_button/arrow")).recomendedSize();
         ASSERT_TRUE(icon.isValid() && !icon.isEmpty());
         ASSERT_TRUE(arrow.isValid() && !arrow.isEmpty());
     }
 
-    void TearDown() override
-    {
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
-    }
+    void TearDown() override { ThemedWidgets::TearDown(); }
 
-    void showTopLevel(QWidget* widget)
-    {
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<ui::Application> application;
     QSize icon;
     QSize arrow;
 };
@@ -109,8 +94,9 @@ TEST_F(DropDownButtonTest, IconGeometries)
             arrowExpected.translate(0, 3);
         EXPECT_EQ(arrowRect, arrowExpected);
         EXPECT_EQ(arrowRect.right(), c.area.right());
-        if (c.area.width() < icon.width() + arrow.width())
+        if (c.area.width() < icon.width() + arrow.width()) {
             EXPECT_TRUE(iconRect.intersects(arrowRect));
+        }
     }
 }
 

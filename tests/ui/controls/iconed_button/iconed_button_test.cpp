@@ -1,6 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -44,23 +44,9 @@ ColorTable stateColours()
     return ColorTable(QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(128, 128, 128));
 }
 
-class IconedButtonTest : public test_support::SteppedAnimations
+class IconedButtonTest : public test_support::ThemedWidgets
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
-
-    void TearDown() override
-    {
-        application.reset();
-        SteppedAnimations::TearDown();
-    }
-
-    std::unique_ptr<ui::Application> application;
 };
 
 TEST_F(IconedButtonTest, TakesTheIconsSizeAndStartState)

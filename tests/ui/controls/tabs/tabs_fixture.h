@@ -4,9 +4,7 @@
 // clock the test moves.
 
 #include "tests/support/pictures.h"
-#include "tests/ui/helpers/animation/stepped_animations.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "tests/ui/themed_widgets.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,34 +14,15 @@
 
 namespace test_support {
 
-// The first descendant of that class. Several of the controls' classes declare no meta-object of their own, so
-// findChild() would take any widget of their base for them.
-template <class T> T* descendantOfType(QObject const* parent)
-{
-    for (QObject* const child : parent->findChildren<QObject*>())
-        if (T* const found = dynamic_cast<T*>(child))
-            return found;
-    return nullptr;
-}
-
 inline QString const tabsPicturesFolder = QStringLiteral(VZ_UI_TABS_PICTURES_FOLDER);
 
-class TabsTest : public SteppedAnimations
+class TabsTest : public ThemedWidgets
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAnimations::SetUp();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
-
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        ThemedWidgets::TearDown();
     }
 
     // Moves the clock on and lets queued work run.
@@ -73,8 +52,6 @@ protected:
                     bounds |= QRect(x, y, 1, 1);
         return bounds;
     }
-
-    std::unique_ptr<ui::Application> application;
 };
 
 } // namespace test_support

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tests/ui/helpers/animation/stepped_animations.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace test_support {
+
+// The first descendant of that class. Several of the controls' classes declare no meta-object of their own, so
+// findChild() would take any widget of their base for them.
+template <class T> T* descendantOfType(QObject const* parent)
+{
+    for (QObject* const child : parent->findChildren<QObject*>())
+        if (T* const found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
+// Widgets as the program shows them: a real application object for the theme, the store of built-in icons, and
+// animations on the test's clock. A fixture that keeps widgets of its own deletes them before calling TearDown.
+class ThemedWidgets : public SteppedAnimations
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAnimations::SetUp();
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        SteppedAnimations::TearDown();
+    }
+
+    static void showTopLevel(QWidget* widget)
+    {
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<ui::Application> application;
+};
+
+} // namespace test_support
