@@ -1,8 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "ui/application.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/svg_icon.h"
 
@@ -28,23 +27,8 @@ QImage paintedOnItsOwn(QWidget& widget)
     return image;
 }
 
-// A real application object gives the theme the icon is made by. At 72 DPI a design point is a pixel.
-class FlatButtonTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
-    void TearDown() override
-    {
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-    }
-
-    std::unique_ptr<ui::Application> application;
-};
+// At 72 DPI a design point is a pixel.
+using FlatButtonTest = test_support::ThemedWidgets;
 
 TEST_F(FlatButtonTest, TheIconStandsBeforeTheTextAtTheGivenSpacing)
 {

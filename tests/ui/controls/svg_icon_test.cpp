@@ -1,9 +1,8 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "ui/application.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/separator.h"
 #include "ui/controls/svg_icon.h"
 
@@ -41,23 +40,8 @@ QImage paintedOnItsOwn(QWidget& widget)
     return image;
 }
 
-// A real application object gives the theme the icons are made by. At 72 DPI a design point is a pixel.
-class SvgIconWidgetTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-    }
-    void TearDown() override
-    {
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-    }
-
-    std::unique_ptr<ui::Application> application;
-};
+// At 72 DPI a design point is a pixel.
+using SvgIconWidgetTest = test_support::ThemedWidgets;
 
 TEST_F(SvgIconWidgetTest, WithoutAnIconItAsksForSixteenPointsAndPaintsNothing)
 {

@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/key_recording_window.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
 #include "ui/containers/scrolling/scroll_area.h"
@@ -50,20 +51,7 @@ protected:
     }
 };
 
-// Keys that the field leaves alone reach the window; modifier keys pressed on their own are left out.
-class Window : public QWidget
-{
-public:
-    std::vector<int> unusedKeys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        int const key = event->key();
-        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
-            unusedKeys.push_back(key);
-    }
-};
+using Window = test_support::KeyRecordingWindow;
 
 class AutofillLineEditTest : public test_support::SteppedAnimations
 {
