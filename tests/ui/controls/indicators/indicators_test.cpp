@@ -241,8 +241,9 @@ TEST_P(ProgressBarTest, FillFollowsTheClampedProgress)
         if (isFill(image.pixel(x, 5)))
             right = x;
     EXPECT_NEAR(right, c.fillRightEdge, 1);
-    if (c.storedProgress < 1.0)
+    if (c.storedProgress < 1.0) {
         EXPECT_EQ(QColor(image.pixel(294, 5)), QColor("#ededed")) << "the track shows beyond the fill";
+    }
     test_support::keepPicture(image, picturesFolder,
                               QStringLiteral("progress_bar_%1").arg(int(c.progress * 100)).replace('-', 'm'));
 }
