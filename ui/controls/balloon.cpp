@@ -93,6 +93,8 @@ public:
     void setHoverMode(bool on);
     bool isMouseOver() const;
     void watchDestruction(QWidget* widget);
+    bool isWatched(QWidget* widget) const;
+    void forget(QWidget* widget);
     void onDestroyed(QObject* object);
     void onHideTimeout();
 
@@ -307,22 +309,37 @@ void Balloon::Impl::watchDestruction(QWidget* widget)
     QObject::connect(widget, &QObject::destroyed, this, [this](QObject* object) { onDestroyed(object); });
 }
 
+bool Balloon::Impl::isWatched(QWidget* widget) const
+{
+    return widget && (widget == content || widget == anchor || widget == boundWidget);
+}
+
+// One widget can be content, anchor and bound widget at once and is watched once: its watch ends only when it
+// holds none of these places any more.
+void Balloon::Impl::forget(QWidget* widget)
+{
+    if (widget && !isWatched(widget))
+        QObject::disconnect(widget, nullptr, this, nullptr);
+}
+
 void Balloon::Impl::setContent(QWidget* widget)
 {
     if (widget == content)
         return;
-    if (content) {
-        QObject::disconnect(content, nullptr, this, nullptr);
-        content->setParent(nullptr);
-    }
+    QWidget* const previous = content;
+    if (previous)
+        previous->setParent(nullptr);
+    bool const watched = isWatched(widget);
     content = widget;
+    forget(previous);
     if (!content) {
         hide();
         return;
     }
     content->setParent(this);
     content->show();
-    watchDestruction(content);
+    if (!watched)
+        watchDestruction(content);
     relocateIfVisible();
 }
 
@@ -330,15 +347,18 @@ void Balloon::Impl::setAnchor(QWidget* widget, QRect const& rect)
 {
     if (widget == anchor && rect == anchorRect)
         return;
-    if (anchor && anchor != widget) {
-        anchor->removeEventFilter(this);
-        QObject::disconnect(anchor, nullptr, this, nullptr);
-    }
+    QWidget* const previous = anchor;
+    if (previous && previous != widget)
+        previous->removeEventFilter(this);
     bool const newWidget = widget != anchor;
+    bool const watched = isWatched(widget);
     anchor = widget;
     anchorRect = rect;
+    if (newWidget)
+        forget(previous);
     if (anchor && newWidget) {
-        watchDestruction(anchor);
+        if (!watched)
+            watchDestruction(anchor);
         if (hoverMode)
             anchor->installEventFilter(this);
     }
@@ -348,13 +368,15 @@ void Balloon::Impl::setBoundWidget(QWidget* widget, QMargins const& margins)
 {
     if (widget == boundWidget && margins == boundMargins)
         return;
-    if (boundWidget && boundWidget != widget)
-        QObject::disconnect(boundWidget, nullptr, this, nullptr);
+    QWidget* const previous = boundWidget;
     bool const newWidget = widget != boundWidget;
+    bool const watched = isWatched(widget);
     boundWidget = widget;
     boundMargins = margins;
     boundRect = QRect();
-    if (boundWidget && newWidget)
+    if (newWidget)
+        forget(previous);
+    if (boundWidget && newWidget && !watched)
         watchDestruction(boundWidget);
     relocateIfVisible();
 }

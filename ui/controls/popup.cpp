@@ -126,6 +126,9 @@ Popup::Impl::~Impl()
 
 void Popup::Impl::setContent(QWidget* widget)
 {
+    // The content given again stays: deleting it first would leave the popup holding a deleted widget.
+    if (widget && widget == content)
+        return;
     if (content) {
         content->removeEventFilter(this);
         layout->removeWidget(content);

@@ -391,8 +391,11 @@ void Menu::exec(QPoint const& point)
 {
     d->originShown = false;
     d->updateMargins();
+    // The menu can be deleted by what an entry triggers, while its loop still runs.
+    QPointer<Impl> const alive(d);
     d->QMenu::exec(point);
-    d->setActiveAction(nullptr);
+    if (alive)
+        d->setActiveAction(nullptr);
 }
 
 void Menu::execWithOrigin(QPoint const& point, int offset)
@@ -410,6 +413,7 @@ void Menu::execWithOrigin(QPoint const& point, int offset)
     bool const fits = position.y() >= screen.top() && position.y() + hint.height() <= screen.bottom() &&
                       d->origin.x() - half >= static_cast<double>(DPIX(screen.left() + 2 + 4)) &&
                       d->origin.x() + half <= static_cast<double>(DPIX(screen.right() - 2 - 4));
+    QPointer<Impl> const alive(d);
     if (fits) {
         d->QMenu::exec(position);
     } else {
@@ -417,7 +421,8 @@ void Menu::execWithOrigin(QPoint const& point, int offset)
         d->updateMargins();
         d->QMenu::exec(point);
     }
-    d->setActiveAction(nullptr);
+    if (alive)
+        d->setActiveAction(nullptr);
 }
 
 } // namespace ui::controls::menu

@@ -357,6 +357,26 @@ TEST_F(MenuTest, SubMenusReportTriggersToTheParentButNotTheirHovers)
     EXPECT_EQ(byClick.count(), 1);
 }
 
+TEST_F(MenuTest, AMenuDeletedWhileItRunsEndsItsExecQuietly)
+{
+    for (bool withOrigin : {false, true}) {
+        auto* menu = new Menu;
+        menu->addAction(QStringLiteral("Close the panel"));
+        QPointer<Menu> const watch(menu);
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu->qMenu()));
+            // As the owner of a panel deleted by what the menu started would delete it.
+            delete menu;
+            menu = nullptr;
+        });
+        if (withOrigin)
+            watch->execWithOrigin(QPoint(200, 150), 10);
+        else
+            watch->exec(QPoint(200, 150));
+        EXPECT_TRUE(watch.isNull());
+    }
+}
+
 TEST_F(MenuTest, AClickOnAnEntryOrOutsideClosesAsAClick)
 {
     Menu menu;

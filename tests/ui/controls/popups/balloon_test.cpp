@@ -308,6 +308,24 @@ TEST_F(BalloonTest, ContentIsNeverDeletedAndItsLossHidesTheBalloon)
     EXPECT_EQ(content->parentWidget(), nullptr);
 }
 
+TEST_F(BalloonTest, AWidgetThatIsBothBoundAndAnchorIsWatchedUntilItHoldsNeither)
+{
+    QWidget* const both = anchorWindow(QRect(100, 100, 400, 300));
+    QWidget* const other = anchorWindow(QRect(600, 100, 100, 40));
+    balloon->setBoundWidget(both, QMargins());
+    balloon->show(both, Qt::TopEdge, QRect(), false);
+    // A new anchor: the bound widget keeps its watch.
+    balloon->show(other, Qt::TopEdge, QRect(), false);
+    ASSERT_TRUE(balloon->isVisible());
+    for (std::unique_ptr<QWidget>& anchor : anchors)
+        if (anchor.get() == both)
+            anchor.reset();
+    // Placing again reads no deleted widget: the bounds are the screen's again.
+    balloon->updatePopupGeometry();
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_GT(contentOnScreen().right(), 500) << "still held inside the deleted widget's rectangle";
+}
+
 TEST_F(BalloonTest, AnAnchorThatIsDestroyedHidesTheBalloon)
 {
     QWidget* const anchor = anchorWindow(QRect(200, 200, 100, 40));

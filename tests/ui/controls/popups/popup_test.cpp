@@ -288,7 +288,12 @@ TEST_F(PopupTest, ReplacingOrClearingTheContentDeletesTheOldOne)
     EXPECT_EQ(popup->content(), second);
     EXPECT_EQ(second->parentWidget(), popup->popupWidget());
 
+    // The content given again is kept, not deleted.
     QPointer<QWidget> const kept = second;
+    popup->setContent(second);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(popup->content(), second);
+
     popup->setContent(nullptr);
     EXPECT_TRUE(kept.isNull());
     EXPECT_EQ(popup->content(), nullptr);
