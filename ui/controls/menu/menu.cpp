@@ -409,10 +409,11 @@ void Menu::execWithOrigin(QPoint const& point, int offset)
     QSize const hint = d->sizeHint();
     QRect const screen = ui::helpers::screenRectUnderPoint(point);
     double const half = DPIX(7);
-    // The horizontal limits are screen coordinates passed through the DPI conversion as they are.
+    // The arrow keeps 6 points from the screen's sides. Only that distance is in points: the sides themselves are
+    // pixels already.
+    double const edge = DPIX(2 + 4);
     bool const fits = position.y() >= screen.top() && position.y() + hint.height() <= screen.bottom() &&
-                      d->origin.x() - half >= static_cast<double>(DPIX(screen.left() + 2 + 4)) &&
-                      d->origin.x() + half <= static_cast<double>(DPIX(screen.right() - 2 - 4));
+                      d->origin.x() - half >= screen.left() + edge && d->origin.x() + half <= screen.right() - edge;
     QPointer<Impl> const alive(d);
     if (fits) {
         d->QMenu::exec(position);
