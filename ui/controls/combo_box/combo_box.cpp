@@ -144,11 +144,15 @@ public:
 
     void open()
     {
-        if (model->rowCount() == 0)
+        // The arrow took the press as opening; when nothing opens it goes back to rest, as after a close.
+        if (model->rowCount() == 0) {
+            arrow->contentHidden();
             return;
+        }
         // The press that closed the popup must not open it again with its release.
         if (!reopenAllowed) {
             reopenAllowed = true;
+            arrow->contentHidden();
             return;
         }
         QRect const anchor(owner->mapToGlobal(QPoint(0, 0)), owner->size());
@@ -194,6 +198,8 @@ public:
             head->setError(false);
             head->releaseKeyboard();
         }
+        // A search's highlight ends with the list, however the list was closed.
+        model->setHighlightItem(QModelIndex());
         // A press on the combo box itself closed the popup; the release of that click must not open it again.
         reopenAllowed = !pointerInside();
         arrow->contentHidden();

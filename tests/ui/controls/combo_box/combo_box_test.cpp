@@ -2,6 +2,7 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/combo_box/combo_box_view.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
+#include "ui/controls/tabs/context_button.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -202,6 +204,9 @@ TEST_F(ComboBoxTest, AnEmptyComboBoxDoesNotOpen)
     key(Qt::Key_Space);
     EXPECT_FALSE(combo->isPopupVisible());
     EXPECT_EQ(shown.count(), 0);
+    auto* const arrow = test_support::descendantOfType<ui::controls::tabs::ContextButton>(combo.data());
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(arrow->isPressed()) << "the arrow rests when nothing opened";
 }
 
 TEST_F(ComboBoxTest, OpensUnderItselfAsWideAsItselfAndAtMost268High)
@@ -492,6 +497,18 @@ TEST_F(ComboBoxTest, TypingInTheOpenComboBoxFindsTheFirstRowByItsStart)
     EXPECT_EQ(highlighted(), 17);
     pointAt(view()->viewport(), QPoint(50, 10));
     EXPECT_EQ(highlighted(), -1);
+
+    // Escape ends the search's highlight with the list.
+    QTest::keyClick(head(), Qt::Key_Backspace);
+    QTest::keyClicks(head(), "B");
+    settle();
+    ASSERT_EQ(highlighted(), 17);
+    QTest::keyClick(popupWindow(), Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(combo->isPopupVisible());
+    EXPECT_EQ(highlighted(), -1);
+    clickHead();
+    ASSERT_TRUE(combo->isPopupVisible());
 
     QSignalSpy activated(combo.data(), &ComboBox::activated);
     combo->hidePopup();
