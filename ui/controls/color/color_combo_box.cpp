@@ -11,7 +11,6 @@
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPen>
@@ -102,8 +101,7 @@ public:
 
     void onTrackedMouseMove()
     {
-        QPoint const pos = owner->mapFromGlobal(QCursor::pos());
-        if (owner->rect().contains(pos))
+        if (owner->isGeometricallyUnderMouse())
             return;
         tracker.setTracking(false);
         owner->setVisualState(common::VisualState::normal);

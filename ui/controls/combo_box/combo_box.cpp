@@ -12,7 +12,6 @@
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
-#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -107,8 +106,6 @@ public:
         return index.isValid() ? index.row() : -1;
     }
 
-    bool pointerInside() const { return owner->rect().contains(owner->mapFromGlobal(QCursor::pos())); }
-
     int currentIndex() const { return rowOf(view->selectionModel()->currentIndex()); }
 
     QString currentText() const
@@ -201,7 +198,7 @@ public:
         // A search's highlight ends with the list, however the list was closed.
         model->setHighlightItem(QModelIndex());
         // A press on the combo box itself closed the popup; the release of that click must not open it again.
-        reopenAllowed = !pointerInside();
+        reopenAllowed = !owner->isGeometricallyUnderMouse();
         arrow->contentHidden();
     }
 
@@ -268,7 +265,7 @@ public:
 
     void pointerMoved()
     {
-        if (pointerInside())
+        if (owner->isGeometricallyUnderMouse())
             return;
         // Popups may swallow the leave event: the pointer's own position ends the hover.
         tracker.setTracking(false);

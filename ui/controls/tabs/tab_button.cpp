@@ -8,7 +8,6 @@
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
 #include <QBrush>
-#include <QCursor>
 #include <QPainter>
 
 namespace ui::controls::tabs {
@@ -34,14 +33,12 @@ public:
                 Qt::QueuedConnection);
     }
 
-    bool cursorInside() const { return button->rect().contains(button->mapFromGlobal(QCursor::pos())); }
-
     // The tooltip shows exactly while the pointer is over the button; the tracker watches for the pointer leaving
     // meanwhile, because a popup over the button can swallow the leave event.
     void tooltipFollowUp()
     {
         if (button->isVisible() && button->testAttribute(Qt::WA_UnderMouse)) {
-            bool const inside = cursorInside();
+            bool const inside = button->isGeometricallyUnderMouse();
             tracker.setTracking(inside);
             tooltip->setVisible(inside);
         } else {
@@ -51,7 +48,7 @@ public:
 
     void onTrackedMouseMove()
     {
-        if (cursorInside())
+        if (button->isGeometricallyUnderMouse())
             return;
         tracker.setTracking(false);
         tooltipFollowUp();
