@@ -268,19 +268,8 @@ void Popup::Impl::generateBackground()
         }
     }
 
-    QImage result(size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    {
-        QPainter painter(&result);
-        QImage const shadow =
-            ui::helpers::ShadowGenerator::generateShadow(shape, shadowStrength(), QColor(0, 0, 0, 80));
-        QPoint const o = shadowOffset();
-        painter.drawImage(QPoint((width() - 1) / 2 + o.x() - (shadow.width() - 1) / 2,
-                                 (height() - 1) / 2 + o.y() - (shadow.height() - 1) / 2),
-                          shadow);
-        painter.drawImage(QPoint(0, 0), shape);
-    }
-    background = result;
+    background =
+        ui::helpers::ShadowGenerator::drawOverShadow(shape, shadowStrength(), QColor(0, 0, 0, 80), shadowOffset());
     backgroundDirty = false;
 }
 

@@ -74,18 +74,8 @@ private:
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(contentsRect(), background);
         }
-        QImage const shadow =
-            ui::helpers::ShadowGenerator::generateShadow(content, shadowStrength(), QColor(0, 0, 0, 80));
-        QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        {
-            QPainter painter(&canvas);
-            QPoint const o = shadowOffset();
-            painter.drawImage((w - 1) / 2 + o.x() - (shadow.width() - 1) / 2,
-                              (h - 1) / 2 + o.y() - (shadow.height() - 1) / 2, shadow);
-            painter.drawImage(0, 0, content);
-        }
-        cache = QPixmap::fromImage(canvas);
+        cache = QPixmap::fromImage(ui::helpers::ShadowGenerator::drawOverShadow(content, shadowStrength(),
+                                                                                QColor(0, 0, 0, 80), shadowOffset()));
     }
 
     QColor background;

@@ -50,6 +50,19 @@ QImage ShadowGenerator::generateShadow(QImage const& image, int strength, QColor
     return result;
 }
 
+QImage ShadowGenerator::drawOverShadow(QImage const& image, int strength, QColor const& color, QPoint const& offset)
+{
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QImage const shadow = generateShadow(image, strength, color);
+    QPainter painter(&result);
+    painter.drawImage(QPoint((image.width() - 1) / 2 + offset.x() - (shadow.width() - 1) / 2,
+                             (image.height() - 1) / 2 + offset.y() - (shadow.height() - 1) / 2),
+                      shadow);
+    painter.drawImage(QPoint(0, 0), image);
+    return result;
+}
+
 int ShadowGenerator::extraSize(int strength)
 {
     return gauss_window_width(std::max(strength, 0));

@@ -60,6 +60,32 @@ TEST(ShadowGenerator, StrengthZeroGivesTheHardShapeInTheColour)
     }
 }
 
+TEST(ShadowGenerator, ABodyOverItsShadowKeepsItsSizeAndShowsTheShadowMovedByTheOffset)
+{
+    // A 4 x 3 body in the middle of a 10 x 9 image with room round it, its shadow hard (strength 0) and moved down.
+    QImage body(10, 9, QImage::Format_ARGB32_Premultiplied);
+    body.fill(Qt::transparent);
+    {
+        QPainter painter(&body);
+        painter.fillRect(3, 3, 4, 3, QColor(Qt::white));
+    }
+    QImage const drawn = ShadowGenerator::drawOverShadow(body, 0, QColor(Qt::black), QPoint(0, 2));
+    ASSERT_EQ(drawn.size(), body.size());
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            QColor const pixel = drawn.pixelColor(x, y);
+            bool const onBody = x >= 3 && x <= 6 && y >= 3 && y <= 5;
+            bool const onShadow = x >= 3 && x <= 6 && y >= 5 && y <= 7;
+            if (onBody)
+                EXPECT_EQ(pixel, QColor(Qt::white)) << x << "," << y;
+            else if (onShadow)
+                EXPECT_EQ(pixel, QColor(Qt::black)) << x << "," << y;
+            else
+                EXPECT_EQ(pixel.alpha(), 0) << x << "," << y;
+        }
+    }
+}
+
 TEST(ShadowGenerator, AlphaIsTheBlurredSourceAlphaScaledByTheColoursAlpha)
 {
     // A shape with a hole and a soft part, so that the blur has something to mix.
