@@ -1,5 +1,6 @@
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -48,19 +49,6 @@ using ui::controls::PlainText;
 using ui::controls::Switcher;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_CHECK_BOX_PICTURES_FOLDER);
-
-// A left click at the point, with the pointer really there: a button counts a release as a click only when the
-// cursor is inside it.
-void clickAt(QWidget* widget, QPoint point)
-{
-    QCursor::setPos(widget->mapToGlobal(point));
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
-}
-
-void clickCentre(QWidget* widget)
-{
-    clickAt(widget, widget->rect().center());
-}
 
 // A theme file like the day theme with other text and accent colours, so that a switch to it is seen.
 QString writeVariantTheme(QTemporaryDir const& folder)
@@ -152,15 +140,15 @@ TEST_P(CheckBoxStyleTest, ClicksOnIndicatorTextAndKeysFlipItOnce)
     std::vector<bool> seen;
     QObject::connect(&box, &BaseButton::clicked, [&] { seen.push_back(box.isChecked()); });
 
-    clickCentre(label);
+    test_support::pointerClick(label);
     EXPECT_TRUE(box.isChecked()) << "a click on the text";
     EXPECT_EQ(indicator->activatedStateId(), 1);
 
-    clickCentre(indicator);
+    test_support::pointerClick(indicator);
     EXPECT_FALSE(box.isChecked()) << "a click on the indicator";
     EXPECT_EQ(indicator->activatedStateId(), 0);
 
-    clickCentre(indicator);
+    test_support::pointerClick(indicator);
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(indicator->activatedStateId(), 1);
 
@@ -282,7 +270,7 @@ TEST_F(CheckBoxTest, HandedInSwitcherKeepsItsColours)
     box.setText(QStringLiteral("Dark mode"));
     showTopLevel(&box);
 
-    clickCentre(switcher);
+    test_support::pointerClick(switcher);
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(switcher->activatedStateId(), 1);
     application->themeManager()->load(standardThemePath(ui::common::theme::StandardTheme::day));

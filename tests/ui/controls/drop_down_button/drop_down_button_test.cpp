@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -35,12 +36,6 @@ using ui::controls::FrameButton;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_DROP_DOWN_BUTTON_PICTURES_FOLDER);
 QString const toolIcon = QStringLiteral("common_help_accent");
-
-void clickAt(QWidget* widget, QPoint point)
-{
-    QCursor::setPos(widget->mapToGlobal(point));
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
-}
 
 class DropDownButtonTest : public test_support::ThemedWidgets
 {
@@ -113,15 +108,15 @@ TEST_F(DropDownButtonTest, ClicksOnIconAndArrow)
     QRect iconRect, arrowRect;
     button.getIconsGeometries(button.contentsRect(), false, iconRect, arrowRect);
 
-    clickAt(&button, iconRect.center());
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, iconRect.center());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("click")}));
     events.clear();
 
-    clickAt(&button, arrowRect.center());
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, arrowRect.center());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drop"), QStringLiteral("click")}));
     events.clear();
 
-    clickAt(&button, arrowRect.topLeft());
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, arrowRect.topLeft());
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drop"), QStringLiteral("click")})) << "edges included";
     events.clear();
 
@@ -146,13 +141,13 @@ TEST_F(DropDownButtonTest, DroppedArrowIsHitLower)
 
     button.setDropped(true);
     test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("drop_down_button_dropped"));
-    clickAt(&button, QPoint(lowered.center().x(), lowered.bottom()));
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(lowered.center().x(), lowered.bottom()));
     EXPECT_EQ(drops.count(), 1) << "the lowered arrow's bottom row";
-    clickAt(&button, QPoint(raised.center().x(), raised.top()));
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(raised.center().x(), raised.top()));
     EXPECT_EQ(drops.count(), 1) << "above the lowered arrow";
 
     button.setDropped(false);
-    clickAt(&button, QPoint(raised.center().x(), raised.top()));
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(raised.center().x(), raised.top()));
     EXPECT_EQ(drops.count(), 2);
 }
 
@@ -168,7 +163,7 @@ TEST_F(DropDownButtonTest, OverlapCountsAsTheArrow)
     button.getIconsGeometries(button.contentsRect(), false, iconRect, arrowRect);
     QRect const overlap = iconRect.intersected(arrowRect);
     ASSERT_FALSE(overlap.isEmpty());
-    clickAt(&button, overlap.center());
+    test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, overlap.center());
     EXPECT_EQ(drops.count(), 1);
 }
 
@@ -220,7 +215,7 @@ TEST_F(DropDownButtonTest, FrameWithoutBorderAndBackgroundIsInvisibleButClicks)
 
     showTopLevel(&frame);
     QSignalSpy clicks(&frame, &BaseButton::clicked);
-    clickAt(&frame, QPoint(20, 10));
+    test_support::pointerClick(&frame, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     EXPECT_EQ(clicks.count(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -73,9 +74,7 @@ protected:
     // A click as the user makes it: the pointer goes to the button first.
     void click(QWidget* button)
     {
-        QPoint const centre = button->rect().center();
-        QCursor::setPos(button->mapToGlobal(centre));
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
+        test_support::pointerClick(button);
         QCoreApplication::sendPostedEvents();
     }
 

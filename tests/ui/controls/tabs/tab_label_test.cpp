@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -64,12 +65,7 @@ protected:
         TabsTest::TearDown();
     }
 
-    void click(QWidget* widget)
-    {
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-    }
+    static void click(QWidget* widget) { test_support::pointerClick(widget); }
 
     std::unique_ptr<TabLabelBar> bar;
     TabLabel* scenes = nullptr;
