@@ -24,6 +24,15 @@ inline QImage widgetPicture(QWidget& widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// What the widget and its children paint themselves, on a transparent ground and without the window background.
+inline QImage paintedAlone(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 inline void keepWidgetPicture(QWidget& widget, QString const& folder, QString const& name)
 {
     keepPicture(widgetPicture(widget), folder, name);

@@ -1,4 +1,5 @@
 #include "tests/support/paint_counter.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/color_table.h"
@@ -27,15 +28,6 @@ using ui::common::State;
 using ui::common::VisualState;
 
 using test_support::PaintCounter;
-
-// The line alone, on a transparent canvas.
-QImage drawn(ProgressWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 bool near(QRgb pixel, QColor const& color, int tolerance = 3)
 {
@@ -142,7 +134,7 @@ TEST_F(ProgressWidgetTest, TheTrackRunsTheWholeWidthAndTheBarItsShare)
     };
     for (Case const& c : cases) {
         widget->setProgress(c.progress);
-        QImage const image = drawn(*widget);
+        QImage const image = test_support::paintedAlone(*widget);
         keep(image, QString::fromLatin1(c.picture));
         int const y = image.height() / 2;
         for (int x : {2, 50, 98, 150, 197}) {
@@ -213,11 +205,11 @@ TEST_F(ProgressWidgetTest, AThemeSwitchRecoloursTheLineOneTurnLater)
     theme = themes->currentTheme();
     ASSERT_TRUE(bar() != nightBar || track() != nightTrack);
     int const y = widget->height() / 2;
-    QImage const before = drawn(*widget);
+    QImage const before = test_support::paintedAlone(*widget);
     EXPECT_TRUE(near(before.pixel(50, y), nightBar, 5));
     EXPECT_TRUE(near(before.pixel(150, y), nightTrack, 5));
     QApplication::processEvents();
-    QImage const after = drawn(*widget);
+    QImage const after = test_support::paintedAlone(*widget);
     keep(after, "progress_widget_half_day");
     EXPECT_TRUE(near(after.pixel(50, y), bar(), 5));
     EXPECT_TRUE(near(after.pixel(150, y), track(), 5));

@@ -19,14 +19,6 @@ using ui::controls::FlatButton;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_CONTROLS_PICTURES_FOLDER);
 
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 // At 72 DPI a design point is a pixel.
 using FlatButtonTest = test_support::ThemedWidgets;
 
@@ -67,7 +59,7 @@ TEST_F(FlatButtonTest, TheRoundingTypeDecidesTheFramesCorners)
         button.setRoundingType(FlatButton::RoundingType(c.type));
         EXPECT_EQ(button.roundingType(), c.type);
         button.resize(60, 30);
-        QImage const picture = paintedOnItsOwn(button);
+        QImage const picture = test_support::paintedAlone(button);
         // A square corner is filled to its very pixel; a rounded one leaves it clear.
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)) > 0, c.topLeft) << "type " << c.type;
         EXPECT_EQ(qAlpha(picture.pixel(59, 0)) > 0, c.topRight) << "type " << c.type;

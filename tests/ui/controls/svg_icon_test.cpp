@@ -32,14 +32,6 @@ int paintedPixels(QImage const& image)
     return count;
 }
 
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 // At 72 DPI a design point is a pixel.
 using SvgIconWidgetTest = test_support::ThemedWidgets;
 
@@ -52,7 +44,7 @@ TEST_F(SvgIconWidgetTest, WithoutAnIconItAsksForSixteenPointsAndPaintsNothing)
     EXPECT_EQ(empty.getCommonSvgIcon(), nullptr);
     empty.setState(State(1, VisualState::hover)); // nothing to do, no crash
     empty.resize(16, 16);
-    EXPECT_EQ(paintedPixels(paintedOnItsOwn(empty)), 0);
+    EXPECT_EQ(paintedPixels(test_support::paintedAlone(empty)), 0);
 
     empty.setContentsMargins(2, 3, 4, 5);
     EXPECT_EQ(empty.sizeHint(), QSize(22, 24));
@@ -68,7 +60,7 @@ TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
     EXPECT_GT(icon.availableStateCount(), 0);
     EXPECT_EQ(icon.sizeHint(), icon.getCommonSvgIcon()->recomendedSize());
     icon.resize(icon.sizeHint());
-    QImage const picture = paintedOnItsOwn(icon);
+    QImage const picture = test_support::paintedAlone(icon);
     EXPECT_GT(paintedPixels(picture), 0);
     test_support::keepPicture(picture, picturesFolder, QStringLiteral("svg_icon_menu_check"));
 
@@ -89,14 +81,14 @@ TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
     EXPECT_EQ(separator.fillColor(), QColor(QStringLiteral("#DEEAF0")));
     separator.resize(40, 10);
     separator.setContentsMargins(0, 4, 0, 5);
-    QImage const picture = paintedOnItsOwn(separator);
+    QImage const picture = test_support::paintedAlone(separator);
     for (int y = 0; y < 10; ++y)
         EXPECT_EQ(picture.pixelColor(20, y), y == 4 ? separator.fillColor() : QColor(0, 0, 0, 0)) << "row " << y;
     test_support::keepPicture(picture, picturesFolder, QStringLiteral("separator"));
 
     // The setter only stores: the colour shows at the next paint.
     separator.setFillColor(Qt::red);
-    EXPECT_EQ(paintedOnItsOwn(separator).pixelColor(20, 4), QColor(Qt::red));
+    EXPECT_EQ(test_support::paintedAlone(separator).pixelColor(20, 4), QColor(Qt::red));
 }
 
 } // namespace

@@ -68,14 +68,6 @@ public:
     WidgetId widgetId() override { return WidgetId(12); }
 };
 
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 // A real application object (for the theme) and the icon store, with animations on the test's clock. At 72 DPI
 // a design point is a pixel.
 class WrapperTest : public test_support::ThemedWidgets
@@ -162,7 +154,7 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
 
     // The frame's own colour is the theme's light background.
     QColor const background = application->themeManager()->currentTheme()->backgroundLight();
-    QImage const picture = paintedOnItsOwn(*wrapper);
+    QImage const picture = test_support::paintedAlone(*wrapper);
     EXPECT_EQ(picture.pixelColor(20, 5), background);
     test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper"));
 
@@ -170,7 +162,7 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
     application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
     QColor const dayBackground = application->themeManager()->currentTheme()->backgroundLight();
     ASSERT_NE(dayBackground, background) << "the day theme should differ from the night one";
-    EXPECT_EQ(paintedOnItsOwn(*wrapper).pixelColor(20, 5), dayBackground);
+    EXPECT_EQ(test_support::paintedAlone(*wrapper).pixelColor(20, 5), dayBackground);
     test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper_day_theme"));
 
     wrapper->resize(300, 73);
@@ -328,7 +320,7 @@ TEST_F(WrapperTest, FavoriteIconShowsItsStates)
     showTopLevel(star);
     finishAnimations();
     QPoint const centre(10, 10);
-    QImage const outline = paintedOnItsOwn(*star);
+    QImage const outline = test_support::paintedAlone(*star);
     EXPECT_EQ(qAlpha(outline.pixel(centre)), 0) << "the outline star is empty inside";
     EXPECT_GT(qAlpha(outline.pixel(10, 5)), 0) << "the outline star is drawn centred";
     test_support::keepPicture(outline, picturesFolder, QStringLiteral("favorite_icon_normal"));
@@ -336,19 +328,19 @@ TEST_F(WrapperTest, FavoriteIconShowsItsStates)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(star, &enter);
     finishAnimations();
-    test_support::keepPicture(paintedOnItsOwn(*star), picturesFolder, QStringLiteral("favorite_icon_hover"));
+    test_support::keepPicture(test_support::paintedAlone(*star), picturesFolder, QStringLiteral("favorite_icon_hover"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(star, &leave);
 
     star->setFavourite(true);
     finishAnimations();
-    QImage const filled = paintedOnItsOwn(*star);
+    QImage const filled = test_support::paintedAlone(*star);
     EXPECT_EQ(filled.pixelColor(centre), QColor(0xF5, 0xB7, 0x31)) << "a favourite's star is filled";
     test_support::keepPicture(filled, picturesFolder, QStringLiteral("favorite_icon_favourite"));
 
     star->setEnabled(false);
     finishAnimations();
-    test_support::keepPicture(paintedOnItsOwn(*star), picturesFolder, QStringLiteral("favorite_icon_disabled"));
+    test_support::keepPicture(test_support::paintedAlone(*star), picturesFolder, QStringLiteral("favorite_icon_disabled"));
 }
 
 TEST_F(WrapperTest, DragStarterShowsItsGripAndHandCursors)
@@ -362,7 +354,7 @@ TEST_F(WrapperTest, DragStarterShowsItsGripAndHandCursors)
 
     grip->resize(grip->sizeHint() * 3);
     showTopLevel(grip);
-    QImage const picture = paintedOnItsOwn(*grip);
+    QImage const picture = test_support::paintedAlone(*grip);
     int drawn = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)

@@ -48,15 +48,6 @@ private:
     QSize hint;
 };
 
-// The widget's own painting over transparency, without the window background a grab adds.
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 class FixedElements : public AbstractPageFixedElementContainer
 {
 public:
@@ -206,7 +197,7 @@ TEST_F(PageScrollAreaTest, TheWheelMovesTheArrowsLikePaging)
 TEST_F(PageScrollAreaTest, APressedArrowDarkensItsCircleAndShowsItsIcon)
 {
     ui::controls::BaseButton* const arrow = right();
-    QImage const rest = paintedOnItsOwn(*arrow);
+    QImage const rest = test_support::paintedAlone(*arrow);
     // The circle, 60 across and centred on the button's middle, bulges from the right end: its left edge at 0.
     EXPECT_EQ(rest.pixelColor(3, 50), QColor(0x8F, 0xA7, 0xB0));
     EXPECT_EQ(rest.pixelColor(3, 15).alpha(), 0) << "above the circle";
@@ -220,16 +211,16 @@ TEST_F(PageScrollAreaTest, APressedArrowDarkensItsCircleAndShowsItsIcon)
     test_support::moveCursorTo(arrow);
     QTest::mousePress(arrow, Qt::LeftButton);
     stepAt(m_now + 60);
-    QColor const halfway = paintedOnItsOwn(*arrow).pixelColor(3, 50);
+    QColor const halfway = test_support::paintedAlone(*arrow).pixelColor(3, 50);
     EXPECT_LT(halfway.red(), 0x8F);
     EXPECT_GT(halfway.red(), 0x66);
     stepAt(m_now + 60);
-    EXPECT_EQ(paintedOnItsOwn(*arrow).pixelColor(3, 50), QColor(0x66, 0x7A, 0x83));
+    EXPECT_EQ(test_support::paintedAlone(*arrow).pixelColor(3, 50), QColor(0x66, 0x7A, 0x83));
     test_support::keepWidgetPicture(*area, pageImagesFolder, QStringLiteral("page_right_arrow_pressed"));
 
     QTest::mouseRelease(arrow, Qt::LeftButton);
     stepAt(m_now + 120);
-    EXPECT_EQ(paintedOnItsOwn(*arrow).pixelColor(3, 50), QColor(0x8F, 0xA7, 0xB0));
+    EXPECT_EQ(test_support::paintedAlone(*arrow).pixelColor(3, 50), QColor(0x8F, 0xA7, 0xB0));
     EXPECT_EQ(area->viewedPos(), 700) << "the release was a click";
 }
 

@@ -118,15 +118,6 @@ protected:
     void dropEvent(QDropEvent* event) override { event->acceptProposedAction(); }
 };
 
-// The widget's own painting over transparency, without the window background a grab adds.
-QImage paintedAlone(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 void sendDrag(QWidget* target, QEvent::Type type, QPoint pos)
 {
     QMimeData data;
@@ -473,7 +464,7 @@ TEST_F(ScrollAreaTest, AShortHandleIsDrawnAtItsMinimumAndStillMapsTheWholeRange)
     EXPECT_EQ(area->viewedPos(), 29700) << "the handle's end of travel is the content's end";
     QTest::mouseRelease(scrollBar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 292));
     stepTo(1200);
-    QImage const painted = paintedAlone(*scrollBar);
+    QImage const painted = test_support::paintedAlone(*scrollBar);
     EXPECT_GT(painted.pixelColor(2, 291).alpha(), 0) << "the handle covers the last 16 pixels";
     EXPECT_GT(painted.pixelColor(2, 286).alpha(), 0);
     EXPECT_EQ(painted.pixelColor(2, 281).alpha(), 0) << "and no more";
@@ -484,26 +475,26 @@ TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnde
 {
     makeVertical();
     ScrollBar* const scrollBar = bar();
-    QImage const normal = paintedAlone(*scrollBar);
+    QImage const normal = test_support::paintedAlone(*scrollBar);
     test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_bar_normal"));
     QColor const faint = normal.pixelColor(2, 45);
     EXPECT_NEAR(faint.alphaF(), 0.3, 0.01) << "the resting handle is translucent";
 
     sendEnter(scrollBar, true);
     stepTo(1060);
-    EXPECT_GT(paintedAlone(*scrollBar).pixelColor(2, 45).alpha(), faint.alpha());
+    EXPECT_GT(test_support::paintedAlone(*scrollBar).pixelColor(2, 45).alpha(), faint.alpha());
     stepTo(1120);
-    EXPECT_EQ(paintedAlone(*scrollBar).pixelColor(2, 45), QColor(0x8F, 0xA7, 0xB0));
+    EXPECT_EQ(test_support::paintedAlone(*scrollBar).pixelColor(2, 45), QColor(0x8F, 0xA7, 0xB0));
     test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_bar_hover"));
     EXPECT_EQ(scrollBar->geometry().width(), 4) << "the default bar keeps its thickness under the pointer";
     sendEnter(scrollBar, false);
     stepTo(1240);
-    EXPECT_NEAR(paintedAlone(*scrollBar).pixelColor(2, 45).alphaF(), 0.3, 0.01);
+    EXPECT_NEAR(test_support::paintedAlone(*scrollBar).pixelColor(2, 45).alphaF(), 0.3, 0.01);
 
     // New colours apply at once, without a transition.
     ui::common::ColorTable colors(QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::gray));
     area->setSliderColors(colors);
-    EXPECT_EQ(paintedAlone(*scrollBar).pixelColor(2, 45), QColor(Qt::red));
+    EXPECT_EQ(test_support::paintedAlone(*scrollBar).pixelColor(2, 45), QColor(Qt::red));
 
     // The thin bar: 2 at rest, 4 under the pointer, re-placed at every step in between.
     std::unique_ptr<ScrollArea> thin(ScrollArea::createWithThinSlider(host.get()));
@@ -534,16 +525,16 @@ TEST_F(ScrollAreaTest, TheBarPaintsItsTrackUnlessHidableAndNothingWhileTheSlider
     bar.setSliderLength(0.2);
     bar.setBackColor(Qt::yellow);
     bar.setRounded(false);
-    QImage const picture = paintedAlone(bar);
+    QImage const picture = test_support::paintedAlone(bar);
     EXPECT_EQ(picture.pixelColor(4, 90), QColor(Qt::yellow)) << "the strip of the normal thickness at the edge";
     EXPECT_EQ(picture.pixelColor(0, 90).alpha(), 0) << "nothing beyond the strip";
     EXPECT_NEAR(picture.pixelColor(0, 10).alpha(), 76, 1) << "a square handle fills its corner";
 
     bar.setBackgroundHidable(true);
-    EXPECT_EQ(paintedAlone(bar).pixelColor(4, 90).alpha(), 0);
+    EXPECT_EQ(test_support::paintedAlone(bar).pixelColor(4, 90).alpha(), 0);
 
     bar.hideSlider();
-    QImage const hidden = paintedAlone(bar);
+    QImage const hidden = test_support::paintedAlone(bar);
     EXPECT_EQ(hidden.pixelColor(2, 10).alpha(), 0);
 
     // The owner's setters move the handle quietly; the user's move is announced, once per change.

@@ -319,16 +319,10 @@ TEST_F(CheckBoxTest, CheckMarkFrameFollowsTheVisualState)
     CheckMark mark;
     mark.resize(16, 16);
     auto const theme = ui::common::currentTheme();
-    auto painted = [&] {
-        QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image.convertToFormat(QImage::Format_ARGB32);
-    };
-    auto frameAt = [&](int x, int y) { return QColor(painted().pixel(x, y)); };
+    auto frameAt = [&](int x, int y) { return QColor(test_support::paintedAlone(mark).pixel(x, y)); };
     EXPECT_EQ(frameAt(1, 8), theme->icon().normal(0));
-    EXPECT_EQ(qAlpha(painted().pixel(8, 8)), 0) << "the inside is open";
-    EXPECT_EQ(qAlpha(painted().pixel(0, 8)), 0) << "a point is left free outside the ring";
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(mark).pixel(8, 8)), 0) << "the inside is open";
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(mark).pixel(0, 8)), 0) << "a point is left free outside the ring";
 
     mark.setVisualState(VisualState::hover);
     stepAt(m_now + 80);
@@ -401,10 +395,7 @@ TEST_P(SwitcherThumbTest, ThumbShapeAndEnds)
     switcher.activateState(c.id);
     stepAt(m_now + 80);
 
-    QImage image(switcher.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    switcher.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    QImage const image = test_support::paintedAlone(switcher);
     int left = -1, right = -1;
     for (int x = 0; x < image.width(); ++x)
         if (QColor(image.pixel(x, 8)) == QColor(Qt::white)) {

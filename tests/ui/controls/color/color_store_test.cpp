@@ -71,15 +71,6 @@ IconedButton* removeButton(ColorItem* item)
     return item->findChild<IconedButton*>();
 }
 
-// The widget's own painting over transparency, without the window background a grab adds.
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 // Deletions scheduled with deleteLater happen now.
 void deliverDeletions()
 {
@@ -249,11 +240,11 @@ TEST_F(ColorStoreTest, HoverGrowsTheSwatchAndShowsTheBadgeOfUserColours)
     EXPECT_FALSE(removeButton(user)->isVisible()) << "hidden until hovered";
 
     // At rest the square leaves two pixels free on each side.
-    EXPECT_EQ(paintedOnItsOwn(*fixed).pixelColor(1, 10).alpha(), 0);
+    EXPECT_EQ(test_support::paintedAlone(*fixed).pixelColor(1, 10).alpha(), 0);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(fixed, &enter);
     QApplication::sendEvent(user, &enter);
-    QImage const grown = paintedOnItsOwn(*fixed);
+    QImage const grown = test_support::paintedAlone(*fixed);
     test_support::keepPicture(grown, picturesFolder, QStringLiteral("color_item_hovered"));
     EXPECT_EQ(grown.pixelColor(1, 10), QColor(Qt::red));
     EXPECT_TRUE(removeButton(user)->isVisible());
@@ -263,7 +254,7 @@ TEST_F(ColorStoreTest, HoverGrowsTheSwatchAndShowsTheBadgeOfUserColours)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(fixed, &leave);
     QApplication::sendEvent(user, &leave);
-    EXPECT_EQ(paintedOnItsOwn(*fixed).pixelColor(1, 10).alpha(), 0);
+    EXPECT_EQ(test_support::paintedAlone(*fixed).pixelColor(1, 10).alpha(), 0);
     EXPECT_FALSE(removeButton(user)->isVisible());
 }
 

@@ -29,15 +29,6 @@ using ui::controls::IconedButton;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_ICONED_BUTTON_PICTURES_FOLDER);
 
-// The widget's own painting over transparency, without the window background a grab adds.
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 // A background table that tells the states apart: red at rest, green under the pointer, blue while pressed.
 ColorTable stateColours()
 {
@@ -86,14 +77,14 @@ TEST_F(IconedButtonTest, DrawsTheBackgroundOnlyOnceAnIconSizeIsSet)
     IconedButton button(QStringLiteral("draw_tools/remove_item"));
     button.resize(24, 24);
     button.setBackgroundColor(ColorTable(QColor(255, 0, 255)));
-    QImage const plain = paintedOnItsOwn(button);
+    QImage const plain = test_support::paintedAlone(button);
     EXPECT_EQ(plain.pixelColor(1, 1).alpha(), 0) << "no background without an icon size";
     EXPECT_GT(plain.pixelColor(12, 12).alpha(), 0) << "the icon fills the button";
 
     button.setIconSize(QSize(12, 12));
     button.setBorderRadius(0);
     button.update();
-    QImage const framed = paintedOnItsOwn(button);
+    QImage const framed = test_support::paintedAlone(button);
     test_support::keepPicture(framed, picturesFolder, QStringLiteral("iconed_button_background"));
     EXPECT_EQ(framed.pixelColor(1, 1), QColor(255, 0, 255));
     EXPECT_EQ(framed.pixelColor(4, 12), QColor(255, 0, 255)) << "outside the centred icon";
@@ -106,24 +97,24 @@ TEST_F(IconedButtonTest, BackgroundGlidesToTheNewStateOrJumpsWithoutAnimation)
     button.resize(24, 24);
     button.setIconSize(QSize(0, 0));
     button.setBackgroundColor(stateColours());
-    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(255, 0, 0));
+    EXPECT_EQ(test_support::paintedAlone(button).pixelColor(12, 12), QColor(255, 0, 0));
 
     stepAt(1000);
     button.setVisualState(VisualState::hover);
     stepAt(1150);
-    QColor const halfway = paintedOnItsOwn(button).pixelColor(12, 12);
+    QColor const halfway = test_support::paintedAlone(button).pixelColor(12, 12);
     EXPECT_NEAR(halfway.red(), 128, 10);
     EXPECT_NEAR(halfway.green(), 128, 10);
     stepAt(1300);
-    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(0, 255, 0));
+    EXPECT_EQ(test_support::paintedAlone(button).pixelColor(12, 12), QColor(0, 255, 0));
 
     button.disableAnimation();
     button.setVisualState(VisualState::pressed);
-    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(0, 0, 255));
+    EXPECT_EQ(test_support::paintedAlone(button).pixelColor(12, 12), QColor(0, 0, 255));
 
     // A new table applies at once to the present state.
     button.setBackgroundColor(ColorTable(QColor(9, 9, 9)));
-    EXPECT_EQ(paintedOnItsOwn(button).pixelColor(12, 12), QColor(9, 9, 9));
+    EXPECT_EQ(test_support::paintedAlone(button).pixelColor(12, 12), QColor(9, 9, 9));
 }
 
 } // namespace

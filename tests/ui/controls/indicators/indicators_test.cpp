@@ -41,14 +41,6 @@ using ui::controls::face_detector::ProgressBar;
 
 QString const picturesFolder = QStringLiteral(VZ_UI_INDICATORS_PICTURES_FOLDER);
 
-QImage paintedOnItsOwn(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 // The ring's gradient starts at its angle in full colour and fades counter-clockwise to nothing, so the most
 // opaque point of the ring lies just past the angle. Returns that point's angle, in degrees from 0 to 360,
 // counter-clockwise from three o'clock, sampled on the middle of the ring's stroke.
@@ -101,7 +93,7 @@ protected:
 
     void expectAngle(AnimatedLoad& load, double degrees, char const* when)
     {
-        RingReading const reading = readRing(paintedOnItsOwn(load));
+        RingReading const reading = readRing(test_support::paintedAlone(load));
         EXPECT_LT(angularDistance(reading.angle, degrees), 10.0) << when << ": read " << reading.angle;
     }
 
@@ -120,7 +112,7 @@ TEST_F(AnimatedLoadTest, TurnsOnceASecondWhileVisible)
     expectAngle(load, 0.0, "at the show");
     stepAt(start + 250);
     expectAngle(load, 270.0, "a quarter second in");
-    test_support::keepPicture(paintedOnItsOwn(load), picturesFolder, QStringLiteral("animated_load_270"));
+    test_support::keepPicture(test_support::paintedAlone(load), picturesFolder, QStringLiteral("animated_load_270"));
     stepAt(start + 750);
     expectAngle(load, 90.0, "three quarters in");
     stepAt(start + 1000);
@@ -182,7 +174,7 @@ TEST_F(AnimatedLoadTest, RingColourFollowsTheThemeAfterTheEventLoop)
     AnimatedLoad load;
     load.resize(48, 48);
     QColor const before = ui::common::currentTheme()->accent().hover(0);
-    QColor const shownBefore = readRing(paintedOnItsOwn(load)).brightest;
+    QColor const shownBefore = readRing(test_support::paintedAlone(load)).brightest;
     expectSameColour(shownBefore, before, "at the start");
 
     QTemporaryDir folder;
@@ -190,9 +182,9 @@ TEST_F(AnimatedLoadTest, RingColourFollowsTheThemeAfterTheEventLoop)
     application->themeManager()->load(writeThemeWithAccentHover(folder, QStringLiteral("#C03020")));
     ASSERT_EQ(ui::common::currentTheme()->accent().hover(0), QColor("#C03020"));
 
-    EXPECT_EQ(readRing(paintedOnItsOwn(load)).brightest.rgb(), shownBefore.rgb()) << "queued: not yet";
+    EXPECT_EQ(readRing(test_support::paintedAlone(load)).brightest.rgb(), shownBefore.rgb()) << "queued: not yet";
     QApplication::processEvents();
-    expectSameColour(readRing(paintedOnItsOwn(load)).brightest, QColor("#C03020"), "after the event loop");
+    expectSameColour(readRing(test_support::paintedAlone(load)).brightest, QColor("#C03020"), "after the event loop");
 }
 
 // Without the animation timer a turn ends as it starts; showing the ring must still return (it once started the
@@ -235,7 +227,7 @@ TEST_P(ProgressBarTest, FillFollowsTheClampedProgress)
     bar.setProgress(c.progress);
     EXPECT_DOUBLE_EQ(bar.progress(), c.storedProgress);
 
-    QImage const image = paintedOnItsOwn(bar);
+    QImage const image = test_support::paintedAlone(bar);
     int right = -1;
     for (int x = 0; x < image.width(); ++x)
         if (isFill(image.pixel(x, 5)))
@@ -292,7 +284,7 @@ TEST_P(EllipseProgressShieldTest, PaintsTheRendererCentred)
         QRect const ellipse((c.size.width() - 40) / 2, (c.size.height() - 40) / 2, 40, 40);
         ui::common::EllipseProgressRenderer().renderProgress(painter, QRect(QPoint(), c.size), ellipse, c.progress);
     }
-    QImage const painted = paintedOnItsOwn(shield);
+    QImage const painted = test_support::paintedAlone(shield);
     EXPECT_EQ(painted, expected.convertToFormat(QImage::Format_ARGB32));
     test_support::keepPicture(
         painted, picturesFolder,

@@ -45,14 +45,6 @@ using ui::controls::menu::TextAction;
 
 QString const menuPictures = QStringLiteral(VZ_UI_MENU_PICTURES_FOLDER);
 
-QImage paintedAlone(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 // The row widget of an entry and its parts, in the order the row makes them.
 struct Row
 {
@@ -68,7 +60,7 @@ struct Row
 
     bool shown(QWidget* part) const { return part && part->isVisibleTo(frame); }
     // The highlight fills the row's corner, where no text or icon is.
-    QColor corner() const { return QColor::fromRgba(paintedAlone(*frame).pixel(1, 1)); }
+    QColor corner() const { return QColor::fromRgba(test_support::paintedAlone(*frame).pixel(1, 1)); }
 
     QWidget* frame;
     QLabel* leftPicture;
@@ -199,7 +191,7 @@ TEST_F(MenuTest, ExecWithOriginDrawsTheArrowBelowThePointWhereItFits)
             // The window's top edge is two pixels above the point; the body begins 7 lower.
             EXPECT_EQ(window->pos(), QPoint(300, 198));
             EXPECT_EQ(window->contentsMargins().top(), 7);
-            QImage const image = paintedAlone(*window);
+            QImage const image = test_support::paintedAlone(*window);
             QColor const body = theme()->backgroundDark();
             // Inside the arrow, just above the body, under the tip at 30 pixels from the left edge.
             EXPECT_EQ(QColor::fromRgb(image.pixel(30, 5)), body);
@@ -245,7 +237,7 @@ TEST_F(MenuTest, ExecWithOriginFallsBackToAPlainOpeningAtTheScreensEdges)
                 if (c.point.y() < 500 && c.point.x() >= 0 && c.point.x() < 600) {
                     EXPECT_EQ(window->pos(), c.point);
                 }
-                QImage const image = paintedAlone(*window);
+                QImage const image = test_support::paintedAlone(*window);
                 // No arrow stands above the body.
                 for (int x = 0; x < image.width(); ++x)
                     ASSERT_LT(qAlpha(image.pixel(x, 1)), 128) << x;
@@ -465,7 +457,7 @@ TEST_F(MenuTest, RowsKeepTheirColumnsForIconsChecksAndRightTexts)
 
     auto* const window = menu.qMenu();
     window->adjustSize();
-    test_support::keepPicture(paintedAlone(*window), menuPictures, QStringLiteral("menu_rows"));
+    test_support::keepPicture(test_support::paintedAlone(*window), menuPictures, QStringLiteral("menu_rows"));
 }
 
 TEST_F(MenuTest, IconsWithoutAStateIdSwitchWithTheHover)
@@ -577,8 +569,8 @@ TEST_F(MenuTest, ThemeChangesRecolourRowsButNotSeparatorsAlreadyPainted)
     QWidget* const line = separator->defaultWidget();
     EXPECT_EQ(line->height(), 11);
     line->resize(100, 11);
-    QColor const before = QColor::fromRgba(paintedAlone(*line).pixel(50, 5));
-    EXPECT_EQ(qAlpha(paintedAlone(*line).pixel(50, 2)), 0);
+    QColor const before = QColor::fromRgba(test_support::paintedAlone(*line).pixel(50, 5));
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(*line).pixel(50, 2)), 0);
 
     ui::common::theme::ThemeManager* const themes = application->themeManager();
     for (QString const& path :
@@ -593,7 +585,7 @@ TEST_F(MenuTest, ThemeChangesRecolourRowsButNotSeparatorsAlreadyPainted)
         EXPECT_EQ(row.corner(), theme()->accent().normal(0));
         entry->onNormal();
         // The separators keep the colour of their first painting.
-        EXPECT_EQ(QColor::fromRgba(paintedAlone(*line).pixel(50, 5)), before);
+        EXPECT_EQ(QColor::fromRgba(test_support::paintedAlone(*line).pixel(50, 5)), before);
     }
 }
 

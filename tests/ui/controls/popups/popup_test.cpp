@@ -54,11 +54,7 @@ QRect placedContent(Popup const& popup)
 // The window as it paints itself, over transparency.
 QImage paintedWindow(Popup const& popup)
 {
-    QWidget* const window = popup.popupWidget();
-    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return test_support::paintedAlone(*popup.popupWidget());
 }
 
 class PopupTest : public ::testing::Test

@@ -46,7 +46,7 @@ protected:
         TabsTest::TearDown();
     }
 
-    int inkTop() { return inkBounds(painted(*arrow)).top(); }
+    int inkTop() { return inkBounds(test_support::paintedAlone(*arrow)).top(); }
     // Where the icon stands after the arrow's 100 ms move.
     int nudgeAfterMove()
     {

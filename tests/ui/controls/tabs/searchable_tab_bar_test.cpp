@@ -98,7 +98,7 @@ protected:
 
     bool drawsUnderline()
     {
-        QImage const image = painted(*bar);
+        QImage const image = test_support::paintedAlone(*bar);
         for (int x = 0; x < image.width(); ++x)
             if ((image.pixel(x, image.height() - 1) & 0xFFFFFF) == (underlineColor & 0xFFFFFF))
                 return true;

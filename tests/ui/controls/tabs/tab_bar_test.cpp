@@ -81,7 +81,7 @@ protected:
     // The columns of the underline in the bar's last row, as (left, width); (0, 0) when none is drawn.
     std::pair<int, int> underline()
     {
-        QImage const image = painted(*bar);
+        QImage const image = test_support::paintedAlone(*bar);
         int left = -1;
         int right = -1;
         for (int x = 0; x < image.width(); ++x) {
@@ -230,18 +230,18 @@ TEST_F(TabBarTest, ClearedSelectionIsRestoredBySelectingThePreviousTab)
 TEST_F(TabBarTest, BackgroundFollowsTheThemeUntilTheOwnerSetsItsOwn)
 {
     auto const themeBackground = [this] { return application->themeManager()->currentTheme()->backgroundMiddle(); };
-    EXPECT_EQ(painted(*bar).pixel(150, 10), themeBackground().rgb());
+    EXPECT_EQ(test_support::paintedAlone(*bar).pixel(150, 10), themeBackground().rgb());
 
     bar->setBackgroundColor(QColor(1, 2, 3));
-    EXPECT_EQ(painted(*bar).pixel(150, 10), qRgb(1, 2, 3));
+    EXPECT_EQ(test_support::paintedAlone(*bar).pixel(150, 10), qRgb(1, 2, 3));
 
     // A theme switch reaches the bar from the event loop and replaces the owner's colour.
     application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
     QCoreApplication::sendPostedEvents();
     ASSERT_NE(themeBackground().rgb(), qRgb(1, 2, 3));
-    EXPECT_EQ(painted(*bar).pixel(150, 10), themeBackground().rgb());
+    EXPECT_EQ(test_support::paintedAlone(*bar).pixel(150, 10), themeBackground().rgb());
     // The strip under the buttons stays unpainted for the underline.
-    EXPECT_EQ(qAlpha(painted(*bar).pixel(150, 37)), 0);
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(*bar).pixel(150, 37)), 0);
     // The choice is saved: the tests after this one start from the night theme again.
     application->themeManager()->load(QStringLiteral(":/themes/standard-night.json"));
 }
@@ -259,7 +259,7 @@ TEST_F(TabBarTest, VerticalBarDrawsNoUnderline)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 36, 36));
     EXPECT_EQ(b->geometry(), QRect(0, 36, 36, 36));
     EXPECT_EQ(vertical.rectForContent(), QRect(0, 0, 36, 100));
-    QImage const image = painted(vertical);
+    QImage const image = test_support::paintedAlone(vertical);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_NE(image.pixel(x, y) & 0xFFFFFF, underlineColor & 0xFFFFFF) << x << "," << y;

@@ -132,15 +132,15 @@ TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)
     // The default table is transparent in every state.
     for (VisualState const look : {VisualState::normal, VisualState::hover, VisualState::pressed}) {
         button.setVisualState(look);
-        EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+        EXPECT_TRUE(inkBounds(test_support::paintedAlone(button)).isEmpty());
     }
     button.select();
-    EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+    EXPECT_TRUE(inkBounds(test_support::paintedAlone(button)).isEmpty());
 
     // The check mark: a circle of radius 4 whose centre is 8 from the top and right edges.
     button.setCheckColor(Qt::red);
     button.setChecked(true);
-    QImage const checked = painted(button);
+    QImage const checked = test_support::paintedAlone(button);
     EXPECT_EQ(inkBounds(checked), QRect(23, 4, 8, 8));
     EXPECT_EQ(checked.pixel(27, 8), qRgb(255, 0, 0));
     test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("tab_button_checked"));
@@ -149,10 +149,10 @@ TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)
     colors.setStateColors(1, QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90), QColor(1, 2, 3));
     button.setBackgroundColors(colors);
     button.setVisualState(VisualState::hover);
-    EXPECT_EQ(painted(button).pixel(2, 30), qRgb(40, 50, 60));
+    EXPECT_EQ(test_support::paintedAlone(button).pixel(2, 30), qRgb(40, 50, 60));
     EXPECT_EQ(button.backgroundColors().hover(1), QColor(40, 50, 60));
     button.deselect();
-    EXPECT_EQ(qAlpha(painted(button).pixel(2, 30)), 0);
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(button).pixel(2, 30)), 0);
 }
 
 TEST_F(TabButtonTest, CheckColourRepaintsOnlyWhenItChanges)
@@ -184,10 +184,10 @@ TEST_F(TabButtonTest, BlackCheckMarkIsFilledThoughTheUnsetBrushIsBlack)
     button.setFixedSize(36, 36);
     button.setChecked(true);
     EXPECT_EQ(button.checkMarkBrush().style(), Qt::NoBrush);
-    EXPECT_TRUE(inkBounds(painted(button)).isEmpty());
+    EXPECT_TRUE(inkBounds(test_support::paintedAlone(button)).isEmpty());
     button.setCheckColor(Qt::black);
     EXPECT_EQ(button.checkMarkBrush(), QBrush(Qt::black));
-    EXPECT_EQ(painted(button).pixel(27, 8), qRgb(0, 0, 0));
+    EXPECT_EQ(test_support::paintedAlone(button).pixel(27, 8), qRgb(0, 0, 0));
     EXPECT_EQ(button.checkMarkOffset(), 4);
     EXPECT_EQ(button.checkMarkRadius(), 4);
 }

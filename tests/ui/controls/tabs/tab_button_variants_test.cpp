@@ -62,20 +62,20 @@ TEST_F(TabButtonVariantsTest, RotateButtonTurnsToMinus45AndBackFromWhereItStands
 {
     RotateTabButton button(QStringLiteral("microphone"), Qt::LeftEdge);
     button.setFixedSize(36, 36);
-    EXPECT_EQ(painted(button), iconAt(button, 0.0));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, 0.0));
 
     button.select();
     button.getIcon()->finishAnimation();
     advance(60);
-    EXPECT_EQ(painted(button), iconAt(button, -22.5));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -22.5));
     advance(60);
-    EXPECT_EQ(painted(button), iconAt(button, -45.0));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -45.0));
     test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("rotate_selected"));
 
     button.deselect();
     button.getIcon()->finishAnimation();
     advance(200);
-    EXPECT_EQ(painted(button), iconAt(button, 0.0));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, 0.0));
 
     // Reversed half-way, the turn back covers the rest of the way in a full 120 ms.
     button.select();
@@ -83,11 +83,11 @@ TEST_F(TabButtonVariantsTest, RotateButtonTurnsToMinus45AndBackFromWhereItStands
     advance(60);
     button.deselect();
     button.getIcon()->finishAnimation();
-    EXPECT_EQ(painted(button), iconAt(button, -22.5));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -22.5));
     advance(60);
-    EXPECT_EQ(painted(button), iconAt(button, -11.25));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -11.25));
     advance(60);
-    EXPECT_EQ(painted(button), iconAt(button, 0.0));
+    EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, 0.0));
 }
 
 TEST_F(TabButtonVariantsTest, TextButtonShowsTheMajorPartDirectlyFollowedByTheMinor)
@@ -203,32 +203,32 @@ TEST_F(ComboInBarTest, OpenButtonKeepsTheHoverFillUntilTheOwnerReportsTheDropDow
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plain, &leave);
     plain->setVisualState(VisualState::normal);
-    EXPECT_EQ(painted(*plain).pixel(2, 2), qRgb(200, 10, 10));
+    EXPECT_EQ(test_support::paintedAlone(*plain).pixel(2, 2), qRgb(200, 10, 10));
     test_support::keepWidgetPicture(*plain, test_support::tabsPicturesFolder, QStringLiteral("combo_icon_open"));
 
     emit plain->contextContentHidden();
     EXPECT_FALSE(arrowOf(plain)->isPressed());
-    EXPECT_EQ(qAlpha(painted(*plain).pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(*plain).pixel(2, 2)), 0);
 }
 
 TEST_F(ComboInBarTest, HoverOverTheButtonMovesTheArrowUnlessOnlyTheArrowOpens)
 {
     ContextButton* const plainArrow = arrowOf(plain);
     ContextButton* const onlyArrow = arrowOf(arrowOnly);
-    int const plainRest = inkBounds(painted(*plainArrow)).top();
-    int const onlyRest = inkBounds(painted(*onlyArrow)).top();
+    int const plainRest = inkBounds(test_support::paintedAlone(*plainArrow)).top();
+    int const onlyRest = inkBounds(test_support::paintedAlone(*onlyArrow)).top();
     for (ComboTabButtonIcon* const button : {plain, arrowOnly}) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(button, &enter);
     }
     advance(150);
-    EXPECT_EQ(inkBounds(painted(*plainArrow)).top(), plainRest + 3);
-    EXPECT_EQ(inkBounds(painted(*onlyArrow)).top(), onlyRest);
+    EXPECT_EQ(inkBounds(test_support::paintedAlone(*plainArrow)).top(), plainRest + 3);
+    EXPECT_EQ(inkBounds(test_support::paintedAlone(*onlyArrow)).top(), onlyRest);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(plain, &leave);
     advance(150);
-    EXPECT_EQ(inkBounds(painted(*plainArrow)).top(), plainRest);
+    EXPECT_EQ(inkBounds(test_support::paintedAlone(*plainArrow)).top(), plainRest);
 }
 
 TEST_F(ComboInBarTest, IconFollowsTheButtonLookAndKeepsItsOwnId)

@@ -166,12 +166,12 @@ TEST_F(TabLabelTest, SelectedLabelKeepsThePressedColourAndTheOthersReadDimmed)
     };
     for (Case const& test : cases) {
         test.label->setVisualState(test.look);
-        QColor const shown = textColourOf(painted(*test.label));
+        QColor const shown = textColourOf(test_support::paintedAlone(*test.label));
         EXPECT_EQ(shown.rgb(), test.expected.rgb())
             << test.label->text().toStdString() << " " << static_cast<int>(test.look);
     }
     // No frame and no fill: only the text is drawn.
-    EXPECT_EQ(qAlpha(painted(*scenes).pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(test_support::paintedAlone(*scenes).pixel(1, 1)), 0);
 }
 
 TEST_F(TabLabelTest, EmptyBarSelectsNothing)

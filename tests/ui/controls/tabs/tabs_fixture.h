@@ -33,15 +33,6 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    // The widget's own painting over transparency, children included.
-    static QImage painted(QWidget& widget)
-    {
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image.convertToFormat(QImage::Format_ARGB32);
-    }
-
     // The rows and columns that hold any visible pixel; an empty rectangle for a blank picture.
     static QRect inkBounds(QImage const& image)
     {
