@@ -61,7 +61,8 @@ endfunction()
 #
 # CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the program's sources
 # (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
-# alone. A source that needs its own start (an application object, an environment set before Qt reads it) names it
+# alone (a source with DEFINES of its own is compiled outside the unity batches; the pictures folder comes in the
+# environment, VZ_TEST_PICTURES, for that reason). A source that needs its own start (an application object, an environment set before Qt reads it) names it
 # with VZ_TEST_MAIN(name) or VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
 #
 # Suites are found in the sources by their TEST, TEST_F, TEST_P, TYPED_TEST and TYPED_TEST_P lines; a suite name
@@ -141,6 +142,7 @@ function(vz_add_test name)
         list(APPEND labels concurrency)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures"
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
         ${ARG_ENV})
     if(start)

@@ -10,12 +10,24 @@
 
 namespace test_support {
 
-// Pictures of widgets are kept in the build tree, in the folder the test program is given (a DEFINES of
-// "${CMAKE_CURRENT_BINARY_DIR}/pictures"), for a person to look at; they are not compared.
+// Pictures of widgets are kept in the build tree for a person to look at; they are not compared. Every test entry
+// is told its folder's "pictures" folder in VZ_TEST_PICTURES; a source given no DEFINES of its own stays in the
+// unity batches of its program.
+inline QString picturesFolder()
+{
+    return qEnvironmentVariable("VZ_TEST_PICTURES");
+}
+
 inline void keepPicture(QImage const& image, QString const& folder, QString const& name)
 {
+    ASSERT_FALSE(folder.isEmpty()) << "no pictures folder for " << name.toStdString();
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+inline void keepPicture(QImage const& image, QString const& name)
+{
+    keepPicture(image, picturesFolder(), name);
 }
 
 // The widget as it paints now, with its own alpha.
@@ -36,6 +48,11 @@ inline QImage paintedAlone(QWidget& widget)
 inline void keepWidgetPicture(QWidget& widget, QString const& folder, QString const& name)
 {
     keepPicture(widgetPicture(widget), folder, name);
+}
+
+inline void keepWidgetPicture(QWidget& widget, QString const& name)
+{
+    keepPicture(widgetPicture(widget), name);
 }
 
 } // namespace test_support
