@@ -93,12 +93,15 @@ void RunningTextLabel::setText(QString const& text)
 {
     d->renderer.setText(text);
     QWidget::setToolTip(text);
+    updateGeometry();
     update();
 }
 
 void RunningTextLabel::setFont(QFont const& font)
 {
     d->renderer.setFont(font);
+    // The height asked for is that of a line in the font.
+    updateGeometry();
     update();
 }
 

@@ -148,30 +148,28 @@ TEST(FlatProgressBar, ADragSetsTheValueAndTheReleaseReportsIt)
     EXPECT_FLOAT_EQ(bar.value(), 29.8f);
 }
 
-// Without a press before them, moves and a release leave the value and say nothing.
-TEST(FlatProgressBar, MovesAndAReleaseWithoutAPressDoNothing)
+// A release chooses nothing, keeps the value and says nothing: without a press before it (moves too), and on a
+// bar without width, which has no column to point at.
+TEST(FlatProgressBar, ReleasesThatChooseNothing)
 {
-    FlatProgressBar bar;
-    bar.resize(100, 6);
-    bar.setValue(0.25f);
-    QSignalSpy changed(&bar, &FlatProgressBar::valueChanged);
-    sendFlatBarMouse(bar, QEvent::MouseMove, QPointF(80.0, 3.0));
-    sendFlatBarMouse(bar, QEvent::MouseButtonRelease, QPointF(80.0, 3.0));
-    EXPECT_EQ(bar.value(), 0.25f);
-    EXPECT_EQ(changed.count(), 0);
-}
-
-// A bar without width has no column to choose: a release on it keeps the value rather than dividing by nothing.
-TEST(FlatProgressBar, ABarWithoutWidthKeepsItsValue)
-{
-    FlatProgressBar bar;
-    bar.resize(0, 6);
-    bar.setValue(0.25f);
-    QSignalSpy changed(&bar, &FlatProgressBar::valueChanged);
-    sendFlatBarMouse(bar, QEvent::MouseButtonPress, QPointF(0.0, 3.0));
-    sendFlatBarMouse(bar, QEvent::MouseButtonRelease, QPointF(0.0, 3.0));
-    EXPECT_EQ(bar.value(), 0.25f);
-    EXPECT_EQ(changed.count(), 0);
+    struct
+    {
+        char const* name;
+        int width;
+        bool pressFirst;
+    } const cases[] = {{"no press before", 100, false}, {"a bar without width", 0, true}};
+    for (auto const& c : cases) {
+        FlatProgressBar bar;
+        bar.resize(c.width, 6);
+        bar.setValue(0.25f);
+        QSignalSpy changed(&bar, &FlatProgressBar::valueChanged);
+        if (c.pressFirst)
+            sendFlatBarMouse(bar, QEvent::MouseButtonPress, QPointF(0.0, 3.0));
+        sendFlatBarMouse(bar, QEvent::MouseMove, QPointF(80.0, 3.0));
+        sendFlatBarMouse(bar, QEvent::MouseButtonRelease, QPointF(80.0, 3.0));
+        EXPECT_EQ(bar.value(), 0.25f) << c.name;
+        EXPECT_EQ(changed.count(), 0) << c.name;
+    }
 }
 
 } // namespace
