@@ -33,7 +33,12 @@ struct QRCodeWidget::Impl
         QRcode* const code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
         if (!code)
             return;
-        int const modules = code->width < 1 ? 1 : code->width;
+        // A code without modules has no data to read either.
+        if (code->width < 1) {
+            QRcode_free(code);
+            return;
+        }
+        int const modules = code->width;
         double const size = static_cast<double>(owner->width()) / modules;
         QPainter painter(&image);
         for (int row = 0; row < modules; ++row)
