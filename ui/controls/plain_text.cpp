@@ -58,7 +58,11 @@ PlainText::PlainText(QString const& text, QWidget* parent) : PlainText(parent)
     setText(text);
 }
 
-PlainText::~PlainText() = default;
+PlainText::~PlainText()
+{
+    // The tool tip goes before the rest of the label, whose parts its balloon no longer may reach.
+    delete d->tooltip;
+}
 
 PlainText* PlainText::createWidgetTitle()
 {
