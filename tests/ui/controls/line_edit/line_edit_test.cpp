@@ -14,12 +14,15 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +100,29 @@ protected:
     void clickAt(int position, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(field, button, Qt::NoModifier, QPoint(xOf(position), field->height() / 2));
+    }
+
+    // A right click opens the field's menu, which runs until closed: once it is up, the step sees it (its
+    // entries by text) and may trigger one; the menu is closed afterwards unless the step closed it.
+    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    {
+        bool seen = false;
+        auto const look = std::make_shared<std::function<void()>>();
+        *look = [&seen, step, look] {
+            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(5, *look);
+                return;
+            }
+            seen = true;
+            if (step)
+                step(*menu);
+            if (menu->isVisible())
+                menu->close();
+        };
+        QTimer::singleShot(0, *look);
+        clickAt(position, Qt::RightButton);
+        EXPECT_TRUE(seen) << "the right button opens the menu";
     }
 
     std::unique_ptr<ui::Application> application;
@@ -491,10 +517,10 @@ TEST_F(LineEditTest, MouseSelections)
     test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_mouse_selection"));
 
     // The right button keeps a selection; without one it moves the cursor.
-    clickAt(1, Qt::RightButton);
+    rightClickAt(1);
     EXPECT_EQ(field->selectedText(), QStringLiteral("beta ga"));
     clickAt(2);
-    clickAt(8, Qt::RightButton);
+    rightClickAt(8);
     EXPECT_EQ(field->textCursorPosition(), 8);
     EXPECT_FALSE(field->hasSelectedText());
 
