@@ -77,6 +77,18 @@ public:
         q->setTextCursorPosition(0);
     }
 
+    // While the title is edited the underline stays, wherever the pointer goes.
+    void onPointer(bool over)
+    {
+        if (q->isReadonly() || editing)
+            return;
+        if (over)
+            fadeIn();
+        else
+            fadeOut();
+        q->update();
+    }
+
     // The field takes the theme's colours on a theme change; the title keeps its white look in the new theme.
     void onThemeChanged()
     {
@@ -150,19 +162,13 @@ void TitleLineEdit::focusOutEvent(QFocusEvent* event)
 void TitleLineEdit::enterEvent(QEvent* event)
 {
     LineEdit::enterEvent(event);
-    if (isReadonly() || d->editing)
-        return;
-    d->fadeIn();
-    update();
+    d->onPointer(true);
 }
 
 void TitleLineEdit::leaveEvent(QEvent* event)
 {
     LineEdit::leaveEvent(event);
-    if (isReadonly() || d->editing)
-        return;
-    d->fadeOut();
-    update();
+    d->onPointer(false);
 }
 
 void TitleLineEdit::paintEvent(QPaintEvent* event)
