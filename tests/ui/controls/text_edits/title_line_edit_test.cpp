@@ -173,11 +173,15 @@ TEST_F(TitleLineEditTest, BackgroundStaysWhiteAcrossThemes)
         for (auto visual : {VisualState::normal, VisualState::hover, VisualState::pressed, VisualState::disabled})
             EXPECT_EQ(before.color(State(id, visual)), QColor(Qt::white)) << id;
 
-    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
+    using ui::common::theme::StandardTheme;
+    QSignalSpy themeChanged(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged);
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::day));
+    ASSERT_EQ(themeChanged.count(), 1);
     ColorTable const after = title->backgroundColors();
     EXPECT_EQ(after.color(State(LineEdit::normalStateId(), VisualState::hover)), QColor(Qt::white));
     EXPECT_EQ(title->grab().toImage().pixelColor(100, 4), QColor(Qt::white));
-    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::day));
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_day_theme"));
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace
