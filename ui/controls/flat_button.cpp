@@ -5,13 +5,13 @@
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/button_look.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/fonts.h"
 #include "ui/helpers/animation/color.h"
 #include "ui/helpers/dpi.h"
-#include "ui/helpers/painting/rounded_rect.h"
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
 #include <QBoxLayout>
@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <optional>
 
 namespace ui::controls {
@@ -33,12 +32,6 @@ namespace {
 QColor flatClear(QColor color)
 {
     color.setAlpha(0);
-    return color;
-}
-
-QColor flatHalf(QColor color)
-{
-    color.setAlphaF(0.5);
     return color;
 }
 
@@ -493,35 +486,23 @@ void FlatButton::applyColorSet(ColorSet set, int stateId)
 {
     if (d->style != Custom)
         return;
-    using Four = std::array<QColor, 4>;
-    QColor const darkText("#595959");
-    Four const standardText{darkText, darkText, QColor("#4A6E82"), QColor("#B2B2B2")};
+    using Four = button_look::FourColors;
+    Four const white{QColor(Qt::white), QColor(Qt::white), QColor(Qt::white), QColor(Qt::white)};
+    Four const grey{QColor("#667A83"), QColor("#667A83"), QColor("#667A83"), QColor("#667A83")};
     std::optional<Four> border, background, text;
-    switch (set) {
-    case Default:
-        border = Four{QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"), QColor("#E7E8E8")};
-        background = Four{QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"), QColor("#F6F6F6")};
-        text = standardText;
-        break;
-    case GreenHover:
-        border = Four{QColor("#CFD2D2"), QColor("#58DA00"), QColor("#58DA00"), QColor("#E7E8E8")};
-        background = Four{QColor("#EDEDED"), QColor("#D4FFC6"), QColor("#D4FFC6"), QColor("#F6F6F6")};
-        text = standardText;
-        break;
-    case Green:
-        border = Four{QColor("#58DA00"), QColor("#70E237"), QColor("#44CB00"), flatHalf(QColor("#58DA00"))};
-        background = Four{QColor("#D4FFC6"), QColor("#E8FFE1"), QColor("#C0ECB4"), flatHalf(QColor("#D4FFC6"))};
-        text = standardText;
-        break;
-    case Blue:
-        background = Four{QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), flatHalf(QColor("#17C0FF"))};
-        text = Four{QColor(Qt::white), QColor(Qt::white), QColor(Qt::white), QColor(Qt::white)};
-        break;
-    case Pale:
+    button_look::FrameColorSet frame;
+    if (button_look::frameColorSet(set, &frame)) {
+        border = frame.border;
+        background = frame.background;
+        text = Four{QColor("#595959"), QColor("#595959"), QColor("#4A6E82"), QColor("#B2B2B2")};
+    } else if (set == Blue) {
+        background =
+            Four{QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), button_look::halfOpaque(QColor("#17C0FF"))};
+        text = white;
+    } else if (set == Pale) {
         background = Four{QColor("#EDF6FA"), QColor("#DEEAF0"), QColor("#D0E2EA"), QColor("#EDF6FA")};
-        text = Four{QColor("#667A83"), QColor("#667A83"), QColor("#667A83"), QColor("#667A83")};
-        break;
-    default:
+        text = grey;
+    } else {
         return;
     }
     State const state = currentState();
@@ -583,28 +564,7 @@ void FlatButton::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
     }
     painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColor.currentColor()) : QBrush(Qt::transparent));
-    double const radius = d->roundedRadius;
-    QPainterPath path;
-    switch (d->roundingType) {
-    case All:
-        path.addRoundedRect(area, radius, radius);
-        break;
-    case Left:
-        path = ui::helpers::leftRoundedRect(area, radius);
-        break;
-    case Right:
-        path = ui::helpers::rightRoundedRect(area, radius);
-        break;
-    case Top:
-        path = ui::helpers::topRoundedRect(area, radius);
-        break;
-    case Bottom:
-        path = ui::helpers::bottomRoundedRect(area, radius);
-        break;
-    default:
-        path.addRect(area);
-        break;
-    }
+    QPainterPath const path = button_look::framePath(area, d->roundedRadius, d->roundingType);
     painter.drawPath(path.simplified());
 }
 
