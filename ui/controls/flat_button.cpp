@@ -72,17 +72,15 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
     StyleColors colors;
     switch (style) {
     case FlatButton::Accent:
-        colors.background = accent;
-        colors.background.setColor(State(0, VisualState::pressed), accent.hover(0));
+    case FlatButton::Second: {
+        // A press keeps the hover fill; the frame says it is pressed.
+        ColorTable const& fill = style == FlatButton::Accent ? accent : second;
+        colors.background = fill;
+        colors.background.setColor(State(0, VisualState::pressed), fill.hover(0));
         colors.border = pressedOnly(accent.pressed(0));
-        colors.text = textAccent;
+        colors.text = style == FlatButton::Accent ? textAccent : secondText;
         break;
-    case FlatButton::Second:
-        colors.background = second;
-        colors.background.setColor(State(0, VisualState::pressed), second.hover(0));
-        colors.border = pressedOnly(accent.pressed(0));
-        colors.text = secondText;
-        break;
+    }
     case FlatButton::Transparent:
         colors.background =
             ColorTable(flatClear(second.normal(0)), second.normal(0), second.normal(0), flatClear(second.normal(0)));
