@@ -162,7 +162,7 @@ TEST_F(HoverBoxTest, LaysOutTheStripAndTheContent)
     box->setContentWidget(content);
     box->setAppearance(HoverBoxApperance::EditAndRemove, 6);
     QSize const stripSize = box->appearanceSize();
-    EXPECT_EQ(stripSize.width(), 2 + 16 + 6 + 16 + 10);
+    EXPECT_EQ(stripSize.width(), 2 + 24 + 6 + 24 + 10);
     EXPECT_EQ(box->sizeHint(), QSize(-1, stripSize.height() + 10)) << "a plain content widget has no height hint";
     EXPECT_EQ(box->minimumSizeHint(), box->sizeHint());
 
