@@ -18,6 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Stroke colours per visual state: normal, hover, pressed, disabled.
 PLAIN = ["#9a9aa4", "#ffffff", "#3d8bff", "#4c4c55"]
 ALERT = ["#9a9aa4", "#ff5a4f", "#c8322a", "#4c4c55"]
+# A marked favourite: gold, brighter under the pointer.
+FAVOURED = ["#f5b50a", "#ffd24d", "#d99a00", "#4c4c55"]
 
 
 def svg(body):
@@ -47,6 +49,20 @@ MAGNIFIER = svg('<circle cx="10" cy="10" r="6" stroke="#000000" stroke-width="2.
 # A plus that, turned by 45 degrees, is the cross that closes.
 PLUS = svg('<path d="M12 5 V19 M5 12 H19" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
 
+# The hover box's strip buttons besides its cross: favourite (an outline, filled once favoured) and edit.
+STAR_PATH = 'M12 3 L14.6 9.2 L21 9.6 L16 13.8 L17.6 20.4 L12 16.8 L6.4 20.4 L8 13.8 L3 9.6 L9.4 9.2 Z'
+STAR = svg('<path d="' + STAR_PATH + '" stroke="#000000" stroke-width="2" fill="none" stroke-linejoin="round"/>')
+STAR_FILLED = svg('<path d="' + STAR_PATH + '" stroke="#000000" stroke-width="2" fill="#000000" '
+                    'stroke-linejoin="round"/>')
+PENCIL = svg('<path d="M4 20 L5 15 L15.5 4.5 L19.5 8.5 L9 19 Z M13.5 6.5 L17.5 10.5" stroke="#000000" '
+               'stroke-width="2" fill="none" stroke-linejoin="round"/>')
+# The ground of the text button: a rounded outline that a short text is drawn over. Its button is wider than
+# high, so the picture stretches to whatever box it is drawn in.
+TEXT_BUTTON = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 30 24" '
+               'preserveAspectRatio="none">'
+               '<rect x="2" y="3" width="26" height="18" rx="4" stroke="#000000" stroke-width="1.5" '
+               'fill="none"/></svg>')
+
 # path: (design size, sources, per logical state (source index, colour list per visual state, extra colours))
 ICONS = {
     "im/close": ((24, 24), [CROSS], [(0, PLAIN)]),
@@ -56,6 +72,10 @@ ICONS = {
     "controls/drop_down_button/arrow": ((8, 5), [DROP_ARROW], [(0, PLAIN)]),
     "tab_bar/search": ((24, 24), [MAGNIFIER], [(0, PLAIN)]),
     "different/rotating_add_icon": ((24, 24), [PLUS], [(0, PLAIN)]),
+    "different/close": ((24, 24), [CROSS], [(0, PLAIN)]),
+    "different/favourite": ((24, 24), [STAR, STAR_FILLED], [(0, PLAIN), (1, FAVOURED)]),
+    "different/mode_edit": ((24, 24), [PENCIL], [(0, PLAIN)]),
+    "video/text-button": ((24, 24), [TEXT_BUTTON], [(0, PLAIN)]),
 }
 
 

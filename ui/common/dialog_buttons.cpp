@@ -80,7 +80,7 @@ DialogButtons::DialogButtons(QWidget* parent, QFlags<Type> buttons) : QWidget(pa
         layout->addWidget(d->ok);
     }
     if (buttons.testFlag(Cancel)) {
-        d->cancel = Impl::makeButton(this, FlatButton::Plain);
+        d->cancel = Impl::makeButton(this, FlatButton::Second);
         connect(d->cancel, &FlatButton::clicked, this, [this] { emit cancelButtonClicked(); });
         layout->addWidget(d->cancel);
     }

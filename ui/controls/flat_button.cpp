@@ -2,85 +2,379 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/button_look.h"
+#include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
-#include "ui/helpers/painting/rounded_rect.h"
+#include "ui/controls/tooltip/tooltip.h"
+#include "ui/fonts.h"
+#include "ui/helpers/animation/color.h"
+#include "ui/helpers/dpi.h"
+#include "ui/platform/event/native_mouse_event_tracker.h"
 
-#include <QFontMetrics>
+#include <QBoxLayout>
+#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
+
+#include <optional>
 
 namespace ui::controls {
 
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+
 namespace {
 
-// The colours a Custom button starts with, until its owner replaces them.
-ui::common::ColorTable initialBorderColors()
+QColor flatClear(QColor color)
 {
-    return ui::common::ColorTable(QColor(0xCF, 0xD2, 0xD2), QColor(0x9D, 0xD6, 0xEB), QColor(0x9D, 0xD6, 0xEB),
-                                  QColor(0xE7, 0xE8, 0xE8));
+    color.setAlpha(0);
+    return color;
 }
 
-ui::common::ColorTable initialBackgroundColors()
+ColorTable flatTable(char const* normal, char const* hover, char const* pressed, char const* disabled)
 {
-    return ui::common::ColorTable(QColor(0xED, 0xED, 0xED), QColor(0xDD, 0xF3, 0xFB), QColor(0xC8, 0xED, 0xFA),
-                                  QColor(0xF6, 0xF6, 0xF6));
+    return ColorTable(QColor(normal), QColor(hover), QColor(pressed), QColor(disabled));
 }
 
-ui::common::ColorTable initialTextColors()
+// A frame that shows only while pressed: the colour itself when pressed, cleared otherwise.
+ColorTable pressedOnly(QColor const& color)
 {
-    return ui::common::ColorTable(QColor(0x59, 0x59, 0x59), QColor(0x59, 0x59, 0x59), QColor(0x4A, 0x6E, 0x82),
-                                  QColor(0xB2, 0xB2, 0xB2));
+    return ColorTable(flatClear(color), flatClear(color), color, flatClear(color));
+}
+
+// The theme's text as most styles write it: its pressed colour whenever enabled.
+ColorTable pressedText(ColorTable const& text, QColor const& disabled)
+{
+    QColor const pressed = text.pressed(0);
+    return ColorTable(pressed, pressed, pressed, disabled);
+}
+
+struct StyleColors
+{
+    ColorTable background;
+    ColorTable border;
+    ColorTable text;
+};
+
+StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const& theme)
+{
+    ColorTable const accent = theme.accent();
+    ColorTable const second = theme.second();
+    ColorTable const controls = theme.controls();
+    ColorTable const text = theme.text();
+    ColorTable const textAccent = theme.textAccent();
+    ColorTable const secondText = pressedText(text, text.disabled(0));
+    ColorTable const toggleText = pressedText(text, text.normal(0));
+    StyleColors colors;
+    switch (style) {
+    case FlatButton::Accent:
+    case FlatButton::Second: {
+        // A press keeps the hover fill; the frame says it is pressed.
+        ColorTable const& fill = style == FlatButton::Accent ? accent : second;
+        colors.background = fill;
+        colors.background.setColor(State(0, VisualState::pressed), fill.hover(0));
+        colors.border = pressedOnly(accent.pressed(0));
+        colors.text = style == FlatButton::Accent ? textAccent : secondText;
+        break;
+    }
+    case FlatButton::Transparent:
+        colors.background =
+            ColorTable(flatClear(second.normal(0)), second.normal(0), second.normal(0), flatClear(second.normal(0)));
+        colors.border = pressedOnly(accent.pressed(0));
+        colors.text = secondText;
+        break;
+    case FlatButton::Controls:
+        colors.background = controls;
+        colors.border = pressedOnly(accent.normal(0));
+        colors.text = secondText;
+        break;
+    case FlatButton::Toggle:
+        colors.background = ColorTable(controls.normal(0), controls.hover(0), accent.normal(0), controls.disabled(0));
+        colors.background.setStateColors(1, accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0));
+        colors.background.setStateColorsFromTable(2, colors.background, 1);
+        colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
+        colors.text = toggleText;
+        colors.text.setStateColors(1, textAccent.hover(0));
+        break;
+    case FlatButton::TransparentToggle:
+        colors.background =
+            ColorTable(flatClear(controls.hover(0)), controls.hover(0), accent.normal(0), controls.disabled(0));
+        colors.background.setStateColors(1, accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0));
+        colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
+        colors.text = toggleText;
+        colors.text.setStateColors(1, text.pressed(0));
+        break;
+    case FlatButton::Link:
+        colors.background = ColorTable(flatClear(theme.backgroundMiddle()), theme.backgroundMiddle(),
+                                       theme.backgroundMiddle(), theme.backgroundLight());
+        colors.border = pressedOnly(accent.normal(0));
+        colors.text = ColorTable(accent.normal(0), accent.normal(0), accent.normal(0), accent.normal(0));
+        break;
+    case FlatButton::SecondLeft:
+    default:
+        colors.background = second;
+        colors.border = pressedOnly(accent.normal(0));
+        colors.text = secondText;
+        break;
+    }
+    return colors;
 }
 
 } // namespace
 
-struct FlatButton::Impl
+class FlatButton::Impl : public QObject
 {
-    Style style;
-    QString text;
+public:
+    Impl(FlatButton* button, std::shared_ptr<ui::common::theme::Theme> theme, int spacing)
+        : theme(std::move(theme)), button(button), spacing(spacing)
+    {}
+
+    std::shared_ptr<ui::common::theme::Theme> activeTheme() const { return theme ? theme : ui::common::currentTheme(); }
+
+    void applyStyle(Style newStyle)
+    {
+        if (newStyle != Custom) {
+            Qt::Alignment const wanted =
+                newStyle == SecondLeft ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+            bool const alignmentChanged = wanted != alignment;
+            alignment = wanted;
+            if (layout && alignmentChanged)
+                buildLayout(newStyle);
+            if (newStyle == Link)
+                button->setCursor(Qt::PointingHandCursor);
+            else
+                button->unsetCursor();
+            applyMargins(newStyle);
+            borderEnabled = newStyle != Toggle && newStyle != TransparentToggle;
+        }
+        style = newStyle;
+        updateColors();
+    }
+
+    void updateColors()
+    {
+        if (style == Custom)
+            return;
+        std::shared_ptr<ui::common::theme::Theme> const current = activeTheme();
+        if (!current)
+            return;
+        StyleColors const colors = themedColors(style, *current);
+        backgroundColors = colors.background;
+        borderColors = colors.border;
+        textColors = colors.text;
+        jumpToState();
+        button->update();
+    }
+
+    void jumpToState()
+    {
+        State const state = button->currentState();
+        borderColor.setColor(borderColors.color(state));
+        backgroundColor.setColor(backgroundColors.color(state));
+        textColor.setColor(textColors.color(state));
+    }
+
+    void applyMargins(Style forStyle)
+    {
+        if (!layout)
+            return;
+        QMargins margins(12, 0, 12, 0);
+        if (forStyle == Transparent || forStyle == TransparentToggle || forStyle == Custom)
+            margins = QMargins();
+        else if (forStyle == Link && icon && !icon->isHidden())
+            margins = QMargins(8, 0, 12, 0);
+        if (orientation == Qt::Vertical)
+            margins = QMargins(margins.top(), margins.left(), margins.bottom(), margins.right());
+        layout->setContentsMargins(ui::helpers::considerDpi(margins));
+    }
+
+    void buildLayout(Style forStyle)
+    {
+        delete layout;
+        bool const horizontal = orientation == Qt::Horizontal;
+        layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(button)) : new QVBoxLayout(button);
+        layout->setSpacing(0);
+        applyMargins(forStyle);
+        Qt::Alignment const itemAlignment = horizontal ? Qt::AlignVCenter : Qt::AlignHCenter;
+        bool const leading = horizontal ? !(alignment & Qt::AlignLeft) : !(alignment & Qt::AlignTop);
+        bool const trailing = horizontal ? !(alignment & Qt::AlignRight) : !(alignment & Qt::AlignBottom);
+        if (leading)
+            layout->addStretch();
+        layout->addWidget(icon, 0, itemAlignment);
+        layout->addSpacing(spacing);
+        layout->addWidget(label, 0, itemAlignment);
+        label->setAlignment(itemAlignment);
+        if (trailing)
+            layout->addStretch();
+    }
+
+    void updateTooltip()
+    {
+        if (!tooltip)
+            return;
+        bool const visible = button->currentState().visualState() == VisualState::hover && button->isVisible();
+        tooltip->setVisible(visible);
+        tracker.setTracking(visible);
+    }
+
+    // The window system may send no leave while the tool tip covers the button; the native moves tell.
+    void onTrackedMouseMove()
+    {
+        if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+            return;
+        tracker.setTracking(false);
+        button->setVisualState(VisualState::normal);
+    }
+
+    std::shared_ptr<ui::common::theme::Theme> theme;
+    FlatButton* button;
+    PlainText* label = nullptr;
+    SvgIcon* icon = nullptr;
+    QBoxLayout* layout = nullptr;
+    double roundedRadius = ui::common::types::DPIX(6);
     Qt::Alignment alignment = Qt::AlignCenter;
+    RoundingType roundingType = All;
+    int spacing = 0;
+    Qt::Orientation orientation = Qt::Horizontal;
+    Style style = Custom;
+    ui::helpers::animation::Color backgroundColor{QColor()};
+    ui::helpers::animation::Color borderColor{QColor()};
+    ui::helpers::animation::Color textColor{QColor()};
+    ColorTable borderColors = flatTable("#CFD2D2", "#9DD6EB", "#9DD6EB", "#E7E8E8");
+    ColorTable backgroundColors = flatTable("#EDEDED", "#DDF3FB", "#C8EDFA", "#F6F6F6");
+    ColorTable textColors = flatTable("#595959", "#595959", "#4A6E82", "#B2B2B2");
+    VisualState lastVisualState = VisualState::normal;
     bool borderEnabled = true;
     bool backgroundEnabled = true;
-    ui::common::ColorTable borderColors = initialBorderColors();
-    ui::common::ColorTable backgroundColors = initialBackgroundColors();
-    ui::common::ColorTable textColors = initialTextColors();
-    RoundingType roundingType = All;
-    SvgIcon* icon = nullptr;
-    int spacing = 0;
+    Tooltip* tooltip = nullptr;
+    ui::platform::event::NativeMouseEventTracker tracker;
 };
 
-FlatButton::FlatButton(QWidget* parent, Style style) : BaseButton(parent), d(std::make_unique<Impl>())
-{
-    d->style = style;
-    // Dialogs reach their buttons with Tab.
-    setFocusPolicy(Qt::StrongFocus);
-    if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
-        connect(
-            manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { update(); }, Qt::QueuedConnection);
-}
+FlatButton::FlatButton(QString const& text, QWidget* parent, Style style)
+    : FlatButton(QString(), 0, text, nullptr, parent, style)
+{}
+
+FlatButton::FlatButton(QString const& text, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent,
+                       Style style)
+    : FlatButton(QString(), 0, text, std::move(theme), parent, style)
+{}
 
 FlatButton::FlatButton(QString const& iconPath, int spacing, QString const& text, QWidget* parent, Style style)
-    : FlatButton(parent, style)
+    : FlatButton(iconPath, spacing, text, nullptr, parent, style)
+{}
+
+FlatButton::FlatButton(QWidget* parent, Style style) : FlatButton(QString(), 0, QString(), nullptr, parent, style) {}
+
+FlatButton::FlatButton(std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent, Style style)
+    : FlatButton(QString(), 0, QString(), std::move(theme), parent, style)
+{}
+
+FlatButton::FlatButton(QString const& iconPath, int spacing, QString const& text,
+                       std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent, Style style)
+    : BaseButton(parent), d(std::make_unique<Impl>(this, theme, spacing))
 {
-    d->text = text;
-    d->spacing = spacing;
-    if (!iconPath.isEmpty())
-        d->icon = new SvgIcon(iconPath, this);
-    placeIcon();
+    // Dialogs reach their buttons with Tab.
+    setFocusPolicy(Qt::StrongFocus);
+    d->applyStyle(style);
+    d->jumpToState();
+
+    d->icon = new SvgIcon(iconPath, theme, this);
+    d->icon->setHidden(iconPath.isEmpty());
+
+    d->label = new PlainText(this);
+    d->label->setText(text);
+    d->label->setFont(ui::fonts::mediumPx(ui::common::types::DPIY(12)));
+    d->label->setAlignment(Qt::AlignCenter);
+    d->label->setDisabledOpacity(1.0);
+    d->label->setContentsMargins(0, 0, 0, 0);
+    d->label->setHidden(text.isEmpty());
+
+    d->buildLayout(d->style);
+
+    connect(&d->tracker, &ui::platform::event::NativeMouseEventTracker::mouseMoved, d.get(), &Impl::onTrackedMouseMove,
+            Qt::QueuedConnection);
+    for (ui::helpers::animation::Color* const color : {&d->backgroundColor, &d->borderColor, &d->textColor})
+        connect(color, &ui::helpers::animation::Color::changed, this, qOverload<>(&QWidget::update));
+    if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(manager, &ui::common::theme::ThemeManager::themeChanged, d.get(), &Impl::updateColors);
 }
 
 FlatButton::~FlatButton() = default;
+
+FlatButton::Style FlatButton::style() const
+{
+    return d->style;
+}
 
 void FlatButton::setStyle(Style style)
 {
     if (style == d->style)
         return;
-    d->style = style;
-    updateGeometry();
-    update();
+    d->applyStyle(style);
+}
+
+void FlatButton::activate(StandardState state)
+{
+    activateState(static_cast<int>(state));
+}
+
+void FlatButton::setText(QString const& text)
+{
+    d->label->setText(text);
+    d->label->setHidden(text.isEmpty());
+}
+
+QString FlatButton::text() const
+{
+    return d->label->text();
+}
+
+void FlatButton::setIconPath(QString const& iconPath)
+{
+    d->icon->setPath(iconPath);
+    d->icon->setHidden(iconPath.isEmpty());
+}
+
+void FlatButton::setIconAnimationType(ui::common::SVGIconAnimationType type)
+{
+    d->icon->setSvgAnimationType(type);
+}
+
+void FlatButton::setFont(QFont const& font)
+{
+    d->label->setFont(font);
+}
+
+QFont FlatButton::font() const
+{
+    return d->label->font();
+}
+
+void FlatButton::setSpacing(int spacing)
+{
+    d->spacing = spacing;
+    d->layout->setSpacing(spacing);
+}
+
+void FlatButton::setOrientation(Qt::Orientation orientation)
+{
+    d->orientation = orientation;
+    d->buildLayout(d->style);
+    d->label->setWordWrap(orientation == Qt::Vertical);
+}
+
+Qt::Alignment FlatButton::alignment() const
+{
+    return d->alignment;
+}
+
+int FlatButton::roundedRadius() const
+{
+    return static_cast<int>(d->roundedRadius);
 }
 
 FlatButton::RoundingType FlatButton::roundingType() const
@@ -93,29 +387,45 @@ void FlatButton::setRoundingType(RoundingType type)
     d->roundingType = type;
 }
 
-FlatButton::Style FlatButton::style() const
+ColorTable FlatButton::borderColors() const
 {
-    return d->style;
+    return d->borderColors;
 }
 
-void FlatButton::setText(QString const& text)
+ColorTable FlatButton::backgroundColors() const
 {
-    if (d->text == text)
-        return;
-    d->text = text;
-    placeIcon();
-    updateGeometry();
-    update();
+    return d->backgroundColors;
 }
 
-QString FlatButton::text() const
+ColorTable FlatButton::textColors() const
 {
-    return d->text;
+    return d->textColors;
 }
 
-void FlatButton::activate(StandardState state)
+void FlatButton::finishAnimation()
 {
-    activateState(static_cast<int>(state));
+    d->icon->finishAnimation();
+    d->borderColor.finish();
+    d->backgroundColor.finish();
+    d->textColor.finish();
+}
+
+void FlatButton::setToolTip(QString const& text, Qt::Edge const& edge)
+{
+    delete d->tooltip;
+    d->tooltip = new Tooltip(edge, this);
+    d->tooltip->setTooltip(text);
+}
+
+void FlatButton::setToolTip(QString const& text)
+{
+    setToolTip(text, d->tooltip ? d->tooltip->edge() : Qt::BottomEdge);
+}
+
+void FlatButton::setToolTipMargins(QMargins const& margins)
+{
+    if (d->tooltip)
+        d->tooltip->setMargins(margins);
 }
 
 void FlatButton::setAlignment(Qt::Alignment alignment)
@@ -123,8 +433,7 @@ void FlatButton::setAlignment(Qt::Alignment alignment)
     if (d->style != Custom || d->alignment == alignment)
         return;
     d->alignment = alignment;
-    placeIcon();
-    update();
+    d->buildLayout(d->style);
 }
 
 void FlatButton::setEnabledBorder(bool enabled)
@@ -139,138 +448,151 @@ void FlatButton::setEnabledBackground(bool enabled)
         d->backgroundEnabled = enabled;
 }
 
-void FlatButton::setTextColors(ui::common::ColorTable const& colors)
+void FlatButton::setBorderColors(ColorTable const& colors)
+{
+    if (d->style != Custom)
+        return;
+    d->borderColors = colors;
+    d->borderColor.setColor(colors.color(currentState()));
+}
+
+void FlatButton::setBackgroundColors(ColorTable const& colors)
+{
+    if (d->style != Custom)
+        return;
+    d->backgroundColors = colors;
+    d->backgroundColor.setColor(colors.color(currentState()));
+}
+
+void FlatButton::setTextColors(ColorTable const& colors)
 {
     if (d->style != Custom)
         return;
     d->textColors = colors;
-    update();
+    d->textColor.setColor(colors.color(currentState()));
 }
 
-void FlatButton::onStateChanged(ui::common::State const& state)
+void FlatButton::setRoundedRadius(double radius, RoundingType type)
 {
-    if (d->icon)
-        d->icon->transToState(state);
-    update();
-}
-
-QRect FlatButton::contentRect() const
-{
-    QSize const iconSize = d->icon ? d->icon->sizeHint() : QSize();
-    int const textWidth = fontMetrics().horizontalAdvance(d->text);
-    int const width = (d->icon ? iconSize.width() + d->spacing : 0) + textWidth;
-    int const height = std::max(iconSize.height(), fontMetrics().height());
-    QRect const area = d->style == Custom ? contentsRect() : rect();
-    Qt::Alignment const alignment = d->style == Custom ? d->alignment : Qt::Alignment(Qt::AlignCenter);
-    return QStyle::alignedRect(layoutDirection(), alignment, QSize(width, height), area);
-}
-
-QRect FlatButton::textRect() const
-{
-    QRect content = contentRect();
-    if (d->icon)
-        content.setLeft(content.left() + d->icon->sizeHint().width() + d->spacing);
-    return content;
-}
-
-void FlatButton::placeIcon()
-{
-    if (!d->icon)
+    if (d->style != Custom)
         return;
-    QRect const content = contentRect();
-    QSize const iconSize = d->icon->sizeHint();
-    d->icon->setGeometry(QRect(QPoint(content.left(), content.center().y() - iconSize.height() / 2 + 1), iconSize));
+    d->roundedRadius = static_cast<int>(radius);
+    d->roundingType = type;
 }
 
-void FlatButton::resizeEvent(QResizeEvent* event)
+void FlatButton::applyColorSet(ColorSet set, int stateId)
 {
-    BaseButton::resizeEvent(event);
-    placeIcon();
-}
-
-QSize FlatButton::sizeHint() const
-{
-    QFontMetrics const metrics(font());
-    QSize const iconSize = d->icon ? d->icon->sizeHint() : QSize();
-    int const width = (d->icon ? iconSize.width() + d->spacing : 0) + metrics.horizontalAdvance(d->text);
-    int const height = std::max(iconSize.height(), metrics.height());
-    if (d->style == Custom) {
-        // The owner frames a Custom button with its contents margins.
-        QMargins const margins = contentsMargins();
-        return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
+    if (d->style != Custom)
+        return;
+    using Four = button_look::FourColors;
+    Four const white{QColor(Qt::white), QColor(Qt::white), QColor(Qt::white), QColor(Qt::white)};
+    Four const grey{QColor("#667A83"), QColor("#667A83"), QColor("#667A83"), QColor("#667A83")};
+    std::optional<Four> border, background, text;
+    button_look::FrameColorSet frame;
+    if (button_look::frameColorSet(set, &frame)) {
+        border = frame.border;
+        background = frame.background;
+        text = Four{QColor("#595959"), QColor("#595959"), QColor("#4A6E82"), QColor("#B2B2B2")};
+    } else if (set == Blue) {
+        background =
+            Four{QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), button_look::halfOpaque(QColor("#17C0FF"))};
+        text = white;
+    } else if (set == Pale) {
+        background = Four{QColor("#EDF6FA"), QColor("#DEEAF0"), QColor("#D0E2EA"), QColor("#EDF6FA")};
+        text = grey;
+    } else {
+        return;
     }
-    return QSize(width + 2 * static_cast<int>(12_dpx), height + 2 * static_cast<int>(6_dpy));
+    State const state = currentState();
+    if (border) {
+        d->borderColors.setStateColors(stateId, (*border)[0], (*border)[1], (*border)[2], (*border)[3]);
+        d->borderColor.setColor(d->borderColors.color(state));
+    }
+    if (background) {
+        d->backgroundColors.setStateColors(stateId, (*background)[0], (*background)[1], (*background)[2],
+                                           (*background)[3]);
+        d->backgroundColor.setColor(d->backgroundColors.color(state));
+    }
+    // The shown text colour follows at the next change of state.
+    if (text)
+        d->textColors.setStateColors(0, (*text)[0], (*text)[1], (*text)[2], (*text)[3]);
 }
 
-QSize FlatButton::minimumSizeHint() const
+void FlatButton::onStateChanged(State const& state)
 {
-    return sizeHint();
+    d->icon->transToState(state);
+    // A press and its release answer the hand faster than a hover does.
+    int const duration =
+        state.visualState() == VisualState::pressed || d->lastVisualState == VisualState::pressed ? 150 : 300;
+    d->lastVisualState = state.visualState();
+    d->borderColor.transToColor(d->borderColors.color(state), duration);
+    d->backgroundColor.transToColor(d->backgroundColors.color(state), duration);
+    d->textColor.transToColor(d->textColors.color(state), duration);
+    d->updateTooltip();
+}
+
+void FlatButton::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    d->updateTooltip();
+}
+
+void FlatButton::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (d->tooltip)
+        d->tooltip->setVisible(false);
+    d->tracker.setTracking(false);
 }
 
 void FlatButton::paintEvent(QPaintEvent*)
 {
-    using ui::common::State;
-    if (d->style == Custom) {
-        paintCustom();
+    d->label->setTextColor(d->textColor.currentColor());
+    if (!d->borderEnabled && !d->backgroundEnabled)
         return;
-    }
-    auto const theme = ui::common::currentTheme();
-    if (!theme)
-        return;
-    State const state(0, currentState().visualState());
-    QColor const fill = d->style == Accent ? theme->accent().color(state) : theme->controls().color(state);
-    QColor const textColor = d->style == Accent ? theme->textAccent().color(state) : theme->text().color(state);
-
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), static_cast<double>(4_dpx), static_cast<double>(4_dpy));
-    painter.fillPath(path, fill);
-    painter.setPen(textColor);
-    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, d->text);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QRectF area(0, 0, width(), height());
+    if (d->borderEnabled) {
+        painter.setPen(QPen(d->borderColor.currentColor(), ui::common::types::DPIX(1)));
+        double const dx = ui::common::types::DPIX(1);
+        double const dy = ui::common::types::DPIY(1);
+        area.adjust(dx, dy, -dx, -dy);
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
+    painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColor.currentColor()) : QBrush(Qt::transparent));
+    QPainterPath const path = button_look::framePath(area, d->roundedRadius, d->roundingType);
+    painter.drawPath(path.simplified());
 }
 
-void FlatButton::paintCustom()
+namespace {
+
+FlatButton* dialogButton(FlatButton* button)
 {
-    ui::common::State const state = currentState();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (d->borderEnabled || d->backgroundEnabled) {
-        QRectF frame(rect());
-        if (d->borderEnabled) {
-            painter.setPen(QPen(d->borderColors.color(state), static_cast<double>(1_dpx)));
-            frame.adjust(0.5, 0.5, -0.5, -0.5);
-        } else {
-            painter.setPen(Qt::NoPen);
-        }
-        painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColors.color(state)) : QBrush(Qt::transparent));
-        double const radius = static_cast<double>(6_dpx);
-        switch (d->roundingType) {
-        case All:
-            painter.drawRoundedRect(frame, radius, static_cast<double>(6_dpy));
-            break;
-        case Left:
-            painter.drawPath(ui::helpers::leftRoundedRect(frame, radius));
-            break;
-        case Right:
-            painter.drawPath(ui::helpers::rightRoundedRect(frame, radius));
-            break;
-        case Top:
-            painter.drawPath(ui::helpers::topRoundedRect(frame, radius));
-            break;
-        case Bottom:
-            painter.drawPath(ui::helpers::bottomRoundedRect(frame, radius));
-            break;
-        default:
-            painter.drawRect(frame);
-        }
-    }
-    painter.setPen(d->textColors.color(state));
-    painter.setFont(font());
-    if (d->icon)
-        painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, d->text);
-    else
-        painter.drawText(contentsRect(), static_cast<int>(d->alignment), d->text);
+    button->setFont(ui::fonts::regularPx(ui::common::types::DPIY(12)));
+    button->setFixedHeight(ui::common::types::DPIY(32));
+    return button;
+}
+
+} // namespace
+
+FlatButton* createActionButton(QString const& text)
+{
+    return dialogButton(new FlatButton(text, nullptr, FlatButton::Accent));
+}
+
+FlatButton* createCancelButton(QString const& text)
+{
+    return dialogButton(new FlatButton(text, nullptr, FlatButton::Second));
+}
+
+FlatButton* createLinkButton(QString const& iconPath, int spacing, QString const& text)
+{
+    FlatButton* const button = iconPath.isEmpty() ? new FlatButton(text, nullptr, FlatButton::Link)
+                                                  : new FlatButton(iconPath, spacing, text, nullptr, FlatButton::Link);
+    button->setCursor(Qt::PointingHandCursor);
+    return dialogButton(button);
 }
 
 } // namespace ui::controls

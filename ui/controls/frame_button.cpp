@@ -3,13 +3,12 @@
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/button_look.h"
 #include "ui/helpers/animation/color.h"
 #include "ui/helpers/dpi.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-#include <chrono>
 
 namespace ui::controls {
 
@@ -30,6 +29,7 @@ public:
     FrameButton* button;
     std::chrono::milliseconds transitionDuration{300};
     double cornerRadius = 2.0;
+    RoundingType roundingType = All;
     ui::helpers::animation::Color backgroundColor{QColor()};
     ui::helpers::animation::Color borderColor{QColor()};
     ui::common::ColorTable borderColors;
@@ -63,6 +63,54 @@ void FrameButton::setEnabledBackground(bool enabled)
     update();
 }
 
+void FrameButton::setBorderColors(ui::common::ColorTable const& colors)
+{
+    d->borderColors = colors;
+    d->borderColor.setColor(colors.color(currentState()));
+}
+
+void FrameButton::setBackgroundColors(ui::common::ColorTable const& colors)
+{
+    d->backgroundColors = colors;
+    d->backgroundColor.setColor(colors.color(currentState()));
+}
+
+ui::common::ColorTable FrameButton::borderColors() const
+{
+    return d->borderColors;
+}
+
+ui::common::ColorTable FrameButton::backgroundColors() const
+{
+    return d->backgroundColors;
+}
+
+void FrameButton::setCornerRadius(double radius, RoundingType type)
+{
+    d->cornerRadius = radius;
+    d->roundingType = type;
+    update();
+}
+
+void FrameButton::setTransitionDuration(std::chrono::milliseconds duration)
+{
+    d->transitionDuration = duration;
+}
+
+void FrameButton::applyColorSet(ColorSet set, int stateId)
+{
+    button_look::FrameColorSet colors;
+    if (!button_look::frameColorSet(set, &colors))
+        return;
+    ui::common::ColorTable border = d->borderColors;
+    border.setStateColors(stateId, colors.border[0], colors.border[1], colors.border[2], colors.border[3]);
+    setBorderColors(border);
+    ui::common::ColorTable background = d->backgroundColors;
+    background.setStateColors(stateId, colors.background[0], colors.background[1], colors.background[2],
+                              colors.background[3]);
+    setBackgroundColors(background);
+}
+
 void FrameButton::onStateChanged(ui::common::State const& state)
 {
     using ui::common::VisualState;
@@ -91,9 +139,7 @@ void FrameButton::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
     }
     painter.setBrush(d->backgroundEnabled ? QBrush(d->backgroundColor.currentColor()) : QBrush(Qt::transparent));
-    QPainterPath path;
-    path.addRoundedRect(area, d->cornerRadius, d->cornerRadius);
-    painter.drawPath(path.simplified());
+    painter.drawPath(button_look::framePath(area, d->cornerRadius, d->roundingType).simplified());
 }
 
 } // namespace ui::controls

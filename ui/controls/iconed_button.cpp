@@ -5,9 +5,13 @@
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/tooltip/tooltip.h"
 #include "ui/helpers/animation/color.h"
+#include "ui/platform/event/native_mouse_event_tracker.h"
 
+#include <QCursor>
 #include <QPainter>
+#include <QPointer>
 
 namespace ui::controls {
 
@@ -27,6 +31,8 @@ public:
         owner->setContentsMargins(0, 0, 0, 0);
         owner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(&icon, &common::SvgIcon::repaintNeeded, owner, qOverload<>(&QWidget::update));
+        connect(&tracker, &platform::event::NativeMouseEventTracker::mouseMoved, this, &Impl::onTrackedMouseMove,
+                Qt::QueuedConnection);
         background.setColor(colors.color(state));
         connect(&background, &helpers::animation::Color::changed, owner, qOverload<>(&QWidget::update));
     }
@@ -37,7 +43,31 @@ public:
     QSize iconSize{-1, -1};
     common::ColorTable colors;
     double radius = 0.0;
+    QPointer<Tooltip> tooltip;
     helpers::animation::Color background;
+    platform::event::NativeMouseEventTracker tracker;
+
+    void showTooltip(bool visible)
+    {
+        if (!tooltip)
+            return;
+        tooltip->setVisible(visible);
+        tracker.setTracking(visible);
+    }
+
+    void updateTooltip()
+    {
+        showTooltip(owner->currentState().visualState() == common::VisualState::hover && owner->isVisible());
+    }
+
+    // The tool tip's window may cover the button, so that no leave arrives; the native moves tell.
+    void onTrackedMouseMove()
+    {
+        if (owner->rect().contains(owner->mapFromGlobal(QCursor::pos())))
+            return;
+        tracker.setTracking(false);
+        owner->setVisualState(common::VisualState::normal);
+    }
 };
 
 IconedButton::IconedButton(QString const& icon, QWidget* parent)
@@ -111,6 +141,31 @@ void IconedButton::setBorderRadius(double radius)
     d->radius = radius;
 }
 
+void IconedButton::setToolTip(QString const& text)
+{
+    if (!d->tooltip)
+        d->tooltip = new Tooltip(Qt::BottomEdge, this);
+    d->tooltip->setTooltip(text);
+}
+
+void IconedButton::setToolTip(QString const& text, Qt::Edge const& edge)
+{
+    if (!d->tooltip || d->tooltip->edge() != edge) {
+        if (d->tooltip) {
+            d->tooltip->setVisible(false);
+            d->tooltip->deleteLater();
+        }
+        d->tooltip = new Tooltip(edge, this);
+    }
+    d->tooltip->setTooltip(text);
+}
+
+void IconedButton::setToolTipMargins(QMargins const& margins)
+{
+    if (d->tooltip)
+        d->tooltip->setMargins(margins);
+}
+
 QSize IconedButton::sizeHint() const
 {
     QMargins const margins = contentsMargins();
@@ -140,6 +195,18 @@ void IconedButton::paintEvent(QPaintEvent*)
     d->icon.draw(&painter, iconRect);
 }
 
+void IconedButton::showEvent(QShowEvent* event)
+{
+    BaseButton::showEvent(event);
+    d->updateTooltip();
+}
+
+void IconedButton::hideEvent(QHideEvent* event)
+{
+    BaseButton::hideEvent(event);
+    d->showTooltip(false);
+}
+
 void IconedButton::onStateChanged(common::State const& state)
 {
     QColor const target = d->colors.color(state);
@@ -150,6 +217,7 @@ void IconedButton::onStateChanged(common::State const& state)
         d->icon.setState(state);
         d->background.setColor(target);
     }
+    d->updateTooltip();
 }
 
 } // namespace ui::controls

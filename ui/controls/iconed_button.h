@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QMargins;
 class QString;
 
 namespace ui::common {
@@ -49,11 +50,19 @@ public:
     // In points; takes effect at the next repaint.
     void setBorderRadius(double radius);
 
+    // The themed tool tip replaces Qt's own; it shows while the pointer is over the button. Without an edge the
+    // present tool tip keeps its edge (the bottom one for the first).
+    void setToolTip(QString const& text);
+    void setToolTip(QString const& text, Qt::Edge const& edge);
+    void setToolTipMargins(QMargins const& margins);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void onStateChanged(common::State const& state) override;
 
 private:

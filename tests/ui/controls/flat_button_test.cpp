@@ -1,45 +1,442 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
+#include "ui/controls/tooltip/tooltip.h"
+#include "ui/fonts.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 VZ_USE_TEST_MAIN(widgets_application);
 
 namespace {
 
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
 using ui::controls::FlatButton;
+using Four = std::array<QColor, 4>;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_CONTROLS_PICTURES_FOLDER);
+// The four colours of an id: normal, hover, pressed, disabled.
+Four flatFour(ColorTable const& table, int id = 0)
+{
+    return {table.normal(id), table.hover(id), table.pressed(id), table.disabled(id)};
+}
+
+QColor flatCleared(QColor color)
+{
+    color.setAlpha(0);
+    return color;
+}
+
+std::string flatNames(Four const& colors)
+{
+    std::string text;
+    for (QColor const& c : colors)
+        text += c.name(QColor::HexArgb).toStdString() + " ";
+    return text;
+}
 
 // At 72 DPI a design point is a pixel.
-using FlatButtonTest = test_support::ThemedWidgets;
+class FlatButtonTest : public test_support::ThemedWidgets
+{
+protected:
+    void TearDown() override
+    {
+        test_support::moveCursorAway();
+        ThemedWidgets::TearDown();
+    }
 
-TEST_F(FlatButtonTest, TheIconStandsBeforeTheTextAtTheGivenSpacing)
+    std::shared_ptr<ui::common::theme::Theme> theme() const { return application->themeManager()->currentTheme(); }
+
+    static ui::controls::PlainText* labelOf(FlatButton& button) { return button.findChild<ui::controls::PlainText*>(); }
+    static ui::controls::SvgIcon* iconOf(FlatButton& button) { return button.findChild<ui::controls::SvgIcon*>(); }
+};
+
+// Every themed style's tables as read from the theme, the frame flag, the alignment and the cursor each style
+// brings.
+TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
+{
+    auto const t = theme();
+    ASSERT_TRUE(t);
+    ColorTable const accent = t->accent(), second = t->second(), controls = t->controls(), text = t->text(),
+                     textAccent = t->textAccent();
+    QColor const middle = t->backgroundMiddle(), light = t->backgroundLight();
+    auto const pressedOnly = [](QColor const& c) { return Four{flatCleared(c), flatCleared(c), c, flatCleared(c)}; };
+    Four const secondText{text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0)};
+    Four const toggleText{text.pressed(0), text.pressed(0), text.pressed(0), text.normal(0)};
+    Four const noBorder{Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent};
+
+    struct Case
+    {
+        FlatButton::Style style;
+        Four background, border, text;
+        bool border_enabled;
+        Qt::Alignment alignment;
+    };
+    std::vector<Case> const cases = {
+        {FlatButton::Accent,
+         {accent.normal(0), accent.hover(0), accent.hover(0), accent.disabled(0)},
+         pressedOnly(accent.pressed(0)),
+         flatFour(textAccent),
+         true,
+         Qt::AlignCenter},
+        {FlatButton::Second,
+         {second.normal(0), second.hover(0), second.hover(0), second.disabled(0)},
+         pressedOnly(accent.pressed(0)),
+         secondText,
+         true,
+         Qt::AlignCenter},
+        {FlatButton::Transparent,
+         {flatCleared(second.normal(0)), second.normal(0), second.normal(0), flatCleared(second.normal(0))},
+         pressedOnly(accent.pressed(0)),
+         secondText,
+         true,
+         Qt::AlignCenter},
+        {FlatButton::Controls, flatFour(controls), pressedOnly(accent.normal(0)), secondText, true, Qt::AlignCenter},
+        {FlatButton::Toggle,
+         {controls.normal(0), controls.hover(0), accent.normal(0), controls.disabled(0)},
+         noBorder,
+         toggleText,
+         false,
+         Qt::AlignCenter},
+        {FlatButton::TransparentToggle,
+         {flatCleared(controls.hover(0)), controls.hover(0), accent.normal(0), controls.disabled(0)},
+         noBorder,
+         toggleText,
+         false,
+         Qt::AlignCenter},
+        {FlatButton::Link,
+         {flatCleared(middle), middle, middle, light},
+         pressedOnly(accent.normal(0)),
+         {accent.normal(0), accent.normal(0), accent.normal(0), accent.normal(0)},
+         true,
+         Qt::AlignCenter},
+        {FlatButton::SecondLeft, flatFour(second), pressedOnly(accent.normal(0)), secondText, true,
+         Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        FlatButton button(QStringLiteral("Go"), nullptr, c.style);
+        EXPECT_EQ(button.style(), c.style);
+        EXPECT_EQ(flatNames(flatFour(button.backgroundColors())), flatNames(c.background));
+        EXPECT_EQ(flatNames(flatFour(button.borderColors())), flatNames(c.border));
+        EXPECT_EQ(flatNames(flatFour(button.textColors())), flatNames(c.text));
+        EXPECT_EQ(button.alignment(), c.alignment);
+        EXPECT_EQ(button.cursor().shape(), c.style == FlatButton::Link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        EXPECT_EQ(button.testAttribute(Qt::WA_SetCursor), c.style == FlatButton::Link);
+
+        // A frame is drawn exactly when the style keeps its border: the edge pixel then carries the border colour
+        // (cleared at rest) and the inner background; without border the background reaches the edge.
+        button.resize(80, 32);
+        QImage const picture = test_support::paintedAlone(button);
+        test_support::keepPicture(picture, QStringLiteral("flat_button_style_%1").arg(int(c.style)));
+        QColor const middlePixel = picture.pixelColor(6, 16);
+        EXPECT_EQ(middlePixel.alpha(), c.background[0].alpha());
+        if (c.background[0].alpha() == 255)
+            EXPECT_EQ(middlePixel.rgb(), c.background[0].rgb());
+        EXPECT_EQ(picture.pixelColor(40, 0).alpha() > 0, !c.border_enabled && c.background[0].alpha() > 0)
+            << "the top row is the shrunk border's margin";
+    }
+
+    // The toggles light up in their checked ids 1 and 2.
+    FlatButton toggle(QStringLiteral("On"), nullptr, FlatButton::Toggle);
+    for (int id : {1, 2}) {
+        EXPECT_EQ(flatNames(flatFour(toggle.backgroundColors(), id)),
+                  flatNames({accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0)}));
+        EXPECT_EQ(toggle.textColors().normal(id), textAccent.hover(0));
+    }
+    toggle.activate(FlatButton::StandardState(2));
+    toggle.finishAnimation();
+    toggle.resize(60, 30);
+    EXPECT_EQ(test_support::paintedAlone(toggle).pixelColor(6, 15).rgb(), accent.normal(0).rgb());
+    FlatButton transparentToggle(QStringLiteral("On"), nullptr, FlatButton::TransparentToggle);
+    EXPECT_EQ(transparentToggle.textColors().hover(1), text.pressed(0));
+}
+
+// A Custom button keeps the first tables, and only Custom takes the caller's colours, radius and alignment.
+TEST_F(FlatButtonTest, OnlyCustomTakesTheCallersLook)
+{
+    FlatButton custom(nullptr, FlatButton::Custom);
+    EXPECT_EQ(flatNames(flatFour(custom.borderColors())),
+              flatNames({QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"), QColor("#E7E8E8")}));
+    EXPECT_EQ(flatNames(flatFour(custom.backgroundColors())),
+              flatNames({QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"), QColor("#F6F6F6")}));
+    EXPECT_EQ(flatNames(flatFour(custom.textColors())),
+              flatNames({QColor("#595959"), QColor("#595959"), QColor("#4A6E82"), QColor("#B2B2B2")}));
+    EXPECT_EQ(custom.roundedRadius(), 6);
+    custom.setRoundedRadius(6.7, FlatButton::Top);
+    EXPECT_EQ(custom.roundedRadius(), 6);
+    EXPECT_EQ(custom.roundingType(), FlatButton::Top);
+
+    FlatButton accent(QStringLiteral("OK"), nullptr, FlatButton::Accent);
+    ColorTable const before = accent.borderColors();
+    accent.setBorderColors(ColorTable(Qt::red));
+    accent.setBackgroundColors(ColorTable(Qt::red));
+    accent.setTextColors(ColorTable(Qt::red));
+    accent.setRoundedRadius(1.0, FlatButton::Left);
+    accent.setAlignment(Qt::AlignRight);
+    accent.applyColorSet(FlatButton::Blue, 0);
+    EXPECT_EQ(flatNames(flatFour(accent.borderColors())), flatNames(flatFour(before)));
+    EXPECT_NE(accent.backgroundColors().normal(0), QColor(Qt::red));
+    EXPECT_NE(accent.textColors().normal(0), QColor(Qt::red));
+    EXPECT_EQ(accent.roundedRadius(), 6);
+    EXPECT_EQ(accent.roundingType(), FlatButton::All);
+    EXPECT_EQ(accent.alignment(), Qt::AlignCenter);
+}
+
+// Toggle styles drop the border and Accent brings it back; a background the caller turned off in Custom stays off
+// through any style change.
+TEST_F(FlatButtonTest, StyleChangesSetTheBorderButNeverTheBackground)
+{
+    FlatButton button(QStringLiteral("Go"), nullptr, FlatButton::Custom);
+    button.resize(80, 32);
+    button.setEnabledBackground(false);
+    button.setStyle(FlatButton::Toggle);
+    QImage const toggled = test_support::paintedAlone(button);
+    EXPECT_EQ(toggled.pixelColor(6, 16).alpha(), 0) << "neither border nor background";
+
+    // Accent: the border comes back (cleared at rest, seen while pressed), the fill stays off.
+    button.setStyle(FlatButton::Accent);
+    button.setVisualState(VisualState::pressed);
+    button.finishAnimation();
+    QImage const pressed = test_support::paintedAlone(button);
+    test_support::keepPicture(pressed, QStringLiteral("flat_button_border_only_pressed"));
+    EXPECT_GT(pressed.pixelColor(1, 16).alpha(), 0) << "the border";
+    EXPECT_EQ(pressed.pixelColor(6, 16).alpha(), 0) << "no fill";
+    EXPECT_EQ(button.style(), FlatButton::Accent);
+    button.setStyle(FlatButton::Accent);
+    EXPECT_EQ(button.style(), FlatButton::Accent);
+}
+
+// Pressed on either side of a change halves the glide: 150 ms instead of 300 ms.
+TEST_F(FlatButtonTest, TransitionsTake300MsOr150WithAPress)
+{
+    FlatButton button(QStringLiteral("Go"), nullptr, FlatButton::Custom);
+    button.setBackgroundColors(ColorTable(QColor(0, 0, 0), QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200)));
+    button.resize(80, 32);
+    struct Case
+    {
+        VisualState to;
+        int ms;
+        QColor target;
+    };
+    Case const cases[] = {
+        {VisualState::hover, 300, QColor(200, 0, 0)},    {VisualState::pressed, 150, QColor(0, 200, 0)},
+        {VisualState::hover, 150, QColor(200, 0, 0)},    {VisualState::normal, 300, QColor(0, 0, 0)},
+        {VisualState::disabled, 300, QColor(0, 0, 200)}, {VisualState::pressed, 150, QColor(0, 200, 0)},
+    };
+    qint64 now = 1000;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << int(c.to) << " in " << c.ms);
+        stepAt(now);
+        QColor const from = button.backgroundColors().color(button.currentState());
+        button.setVisualState(c.to);
+        stepAt(now + c.ms / 2);
+        QColor const half = test_support::paintedAlone(button).pixelColor(6, 15);
+        for (auto channel : {&QColor::red, &QColor::green, &QColor::blue})
+            EXPECT_NEAR((half.*channel)(), ((from.*channel)() + (c.target.*channel)()) / 2, 8);
+        stepAt(now + c.ms);
+        EXPECT_EQ(test_support::paintedAlone(button).pixelColor(6, 15).rgb(), c.target.rgb());
+        now += 1000;
+    }
+}
+
+// A set fills border and background of the given id and the text of id 0, leaves what it does not name, and the
+// shown text colour waits for the next change of state.
+TEST_F(FlatButtonTest, ColourSetsFillTheirTables)
+{
+    FlatButton button(QStringLiteral("Go"), nullptr, FlatButton::Custom);
+    ColorTable const border = button.borderColors();
+    button.resize(40, 20);
+    test_support::paintedAlone(button);
+    QColor const shownText = labelOf(button)->textColor();
+    button.applyColorSet(FlatButton::Blue, 1);
+    EXPECT_EQ(flatNames(flatFour(button.backgroundColors(), 1)),
+              flatNames({QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), QColor(0x17, 0xC0, 0xFF, 128)}));
+    EXPECT_EQ(button.backgroundColors().normal(0), QColor("#EDEDED")) << "id 0 untouched";
+    EXPECT_EQ(flatNames(flatFour(button.textColors())), flatNames({Qt::white, Qt::white, Qt::white, Qt::white}));
+    EXPECT_EQ(flatNames(flatFour(button.borderColors(), 1)), flatNames(flatFour(border, 1)));
+    button.resize(40, 20);
+    test_support::paintedAlone(button);
+    EXPECT_EQ(labelOf(button)->textColor(), shownText) << "the text colour is not jumped";
+
+    button.applyColorSet(FlatButton::Green, 0);
+    EXPECT_EQ(button.borderColors().disabled(0).rgba(), QColor(0x58, 0xDA, 0x00, 128).rgba());
+    EXPECT_EQ(button.textColors().pressed(0), QColor("#4A6E82"));
+    test_support::paintedAlone(button);
+    EXPECT_EQ(button.backgroundColors().normal(0), QColor("#D4FFC6"));
+
+    button.applyColorSet(FlatButton::Pale, 0);
+    EXPECT_EQ(button.textColors().hover(0), QColor("#667A83"));
+    EXPECT_EQ(button.borderColors().normal(0), QColor("#58DA00")) << "Pale names no border";
+
+    ColorTable const background = button.backgroundColors();
+    button.applyColorSet(FlatButton::ColorSet(5), 0);
+    EXPECT_EQ(flatNames(flatFour(button.backgroundColors())), flatNames(flatFour(background)));
+}
+
+// Text and icon show only when given; the layout puts the icon, the spacing, then the text, as the alignment and
+// the orientation say, inside the style's margins.
+TEST_F(FlatButtonTest, TheLayoutFollowsTextIconAlignmentAndOrientation)
 {
     FlatButton button(QStringLiteral("draw_tools/add_item"), 8, QStringLiteral("Add new color"), nullptr,
                       FlatButton::Custom);
     button.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* const icon = button.findChild<ui::controls::SvgIcon*>();
-    ASSERT_NE(icon, nullptr);
-    int const textWidth = button.fontMetrics().horizontalAdvance(button.text());
-    EXPECT_EQ(button.sizeHint().width(), icon->sizeHint().width() + 8 + textWidth);
+    button.resize(200, 40);
+    showTopLevel(&button);
+    ui::controls::SvgIcon* const icon = iconOf(button);
+    ui::controls::PlainText* const label = labelOf(button);
+    ASSERT_TRUE(icon && label);
+    EXPECT_EQ(icon->x(), 0) << "Custom has no margins";
+    EXPECT_EQ(label->x(), icon->geometry().right() + 1 + 8);
+    EXPECT_EQ(icon->geometry().center().y(), 19);
+    test_support::keepWidgetPicture(button, QStringLiteral("flat_button_icon_and_text"));
 
-    button.resize(button.sizeHint() + QSize(40, 10));
-    EXPECT_EQ(icon->geometry().left(), 0) << "left aligned";
-    EXPECT_EQ(icon->geometry().size(), icon->sizeHint());
-    test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("flat_button_icon_and_text"));
-
-    // Centred, the pair moves in as one.
+    button.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QApplication::processEvents();
+    EXPECT_EQ(label->geometry().right(), 199);
     button.setAlignment(Qt::AlignCenter);
-    EXPECT_EQ(icon->geometry().left(), 20);
+    QApplication::processEvents();
+    int const used = label->geometry().right() + 1 - icon->x();
+    EXPECT_NEAR(icon->x(), (200 - used) / 2, 1);
+
+    button.setOrientation(Qt::Vertical);
+    QApplication::processEvents();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_GT(label->y(), icon->geometry().bottom() + 8);
+    test_support::keepWidgetPicture(button, QStringLiteral("flat_button_vertical"));
+
+    button.setText(QString());
+    button.setIconPath(QString());
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(icon->isHidden());
+    button.setOrientation(Qt::Horizontal);
+    QImage const bare = test_support::paintedAlone(button);
+    EXPECT_EQ(bare.pixelColor(100, 20).rgb(), QColor("#EDEDED").rgb()) << "only the frame";
+
+    // Themed styles keep 12 points at each end; SecondLeft puts the text right after it.
+    FlatButton left(QStringLiteral("Left"), nullptr, FlatButton::SecondLeft);
+    left.resize(200, 32);
+    showTopLevel(&left);
+    EXPECT_EQ(labelOf(left)->x(), 12);
+    EXPECT_EQ(left.layout()->contentsMargins(), QMargins(12, 0, 12, 0));
+    left.setStyle(FlatButton::Transparent);
+    EXPECT_EQ(left.layout()->contentsMargins(), QMargins());
+}
+
+TEST_F(FlatButtonTest, FactoriesMakeDialogButtons)
+{
+    std::unique_ptr<FlatButton> const action(ui::controls::createActionButton(QStringLiteral("Save")));
+    std::unique_ptr<FlatButton> const cancel(ui::controls::createCancelButton(QStringLiteral("Cancel")));
+    std::unique_ptr<FlatButton> const link(
+        ui::controls::createLinkButton(QStringLiteral("draw_tools/add_item"), 4, QStringLiteral("More")));
+    std::unique_ptr<FlatButton> const plainLink(ui::controls::createLinkButton(QString(), 4, QStringLiteral("Help")));
+    struct Case
+    {
+        FlatButton* button;
+        FlatButton::Style style;
+        QString text;
+    };
+    for (Case const& c :
+         {Case{action.get(), FlatButton::Accent, "Save"}, Case{cancel.get(), FlatButton::Second, "Cancel"},
+          Case{link.get(), FlatButton::Link, "More"}, Case{plainLink.get(), FlatButton::Link, "Help"}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(c.button->parentWidget(), nullptr);
+        EXPECT_EQ(c.button->style(), c.style);
+        EXPECT_EQ(c.button->text(), c.text);
+        QFont const font = c.button->font();
+        EXPECT_EQ(font.family(), ui::fonts::regularPx(12).family());
+        EXPECT_EQ(font.styleName(), ui::fonts::regularPx(12).styleName());
+        EXPECT_EQ(font.pixelSize(), 12);
+        EXPECT_EQ(c.button->height(), 32);
+        EXPECT_EQ(c.button->minimumHeight(), 32);
+        EXPECT_EQ(c.button->maximumHeight(), 32);
+    }
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(iconOf(*link)->isHidden());
+    EXPECT_EQ(link->layout()->contentsMargins(), QMargins(8, 0, 12, 0)) << "an icon narrows the leading margin";
+    EXPECT_TRUE(iconOf(*plainLink)->isHidden());
+    EXPECT_EQ(plainLink->layout()->contentsMargins(), QMargins(12, 0, 12, 0));
+    link->resize(link->sizeHint());
+    test_support::keepWidgetPicture(*link, QStringLiteral("flat_button_link"));
+    action->resize(100, 32);
+    test_support::keepWidgetPicture(*action, QStringLiteral("flat_button_action"));
+}
+
+// Themed buttons follow a theme change; a button with its own theme reads that theme again.
+TEST_F(FlatButtonTest, ThemedColoursFollowTheTheme)
+{
+    auto* const themes = application->themeManager();
+    auto const night = themes->currentTheme();
+    FlatButton follows(QStringLiteral("A"), nullptr, FlatButton::Second);
+    FlatButton own(QStringLiteral("B"), night, nullptr, FlatButton::Second);
+    FlatButton custom(QStringLiteral("C"), nullptr, FlatButton::Custom);
+    themes->load(QStringLiteral(":/themes/standard-day.json"));
+    auto const day = themes->currentTheme();
+    ASSERT_NE(day, night);
+    ASSERT_NE(day->second().normal(0), night->second().normal(0)) << "the two themes must differ to tell";
+    EXPECT_EQ(follows.backgroundColors().normal(0), day->second().normal(0));
+    EXPECT_EQ(own.backgroundColors().normal(0), night->second().normal(0));
+    EXPECT_EQ(custom.backgroundColors().normal(0), QColor("#EDEDED"));
+    follows.resize(60, 30);
+    EXPECT_EQ(test_support::paintedAlone(follows).pixelColor(6, 15).rgb(), day->second().normal(0).rgb())
+        << "shown at once";
+    themes->load(QStringLiteral(":/themes/standard-night.json"));
+}
+
+// The tool tip shows while the pointer is over the button and goes when it leaves or the button hides.
+TEST_F(FlatButtonTest, TheToolTipShowsOnlyOnHover)
+{
+    QWidget host;
+    host.resize(200, 100);
+    auto* const button = new FlatButton(QStringLiteral("Go"), &host, FlatButton::Second);
+    button->setGeometry(20, 20, 80, 32);
+    button->setToolTip(QStringLiteral("Start now"));
+    showTopLevel(&host);
+    auto const balloon = [] {
+        for (QWidget* const window : QApplication::topLevelWidgets())
+            for (ui::controls::PlainText* const label : window->findChildren<ui::controls::PlainText*>())
+                if (label->text() == QLatin1String("Start now"))
+                    return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_NE(balloon(), nullptr);
+    EXPECT_FALSE(balloon()->isVisible());
+
+    test_support::moveCursorTo(button);
+    EXPECT_EQ(button->currentState().visualState(), VisualState::hover);
+    EXPECT_TRUE(balloon()->isVisible());
+
+    test_support::moveCursorTo(&host, QPoint(150, 80));
+    EXPECT_EQ(button->currentState().visualState(), VisualState::normal);
+    EXPECT_FALSE(balloon()->isVisible());
+
+    test_support::moveCursorTo(button);
+    ASSERT_TRUE(balloon()->isVisible());
+    button->hide();
+    EXPECT_FALSE(balloon()->isVisible());
+
+    // Another edge replaces the tool tip; the text-only setter keeps the edge.
+    button->setToolTip(QStringLiteral("Later"), Qt::TopEdge);
+    button->setToolTip(QStringLiteral("Start now"));
+    EXPECT_EQ(button->findChildren<ui::controls::Tooltip*>().size(), 1);
+    EXPECT_EQ(button->findChild<ui::controls::Tooltip*>()->edge(), Qt::TopEdge);
 }
 
 TEST_F(FlatButtonTest, TheRoundingTypeDecidesTheFramesCorners)
@@ -64,7 +461,7 @@ TEST_F(FlatButtonTest, TheRoundingTypeDecidesTheFramesCorners)
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)) > 0, c.topLeft) << "type " << c.type;
         EXPECT_EQ(qAlpha(picture.pixel(59, 0)) > 0, c.topRight) << "type " << c.type;
         EXPECT_EQ(qAlpha(picture.pixel(0, 29)) > 0, c.bottomLeft) << "type " << c.type;
-        test_support::keepPicture(picture, picturesFolder, QStringLiteral("flat_button_rounding_%1").arg(c.type));
+        test_support::keepPicture(picture, QStringLiteral("flat_button_rounding_%1").arg(c.type));
     }
 }
 

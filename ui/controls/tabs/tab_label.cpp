@@ -29,6 +29,8 @@ common::theme::ThemeManager* themeManager()
 TabLabel::TabLabel(int id, QWidget* parent) : FlatButton(parent, FlatButton::Custom), m_id(id)
 {
     setContentsMargins(DPIX(8), 0, DPIX(16), 0);
+    // A tab is as wide as its text; the stretches of the button's own layout would widen it in the bar.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     updateStyle();
     if (common::theme::ThemeManager* const themes = themeManager())

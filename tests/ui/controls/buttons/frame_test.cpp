@@ -34,6 +34,13 @@ protected:
         ThemedWidgets::TearDown();
     }
 
+    // A frame on screen, 60 by 30.
+    static void showFrame(Frame& frame)
+    {
+        frame.resize(60, 30);
+        showTopLevel(&frame);
+    }
+
     static void framePress(Frame& frame, Qt::MouseButton button, Qt::MouseButtons held)
     {
         QMouseEvent press(QEvent::MouseButtonPress, frame.rect().center(), frame.mapToGlobal(frame.rect().center()),
@@ -124,8 +131,7 @@ TEST_F(FrameTest, PaintsTheBorderInWholePixels)
 TEST_F(FrameTest, FollowsThePointerOverTheTransitionTime)
 {
     Frame frame;
-    frame.resize(60, 30);
-    showTopLevel(&frame);
+    showFrame(frame);
     test_support::keepWidgetPicture(frame, QStringLiteral("frame_normal"));
 
     stepAt(1000);
@@ -166,8 +172,7 @@ TEST_F(FrameTest, FollowsThePointerOverTheTransitionTime)
 TEST_F(FrameTest, DisabledWinsOverHoverAndPress)
 {
     Frame frame;
-    frame.resize(60, 30);
-    showTopLevel(&frame);
+    showFrame(frame);
     test_support::moveCursorTo(&frame);
     framePress(frame, Qt::LeftButton, Qt::LeftButton);
     stepAt(1500);
@@ -191,8 +196,7 @@ TEST_F(FrameTest, DisabledWinsOverHoverAndPress)
 TEST_F(FrameTest, BorderOffKeepsItsOldColour)
 {
     Frame frame;
-    frame.resize(60, 30);
-    showTopLevel(&frame);
+    showFrame(frame);
     frame.setBorderEnabled(false);
     test_support::moveCursorTo(&frame);
     stepAt(1500);
@@ -211,8 +215,7 @@ TEST_F(FrameTest, BorderOffKeepsItsOldColour)
 TEST_F(FrameTest, ActivatedIdUsesTheTablesFallback)
 {
     Frame frame;
-    frame.resize(60, 30);
-    showTopLevel(&frame);
+    showFrame(frame);
     test_support::moveCursorTo(&frame);
     stepAt(1500);
     ASSERT_EQ(frame.currentBackgroundColor(), frameHoverBlue);

@@ -3,6 +3,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
+#include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -225,6 +226,79 @@ TEST_F(DropDownButtonTest, DropDownButtonHasNoBorder)
     DropDownButton button(toolIcon);
     button.resize(button.sizeHint());
     EXPECT_EQ(QColor(test_support::widgetPicture(button).pixel(0, button.height() / 2)), QColor("#EDEDED"));
+}
+
+// Each set fills the id it is given, border and background, and the shown colours jump to it when that id is the
+// present one; other set numbers change nothing.
+TEST_F(DropDownButtonTest, FrameColourSetsFillTheGivenId)
+{
+    struct Case
+    {
+        int set;
+        char const* borderHover;
+        char const* backgroundPressed;
+        int disabledAlpha;
+    };
+    for (Case const c :
+         {Case{0, "#9DD6EB", "#C8EDFA", 255}, Case{1, "#58DA00", "#D4FFC6", 255}, Case{2, "#70E237", "#C0ECB4", 128}}) {
+        SCOPED_TRACE(c.set);
+        FrameButton frame;
+        frame.resize(40, 20);
+        frame.activateState(1);
+        frame.applyColorSet(FrameButton::ColorSet(c.set), 1);
+        EXPECT_EQ(frame.borderColors().hover(1), QColor(c.borderHover));
+        EXPECT_EQ(frame.backgroundColors().pressed(1), QColor(c.backgroundPressed));
+        EXPECT_EQ(frame.backgroundColors().disabled(1).alpha(), c.disabledAlpha);
+        EXPECT_EQ(frame.backgroundColors().normal(0), QColor("#EDEDED")) << "id 0 untouched";
+        EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), frame.backgroundColors().normal(1))
+            << "shown at once";
+        test_support::keepWidgetPicture(frame, picturesFolder, QStringLiteral("frame_button_set_%1").arg(c.set));
+    }
+    FrameButton frame;
+    frame.applyColorSet(FrameButton::ColorSet(3), 0);
+    frame.applyColorSet(FrameButton::ColorSet(3), 1);
+    EXPECT_EQ(frame.backgroundColors().normal(1), QColor("#EDEDED")) << "id 1 falls back: nothing was set";
+    EXPECT_EQ(frame.borderColors().hover(0), QColor("#9DD6EB"));
+}
+
+// Given tables show at once; the duration given is halved around a press as the default one is.
+TEST_F(DropDownButtonTest, FrameTablesJumpAndTheDurationIsTheCallers)
+{
+    FrameButton frame;
+    frame.resize(40, 20);
+    frame.setBackgroundColors(
+        ui::common::ColorTable(QColor(0, 0, 0), QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200)));
+    EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), QColor(0, 0, 0));
+    frame.setTransitionDuration(std::chrono::milliseconds(100));
+    frame.setVisualState(VisualState::hover);
+    stepAt(m_now + 100);
+    EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), QColor(200, 0, 0));
+    frame.setVisualState(VisualState::pressed);
+    stepAt(m_now + 50);
+    EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), QColor(0, 200, 0));
+}
+
+// The rounding type picks the corners that are rounded; the radius is in pixels as given.
+TEST_F(DropDownButtonTest, FrameRoundsTheCornersOfItsType)
+{
+    struct Case
+    {
+        FrameButton::RoundingType type;
+        bool topLeftSquare, topRightSquare, bottomLeftSquare;
+    };
+    for (Case const c : {Case{FrameButton::All, false, false, false}, Case{FrameButton::Left, false, true, false},
+                         Case{FrameButton::Right, true, false, true}, Case{FrameButton::Top, false, false, true},
+                         Case{FrameButton::Bottom, true, true, false}}) {
+        SCOPED_TRACE(int(c.type));
+        FrameButton frame;
+        frame.resize(40, 20);
+        frame.setEnabledBorder(false);
+        frame.setCornerRadius(6.0, c.type);
+        QImage const picture = test_support::paintedAlone(frame);
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)) > 0, c.topLeftSquare);
+        EXPECT_EQ(qAlpha(picture.pixel(39, 0)) > 0, c.topRightSquare);
+        EXPECT_EQ(qAlpha(picture.pixel(0, 19)) > 0, c.bottomLeftSquare);
+    }
 }
 
 } // namespace

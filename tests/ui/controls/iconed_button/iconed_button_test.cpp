@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -6,8 +7,12 @@
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/tooltip/tooltip.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +120,76 @@ TEST_F(IconedButtonTest, BackgroundGlidesToTheNewStateOrJumpsWithoutAnimation)
     // A new table applies at once to the present state.
     button.setBackgroundColor(ColorTable(QColor(9, 9, 9)));
     EXPECT_EQ(test_support::paintedAlone(button).pixelColor(12, 12), QColor(9, 9, 9));
+}
+
+// The window of the balloon that shows the text, if one was made.
+QWidget* iconedBalloonWith(QString const& text)
+{
+    for (QWidget* const window : QApplication::topLevelWidgets())
+        for (ui::controls::PlainText* const label : window->findChildren<ui::controls::PlainText*>())
+            if (label->text() == text)
+                return window;
+    return nullptr;
+}
+
+// The tool tip shows only while hovered: leaving, pressing and hiding the button all take it away.
+TEST_F(IconedButtonTest, TheToolTipShowsOnlyWhileHovered)
+{
+    QWidget host;
+    host.resize(120, 80);
+    auto* const button = new IconedButton(QStringLiteral("draw_tools/remove_item"), &host);
+    button->move(20, 20);
+    button->setToolTip(QStringLiteral("Remove"));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWidget* const balloon = iconedBalloonWith(QStringLiteral("Remove"));
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_FALSE(balloon->isVisible());
+
+    test_support::moveCursorTo(button);
+    EXPECT_EQ(button->currentState().visualState(), VisualState::hover);
+    EXPECT_TRUE(balloon->isVisible());
+    test_support::keepWidgetPicture(*balloon, QStringLiteral("iconed_button_tooltip"));
+
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    EXPECT_FALSE(balloon->isVisible()) << "pressed is not hover";
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    EXPECT_TRUE(balloon->isVisible());
+
+    test_support::moveCursorTo(&host, QPoint(100, 70));
+    EXPECT_FALSE(balloon->isVisible());
+
+    test_support::moveCursorTo(button);
+    ASSERT_TRUE(balloon->isVisible());
+    button->hide();
+    EXPECT_FALSE(balloon->isVisible());
+    test_support::moveCursorAway();
+}
+
+// The same edge keeps the tool tip and changes its text; another edge replaces it.
+TEST_F(IconedButtonTest, AnotherEdgeReplacesTheToolTip)
+{
+    IconedButton button(QStringLiteral("draw_tools/remove_item"));
+    // Margins without a tool tip have nothing to go to.
+    button.setToolTipMargins(QMargins(1, 1, 1, 1));
+    button.setToolTip(QStringLiteral("One"));
+    QPointer<ui::controls::Tooltip> const first = button.findChild<ui::controls::Tooltip*>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->edge(), Qt::BottomEdge);
+
+    button.setToolTip(QStringLiteral("Two"), Qt::BottomEdge);
+    button.setToolTip(QStringLiteral("Three"));
+    EXPECT_EQ(button.findChildren<ui::controls::Tooltip*>().size(), 1);
+    EXPECT_EQ(button.findChild<ui::controls::Tooltip*>(), first.data());
+    EXPECT_NE(iconedBalloonWith(QStringLiteral("Three")), nullptr);
+
+    button.setToolTip(QStringLiteral("Four"), Qt::LeftEdge);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the old one is deleted later";
+    ASSERT_EQ(button.findChildren<ui::controls::Tooltip*>().size(), 1);
+    EXPECT_EQ(button.findChild<ui::controls::Tooltip*>()->edge(), Qt::LeftEdge);
+    button.setToolTip(QStringLiteral("Five"));
+    EXPECT_EQ(button.findChild<ui::controls::Tooltip*>()->edge(), Qt::LeftEdge) << "the edge stays";
 }
 
 } // namespace

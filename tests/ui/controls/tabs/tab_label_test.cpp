@@ -166,6 +166,7 @@ TEST_F(TabLabelTest, SelectedLabelKeepsThePressedColourAndTheOthersReadDimmed)
     };
     for (Case const& test : cases) {
         test.label->setVisualState(test.look);
+        test.label->finishAnimation();
         QColor const shown = textColourOf(test_support::paintedAlone(*test.label));
         EXPECT_EQ(shown.rgb(), test.expected.rgb())
             << test.label->text().toStdString() << " " << static_cast<int>(test.look);
