@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui::controls {
 
 namespace {
@@ -108,8 +111,13 @@ float VolumeBar::volume() const
 
 void VolumeBar::setVolume(float volume)
 {
-    // In float, as volume() divides: a volume read back from the bar lands on the value it came from.
-    d->slider->setValue(static_cast<int>(volume * static_cast<float>(volumeSliderMaximum)));
+    // No slider value stands for "not a number"; converting it would be undefined.
+    if (std::isnan(volume))
+        return;
+    // Truncated, but only after the float's own error is absorbed: 7 / 10000 read back as a float is a hair below
+    // 0.0007, and a plain truncation would let every volume read and set again creep down by a step.
+    double const bounded = std::clamp(static_cast<double>(volume), 0.0, 1.0);
+    d->slider->setValue(static_cast<int>(bounded * volumeSliderMaximum + 1e-3));
 }
 
 void VolumeBar::setVisibleBorder(bool visible)

@@ -122,6 +122,7 @@ TEST_F(SliderTest, TrackReachesTheEndsAtItsWidth)
     EXPECT_TRUE(sliderPainted(image, 199, 6));
     EXPECT_FALSE(sliderPainted(image, 30, 2)) << "nothing above the track";
     EXPECT_EQ(sliderRowsOf(image, 30, accent()), std::make_pair(5, 6)) << "2 pixels of coloured track";
+    stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_half"));
 
     slider.setTrackWidth(6);
@@ -220,6 +221,7 @@ TEST_F(SliderTest, HoverDotAndVisualStates)
     ASSERT_GE(grown.first, 0);
     EXPECT_NEAR(grown.second - grown.first + 1, 8, 2) << "the dot is 8 across";
     EXPECT_LT(growing.second - growing.first, grown.second - grown.first) << "it grows over 200 ms";
+    stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_hover"));
 
     QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 6));
@@ -241,6 +243,7 @@ TEST_F(SliderTest, HoverDotAndVisualStates)
     test_support::moveCursorAway();
     finishAnimations();
     EXPECT_EQ(sliderColumnsOf(test_support::paintedAlone(slider), 6, dot()).first, -1);
+    stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_disabled"));
 }
 
@@ -346,6 +349,7 @@ TEST_F(SliderTest, TicksAndLabelsUnderTheTrack)
     EXPECT_NEAR(high.second, 297, 2);
     auto const low = inkColumns(51, 149);
     EXPECT_NEAR((low.first + low.second) / 2.0, 100, 3);
+    stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_with_labels"));
 }
 
