@@ -41,6 +41,14 @@ public:
         return QRectF(left, top, width, height);
     }
 
+    template <class T> void assignAndRepaint(T& field, T const& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        owner->update();
+    }
+
     bool dragging() const { return owner->hasMouseTracking(); }
 
     // Raised to the minimum first, then lowered to the maximum, so that a range turned round ends on its maximum.
@@ -176,10 +184,7 @@ void ToolWeight::getRange(double* minimum, double* maximum) const
 
 void ToolWeight::setBorderEnabled(bool enabled)
 {
-    if (d->borderEnabled == enabled)
-        return;
-    d->borderEnabled = enabled;
-    update();
+    d->assignAndRepaint(d->borderEnabled, enabled);
 }
 
 bool ToolWeight::isBorderEnabled() const
@@ -189,10 +194,7 @@ bool ToolWeight::isBorderEnabled() const
 
 void ToolWeight::setBorderColor(QColor const& color)
 {
-    if (d->borderColor == color)
-        return;
-    d->borderColor = color;
-    update();
+    d->assignAndRepaint(d->borderColor, color);
 }
 
 QColor ToolWeight::borderColor() const
@@ -202,10 +204,7 @@ QColor ToolWeight::borderColor() const
 
 void ToolWeight::setThumbColor(QColor const& color)
 {
-    if (d->thumbColor == color)
-        return;
-    d->thumbColor = color;
-    update();
+    d->assignAndRepaint(d->thumbColor, color);
 }
 
 QColor ToolWeight::thumbColor() const

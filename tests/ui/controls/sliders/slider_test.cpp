@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/sliders/pixel_runs.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
@@ -29,33 +30,14 @@ namespace {
 using ui::common::VisualState;
 using ui::controls::Slider;
 
-// The columns on a row whose pixel is the colour, opaque; -1, -1 when none is.
 std::pair<int, int> sliderColumnsOf(QImage const& image, int row, QColor const& color)
 {
-    int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x) {
-        QColor const pixel = image.pixelColor(x, row);
-        if (pixel.alpha() == 255 && pixel.rgb() == color.rgb()) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    }
-    return {first, last};
+    return test_support::pixelRun(image, Qt::Horizontal, row, test_support::opaquePixelOf(color));
 }
 
 std::pair<int, int> sliderRowsOf(QImage const& image, int column, QColor const& color)
 {
-    int first = -1, last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        QColor const pixel = image.pixelColor(column, y);
-        if (pixel.alpha() == 255 && pixel.rgb() == color.rgb()) {
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    }
-    return {first, last};
+    return test_support::pixelRun(image, Qt::Vertical, column, test_support::opaquePixelOf(color));
 }
 
 bool sliderPainted(QImage const& image, int x, int y)

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
+#include "tests/ui/controls/sliders/pixel_runs.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/tool_weight.h"
 
@@ -13,17 +14,9 @@ namespace {
 
 using ui::controls::ToolWeight;
 
-// The painted rows of a column, first to last; -1, -1 when none.
 std::pair<int, int> toolWeightPaintedRows(QImage const& image, int column)
 {
-    int first = -1, last = -1;
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixelColor(column, y).alpha() > 0) {
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    return {first, last};
+    return test_support::pixelRun(image, Qt::Vertical, column, test_support::paintedPixel);
 }
 
 // A picker 200 wide: its track runs from x 4, 194 wide and 12 high; the thumb's centre from 10 to 192.
@@ -45,14 +38,8 @@ protected:
 
     double thumbCentre()
     {
-        QImage const image = test_support::paintedAlone(*picker);
-        int first = -1, last = -1;
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, 10).rgb() == QColor("#17C0FF").rgb() && image.pixelColor(x, 10).alpha() == 255) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
+        auto const [first, last] = test_support::pixelRun(test_support::paintedAlone(*picker), Qt::Horizontal, 10,
+                                                          test_support::opaquePixelOf(QColor("#17C0FF")));
         EXPECT_GE(first, 0) << "the thumb is drawn";
         return (first + last + 1) / 2.0;
     }
