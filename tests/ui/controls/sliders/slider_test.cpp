@@ -229,6 +229,50 @@ TEST_F(SliderTest, HoverDotAndVisualStates)
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_disabled"));
 }
 
+// An icon handle starts at the hover dot's size and takes its state's size at the first state change: 10 hovered
+// and pressed, 12 otherwise; it is drawn in the slider's visual state.
+TEST_F(SliderTest, IconHandleTakesTheSizeOfItsState)
+{
+    Slider slider(QStringLiteral(":images/common/play_pause"), Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    slider.setColorizeSubTrack(false);
+    slider.resize(200, 12);
+    showTopLevel(&slider);
+    // What the icon covers: the painted pixels off the track's two rows.
+    auto iconArea = [&] {
+        QImage const image = test_support::paintedAlone(slider);
+        int area = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((y < 5 || y > 6) && sliderPainted(image, x, y))
+                    ++area;
+        return area;
+    };
+    int const atStart = iconArea();
+    EXPECT_GT(atStart, 0);
+
+    test_support::moveCursorTo(&slider, QPoint(100, 6));
+    finishAnimations();
+    int const hovered = iconArea();
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 6));
+    finishAnimations();
+    int const pressed = iconArea();
+    // The pressed picture is blue (#3D8BFF), the others grey.
+    auto const blue = [](QColor const& pixel) { return pixel.alpha() > 128 && pixel.blue() - pixel.red() > 100; };
+    EXPECT_GE(test_support::pixelRun(test_support::paintedAlone(slider), Qt::Vertical, 100, blue).first, 0);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 6));
+    test_support::moveCursorAway();
+    finishAnimations();
+    int const normal = iconArea();
+    EXPECT_EQ(test_support::pixelRun(test_support::paintedAlone(slider), Qt::Vertical, 100, blue).first, -1);
+    EXPECT_LT(atStart, hovered);
+    EXPECT_EQ(hovered, pressed);
+    EXPECT_LT(hovered, normal);
+    stepAt(m_now + 1000); // the state fades end before the picture
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_icon_handle"));
+}
+
 struct SliderSubTrackCase
 {
     double start; // the fraction where the coloured part begins
