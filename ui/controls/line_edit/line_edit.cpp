@@ -6,12 +6,15 @@
 #include "ui/controls/line_edit/text_cursor.h"
 #include "ui/controls/line_edit/text_renderer.h"
 #include "ui/controls/line_edit/text_selector.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
 #include "ui/fonts.h"
 #include "ui/helpers/animation/color.h"
 #include "ui/helpers/dpi.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -19,10 +22,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
+#include <QValidator>
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace ui::controls {
 
@@ -87,8 +93,69 @@ public:
 
     void updateMargins()
     {
-        layout->setContentsMargins(ui::helpers::considerDpi(QMargins(8, 4, 8, 4)));
-        layout->setSpacing(0);
+        if (prefix) {
+            layout->setContentsMargins(ui::helpers::considerDpi(QMargins(8, 4, 5, 4)));
+            layout->setSpacing(ui::helpers::considerDpiX(6));
+        } else if (postfix) {
+            layout->setContentsMargins(ui::helpers::considerDpi(QMargins(12, 4, 8, 4)));
+            layout->setSpacing(0);
+        } else {
+            layout->setContentsMargins(ui::helpers::considerDpi(QMargins(8, 4, 8, 4)));
+            layout->setSpacing(0);
+        }
+    }
+
+    void setPrefixWidget(QWidget* widget)
+    {
+        if (widget == prefix)
+            return;
+        if (prefix) {
+            layout->removeWidget(prefix);
+            prefix->deleteLater();
+        }
+        prefix = widget;
+        if (prefix)
+            layout->insertWidget(0, prefix, 0);
+        updateMargins();
+    }
+
+    void setPostfixWidget(QWidget* widget)
+    {
+        if (widget == postfix)
+            return;
+        if (postfix) {
+            layout->removeWidget(postfix);
+            postfix->deleteLater();
+        } else {
+            // Keeps the postfix at the right edge however wide the text is drawn.
+            layout->addStretch();
+        }
+        postfix = widget;
+        if (postfix)
+            layout->addWidget(postfix, 0, Qt::AlignRight);
+        updateMargins();
+    }
+
+    // Whether the field may hold candidate. The empty field is always allowed, as clear() and setText("") make
+    // it: a field the user cannot empty could not be typed anew.
+    bool acceptable(QString const& candidate) const
+    {
+        if (!validator || candidate.isEmpty())
+            return true;
+        QString probe = candidate;
+        int position = 0;
+        return validator->validate(probe, position) == QValidator::Acceptable;
+    }
+
+    bool isSeparator(int position) const { return separators.contains(position); }
+
+    // Steps the cursor over separators in the direction it moved, so that it never rests on one inside the text.
+    void skipSeparators(int direction)
+    {
+        while (direction != 0 && isSeparator(cursor.position()) && !cursor.isStart() && !cursor.isEnd()) {
+            if (!cursor.moveTo(direction))
+                break;
+        }
     }
 
     void onThemeChanged()
@@ -223,6 +290,8 @@ public:
             clear();
             return;
         }
+        if (!acceptable(newText))
+            return;
         text = newText;
         refreshDisplay();
         setLengths();
@@ -231,20 +300,33 @@ public:
         q->update();
     }
 
-    bool insertText(QString const& inserted)
+    // Typed or pasted text replaces the selection, if any, and goes in at the cursor. The result is checked as a
+    // whole, so that typing over a selection is one edit that the limits and the validator judge once.
+    bool typeText(QString const& inserted)
     {
         if (readonly || inserted.isEmpty())
             return false;
         QString copy = text;
-        int const position = cursor.position();
+        int position = cursor.position();
+        if (selector.isSelected()) {
+            position = selector.left();
+            copy.remove(position, selector.right() - position);
+        }
         if (insertMode && inserted.size() == 1 && position < copy.size())
             copy.remove(position, 1);
+        if (maxLength > 0 && unsigned(copy.size()) + unsigned(inserted.size()) > maxLength)
+            return false;
         copy.insert(position, inserted);
+        if (!acceptable(copy))
+            return false;
         text = copy;
         setLengths();
         refreshDisplay();
+        cursor.setPosition(position);
+        selector.clear();
         reportEdit();
         cursor.moveTo(inserted.size());
+        skipSeparators(1);
         anchorAtCursor();
         q->update();
         return true;
@@ -255,13 +337,10 @@ public:
         if (!selector.isSelected() || readonly)
             return false;
         int const left = selector.left();
-        text.remove(left, selector.right() - left);
-        setLengths();
-        cursor.setPosition(left);
-        anchorAtCursor();
-        refreshDisplay();
-        q->update();
-        reportEdit();
+        QString const rest = QString(text).remove(left, selector.right() - left);
+        if (!acceptable(rest))
+            return false;
+        replaceTextByUser(rest, left);
         return true;
     }
 
@@ -272,7 +351,10 @@ public:
         if (readonly || position >= text.size())
             return false;
         int const count = inSurrogatePair(text, position + 1) ? 2 : 1;
-        text.remove(position, count);
+        QString const rest = QString(text).remove(position, count);
+        if (!acceptable(rest))
+            return false;
+        text = rest;
         setLengths();
         refreshDisplay();
         reportEdit();
@@ -283,8 +365,8 @@ public:
 
     bool backspace()
     {
-        if (deleteSelectedText())
-            return true;
+        if (selector.isSelected())
+            return deleteSelectedText();
         if (cursor.isStart() || readonly)
             return false;
         int const step = inSurrogatePair(text, cursor.position() - 1) ? 2 : 1;
@@ -307,7 +389,15 @@ public:
             --start;
         if (start == position)
             return;
-        replaceTextByUser(QString(text).remove(start, position - start), start);
+        QString const rest = QString(text).remove(start, position - start);
+        if (acceptable(rest)) {
+            replaceTextByUser(rest, start);
+        } else {
+            // The cursor goes to the word's start all the same, so that the key visibly did something.
+            cursor.setPosition(start);
+            anchorAtCursor();
+            q->update();
+        }
     }
 
     void deleteWordAfter()
@@ -319,7 +409,9 @@ public:
         int end = position;
         while (end < text.size() && text.at(end).isSpace() == space)
             ++end;
-        replaceTextByUser(QString(text).remove(position, end - position), position);
+        QString const rest = QString(text).remove(position, end - position);
+        if (acceptable(rest))
+            replaceTextByUser(rest, position);
     }
 
     QString selectedText() const
@@ -340,10 +432,8 @@ public:
     {
         if (!copy())
             return false;
-        if (!readonly) {
-            int const left = selector.left();
-            replaceTextByUser(QString(text).remove(left, selector.right() - left), left);
-        }
+        // The text is on the clipboard either way; it leaves the field only where the rest is still valid.
+        deleteSelectedText();
         return true;
     }
 
@@ -353,10 +443,7 @@ public:
         if (!data || !data->hasText())
             return false;
         QString const pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-        if (readonly)
-            return true;
-        deleteSelectedText();
-        insertText(pasted);
+        typeText(pasted);
         return true;
     }
 
@@ -402,6 +489,8 @@ public:
         int const after = cursor.position();
         if (after != before && inSurrogatePair(text, after))
             cursor.moveTo(after > before ? 1 : -1);
+        int const key = event->key();
+        skipSeparators(key == Qt::Key_Left || key == Qt::Key_Home ? -1 : 1);
         if (event->modifiers() == Qt::ShiftModifier && selectionEnabled) {
             if (selector.right() < 0)
                 selector.begin(before);
@@ -465,7 +554,7 @@ public:
 
         switch (key) {
         case Qt::Key_Delete:
-            return deleteSelectedText() || deleteCharacterAtCursor();
+            return selector.isSelected() ? deleteSelectedText() : deleteCharacterAtCursor();
         case Qt::Key_Backspace:
             return backspace();
         case Qt::Key_Escape:
@@ -483,19 +572,51 @@ public:
             modifiers == Qt::NoModifier || (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier));
         if (!typingModifiers || !isTypedText(event->text()))
             return false;
-        deleteSelectedText();
-        insertText(event->text());
+        typeText(event->text());
         return true;
+    }
+
+    void runContextMenu(QPoint const& globalPosition)
+    {
+        bool const selected = selector.isSelected();
+        bool const password = echoMode == EchoMode::Password;
+        QMimeData const* const data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        bool const clipboardText = data && data->hasText();
+
+        auto* const menu = new ui::controls::menu::Menu();
+        auto addEntry = [menu](char const* context, char const* text, bool enabled, auto&& action) {
+            auto* const entry = menu->addAction(QCoreApplication::translate(context, text));
+            entry->setEnabled(enabled);
+            connect(entry, &QAction::triggered, menu, action);
+        };
+        addEntry("Mix", "Cut", selected && !password && !readonly, [this] { cut(); });
+        addEntry("Mix", "Copy", selected && !password, [this] { copy(); });
+        addEntry("Mix", "Paste", clipboardText && !readonly, [this] { paste(); });
+        addEntry("Mix", "Delete", selected && !readonly, [this] { deleteSelectedText(); });
+        menu->addSeparator();
+        addEntry("SettingsDialog", "Select All", !text.isEmpty(), [this] { selectAll(); });
+
+        // The field may go while the menu runs (its window closed by a shortcut); the menu goes all the same.
+        QPointer<LineEdit> const alive(q);
+        contextMenuOpen = true;
+        menu->exec(globalPosition);
+        if (alive)
+            contextMenuOpen = false;
+        delete menu;
     }
 
     LineEdit* q;
     TextRenderer* renderer = nullptr;
     TextCursor cursor;
     TextSelector selector;
+    QPointer<QWidget> prefix;
+    QPointer<QWidget> postfix;
     QHBoxLayout* layout = nullptr;
     QString placeholder;
     QString text;
     EchoMode echoMode = EchoMode::Normal;
+    unsigned int maxLength = 0;
+    QValidator* validator = nullptr;
     bool mousePressed = false;
     bool mouseHovering = false;
     bool contextMenuOpen = false;
@@ -510,6 +631,7 @@ public:
     bool readonly = false;
     bool error = false;
     QTimer tripleClickTimer;
+    QVector<int> separators;
 };
 
 LineEdit::LineEdit(QWidget* parent) : QWidget(parent)
@@ -525,6 +647,50 @@ LineEdit::~LineEdit()
     d->renderer->hide();
     delete d->renderer;
     d->renderer = nullptr;
+}
+
+void LineEdit::setPrefixWidget(QWidget* widget)
+{
+    d->setPrefixWidget(widget);
+}
+
+void LineEdit::setPostfixWidget(QWidget* widget)
+{
+    d->setPostfixWidget(widget);
+}
+
+void LineEdit::setMaxLength(unsigned int length)
+{
+    d->maxLength = length;
+}
+
+unsigned int LineEdit::maxLength() const
+{
+    return d->maxLength;
+}
+
+void LineEdit::setValidator(QValidator* validator)
+{
+    if (!validator)
+        throw std::runtime_error("Argument error (null)");
+    validator->setParent(d.get());
+    d->validator = validator;
+}
+
+QValidator* LineEdit::validator() const
+{
+    return d->validator;
+}
+
+void LineEdit::setInputMask(QString const& mask)
+{
+    int slashes = 0;
+    for (int i = 0; i < mask.size(); ++i) {
+        if (mask.at(i) == QLatin1Char('/')) {
+            d->separators.append(i - slashes);
+            ++slashes;
+        }
+    }
 }
 
 void LineEdit::setText(QString const& text)
@@ -744,7 +910,10 @@ void LineEdit::mousePressEvent(QMouseEvent* event)
     d->mousePressed = true;
     d->moveToState();
     if (event->buttons() == Qt::LeftButton) {
-        d->cursor.setPosition(d->positionAt(event->pos().x()));
+        int position = d->positionAt(event->pos().x());
+        if (d->isSeparator(position))
+            ++position;
+        d->cursor.setPosition(position);
         d->anchorAtCursor();
         update();
     } else if (event->buttons() == Qt::RightButton) {
@@ -752,6 +921,13 @@ void LineEdit::mousePressEvent(QMouseEvent* event)
             d->cursor.setPosition(d->positionAt(event->pos().x()));
             d->anchorAtCursor();
             update();
+        }
+        QPointer<LineEdit> const alive(this);
+        d->runContextMenu(event->globalPos());
+        // The menu took the release of the button, which would otherwise leave the field looking pressed.
+        if (alive && d->mousePressed) {
+            d->mousePressed = false;
+            d->moveToState();
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QValidator;
+
 namespace ui::common {
 class ColorTable;
 }
@@ -32,6 +34,11 @@ public:
     explicit LineEdit(QWidget* parent = nullptr);
     ~LineEdit() override;
 
+    // Widgets inside the field, before and after the text; the field owns them from then on and deletes the one
+    // it replaces.
+    void setPrefixWidget(QWidget* widget);
+    void setPostfixWidget(QWidget* widget);
+
     // Replaces the text as a program would: no textChanged() and no textChangedEvent(). The selection goes; the
     // cursor keeps its place as far as the new text reaches.
     void setText(QString const& text);
@@ -42,6 +49,17 @@ public:
     QString placeholderText() const;
     void setEchoMode(EchoMode mode);
     EchoMode echoMode() const;
+    // The most characters the user may type or paste; 0 for no limit. A text already there is not cut.
+    void setMaxLength(unsigned int length);
+    unsigned int maxLength() const;
+    // Every change of the text, by the user or by setText, must leave a text the validator finds Acceptable (or
+    // an empty field); other changes are refused silently. The field keeps the validator; a null one throws
+    // std::runtime_error.
+    void setValidator(QValidator* validator);
+    QValidator* validator() const;
+    // Each "/" marks the mask's next character as a fixed separator of the text, which the cursor steps over:
+    // "99/:99/:99" makes text positions 2 and 5 separators. The mask adds, checks and draws nothing itself.
+    void setInputMask(QString const& mask);
 
     void setReadonly(bool readonly);
     bool isReadonly() const;

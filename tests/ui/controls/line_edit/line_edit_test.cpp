@@ -13,14 +13,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QIntValidator>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 VZ_USE_TEST_MAIN(widgets_application);
@@ -97,6 +104,29 @@ protected:
     void clickAt(int position, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(field, button, Qt::NoModifier, QPoint(xOf(position), field->height() / 2));
+    }
+
+    // A right click opens the field's menu, which runs until closed: once it is up, the step sees it (its
+    // entries by text) and may trigger one; the menu is closed afterwards unless the step closed it.
+    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    {
+        bool seen = false;
+        auto const look = std::make_shared<std::function<void()>>();
+        *look = [&seen, step, look] {
+            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(5, *look);
+                return;
+            }
+            seen = true;
+            if (step)
+                step(*menu);
+            if (menu->isVisible())
+                menu->close();
+        };
+        QTimer::singleShot(0, *look);
+        clickAt(position, Qt::RightButton);
+        EXPECT_TRUE(seen) << "the right button opens the menu";
     }
 
     std::unique_ptr<ui::Application> application;
@@ -491,10 +521,10 @@ TEST_F(LineEditTest, MouseSelections)
     test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_mouse_selection"));
 
     // The right button keeps a selection; without one it moves the cursor.
-    clickAt(1, Qt::RightButton);
+    rightClickAt(1);
     EXPECT_EQ(field->selectedText(), QStringLiteral("beta ga"));
     clickAt(2);
-    clickAt(8, Qt::RightButton);
+    rightClickAt(8);
     EXPECT_EQ(field->textCursorPosition(), 8);
     EXPECT_FALSE(field->hasSelectedText());
 
@@ -646,3 +676,312 @@ TEST_F(LineEditTest, PasswordClicksLandBetweenTheStarsShown)
 }
 
 } // namespace
+
+namespace {
+
+// A field's text, cursor and selection, a key, and what the field holds after it under a validator.
+struct GuardedEdit
+{
+    char const* what;
+    char const* text;
+    int cursor;
+    int selectionStart; // -1: nothing selected
+    int selectionLength;
+    KeyStroke key;
+    char const* keyText;
+    char const* expectedText;
+    int expectedCursor;
+};
+
+} // namespace
+
+TEST_F(LineEditTest, ValidatorJudgesEveryChangeOfTheText)
+{
+    // Lower-case words of three letters or more, or the single letter x.
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("x|[a-z ]{3,}"))));
+    Qt::KeyboardModifiers const none;
+    GuardedEdit const cases[] = {
+        {"typing a refused character", "abc", 3, -1, 0, {Qt::Key_1, none}, "1", "abc", 3},
+        {"typing an allowed character", "abc", 3, -1, 0, {Qt::Key_D, none}, "d", "abcd", 4},
+        {"typing over a selection is one edit", "abc", 3, 0, 3, {Qt::Key_X, none}, "x", "x", 1},
+        {"typing over a selection to a refused text", "abc", 3, 0, 3, {Qt::Key_Z, none}, "z", "abc", 3},
+        {"Backspace to a refused text", "abc", 3, -1, 0, {Qt::Key_Backspace, none}, "", "abc", 3},
+        {"Backspace to an allowed text", "abcd", 4, -1, 0, {Qt::Key_Backspace, none}, "", "abc", 3},
+        {"Delete to a refused text", "abc", 0, -1, 0, {Qt::Key_Delete, none}, "", "abc", 0},
+        {"a one-character text can be emptied", "x", 1, -1, 0, {Qt::Key_Backspace, none}, "", "", 0},
+        {"deleting a selection to a refused text", "abcdef", 5, 1, 4, {Qt::Key_Delete, none}, "", "abcdef", 5},
+        {"Backspace on a selection to a refused text", "abcdef", 5, 1, 4, {Qt::Key_Backspace, none}, "", "abcdef", 5},
+        {"deleting the whole selection empties", "abcdef", 6, 0, 6, {Qt::Key_Delete, none}, "", "", 0},
+        {"cutting to a refused text", "abcdef", 5, 1, 4, {Qt::Key_X, Qt::ControlModifier}, "", "abcdef", 5},
+        {"cutting to an allowed text", "abcdef", 4, 1, 3, {Qt::Key_X, Qt::ControlModifier}, "", "aef", 1},
+        {"Option+Backspace to a refused text moves to the word",
+         "a bcd",
+         5,
+         -1,
+         0,
+         {Qt::Key_Backspace, Qt::AltModifier},
+         "",
+         "a bcd",
+         2},
+        {"Option+Delete to a refused text", "abc d", 0, -1, 0, {Qt::Key_Delete, Qt::AltModifier}, "", "abc d", 0},
+        {"Option+Delete to an allowed text", "abc def", 3, -1, 0, {Qt::Key_Delete, Qt::AltModifier}, "", "abcdef", 3},
+    };
+    for (GuardedEdit const& c : cases) {
+        field->setText(QString::fromUtf8(c.text));
+        ASSERT_EQ(field->text(), QString::fromUtf8(c.text)) << c.what;
+        field->setTextCursorPosition(c.cursor);
+        if (c.selectionStart >= 0)
+            field->select(c.selectionStart, c.selectionLength);
+        QString const before = field->text();
+        int const signals_ = changed->count();
+        QKeyEvent press(QEvent::KeyPress, c.key.key, c.key.modifiers, QString::fromUtf8(c.keyText));
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.expectedText)) << c.what;
+        EXPECT_EQ(field->textCursorPosition(), c.expectedCursor) << c.what;
+        EXPECT_EQ(changed->count() - signals_, field->text() == before ? 0 : 1) << c.what << ": one report per edit";
+        field->clear();
+    }
+
+    int const reported = changed->count();
+    field->setText(QStringLiteral("ab"));
+    EXPECT_TRUE(field->text().isEmpty()) << "setText of a refused text changes nothing";
+    field->setText(QStringLiteral("abcd"));
+    EXPECT_EQ(field->text(), QStringLiteral("abcd"));
+    field->setText(QString());
+    EXPECT_TRUE(field->text().isEmpty()) << "setText of nothing clears";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("A1"));
+    field->setText(QStringLiteral("abc"));
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("abc")) << "pasting is judged as typing is";
+
+    EXPECT_EQ(changed->count(), reported) << "program changes and refused pastes are not reported";
+}
+
+TEST_F(LineEditTest, ANullValidatorIsRefused)
+{
+    try {
+        field->setValidator(nullptr);
+        FAIL() << "expected an exception";
+    } catch (std::runtime_error const& error) {
+        EXPECT_STREQ(error.what(), "Argument error (null)");
+    }
+    EXPECT_EQ(field->validator(), nullptr);
+
+    QPointer<QValidator> const validator = new QIntValidator();
+    field->setValidator(validator);
+    EXPECT_EQ(field->validator(), validator.data());
+    delete field;
+    field = nullptr;
+    EXPECT_TRUE(validator.isNull()) << "the field keeps the validator it was given";
+}
+
+TEST_F(LineEditTest, MaximumLengthLimitsTypingAndPasting)
+{
+    field->setMaxLength(5);
+    EXPECT_EQ(field->maxLength(), 5u);
+    QTest::keyClicks(field, QStringLiteral("abcdefg"));
+    EXPECT_EQ(field->text(), QStringLiteral("abcde"));
+
+    field->enableInsertMode(true);
+    field->setTextCursorPosition(2);
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_EQ(field->text(), QStringLiteral("abxde")) << "an overwrite at the limit";
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_Y);
+    EXPECT_EQ(field->text(), QStringLiteral("abxde")) << "at the end there is nothing to overwrite";
+    field->enableInsertMode(false);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    field->select(0, 1);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("abxde")) << "a paste that would pass the limit";
+    field->select(0, 2);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("12xde")) << "a paste over a selection that stays inside it";
+
+    field->setMaxLength(2);
+    EXPECT_EQ(field->text(), QStringLiteral("12xde")) << "a lower limit does not cut the text";
+    field->setText(QStringLiteral("longer than two"));
+    EXPECT_EQ(field->text(), QStringLiteral("longer than two")) << "the limit is the user's";
+    field->setMaxLength(0);
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_Z);
+    EXPECT_EQ(field->text(), QStringLiteral("longer than twoz")) << "0 is no limit";
+}
+
+TEST_F(LineEditTest, ClockMaskKeepsTheCursorOffTheSeparators)
+{
+    field->setInputMask(QStringLiteral("99/:99/:99"));
+    field->setText(QStringLiteral("00:00:00"));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d\\d:[0-5]\\d:[0-5]\\d"))));
+    field->enableInsertMode(true);
+    field->enableTextSelection(false);
+
+    field->setTextCursorPosition(1);
+    QTest::keyClick(field, Qt::Key_1, Qt::NoModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("01:00:00"));
+    EXPECT_EQ(field->textCursorPosition(), 3);
+    QTest::keyClick(field, Qt::Key_7, Qt::NoModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("01:00:00")) << "the validator refuses 70 minutes";
+    QTest::keyClicks(field, QStringLiteral("5930"));
+    EXPECT_EQ(field->text(), QStringLiteral("01:59:30"));
+    EXPECT_EQ(field->textCursorPosition(), 8);
+
+    struct
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    } const moves[] = {{1, Qt::Key_Right, 3}, {3, Qt::Key_Left, 1}, {4, Qt::Key_Right, 6}, {6, Qt::Key_Left, 4},
+                       {8, Qt::Key_Left, 7},  {0, Qt::Key_End, 8},  {8, Qt::Key_Home, 0}};
+    for (auto const& m : moves) {
+        field->setTextCursorPosition(m.from);
+        QTest::keyClick(field, m.key);
+        EXPECT_EQ(field->textCursorPosition(), m.to) << "from " << m.from << " key " << m.key;
+    }
+
+    clickAt(2);
+    EXPECT_EQ(field->textCursorPosition(), 3) << "a click on a separator lands after it";
+    clickAt(5);
+    EXPECT_EQ(field->textCursorPosition(), 6);
+    test_support::keepWidgetPicture(*field, QStringLiteral("field_clock_mask"));
+}
+
+TEST_F(LineEditTest, ContextMenuOffersWhatTheFieldAllows)
+{
+    struct MenuCase
+    {
+        char const* what;
+        char const* text;
+        bool select;
+        EchoMode mode;
+        bool readonly;
+        char const* clipboard;     // nullptr: no text on the clipboard
+        std::vector<bool> enabled; // Cut, Copy, Paste, Delete, Select All
+    };
+    MenuCase const cases[] = {
+        {"a selection", "some words", true, EchoMode::Normal, false, "clip", {true, true, true, true, true}},
+        {"no selection", "some words", false, EchoMode::Normal, false, "clip", {false, false, true, false, true}},
+        {"a password", "secret", true, EchoMode::Password, false, "clip", {false, false, true, true, true}},
+        {"read-only", "some words", true, EchoMode::Normal, true, "clip", {false, true, false, false, true}},
+        {"an empty field, no clipboard text",
+         "",
+         false,
+         EchoMode::Normal,
+         false,
+         nullptr,
+         {false, false, false, false, false}},
+    };
+    QStringList const entries = {QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                 QStringLiteral("Delete"), QStringLiteral("Select All")};
+    for (MenuCase const& c : cases) {
+        if (c.clipboard)
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        else
+            QGuiApplication::clipboard()->clear();
+        field->setEchoMode(c.mode);
+        field->setReadonly(c.readonly);
+        field->setText(QString::fromUtf8(c.text));
+        if (c.select)
+            field->select(0, 4);
+        rightClickAt(6, [&](QMenu& menu) {
+            QStringList texts;
+            std::vector<bool> enabled;
+            for (QAction* action : menu.actions()) {
+                if (action->isSeparator() || action->text().isEmpty())
+                    continue;
+                texts << action->text();
+                enabled.push_back(action->isEnabled());
+            }
+            EXPECT_EQ(texts, entries) << c.what;
+            EXPECT_EQ(enabled, c.enabled) << c.what;
+            if (c.select)
+                EXPECT_TRUE(field->hasSelectedText()) << c.what << ": the right click keeps the selection";
+        });
+        field->setReadonly(false);
+        field->setEchoMode(EchoMode::Normal);
+        field->clear();
+    }
+}
+
+TEST_F(LineEditTest, ContextMenuEntriesActAndTheMenuKeepsEditingOpen)
+{
+    QSignalSpy finished(field, &LineEdit::editingFinished);
+    field->setText(QStringLiteral("one two"));
+    field->select(4, 3);
+    auto trigger = [](QString const& text) {
+        return [text](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (action->text() == text) {
+                    menu.close();
+                    action->trigger();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no entry " << text.toStdString();
+        };
+    };
+    rightClickAt(1, trigger(QStringLiteral("Cut")));
+    EXPECT_EQ(field->text(), QStringLiteral("one "));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
+
+    rightClickAt(0, trigger(QStringLiteral("Paste")));
+    EXPECT_EQ(field->text(), QStringLiteral("twoone "));
+
+    rightClickAt(0, trigger(QStringLiteral("Select All")));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("twoone "));
+    rightClickAt(0, trigger(QStringLiteral("Delete")));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    EXPECT_EQ(finished.count(), 0) << "the menu taking the focus does not finish editing";
+
+    // The menu takes the release of the button; the field must not keep looking pressed after it.
+    QColor const plain(QStringLiteral("#204060"));
+    field->setBackgroundColors(ui::common::ColorTable(plain, plain, QColor(QStringLiteral("#a02020")), plain));
+    field->setText(QStringLiteral("again"));
+    rightClickAt(2);
+    settle();
+    EXPECT_EQ(field->grab().toImage().pixelColor(4, field->height() / 2).rgb(), plain.rgb());
+}
+
+TEST_F(LineEditTest, PrefixAndPostfixWidgetsSitInsideTheField)
+{
+    auto* const prefix = new QWidget();
+    prefix->setFixedSize(16, 16);
+    field->setPrefixWidget(prefix);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prefix->parentWidget(), field);
+    EXPECT_EQ(prefix->x(), 8) << "left margin with a prefix";
+    EXPECT_EQ(renderer()->x(), 8 + 16 + 6) << "spacing after a prefix";
+
+    auto* const postfix = new QWidget();
+    postfix->setFixedSize(20, 16);
+    field->setPostfixWidget(postfix);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(postfix->geometry().right(), field->width() - 5 - 1) << "right margin beside a prefix";
+
+    QPointer<QWidget> const oldPrefix = prefix;
+    auto* const newPrefix = new QWidget();
+    newPrefix->setFixedSize(10, 10);
+    field->setPrefixWidget(newPrefix);
+    field->setPrefixWidget(newPrefix);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oldPrefix.isNull()) << "the replaced prefix is deleted";
+    EXPECT_FALSE(newPrefix->isHidden());
+
+    // Without a prefix, the postfix alone: other margins, and the postfix still at the right edge.
+    LineEdit plain(window.get());
+    plain.setFixedSize(200, 30);
+    auto* const tail = new QWidget();
+    tail->setFixedSize(20, 16);
+    plain.setPostfixWidget(tail);
+    plain.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tail->geometry().right(), 200 - 8 - 1);
+    EXPECT_EQ(plain.findChild<LineEdit::TextRenderer*>()->x(), 12);
+    test_support::keepWidgetPicture(*field, QStringLiteral("field_prefix_postfix"));
+}

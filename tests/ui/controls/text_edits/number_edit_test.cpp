@@ -1,0 +1,245 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/controls/text_edits/text_edits_fixture.h"
+#include "ui/common/state.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/number_edit.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/svg_icon.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+VZ_TEST_MAIN(widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using ui::common::VisualState;
+using ui::controls::NumberEdit;
+using ui::controls::NumberEditMode;
+using ui::controls::PlainText;
+using ui::controls::SvgIcon;
+
+QString const numberEditIconPath = QStringLiteral(":images/controls/drop_down_button/arrow");
+
+class NumberEditTest : public test_support::TextEditsFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextEditsFixture::SetUp();
+        edit = new NumberEdit();
+        edit->setFixedSize(120, 30);
+        place(edit);
+        valueChanged = std::make_unique<QSignalSpy>(edit, &NumberEdit::valueChanged);
+    }
+
+    void TearDown() override
+    {
+        valueChanged.reset();
+        TextEditsFixture::TearDown();
+    }
+
+    QString text() const { return edit->lineEdit()->text(); }
+
+    void focusField()
+    {
+        edit->lineEdit()->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(edit->lineEdit()->hasFocus());
+    }
+
+    void unfocusField()
+    {
+        other->setFocus();
+        QApplication::processEvents();
+    }
+
+    // Replaces the whole text by typing, as a user who selects everything first.
+    void typeOver(QString const& keys)
+    {
+        QTest::keyClick(edit->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit->lineEdit(), keys);
+    }
+
+    NumberEdit* edit = nullptr;
+    std::unique_ptr<QSignalSpy> valueChanged;
+};
+
+TEST_F(NumberEditTest, UnitShowsOnlyWhileTheFieldRests)
+{
+    struct
+    {
+        NumberEditMode mode;
+        int min;
+        int max;
+        char const* rest;
+    } const cases[] = {
+        {NumberEditMode::Degrees, 0, 360, "90\u00B0"},
+        {NumberEditMode::Percent, 0, 100, "90%"},
+        {NumberEditMode::Plain, 0, 100, "90"}, // plain keeps the range the percent mode set
+    };
+    QSignalSpy got(edit, &NumberEdit::focusGot);
+    QSignalSpy lost(edit, &NumberEdit::focusLost);
+    EXPECT_EQ(text(), QStringLiteral("0")) << "a new field shows 0";
+    edit->setValue(90);
+    for (auto const& c : cases) {
+        edit->setNumberMode(c.mode, true);
+        EXPECT_EQ(edit->numberMode(), c.mode);
+        EXPECT_EQ(edit->minValue(), c.min);
+        EXPECT_EQ(edit->maxValue(), c.max);
+        EXPECT_EQ(text(), QString::fromUtf8(c.rest));
+        focusField();
+        EXPECT_EQ(text(), QStringLiteral("90")) << "edited without the unit";
+        if (c.mode == NumberEditMode::Degrees)
+            test_support::keepWidgetPicture(*edit, QStringLiteral("number_edit_focused"));
+        unfocusField();
+        EXPECT_EQ(text(), QString::fromUtf8(c.rest));
+        if (c.mode == NumberEditMode::Degrees)
+            test_support::keepWidgetPicture(*edit, QStringLiteral("number_edit_degrees"));
+    }
+    EXPECT_EQ(got.count(), 3);
+    EXPECT_EQ(lost.count(), 3);
+    EXPECT_EQ(valueChanged->count(), 0) << "neither the mode nor setValue reports";
+
+    edit->setNumberMode(NumberEditMode::Degrees, false);
+    EXPECT_EQ(edit->maxValue(), 100) << "without the default range the range stays";
+}
+
+TEST_F(NumberEditTest, TypedNumbersAreClampedIntoTheRange)
+{
+    edit->setNumberMode(NumberEditMode::Degrees, true);
+    focusField();
+    typeOver(QStringLiteral("50"));
+    EXPECT_EQ(edit->value(), 50);
+    int const before = valueChanged->count();
+    QTest::keyClick(edit->lineEdit(), Qt::Key_0);
+    EXPECT_EQ(edit->value(), 360);
+    EXPECT_EQ(valueChanged->count(), before + 1) << "one report for the clamped value";
+    EXPECT_EQ(text(), QStringLiteral("360")) << "a number past the range is replaced by the value";
+
+    QTest::keyClick(edit->lineEdit(), Qt::Key_X);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Period);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Minus);
+    EXPECT_EQ(text(), QStringLiteral("360")) << "only whole numbers are typed";
+
+    // On the way to a number of a range that does not start at 0, the digits typed stay.
+    edit->setRange(10, 100);
+    typeOver(QStringLiteral("5"));
+    EXPECT_EQ(text(), QStringLiteral("5"));
+    EXPECT_EQ(edit->value(), 10);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_0);
+    EXPECT_EQ(text(), QStringLiteral("50"));
+    EXPECT_EQ(edit->value(), 50);
+
+    // Deleting every digit leaves an empty field, read as 0 and so as the bottom of the range.
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_EQ(edit->value(), 10);
+
+    // A range of negative numbers: 0 lies outside it, so an emptied field shows the value again.
+    edit->setRange(-50, -10);
+    edit->setValue(-20);
+    unfocusField();
+    focusField();
+    edit->lineEdit()->moveCursorToEnd();
+    QTest::keyClick(edit->lineEdit(), Qt::Key_5);
+    EXPECT_EQ(edit->value(), -50) << "-205 is clamped";
+    EXPECT_EQ(text(), QStringLiteral("-50"));
+
+    unfocusField();
+    EXPECT_EQ(text(), QStringLiteral("-50\u00B0"));
+    edit->setError(true);
+    EXPECT_TRUE(edit->lineEdit()->isError());
+}
+
+TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
+{
+    edit->setValue(5000);
+    EXPECT_EQ(text(), QStringLiteral("5000")) << "setValue does not clamp";
+    EXPECT_TRUE(sendWheel(edit->lineEdit(), 120));
+    EXPECT_EQ(edit->value(), 1000) << "the next step clamps";
+    EXPECT_EQ(text(), QStringLiteral("1000"));
+    EXPECT_TRUE(sendWheel(edit->lineEdit(), -120));
+    EXPECT_EQ(edit->value(), 985) << "a notch is 15";
+    EXPECT_TRUE(sendWheel(edit->lineEdit(), -60));
+    EXPECT_EQ(edit->value(), 978) << "half a notch, truncated toward zero";
+    EXPECT_EQ(valueChanged->count(), 3);
+    EXPECT_TRUE(window->wheelDeltas.empty());
+
+    edit->setValue(1000);
+    sendWheel(edit->lineEdit(), 120);
+    EXPECT_EQ(edit->value(), 1000);
+    EXPECT_EQ(window->wheelDeltas, std::vector<int>{120}) << "a step that changes nothing goes to the parent";
+
+    edit->setIgnoreWheelEvent(true);
+    sendWheel(edit->lineEdit(), -120);
+    EXPECT_EQ(edit->value(), 1000);
+    EXPECT_EQ(window->wheelDeltas, (std::vector<int>{120, -120}));
+    EXPECT_EQ(valueChanged->count(), 3);
+}
+
+TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)
+{
+    edit->setPrefixIcon(numberEditIconPath);
+    QPointer<SvgIcon> const icon = test_support::descendantOfType<SvgIcon>(edit);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->state().visualState(), VisualState::normal);
+    sendEnter(edit->lineEdit());
+    EXPECT_EQ(icon->state().visualState(), VisualState::hover) << "the icon lights with the pointer";
+    sendLeave(edit->lineEdit());
+    EXPECT_EQ(icon->state().visualState(), VisualState::normal);
+    focusField();
+    EXPECT_EQ(icon->state().visualState(), VisualState::hover) << "and with the focus";
+    test_support::keepWidgetPicture(*edit, QStringLiteral("number_edit_prefix_icon"));
+    unfocusField();
+    EXPECT_EQ(icon->state().visualState(), VisualState::normal);
+
+    edit->setPrefixIcon(numberEditIconPath);
+    EXPECT_EQ(descendantsOfType<SvgIcon>(edit).size(), 1u) << "a second icon only changes the path";
+
+    edit->setPrefixTextColors(QColor(QStringLiteral("#336699")));
+    edit->setPrefixText(QStringLiteral("W"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(icon.isNull()) << "the text replaces the icon";
+    QPointer<PlainText> const prefix = test_support::descendantOfType<PlainText>(edit);
+    ASSERT_TRUE(prefix);
+    EXPECT_EQ(prefix->text(), QStringLiteral("W"));
+    EXPECT_EQ(prefix->textColor(), QColor(QStringLiteral("#336699")));
+    EXPECT_EQ(prefix->alignment(), Qt::AlignCenter);
+
+    edit->setPrefixText(QStringLiteral("H"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prefix.isNull());
+    ASSERT_EQ(descendantsOfType<PlainText>(edit).size(), 1u);
+    EXPECT_EQ(descendantsOfType<PlainText>(edit).front()->text(), QStringLiteral("H"));
+
+    edit->setPrefixIcon(numberEditIconPath);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(descendantsOfType<PlainText>(edit).empty()) << "the icon replaces the text";
+    edit->setPrefixTextColors(Qt::red);
+    EXPECT_TRUE(descendantsOfType<PlainText>(edit).empty()) << "a colour alone makes no text";
+
+    edit->setPostfixTextColors(QColor(QStringLiteral("#884422")));
+    edit->setPostfixText(QStringLiteral("px"));
+    edit->setPostfixText(QStringLiteral("pt"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    std::vector<PlainText*> const postfixes = descendantsOfType<PlainText>(edit);
+    ASSERT_EQ(postfixes.size(), 1u);
+    EXPECT_EQ(postfixes.front()->text(), QStringLiteral("pt"));
+    EXPECT_EQ(postfixes.front()->textColor(), QColor(QStringLiteral("#884422")));
+    EXPECT_GT(postfixes.front()->x(), edit->width() / 2) << "the postfix sits at the right";
+    test_support::keepWidgetPicture(*edit, QStringLiteral("number_edit_prefix_postfix"));
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "tests/support/pictures.h"
+#include "tests/ui/controls/text_edits/text_edits_fixture.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/controls/title_line_edit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::controls::LineEdit;
+using ui::controls::TitleLineEdit;
+
+class TitleLineEditTest : public test_support::TextEditsFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextEditsFixture::SetUp();
+        title = new TitleLineEdit();
+        title->setFixedSize(200, 24);
+        title->setText(QStringLiteral("My scene"));
+        // Without the focus frame, which covers the underline's row, the underline is seen while editing too.
+        title->setFocusFrameColors(ColorTable(Qt::transparent));
+        place(title);
+        changed = std::make_unique<QSignalSpy>(title, &TitleLineEdit::titleTextChanged);
+    }
+
+    void TearDown() override
+    {
+        changed.reset();
+        TextEditsFixture::TearDown();
+    }
+
+    // How much the underline darkens its row on the white title, between the rounded corners: 0 without it.
+    int underlineInk() const
+    {
+        QImage const picture = title->grab().toImage();
+        int const y = title->height() - 2;
+        int ink = 0;
+        for (int x = 8; x < picture.width() - 8; ++x)
+            ink += 255 - picture.pixelColor(x, y).red();
+        return ink;
+    }
+
+    void focusTitle()
+    {
+        title->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(title->hasFocus());
+    }
+
+    TitleLineEdit* title = nullptr;
+    std::unique_ptr<QSignalSpy> changed;
+};
+
+TEST_F(TitleLineEditTest, HoverFadesTheUnderlineInAndOut)
+{
+    EXPECT_EQ(underlineInk(), 0) << "an idle title reads as a label";
+    EXPECT_EQ(title->grab().toImage().pixelColor(100, 4), QColor(Qt::white)) << "on white";
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_idle"));
+
+    sendEnter(title);
+    stepAt(m_now + 150);
+    int const halfway = underlineInk();
+    stepAt(m_now + 150);
+    int const full = underlineInk();
+    EXPECT_GT(halfway, 0);
+    EXPECT_GT(full, halfway) << "in over 300 ms";
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_hovered"));
+
+    title->setTextCursorPosition(5);
+    sendLeave(title);
+    EXPECT_EQ(title->textCursorPosition(), 0) << "leaving puts the cursor at the start";
+    stepAt(m_now + 150);
+    EXPECT_LT(underlineInk(), full);
+    stepAt(m_now + 150);
+    EXPECT_EQ(underlineInk(), 0);
+}
+
+TEST_F(TitleLineEditTest, WhileEditingThePointerLeavesTheUnderlineAlone)
+{
+    focusTitle();
+    stepAt(m_now + 300);
+    int const shown = underlineInk();
+    EXPECT_GT(shown, 0) << "the focus shows the underline";
+    sendLeave(title);
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), shown);
+    sendEnter(title);
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), shown);
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_editing"));
+
+    sendLeave(title);
+    other->setFocus();
+    QApplication::processEvents();
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), 0) << "the end of the edit hides it";
+}
+
+TEST_F(TitleLineEditTest, EndingAnEditReportsOnlyARealChange)
+{
+    struct
+    {
+        char const* what;
+        QString typed;  // typed over the selected title; empty: the title is deleted
+        Qt::Key endKey; // Qt::Key_unknown: the focus goes elsewhere
+        char const* expectedText;
+        int reports;
+    } const cases[] = {
+        {"unchanged, Return", QStringLiteral("My scene"), Qt::Key_Return, "My scene", 0},
+        {"emptied, Return", QString(), Qt::Key_Return, "My scene", 0},
+        {"emptied, focus lost", QString(), Qt::Key_unknown, "My scene", 0},
+        {"changed, Enter", QStringLiteral("Intro"), Qt::Key_Enter, "Intro", 1},
+        {"changed, focus lost", QStringLiteral("Outro"), Qt::Key_unknown, "Outro", 1},
+    };
+    QSignalSpy entered(title, &LineEdit::enterPressed);
+    for (auto const& c : cases) {
+        title->setText(QStringLiteral("My scene"));
+        changed->clear();
+        focusTitle();
+        title->selectAll();
+        if (c.typed.isEmpty())
+            QTest::keyClick(title, Qt::Key_Delete);
+        else
+            QTest::keyClicks(title, c.typed);
+        if (c.endKey == Qt::Key_unknown) {
+            other->setFocus();
+            QApplication::processEvents();
+        } else {
+            QTest::keyClick(title, c.endKey);
+        }
+        EXPECT_FALSE(title->hasFocus()) << c.what;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.expectedText)) << c.what;
+        ASSERT_EQ(changed->count(), c.reports) << c.what;
+        if (c.reports)
+            EXPECT_EQ(changed->front().front().toString(), QString::fromUtf8(c.expectedText)) << c.what;
+    }
+    EXPECT_EQ(entered.count(), 0) << "Return ends the edit of a title instead of reporting Enter";
+}
+
+TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
+{
+    title->setReadonly(true);
+    sendEnter(title);
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), 0);
+    focusTitle();
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), 0);
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_readonly"));
+    title->setText(QStringLiteral("Renamed by the program"));
+    QTest::keyClick(title, Qt::Key_Return);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(changed->count(), 0);
+    EXPECT_EQ(title->text(), QStringLiteral("Renamed by the program"));
+}
+
+TEST_F(TitleLineEditTest, BackgroundStaysWhiteAcrossThemes)
+{
+    ColorTable const before = title->backgroundColors();
+    for (int id : {LineEdit::normalStateId(), LineEdit::focusStateId(), LineEdit::readonlyStateId()})
+        for (auto visual : {VisualState::normal, VisualState::hover, VisualState::pressed, VisualState::disabled})
+            EXPECT_EQ(before.color(State(id, visual)), QColor(Qt::white)) << id;
+
+    using ui::common::theme::StandardTheme;
+    QSignalSpy themeChanged(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged);
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::day));
+    ASSERT_EQ(themeChanged.count(), 1);
+    ColorTable const after = title->backgroundColors();
+    EXPECT_EQ(after.color(State(LineEdit::normalStateId(), VisualState::hover)), QColor(Qt::white));
+    EXPECT_EQ(title->grab().toImage().pixelColor(100, 4), QColor(Qt::white));
+    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_day_theme"));
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+}
+
+} // namespace

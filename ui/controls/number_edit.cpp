@@ -1,0 +1,292 @@
+#include "ui/controls/number_edit.h"
+
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/svg_icon.h"
+
+#include <QIntValidator>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace ui::controls {
+
+namespace {
+
+// Judges typed text only while the field is edited: without the focus the field shows the value with its unit,
+// which is no integer and must not be refused.
+class NumberEditValidator : public QIntValidator
+{
+public:
+    State validate(QString& input, int& position) const override
+    {
+        position = 0;
+        return active ? QIntValidator::validate(input, position) : Acceptable;
+    }
+
+    bool active = false;
+};
+
+QString numberEditSuffix(NumberEditMode mode)
+{
+    switch (mode) {
+    case NumberEditMode::Degrees:
+        return QStringLiteral("\u00B0");
+    case NumberEditMode::Percent:
+        return QStringLiteral("%");
+    case NumberEditMode::Plain:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+class NumberEdit::Impl : public LineEdit
+{
+public:
+    explicit Impl(NumberEdit* owner) : LineEdit(owner), q(owner), validator(new NumberEditValidator())
+    {
+        setValidator(validator);
+    }
+
+    int bounded(int v) const { return std::max(minValue, std::min(v, maxValue)); }
+
+    void refreshText()
+    {
+        QString text = QString::number(value);
+        if (!hasFocus())
+            text += numberEditSuffix(mode);
+        setText(text);
+    }
+
+    void updateIconState()
+    {
+        if (!prefixIcon)
+            return;
+        auto const visual =
+            isHovered() || hasFocus() ? ui::common::VisualState::hover : ui::common::VisualState::normal;
+        prefixIcon->transToState(ui::common::State(0, visual));
+    }
+
+    void setValueByUser(int v)
+    {
+        if (v == value)
+            return;
+        value = v;
+        emit q->valueChanged();
+    }
+
+    NumberEdit* q;
+    NumberEditValidator* validator;
+    QPointer<SvgIcon> prefixIcon;
+    QPointer<PlainText> prefixText;
+    QColor prefixTextColor;
+    QPointer<PlainText> postfixText;
+    QColor postfixTextColor;
+    NumberEditMode mode = NumberEditMode::Plain;
+    int value = 0;
+    int minValue = 0;
+    int maxValue = 1000;
+    bool ignoreWheelEvent = false;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!ignoreWheelEvent) {
+            int const v = bounded(value + event->angleDelta().y() / 8);
+            if (v != value) {
+                setValueByUser(v);
+                refreshText();
+                event->accept();
+                return;
+            }
+        }
+        event->ignore();
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        refreshText();
+        validator->active = true;
+        LineEdit::focusInEvent(event);
+        emit q->focusGot();
+        updateIconState();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        LineEdit::focusOutEvent(event);
+        validator->active = false;
+        refreshText();
+        emit q->focusLost();
+        updateIconState();
+    }
+
+    void enterEvent(QEvent* event) override
+    {
+        LineEdit::enterEvent(event);
+        updateIconState();
+    }
+
+    void leaveEvent(QEvent* event) override
+    {
+        LineEdit::leaveEvent(event);
+        updateIconState();
+    }
+
+    void textChangedEvent() override
+    {
+        int const n = text().toInt();
+        if (hasFocus())
+            setValueByUser(bounded(n));
+        // A number on its way to the range (5 on the way to 50 in 10..100) stays as typed; one that can never get
+        // there by more digits is replaced by the value.
+        if (n < std::min(minValue, 0) || n > std::max(maxValue, 0))
+            refreshText();
+    }
+};
+
+NumberEdit::NumberEdit() : QWidget(nullptr), d(new Impl(this))
+{
+    auto* const layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d);
+    d->refreshText();
+}
+
+// The field is a child widget and goes with this one.
+NumberEdit::~NumberEdit() = default;
+
+LineEdit* NumberEdit::lineEdit() const
+{
+    return d;
+}
+
+void NumberEdit::setNumberMode(NumberEditMode mode, bool setDefaultRange)
+{
+    if (mode == d->mode)
+        return;
+    d->mode = mode;
+    if (setDefaultRange) {
+        if (mode == NumberEditMode::Degrees)
+            setRange(0, 360);
+        else if (mode == NumberEditMode::Percent)
+            setRange(0, 100);
+    }
+    d->refreshText();
+}
+
+NumberEditMode NumberEdit::numberMode() const
+{
+    return d->mode;
+}
+
+void NumberEdit::setValue(int value)
+{
+    if (value == d->value)
+        return;
+    d->value = value;
+    d->refreshText();
+}
+
+int NumberEdit::value() const
+{
+    return d->value;
+}
+
+void NumberEdit::setRange(int minValue, int maxValue)
+{
+    d->minValue = minValue;
+    d->maxValue = maxValue;
+}
+
+int NumberEdit::minValue() const
+{
+    return d->minValue;
+}
+
+int NumberEdit::maxValue() const
+{
+    return d->maxValue;
+}
+
+void NumberEdit::setIgnoreWheelEvent(bool ignore)
+{
+    d->ignoreWheelEvent = ignore;
+}
+
+void NumberEdit::setNumberColors(ui::common::ColorTable const& colors)
+{
+    d->setTextColors(colors);
+}
+
+void NumberEdit::setError(bool error)
+{
+    d->setError(error);
+}
+
+void NumberEdit::setPrefixIcon(QString const& path)
+{
+    if (d->prefixIcon) {
+        d->prefixIcon->setPath(path);
+        return;
+    }
+    d->prefixIcon = new SvgIcon(path, d);
+    d->setPrefixWidget(d->prefixIcon);
+    // The field deletes the prefix text it replaced.
+    d->prefixText = nullptr;
+    d->updateIconState();
+}
+
+namespace {
+
+PlainText* numberEditLabel(QString const& text, QColor const& color, QWidget* parent)
+{
+    auto* const label = new PlainText(parent);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    // Without a colour of its own the label keeps its default one.
+    if (color.isValid())
+        label->setTextColor(color);
+    return label;
+}
+
+} // namespace
+
+void NumberEdit::setPrefixText(QString const& text)
+{
+    if (d->prefixText)
+        d->prefixText->deleteLater();
+    d->prefixText = numberEditLabel(text, d->prefixTextColor, d);
+    d->prefixIcon = nullptr;
+    d->setPrefixWidget(d->prefixText);
+}
+
+void NumberEdit::setPrefixTextColors(QColor const& color)
+{
+    d->prefixTextColor = color;
+    if (d->prefixText)
+        d->prefixText->setTextColor(color);
+}
+
+void NumberEdit::setPostfixText(QString const& text)
+{
+    if (d->postfixText)
+        d->postfixText->deleteLater();
+    d->postfixText = numberEditLabel(text, d->postfixTextColor, d);
+    d->setPostfixWidget(d->postfixText);
+}
+
+void NumberEdit::setPostfixTextColors(QColor const& color)
+{
+    d->postfixTextColor = color;
+    if (d->postfixText)
+        d->postfixText->setTextColor(color);
+}
+
+} // namespace ui::controls
