@@ -5,6 +5,10 @@
 #include "ui/controls/slider.h"
 #include "ui/controls/slider_with_buttons.h"
 #include "ui/controls/volume_bar.h"
+#include "ui/helpers/language_change_notifier.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <QSignalSpy>
 
@@ -172,6 +176,38 @@ TEST_F(VolumeBarTest, BorderIsARingWhenVisible)
     EXPECT_NE(image.pixelColor(bar->width() - 3, middle), QColor("#D0E2EA")) << "one point wide";
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*bar, QStringLiteral("volume_bar_border"));
+}
+
+// A translation that knows the volume bar's texts.
+class VolumeBarTranslator : public QTranslator
+{
+public:
+    QString translate(char const* context, char const* source, char const* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        QString const key = QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
+        if (key == QStringLiteral("GameOverlayDialog|Mute"))
+            return QStringLiteral("Stumm");
+        if (key == QStringLiteral("Mix|Volume %1%"))
+            return QStringLiteral("Lautstärke %1%");
+        return QString();
+    }
+};
+
+// A change of the interface language re-applies both tool tips in the new language, the volume's with its value.
+TEST_F(VolumeBarTest, LanguageChangeRetranslatesTheTooltips)
+{
+    bar->setVolume(0.42f);
+    VolumeBarTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    ui::LanguageChangeNotifier::instance()->notify();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Stumm"));
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Lautstärke 42%"));
+    QCoreApplication::removeTranslator(&translator);
+    ui::LanguageChangeNotifier::instance()->notify();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Mute"));
 }
 
 class SliderWithButtonsTest : public test_support::ThemedWidgets
