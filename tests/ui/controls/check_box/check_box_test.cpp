@@ -357,6 +357,41 @@ TEST_F(CheckBoxTest, SwitcherSlidesOnlyOnAnIdChange)
     EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(2, 8)), QColor("#0000FF"));
 }
 
+// A click on a switch of its own flips it: on slides the thumb right in 80 ms while the track fades to the colour of
+// id 1, and the next click brings it back.
+TEST_F(CheckBoxTest, SwitcherClickFlipsIt)
+{
+    Switcher switcher;
+    switcher.resize(40, 16);
+    ColorTable track;
+    track.setStateColors(0, QColor("#808080"));
+    track.setStateColors(1, QColor("#0000FF"));
+    switcher.setBackgroundColor(track);
+    EXPECT_EQ(switcher.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(switcher.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    showTopLevel(&switcher);
+    test_support::keepWidgetPicture(switcher, picturesFolder, QStringLiteral("switcher_alone_off"));
+
+    test_support::pointerClick(&switcher);
+    EXPECT_EQ(switcher.activatedStateId(), 1);
+    stepAt(m_now + 40);
+    EXPECT_DOUBLE_EQ(switcher.position(), 0.5);
+    QColor const halfway = QColor(test_support::widgetPicture(switcher).pixel(3, 8));
+    EXPECT_GT(halfway.blue(), 0x80);
+    EXPECT_LT(halfway.blue(), 0xFF);
+    stepAt(m_now + 40);
+    EXPECT_DOUBLE_EQ(switcher.position(), 1.0);
+    test_support::moveCursorAway();
+    stepAt(m_now + 80);
+    EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(3, 8)), QColor("#0000FF"));
+    test_support::keepWidgetPicture(switcher, picturesFolder, QStringLiteral("switcher_alone_on"));
+
+    test_support::pointerClick(&switcher);
+    EXPECT_EQ(switcher.activatedStateId(), 0);
+    stepAt(m_now + 80);
+    EXPECT_DOUBLE_EQ(switcher.position(), 0.0);
+}
+
 // New thumb colours alone show at once: the switch repaints for them as it does for the track's.
 TEST_F(CheckBoxTest, SwitcherRepaintsForANewThumbColour)
 {
