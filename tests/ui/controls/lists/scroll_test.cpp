@@ -158,7 +158,8 @@ TEST_F(ScrollTest, MarginsCutTheDrawnHandleAndTheShortSideIsRound)
     };
     Case const cases[] = {
         {"side margins", QMargins(6, 0, 6, 0)},
-        {"end margins make it shorter than wide", QMargins(0, (handle.height() - 10) / 2, 0, (handle.height() - 10) / 2)},
+        {"end margins make it shorter than wide",
+         QMargins(0, (handle.height() - 10) / 2, 0, (handle.height() - 10) / 2)},
         {"nothing left", QMargins(0, handle.height(), 0, 0)},
     };
     for (Case const& c : cases) {
