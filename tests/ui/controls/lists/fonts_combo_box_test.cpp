@@ -12,6 +12,7 @@
 
 #include <QFontDatabase>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,32 @@ TEST_F(FontsComboBoxTest, ListsEveryFamilyInItsOwnFaceOrTheThemeFont)
     preview->resize(240, 30);
     showTopLevel(preview);
     test_support::keepWidgetPicture(*preview, QStringLiteral("fonts_combo_box"));
+}
+
+// A translator that knows the one text of the search field.
+class FontsComboBoxTestTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const* disambiguation, int n) const override
+    {
+        if (QByteArray(context) == "DrawTab" && QByteArray(source) == "Search...")
+            return QStringLiteral("Suchen...");
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+};
+
+TEST_F(FontsComboBoxTest, TheSearchFieldFollowsTheLanguage)
+{
+    FontsComboBox* const box = makeBox();
+    auto const placeholder = [box] { return box->findChild<ui::controls::LineEdit*>()->placeholderText(); };
+    FontsComboBoxTestTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(placeholder(), QStringLiteral("Suchen..."));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(placeholder(), QStringLiteral("Search..."));
 }
 
 TEST_F(FontsComboBoxTest, CurrentFontIsTheFamilyShown)
