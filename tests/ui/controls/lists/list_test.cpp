@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/lists/lists_test_support.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/list.h"
 
@@ -12,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@ VZ_USE_TEST_MAIN(lists_widgets);
 
 namespace {
 
-using ui::controls::DragAndDropModel;
 using ui::controls::List;
 using ui::controls::ListItem;
 using ui::controls::SelectionMode;
@@ -60,53 +59,6 @@ protected:
     }
 };
 
-// A model that offers one MIME type and records what the list asks of it.
-class ListTestModel : public DragAndDropModel
-{
-public:
-    static QString type() { return QStringLiteral("application/x-list-test-rows"); }
-
-    bool isSupportedMimeType(QString const& mimeType) const override { return mimeType == type(); }
-    QMimeData* mimeData(Rows const& rows) const override
-    {
-        dataAskedFor.push_back(rows);
-        auto* const data = new QMimeData;
-        data->setData(type(), QByteArray::number(int(rows.size())));
-        return data;
-    }
-    void dropAction(int index, QMimeData const* data) override
-    {
-        drops.push_back(index);
-        dropData << (data ? data->data(type()) : QByteArray());
-    }
-    QPixmap druggedThumbnail(Rows const& rows) const override
-    {
-        thumbnailsAskedFor.push_back(rows);
-        QPixmap pixmap(10, 10);
-        pixmap.fill(Qt::red);
-        return pixmap;
-    }
-
-    mutable std::vector<Rows> dataAskedFor;
-    mutable std::vector<Rows> thumbnailsAskedFor;
-    std::vector<int> drops;
-    QList<QByteArray> dropData;
-};
-
-// A window that records the wheel events that the list leaves to it.
-class ListTestHost : public QWidget
-{
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
-
 // Five rows 30 pixels high (A to E) in a list 200 by 300 inside a window. At 72 DPI a design point is a pixel.
 class ListTest : public test_support::ThemedWidgets
 {
@@ -114,7 +66,7 @@ protected:
     void SetUp() override
     {
         ThemedWidgets::SetUp();
-        host = std::make_unique<ListTestHost>();
+        host = std::make_unique<lists_test::WheelHost>();
         host->resize(220, 320);
         list = new List(host.get());
         list->setGeometry(10, 10, 200, 300);
@@ -155,15 +107,7 @@ protected:
         QTest::mouseClick(list, Qt::LeftButton, modifiers, pointOf(index));
     }
 
-    void wheel(int delta)
-    {
-        QPoint const at(50, 50);
-        QWheelEvent event(at, list->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        // Spontaneous, as the window system delivers it, so that Qt hands a turn left unaccepted to the parent.
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(list, &event);
-    }
+    void wheel(int delta) { lists_test::turnWheel(list, delta); }
 
     QScrollBar* scrollBar() const { return list->findChild<QScrollBar*>(); }
 
@@ -173,7 +117,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     }
 
-    std::unique_ptr<ListTestHost> host;
+    std::unique_ptr<lists_test::WheelHost> host;
     List* list = nullptr;
     QStringList log;
 };
@@ -549,7 +493,7 @@ protected:
         return nullptr;
     }
 
-    ListTestModel model;
+    lists_test::RecordingModel model;
     std::unique_ptr<QMimeData> offered;
 };
 
@@ -589,7 +533,7 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
 {
     showHost();
     EXPECT_FALSE(enter(QStringLiteral("text/plain")));
-    ASSERT_TRUE(enter(ListTestModel::type()));
+    ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     QWidget* const mark = indicator();
     ASSERT_NE(mark, nullptr);
     int const markHeight = mark->height();
@@ -616,12 +560,12 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
     EXPECT_EQ(names(), QStringLiteral("ABCDEF"));
 
     // Below the rows there is no drop position; leaving takes the indicator away.
-    ASSERT_TRUE(enter(ListTestModel::type()));
+    ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(6));
     EXPECT_FALSE(mark->isVisible());
     drop(pointOf(6));
     EXPECT_EQ(model.drops.size(), 1u);
-    ASSERT_TRUE(enter(ListTestModel::type()));
+    ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(0));
     EXPECT_TRUE(mark->isVisible());
     QDragLeaveEvent leave;
@@ -641,7 +585,7 @@ TEST_F(ListDragTest, OverTheDraggedRowsNothingWouldMove)
     list->setSelectedItems({2, 3});
     startDrag(3);
     ASSERT_EQ(model.dataAskedFor.back(), (Rows{2, 3}));
-    offer(ListTestModel::type());
+    offer(lists_test::RecordingModel::type());
     QWidget* const mark = indicator();
     for (int over : {2, 3, 4}) {
         ownMoveOver(pointOf(over));

@@ -1,4 +1,5 @@
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/lists/lists_test_support.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/list.h"
 
@@ -20,33 +21,9 @@ VZ_USE_TEST_MAIN(lists_widgets);
 
 namespace {
 
-using ui::controls::DragAndDropModel;
 using ui::controls::List;
 using ui::controls::ListItem;
 using ui::controls::SelectionMode;
-
-class ListX11TestModel : public DragAndDropModel
-{
-public:
-    static QString type() { return QStringLiteral("application/x-list-x11-test-rows"); }
-
-    bool isSupportedMimeType(QString const& mimeType) const override { return mimeType == type(); }
-    QMimeData* mimeData(std::vector<int> const& rows) const override
-    {
-        auto* const data = new QMimeData;
-        data->setData(type(), QByteArray::number(int(rows.size())));
-        return data;
-    }
-    void dropAction(int index, QMimeData const*) override { drops.push_back(index); }
-    QPixmap druggedThumbnail(std::vector<int> const&) const override
-    {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::blue);
-        return pixmap;
-    }
-
-    std::vector<int> drops;
-};
 
 // The list's own drag runs QDrag's event loop, which only a real window system gives: six rows 30 pixels high in a
 // list that fills its window, on an X display of its own, driven with QTest mouse events from inside that loop.
@@ -111,7 +88,7 @@ protected:
         return running;
     }
 
-    ListX11TestModel model;
+    lists_test::RecordingModel model;
     std::unique_ptr<List> list;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/lists/lists_test_support.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/scroll.h"
 #include "ui/controls/scroll_area.h"
@@ -10,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -53,20 +53,6 @@ protected:
     }
 };
 
-// A parent that records the wheel events that reach it.
-class ScrollAreaTestHost : public QWidget
-{
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
-
 // An area 200 by 150 in a window. At 72 DPI a design point is a pixel.
 class ScrollAreaTest : public test_support::ThemedWidgets
 {
@@ -74,7 +60,7 @@ protected:
     void SetUp() override
     {
         ThemedWidgets::SetUp();
-        host = std::make_unique<ScrollAreaTestHost>();
+        host = std::make_unique<lists_test::WheelHost>();
         host->resize(220, 170);
         area = new ScrollArea(host.get());
         area->setGeometry(10, 10, 200, 150);
@@ -90,17 +76,9 @@ protected:
 
     QScrollBar* bar() const { return area->findChild<ui::controls::Scroll*>(); }
 
-    void wheel(int delta)
-    {
-        QPoint const at(50, 50);
-        QWheelEvent event(at, area->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        // Spontaneous, as the window system delivers it, so that a turn left unaccepted would reach the parent.
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(area, &event);
-    }
+    void wheel(int delta) { lists_test::turnWheel(area, delta); }
 
-    std::unique_ptr<ScrollAreaTestHost> host;
+    std::unique_ptr<lists_test::WheelHost> host;
     ScrollArea* area = nullptr;
 };
 

@@ -343,22 +343,20 @@ TEST_F(PopupTest, HidingReportsAClickOnlyWhileAButtonIsDown)
     QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(order, (QStringList{QStringLiteral("click"), QStringLiteral("hidden")}));
-}
 
-// Escape closes a popup window as code would, without a click; a tool-tip window lets clicks through and stays.
-TEST_F(PopupTest, EscapeClosesAPopupWindowAndATipWindowIgnoresClicks)
-{
-    QWidget* const anchor = anchorAt(QPoint(300, 200));
-    auto popup = popupWith(QSize(100, 40));
-    QStringList order;
-    QObject::connect(popup.get(), &Popup::popupHidenByMouseClick, [&] { order << QStringLiteral("click"); });
-    QObject::connect(popup.get(), &Popup::popupHidden, [&] { order << QStringLiteral("hidden"); });
+    // Escape closes it as code would, without a click.
+    order.clear();
     popup->showUnderWidget(anchor);
     ASSERT_TRUE(popup->isVisible());
     QTest::keyClick(popup->popupWidget(), Qt::Key_Escape);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(order, QStringList{QStringLiteral("hidden")});
+}
 
+// A tool-tip window lets clicks through and stays until code hides it.
+TEST_F(PopupTest, ATipWindowIgnoresClicksOutside)
+{
+    QWidget* const anchor = anchorAt(QPoint(300, 200));
     Popup tip(true, nullptr);
     tip.setContent(new Box(QSize(80, 30)));
     QSignalSpy tipHidden(&tip, &Popup::popupHidden);
