@@ -25,8 +25,6 @@ namespace {
 
 using ui::controls::Popup;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_POPUPS_PICTURES_FOLDER);
-
 // Content of a chosen size hint, painted in one colour so that pictures show where it sits in the window.
 class Box : public QWidget
 {
@@ -149,7 +147,7 @@ TEST_F(PopupTest, EachRequestedSideTouchesTheAnchorWithRoomForTheArrow)
             EXPECT_EQ(content.left(), (a.left() + a.right()) / 2 - (100 - 1) / 2);
         else
             EXPECT_EQ(content.top(), (a.top() + a.bottom()) / 2 - (50 - 1) / 2);
-        test_support::keepPicture(paintedWindow(*popup), picturesFolder,
+        test_support::keepPicture(paintedWindow(*popup),
                                   QStringLiteral("popup_edge_%1_arrow_%2").arg(int(c.edge)).arg(c.arrowEnabled));
     }
 }
@@ -345,6 +343,31 @@ TEST_F(PopupTest, HidingReportsAClickOnlyWhileAButtonIsDown)
     QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(order, (QStringList{QStringLiteral("click"), QStringLiteral("hidden")}));
+
+    // Escape closes it as code would, without a click.
+    order.clear();
+    popup->showUnderWidget(anchor);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup->popupWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(order, QStringList{QStringLiteral("hidden")});
+}
+
+// A tool-tip window lets clicks through and stays until code hides it.
+TEST_F(PopupTest, ATipWindowIgnoresClicksOutside)
+{
+    QWidget* const anchor = anchorAt(QPoint(300, 200));
+    Popup tip(true, nullptr);
+    tip.setContent(new Box(QSize(80, 30)));
+    QSignalSpy tipHidden(&tip, &Popup::popupHidden);
+    tip.showUnderWidget(anchor);
+    ASSERT_TRUE(tip.isVisible());
+    QTest::mousePress(host->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(host->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_EQ(tipHidden.count(), 0);
+    tip.hide();
+    EXPECT_EQ(tipHidden.count(), 1);
 }
 
 TEST_F(PopupTest, WindowKindsAndStoredLooks)
@@ -385,7 +408,7 @@ TEST_F(PopupTest, ArrowAndBackgroundColourInTheRenderedWindow)
     EXPECT_EQ(QColor(image.pixel(inArrow)), QColor(0x20, 0x20, 0x20));
     // Beside the arrow, the same distance above the content, only the shadow's faint edge, if anything.
     EXPECT_LT(qAlpha(image.pixel(inArrow - QPoint(20, 0))), 128);
-    test_support::keepPicture(image, picturesFolder, QStringLiteral("popup_arrow_dark"));
+    test_support::keepPicture(image, QStringLiteral("popup_arrow_dark"));
 
     // A new colour waits for the next rendering.
     popup->setBackgroundColor(QColor(0xE0, 0x40, 0x40));
@@ -407,7 +430,7 @@ TEST_F(PopupTest, ArrowAndBackgroundColourInTheRenderedWindow)
     QPoint const windowCorner = corner->popupWidget()->pos();
     for (int x = 0; x < 20; ++x)
         EXPECT_LT(qAlpha(cornerImage.pixel(QPoint(x, cornerContent.top() - 3) - windowCorner)), 128) << x;
-    test_support::keepPicture(cornerImage, picturesFolder, QStringLiteral("popup_arrow_omitted_near_corner"));
+    test_support::keepPicture(cornerImage, QStringLiteral("popup_arrow_omitted_near_corner"));
 }
 
 } // namespace

@@ -1,0 +1,208 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme_access.h"
+#include "ui/controls/combo_box/combo_box.h"
+#include "ui/controls/combo_box/combo_box_model.h"
+#include "ui/controls/combo_box/combo_box_view.h"
+#include "ui/controls/fonts_combo_box.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/settings/settings.h"
+
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_USE_TEST_MAIN(lists_widgets);
+
+namespace {
+
+using ui::controls::ComboBox;
+using ui::controls::ComboBoxModel;
+using ui::controls::ComboBoxView;
+using ui::controls::FontsComboBox;
+
+// Font choosers on a settings store of their own (every test runs in a fresh home folder), with a real
+// application object for the theme. At 72 DPI a design point is a pixel.
+class FontsComboBoxTest : public test_support::ThemedWidgets
+{
+protected:
+    void TearDown() override
+    {
+        boxes.clear();
+        ui::settings::deinitializeUISettings();
+        ThemedWidgets::TearDown();
+    }
+
+    FontsComboBox* makeBox(bool preview = true)
+    {
+        boxes.push_back(std::make_unique<FontsComboBox>(preview));
+        return boxes.back().get();
+    }
+
+    static ComboBox* combo(FontsComboBox* box) { return box->findChild<ComboBox*>(); }
+
+    // The row of the family as the open list holds it.
+    static ComboBoxModel::Item row(FontsComboBox* box, QString const& family)
+    {
+        QAbstractItemModel* const model = box->findChild<ComboBoxView*>()->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            auto const item = model->index(i, 0).data(Qt::UserRole).value<ComboBoxModel::Item>();
+            if (item.text() == family)
+                return item;
+        }
+        ADD_FAILURE() << "no row " << family.toStdString();
+        return ComboBoxModel::Item();
+    }
+
+    // A click on the row's pin in the open list, as the list's painter makes it.
+    static void pinByUser(FontsComboBox* box, QString const& family, bool pinned)
+    {
+        QAbstractItemModel* const model = box->findChild<ComboBoxView*>()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data(Qt::UserRole).value<ComboBoxModel::Item>().text() == family)
+                model->setData(model->index(i, 0), pinned, ComboBoxModel::PinnedRole);
+    }
+
+    static QStringList families() { return QFontDatabase().families(); }
+
+    std::vector<std::unique_ptr<FontsComboBox>> boxes;
+};
+
+TEST_F(FontsComboBoxTest, ListsEveryFamilyInItsOwnFaceOrTheThemeFont)
+{
+    QStringList const all = families();
+    ASSERT_GE(all.size(), 2);
+    ASSERT_TRUE(all.contains(QStringLiteral("Roboto")));
+    FontsComboBox* const preview = makeBox(true);
+    FontsComboBox* const plain = makeBox(false);
+    ComboBox* const list = combo(preview);
+    ASSERT_EQ(list->count(), all.size());
+    for (int i = 0; i < all.size(); ++i)
+        EXPECT_EQ(list->itemText(i), all.at(i));
+    EXPECT_EQ(list->height(), 30);
+    EXPECT_TRUE(list->searchEnabled());
+    EXPECT_EQ(preview->findChild<ui::controls::LineEdit*>()->placeholderText(), QStringLiteral("Search..."));
+
+    QFont const themeFont = ui::common::currentTheme()->textFont();
+    for (QString const& family : {all.first(), all.last()}) {
+        EXPECT_EQ(row(preview, family).font().family(), family);
+        EXPECT_EQ(row(preview, family).font().pixelSize(), themeFont.pixelSize());
+        EXPECT_EQ(row(plain, family).font().family(), themeFont.family());
+        EXPECT_FALSE(row(plain, family).isPinned());
+    }
+
+    preview->resize(240, 30);
+    showTopLevel(preview);
+    test_support::keepWidgetPicture(*preview, QStringLiteral("fonts_combo_box"));
+}
+
+// A translator that knows the one text of the search field.
+class FontsComboBoxTestTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const* disambiguation, int n) const override
+    {
+        if (QByteArray(context) == "DrawTab" && QByteArray(source) == "Search...")
+            return QStringLiteral("Suchen...");
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+};
+
+TEST_F(FontsComboBoxTest, TheSearchFieldFollowsTheLanguage)
+{
+    FontsComboBox* const box = makeBox();
+    auto const placeholder = [box] { return box->findChild<ui::controls::LineEdit*>()->placeholderText(); };
+    FontsComboBoxTestTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(placeholder(), QStringLiteral("Suchen..."));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(placeholder(), QStringLiteral("Search..."));
+}
+
+TEST_F(FontsComboBoxTest, CurrentFontIsTheFamilyShown)
+{
+    FontsComboBox* const box = makeBox();
+    QSignalSpy changed(box, &FontsComboBox::fontChanged);
+    box->setCurrentFont(QFont(QStringLiteral("Roboto"), 31, QFont::Bold, true));
+    EXPECT_EQ(combo(box)->currentText(), QStringLiteral("Roboto"));
+    QFont const current = box->currentFont();
+    EXPECT_EQ(current.family(), QStringLiteral("Roboto"));
+    EXPECT_FALSE(current.italic());
+    EXPECT_FALSE(current.resolve() & QFont::SizeResolved);
+    EXPECT_FALSE(current.resolve() & QFont::WeightResolved);
+    // Setting the font is no choice of the user's.
+    EXPECT_EQ(changed.count(), 0);
+    emit combo(box)->activated(1, 0);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+// A pin made in one chooser is saved at once and shows in every other chooser alive, and in a new one after a
+// restart of the settings.
+TEST_F(FontsComboBoxTest, APinReachesEveryChooserAndOutlivesARestart)
+{
+    QString const family = families().last();
+    FontsComboBox* const first = makeBox();
+    FontsComboBox* const second = makeBox();
+    QSignalSpy pinnedSpy(ui::settings::uiSettings(), &ui::settings::Settings::pinnedFontChanged);
+
+    pinByUser(first, family, true);
+    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), QStringList{family});
+    // Saved at once: a second object read from the store now holds it.
+    EXPECT_EQ(ui::settings::Settings().pinnedFonts(), QStringList{family});
+    ASSERT_EQ(pinnedSpy.count(), 1);
+    EXPECT_EQ(pinnedSpy.at(0).at(0).toString(), family);
+    EXPECT_TRUE(pinnedSpy.at(0).at(1).toBool());
+    EXPECT_TRUE(row(first, family).isPinned());
+    EXPECT_TRUE(row(second, family).isPinned());
+    // The chooser it was pinned in lists it first.
+    QAbstractItemModel* const listed = first->findChild<ComboBoxView*>()->model();
+    EXPECT_EQ(listed->index(0, 0).data(Qt::UserRole).value<ComboBoxModel::Item>().text(), family);
+
+    // The settings are made again from the store, as at the next start.
+    boxes.clear();
+    ui::settings::deinitializeUISettings();
+    FontsComboBox* const later = makeBox();
+    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), QStringList{family});
+    EXPECT_TRUE(row(later, family).isPinned());
+
+    // Unpinning goes the same way.
+    FontsComboBox* const other = makeBox();
+    pinByUser(later, family, false);
+    EXPECT_TRUE(ui::settings::uiSettings()->pinnedFonts().isEmpty());
+    EXPECT_FALSE(row(other, family).isPinned());
+}
+
+TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
+{
+    ui::settings::Settings* const settings = ui::settings::uiSettings();
+    QSignalSpy pinnedSpy(settings, &ui::settings::Settings::pinnedFontChanged);
+    QString const missing = QStringLiteral("No Such Family Anywhere");
+    QString const installed = families().first();
+
+    // Unpinning a family the list does not hold, or pinning one twice, changes and announces nothing.
+    settings->updatePinnedFont(installed, false);
+    EXPECT_EQ(pinnedSpy.count(), 0);
+    settings->updatePinnedFont(missing, true);
+    settings->updatePinnedFont(missing, true);
+    EXPECT_EQ(pinnedSpy.count(), 1);
+    EXPECT_EQ(settings->pinnedFonts(), QStringList{missing});
+
+    // A pinned family that is not installed matches no row and stays pinned in the settings.
+    FontsComboBox* const box = makeBox();
+    EXPECT_EQ(combo(box)->findText(missing), -1);
+    pinByUser(box, installed, true);
+    EXPECT_EQ(settings->pinnedFonts(), (QStringList{missing, installed}));
+    ui::settings::deinitializeUISettings();
+    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), (QStringList{missing, installed}));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+class QMargins;
+
+namespace ui::controls {
+
+// The font chooser of the text and title tools: a searchable drop-down list of every family the font database
+// knows, each drawn in its own typeface when asked for, in which the user pins favourite families. The pins live in
+// the persisted interface settings, so they survive a restart and show in every font chooser at once.
+class FontsComboBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // previewFonts: each row is drawn in its own family rather than the theme's text font.
+    explicit FontsComboBox(bool previewFonts, QWidget* parent = nullptr);
+    ~FontsComboBox() override;
+
+    // Shows the row of the font's family.
+    void setCurrentFont(QFont const& font);
+    // The family shown, with no size, weight or style of its own.
+    QFont currentFont() const;
+
+    void setToolTip(QString const& text, Qt::Edge const& edge);
+    void setToolTip(QString const& text);
+    void setToolTipMargins(QMargins const& margins);
+
+signals:
+    // The user chose a row.
+    void fontChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d = nullptr;
+};
+
+} // namespace ui::controls
