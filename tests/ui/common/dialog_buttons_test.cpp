@@ -3,7 +3,7 @@
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/dialog_buttons.h"
 #include "ui/controls/flat_button.h"
-#include "ui/controls/tooltip/tooltip.h"
+#include "tests/ui/controls/themed_tooltip.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,6 +23,7 @@ VZ_USE_TEST_MAIN(interface_application);
 namespace {
 
 using namespace dialog_test;
+using test_support::themedTooltip;
 using ui::common::DialogButtons;
 using ui::controls::FlatButton;
 
@@ -67,9 +68,9 @@ TEST_F(DialogButtonsTest, TheRowHoldsOkThenCancelWithTheirCaptionsAndTheFocusOnO
     FlatButton* const cancel = button(*row, FlatButton::Second);
     ASSERT_TRUE(ok && cancel);
     EXPECT_EQ(ok->text(), "OK");
-    EXPECT_NE(ok->findChild<ui::controls::Tooltip*>(), nullptr) << "the caption as themed tool tip";
+    EXPECT_EQ(themedTooltip(ok), "OK") << "the caption as themed tool tip";
     EXPECT_EQ(cancel->text(), "Cancel");
-    EXPECT_NE(cancel->findChild<ui::controls::Tooltip*>(), nullptr) << "the caption as themed tool tip";
+    EXPECT_EQ(themedTooltip(cancel), "Cancel") << "the caption as themed tool tip";
     EXPECT_LT(ok->x(), cancel->x());
     EXPECT_EQ(cancel->x() - (ok->x() + ok->width()), 16);
     EXPECT_EQ(ok->height(), 32);
@@ -136,7 +137,9 @@ TEST_F(DialogButtonsTest, OnlyCaptionsTheCallerChangedSurviveALanguageChange)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(button(row, FlatButton::Accent)->text(), "Fertig");
+    EXPECT_EQ(themedTooltip(button(row, FlatButton::Accent)), "Fertig");
     EXPECT_EQ(button(row, FlatButton::Second)->text(), "Later");
+    EXPECT_EQ(themedTooltip(button(row, FlatButton::Second)), "Later");
     QApplication::removeTranslator(&translator);
     QApplication::processEvents();
     QApplication::processEvents();

@@ -83,6 +83,11 @@ void Tooltip::setTooltip(QString const& text)
     d->widget->update();
 }
 
+QString Tooltip::tooltip() const
+{
+    return d->label->text();
+}
+
 void Tooltip::setFont(QFont const& font)
 {
     d->label->setFont(font);

@@ -24,6 +24,8 @@ public:
 
     Qt::Edge edge() const;
     void setTooltip(QString const& text);
+    // The text shown, for the controls that re-translate it and for their tests.
+    QString tooltip() const;
     void setFont(QFont const& font);
     // How far the pointed-at rectangle is grown on each side.
     void setMargins(QMargins const& margins);

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
+#include "tests/ui/controls/themed_tooltip.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/slider.h"
@@ -20,6 +21,7 @@ VZ_USE_TEST_MAIN(sliders_widgets_application);
 
 namespace {
 
+using test_support::themedTooltip;
 using ui::controls::IconedButton;
 using ui::controls::Slider;
 using ui::controls::SliderWithButtons;
@@ -76,7 +78,7 @@ TEST_P(VolumeBarVolumeTest, VolumeSetsSliderTooltipAndButton)
     ASSERT_EQ(volumes.count(), 1);
     EXPECT_FLOAT_EQ(volumes.at(0).at(0).toFloat(), c.value / 10000.0f);
     EXPECT_FLOAT_EQ(bar->volume(), c.value / 10000.0f);
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Mute"));
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Mute"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,14 +114,14 @@ TEST_F(VolumeBarTest, MuteAndUnmute)
     ASSERT_EQ(volumes.count(), 1);
     EXPECT_FLOAT_EQ(volumes.at(0).at(0).toFloat(), 0.0f);
     EXPECT_EQ(button->activatedStateId(), 0);
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Unmute"));
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Unmute"));
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*bar, QStringLiteral("volume_bar_muted"));
 
     bar->setMuteMode(false);
     EXPECT_EQ(slider->value(), 7000);
     EXPECT_EQ(button->activatedStateId(), 1);
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Mute"));
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Mute"));
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*bar, QStringLiteral("volume_bar_audible"));
 
@@ -203,11 +205,11 @@ TEST_F(VolumeBarTest, LanguageChangeRetranslatesTheTooltips)
     VolumeBarTranslator translator;
     QCoreApplication::installTranslator(&translator);
     ui::LanguageChangeNotifier::instance()->notify();
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Stumm"));
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Stumm"));
     EXPECT_EQ(slider->toolTip(), QStringLiteral("Lautstärke 42%"));
     QCoreApplication::removeTranslator(&translator);
     ui::LanguageChangeNotifier::instance()->notify();
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Mute"));
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Mute"));
 }
 
 class SliderWithButtonsTest : public test_support::ThemedWidgets
@@ -309,8 +311,8 @@ TEST_F(SliderWithButtonsTest, StepsStopAtTheEnds)
     EXPECT_EQ(widget->value(), INT_MAX) << "a step past int's end does not wrap";
 
     widget->setButtonTooltips(QStringLiteral("Less"), QStringLiteral("More"));
-    EXPECT_EQ(reduce->toolTip(), QStringLiteral("Less"));
-    EXPECT_EQ(increase->toolTip(), QStringLiteral("More"));
+    EXPECT_EQ(themedTooltip(reduce), QStringLiteral("Less"));
+    EXPECT_EQ(themedTooltip(increase), QStringLiteral("More"));
     widget->setValueRange(0, 100);
     widget->setValue(30);
     stepAt(m_now + 1000); // the state fades end before the picture
