@@ -52,7 +52,7 @@ public:
         // Into a file: a pipe nobody reads while the test waits elsewhere would stall the program once full.
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(QString::fromStdString(logFolder_.str() + "/extension.log"));
-        process_.start(QStringLiteral(VZ_CAMERA_EXTENSION_PROGRAM), QStringList());
+        process_.start(qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"), QStringList());
         EXPECT_TRUE(process_.waitForStarted(10000));
     }
     ~ExtensionProcess()

@@ -17,7 +17,7 @@ TEST(CameraExtensionSettings, ForcedResolutionSurvivesInTheBundlesPreferencesFil
 {
     PreferencesHome home;
     LogCollector log;
-    QString const id = QStringLiteral(VZ_CAMERA_EXTENSION_BUNDLE_ID);
+    QString const id = qEnvironmentVariable("VZ_CAMERA_EXTENSION_BUNDLE_ID");
     EXPECT_EQ(Settings::filePath(), QString::fromStdString(home.path()) + "/" + id + "/" + id + ".ini");
 
     Settings settings;

@@ -106,7 +106,7 @@ protected:
         // reaches an extension that this process's installer starts.
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", VZ_CAMERA_EXTENSION_BINARY);
+        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
     }
 
     void TearDown() override
@@ -126,7 +126,7 @@ protected:
         env.insert("VZ_SYNTHETIC_CAMERA", "1");
         env.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId));
         env.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
-        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", QStringLiteral(VZ_CAMERA_EXTENSION_BINARY));
+        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"));
         return env;
     }
 
@@ -134,7 +134,7 @@ protected:
     {
         QProcess seeder;
         seeder.setProcessEnvironment(environment());
-        seeder.start(QStringLiteral(VZ_SEEDER_BINARY), arguments);
+        seeder.start(qEnvironmentVariable("VZ_SEEDER_BINARY"), arguments);
         ASSERT_TRUE(seeder.waitForFinished(30000)) << "the scene was not stored in time";
         ASSERT_EQ(seeder.exitCode(), 0) << seeder.readAllStandardError().constData();
     }
@@ -144,7 +144,7 @@ protected:
         vezmora = std::make_unique<QProcess>();
         vezmora->setProcessEnvironment(environment());
         vezmora->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vezmora->start(QStringLiteral(VZ_VEZMORA_BINARY), QStringList());
+        vezmora->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
         ASSERT_TRUE(vezmora->waitForStarted(10000));
     }
 

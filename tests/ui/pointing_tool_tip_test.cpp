@@ -26,8 +26,6 @@ namespace {
 using ui::ArrowOrientation;
 using ui::PointingToolTip;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_PICTURES_FOLDER);
-
 // The tooltip's window, found among the top-level widgets: the tooltip keeps it to itself.
 QWidget* toolTipWindow()
 {
@@ -142,8 +140,7 @@ TEST(PointingToolTip, TheArrowTipTouchesThePositionOnEverySide)
         QApplication::processEvents();
         EXPECT_EQ(window->geometry(), geometry);
         test_support::keepPicture(
-            picture(window), picturesFolder,
-            QStringLiteral("pointing_tool_tip_orientation_%1").arg(static_cast<int>(orientation)));
+            picture(window), QStringLiteral("pointing_tool_tip_orientation_%1").arg(static_cast<int>(orientation)));
     }
 }
 
@@ -282,7 +279,7 @@ TEST(PointingToolTip, AnEmptyTextStillShowsTheSmallestWindowWithItsArrow)
         QRgb const fill = image.pixel(body);
         EXPECT_NEAR(qAlpha(fill), 120, 2);
         EXPECT_EQ(qRed(fill), 0);
-        test_support::keepPicture(image, picturesFolder,
+        test_support::keepPicture(image,
                                   QStringLiteral("pointing_tool_tip_empty_%1").arg(static_cast<int>(orientation)));
     }
 }
@@ -312,7 +309,7 @@ TEST(PointingToolTip, TheTextIsDrawnLightOnTheDarkBody)
     }
     EXPECT_GT(lightPixels, 10);
     EXPECT_EQ(lightInArrowBand, 0);
-    test_support::keepPicture(image, picturesFolder, QStringLiteral("pointing_tool_tip_text"));
+    test_support::keepPicture(image, QStringLiteral("pointing_tool_tip_text"));
 }
 
 } // namespace

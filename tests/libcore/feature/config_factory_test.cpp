@@ -21,7 +21,7 @@ QString sharedFolder()
     return qEnvironmentVariable("VEZMORA_SHARED_HOME");
 }
 
-QString configPath()
+QString factoryConfigPath()
 {
     return sharedFolder() + "/hidden-features.cfg";
 }
@@ -31,7 +31,7 @@ QString configPath()
 void writeFixture(std::string const& printfFormat)
 {
     ASSERT_TRUE(QDir().mkpath(sharedFolder()));
-    std::string const command = "printf '" + printfFormat + "' > '" + configPath().toStdString() + "'";
+    std::string const command = "printf '" + printfFormat + "' > '" + factoryConfigPath().toStdString() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -58,8 +58,8 @@ class HiddenFeaturesFileTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        QFile::remove(configPath());
-        QDir(configPath()).removeRecursively();
+        QFile::remove(factoryConfigPath());
+        QDir(factoryConfigPath()).removeRecursively();
     }
 };
 
@@ -144,7 +144,7 @@ TEST_F(HiddenFeaturesFileTest, MissingOrUnreadableFileHidesNothing)
         EXPECT_TRUE(setFlags(missing.createDisabledFeaturesConfig()).empty());
     }
     // A folder where the file should be cannot be read as one.
-    ASSERT_TRUE(QDir().mkpath(configPath()));
+    ASSERT_TRUE(QDir().mkpath(factoryConfigPath()));
     DisabledConfigFactoryFile const folder(createFromDefines());
     EXPECT_TRUE(setFlags(folder.createUIHiddenConfig()).empty());
     EXPECT_TRUE(setFlags(folder.createDisabledFeaturesConfig()).empty());
@@ -186,14 +186,14 @@ TEST(HiddenFeaturesPath, SharedFolderRule)
 
     qunsetenv("VEZMORA_SHARED_HOME");
     EXPECT_EQ(DisabledConfigFactoryFile::filePath(config),
-              std::string(VZ_SHARED_DATA_ROOT) + "/Vezmora/Vezmora/hidden-features.cfg");
+              qEnvironmentVariable("VZ_SHARED_DATA_ROOT").toStdString() + "/Vezmora/Vezmora/hidden-features.cfg");
 
     // A "%" in a name is taken as it stands.
     Config odd = config;
     odd.companyNameSystem = L"A%2B";
     odd.applicationName = L"C%1";
     EXPECT_EQ(DisabledConfigFactoryFile::filePath(odd),
-              std::string(VZ_SHARED_DATA_ROOT) + "/A%2B/C%1/hidden-features.cfg");
+              qEnvironmentVariable("VZ_SHARED_DATA_ROOT").toStdString() + "/A%2B/C%1/hidden-features.cfg");
 
     qputenv("VEZMORA_SHARED_HOME", saved);
 }

@@ -17,7 +17,7 @@ using namespace core::feature;
 
 namespace {
 
-QString configPath()
+QString managerConfigPath()
 {
     return qEnvironmentVariable("VEZMORA_SHARED_HOME") + "/hidden-features.cfg";
 }
@@ -25,7 +25,7 @@ QString configPath()
 void writeConfig(QByteArray const& content)
 {
     ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("VEZMORA_SHARED_HOME")));
-    QFile file(configPath());
+    QFile file(managerConfigPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(content), content.size());
 }

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,7 +34,7 @@ class Helper
 public:
     explicit Helper(std::vector<std::string> args)
     {
-        args.insert(args.begin(), VZ_LOG_SIGNAL_HELPER);
+        args.insert(args.begin(), qEnvironmentVariable("VZ_LOG_SIGNAL_HELPER").toStdString());
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());

@@ -167,7 +167,7 @@ TEST(StorageLocation, TableUnderTheXdgAndInstallationRoots)
     env.unset("VEZMORA_SHARED_HOME");
     env.set("XDG_DATA_HOME", base + "/share/");
 
-    expectTable({base + "/share/Vezmora/Vezmora", QStringLiteral(VZ_SHARED_DATA_ROOT "/Vezmora/Vezmora/"),
+    expectTable({base + "/share/Vezmora/Vezmora", qEnvironmentVariable("VZ_SHARED_DATA_ROOT") + "/Vezmora/Vezmora/",
                  base + "/share/Vezmora"});
     // The settings folder repeats the application name one level below the user's data folder.
     EXPECT_EQ(settingsPath(), base + "/share/Vezmora/Vezmora/Vezmora/settings");

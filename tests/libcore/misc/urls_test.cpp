@@ -39,7 +39,8 @@ TEST_F(NewVersionDescription, AddressesTheBuildsUpdateHostWithTheProgramsArgumen
 {
     ASSERT_EQ(core::misc::applicationVersion(), QStringLiteral("0.1.0.1"));
     QString const link = newVersionDescription();
-    EXPECT_EQ(link, QStringLiteral(VZ_TEST_UPDATE_SERVER_URL "/get_latestversion_mac.php") + expectedArguments());
+    EXPECT_EQ(link,
+              qEnvironmentVariable("VZ_TEST_UPDATE_SERVER_URL") + "/get_latestversion_mac.php" + expectedArguments());
 
     QUrl const url(link, QUrl::StrictMode);
     ASSERT_TRUE(url.isValid()) << link.toStdString();
@@ -61,7 +62,7 @@ TEST_F(NewVersionDescription, TheEnvironmentOverridesTheHostWhenItIsSet)
         {"http://127.0.0.1:8123/", QStringLiteral("http://127.0.0.1:8123")},
         {"https://updates.example.test/base//", QStringLiteral("https://updates.example.test/base")},
         // Set but empty counts as not set: the link is never empty.
-        {"", QStringLiteral(VZ_TEST_UPDATE_SERVER_URL)},
+        {"", qEnvironmentVariable("VZ_TEST_UPDATE_SERVER_URL")},
     };
     for (Case const& c : cases) {
         setenv("VEZMORA_UPDATE_SERVER", c.value, 1);

@@ -12,7 +12,7 @@ vz_add_test(network_http_load_data_test SOURCES http_load_data_test.cpp LIBS ${v
 vz_add_test(network_http_protocols_test SOURCES http_protocols_test.cpp LIBS ${vz_http_test_libs})
 # The TLS test counts the certificates of the bundle the build took.
 vz_add_test(network_http_tls_proxy_test SOURCES http_tls_proxy_test.cpp LIBS ${vz_http_test_libs}
-    DEFINES VZ_ROOT_CERTIFICATE_BUNDLE="${VZ_ROOT_CERTIFICATE_BUNDLE}")
+    ENV VZ_ROOT_CERTIFICATE_BUNDLE=${VZ_ROOT_CERTIFICATE_BUNDLE})
 vz_add_test(network_timeouts_test SOURCES timeouts_test.cpp LIBS ${vz_http_test_libs})
 vz_add_test(network_curl_trace_test SOURCES curl_trace_test.cpp LIBS ${vz_http_test_libs})
 # Hostile answers: endless, oversized and stalling bodies, and the memory they may take.

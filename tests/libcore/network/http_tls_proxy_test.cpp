@@ -26,7 +26,7 @@ namespace roots = core::network::root_certificates;
 using http::Headers;
 using http::ResponsePtr;
 
-char const kLocations[] = R"(
+char const kTlsLocations[] = R"(
     location = /hello { return 200 "hello"; }
     location = /sink { proxy_pass http://127.0.0.1:@PORT@/__sink; }
 )";
@@ -69,7 +69,7 @@ TEST(CurlProxyTextTest, TheProxyOfTheNetworkSettings)
 class HttpProxyTest : public ::testing::Test
 {
 protected:
-    test_support::NginxServer nginx_{kLocations};
+    test_support::NginxServer nginx_{kTlsLocations};
     test_support::TinyProxy proxy_{"alice", "s3cret"};
 };
 
@@ -142,7 +142,7 @@ TEST_F(HttpProxyTest, ASettingsChangeReachesTheNextRequest)
 class HttpTlsTest : public ::testing::Test
 {
 protected:
-    test_support::NginxServer nginx_{kLocations, true};
+    test_support::NginxServer nginx_{kTlsLocations, true};
 };
 
 // The test CA is neither among the built-in roots nor in the system's store.
@@ -183,7 +183,7 @@ TEST_F(HttpTlsTest, AHandleThatTrustsTheAuthorityGetsThrough)
 
 TEST(RootCertificatesTest, EveryCertificateOfTheBundleIsBuiltInAndParses)
 {
-    std::string const bundle = test_support::readFile(VZ_ROOT_CERTIFICATE_BUNDLE);
+    std::string const bundle = test_support::readFile(qEnvironmentVariable("VZ_ROOT_CERTIFICATE_BUNDLE").toStdString());
     std::ptrdiff_t inBundle = 0;
     for (size_t at = bundle.find("-----BEGIN CERTIFICATE-----"); at != std::string::npos;
          at = bundle.find("-----BEGIN CERTIFICATE-----", at + 1))

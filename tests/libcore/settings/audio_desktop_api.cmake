@@ -12,5 +12,6 @@ vz_add_test(desktop_cursor_capture_concurrency_test
 vz_add_test(remote_control_api_test
     SOURCES remote_control_api_test.cpp
     LIBS vz_settings Qt5::Test
-    # The test checks the default hashed key against the key the build was configured with.
+    # The test checks the default hashed key against the key the build was configured with; a compile definition,
+    # as a credential is kept out of the test's environment.
     DEFINES VZ_REMOTE_CONTROL_DEFAULT_KEY="${VZ_REMOTE_CONTROL_DEFAULT_KEY}")

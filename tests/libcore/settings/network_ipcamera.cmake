@@ -3,7 +3,8 @@
 vz_add_test(network_proxy_test
     SOURCES network_proxy_test.cpp
     LIBS vz_settings vz_misc vz_log Qt5::Network Qt5::Test
-    # Compares what is stored with the cipher under the key this build was configured with.
+    # Compares what is stored with the cipher under the key this build was configured with. A compile definition,
+    # not ENV: the test starts itself again as child processes, which would all inherit the key.
     DEFINES "VZ_PROXY_PASSWORD_KEY=\"${VZ_PROXY_PASSWORD_KEY}\"")
 
 vz_add_test(ip_camera_descriptor_test

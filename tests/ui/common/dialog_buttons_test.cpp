@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
@@ -78,10 +79,10 @@ TEST_F(DialogButtonsTest, TheRowHoldsOkThenCancelWithTheirCaptionsAndTheFocusOnO
     EXPECT_EQ(row->focusWidget(), ok);
     EXPECT_EQ(row->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(row->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-    keep(picture(host), "dialog_buttons_normal");
+    test_support::keepPicture(picture(host), "dialog_buttons_normal");
     row->setOkButtonEnabled(false);
     EXPECT_FALSE(row->isOkButtonEnabled());
-    keep(picture(host), "dialog_buttons_ok_disabled");
+    test_support::keepPicture(picture(host), "dialog_buttons_ok_disabled");
 }
 
 TEST_F(DialogButtonsTest, EachButtonReportsItsClick)
@@ -157,9 +158,9 @@ TEST_F(DialogButtonsTest, TheFlatButtonsInTheirStates)
     advance(150);
     QImage const pressed = picture(*ok);
     QTest::mouseRelease(ok, Qt::LeftButton);
-    keep(normal, "flat_button_accent_normal");
-    keep(pressed, "flat_button_accent_pressed");
-    keep(picture(*button(row, FlatButton::Second)), "flat_button_plain_normal");
+    test_support::keepPicture(normal, "flat_button_accent_normal");
+    test_support::keepPicture(pressed, "flat_button_accent_pressed");
+    test_support::keepPicture(picture(*button(row, FlatButton::Second)), "flat_button_plain_normal");
     EXPECT_NE(normal, pressed);
 }
 

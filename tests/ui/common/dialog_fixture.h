@@ -25,13 +25,6 @@
 
 namespace dialog_test {
 
-// The pictures are kept in the build tree for a look by eye.
-inline void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_COMMON_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_COMMON_PICTURES_FOLDER "/") + name + ".png"));
-}
-
 inline QImage picture(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/dialog_presenter.h"
@@ -57,7 +58,7 @@ TEST_F(DialogPresenterTest, ADialogWaitsInAWindowOfItsOwnCentredOnTheParent)
         frame = window->geometry();
         modality = window->windowModality();
         visible = window->isVisible() && dialog.isVisible();
-        keep(picture(*window), "dialog_presenter_window");
+        test_support::keepPicture(picture(*window), "dialog_presenter_window");
         dialog.accept();
     });
     presenter.showModal(&dialog);

@@ -1,5 +1,6 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/dialog_widget.h"
@@ -183,7 +184,7 @@ TEST_F(DialogWidgetTest, TheDialogIsFilledWithTheThemesLightBackgroundAndFollows
         // The repaint follows the switch one turn of the event loop later.
         QApplication::processEvents();
         QImage const image = picture(dialog);
-        keep(image, QString::fromLatin1(c.picture));
+        test_support::keepPicture(image, QString::fromLatin1(c.picture));
         EXPECT_EQ(QColor(image.pixel(60, 40)).name(), expected.name()) << c.path;
     }
 }

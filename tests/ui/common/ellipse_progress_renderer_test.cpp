@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/ellipse_progress_renderer.h"
@@ -13,8 +14,6 @@
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
-
-using dialog_test::keep;
 
 // A grey picture of 60 x 60 with the mark in the square of 40 at (10, 10); at 72 DPI the ring is 4 pixels wide.
 QRect const area(0, 0, 60, 60);
@@ -77,7 +76,7 @@ TEST(EllipseProgressRenderer, TheRingIsAlwaysLitAndThePieGrowsClockwiseFromTwelv
     Probe const probes[] = {corner, ring, topRight, bottomRight, bottomLeft, topLeft};
     for (Case const& c : cases) {
         QImage const image = rendered(c.progress);
-        keep(image, QString::fromLatin1(c.picture));
+        test_support::keepPicture(image, QString::fromLatin1(c.picture));
         for (int i = 0; i < 6; ++i) {
             std::string const expected = c.looks[i] == Lit ? "lit" : "shaded";
             EXPECT_EQ(lookOf(image.pixel(probes[i].at)), expected) << c.progress << ", " << probes[i].name;
@@ -89,7 +88,7 @@ TEST(EllipseProgressRenderer, BelowAQuarterThePieOpensFromThreeOClock)
 {
     // A tenth: 36 degrees counter-clockwise from three o'clock, just above the horizontal on the right.
     QImage const image = rendered(0.1);
-    keep(image, "ellipse_progress_tenth");
+    test_support::keepPicture(image, "ellipse_progress_tenth");
     EXPECT_EQ(lookOf(image.pixel(40, 27)), "lit");
     EXPECT_EQ(lookOf(image.pixel(32, 16)), "shaded");
     EXPECT_EQ(lookOf(image.pixel(40, 34)), "shaded");

@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/layered_background.h"
@@ -28,7 +29,7 @@ QColor const contentColor(220, 220, 220);
 QColor const red(200, 0, 0);
 QColor const blue(0, 0, 200);
 
-bool near(QRgb pixel, QColor const& color, int tolerance = 3)
+bool backgroundPixelNear(QRgb pixel, QColor const& color, int tolerance = 3)
 {
     return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance &&
            std::abs(qBlue(pixel) - color.blue()) <= tolerance;
@@ -92,12 +93,12 @@ TEST_F(LayeredBackgroundTest, StartsHiddenAndAZeroDurationShowsAtOnce)
     EXPECT_FALSE(dialog.isHidden());
     background->show();
     QImage const image = picture(host);
-    keep(image, "layered_background_shown");
+    test_support::keepPicture(image, "layered_background_shown");
     // Full dimming is black at alpha 100; the dialog is centred: (100, 100) to (299, 199).
-    EXPECT_TRUE(near(image.pixel(20, 20), dimmed(100)));
-    EXPECT_TRUE(near(image.pixel(200, 150), red));
+    EXPECT_TRUE(backgroundPixelNear(image.pixel(20, 20), dimmed(100)));
+    EXPECT_TRUE(backgroundPixelNear(image.pixel(200, 150), red));
     // The shadow falls below the dialog, 5 points down.
-    EXPECT_FALSE(near(image.pixel(200, 202), dimmed(100), 1));
+    EXPECT_FALSE(backgroundPixelNear(image.pixel(200, 202), dimmed(100), 1));
     presenter->showWidget(nullptr, 0);
     EXPECT_EQ(finished.count(), 2);
     EXPECT_EQ(presenter->currentWidget(), nullptr);
@@ -121,16 +122,17 @@ TEST_F(LayeredBackgroundTest, NestedDialogsCrossFadeAndTheLastOneTakesTheDimming
         seen.fadingIn = !presenter->isAnimationFinished() && background->isVisible();
         advance(75);
         QImage const halfway = picture(host);
-        keep(halfway, "layered_background_fading_in");
-        seen.dimmedHalfway = near(halfway.pixel(20, 20), dimmed(50));
+        test_support::keepPicture(halfway, "layered_background_fading_in");
+        seen.dimmedHalfway = backgroundPixelNear(halfway.pixel(20, 20), dimmed(50));
         advance(75);
         seen.firstLive = first.isVisible() && host.focusWidget() == &first;
         whileWaiting([&] {
             // The dimming stays while one dialog fades into the other.
             advance(75);
             QImage const crossing = picture(host);
-            keep(crossing, "layered_background_cross_fade");
-            seen.crossFadeHalfway = presenter->isAnimationFinished() && near(crossing.pixel(20, 20), dimmed(100));
+            test_support::keepPicture(crossing, "layered_background_cross_fade");
+            seen.crossFadeHalfway =
+                presenter->isAnimationFinished() && backgroundPixelNear(crossing.pixel(20, 20), dimmed(100));
             advance(75);
             seen.secondLive = second.isVisible() && !first.isVisible();
             second.accept();
@@ -156,7 +158,7 @@ TEST_F(LayeredBackgroundTest, NestedDialogsCrossFadeAndTheLastOneTakesTheDimming
     // The dimming goes at once, the background with the end of the closing fade.
     EXPECT_EQ(presenter->currentWidget(), nullptr);
     EXPECT_TRUE(background->isVisible());
-    keep(picture(host), "layered_background_closing");
+    test_support::keepPicture(picture(host), "layered_background_closing");
     advance(150);
     EXPECT_FALSE(background->isVisible());
 }
@@ -190,9 +192,9 @@ TEST_F(LayeredBackgroundTest, AChangeAskedForDuringAFadeFollowsFromThePictureFad
     EXPECT_EQ(finished.count(), 0);
     advance(75);
     QImage const image = picture(host);
-    keep(image, "layered_presenter_pending_change");
+    test_support::keepPicture(image, "layered_presenter_pending_change");
     QColor const expected = crossFaded(dimmed(100), red, blue, 0.5);
-    EXPECT_TRUE(near(image.pixel(200, 150), expected, 4))
+    EXPECT_TRUE(backgroundPixelNear(image.pixel(200, 150), expected, 4))
         << QColor(image.pixel(200, 150)).name().toStdString() << " for " << expected.name().toStdString();
     advance(75);
     EXPECT_EQ(finished.count(), 1);

@@ -29,7 +29,7 @@ using ui::common::VisualState;
 
 using test_support::PaintCounter;
 
-bool near(QRgb pixel, QColor const& color, int tolerance = 3)
+bool progressPixelNear(QRgb pixel, QColor const& color, int tolerance = 3)
 {
     return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance &&
            std::abs(qBlue(pixel) - color.blue()) <= tolerance && std::abs(qAlpha(pixel) - color.alpha()) <= tolerance;
@@ -135,11 +135,11 @@ TEST_F(ProgressWidgetTest, TheTrackRunsTheWholeWidthAndTheBarItsShare)
     for (Case const& c : cases) {
         widget->setProgress(c.progress);
         QImage const image = test_support::paintedAlone(*widget);
-        keep(image, QString::fromLatin1(c.picture));
+        test_support::keepPicture(image, QString::fromLatin1(c.picture));
         int const y = image.height() / 2;
         for (int x : {2, 50, 98, 150, 197}) {
             QColor const expected = x <= c.barUntil ? bar() : track();
-            EXPECT_TRUE(near(image.pixel(x, y), expected, 5))
+            EXPECT_TRUE(progressPixelNear(image.pixel(x, y), expected, 5))
                 << c.progress << " at " << x << ": "
                 << QColor::fromRgba(image.pixel(x, y)).name(QColor::HexArgb).toStdString();
         }
@@ -169,7 +169,7 @@ TEST_F(ProgressWidgetTest, TheTooltipShowsAboveTheMiddleOnAMoveAndGoesOnLeaving)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "01:23 / 04:56");
     EXPECT_EQ(label->textColor(), theme->textAccent().color(State(0, VisualState::normal)));
-    keep(picture(*balloon), "progress_widget_tooltip");
+    test_support::keepPicture(picture(*balloon), "progress_widget_tooltip");
     // Above the anchor of 4 x 4 at ((200 - 1) / 2 - 1, -1): centred on x 99, the body ending above the 6-pixel
     // arrow that ends above y -1.
     QPoint const top = widget->mapToGlobal(QPoint(0, 0));
@@ -206,13 +206,13 @@ TEST_F(ProgressWidgetTest, AThemeSwitchRecoloursTheLineOneTurnLater)
     ASSERT_TRUE(bar() != nightBar || track() != nightTrack);
     int const y = widget->height() / 2;
     QImage const before = test_support::paintedAlone(*widget);
-    EXPECT_TRUE(near(before.pixel(50, y), nightBar, 5));
-    EXPECT_TRUE(near(before.pixel(150, y), nightTrack, 5));
+    EXPECT_TRUE(progressPixelNear(before.pixel(50, y), nightBar, 5));
+    EXPECT_TRUE(progressPixelNear(before.pixel(150, y), nightTrack, 5));
     QApplication::processEvents();
     QImage const after = test_support::paintedAlone(*widget);
-    keep(after, "progress_widget_half_day");
-    EXPECT_TRUE(near(after.pixel(50, y), bar(), 5));
-    EXPECT_TRUE(near(after.pixel(150, y), track(), 5));
+    test_support::keepPicture(after, "progress_widget_half_day");
+    EXPECT_TRUE(progressPixelNear(after.pixel(50, y), bar(), 5));
+    EXPECT_TRUE(progressPixelNear(after.pixel(150, y), track(), 5));
     themes->load(QStringLiteral(":/themes/standard-night.json"));
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/common/rounded_frame.h"
@@ -10,8 +11,6 @@
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
-
-using dialog_test::keep;
 
 QColor const canvas(255, 0, 255);
 QColor const frame(200, 0, 0);
@@ -54,7 +53,7 @@ TEST(RoundedFrame, DrawsTheOutsideCornersTheInsideAndTheBandEachInItsColour)
             rounded.setBorderThickness(2, 2);
             rounded.draw(painter, QRectF(0, 0, 40, 30), frame, c.fill, c.outside);
         }
-        keep(image, QString::fromLatin1(c.picture));
+        test_support::keepPicture(image, QString::fromLatin1(c.picture));
         EXPECT_EQ(QColor(image.pixel(0, 0)), c.corner) << c.picture;
         EXPECT_EQ(QColor(image.pixel(20, 15)), c.centre) << c.picture;
         EXPECT_EQ(QColor(image.pixel(20, 0)), c.top) << c.picture;

@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "ui/common/colors.h"
 #include "ui/common/registered_sign.h"
@@ -20,13 +21,6 @@ using ui::common::TransparencyDrawer;
 QRgb const firstCell = qRgba(255, 255, 255, 255);
 QRgb const secondCell = qRgba(0xDE, 0xDE, 0xE0, 255);
 
-// The pictures are kept in the build tree for a look by eye.
-void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_COMMON_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_COMMON_PICTURES_FOLDER "/") + name + ".png"));
-}
-
 // Which cell colour the checkerboard of cells w by h has at (x, y), counted from the pattern's origin.
 QRgb expectedAt(int x, int y, int w, int h)
 {
@@ -48,7 +42,7 @@ TEST(TransparencyImage, CellsAlternateFromAWhiteTopLeft)
     ASSERT_EQ(image.size(), QSize(21, 13));
     EXPECT_EQ(image.format(), QImage::Format_ARGB32);
     expectCheckerboard(image, image.rect(), QPoint(0, 0), 5, 3);
-    keep(image, "checkerboard_5x3");
+    test_support::keepPicture(image, "checkerboard_5x3");
     EXPECT_TRUE(createTransparencyImage(QSize(0, 0), QSize(2, 2)).isNull());
 }
 
@@ -59,7 +53,7 @@ TEST(TransparencyImage, DefaultCellUnlessBothSidesAreGiven)
         QImage const image = createTransparencyImage(QSize(16, 16), cell);
         expectCheckerboard(image, image.rect(), QPoint(0, 0), 4, 4);
     }
-    keep(createTransparencyImage(QSize(32, 32), QSize(-1, 5)), "checkerboard_default");
+    test_support::keepPicture(createTransparencyImage(QSize(32, 32), QSize(-1, 5)), "checkerboard_default");
 }
 
 TEST(TransparencyDrawing, PatternFollowsThePaintersBrushOrigin)
@@ -84,7 +78,7 @@ TEST(TransparencyDrawing, PatternFollowsThePaintersBrushOrigin)
     EXPECT_EQ(canvas.pixel(0, 0), expectedAt(7, 3, 4, 2));
     // Outside both areas nothing was drawn, not even a pen outline.
     EXPECT_EQ(canvas.pixel(30, 15), qRgba(255, 0, 0, 255));
-    keep(canvas, "checkerboard_two_areas");
+    test_support::keepPicture(canvas, "checkerboard_two_areas");
 
     drawer.draw(nullptr, QRectF(0, 0, 10, 10));
 }

@@ -7,6 +7,7 @@
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/type.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
@@ -69,7 +70,7 @@ protected:
                 auto* const dialog = window ? qobject_cast<ui::dialogs::WarningDialog*>(window->content()) : nullptr;
                 if (dialog) {
                     shown = dialog->text();
-                    dialog_test::keep(dialog_test::picture(*window), QStringLiteral("presentation_warning"));
+                    test_support::keepPicture(dialog_test::picture(*window), QStringLiteral("presentation_warning"));
                     dialog->accept();
                 }
             }

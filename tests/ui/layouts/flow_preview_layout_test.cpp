@@ -20,9 +20,7 @@ using test_support::Tile;
 using ui::controls::layouts::FlowLayout;
 using ui::controls::layouts::PreviewLayout;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_LAYOUTS_PICTURES_FOLDER);
-
-std::vector<Tile*> addTiles(QWidget& host, QLayout& layout, std::vector<QSize> const& hints)
+std::vector<Tile*> addFlowTiles(QWidget& host, QLayout& layout, std::vector<QSize> const& hints)
 {
     std::vector<Tile*> tiles;
     for (QSize const& hint : hints) {
@@ -76,7 +74,7 @@ TEST_P(FlowLayoutWrapping, ItemsWrapLikeWords)
     QWidget host;
     auto* const layout = new FlowLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, c.sizes);
+    addFlowTiles(host, *layout, c.sizes);
     layout->setHorizontalSpacing(5);
     layout->setVerticalSpacing(5);
     QVector<QRect> const rects = layout->calculateGeometries(c.width);
@@ -123,7 +121,7 @@ TEST(FlowLayout, PlacesWithinItsMarginsAndAnswersHeightForWidth)
     EXPECT_EQ(layout->heightForWidth(110), 10);
     EXPECT_EQ(layout->minimumSize(), QSize(-1 + 8, -1 + 10));
 
-    std::vector<Tile*> const tiles = addTiles(host, *layout, {word, word, word, word});
+    std::vector<Tile*> const tiles = addFlowTiles(host, *layout, {word, word, word, word});
     tiles[0]->setMinimumSize(30, 10);
     tiles[1]->setMinimumSize(20, 15);
     layout->setHorizontalSpacing(5);
@@ -187,7 +185,7 @@ TEST_P(PreviewLayoutPlacement, FillsRowsOrColumns)
     test_support::prepareHost(host, QSize(300, 250));
     auto* const layout = new PreviewLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, std::vector<QSize>(5, QSize(40, 30)));
+    std::vector<Tile*> const tiles = addFlowTiles(host, *layout, std::vector<QSize>(5, QSize(40, 30)));
     layout->setContentsMargins(1, 2, 3, 4);
     layout->setOrientation(c.orientation);
     layout->setDeployDirection(c.direction);
@@ -247,7 +245,7 @@ TEST(PreviewLayout, ItemsKeepTheirSizesWithinTheirLimits)
     auto* const layout = new PreviewLayout;
     host.setLayout(layout);
     std::vector<Tile*> const tiles =
-        addTiles(host, *layout, {QSize(40, 30), QSize(60, 20), QSize(30, 50), QSize(40, 30)});
+        addFlowTiles(host, *layout, {QSize(40, 30), QSize(60, 20), QSize(30, 50), QSize(40, 30)});
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(4);
     layout->setVerticalSpacing(6);
@@ -277,7 +275,7 @@ TEST(PreviewLayout, HiddenItemsGiveUpTheirPlace)
     test_support::prepareHost(host, QSize(300, 250));
     auto* const layout = new PreviewLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, std::vector<QSize>(4, QSize(40, 30)));
+    std::vector<Tile*> const tiles = addFlowTiles(host, *layout, std::vector<QSize>(4, QSize(40, 30)));
     // An item without a widget takes its place like the others.
     layout->addItem(new QSpacerItem(40, 30));
     layout->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +306,7 @@ TEST(PreviewLayout, SizesFromTheItemsLimits)
     QWidget host;
     auto* const layout = new PreviewLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, std::vector<QSize>(3, QSize(40, 30)));
+    std::vector<Tile*> const tiles = addFlowTiles(host, *layout, std::vector<QSize>(3, QSize(40, 30)));
     layout->setContentsMargins(1, 2, 3, 4);
     layout->setHorizontalSpacing(5);
     layout->setVerticalSpacing(7);
@@ -331,7 +329,7 @@ TEST(PreviewLayout, ItemsAreInsertedSwappedTakenAndDeleted)
     QWidget host;
     auto* const layout = new PreviewLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, std::vector<QSize>(3, QSize(40, 30)));
+    std::vector<Tile*> const tiles = addFlowTiles(host, *layout, std::vector<QSize>(3, QSize(40, 30)));
     auto numbers = [layout] {
         std::string result;
         for (int i = 0; i < layout->count(); ++i)
@@ -393,11 +391,11 @@ TEST(FlowPreviewPictures, LaidOutTiles)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setHorizontalSpacing(5);
         layout->setVerticalSpacing(5);
-        std::vector<Tile*> const tiles = addTiles(
+        std::vector<Tile*> const tiles = addFlowTiles(
             host, *layout, {QSize(40, 20), QSize(60, 20), QSize(30, 30), QSize(70, 20), QSize(40, 20), QSize(20, 20)});
         showAndSettle(host);
         EXPECT_EQ(tiles[3]->geometry(), QRect(0, 35, 70, 20)); // below the 30 high third
-        test_support::keepWidgetPicture(host, picturesFolder, QStringLiteral("flow_layout_160_wide"));
+        test_support::keepWidgetPicture(host, QStringLiteral("flow_layout_160_wide"));
     }
     for (auto const direction : {PreviewLayout::RowsFirst, PreviewLayout::ColumnsFirst}) {
         QWidget host;
@@ -407,16 +405,15 @@ TEST(FlowPreviewPictures, LaidOutTiles)
         layout->setContentsMargins(7, 7, 7, 7);
         layout->setItemsPerLine(3);
         layout->setDeployDirection(direction);
-        std::vector<Tile*> const tiles = addTiles(host, *layout, std::vector<QSize>(7, QSize(40, 30)));
+        std::vector<Tile*> const tiles = addFlowTiles(host, *layout, std::vector<QSize>(7, QSize(40, 30)));
         tiles[2]->hide();
         showAndSettle(host);
         bool const rows = direction == PreviewLayout::RowsFirst;
         // Six shown of seven: two rows of three, or three columns of two.
         EXPECT_EQ(tiles[3]->geometry(), rows ? QRect(95, 7, 40, 30) : QRect(51, 7, 40, 30));
         EXPECT_EQ(tiles[6]->geometry(), QRect(95, 41, 40, 30));
-        test_support::keepWidgetPicture(host, picturesFolder,
-                                        rows ? QStringLiteral("preview_layout_rows_first")
-                                             : QStringLiteral("preview_layout_columns_first"));
+        test_support::keepWidgetPicture(host, rows ? QStringLiteral("preview_layout_rows_first")
+                                                   : QStringLiteral("preview_layout_columns_first"));
     }
 }
 

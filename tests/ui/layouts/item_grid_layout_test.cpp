@@ -30,9 +30,7 @@ using ui::layouts::FixedSizeItemGridLayout;
 using ui::layouts::FixedSizeItemPlacer;
 using ui::layouts::ItemGridLayoutBase;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_LAYOUTS_PICTURES_FOLDER);
-
-std::vector<Tile*> addTiles(QWidget& host, QLayout& layout, int count, QSize hint = QSize(40, 30))
+std::vector<Tile*> addGridTiles(QWidget& host, QLayout& layout, int count, QSize hint = QSize(40, 30))
 {
     std::vector<Tile*> tiles;
     for (int i = 0; i < count; ++i) {
@@ -85,7 +83,7 @@ TEST_P(AutoFillItemSize, ItemsShareOutTheLine)
     QWidget host;
     auto* const layout = new AutoFillItemGridLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, 5);
+    std::vector<Tile*> const tiles = addGridTiles(host, *layout, 5);
     layout->setOrientation(c.orientation);
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(10);
@@ -140,7 +138,7 @@ TEST(AutoFillItemGrid, TheItemSizeFollowsTheLimitsSetAfterTheGeometry)
     QWidget host;
     auto* const layout = new AutoFillItemGridLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, 3);
+    addGridTiles(host, *layout, 3);
     layout->setHorizontalSpacing(10);
     layout->setOrientation(Qt::Vertical);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,7 +166,7 @@ TEST(ItemGridCells, FixedSizeGridPlacesItemsByOrientation)
     QWidget host;
     auto* const layout = new FixedSizeItemGridLayout;
     host.setLayout(layout);
-    std::vector<Tile*> const tiles = addTiles(host, *layout, 5);
+    std::vector<Tile*> const tiles = addGridTiles(host, *layout, 5);
     layout->setItemSize(QSize(40, 30));
     layout->setItemsPerLine(2);
     layout->setHorizontalSpacing(10);
@@ -214,11 +212,11 @@ TEST(ItemGridCells, SizeHintOfFewItemsAndFractionalSizes)
     layout->setGeometry(QRect(0, 0, 520, 400));
     EXPECT_EQ(layout->sizeHint(), QSize(-1, -1)); // no items
 
-    addTiles(host, *layout, 2);
+    addGridTiles(host, *layout, 2);
     layout->setGeometry(QRect(0, 0, 520, 400));
     // Two items of three places: one line of two, the fractions dropped once at the end.
     EXPECT_EQ(layout->sizeHint(), QSize(int(10 + 2 * 166.6667), 93));
-    addTiles(host, *layout, 2);
+    addGridTiles(host, *layout, 2);
     layout->setGeometry(QRect(0, 0, 520, 400));
     EXPECT_EQ(layout->sizeHint(), QSize(520, int(10 + 2 * 93.75)));
 }
@@ -243,7 +241,7 @@ TEST_P(ItemGridIndexAt, PointsMapToCells)
     QWidget host;
     auto* const layout = new FixedSizeItemGridLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, c.items);
+    addGridTiles(host, *layout, c.items);
     layout->setOrientation(c.orientation);
     layout->setItemSize(QSize(40, 30));
     layout->setItemsPerLine(3);
@@ -271,7 +269,7 @@ TEST(ItemGridCells, NoCellsGiveNoIndex)
     QWidget host;
     auto* const layout = new FixedSizeItemGridLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, 3);
+    addGridTiles(host, *layout, 3);
     EXPECT_EQ(layout->indexAt(QPoint(10, 10)), -1); // no item size yet
     layout->setItemSize(QSize(40, 30));
     layout->setItemsPerLine(0);
@@ -305,7 +303,7 @@ TEST_P(ItemGridMove, MovesReorderTheItems)
     QWidget host;
     auto* const layout = new FixedSizeItemGridLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, 5);
+    addGridTiles(host, *layout, 5);
     QLayoutItem* const item = layout->itemAt(c.from);
     if (c.animated)
         layout->transMove(item, c.to);
@@ -332,7 +330,7 @@ TEST(ItemGridOrder, InsertTakeAndForeignItems)
     QWidget host;
     auto* const layout = new FixedSizeItemGridLayout;
     host.setLayout(layout);
-    addTiles(host, *layout, 3);
+    addGridTiles(host, *layout, 3);
 
     // An item of no layout is not moved in.
     QWidgetItem foreign(new Tile(9, QSize(10, 10), &host));
@@ -398,7 +396,7 @@ protected:
         test_support::prepareHost(host, QSize(300, 120));
         layout = new FixedSizeItemGridLayout;
         host.setLayout(layout);
-        tiles = addTiles(host, *layout, 5, QSize(45, 30));
+        tiles = addGridTiles(host, *layout, 5, QSize(45, 30));
         layout->setOrientation(Qt::Vertical);
         layout->setItemSize(QSize(45, 30));
         layout->setItemsPerLine(5);
@@ -445,7 +443,7 @@ TEST_F(ItemGridTransition, ItemsSlideToTheirNewCells)
     // Halfway the blended positions round halves away from zero (27.5 is 28).
     stepTo(1130);
     EXPECT_EQ(xs(), (std::vector<int>{110, 28, 83, 138, 193}));
-    test_support::keepWidgetPicture(host, picturesFolder, QStringLiteral("item_grid_halfway_through_a_move"));
+    test_support::keepWidgetPicture(host, QStringLiteral("item_grid_halfway_through_a_move"));
 
     stepTo(1260);
     EXPECT_EQ(xs(), (std::vector<int>{220, 0, 55, 110, 165}));
@@ -619,7 +617,7 @@ TEST(ItemGridPictures, GridsOfTiles)
         test_support::prepareHost(host, QSize(520, 300));
         auto* const layout = new AutoFillItemGridLayout;
         host.setLayout(layout);
-        addTiles(host, *layout, 7);
+        addGridTiles(host, *layout, 7);
         layout->setOrientation(Qt::Vertical);
         layout->setHorizontalSpacing(10);
         layout->setVerticalSpacing(10);
@@ -629,14 +627,14 @@ TEST(ItemGridPictures, GridsOfTiles)
         host.show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(host.findChildren<Tile*>().at(6)->geometry(), QRect(0, 208, 167, 93));
-        test_support::keepWidgetPicture(host, picturesFolder, QStringLiteral("auto_fill_item_grid_520_wide"));
+        test_support::keepWidgetPicture(host, QStringLiteral("auto_fill_item_grid_520_wide"));
     }
     {
         QWidget host;
         test_support::prepareHost(host, QSize(200, 140));
         auto* const layout = new FixedSizeItemGridLayout;
         host.setLayout(layout);
-        addTiles(host, *layout, 5);
+        addGridTiles(host, *layout, 5);
         layout->setItemSize(QSize(40, 30));
         layout->setItemsPerLine(3);
         layout->setHorizontalSpacing(6);
@@ -645,7 +643,7 @@ TEST(ItemGridPictures, GridsOfTiles)
         host.show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(host.findChildren<Tile*>().at(4)->geometry(), QRect(54, 44, 40, 30));
-        test_support::keepWidgetPicture(host, picturesFolder, QStringLiteral("fixed_size_item_grid_columns_of_three"));
+        test_support::keepWidgetPicture(host, QStringLiteral("fixed_size_item_grid_columns_of_three"));
     }
 }
 

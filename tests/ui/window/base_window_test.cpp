@@ -31,8 +31,6 @@ namespace {
 
 using ui::window::BaseWindow;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_WINDOW_PICTURES_FOLDER);
-
 QColor const headerTint(0xED, 0xF6, 0xFA);
 
 // A main widget of one colour, so that the pictures show what fills the window.
@@ -87,7 +85,7 @@ TEST(BaseWindow, IsANativeTopLevelWindowTintedWithTheHeaderColour)
     QImage const image = test_support::widgetPicture(window);
     for (QPoint const p : {QPoint(0, 0), QPoint(100, 70), QPoint(199, 139)})
         EXPECT_EQ(QColor(image.pixel(p)), headerTint) << p.x() << "," << p.y();
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("base_window_empty"));
+    test_support::keepWidgetPicture(window, QStringLiteral("base_window_empty"));
 }
 
 TEST(BaseWindow, TheMainWidgetFillsTheWindow)
@@ -102,7 +100,7 @@ TEST(BaseWindow, TheMainWidgetFillsTheWindow)
     EXPECT_EQ(window.layout()->itemAt(0)->widget(), main.data());
     QImage const image = test_support::widgetPicture(window);
     EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(0x33, 0x66, 0x99));
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("base_window_main_widget"));
+    test_support::keepWidgetPicture(window, QStringLiteral("base_window_main_widget"));
 
     window.resize(300, 200);
     window.layout()->activate();
@@ -154,7 +152,7 @@ TEST(BaseWindow, AReplacedMainWidgetLeavesTheLayoutAtOnceAndIsDeletedLater)
     QApplication::processEvents();
     QImage const image = test_support::widgetPicture(window);
     EXPECT_EQ(QColor(image.pixel(100, 60)), headerTint);
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("base_window_main_widget_removed"));
+    test_support::keepWidgetPicture(window, QStringLiteral("base_window_main_widget_removed"));
 
     // Null again is no change.
     window.setMainWidget(nullptr);

@@ -119,7 +119,7 @@ Outcome compare(QImage const& a, QImage const& b)
 // The pictures are saved where a person can look at them after a run: software, OpenGL and reference per mode.
 QString pictureFolder()
 {
-    return QStringLiteral(VZ_BOX_PICTURES_FOLDER);
+    return qEnvironmentVariable("VZ_BOX_PICTURES_FOLDER");
 }
 
 QString modeName(core::video::pip::Type mode)

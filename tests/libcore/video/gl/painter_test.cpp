@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLShaderProgram>
 #include <QPainter>
 #include <QThread>
 

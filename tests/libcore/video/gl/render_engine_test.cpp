@@ -2,6 +2,7 @@
 // what the factory makes, and the render task thread serving on a context of this engine.
 
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/gl/fence.h"
 #include "libcore/video/gl/painter/texture_painter.h"
 #include "libcore/video/gl/render_engine.h"
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"

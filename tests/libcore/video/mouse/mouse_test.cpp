@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRectF>
+
 #include <string>
 #include <vector>
 

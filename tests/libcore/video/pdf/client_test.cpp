@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+
 VZ_USE_TEST_MAIN(gui_application);
 
 using core::video::pdf::Client;

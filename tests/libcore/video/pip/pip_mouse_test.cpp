@@ -49,7 +49,7 @@ QImage overlay(Pip const& pip, QString const& name)
         QPainter painter(&image);
         pip.drawForUser(&painter, kView);
     }
-    QString const folder = QStringLiteral(VZ_PIP_OVERLAY_FOLDER);
+    QString const folder = qEnvironmentVariable("VZ_PIP_OVERLAY_FOLDER");
     EXPECT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     return image;

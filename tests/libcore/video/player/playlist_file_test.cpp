@@ -50,7 +50,7 @@ public:
     {
         auto const path = file("decoded.mpl4");
         test_support::writeFile(path, bytes.toStdString());
-        auto const result = test_support::runCommand({"python3", VZ_MPL4_CODEC, "decode", path.string()});
+        auto const result = test_support::runCommand({"python3", script(), "decode", path.string()});
         EXPECT_EQ(result.status, 0) << result.output;
         return QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).object();
     }
@@ -60,13 +60,15 @@ public:
         auto const specPath = file("spec.json");
         auto const out = file("encoded.mpl4");
         test_support::writeFile(specPath, spec);
-        auto const result =
-            test_support::runCommand({"python3", VZ_MPL4_CODEC, "encode", specPath.string(), out.string()});
+        auto const result = test_support::runCommand({"python3", script(), "encode", specPath.string(), out.string()});
         EXPECT_EQ(result.status, 0) << result.output;
         return QByteArray::fromStdString(test_support::fileBytes(out));
     }
 
 private:
+    // The Python script of both, named by the test entry.
+    static std::string script() { return qEnvironmentVariable("VZ_MPL4_CODEC").toStdString(); }
+
     test_support::TempFolder m_folder;
 };
 
@@ -94,8 +96,8 @@ std::unique_ptr<PlayList> listInStore()
 QStringList itemArray(PlayList const& list)
 {
     return playlist_test::storeRows(QStringLiteral("SELECT id FROM object WHERE parent_id = %1 AND field_name = "
-                                                 "'source_info_array' ORDER BY item_index;")
-                                      .arg(list.ID()));
+                                                   "'source_info_array' ORDER BY item_index;")
+                                        .arg(list.ID()));
 }
 
 template <class T> T* descriptorAs(InfoPtr const& descriptor)

@@ -11,6 +11,7 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "libcore/video/render/i_context.h"
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "platform/capture/synthetic_camera.h"

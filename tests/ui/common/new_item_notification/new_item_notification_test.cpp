@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/common/new_item_notification/new_item_notification.h"
@@ -39,13 +40,6 @@ QSize expectedSize(QString const& text, QMargins const& margins = QMargins())
                  margins.top() + margins.bottom() + metrics.height() + 2 * kTopPadding);
 }
 
-// The pictures are kept in the build tree for a look by eye.
-void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_COMMON_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_COMMON_PICTURES_FOLDER "/") + name + ".png"));
-}
-
 // Draws on a transparent canvas, into the rectangle (the whole canvas when none is given) under the painter's
 // clip (none when none is given), and keeps the picture under the name.
 QImage drawn(NewItemNotification& badge, QSize const& canvas, QString const& name, QRect rect = QRect(),
@@ -59,7 +53,7 @@ QImage drawn(NewItemNotification& badge, QSize const& canvas, QString const& nam
             painter.setClipRect(clip);
         badge.draw(&painter, rect.isNull() ? image.rect() : rect);
     }
-    keep(image, name);
+    test_support::keepPicture(image, name);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -121,12 +122,6 @@ QImage rendered(SvgIconRenderer const& renderer, State const& state, QSize size 
     QPainter painter(&image);
     renderer.render(&painter, QRect(QPoint(), size), state);
     return image;
-}
-
-void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_SVG_ICON_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_SVG_ICON_PICTURES_FOLDER "/") + name + ".png"));
 }
 
 // Records which pixmaps are drawn on it, so that a test sees whether an icon drew a new raster or its last one.
@@ -449,7 +444,7 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
                 EXPECT_GT(painted, 48) << path.toStdString() << " " << id << "/" << v;
                 colors.push_back(strongest);
                 QString name = path.mid(QStringLiteral(":/images/").size());
-                keep(image, name.replace('/', '_') + QStringLiteral("_%1_%2").arg(id).arg(v));
+                test_support::keepPicture(image, name.replace('/', '_') + QStringLiteral("_%1_%2").arg(id).arg(v));
             }
             // The visual states look different from one another.
             EXPECT_NE(colors[0], colors[1]) << path.toStdString();

@@ -6,6 +6,7 @@
 #include "ui/common/theme/theme.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 
@@ -66,13 +67,6 @@ QRgb centre(QImage const& image)
     return reinterpret_cast<QRgb const*>(image.constScanLine(12))[12];
 }
 
-// Kept in the build tree for a look by eye.
-void keep(QImage const& image, QString const& name)
-{
-    QDir const folder(VZ_UI_SVG_ICON_PICTURES_FOLDER);
-    EXPECT_TRUE(folder.mkpath(".") && image.save(folder.filePath(name + ".png"))) << name.toStdString();
-}
-
 class SvgIconTest : public test_support::SteppedAnimations
 {
 protected:
@@ -103,7 +97,7 @@ TEST_F(SvgIconTest, ThemeKeysAndOlderIconsGiveTheirRenderers)
 
     SvgIcon const active(QStringLiteral("common_play"), State(1, VisualState::normal), theme);
     EXPECT_EQ(active.state(), State(1, VisualState::normal));
-    keep(drawn(active), QStringLiteral("svg_icon_common_play_1_normal"));
+    test_support::keepPicture(drawn(active), QStringLiteral("svg_icon_common_play_1_normal"));
 
     // Older icons are shared: one icon going away leaves the other's renderer alone.
     auto first = std::make_unique<SvgIcon>(QStringLiteral(":/images/im/close"), theme);
@@ -114,7 +108,7 @@ TEST_F(SvgIconTest, ThemeKeysAndOlderIconsGiveTheirRenderers)
     first.reset();
     EXPECT_EQ(drawn(second), before);
     EXPECT_FALSE(blank(before));
-    keep(before, QStringLiteral("svg_icon_im_close_normal"));
+    test_support::keepPicture(before, QStringLiteral("svg_icon_im_close_normal"));
 
     SvgIcon const none{QString()};
     EXPECT_FALSE(none.isValid());
@@ -153,7 +147,7 @@ TEST_F(SvgIconTest, AnOlderIconThatCannotBeLoadedIsLoggedAndDrawsNothing)
         EXPECT_EQ(icon->defaultSize(), QSize(-1, -1));
         QImage const image = drawn(*icon);
         EXPECT_TRUE(blank(image));
-        keep(image, QStringLiteral("svg_icon_unloadable_%1").arg(QString(path).section('/', -1)));
+        test_support::keepPicture(image, QStringLiteral("svg_icon_unloadable_%1").arg(QString(path).section('/', -1)));
 
         // Replacing a good icon with it, as a control does while it runs, is just as harmless.
         SvgIcon good(QStringLiteral("common_play"), State(1, VisualState::hover), theme);
@@ -242,7 +236,7 @@ TEST_F(SvgIconTest, FadesDrawBothStatesWithTheirOpacities)
         EXPECT_EQ(icon.state(), State(0, VisualState::hover));
         stepAt(start + c.elapsedMs);
         QImage const image = drawn(icon);
-        keep(image, QStringLiteral("svg_icon_fade_%1").arg(c.name));
+        test_support::keepPicture(image, QStringLiteral("svg_icon_fade_%1").arg(c.name));
         QRgb const pixel = centre(image);
         EXPECT_NEAR(qBlue(pixel), c.to * 255, 2);
         EXPECT_NEAR(qRed(pixel), (1 - c.to) * c.from * 255, 2);

@@ -1,5 +1,6 @@
 #include "ui/common/text_renderers/plain_text_renderer.h"
 
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/text_renderers/text_pictures.h"
 
@@ -16,7 +17,6 @@ VZ_USE_TEST_MAIN(gui_application);
 using test_support::alphaAt;
 using test_support::blockFont;
 using test_support::blocks;
-using test_support::keep;
 using test_support::pictureOf;
 using ui::common::PlainTextRenderer;
 
@@ -125,7 +125,7 @@ TEST_P(PlainTextFade, OverflowingTextFadesAtTheEdgesItCrosses)
     QSize const full = text.boundingSize(-1);
     int const width = full.width() / 2;
     QImage const image = rendered(text, QSize(width, full.height()));
-    keep(image, QStringLiteral("plain_fade_%1").arg(c.name));
+    test_support::keepPicture(image, QStringLiteral("plain_fade_%1").arg(c.name));
     QImage const whole = wholeText(text.text(), text.alignment());
     // Where the text starts in the picture: at the left, before it by the overflow, or by half of it.
     int const offset = c.fadeAtLeft && c.fadeAtRight ? (width - full.width()) / 2
@@ -180,7 +180,7 @@ TEST(PlainText, LeftAlignedOverflowShowsTheBeginningAndRightAlignedTheEnd)
     };
     EXPECT_EQ(meanAlpha(left), 255);
     EXPECT_LT(meanAlpha(right), 160);
-    keep(right, QStringLiteral("plain_fade_right_shows_the_end"));
+    test_support::keepPicture(right, QStringLiteral("plain_fade_right_shows_the_end"));
 }
 
 TEST(PlainText, ANarrowCentredTextFadesBothWaysToAReducedPeak)
@@ -191,7 +191,7 @@ TEST(PlainText, ANarrowCentredTextFadesBothWaysToAReducedPeak)
     text.setAlignment(Qt::AlignCenter);
     int const height = text.boundingSize(-1).height();
     QImage const image = rendered(text, QSize(10, height));
-    keep(image, QStringLiteral("plain_fade_narrow_centre"));
+    test_support::keepPicture(image, QStringLiteral("plain_fade_narrow_centre"));
     QImage const whole = wholeText(text.text(), text.alignment());
     int const offset = (10 - whole.width()) / 2;
     // The two fades meet in the middle at the alpha they reach there, (10 * 255 / 20) / 2.
@@ -214,7 +214,7 @@ TEST(PlainText, ElideModeCutsTheTextWithAnEllipsis)
     text.setHUnboundMode(PlainTextRenderer::Elide);
     int const width = text.boundingSize(-1).width() / 2;
     QImage const image = rendered(text, QSize(width, 30));
-    keep(image, QStringLiteral("plain_elided"));
+    test_support::keepPicture(image, QStringLiteral("plain_elided"));
     EXPECT_TRUE(text.isRenderedTextElided());
     // No fade: the last glyphs drawn are as solid as the first.
     int rightmostSolid = 0;
@@ -243,7 +243,8 @@ TEST(PlainText, WrappedTextTallerThanItsPlaceFadesAtTheBottomInEitherMode)
         int const height = wrapped.height() / 2;
         ASSERT_GT(height, 2 * fadeLength);
         QImage const image = rendered(text, QSize(width, height));
-        keep(image, QStringLiteral("plain_wrapped_%1").arg(mode == PlainTextRenderer::Fade ? "fade" : "elide"));
+        test_support::keepPicture(
+            image, QStringLiteral("plain_wrapped_%1").arg(mode == PlainTextRenderer::Fade ? "fade" : "elide"));
         EXPECT_EQ(alphaAt(image, 2, 2), 255);
         // Solid glyph rows near the bottom edge are faded to the gradient's value there.
         for (int y = height - fadeLength / 2; y < height; ++y) {

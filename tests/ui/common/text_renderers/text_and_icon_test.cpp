@@ -8,6 +8,7 @@
 #include "ui/common/text_renderers/text_and_icon.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/text_renderers/text_pictures.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
@@ -21,7 +22,6 @@ VZ_USE_TEST_MAIN(gui_application);
 using test_support::alphaAt;
 using test_support::blockFont;
 using test_support::blocks;
-using test_support::keep;
 using test_support::pictureOf;
 using ui::common::ColorTable;
 using ui::common::State;
@@ -110,7 +110,7 @@ TEST(RunningText, TheValueMovesAWindowAlongAWideText)
         running.setValue(value);
         QImage const window = pictureOf(QSize(width, size.height()),
                                         [&](QPainter* p) { running.render(*p, QRect(0, 0, width, size.height())); });
-        keep(window, QStringLiteral("running_%1").arg(value));
+        test_support::keepPicture(window, QStringLiteral("running_%1").arg(value));
         int const shift = int((size.width() - width) * std::min(value, 1.0));
         EXPECT_EQ(window, whole.copy(shift, 0, width, size.height()));
     }
@@ -198,7 +198,7 @@ TEST_F(TextAndIconTest, HorizontalLayoutPutsTheIconFirstAndVerticalAbove)
     int const textWidth = measure.boundingSize(-1).width();
 
     QImage const row = drawn(QSize(120, 40));
-    keep(row, QStringLiteral("text_and_icon_horizontal"));
+    test_support::keepPicture(row, QStringLiteral("text_and_icon_horizontal"));
     // The icon's cross at the left, centred vertically; the text from 24 + 6 on.
     EXPECT_GT(alphaAt(row, 12, 20), 0);
     EXPECT_EQ(alphaAt(row, 27, 20), 0);
@@ -207,7 +207,7 @@ TEST_F(TextAndIconTest, HorizontalLayoutPutsTheIconFirstAndVerticalAbove)
 
     element.setOrientation(Qt::Vertical);
     QImage const column = drawn(QSize(60, 80));
-    keep(column, QStringLiteral("text_and_icon_vertical"));
+    test_support::keepPicture(column, QStringLiteral("text_and_icon_vertical"));
     int const textHeight = measure.boundingSize(60).height();
     int const top = (80 - 24 - textHeight - 6) / 2;
     EXPECT_GT(alphaAt(column, 30, top + 12), 0);
@@ -216,7 +216,7 @@ TEST_F(TextAndIconTest, HorizontalLayoutPutsTheIconFirstAndVerticalAbove)
     // No room for the text: the icon alone, centred.
     element.setOrientation(Qt::Horizontal);
     QImage const tight = drawn(QSize(28, 40));
-    keep(tight, QStringLiteral("text_and_icon_no_room"));
+    test_support::keepPicture(tight, QStringLiteral("text_and_icon_no_room"));
     EXPECT_GT(alphaAt(tight, 14, 20), 0);
     for (int x : {0, 1, 26, 27})
         for (int y = 0; y < 40; ++y)
@@ -230,10 +230,10 @@ TEST_F(TextAndIconTest, StatesReachBothAndTheTextGlidesWhileTheIconFadesLonger)
     element.setState(pressed);
     EXPECT_EQ(element.state(), pressed);
     QSize const size(120, 40);
-    keep(drawn(size), QStringLiteral("text_and_icon_pressed"));
+    test_support::keepPicture(drawn(size), QStringLiteral("text_and_icon_pressed"));
     for (auto const& [state, name] : {std::pair{normal, "normal"}, {hover, "hover"}, {disabled, "disabled"}}) {
         element.setState(state);
-        keep(drawn(size), QStringLiteral("text_and_icon_%1").arg(name));
+        test_support::keepPicture(drawn(size), QStringLiteral("text_and_icon_%1").arg(name));
     }
     element.setState(normal);
 
@@ -254,7 +254,7 @@ TEST_F(TextAndIconTest, StatesReachBothAndTheTextGlidesWhileTheIconFadesLonger)
     int const atIconEnd = repaints;
     stepAt(start + 350);
     EXPECT_EQ(repaints, atIconEnd);
-    keep(drawn(size), QStringLiteral("text_and_icon_hover_after_fade"));
+    test_support::keepPicture(drawn(size), QStringLiteral("text_and_icon_hover_after_fade"));
 }
 
 TEST_F(TextAndIconTest, AnIconThatCannotBeLoadedLeavesNoIcon)

@@ -44,11 +44,4 @@ inline int alphaAt(QImage const& image, int x, int y)
     return qAlpha(image.pixel(x, y));
 }
 
-// Kept in the build tree for a look by eye.
-inline void keep(QImage const& image, QString const& name)
-{
-    QDir const folder(VZ_UI_TEXT_PICTURES_FOLDER);
-    EXPECT_TRUE(folder.mkpath(".") && image.save(folder.filePath(name + ".png"))) << name.toStdString();
-}
-
 } // namespace test_support

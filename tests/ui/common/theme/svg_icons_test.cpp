@@ -6,6 +6,7 @@
 #include "ui/common/theme/svg/svg_visual_icon.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -121,13 +122,6 @@ QSet<QRgb> opaqueColours(QImage const& image)
     return colours;
 }
 
-// Kept in the build tree for a look by eye.
-void keep(QImage const& image, QString const& name)
-{
-    QDir const folder(VZ_UI_THEME_PICTURES_FOLDER);
-    EXPECT_TRUE(folder.mkpath(".") && image.save(folder.filePath(name + ".png"))) << name.toStdString();
-}
-
 // A device that keeps, for each pixmap drawn on it, the pixmap's identity and pixel size: a new identity means the
 // icon rasterised again, the same one that it copied its last raster.
 class RasterSpy : public QPaintDevice
@@ -210,7 +204,7 @@ TEST(ThemeSvgRecolour, PlaceholdersTakeTheMapColourOfTheStateDrawn)
         SvgRenderer renderer(path, map, visualStates[i]);
         EXPECT_EQ(renderer.size(), QSize(16, 4));
         QImage const image = drawn(renderer, QSize(16, 4));
-        keep(image.scaled(64, 16), "recolour_" + word);
+        test_support::keepPicture(image.scaled(64, 16), "recolour_" + word);
         EXPECT_EQ(QColor(image.pixel(1, 1)), (*map)["icons::" + word]);
         EXPECT_EQ(QColor(image.pixel(5, 1)), (*map)["icons-accent::" + word]);
         EXPECT_EQ(QColor(image.pixel(9, 1)), (*map)["accent::normal"]);
@@ -408,7 +402,8 @@ TEST(ThemeSvgFactory, BuiltInIconsDrawInTheIconColourOfEachState)
         for (int id = 0; id < icon->availableStateCount(); ++id)
             for (int i = 0; i < 4; ++i) {
                 QImage const image = drawn(*icon, State(id, visualStates[i]), QSize(48, 48));
-                keep(image, QString("%1_%2_%3").arg(QString(key).replace('/', '_')).arg(id).arg(stateWords[i]));
+                test_support::keepPicture(
+                    image, QString("%1_%2_%3").arg(QString(key).replace('/', '_')).arg(id).arg(stateWords[i]));
                 QSet<QRgb> const colours = opaqueColours(image);
                 ASSERT_FALSE(colours.isEmpty()) << id << " " << stateWords[i];
                 // The built-in icons take their colours from the state's icon colours alone.

@@ -51,7 +51,7 @@ public:
         qrc.close();
         m_rcc = dir.filePath("fixture.rcc");
         QProcess rcc;
-        rcc.start(VZ_RCC_PROGRAM, {"-binary", qrc.fileName(), "-o", m_rcc});
+        rcc.start(qEnvironmentVariable("VZ_RCC_PROGRAM"), {"-binary", qrc.fileName(), "-o", m_rcc});
         EXPECT_TRUE(rcc.waitForFinished(30000));
         EXPECT_EQ(rcc.exitCode(), 0) << rcc.readAllStandardError().toStdString();
         EXPECT_TRUE(QResource::registerResource(m_rcc));

@@ -54,13 +54,6 @@ struct EffectHost
 
 using test_support::PaintCounter;
 
-// The pictures are kept in the build tree for a look by eye.
-inline void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_WIDGET_EFFECTS_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_WIDGET_EFFECTS_PICTURES_FOLDER "/") + name + ".png"));
-}
-
 inline bool near(QRgb a, QColor const& b, int tolerance = 2)
 {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&

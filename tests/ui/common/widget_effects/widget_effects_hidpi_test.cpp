@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/widget_effects/effect_fixture.h"
 #include "ui/common/widget_effects/rounded_corners.h"
@@ -25,7 +26,7 @@ TEST(RoundedCornersHighDensity, ClipsToTheWidgetsSizeNotItsPixelCount)
     fixture.setEffect(corners);
     QImage const image = fixture.grab();
     ASSERT_EQ(image.size(), QSize(320, 200));
-    keep(image, "rounded_corners_device_pixel_ratio_2");
+    test_support::keepPicture(image, "rounded_corners_device_pixel_ratio_2");
 
     // In device pixels the swatch covers (60, 60) to (259, 159).
     for (QPoint const p : {QPoint(60, 60), QPoint(259, 60), QPoint(60, 159), QPoint(259, 159)})

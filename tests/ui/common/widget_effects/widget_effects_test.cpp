@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/widget_effects/effect_fixture.h"
 #include "ui/common/widget_effects/border.h"
@@ -76,7 +77,7 @@ QImage drawn(ui::helpers::ShadowBox& box, int side, QString const& name)
         QPainter painter(&image);
         box.drawShadow(&painter, image.rect());
     }
-    keep(image, name);
+    test_support::keepPicture(image, name);
     return image;
 }
 
@@ -139,7 +140,7 @@ TEST(BorderEffect, DefaultDrawsAFaintWhiteLineOnTheEdgeAndRoundsTheCorners)
     fixture.setEffect(border);
     EXPECT_EQ(border->boundingRect(), QRectF(-0.25, -0.25, 100.5, 40.5));
     QImage const image = fixture.grab();
-    keep(image, "border_default");
+    test_support::keepPicture(image, "border_default");
 
     // Inside the line the swatch is untouched.
     EXPECT_TRUE(near(at(image, 50, 1), content)) << describe(at(image, 50, 1));
@@ -178,7 +179,7 @@ TEST(BorderEffect, TypePutsTheStrokeInsideOnOrOutsideTheEdge)
         border->setColor(blue);
         fixture.setEffect(border);
         QImage const image = fixture.grab();
-        keep(image, c.name);
+        test_support::keepPicture(image, c.name);
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_TRUE(near(at(image, 50, c.firstBlueRow - 1), background)) << describe(at(image, 50, c.firstBlueRow - 1));
         EXPECT_TRUE(near(at(image, 50, c.firstBlueRow), blue)) << describe(at(image, 50, c.firstBlueRow));
@@ -217,7 +218,7 @@ TEST(BorderEffect, InvisibleStrokeStillClipsUnlessClippingIsOff)
         fixture.setEffect(border);
         QImage const image = fixture.grab();
         if (c.clip && c.thickness == 1)
-            keep(image, "border_transparent_clipped");
+            test_support::keepPicture(image, "border_transparent_clipped");
         SCOPED_TRACE(testing::Message() << c.color.name(QColor::HexArgb).toStdString() << " " << c.thickness << " "
                                         << c.clip);
         // No line anywhere: the swatch's edge is its own colour.
@@ -239,7 +240,7 @@ TEST(BorderEffect, ClippedContentWithAVisibleStrokeKeepsTheRoundedShape)
     border->setThickness(1);
     fixture.setEffect(border);
     QImage const image = fixture.grab();
-    keep(image, "border_one_round_corner");
+    test_support::keepPicture(image, "border_one_round_corner");
     EXPECT_TRUE(near(at(image, 1, 1), background, 0)) << describe(at(image, 1, 1));
     EXPECT_FALSE(near(at(image, 98, 1), background, 20)) << describe(at(image, 98, 1));
     EXPECT_TRUE(near(at(image, 97, 2), content)) << describe(at(image, 97, 2));
@@ -303,7 +304,7 @@ TEST(RoundedCornersEffect, ClipsToTheRadiiAndZeroRadiiDrawTheWidgetAsItIs)
         EXPECT_DOUBLE_EQ(corners->xRadius(), 4.0 * 96 / 72);
         EXPECT_DOUBLE_EQ(corners->yRadius(), 4.0 * 96 / 72);
         QImage const image = fixture.grab();
-        keep(image, "rounded_corners_default");
+        test_support::keepPicture(image, "rounded_corners_default");
         for (QPoint const p : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 39), QPoint(99, 39)})
             EXPECT_TRUE(near(at(image, p.x(), p.y()), background, 0)) << p.x() << "," << p.y();
         for (QPoint const p : {QPoint(50, 0), QPoint(0, 20), QPoint(99, 20), QPoint(50, 39), QPoint(4, 4)})
@@ -316,7 +317,7 @@ TEST(RoundedCornersEffect, ClipsToTheRadiiAndZeroRadiiDrawTheWidgetAsItIs)
         corners->setRadii(20, 10);
         fixture.setEffect(corners);
         QImage const image = fixture.grab();
-        keep(image, "rounded_corners_20x10");
+        test_support::keepPicture(image, "rounded_corners_20x10");
         // An elliptic corner: cut further along the width than along the height.
         EXPECT_TRUE(near(at(image, 3, 1), background, 0));
         EXPECT_TRUE(near(at(image, 1, 3), background, 0));
@@ -347,7 +348,7 @@ TEST(ShadowEffect, CastsAFadingShadowRoundTheUntouchedWidget)
     EffectHost fixture(swatchRect, light);
     fixture.setEffect(new Shadow);
     QImage const image = fixture.grab();
-    keep(image, "shadow");
+    test_support::keepPicture(image, "shadow");
 
     // The widget is drawn unchanged on top, corners included.
     for (QPoint const p : {QPoint(0, 0), QPoint(99, 39), QPoint(50, 20)})

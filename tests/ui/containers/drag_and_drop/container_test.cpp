@@ -38,7 +38,6 @@ using ui::containers::drag_and_drop::Container;
 using ui::containers::drag_and_drop::DragableAbstract;
 using ui::containers::drag_and_drop::DropInsideModel;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_DRAG_AND_DROP_PICTURES_FOLDER);
 QString const indexMimeType = QStringLiteral("application/x-dragable_widget_index");
 
 int const itemHeight = 40;
@@ -270,7 +269,7 @@ TEST_F(ContainerTest, StacksVisibleItemsAtFullWidthWithSpacing)
     EXPECT_EQ(items[1]->geometry(), QRect(0, 41, 200, 40));
     EXPECT_EQ(items[2]->geometry(), QRect(0, 82, 200, 40));
     EXPECT_EQ(container->sizeHint().height(), 3 * 40 + 2);
-    test_support::keepWidgetPicture(*container, picturesFolder, QStringLiteral("container_three_items"));
+    test_support::keepWidgetPicture(*container, QStringLiteral("container_three_items"));
 
     // A hidden item keeps its place in the order but not in the stack.
     items[1]->hide();
@@ -296,7 +295,7 @@ TEST_F(ContainerTest, DraggingItemZeroBeforeItemTwoGivesOneZeroTwo)
         draggedHidden = items[0]->isHidden();
         dummyDuring = dummy() ? dummy()->geometry() : QRect();
         heightDuring = container->sizeHint().height();
-        test_support::keepWidgetPicture(*container, picturesFolder, QStringLiteral("container_during_drag"));
+        test_support::keepWidgetPicture(*container, QStringLiteral("container_during_drag"));
     });
     ASSERT_TRUE(ran) << "the move past the start distance started no drag";
 
@@ -319,7 +318,7 @@ TEST_F(ContainerTest, DraggingItemZeroBeforeItemTwoGivesOneZeroTwo)
     EXPECT_EQ(items[1]->geometry().top(), 0);
     EXPECT_EQ(items[0]->geometry().top(), 41);
     EXPECT_EQ(items[2]->geometry().top(), 82);
-    test_support::keepWidgetPicture(*container, picturesFolder, QStringLiteral("container_after_drop"));
+    test_support::keepWidgetPicture(*container, QStringLiteral("container_after_drop"));
 }
 
 TEST_F(ContainerTest, ManualOrderModeOnlyAsksTheOwner)
@@ -518,7 +517,7 @@ TEST_F(ContainerTest, ForeignDropReachesTheModelWithThePositionUnderThePoint)
     EXPECT_EQ(dummy()->geometry(), QRect(0, 41, 200, 20));
     EXPECT_EQ(items[1]->geometry().top(), 62);
     EXPECT_EQ(container->sizeHint().height(), 3 * 40 + 20 + 3);
-    test_support::keepWidgetPicture(*container, picturesFolder, QStringLiteral("container_foreign_drag"));
+    test_support::keepWidgetPicture(*container, QStringLiteral("container_foreign_drag"));
 
     QDropEvent drop(QPointF(100, 70), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(container.get(), &drop);

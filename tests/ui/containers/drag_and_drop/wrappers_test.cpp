@@ -41,8 +41,6 @@ using ui::containers::drag_and_drop::DragStarter;
 using ui::containers::drag_and_drop::FavoriteIcon;
 using ui::tools::WidgetId;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_DRAG_AND_DROP_PICTURES_FOLDER);
-
 // Content of a fixed height in a plain colour; it takes no mouse events of its own, so presses reach the wrapper.
 class Content : public QWidget
 {
@@ -117,7 +115,7 @@ TEST_F(WrapperTest, SimpleWrapperEndsWithItsContentAndLeavesItsContainer)
     container->resize(200, 100);
     showTopLevel(container);
     EXPECT_EQ(first->geometry(), QRect(0, 0, 200, 30)) << "the content fills the wrapper";
-    test_support::keepWidgetPicture(*container, picturesFolder, QStringLiteral("simple_wrapper_in_container"));
+    test_support::keepWidgetPicture(*container, QStringLiteral("simple_wrapper_in_container"));
 
     // Replacing the content deletes the old one at once, and that does not end the wrapper.
     QPointer<QWidget> second = new Content(QColor(0x29, 0x80, 0xB9), 20);
@@ -156,14 +154,14 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
     QColor const background = application->themeManager()->currentTheme()->backgroundLight();
     QImage const picture = test_support::paintedAlone(*wrapper);
     EXPECT_EQ(picture.pixelColor(20, 5), background);
-    test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper"));
+    test_support::keepWidgetPicture(*wrapper, QStringLiteral("favorite_wrapper"));
 
     // And follows a switch of theme.
     application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
     QColor const dayBackground = application->themeManager()->currentTheme()->backgroundLight();
     ASSERT_NE(dayBackground, background) << "the day theme should differ from the night one";
     EXPECT_EQ(test_support::paintedAlone(*wrapper).pixelColor(20, 5), dayBackground);
-    test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper_day_theme"));
+    test_support::keepWidgetPicture(*wrapper, QStringLiteral("favorite_wrapper_day_theme"));
 
     wrapper->resize(300, 73);
     QApplication::processEvents();
@@ -172,7 +170,7 @@ TEST_F(WrapperTest, FavoriteWrapperPlacesGripStarAndContent)
 
     wrapper->setFavoriteIconVisible(false);
     EXPECT_TRUE(star->isHidden());
-    test_support::keepWidgetPicture(*wrapper, picturesFolder, QStringLiteral("favorite_wrapper_star_hidden"));
+    test_support::keepWidgetPicture(*wrapper, QStringLiteral("favorite_wrapper_star_hidden"));
 }
 
 TEST_F(WrapperTest, FavoriteWrapperTakesItsContentFromALayout)
@@ -323,12 +321,12 @@ TEST_F(WrapperTest, FavoriteIconShowsItsStates)
     QImage const outline = test_support::paintedAlone(*star);
     EXPECT_EQ(qAlpha(outline.pixel(centre)), 0) << "the outline star is empty inside";
     EXPECT_GT(qAlpha(outline.pixel(10, 5)), 0) << "the outline star is drawn centred";
-    test_support::keepPicture(outline, picturesFolder, QStringLiteral("favorite_icon_normal"));
+    test_support::keepPicture(outline, QStringLiteral("favorite_icon_normal"));
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(star, &enter);
     finishAnimations();
-    test_support::keepPicture(test_support::paintedAlone(*star), picturesFolder, QStringLiteral("favorite_icon_hover"));
+    test_support::keepPicture(test_support::paintedAlone(*star), QStringLiteral("favorite_icon_hover"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(star, &leave);
 
@@ -336,11 +334,11 @@ TEST_F(WrapperTest, FavoriteIconShowsItsStates)
     finishAnimations();
     QImage const filled = test_support::paintedAlone(*star);
     EXPECT_EQ(filled.pixelColor(centre), QColor(0xF5, 0xB7, 0x31)) << "a favourite's star is filled";
-    test_support::keepPicture(filled, picturesFolder, QStringLiteral("favorite_icon_favourite"));
+    test_support::keepPicture(filled, QStringLiteral("favorite_icon_favourite"));
 
     star->setEnabled(false);
     finishAnimations();
-    test_support::keepPicture(test_support::paintedAlone(*star), picturesFolder, QStringLiteral("favorite_icon_disabled"));
+    test_support::keepPicture(test_support::paintedAlone(*star), QStringLiteral("favorite_icon_disabled"));
 }
 
 TEST_F(WrapperTest, DragStarterShowsItsGripAndHandCursors)
@@ -360,7 +358,7 @@ TEST_F(WrapperTest, DragStarterShowsItsGripAndHandCursors)
         for (int x = 0; x < picture.width(); ++x)
             drawn += qAlpha(picture.pixel(x, y)) > 0;
     EXPECT_GT(drawn, 0) << "the grip's dots fill the area it is given";
-    test_support::keepPicture(picture, picturesFolder, QStringLiteral("drag_starter"));
+    test_support::keepPicture(picture, QStringLiteral("drag_starter"));
 }
 
 // A plain item in opaque red, for the base's own press handling and pictures.

@@ -28,8 +28,6 @@ using ui::containers::GeometryRule;
 using ui::containers::RollFrame;
 using ui::containers::RollOrientation;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_ROLL_FRAME_PICTURES_FOLDER);
-
 // Content of a chosen size hint, painted in bands with a border, so that a picture shows how much of it the frame
 // clips.
 class Swatch : public QWidget
@@ -172,7 +170,7 @@ TEST_P(RollFrameRolls, TheRollingSizeGrowsAndShrinksOverTheDurationWhileTheConte
     EXPECT_EQ(frame->size(), vertical ? QSize(200, c.halfwayOut) : QSize(c.halfwayOut, 80)) << "the owner followed";
     EXPECT_EQ(content->geometry(), QRect(0, 0, 200, 80)) << "the content is clipped, not squeezed";
     EXPECT_GE(resizes.count(), 1);
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("%1_rolling_out").arg(c.name));
+    test_support::keepWidgetPicture(*host, QStringLiteral("%1_rolling_out").arg(c.name));
 
     stepAt(1000 + c.durationMs - 1);
     EXPECT_TRUE(frame->isRolling());
@@ -181,7 +179,7 @@ TEST_P(RollFrameRolls, TheRollingSizeGrowsAndShrinksOverTheDurationWhileTheConte
     EXPECT_EQ(frame->size(), fullFrame);
     EXPECT_TRUE(frame->isRolledOut());
     EXPECT_EQ(out.count(), 1);
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("%1_rolled_out").arg(c.name));
+    test_support::keepWidgetPicture(*host, QStringLiteral("%1_rolled_out").arg(c.name));
 
     qint64 const start = 2000;
     m_now = start;
@@ -192,7 +190,7 @@ TEST_P(RollFrameRolls, TheRollingSizeGrowsAndShrinksOverTheDurationWhileTheConte
     EXPECT_EQ(rolling(*frame, c.orientation), c.halfwayIn);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 200, 80));
     EXPECT_TRUE(content->isVisible());
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("%1_rolling_in").arg(c.name));
+    test_support::keepWidgetPicture(*host, QStringLiteral("%1_rolling_in").arg(c.name));
 
     stepAt(start + c.durationMs);
     EXPECT_EQ(rolling(*frame, c.orientation), 0);
@@ -449,7 +447,7 @@ TEST_F(RollFrameTest, FollowFrameLaysTheContentAcrossTheFrame)
     EXPECT_EQ(frame->height(), 75);
     stepAt(2120);
     EXPECT_EQ(frame->size(), QSize(200, 100));
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("follow_frame_narrowed"));
+    test_support::keepWidgetPicture(*host, QStringLiteral("follow_frame_narrowed"));
 
     // While in, a resize only marks the content for the next roll out.
     m_now = 3000;

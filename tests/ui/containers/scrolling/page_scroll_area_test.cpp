@@ -26,8 +26,6 @@ namespace {
 using ui::containers::scrolling::AbstractPageFixedElementContainer;
 using ui::containers::scrolling::PageScrollArea;
 
-QString const pageImagesFolder = QStringLiteral(VZ_UI_SCROLLING_PICTURES_FOLDER);
-
 // A row of elements, painted as the tiles they stand for.
 class Row : public QWidget
 {
@@ -124,7 +122,7 @@ TEST_F(PageScrollAreaTest, EachArrowSlidesInWhileThereIsContentBeyondItsEnd)
         settle();
         EXPECT_EQ(shown(left()), c.left) << c.picture;
         EXPECT_EQ(shown(right()), c.right) << c.picture;
-        test_support::keepWidgetPicture(*area, pageImagesFolder, QString::fromLatin1(c.picture));
+        test_support::keepWidgetPicture(*area, QString::fromLatin1(c.picture));
     }
     EXPECT_EQ(left()->geometry(), QRect(0, 0, 26, 100));
 
@@ -133,7 +131,7 @@ TEST_F(PageScrollAreaTest, EachArrowSlidesInWhileThereIsContentBeyondItsEnd)
     stepAt(m_now + 75);
     EXPECT_EQ(left()->geometry(), QRect(0, 0, 13, 100));
     EXPECT_EQ(right()->geometry(), QRect(300 - 13, 0, 13, 100));
-    test_support::keepWidgetPicture(*area, pageImagesFolder, QStringLiteral("page_arrows_sliding"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("page_arrows_sliding"));
     stepAt(m_now + 75);
     EXPECT_EQ(shown(left()), 0);
     EXPECT_FALSE(left()->isVisible());
@@ -216,7 +214,7 @@ TEST_F(PageScrollAreaTest, APressedArrowDarkensItsCircleAndShowsItsIcon)
     EXPECT_GT(halfway.red(), 0x66);
     stepAt(m_now + 60);
     EXPECT_EQ(test_support::paintedAlone(*arrow).pixelColor(3, 50), QColor(0x66, 0x7A, 0x83));
-    test_support::keepWidgetPicture(*area, pageImagesFolder, QStringLiteral("page_right_arrow_pressed"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("page_right_arrow_pressed"));
 
     QTest::mouseRelease(arrow, Qt::LeftButton);
     stepAt(m_now + 120);

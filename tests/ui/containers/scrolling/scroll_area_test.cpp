@@ -35,8 +35,6 @@ namespace {
 using ui::containers::scrolling::ScrollArea;
 using ui::containers::scrolling::ScrollBar;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_SCROLLING_PICTURES_FOLDER);
-
 // Content of a chosen size hint, painted in bands so that the pictures show how far it is scrolled.
 class Content : public QWidget
 {
@@ -274,7 +272,7 @@ TEST_F(ScrollAreaTest, AHorizontalAreaScrollsSidewaysByTheVerticalWheel)
     EXPECT_EQ(area->viewedPos(), 120);
     EXPECT_EQ(content->pos(), QPoint(-120, 0));
     EXPECT_EQ(bar()->geometry(), QRect(0, 80 - 4 - 3, 300, 4)) << "the bar lies along the bottom edge";
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("horizontal_scrolled_120"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("horizontal_scrolled_120"));
 }
 
 TEST_F(ScrollAreaTest, ShortContentHidesTheSliderKeepsTheWheelForTheParentAndCanBeStretched)
@@ -298,7 +296,7 @@ TEST_F(ScrollAreaTest, ShortContentHidesTheSliderKeepsTheWheelForTheParentAndCan
     EXPECT_EQ(content->geometry(), QRect(0, 0, 200, 800)) << "a grown hint is followed";
     EXPECT_FALSE(bar()->isSliderHidden());
     EXPECT_TRUE(bar()->isVisible());
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_at_start"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_at_start"));
 }
 
 TEST_F(ScrollAreaTest, ContentLaidOutByItsLayoutFollowsRowsAddedAndRemoved)
@@ -412,7 +410,7 @@ TEST_F(ScrollAreaTest, AClickOnTheTrackCentresTheHandleThereAndTheDragKeepsTheGr
     EXPECT_EQ(area->viewedPos(), 350);
     EXPECT_EQ(content->y(), -350);
     stepTo(1120);
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_handle_pressed"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_handle_pressed"));
 
     // Held at its middle, the handle follows the pointer: at 250 it starts at 205.
     dragTo(scrollBar, QPoint(2, 250));
@@ -468,7 +466,7 @@ TEST_F(ScrollAreaTest, AShortHandleIsDrawnAtItsMinimumAndStillMapsTheWholeRange)
     EXPECT_GT(painted.pixelColor(2, 291).alpha(), 0) << "the handle covers the last 16 pixels";
     EXPECT_GT(painted.pixelColor(2, 286).alpha(), 0);
     EXPECT_EQ(painted.pixelColor(2, 281).alpha(), 0) << "and no more";
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_minimum_handle_at_end"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_minimum_handle_at_end"));
 }
 
 TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnderThePointer)
@@ -476,7 +474,7 @@ TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnde
     makeVertical();
     ScrollBar* const scrollBar = bar();
     QImage const normal = test_support::paintedAlone(*scrollBar);
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_bar_normal"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_bar_normal"));
     QColor const faint = normal.pixelColor(2, 45);
     EXPECT_NEAR(faint.alphaF(), 0.3, 0.01) << "the resting handle is translucent";
 
@@ -485,7 +483,7 @@ TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnde
     EXPECT_GT(test_support::paintedAlone(*scrollBar).pixelColor(2, 45).alpha(), faint.alpha());
     stepTo(1120);
     EXPECT_EQ(test_support::paintedAlone(*scrollBar).pixelColor(2, 45), QColor(0x8F, 0xA7, 0xB0));
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_bar_hover"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_bar_hover"));
     EXPECT_EQ(scrollBar->geometry().width(), 4) << "the default bar keeps its thickness under the pointer";
     sendEnter(scrollBar, false);
     stepTo(1240);
@@ -512,7 +510,7 @@ TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnde
     EXPECT_EQ(thinBar->geometry(), QRect(200 - 3 - 3, 0, 3, 300));
     stepTo(1400);
     EXPECT_EQ(thinBar->geometry(), QRect(200 - 4 - 3, 0, 4, 300));
-    test_support::keepWidgetPicture(*thin, picturesFolder, QStringLiteral("thin_bar_hover"));
+    test_support::keepWidgetPicture(*thin, QStringLiteral("thin_bar_hover"));
 
     thin->setScrollPadding(10);
     EXPECT_EQ(thinBar->geometry(), QRect(200 - 4 - 10, 0, 4, 300));
@@ -589,7 +587,7 @@ TEST_F(AutoScrollTest, AWidgetIsBroughtInSoItsFarEdgeMeetsTheAreasFarEdge)
     EXPECT_EQ(area->viewedPos(), 175);
     stepTo(1400);
     EXPECT_EQ(area->viewedPos(), 0);
-    test_support::keepWidgetPicture(*area, picturesFolder, QStringLiteral("vertical_auto_scrolled_back"));
+    test_support::keepWidgetPicture(*area, QStringLiteral("vertical_auto_scrolled_back"));
 
     // Only what lies inside the content is scrolled to.
     QWidget outsider(host.get());

@@ -45,7 +45,6 @@ using ui::helpers::mac::CocoaFlatButton;
 using ui::helpers::mac::CocoaSVGView;
 using ui::helpers::mac::CocoaTooltipedView;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_HEADER_VIEWS_PICTURES_FOLDER);
 QString const playIcon = QStringLiteral("common_play");
 
 // A theme that tells the icon's visual states apart by colour (red normal, blue hover, green pressed) and has
@@ -178,14 +177,14 @@ TEST_F(HeaderViews, HoverPressAndReleaseInsideClickOnceAndMoveTheIconThroughItsS
     button->setClickHandler([&] { ++clicks; });
     button->setStateChanged([&] { states.push_back(button->currentState()); });
     finishTransitions();
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_normal"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_normal"));
 
     enter(button);
     EXPECT_TRUE(button->hovered());
     EXPECT_EQ(button->calculateVisualState(), VisualState::hover);
     finishTransitions();
     EXPECT_EQ(iconCentre(*button), QColor(0, 0, 255));
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_hover"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_hover"));
 
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
     EXPECT_TRUE(button->pressed());
@@ -193,7 +192,7 @@ TEST_F(HeaderViews, HoverPressAndReleaseInsideClickOnceAndMoveTheIconThroughItsS
     EXPECT_EQ(clicks, 0);
     finishTransitions();
     EXPECT_EQ(iconCentre(*button), QColor(0, 255, 0));
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_pressed"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_pressed"));
 
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
     EXPECT_EQ(clicks, 1);
@@ -290,14 +289,14 @@ TEST_F(HeaderViews, TheBackgroundIsMadeOnceAndMovesWithTheState)
     EXPECT_EQ(QColor(test_support::widgetPicture(*button).pixel(1, 1)), halfway);
     finishTransitions();
     EXPECT_EQ(QColor(test_support::widgetPicture(*button).pixel(1, 1)), QColor(0x88, 0x88, 0x88));
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_background_hover"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_background_hover"));
 
     // The state id picks the other colour set; the icon falls back to its look of id 1.
     button->setActivatedStateID(1);
     finishTransitions();
     EXPECT_EQ(button->currentBackgroundColor(), QColor(0xFF, 0x00, 0x00));
     EXPECT_EQ(QColor(test_support::widgetPicture(*button).pixel(1, 1)), QColor(0xFF, 0x00, 0x00));
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_background_state_1_hover"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_background_state_1_hover"));
 
     // New colours while enabled are taken at once, without a transition.
     ColorTable other(QColor(0x00, 0x00, 0x99));
@@ -361,7 +360,7 @@ TEST_F(HeaderViews, RasterOptionsAreKeptAndRedrawTheButton)
     button->setSvgRasterOptions(options);
     EXPECT_EQ(button->svgRasterOptions(), options);
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
-    test_support::keepWidgetPicture(*button, picturesFolder, QStringLiteral("flat_button_raster_2x"));
+    test_support::keepWidgetPicture(*button, QStringLiteral("flat_button_raster_2x"));
 }
 
 TEST_F(HeaderViews, TheIconViewShowsItsIconAndLetsClicksThrough)
@@ -379,12 +378,12 @@ TEST_F(HeaderViews, TheIconViewShowsItsIconAndLetsClicksThrough)
     EXPECT_EQ(view->fittingSize(), QSize(24, 24));
     finishTransitions();
     EXPECT_EQ(iconCentre(*view), QColor(255, 0, 0));
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("svg_view_normal"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("svg_view_normal"));
 
     view->transTo(State(0, VisualState::hover));
     finishTransitions();
     EXPECT_EQ(iconCentre(*view), QColor(0, 0, 255));
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("svg_view_hover"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("svg_view_hover"));
 
     // A press on the view reaches the widget under it.
     struct PressRecorder : QObject
@@ -466,7 +465,7 @@ TEST_F(TooltipedViews, HoverShowsTheThemedBalloonUnderTheViewAndLeavingHidesIt)
     EXPECT_EQ(message->textColor(), current->textAccent().color(State()));
     expectSameFace(message->font(), current->textFont());
     QApplication::processEvents();
-    test_support::keepWidgetPicture(*balloon, picturesFolder, QStringLiteral("tooltiped_view_balloon_current_theme"));
+    test_support::keepWidgetPicture(*balloon, QStringLiteral("tooltiped_view_balloon_current_theme"));
 
     leave(view);
     EXPECT_FALSE(balloon->isVisible());
@@ -497,7 +496,7 @@ TEST_F(TooltipedViews, AKeptThemeColoursTheBalloonAndItsText)
     QImage const image = test_support::widgetPicture(*balloon);
     // The balloon's body, in a corner of the message's margin, is the theme's header colour.
     EXPECT_EQ(QColor(image.pixel(image.width() / 2, 2)), QColor(0x20, 0x40, 0x60));
-    test_support::keepPicture(image, picturesFolder, QStringLiteral("tooltiped_view_balloon_kept_theme"));
+    test_support::keepPicture(image, QStringLiteral("tooltiped_view_balloon_kept_theme"));
     view->hideTooltip();
     EXPECT_FALSE(balloon->isVisible());
 }
@@ -560,7 +559,7 @@ TEST_F(TooltipedViews, AFixedWidthWrapsALongMessageOntoMoreLines)
     EXPECT_LT(balloon->width(), oneLineWidth);
     EXPECT_GT(balloon->height(), oneLineHeight);
     QApplication::processEvents();
-    test_support::keepWidgetPicture(*balloon, picturesFolder, QStringLiteral("tooltiped_view_balloon_wrapped"));
+    test_support::keepWidgetPicture(*balloon, QStringLiteral("tooltiped_view_balloon_wrapped"));
 }
 
 TEST_F(TooltipedViews, TheBalloonAndMessageGoWithTheView)

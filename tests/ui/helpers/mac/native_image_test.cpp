@@ -1,3 +1,4 @@
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
@@ -22,12 +23,6 @@ namespace {
 using ui::common::SvgIcon;
 using ui::common::SVGRasterOptions;
 using ui::helpers::mac::renderSVGToNSImage;
-
-void keep(QImage const& image, QString const& name)
-{
-    QDir().mkpath(VZ_UI_HELPERS_PICTURES_FOLDER);
-    EXPECT_TRUE(image.save(QStringLiteral(VZ_UI_HELPERS_PICTURES_FOLDER "/") + name + ".png"));
-}
 
 int paintedPixels(QImage const& image)
 {
@@ -69,7 +64,7 @@ TEST_F(NativeImageTest, TheIconIsDrawnOversampledAndScaledToTheSizeInPoints)
     } const cases[] = {{{1, 1}, "native_image_plain"}, {{2, 2}, "native_image_oversampled"}};
     for (Case const& c : cases) {
         QImage const image = renderSVGToNSImage(&icon, QSize(16, 16), c.options);
-        keep(image, QString::fromLatin1(c.picture));
+        test_support::keepPicture(image, QString::fromLatin1(c.picture));
         // 16 points at a ratio of 2, whatever the first raster was.
         EXPECT_EQ(image.size(), QSize(32, 32)) << c.picture;
         EXPECT_DOUBLE_EQ(image.devicePixelRatio(), 2.0);
@@ -101,7 +96,7 @@ TEST_F(NativeImageTest, TheIconAsAPixmapOverTransparency)
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner stays transparent";
     }
     QImage const byPath = ui::helpers::svgIconToPixmap(QStringLiteral("common_play")).toImage();
-    keep(byPath, QStringLiteral("svg_icon_pixmap"));
+    test_support::keepPicture(byPath, QStringLiteral("svg_icon_pixmap"));
     EXPECT_EQ(byPath.size(), icon.recomendedSize());
     EXPECT_EQ(byPath, ui::helpers::svgIconToPixmap(icon).toImage());
     // An icon that does not load gives a transparent pixmap of the size asked for.

@@ -29,11 +29,6 @@ using ui::helpers::BorderedPixmap;
 using ui::helpers::ShadowBox;
 using ui::helpers::ShadowGenerator;
 
-void keep(QImage const& image, QString const& name)
-{
-    test_support::keepPicture(image, QStringLiteral(VZ_UI_PAINTING_PICTURES_FOLDER), name);
-}
-
 // ---- ShadowGenerator
 
 TEST(ShadowGenerator, StrengthZeroGivesTheHardShapeInTheColour)
@@ -124,8 +119,8 @@ TEST(ShadowGenerator, AlphaIsTheBlurredSourceAlphaScaledByTheColoursAlpha)
 
     QImage const opaque = ShadowGenerator::generateShadow(source, strength, QColor(200, 0, 0));
     QImage const half = ShadowGenerator::generateShadow(source, strength, QColor(0, 0, 200, 128));
-    keep(opaque, "generated_opaque");
-    keep(half, "generated_half");
+    test_support::keepPicture(opaque, "generated_opaque");
+    test_support::keepPicture(half, "generated_half");
     ASSERT_EQ(opaque.size(), QSize(width, height));
     ASSERT_EQ(half.size(), QSize(width, height));
     int blurred = 0;
@@ -319,7 +314,7 @@ TEST(BorderedPixmap, PaintsEachPieceOfThePixmapIntoItsPieceOfTheTarget)
         QPainter painter(&canvas);
         pixmap.draw(&painter, QRect(2, 1, 20, 14));
     }
-    keep(canvas, "bordered_pixmap");
+    test_support::keepPicture(canvas, "bordered_pixmap");
 
     struct Case
     {
@@ -499,7 +494,7 @@ QImage drawnShadow(ShadowBox& box, QSize object, QString const& name)
         painter.translate(-shadowRect.topLeft());
         box.drawShadow(&painter, shadowRect);
     }
-    keep(image, name);
+    test_support::keepPicture(image, name);
     return image;
 }
 
