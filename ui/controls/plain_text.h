@@ -4,21 +4,30 @@
 
 #include <memory>
 
+class QPainter;
+
 namespace ui::controls {
 
-// A text label in a colour of its own, drawn by the plain text renderer inside the contents margins.
+// The library's text label: one text in one font and colour, drawn by the plain text renderer inside the contents
+// margins, optionally wrapped; text that does not fit fades out at its end or is elided. Without a tool tip the
+// label lets the mouse through to what lies beneath it.
 class PlainText : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PlainText(QWidget* parent);
+    explicit PlainText(QWidget* parent = nullptr);
+    PlainText(QString const& text, QWidget* parent);
     ~PlainText() override;
+
+    // A parentless label in the colour and font of widget titles.
+    static PlainText* createWidgetTitle();
 
     void setText(QString const& text);
     QString text() const;
-    // The geometry follows a font that changed.
+    // The label draws in its own font, not in the widget's: only the geometry follows a change.
     void setFont(QFont const& font);
+    QFont font() const;
     void setTextColor(QColor const& color);
     QColor textColor() const;
     void setAlignment(Qt::Alignment alignment);
@@ -26,21 +35,39 @@ public:
     // Long text breaks onto further lines at the label's width; the label then asks for the height that takes.
     void setWordWrap(bool wordWrap);
     bool wordWrap() const;
-    // The opacity the label is drawn with while it is disabled; 1 keeps it at full strength.
-    void setDisabledOpacity(double opacity);
     // Text wider than the label is cut short with an ellipsis instead of fading out at the edge.
     void setElidedText(bool elided);
+    // Whether the last paint cut the text short with an ellipsis.
+    bool isRenderedTextElided() const;
+    bool isHovered() const;
+    // The opacity the label is drawn with while it is disabled.
+    void setDisabledOpacity(double opacity);
+
+    // Draws the text with this label's settings, for controls that paint a label themselves.
+    void draw(QPainter* painter, QRect const& rect);
+
+    // An empty text removes the tool tip and makes the label transparent for the mouse again.
+    void setToolTip(QString const& text, Qt::Edge const& edge);
+    void setToolTip(QString const& text);
+    void setToolTipMargins(QMargins const& margins);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override;
+
+signals:
+    void renderedTextElidedChanged(bool elided);
+    void isHoveredChanged();
 
 protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Impl;
+    class Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -1,3 +1,4 @@
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
@@ -6,6 +7,7 @@
 #include "ui/controls/separator.h"
 #include "ui/controls/svg_icon.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -74,6 +76,39 @@ TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
     EXPECT_EQ(icon.state(), State());
 }
 
+TEST_F(SvgIconWidgetTest, RemovingTheIconDoesNotRepaintAndATypeChosenWithoutIconIsKept)
+{
+    QWidget window;
+    window.resize(40, 40);
+    auto* const icon = new ui::controls::SvgIcon(QStringLiteral("menu_check"), &window);
+    icon->resize(icon->sizeHint());
+    showTopLevel(&window);
+    test_support::PaintCounter paints(icon);
+
+    icon->setPath(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(paints.paints, 0);
+    EXPECT_EQ(icon->getCommonSvgIcon(), nullptr);
+
+    // Without an icon the type waits for the next one.
+    icon->setSvgAnimationType(SVGIconAnimationType::CrossFade);
+    icon->setRotation(90); // nothing to turn, no crash
+    icon->transToState(State(0, VisualState::hover));
+    icon->finishAnimation();
+    icon->setPath(QStringLiteral("pin"));
+    ASSERT_NE(icon->getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(icon->getCommonSvgIcon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
+    QApplication::processEvents();
+    EXPECT_GE(paints.paints, 1) << "a new icon is shown at once";
+
+    // A state change is passed on: animated, then finished at its target.
+    icon->transToState(State(0, VisualState::hover));
+    icon->finishAnimation();
+    EXPECT_EQ(icon->state(), State(0, VisualState::hover));
+    icon->setState(State(0, VisualState::pressed));
+    EXPECT_EQ(icon->getCommonSvgIcon()->state(), State(0, VisualState::pressed));
+}
+
 TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
 {
     ui::controls::Separator separator;
@@ -86,8 +121,16 @@ TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
         EXPECT_EQ(picture.pixelColor(20, y), y == 4 ? separator.fillColor() : QColor(0, 0, 0, 0)) << "row " << y;
     test_support::keepPicture(picture, picturesFolder, QStringLiteral("separator"));
 
-    // The setter only stores: the colour shows at the next paint.
+    // The setter only stores: the colour shows at the next paint, which it does not ask for.
+    separator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&separator));
+    QApplication::processEvents();
+    test_support::PaintCounter paints(&separator);
     separator.setFillColor(Qt::red);
+    separator.setBackgroundColor(Qt::green);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.paints, 0);
+    separator.setBackgroundColor(QColor(0, 0, 0, 0));
     EXPECT_EQ(test_support::paintedAlone(separator).pixelColor(20, 4), QColor(Qt::red));
 }
 

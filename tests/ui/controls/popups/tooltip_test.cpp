@@ -7,6 +7,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/tooltip/tooltip.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -179,6 +180,29 @@ TEST_F(TooltipTest, TakesTheThemeColoursAndFollowsAThemeChange)
         test_support::keepPicture(image, tooltipPicturesFolder,
                                   QStringLiteral("tooltip_theme_%1").arg(QFileInfo(path).baseName()));
     }
+}
+
+TEST_F(TooltipTest, TheTextSitsInsideMarginsAndTakesTheFontGiven)
+{
+    auto* const tooltip = new Tooltip(Qt::BottomEdge, widget.get());
+    tooltip->setTooltip(QStringLiteral("Snapshot"));
+    tooltip->setVisible(true);
+    QWidget* const balloon = balloonWith(QStringLiteral("Snapshot"));
+    ASSERT_NE(balloon, nullptr);
+    auto* const label = balloon->findChild<PlainText*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->font(), ui::fonts::mediumPx(11));
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(label->contentsMargins(), QMargins(10, 7, 10, 6));
+    QSize const small = balloon->size();
+
+    // A larger font makes a larger balloon the next time it is placed.
+    tooltip->setFont(ui::fonts::mediumPx(22));
+    EXPECT_EQ(label->font(), ui::fonts::mediumPx(22));
+    tooltip->setVisible(false);
+    tooltip->setVisible(true);
+    EXPECT_GT(balloon->width(), small.width());
+    EXPECT_GT(balloon->height(), small.height());
 }
 
 TEST_F(TooltipTest, DeletingTheTooltipOrItsWidgetRemovesTheBalloon)

@@ -1,0 +1,137 @@
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/progress_label.h"
+#include "ui/fonts.h"
+
+#include <QFont>
+#include <QLayout>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(widgets_application);
+
+namespace {
+
+using ui::controls::PlainText;
+using ui::controls::ProgressLabel;
+
+// The elapsed text is the layout's first item, the total text its second.
+PlainText* progressLabelText(ProgressLabel& label, int index)
+{
+    return qobject_cast<PlainText*>(label.layout()->itemAt(index)->widget());
+}
+
+QString elapsedOf(ProgressLabel& label)
+{
+    return progressLabelText(label, 0)->text();
+}
+
+QString totalOf(ProgressLabel& label)
+{
+    return progressLabelText(label, 1)->text();
+}
+
+// A widget's font is resolved against its parent's, so the face and size are compared rather than the object.
+void expectProgressLabelFont(PlainText const& text, QFont const& font)
+{
+    EXPECT_EQ(text.font().family(), font.family());
+    EXPECT_EQ(text.font().styleName(), font.styleName());
+    EXPECT_EQ(text.font().pixelSize(), font.pixelSize());
+}
+
+TEST(ProgressLabel, StartsAtNothingOfNothingInItsTwoColours)
+{
+    ProgressLabel label;
+    EXPECT_EQ(elapsedOf(label), QStringLiteral("0:00:00"));
+    EXPECT_EQ(totalOf(label), QStringLiteral(" / 0:00:00"));
+    EXPECT_EQ(progressLabelText(label, 0)->textColor(), QColor(QStringLiteral("#667A83")));
+    EXPECT_EQ(progressLabelText(label, 1)->textColor(), QColor(QStringLiteral("#94A2A8")));
+    EXPECT_EQ(progressLabelText(label, 0)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    expectProgressLabelFont(*progressLabelText(label, 0), ui::fonts::regular(8));
+    expectProgressLabelFont(*progressLabelText(label, 1), ui::fonts::regular(8));
+    EXPECT_EQ(label.duration(), 0u);
+    EXPECT_EQ(label.progress(), 0.0);
+}
+
+struct ProgressLabelCase
+{
+    char const* name;
+    unsigned int duration;
+    double progress;
+    char const* elapsed;
+    char const* total;
+};
+
+// Hours are not padded, and count on past a day: a long recording shows its real length.
+TEST(ProgressLabel, ShowsTheElapsedAndTheTotalTime)
+{
+    ProgressLabelCase const cases[] = {
+        {"a movie part played", 200000, 0.325, "0:01:05", " / 0:03:20"},
+        {"the start", 300000, 0.0, "0:00:00", " / 0:05:00"},
+        {"milliseconds are truncated", 200000, 0.9999, "0:03:19", " / 0:03:20"},
+        {"under a second", 999, 1.0, "0:00:00", " / 0:00:00"},
+        {"hours unpadded", 37230000, 0.5, "5:10:15", " / 10:20:30"},
+        {"just under a day", 86399999, 1.0, "23:59:59", " / 23:59:59"},
+        {"a whole day", 86400000, 1.0, "24:00:00", " / 24:00:00"},
+        {"more than a day", 90000000, 0.5, "12:30:00", " / 25:00:00"},
+        {"the longest length", 4294967295u, 1.0, "1193:02:47", " / 1193:02:47"},
+        {"a share below nothing", 60000, -0.5, "0:00:00", " / 0:01:00"},
+    };
+    for (ProgressLabelCase const& c : cases) {
+        ProgressLabel label;
+        label.setDuration(c.duration);
+        label.setProgress(c.progress);
+        EXPECT_EQ(elapsedOf(label), QString::fromLatin1(c.elapsed)) << c.name;
+        EXPECT_EQ(totalOf(label), QString::fromLatin1(c.total)) << c.name;
+        EXPECT_EQ(label.duration(), c.duration) << c.name;
+        EXPECT_EQ(label.progress(), c.progress) << c.name;
+    }
+
+    ProgressLabel label;
+    label.setDuration(90000000);
+    label.setProgress(0.5);
+    label.resize(label.sizeHint());
+    test_support::keepWidgetPicture(label, QStringLiteral("progress_label_beyond_a_day"));
+}
+
+// A new length refreshes both texts, the elapsed one at the share already played.
+TEST(ProgressLabel, ANewDurationRefreshesTheElapsedTimeToo)
+{
+    ProgressLabel label;
+    label.setProgress(0.5);
+    EXPECT_EQ(elapsedOf(label), QStringLiteral("0:00:00"));
+    label.setDuration(120000);
+    EXPECT_EQ(elapsedOf(label), QStringLiteral("0:01:00"));
+    EXPECT_EQ(totalOf(label), QStringLiteral(" / 0:02:00"));
+}
+
+// An unchanged value leaves the texts alone; the texts are marked to see whether they were set again.
+TEST(ProgressLabel, UnchangedValuesDoNotTouchTheTexts)
+{
+    ProgressLabel label;
+    label.setDuration(200000);
+    label.setProgress(0.325);
+    progressLabelText(label, 0)->setText(QStringLiteral("mark"));
+    progressLabelText(label, 1)->setText(QStringLiteral("mark"));
+
+    label.setProgress(0.325);
+    label.setDuration(200000);
+    EXPECT_EQ(elapsedOf(label), QStringLiteral("mark"));
+    EXPECT_EQ(totalOf(label), QStringLiteral("mark"));
+
+    label.setProgress(0.5);
+    EXPECT_EQ(elapsedOf(label), QStringLiteral("0:01:40"));
+    EXPECT_EQ(totalOf(label), QStringLiteral("mark")) << "the progress touches only the elapsed text";
+}
+
+TEST(ProgressLabel, AFontReachesBothTexts)
+{
+    ProgressLabel label;
+    QFont const font = ui::fonts::medium(14);
+    label.setFont(font);
+    expectProgressLabelFont(*progressLabelText(label, 0), font);
+    expectProgressLabelFont(*progressLabelText(label, 1), font);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "ui/controls/progress_label.h"
+
+#include "ui/controls/plain_text.h"
+#include "ui/fonts.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+namespace ui::controls {
+
+namespace {
+
+// Hours are counted on rather than wrapped at a day, so that a recording of a whole day or more shows its real
+// length instead of the time of day it would end at.
+QString progressLabelTimeText(qint64 milliseconds)
+{
+    qint64 const seconds = milliseconds / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+PlainText* makeProgressLabelText(QWidget* parent, QColor const& color, QFont const& font, QString const& text)
+{
+    auto* const label = new PlainText(parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextColor(color);
+    label->setFont(font);
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+struct ProgressLabel::Impl
+{
+    explicit Impl(ProgressLabel* owner)
+        : owner(owner), font(fonts::regular(8)),
+          elapsedText(makeProgressLabelText(owner, QColor(0x66, 0x7A, 0x83), font, QStringLiteral("0:00:00"))),
+          totalText(makeProgressLabelText(owner, QColor(0x94, 0xA2, 0xA8), font, QStringLiteral(" / 0:00:00")))
+    {}
+
+    void refreshElapsed()
+    {
+        // A share below nothing has played nothing; the product is truncated to whole milliseconds.
+        double const played = std::trunc(static_cast<double>(duration) * progress);
+        elapsedText->setText(progressLabelTimeText(played > 0 ? static_cast<qint64>(played) : 0));
+    }
+
+    void refreshTotal() { totalText->setText(QStringLiteral(" / ") + progressLabelTimeText(duration)); }
+
+    ProgressLabel* owner;
+    double progress = 0.0;
+    unsigned int duration = 0;
+    QFont font;
+    PlainText* elapsedText;
+    PlainText* totalText;
+};
+
+ProgressLabel::ProgressLabel(QWidget* parent) : QWidget(parent), d(new Impl(this))
+{
+    auto* const layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->elapsedText);
+    layout->addWidget(d->totalText);
+}
+
+ProgressLabel::~ProgressLabel()
+{
+    delete d;
+}
+
+void ProgressLabel::setDuration(unsigned int duration)
+{
+    if (duration == d->duration)
+        return;
+    d->duration = duration;
+    d->refreshTotal();
+    d->refreshElapsed();
+}
+
+unsigned int ProgressLabel::duration() const
+{
+    return d->duration;
+}
+
+void ProgressLabel::setProgress(double progress)
+{
+    if (progress == d->progress)
+        return;
+    d->progress = progress;
+    d->refreshElapsed();
+}
+
+double ProgressLabel::progress() const
+{
+    return d->progress;
+}
+
+void ProgressLabel::setFont(QFont const& font)
+{
+    d->font = font;
+    d->elapsedText->setFont(font);
+    d->totalText->setFont(font);
+}
+
+} // namespace ui::controls
