@@ -29,8 +29,7 @@ struct Panel::Impl
 {
     Impl(Panel* owner, QString const& title, std::optional<QString> const& iconPath) : owner(owner)
     {
-        text = new PlainText(owner);
-        text->setText(title);
+        text = new PlainText(title, owner);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         text->setTextColor(panelTextColor());
         text->setFont(fonts::regularPx(int(12_dpy)));
