@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/theme_variant.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -8,8 +9,6 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
 #include <QMouseEvent>
@@ -230,23 +229,6 @@ TEST_F(FloatingWidgetTest, LeftDragMovesTheWindowOtherButtonsDoNot)
     EXPECT_EQ(window->pos(), start + QPoint(40, 5)) << "the release ends the drag";
 }
 
-// The night theme with a red window outline, so that a change of the border alone shows.
-QString writeFloatingStrokeTheme(QTemporaryDir const& folder)
-{
-    QFile source(floatingNightTheme);
-    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
-    QJsonObject colors = root.value(QStringLiteral("colors")).toObject();
-    colors.insert(QStringLiteral("window-stroke"), QStringLiteral("#FF0000"));
-    root.insert(QStringLiteral("colors"), colors);
-    root.insert(QStringLiteral("name"), QStringLiteral("test-red-stroke"));
-    QString const path = folder.filePath(QStringLiteral("test-red-stroke.json"));
-    QFile target(path);
-    EXPECT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(root).toJson());
-    return path;
-}
-
 // The panel and its outline take the new theme's colours once the event loop has run.
 TEST_F(FloatingWidgetTest, PanelAndBorderFollowTheTheme)
 {
@@ -276,7 +258,10 @@ TEST_F(FloatingWidgetTest, PanelAndBorderFollowTheTheme)
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    themes->load(writeFloatingStrokeTheme(folder));
+    // The night theme with a red window outline, so that a change of the border alone shows.
+    themes->load(test_support::writeThemeVariant(
+        folder, floatingNightTheme, QStringLiteral("test-red-stroke"),
+        [](QJsonObject& colors) { colors.insert(QStringLiteral("window-stroke"), QStringLiteral("#FF0000")); }));
     QApplication::processEvents();
     auto const [redPanel, redEdge] = panelColours();
     EXPECT_EQ(redPanel, nightLight);
