@@ -194,8 +194,12 @@ bool FloatingWidget::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-        if (!d->hadActiveWindow)
+        if (!d->hadActiveWindow) {
+            // Raising the main window shows its dialogs again, this window among them: an activation that arrives
+            // meanwhile must not raise it once more.
+            d->hadActiveWindow = true;
             bringMainWindowToFront();
+        }
         d->hadActiveWindow = QApplication::activeWindow() != nullptr;
         break;
     case QEvent::LayoutRequest:
