@@ -50,12 +50,14 @@ TEST_F(DialogPresenterTest, ADialogWaitsInAWindowOfItsOwnCentredOnTheParent)
     DialogPresenter presenter(&parent);
     SwatchDialog dialog(Qt::darkGreen, QSize(201, 101));
     QRect frame;
+    QMargins paddings;
     Qt::WindowModality modality = Qt::NonModal;
     bool visible = false;
     whileWaiting([&] {
         ASSERT_EQ(floatingWindows().size(), 1);
         FloatingWidget* const window = floatingWindows().front();
         frame = window->geometry();
+        paddings = window->contentPaddings();
         modality = window->windowModality();
         visible = window->isVisible() && dialog.isVisible();
         test_support::keepPicture(picture(*window), "dialog_presenter_window");
@@ -65,11 +67,15 @@ TEST_F(DialogPresenterTest, ADialogWaitsInAWindowOfItsOwnCentredOnTheParent)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(visible);
     EXPECT_EQ(modality, Qt::ApplicationModal);
-    // Centre (299, 229) of the parent's window; the hint's odd sizes halve down.
+    // Centre (299, 229) of the parent's window; the hint's odd sizes halve down. The window is the dialog with the
+    // margin of its shadow round it.
     QRect const parentFrame = parent.window()->geometry();
     int const cx = (parentFrame.left() + parentFrame.right()) / 2;
     int const cy = (parentFrame.top() + parentFrame.bottom()) / 2;
-    EXPECT_EQ(frame.topLeft(), QPoint(cx - 100, cy - 50));
+    int const width = 201 + paddings.left() + paddings.right();
+    int const height = 101 + paddings.top() + paddings.bottom();
+    EXPECT_EQ(frame.topLeft(), QPoint(cx - (width - 1) / 2, cy - (height - 1) / 2));
+    EXPECT_EQ(frame.size(), QSize(width, height));
     flushDeletes();
     EXPECT_TRUE(floatingWindows().isEmpty());
     EXPECT_EQ(dialog.parentWidget(), nullptr);

@@ -34,8 +34,6 @@ using ui::controls::ColorChannel;
 using ui::controls::HSVPanel;
 using ui::controls::PlainText;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
-
 // Answers the colour dialog that the panel opens modally: once the dialog runs its own event loop, the answer
 // picks a colour and accepts, or cancels.
 void answerColorDialog(std::function<void(QColorDialog&)> answer)
@@ -112,7 +110,7 @@ TEST_F(HSVPanelTest, IsBuiltOfTitleNameColourBoxAndHueSlider)
     auto const theme = application->themeManager()->currentTheme();
     EXPECT_EQ(titleLabel()->textColor(), theme->text().hover(0));
     EXPECT_EQ(nameLabel()->textColor(), theme->textAccent().disabled(0));
-    test_support::keepWidgetPicture(*panel, picturesFolder, QStringLiteral("hsv_panel"));
+    test_support::keepWidgetPicture(*panel, QStringLiteral("hsv_panel"));
 }
 
 TEST_F(HSVPanelTest, SetCurrentColorShowsTheColourEverywhereSilently)
@@ -148,6 +146,7 @@ TEST_F(HSVPanelTest, DraggingTheHueReportsIntermediateThenFinal)
     EXPECT_EQ(panel->currentColor(), last);
     EXPECT_EQ(box->color(), last);
     EXPECT_EQ(nameLabel()->text(), last.name().toUpper());
+    test_support::keepWidgetPicture(*panel, QStringLiteral("hsv_panel_dragged"));
 }
 
 // A colour from the dialog need not be fully saturated: it stays as chosen, and the slider shows no handle.
@@ -171,6 +170,7 @@ TEST_F(HSVPanelTest, ColourChosenInTheDialogIsTakenAsFinal)
     EXPECT_EQ(box->color().rgb(), chosen.rgb());
     EXPECT_EQ(nameLabel()->text(), QStringLiteral("#6496C8"));
     EXPECT_EQ(hue->currentValue(), -1.0);
+    test_support::keepWidgetPicture(*panel, QStringLiteral("hsv_panel_unsaturated"));
 }
 
 TEST_F(HSVPanelTest, CancellingTheDialogChangesNothing)
@@ -184,6 +184,24 @@ TEST_F(HSVPanelTest, CancellingTheDialogChangesNothing)
     release(*box, QPointF(5, 5), Qt::RightButton);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(panel->currentColor(), QColor(Qt::green));
+}
+
+// The title and the name take their fonts and colours again from the new theme, once the queued change arrives.
+TEST_F(HSVPanelTest, FollowsAThemeChange)
+{
+    ui::common::theme::ThemeManager* const themes = application->themeManager();
+    for (QString const& path :
+         {QStringLiteral(":/themes/standard-day.json"), QStringLiteral(":/themes/standard-night.json"),
+          QStringLiteral(":/themes/standard-day.json")}) {
+        themes->load(path);
+        QApplication::processEvents();
+        auto const theme = themes->currentTheme();
+        EXPECT_EQ(titleLabel()->textColor(), theme->text().hover(0)) << path.toStdString();
+        EXPECT_EQ(titleLabel()->font().toString(), theme->titleFont().toString()) << path.toStdString();
+        EXPECT_EQ(nameLabel()->textColor(), theme->textAccent().disabled(0)) << path.toStdString();
+        EXPECT_EQ(nameLabel()->font().toString(), theme->textFont().toString()) << path.toStdString();
+    }
+    test_support::keepWidgetPicture(*panel, QStringLiteral("hsv_panel_day"));
 }
 
 // A translator that knows the title in the "Mix" context, installed while the panel is shown.
