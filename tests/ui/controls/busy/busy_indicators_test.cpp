@@ -183,6 +183,20 @@ TEST(WaitingAnimation, SpokesFadeBehindTheStep)
     test_support::keepPicture(image, QStringLiteral("waiting_spokes_step_0"));
 }
 
+// Another painter may count its steps on without wrapping them: a step is taken round the twelve spokes, so that
+// every spoke keeps an opacity between 0.3 and 1 instead of fading out below the faintest.
+TEST(WaitingAnimation, StepsBeyondTheTwelveSpokesGoRound)
+{
+    struct
+    {
+        int step;
+        int same;
+    } const cases[] = {{12, 0}, {25, 1}, {-1, 11}, {-13, 11}, {-24, 0}};
+    for (auto const& c : cases)
+        EXPECT_EQ(waitingSpokes(QSize(32, 32), c.step, Qt::black), waitingSpokes(QSize(32, 32), c.same, Qt::black))
+            << "step " << c.step;
+}
+
 // Rectangles too small for spokes of any width still draw without a fault, and an empty one draws nothing.
 TEST(WaitingAnimation, SmallRectanglesDrawQuietly)
 {
