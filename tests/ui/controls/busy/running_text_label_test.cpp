@@ -222,6 +222,33 @@ TEST_F(RunningTextLabelTest, AHiddenLabelMovesOnWithoutRepainting)
     EXPECT_EQ(test_support::paintedAlone(*child), test_support::paintedAlone(reference));
 }
 
+// Stopped while hidden inside its parent (a folded panel, say), the label still comes back at its beginning when
+// shown again: no step follows a stop that would bring the picture there later.
+TEST_F(RunningTextLabelTest, StoppedWhileHiddenItShowsItsBeginningAgain)
+{
+    label.reset();
+    QWidget parent;
+    parent.resize(200, 40);
+    auto* const child = new RunningTextLabel(&parent);
+    child->setGeometry(0, 0, 120, 20);
+    child->setText(runningLongText);
+    parent.show();
+    QApplication::processEvents();
+    int const pass = runningTextWidth(runningLongText) * 1000 / 48;
+    QImage const atStart = test_support::paintedAlone(*child);
+
+    child->run();
+    stepTo(m_now + pass / 2);
+    ASSERT_NE(test_support::paintedAlone(*child), atStart);
+    child->hide();
+    child->stop();
+    QApplication::processEvents();
+    child->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(animating());
+    EXPECT_EQ(test_support::paintedAlone(*child), atStart);
+}
+
 TEST_F(RunningTextLabelTest, TheTextIsTheToolTipAndSetsTheHeight)
 {
     label->setText(runningLongText);
