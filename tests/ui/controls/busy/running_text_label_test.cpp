@@ -66,6 +66,18 @@ protected:
         QMetaObject::invokeMethod(pauseTimer(), "timeout");
     }
 
+    // A label with the long text inside a shown parent, for what its parent's view of it decides.
+    static RunningTextLabel* shownInside(QWidget& parent)
+    {
+        parent.resize(200, 40);
+        auto* const child = new RunningTextLabel(&parent);
+        child->setGeometry(0, 0, 120, 20);
+        child->setText(runningLongText);
+        parent.show();
+        QApplication::processEvents();
+        return child;
+    }
+
     std::unique_ptr<RunningTextLabel> label;
 };
 
@@ -193,12 +205,7 @@ TEST_F(RunningTextLabelTest, AHiddenLabelMovesOnWithoutRepainting)
 {
     label.reset();
     QWidget parent;
-    parent.resize(200, 40);
-    auto* const child = new RunningTextLabel(&parent);
-    child->setGeometry(0, 0, 120, 20);
-    child->setText(runningLongText);
-    parent.show();
-    QApplication::processEvents();
+    RunningTextLabel* const child = shownInside(parent);
     int const pass = runningTextWidth(runningLongText) * 1000 / 48;
     QImage const atStart = test_support::paintedAlone(*child);
 
@@ -228,12 +235,7 @@ TEST_F(RunningTextLabelTest, StoppedWhileHiddenItShowsItsBeginningAgain)
 {
     label.reset();
     QWidget parent;
-    parent.resize(200, 40);
-    auto* const child = new RunningTextLabel(&parent);
-    child->setGeometry(0, 0, 120, 20);
-    child->setText(runningLongText);
-    parent.show();
-    QApplication::processEvents();
+    RunningTextLabel* const child = shownInside(parent);
     int const pass = runningTextWidth(runningLongText) * 1000 / 48;
     QImage const atStart = test_support::paintedAlone(*child);
 
