@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::controls {
@@ -45,9 +46,13 @@ struct ProgressLabel::Impl
 
     void refreshElapsed()
     {
-        // A share below nothing has played nothing; the product is truncated to whole milliseconds.
+        // A share below nothing (or not a number) has played nothing; the product is truncated to whole
+        // milliseconds. A share far beyond the whole, such as a position divided by a zero length, stops at the
+        // largest count a double holds exactly, which converts to an integer without overflowing.
+        constexpr double mostMilliseconds = 9007199254740992.0; // 2^53
         double const played = std::trunc(static_cast<double>(duration) * progress);
-        elapsedText->setText(progressLabelTimeText(played > 0 ? static_cast<qint64>(played) : 0));
+        elapsedText->setText(
+            progressLabelTimeText(played > 0 ? static_cast<qint64>(std::min(played, mostMilliseconds)) : 0));
     }
 
     void refreshTotal() { totalText->setText(QStringLiteral(" / ") + progressLabelTimeText(duration)); }

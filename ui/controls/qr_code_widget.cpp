@@ -124,7 +124,11 @@ void QRCodeWidget::paintEvent(QPaintEvent*)
     QRectF const card(0, 0, width(), height());
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, d->cornerRadius, d->cornerRadius);
-    painter.drawImage(QRect(d->margin, d->margin, width() - 2 * d->margin, height() - 2 * d->margin), d->image);
+    // A card squeezed below twice its margin has no room for the code; a rectangle of negative size would draw it
+    // mirrored over the card.
+    QRect const code(d->margin, d->margin, width() - 2 * d->margin, height() - 2 * d->margin);
+    if (!code.isEmpty())
+        painter.drawImage(code, d->image);
     if (d->hovered && d->clickable) {
         painter.setBrush(QColor(0, 0, 0, 80));
         painter.drawRoundedRect(card, d->cornerRadius, d->cornerRadius);

@@ -129,6 +129,10 @@ void RunningTextLabel::stop()
     d->pauseTimer.stop();
     d->position.stop();
     d->position.setValue(0.0);
+    // A label hidden inside its parent skips the position's steps, and none follows a stop: the text is brought
+    // to its beginning here, so that it shows there when the label is shown again.
+    d->renderer.setValue(0.0);
+    update();
 }
 
 QSize RunningTextLabel::sizeHint() const

@@ -40,7 +40,10 @@ void Separator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), d->backgroundColor);
-    painter.fillRect(contentsRect(), d->fillColor);
+    // Margins that meet or cross leave an empty contents rectangle, which would otherwise fill backwards.
+    QRect const line = contentsRect();
+    if (!line.isEmpty())
+        painter.fillRect(line, d->fillColor);
 }
 
 } // namespace ui::controls

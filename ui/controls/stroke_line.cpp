@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::controls {
@@ -72,8 +73,9 @@ void StrokeLine::paintEvent(QPaintEvent*)
     double const w = width();
     double const h = height();
     double const t = thickness_;
-    double const along = h - paddingStart - paddingEnd;
-    double const across = w - paddingStart - paddingEnd;
+    // Paddings that use up the whole length leave no line; a negative length would draw back over the start.
+    double const along = std::max(0.0, h - paddingStart - paddingEnd);
+    double const across = std::max(0.0, w - paddingStart - paddingEnd);
     QRectF line(0, 0, w, h);
     // Only a single flag places a line; a combination such as top and left fills the widget.
     if (alignment_ == Qt::AlignLeft)

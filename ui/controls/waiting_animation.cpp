@@ -35,8 +35,11 @@ void drawWaitingAnimation(QPainter* painter, QRect const& rect, int step, QColor
     clip.addEllipse(cx - radius / 2 - 0.5, cy - radius / 2 - 0.5, radius, radius);
     painter->setClipPath(clip, Qt::ReplaceClip);
 
+    // A step counted on past the twelve spokes (or back below 0) is taken round them, so that each spoke's place
+    // behind it stays 0 to 11 and its opacity 0.3 to 1.
+    int const place = (step % 12 + 12) % 12;
     for (int i = 0; i < 12; ++i) {
-        painter->setOpacity(((i - step + 12) % 12) * 0.7 / 12 + 0.3);
+        painter->setOpacity(((i - place + 12) % 12) * 0.7 / 12 + 0.3);
         double const angle = i * 2 * 3.141592653 / 12;
         painter->drawLine(static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(std::sin(angle) * radius + cx),
                           static_cast<int>(std::cos(angle) * radius + cy));

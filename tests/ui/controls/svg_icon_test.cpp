@@ -134,4 +134,19 @@ TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
     EXPECT_EQ(test_support::paintedAlone(separator).pixelColor(20, 4), QColor(Qt::red));
 }
 
+// Margins that meet or cross in the middle leave no line: the fill is not drawn back over the margins.
+TEST(SeparatorTest, MarginsThatLeaveNoRoomShowNoLine)
+{
+    ui::controls::Separator separator;
+    separator.resize(40, 10);
+    separator.setContentsMargins(0, 6, 0, 6);
+    QImage const crossing = test_support::paintedAlone(separator);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(crossing.pixelColor(20, y), QColor(0, 0, 0, 0)) << "row " << y;
+    separator.setContentsMargins(25, 0, 25, 0);
+    QImage const sideways = test_support::paintedAlone(separator);
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(sideways.pixelColor(x, 5), QColor(0, 0, 0, 0)) << "column " << x;
+}
+
 } // namespace

@@ -183,15 +183,50 @@ TEST(WaitingAnimation, SpokesFadeBehindTheStep)
     test_support::keepPicture(image, QStringLiteral("waiting_spokes_step_0"));
 }
 
-// Rectangles too small for spokes of any width still draw without a fault, and an empty one draws nothing.
-TEST(WaitingAnimation, SmallRectanglesDrawQuietly)
+// Another painter may count its steps on without wrapping them: a step is taken round the twelve spokes, so that
+// every spoke keeps an opacity between 0.3 and 1 instead of fading out below the faintest.
+TEST(WaitingAnimation, StepsBeyondTheTwelveSpokesGoRound)
 {
-    for (int side : {1, 2, 8}) {
-        QImage const image = waitingSpokes(QSize(side, side), 0, Qt::black);
-        EXPECT_EQ(image.size(), QSize(side, side));
+    struct
+    {
+        int step;
+        int same;
+    } const cases[] = {{12, 0}, {25, 1}, {-1, 11}, {-13, 11}, {-24, 0}};
+    for (auto const& c : cases)
+        EXPECT_EQ(waitingSpokes(QSize(32, 32), c.step, Qt::black), waitingSpokes(QSize(32, 32), c.same, Qt::black))
+            << "step " << c.step;
+}
+
+// Rectangles too small for spokes of any width draw hairline spokes instead, with the centre still left out and
+// nothing outside the rectangle; one of a single pixel has no room and draws nothing.
+int waitingPaintedPixels(QImage const& image)
+{
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return painted;
+}
+
+TEST(WaitingAnimation, SmallRectanglesDrawHairlinesOrNothing)
+{
+    for (int side : {2, 8, 12})
+        EXPECT_GT(waitingPaintedPixels(waitingSpokes(QSize(side, side), 0, Qt::black)), 0) << side << " pixels";
+    QImage const small = waitingSpokes(QSize(12, 12), 0, Qt::black);
+    EXPECT_EQ(qAlpha(small.pixel(6, 6)), 0) << "the centre is left out";
+    test_support::keepPicture(small, QStringLiteral("waiting_spokes_12"));
+
+    // Drawn into the middle of a larger picture, the spokes stay inside their rectangle.
+    QImage framed(QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    {
+        QPainter painter(&framed);
+        ui::controls::drawWaitingAnimation(&painter, QRect(10, 10, 12, 12), 0, Qt::black);
     }
-    QImage const tiny = waitingSpokes(QSize(1, 1), 0, Qt::black);
-    EXPECT_EQ(qAlpha(tiny.pixel(0, 0)), 0);
+    framed = framed.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(waitingPaintedPixels(framed.copy(10, 10, 12, 12)), waitingPaintedPixels(framed));
+
+    EXPECT_EQ(waitingPaintedPixels(waitingSpokes(QSize(1, 1), 0, Qt::black)), 0);
 }
 
 // The spokes step every 70 ms while shown; hidden, the indicator keeps its step, and shown again goes on from it.

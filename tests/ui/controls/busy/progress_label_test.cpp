@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 VZ_USE_TEST_MAIN(widgets_application);
 
 namespace {
@@ -77,6 +80,11 @@ TEST(ProgressLabel, ShowsTheElapsedAndTheTotalTime)
         {"more than a day", 90000000, 0.5, "12:30:00", " / 25:00:00"},
         {"the longest length", 4294967295u, 1.0, "1193:02:47", " / 1193:02:47"},
         {"a share below nothing", 60000, -0.5, "0:00:00", " / 0:01:00"},
+        {"not a number", 60000, std::nan(""), "0:00:00", " / 0:01:00"},
+        // A share far beyond the whole, such as a position divided by a zero length, stops at the largest whole
+        // number of milliseconds a double holds exactly instead of turning negative in the conversion.
+        {"far beyond the whole", 60000, 1e30, "2501999792:59:00", " / 0:01:00"},
+        {"an endless share", 60000, std::numeric_limits<double>::infinity(), "2501999792:59:00", " / 0:01:00"},
     };
     for (ProgressLabelCase const& c : cases) {
         ProgressLabel label;
@@ -85,7 +93,8 @@ TEST(ProgressLabel, ShowsTheElapsedAndTheTotalTime)
         EXPECT_EQ(elapsedOf(label), QString::fromLatin1(c.elapsed)) << c.name;
         EXPECT_EQ(totalOf(label), QString::fromLatin1(c.total)) << c.name;
         EXPECT_EQ(label.duration(), c.duration) << c.name;
-        EXPECT_EQ(label.progress(), c.progress) << c.name;
+        if (!std::isnan(c.progress))
+            EXPECT_EQ(label.progress(), c.progress) << c.name;
     }
 
     ProgressLabel label;

@@ -165,6 +165,16 @@ TEST_F(QRCodeWidgetTest, AResizeDrawsTheCodeAgain)
     EXPECT_EQ(QString::fromUtf8(reading.text), text);
 }
 
+// A card squeezed below twice its margin (a layout may do that) has no room left for the code: it shows the blank
+// card rather than the code drawn mirrored over it.
+TEST_F(QRCodeWidgetTest, ACardWithoutRoomInsideItsMarginShowsNoCode)
+{
+    make(20, 4, QSize(30, 30));
+    QImage const blank = test_support::widgetPicture(*widget);
+    widget->updateQRCode(QStringLiteral("VZ-SQUEEZED"));
+    EXPECT_EQ(test_support::widgetPicture(*widget), blank);
+}
+
 // A text the code cannot hold, or none, leaves a blank card rather than the previous code.
 TEST_F(QRCodeWidgetTest, ATextThatCannotBeEncodedShowsABlankCard)
 {

@@ -66,6 +66,18 @@ protected:
         QMetaObject::invokeMethod(pauseTimer(), "timeout");
     }
 
+    // A label with the long text inside a shown parent, for what its parent's view of it decides.
+    static RunningTextLabel* shownInside(QWidget& parent)
+    {
+        parent.resize(200, 40);
+        auto* const child = new RunningTextLabel(&parent);
+        child->setGeometry(0, 0, 120, 20);
+        child->setText(runningLongText);
+        parent.show();
+        QApplication::processEvents();
+        return child;
+    }
+
     std::unique_ptr<RunningTextLabel> label;
 };
 
@@ -193,12 +205,7 @@ TEST_F(RunningTextLabelTest, AHiddenLabelMovesOnWithoutRepainting)
 {
     label.reset();
     QWidget parent;
-    parent.resize(200, 40);
-    auto* const child = new RunningTextLabel(&parent);
-    child->setGeometry(0, 0, 120, 20);
-    child->setText(runningLongText);
-    parent.show();
-    QApplication::processEvents();
+    RunningTextLabel* const child = shownInside(parent);
     int const pass = runningTextWidth(runningLongText) * 1000 / 48;
     QImage const atStart = test_support::paintedAlone(*child);
 
@@ -220,6 +227,28 @@ TEST_F(RunningTextLabelTest, AHiddenLabelMovesOnWithoutRepainting)
     stepAt(m_now + 20);
     QApplication::processEvents();
     EXPECT_EQ(test_support::paintedAlone(*child), test_support::paintedAlone(reference));
+}
+
+// Stopped while hidden inside its parent (a folded panel, say), the label still comes back at its beginning when
+// shown again: no step follows a stop that would bring the picture there later.
+TEST_F(RunningTextLabelTest, StoppedWhileHiddenItShowsItsBeginningAgain)
+{
+    label.reset();
+    QWidget parent;
+    RunningTextLabel* const child = shownInside(parent);
+    int const pass = runningTextWidth(runningLongText) * 1000 / 48;
+    QImage const atStart = test_support::paintedAlone(*child);
+
+    child->run();
+    stepTo(m_now + pass / 2);
+    ASSERT_NE(test_support::paintedAlone(*child), atStart);
+    child->hide();
+    child->stop();
+    QApplication::processEvents();
+    child->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(animating());
+    EXPECT_EQ(test_support::paintedAlone(*child), atStart);
 }
 
 TEST_F(RunningTextLabelTest, TheTextIsTheToolTipAndSetsTheHeight)

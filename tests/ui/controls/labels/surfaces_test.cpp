@@ -130,6 +130,36 @@ TEST(StrokeLineTest, TheAlignmentPlacesTheLine)
     }
 }
 
+// Paddings that together reach past the line's length leave no line at all, rather than a stretch drawn backwards
+// from the start padding.
+TEST(StrokeLineTest, PaddingsLongerThanTheLineLeaveNothing)
+{
+    struct
+    {
+        Qt::Alignment alignment;
+        double start;
+        double end;
+    } const cases[] = {
+        {Qt::AlignTop, 15, 10},
+        {Qt::AlignVCenter, 20, 20},
+        {Qt::AlignLeft, 6, 8},
+        {Qt::AlignHCenter, 0, 12},
+    };
+    for (auto const& test : cases) {
+        StrokeLine line;
+        line.resize(20, 10);
+        line.setAlignment(test.alignment);
+        line.setThickness(2);
+        line.setPaddings(test.start, test.end);
+        QImage const picture = test_support::paintedAlone(line);
+        int painted = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                painted += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_EQ(painted, 0) << int(test.alignment) << " with paddings " << test.start << ", " << test.end;
+    }
+}
+
 TEST(StrokeLineTest, AsksForItsThicknessAcrossTheLineOnly)
 {
     struct
