@@ -202,8 +202,21 @@ protected:
         return nullptr;
     }
 
+    // Runs what the event loop would have run between two of the user's moves. The drag below is driven from one
+    // posted event of the drag's own event loop, and inside a posted event the glib event dispatcher's
+    // processEvents() leaves alone the events posted before that one began (such as the layout request that shows
+    // the landing place when the drag starts) unless something wakes the dispatcher meanwhile: a new post, or X
+    // events arriving from the server. On a loaded machine the X server is often too late for that;
+    // sendPostedEvents() delivers them every time.
+    static void letTheEventLoopRun()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    }
+
     // Presses the left button at `from`, moves past the start distance and, from inside the drag's own event loop
-    // once it runs, follows the path, runs `during` and releases at `release`. True when a drag ran.
+    // once it runs, follows the path, runs `during` and releases at `release`; the event loop's work is done before
+    // each of these steps, as it would be between a user's moves. True when a drag ran.
     bool drag(QPoint from, std::vector<QPoint> const& path, QPoint release, std::function<void()> during = {})
     {
         QWindow* const window = container->windowHandle();
@@ -211,14 +224,16 @@ protected:
         QWidget* const pressed = container->childAt(from);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
         QTimer::singleShot(0, container.get(), [&] {
-            QApplication::processEvents();
+            letTheEventLoopRun();
             running = pressed && pressed->isHidden() && dummy();
             for (QPoint const& point : path) {
                 QTest::mouseMove(window, point);
-                QApplication::processEvents();
+                letTheEventLoopRun();
             }
-            if (during)
+            if (during) {
                 during();
+                letTheEventLoopRun();
+            }
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, release);
         });
         // Never hang on a drag that did not end.
@@ -363,10 +378,18 @@ TEST_F(ContainerTest, OwnDragLeavingKeepsTheDummyAndEndsWithoutMove)
     QSignalSpy orders(container.get(), &Container::orderChanged);
 
     bool dummyAfterLeave = false;
-    ASSERT_TRUE(drag(QPoint(100, 20), {QPoint(100, 50), QPoint(-15, 50)}, QPoint(-15, 50),
-                     [&] { dummyAfterLeave = dummy() && dummy()->isVisible(); }));
+    QRect dummyPlaceAfterLeave;
+    int itemOneTopAfterLeave = -1;
+    ASSERT_TRUE(drag(QPoint(100, 20), {QPoint(100, 50), QPoint(-15, 50)}, QPoint(-15, 50), [&] {
+        dummyAfterLeave = dummy() && dummy()->isVisible();
+        dummyPlaceAfterLeave = dummy() ? dummy()->geometry() : QRect();
+        itemOneTopAfterLeave = items[1]->geometry().top();
+    }));
 
     EXPECT_TRUE(dummyAfterLeave) << "the landing place stays until the drag ends";
+    // Where it was: in the dragged item's old slot, which item one still leaves open.
+    EXPECT_EQ(dummyPlaceAfterLeave, QRect(0, 0, 200, 40));
+    EXPECT_EQ(itemOneTopAfterLeave, 41);
     EXPECT_EQ(orders.count(), 0);
     EXPECT_EQ(container->getDragableOrder(), (QVector<int>{256, 257, 258}));
     EXPECT_FALSE(items[0]->isHidden());
