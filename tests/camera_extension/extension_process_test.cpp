@@ -406,10 +406,12 @@ TEST(CameraExtensionDesktop, DesktopClientBeyondTheLimitIsUnlinked)
     EXPECT_FALSE(lists(*connections.front(), refusedPid));
     EXPECT_EQ(readClients(*connections.front()).size(), 32u);
 
-    // Room again (this process's entries go with its first connection that closes): the next client reads.
+    // Room again (this process's entries go with its first connection that closes): the next client reads. The
+    // extension learns of the closed connections when it next reads them, which on a loaded machine may come after
+    // the next greeting; until then it still counts them and refuses.
     connections.clear();
     ClientConnection observer;
-    ASSERT_EQ(observer.connect(bundleId), status::ok);
+    ASSERT_TRUE(waitUntil([&] { return observer.connect(bundleId) == status::ok; })) << extension.output();
     test_support::GstReader accepted(node, 0, 640, 480);
     int const acceptedPid = accepted.pid();
     ASSERT_GT(acceptedPid, 0);
