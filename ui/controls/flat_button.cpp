@@ -356,6 +356,8 @@ QFont FlatButton::font() const
 
 void FlatButton::setSpacing(int spacing)
 {
+    // The spacer between icon and text keeps the size it was built with until the layout is rebuilt, so for now
+    // the gap is that spacer plus this spacing; a button built without spacing gets exactly the new gap.
     d->spacing = spacing;
     d->layout->setSpacing(spacing);
 }

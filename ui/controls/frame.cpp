@@ -199,6 +199,18 @@ void Frame::leaveEvent(QEvent*)
     d->updateState();
 }
 
+void Frame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        // A disabled widget is sent no mouse events: without this it would keep its last look until the pointer
+        // came back, and a press it never saw released would return as a stuck press once enabled again.
+        if (!isEnabled())
+            d->pressed = false;
+        d->updateState();
+    }
+    QWidget::changeEvent(event);
+}
+
 void Frame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

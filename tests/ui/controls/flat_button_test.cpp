@@ -340,6 +340,27 @@ TEST_F(FlatButtonTest, TheLayoutFollowsTextIconAlignmentAndOrientation)
     EXPECT_EQ(left.layout()->contentsMargins(), QMargins());
 }
 
+// setSpacing gives a button built without spacing that gap between icon and text at once, and the gap stays
+// the stored spacing when the layout is rebuilt.
+TEST_F(FlatButtonTest, SetSpacingSetsTheGapBetweenIconAndText)
+{
+    FlatButton button(QStringLiteral("draw_tools/add_item"), 0, QStringLiteral("Add"), nullptr, FlatButton::Custom);
+    button.resize(200, 40);
+    showTopLevel(&button);
+    ui::controls::SvgIcon* const icon = iconOf(button);
+    ui::controls::PlainText* const label = labelOf(button);
+    ASSERT_TRUE(icon && label);
+    auto const gap = [&] {
+        QApplication::processEvents();
+        return label->x() - (icon->geometry().right() + 1);
+    };
+    EXPECT_EQ(gap(), 0);
+    button.setSpacing(10);
+    EXPECT_EQ(gap(), 10);
+    button.setOrientation(Qt::Horizontal);
+    EXPECT_EQ(gap(), 10) << "a rebuilt layout keeps the stored spacing";
+}
+
 TEST_F(FlatButtonTest, FactoriesMakeDialogButtons)
 {
     std::unique_ptr<FlatButton> const action(ui::controls::createActionButton(QStringLiteral("Save")));

@@ -191,6 +191,32 @@ TEST_F(FrameTest, DisabledWinsOverHoverAndPress)
     EXPECT_EQ(frame.currentBackgroundColor(), frameDisabledGrey);
 }
 
+// Turning the frame off or on shows at once in its colours, with no pointer event needed; a press that the
+// disabled frame never saw released does not come back as a stuck press.
+TEST_F(FrameTest, EnablingAndDisablingChangeTheLookAtOnce)
+{
+    Frame frame;
+    showFrame(frame);
+    stepAt(1000);
+    frame.setEnabled(false);
+    stepAt(1180);
+    EXPECT_EQ(frame.currentBackgroundColor(), frameDisabledGrey);
+    EXPECT_EQ(frame.currentBorderColor(), QColor("#EAEBEB"));
+    frame.setEnabled(true);
+    stepAt(1360);
+    EXPECT_EQ(frame.currentBackgroundColor(), frameWhite);
+
+    test_support::moveCursorTo(&frame);
+    framePress(frame, Qt::LeftButton, Qt::LeftButton);
+    stepAt(1600);
+    ASSERT_EQ(frame.currentBackgroundColor(), framePressedBlue);
+    frame.setEnabled(false);
+    frameRelease(frame, Qt::LeftButton, Qt::NoButton); // a disabled widget is not given the release
+    frame.setEnabled(true);
+    stepAt(1800);
+    EXPECT_EQ(frame.currentBackgroundColor(), frameHoverBlue);
+}
+
 // With the border off a state change leaves the border's colour where it was, and turning it on again shows that
 // old colour until the next state update.
 TEST_F(FrameTest, BorderOffKeepsItsOldColour)
