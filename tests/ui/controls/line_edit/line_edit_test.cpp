@@ -546,12 +546,16 @@ TEST_F(LineEditTest, DoubleClickSelectsAWordAndAThirdClickEverything)
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_EQ(field->selectedText(), QStringLiteral("alpha beta gamma"));
 
-    // Once the double-click time has passed a click only places the cursor.
-    QApplication::setDoubleClickInterval(20);
+    // Once the double-click time has passed a click only places the cursor. With no time at all the time is over
+    // at the next turn of the event loop, whatever the load of the machine.
+    int const doubleClickInterval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
     QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
-    QTest::qWait(60);
+    ASSERT_TRUE(field->hasSelectedText());
+    QCoreApplication::processEvents();
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_FALSE(field->hasSelectedText());
+    QApplication::setDoubleClickInterval(doubleClickInterval);
 
     field->enableTextSelection(false);
     QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
