@@ -98,7 +98,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         if (!ignoreWheelEvent) {
-            int const v = bounded(value + event->angleDelta().y() / 8);
+            // Summed wider than int: a value set far outside the range must step into it, not wrap round.
+            qint64 const stepped = qint64(value) + event->angleDelta().y() / 8;
+            int const v = int(std::max<qint64>(minValue, std::min<qint64>(stepped, maxValue)));
             if (v != value) {
                 setValueByUser(v);
                 refreshText();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 VZ_TEST_MAIN(widgets_application)
 {
     QApplication application(argc, argv);
@@ -181,11 +183,26 @@ TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
     EXPECT_EQ(edit->value(), 1000);
     EXPECT_EQ(window->wheelDeltas, std::vector<int>{120}) << "a step that changes nothing goes to the parent";
 
+    // A value set at the ends of the integers still steps into the range instead of wrapping round.
+    struct
+    {
+        int start;
+        int delta;
+        int expected;
+    } const farOut[] = {{std::numeric_limits<int>::max(), 120, 1000}, {std::numeric_limits<int>::min(), -120, 0}};
+    for (auto const& c : farOut) {
+        edit->setValue(c.start);
+        EXPECT_TRUE(sendWheel(edit->lineEdit(), c.delta)) << c.start;
+        EXPECT_EQ(edit->value(), c.expected) << c.start;
+    }
+    EXPECT_EQ(valueChanged->count(), 5);
+
+    edit->setValue(1000);
     edit->setIgnoreWheelEvent(true);
     sendWheel(edit->lineEdit(), -120);
     EXPECT_EQ(edit->value(), 1000);
     EXPECT_EQ(window->wheelDeltas, (std::vector<int>{120, -120}));
-    EXPECT_EQ(valueChanged->count(), 3);
+    EXPECT_EQ(valueChanged->count(), 5);
 }
 
 TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)
