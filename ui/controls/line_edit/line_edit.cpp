@@ -584,10 +584,11 @@ public:
         bool const clipboardText = data && data->hasText();
 
         auto* const menu = new ui::controls::menu::Menu();
-        auto addEntry = [menu](char const* context, char const* text, bool enabled, auto&& action) {
+        // The entries act through this object, so that one chosen after the field went reaches nothing.
+        auto addEntry = [this, menu](char const* context, char const* text, bool enabled, auto&& action) {
             auto* const entry = menu->addAction(QCoreApplication::translate(context, text));
             entry->setEnabled(enabled);
-            connect(entry, &QAction::triggered, menu, action);
+            connect(entry, &QAction::triggered, this, action);
         };
         addEntry("Mix", "Cut", selected && !password && !readonly, [this] { cut(); });
         addEntry("Mix", "Copy", selected && !password, [this] { copy(); });

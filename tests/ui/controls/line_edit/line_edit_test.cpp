@@ -951,6 +951,39 @@ TEST_F(LineEditTest, ContextMenuEntriesActAndTheMenuKeepsEditingOpen)
     EXPECT_EQ(field->grab().toImage().pixelColor(4, field->height() / 2).rgb(), plain.rgb());
 }
 
+TEST_F(LineEditTest, AnEntryChosenAfterTheFieldWentReachesNothing)
+{
+    // The field's window may close while its menu is up (a dialog closed from a timer): the menu stays until the
+    // user leaves it, and an entry chosen then must not act on the field that went.
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    field->setText(QStringLiteral("text"));
+    QPointer<LineEdit> const alive(field);
+    bool chosen = false;
+    auto const look = std::make_shared<std::function<void()>>();
+    *look = [this, &chosen, look] {
+        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(5, *look);
+            return;
+        }
+        changed.reset();
+        delete field;
+        field = nullptr;
+        for (QAction* const action : menu->actions()) {
+            if (action->text() == QStringLiteral("Paste") && action->isEnabled()) {
+                action->trigger();
+                chosen = true;
+            }
+        }
+        menu->close();
+    };
+    QTimer::singleShot(0, *look);
+    // Only the press: the release would go to the field that is no more.
+    QTest::mousePress(alive.data(), Qt::RightButton, Qt::NoModifier, QPoint(10, alive->height() / 2));
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(alive.isNull());
+}
+
 TEST_F(LineEditTest, PrefixAndPostfixWidgetsSitInsideTheField)
 {
     auto* const prefix = new QWidget();
