@@ -113,6 +113,11 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override
     {
+        // Back from a popup that left the field the focus (its own menu): the edit goes on as it was.
+        if (validator->active) {
+            LineEdit::focusInEvent(event);
+            return;
+        }
         refreshText();
         validator->active = true;
         LineEdit::focusInEvent(event);
@@ -123,6 +128,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         LineEdit::focusOutEvent(event);
+        // A popup over the field (its own clipboard menu, say) takes the keyboard for a while but leaves the field
+        // the focus: the digits typed so far stay and nobody is told that the focus went.
+        if (hasFocus())
+            return;
         validator->active = false;
         refreshText();
         emit q->focusLost();

@@ -164,6 +164,37 @@ TEST_F(NumberEditTest, TypedNumbersAreClampedIntoTheRange)
     EXPECT_TRUE(edit->lineEdit()->isError());
 }
 
+TEST_F(NumberEditTest, APopupOverTheFieldDoesNotEndTheEdit)
+{
+    // While a popup is up over the focused field (its own clipboard menu, say) the field keeps the focus and is
+    // only told that the popup has the keyboard: the number on its way stays, and nothing reports a lost focus.
+    edit->setNumberMode(NumberEditMode::Percent, true);
+    edit->setRange(10, 100);
+    focusField();
+    QSignalSpy got(edit, &NumberEdit::focusGot);
+    QSignalSpy lost(edit, &NumberEdit::focusLost);
+    typeOver(QStringLiteral("5"));
+    ASSERT_EQ(edit->value(), 10);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit->lineEdit(), &out);
+    ASSERT_TRUE(edit->lineEdit()->hasFocus());
+    EXPECT_EQ(text(), QStringLiteral("5")) << "no unit while the field has the focus";
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit->lineEdit(), &in);
+    EXPECT_EQ(text(), QStringLiteral("5")) << "the digits typed so far stay";
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_EQ(got.count(), 0);
+
+    QTest::keyClick(edit->lineEdit(), Qt::Key_0);
+    EXPECT_EQ(edit->value(), 50);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Percent, Qt::NoModifier);
+    EXPECT_EQ(text(), QStringLiteral("50")) << "the validator still judges";
+    unfocusField();
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(text(), QStringLiteral("50%"));
+}
+
 TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
 {
     edit->setValue(5000);
