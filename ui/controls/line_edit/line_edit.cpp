@@ -437,7 +437,7 @@ public:
         return true;
     }
 
-    bool paste()
+    bool clipboardToText()
     {
         QMimeData const* const data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!data || !data->hasText())
@@ -518,7 +518,7 @@ public:
             case Qt::Key_Backspace:
                 return backspace();
             case Qt::Key_Insert:
-                return paste();
+                return clipboardToText();
             case Qt::Key_Delete:
                 return cut();
             default:
@@ -544,7 +544,7 @@ public:
             case Qt::Key_C:
                 return copy();
             case Qt::Key_V:
-                return paste();
+                return clipboardToText();
             case Qt::Key_X:
                 return cut();
             default:
@@ -592,7 +592,7 @@ public:
         };
         addEntry("Mix", "Cut", selected && !password && !readonly, [this] { cut(); });
         addEntry("Mix", "Copy", selected && !password, [this] { copy(); });
-        addEntry("Mix", "Paste", clipboardText && !readonly, [this] { paste(); });
+        addEntry("Mix", "Paste", clipboardText && !readonly, [this] { clipboardToText(); });
         addEntry("Mix", "Delete", selected && !readonly, [this] { deleteSelectedText(); });
         menu->addSeparator();
         addEntry("SettingsDialog", "Select All", !text.isEmpty(), [this] { selectAll(); });
