@@ -106,27 +106,34 @@ protected:
         QTest::mouseClick(field, button, Qt::NoModifier, QPoint(xOf(position), field->height() / 2));
     }
 
-    // A right click opens the field's menu, which runs until closed: once it is up, the step sees it (its
-    // entries by text) and may trigger one; the menu is closed afterwards unless the step closed it.
-    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    // The field's menu runs until closed: once it is up, the step sees it (its entries by text) and may trigger
+    // one; the menu is closed afterwards unless the step closed it. The flag tells whether the menu came up.
+    std::shared_ptr<bool> onceTheMenuIsUp(std::function<void(QMenu&)> step)
     {
-        bool seen = false;
+        auto const seen = std::make_shared<bool>(false);
         auto const look = std::make_shared<std::function<void()>>();
-        *look = [&seen, step, look] {
+        *look = [seen, step, look] {
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
                 QTimer::singleShot(5, *look);
                 return;
             }
-            seen = true;
+            *seen = true;
             if (step)
                 step(*menu);
             if (menu->isVisible())
                 menu->close();
         };
         QTimer::singleShot(0, *look);
+        return seen;
+    }
+
+    // A right click opens the field's menu; see onceTheMenuIsUp for the step.
+    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    {
+        std::shared_ptr<bool> const seen = onceTheMenuIsUp(std::move(step));
         clickAt(position, Qt::RightButton);
-        EXPECT_TRUE(seen) << "the right button opens the menu";
+        EXPECT_TRUE(*seen) << "the right button opens the menu";
     }
 
     std::unique_ptr<ui::Application> application;
@@ -959,27 +966,20 @@ TEST_F(LineEditTest, AnEntryChosenAfterTheFieldWentReachesNothing)
     field->setText(QStringLiteral("text"));
     QPointer<LineEdit> const alive(field);
     bool chosen = false;
-    auto const look = std::make_shared<std::function<void()>>();
-    *look = [this, &chosen, look] {
-        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(5, *look);
-            return;
-        }
+    std::shared_ptr<bool> const seen = onceTheMenuIsUp([this, &chosen](QMenu& menu) {
         changed.reset();
         delete field;
         field = nullptr;
-        for (QAction* const action : menu->actions()) {
+        for (QAction* const action : menu.actions()) {
             if (action->text() == QStringLiteral("Paste") && action->isEnabled()) {
                 action->trigger();
                 chosen = true;
             }
         }
-        menu->close();
-    };
-    QTimer::singleShot(0, *look);
+    });
     // Only the press: the release would go to the field that is no more.
     QTest::mousePress(alive.data(), Qt::RightButton, Qt::NoModifier, QPoint(10, alive->height() / 2));
+    EXPECT_TRUE(*seen);
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(alive.isNull());
 }
