@@ -7,6 +7,7 @@
 #include "ui/fonts.h"
 #include "ui/helpers/animation/number.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
@@ -135,7 +136,7 @@ void TitleLineEdit::focusInEvent(QFocusEvent* event)
 {
     LineEdit::focusInEvent(event);
     // Coming back from a popup (the title's own menu) the edit goes on from where it was.
-    if (isReadonly() || d->editing)
+    if (isReadonly() || (d->editing && event->reason() == Qt::PopupFocusReason))
         return;
     d->savedText = text();
     d->editing = true;

@@ -204,6 +204,19 @@ TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
     QApplication::processEvents();
     EXPECT_EQ(changed->count(), 0);
     EXPECT_EQ(title->text(), QStringLiteral("Renamed by the program"));
+
+    // Made read-only in the middle of an edit and editable again: the next edit starts from the text it finds.
+    title->setReadonly(false);
+    focusTitle();
+    title->setReadonly(true);
+    other->setFocus();
+    QApplication::processEvents();
+    title->setText(QStringLiteral("Renamed again"));
+    title->setReadonly(false);
+    focusTitle();
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(changed->count(), 0) << "an edit that changed nothing";
+    EXPECT_EQ(title->text(), QStringLiteral("Renamed again"));
 }
 
 TEST_F(TitleLineEditTest, BackgroundStaysWhiteAcrossThemes)
