@@ -7,6 +7,7 @@
 #include "ui/controls/svg_icon.h"
 
 #include <QIntValidator>
+#include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -22,6 +23,15 @@ namespace {
 class NumberEditValidator : public QIntValidator
 {
 public:
+    // The value is read with QString::toInt, which takes plain digits only: numbers written with the group
+    // separators of the user's language ("1,000", "1.000") would be accepted here and read as 0.
+    NumberEditValidator()
+    {
+        QLocale plainDigits = QLocale::c();
+        plainDigits.setNumberOptions(QLocale::RejectGroupSeparator);
+        setLocale(plainDigits);
+    }
+
     State validate(QString& input, int& position) const override
     {
         position = 0;

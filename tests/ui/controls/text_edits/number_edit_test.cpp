@@ -7,6 +7,8 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 
+#include <QClipboard>
+#include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,6 +164,40 @@ TEST_F(NumberEditTest, TypedNumbersAreClampedIntoTheRange)
     EXPECT_EQ(text(), QStringLiteral("-50\u00B0"));
     edit->setError(true);
     EXPECT_TRUE(edit->lineEdit()->isError());
+}
+
+TEST_F(NumberEditTest, PastedNumbersAreTakenOnlyAsTheValueReadsThem)
+{
+    // The value is read from plain digits: a number with the group separators of the user's language would be
+    // read as 0, so the field refuses it instead of showing one number and holding another.
+    struct
+    {
+        QLocale::Language language;
+        char const* pasted;
+        char const* expectedText;
+        int expectedValue;
+    } const cases[] = {
+        {QLocale::English, "1,000", "90", 90},   {QLocale::German, "1.000", "90", 90},
+        {QLocale::German, "1000", "1000", 1000}, {QLocale::English, "-7", "0", 0},
+        {QLocale::English, "+12", "+12", 12},
+    };
+    QLocale const before;
+    for (auto const& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        auto* const field = new NumberEdit();
+        field->setRange(0, 5000);
+        field->setValue(90);
+        place(field);
+        field->lineEdit()->setFocus();
+        QApplication::processEvents();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->lineEdit()->text(), QString::fromUtf8(c.expectedText)) << c.pasted;
+        EXPECT_EQ(field->value(), c.expectedValue) << c.pasted;
+        delete field;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(NumberEditTest, APopupOverTheFieldDoesNotEndTheEdit)
