@@ -7,6 +7,7 @@
 #include "ui/controls/svg_icon.h"
 
 #include <QIntValidator>
+#include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -22,6 +23,15 @@ namespace {
 class NumberEditValidator : public QIntValidator
 {
 public:
+    // The value is read with QString::toInt, which takes plain digits only: numbers written with the group
+    // separators of the user's language ("1,000", "1.000") would be accepted here and read as 0.
+    NumberEditValidator()
+    {
+        QLocale plainDigits = QLocale::c();
+        plainDigits.setNumberOptions(QLocale::RejectGroupSeparator);
+        setLocale(plainDigits);
+    }
+
     State validate(QString& input, int& position) const override
     {
         position = 0;
@@ -98,7 +108,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         if (!ignoreWheelEvent) {
-            int const v = bounded(value + event->angleDelta().y() / 8);
+            // Summed wider than int: a value set far outside the range must step into it, not wrap round.
+            qint64 const stepped = qint64(value) + event->angleDelta().y() / 8;
+            int const v = int(std::max<qint64>(minValue, std::min<qint64>(stepped, maxValue)));
             if (v != value) {
                 setValueByUser(v);
                 refreshText();
@@ -111,6 +123,11 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override
     {
+        // Back from a popup that left the field the focus (its own menu): the edit goes on as it was.
+        if (validator->active) {
+            LineEdit::focusInEvent(event);
+            return;
+        }
         refreshText();
         validator->active = true;
         LineEdit::focusInEvent(event);
@@ -121,6 +138,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         LineEdit::focusOutEvent(event);
+        // A popup over the field (its own clipboard menu, say) takes the keyboard for a while but leaves the field
+        // the focus: the digits typed so far stay and nobody is told that the focus went.
+        if (hasFocus())
+            return;
         validator->active = false;
         refreshText();
         emit q->focusLost();

@@ -7,6 +7,7 @@
 #include "ui/fonts.h"
 #include "ui/helpers/animation/number.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
@@ -134,7 +135,8 @@ void TitleLineEdit::keyPressEvent(QKeyEvent* event)
 void TitleLineEdit::focusInEvent(QFocusEvent* event)
 {
     LineEdit::focusInEvent(event);
-    if (isReadonly())
+    // Coming back from a popup (the title's own menu) the edit goes on from where it was.
+    if (isReadonly() || (d->editing && event->reason() == Qt::PopupFocusReason))
         return;
     d->savedText = text();
     d->editing = true;
@@ -145,7 +147,9 @@ void TitleLineEdit::focusInEvent(QFocusEvent* event)
 void TitleLineEdit::focusOutEvent(QFocusEvent* event)
 {
     LineEdit::focusOutEvent(event);
-    if (isReadonly() || !d->editing)
+    // A popup over the title (its own menu, say) takes the keyboard for a while but leaves the title the focus:
+    // the edit is not over, and an emptied title must not come back under a paste from that menu.
+    if (isReadonly() || !d->editing || hasFocus())
         return;
     d->editing = false;
     d->fadeOut();

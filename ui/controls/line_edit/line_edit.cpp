@@ -437,7 +437,7 @@ public:
         return true;
     }
 
-    bool paste()
+    bool clipboardToText()
     {
         QMimeData const* const data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!data || !data->hasText())
@@ -518,7 +518,7 @@ public:
             case Qt::Key_Backspace:
                 return backspace();
             case Qt::Key_Insert:
-                return paste();
+                return clipboardToText();
             case Qt::Key_Delete:
                 return cut();
             default:
@@ -544,7 +544,7 @@ public:
             case Qt::Key_C:
                 return copy();
             case Qt::Key_V:
-                return paste();
+                return clipboardToText();
             case Qt::Key_X:
                 return cut();
             default:
@@ -584,14 +584,15 @@ public:
         bool const clipboardText = data && data->hasText();
 
         auto* const menu = new ui::controls::menu::Menu();
-        auto addEntry = [menu](char const* context, char const* text, bool enabled, auto&& action) {
+        // The entries act through this object, so that one chosen after the field went reaches nothing.
+        auto addEntry = [this, menu](char const* context, char const* text, bool enabled, auto&& action) {
             auto* const entry = menu->addAction(QCoreApplication::translate(context, text));
             entry->setEnabled(enabled);
-            connect(entry, &QAction::triggered, menu, action);
+            connect(entry, &QAction::triggered, this, action);
         };
         addEntry("Mix", "Cut", selected && !password && !readonly, [this] { cut(); });
         addEntry("Mix", "Copy", selected && !password, [this] { copy(); });
-        addEntry("Mix", "Paste", clipboardText && !readonly, [this] { paste(); });
+        addEntry("Mix", "Paste", clipboardText && !readonly, [this] { clipboardToText(); });
         addEntry("Mix", "Delete", selected && !readonly, [this] { deleteSelectedText(); });
         menu->addSeparator();
         addEntry("SettingsDialog", "Select All", !text.isEmpty(), [this] { selectAll(); });

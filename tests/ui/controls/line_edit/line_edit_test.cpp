@@ -106,27 +106,34 @@ protected:
         QTest::mouseClick(field, button, Qt::NoModifier, QPoint(xOf(position), field->height() / 2));
     }
 
-    // A right click opens the field's menu, which runs until closed: once it is up, the step sees it (its
-    // entries by text) and may trigger one; the menu is closed afterwards unless the step closed it.
-    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    // The field's menu runs until closed: once it is up, the step sees it (its entries by text) and may trigger
+    // one; the menu is closed afterwards unless the step closed it. The flag tells whether the menu came up.
+    std::shared_ptr<bool> onceTheMenuIsUp(std::function<void(QMenu&)> step)
     {
-        bool seen = false;
+        auto const seen = std::make_shared<bool>(false);
         auto const look = std::make_shared<std::function<void()>>();
-        *look = [&seen, step, look] {
+        *look = [seen, step, look] {
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
                 QTimer::singleShot(5, *look);
                 return;
             }
-            seen = true;
+            *seen = true;
             if (step)
                 step(*menu);
             if (menu->isVisible())
                 menu->close();
         };
         QTimer::singleShot(0, *look);
+        return seen;
+    }
+
+    // A right click opens the field's menu; see onceTheMenuIsUp for the step.
+    void rightClickAt(int position, std::function<void(QMenu&)> step = {})
+    {
+        std::shared_ptr<bool> const seen = onceTheMenuIsUp(std::move(step));
         clickAt(position, Qt::RightButton);
-        EXPECT_TRUE(seen) << "the right button opens the menu";
+        EXPECT_TRUE(*seen) << "the right button opens the menu";
     }
 
     std::unique_ptr<ui::Application> application;
@@ -546,12 +553,16 @@ TEST_F(LineEditTest, DoubleClickSelectsAWordAndAThirdClickEverything)
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_EQ(field->selectedText(), QStringLiteral("alpha beta gamma"));
 
-    // Once the double-click time has passed a click only places the cursor.
-    QApplication::setDoubleClickInterval(20);
+    // Once the double-click time has passed a click only places the cursor. With no time at all the time is over
+    // at the next turn of the event loop, whatever the load of the machine.
+    int const doubleClickInterval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
     QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
-    QTest::qWait(60);
+    ASSERT_TRUE(field->hasSelectedText());
+    QCoreApplication::processEvents();
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_FALSE(field->hasSelectedText());
+    QApplication::setDoubleClickInterval(doubleClickInterval);
 
     field->enableTextSelection(false);
     QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, inBeta);
@@ -945,6 +956,32 @@ TEST_F(LineEditTest, ContextMenuEntriesActAndTheMenuKeepsEditingOpen)
     rightClickAt(2);
     settle();
     EXPECT_EQ(field->grab().toImage().pixelColor(4, field->height() / 2).rgb(), plain.rgb());
+}
+
+TEST_F(LineEditTest, AnEntryChosenAfterTheFieldWentReachesNothing)
+{
+    // The field's window may close while its menu is up (a dialog closed from a timer): the menu stays until the
+    // user leaves it, and an entry chosen then must not act on the field that went.
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    field->setText(QStringLiteral("text"));
+    QPointer<LineEdit> const alive(field);
+    bool chosen = false;
+    std::shared_ptr<bool> const seen = onceTheMenuIsUp([this, &chosen](QMenu& menu) {
+        changed.reset();
+        delete field;
+        field = nullptr;
+        for (QAction* const action : menu.actions()) {
+            if (action->text() == QStringLiteral("Paste") && action->isEnabled()) {
+                action->trigger();
+                chosen = true;
+            }
+        }
+    });
+    // Only the press: the release would go to the field that is no more.
+    QTest::mousePress(alive.data(), Qt::RightButton, Qt::NoModifier, QPoint(10, alive->height() / 2));
+    EXPECT_TRUE(*seen);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(LineEditTest, PrefixAndPostfixWidgetsSitInsideTheField)

@@ -7,11 +7,15 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 
+#include <QClipboard>
+#include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 VZ_TEST_MAIN(widgets_application)
 {
@@ -162,6 +166,71 @@ TEST_F(NumberEditTest, TypedNumbersAreClampedIntoTheRange)
     EXPECT_TRUE(edit->lineEdit()->isError());
 }
 
+TEST_F(NumberEditTest, PastedNumbersAreTakenOnlyAsTheValueReadsThem)
+{
+    // The value is read from plain digits: a number with the group separators of the user's language would be
+    // read as 0, so the field refuses it instead of showing one number and holding another.
+    struct
+    {
+        QLocale::Language language;
+        char const* pasted;
+        char const* expectedText;
+        int expectedValue;
+    } const cases[] = {
+        {QLocale::English, "1,000", "90", 90},   {QLocale::German, "1.000", "90", 90},
+        {QLocale::German, "1000", "1000", 1000}, {QLocale::English, "-7", "0", 0},
+        {QLocale::English, "+12", "+12", 12},
+    };
+    QLocale const before;
+    for (auto const& c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        auto* const field = new NumberEdit();
+        field->setRange(0, 5000);
+        field->setValue(90);
+        place(field);
+        field->lineEdit()->setFocus();
+        QApplication::processEvents();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->lineEdit()->text(), QString::fromUtf8(c.expectedText)) << c.pasted;
+        EXPECT_EQ(field->value(), c.expectedValue) << c.pasted;
+        delete field;
+    }
+    QLocale::setDefault(before);
+}
+
+TEST_F(NumberEditTest, APopupOverTheFieldDoesNotEndTheEdit)
+{
+    // While a popup is up over the focused field (its own clipboard menu, say) the field keeps the focus and is
+    // only told that the popup has the keyboard: the number on its way stays, and nothing reports a lost focus.
+    edit->setNumberMode(NumberEditMode::Percent, true);
+    edit->setRange(10, 100);
+    focusField();
+    QSignalSpy got(edit, &NumberEdit::focusGot);
+    QSignalSpy lost(edit, &NumberEdit::focusLost);
+    typeOver(QStringLiteral("5"));
+    ASSERT_EQ(edit->value(), 10);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit->lineEdit(), &out);
+    ASSERT_TRUE(edit->lineEdit()->hasFocus());
+    EXPECT_EQ(text(), QStringLiteral("5")) << "no unit while the field has the focus";
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit->lineEdit(), &in);
+    EXPECT_EQ(text(), QStringLiteral("5")) << "the digits typed so far stay";
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_EQ(got.count(), 0);
+
+    QTest::keyClick(edit->lineEdit(), Qt::Key_0);
+    EXPECT_EQ(edit->value(), 50);
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Percent, Qt::NoModifier);
+    EXPECT_EQ(text(), QStringLiteral("50")) << "the validator still judges";
+    unfocusField();
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(text(), QStringLiteral("50%"));
+}
+
 TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
 {
     edit->setValue(5000);
@@ -181,11 +250,26 @@ TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
     EXPECT_EQ(edit->value(), 1000);
     EXPECT_EQ(window->wheelDeltas, std::vector<int>{120}) << "a step that changes nothing goes to the parent";
 
+    // A value set at the ends of the integers still steps into the range instead of wrapping round.
+    struct
+    {
+        int start;
+        int delta;
+        int expected;
+    } const farOut[] = {{std::numeric_limits<int>::max(), 120, 1000}, {std::numeric_limits<int>::min(), -120, 0}};
+    for (auto const& c : farOut) {
+        edit->setValue(c.start);
+        EXPECT_TRUE(sendWheel(edit->lineEdit(), c.delta)) << c.start;
+        EXPECT_EQ(edit->value(), c.expected) << c.start;
+    }
+    EXPECT_EQ(valueChanged->count(), 5);
+
+    edit->setValue(1000);
     edit->setIgnoreWheelEvent(true);
     sendWheel(edit->lineEdit(), -120);
     EXPECT_EQ(edit->value(), 1000);
     EXPECT_EQ(window->wheelDeltas, (std::vector<int>{120, -120}));
-    EXPECT_EQ(valueChanged->count(), 3);
+    EXPECT_EQ(valueChanged->count(), 5);
 }
 
 TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)

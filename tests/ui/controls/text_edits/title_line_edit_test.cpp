@@ -6,10 +6,13 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/title_line_edit.h"
 
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,17 @@ protected:
         title->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(title->hasFocus());
+    }
+
+    // What the application does while a popup is up over the focused title (its own menu, say): the title keeps
+    // the focus and is only told that the popup has the keyboard for a while.
+    void popupOverTitle()
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(title, &out);
+        ASSERT_TRUE(title->hasFocus());
+        QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(title, &in);
     }
 
     TitleLineEdit* title = nullptr;
@@ -148,6 +162,32 @@ TEST_F(TitleLineEditTest, EndingAnEditReportsOnlyARealChange)
     EXPECT_EQ(entered.count(), 0) << "Return ends the edit of a title instead of reporting Enter";
 }
 
+TEST_F(TitleLineEditTest, APopupOverTheTitleDoesNotEndTheEdit)
+{
+    // The user empties the title and opens its menu to paste: the old title must not come back under the paste,
+    // nor the edit be reported halfway, nor the cursor leave the place the user gave it.
+    focusTitle();
+    stepAt(m_now + 300);
+    int const shown = underlineInk();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Delete);
+    popupOverTitle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Clip"));
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(title->text(), QStringLiteral("Clip"));
+    EXPECT_EQ(changed->count(), 0) << "still editing";
+    stepAt(m_now + 300);
+    EXPECT_EQ(underlineInk(), shown) << "the underline stays";
+
+    title->setTextCursorPosition(2);
+    popupOverTitle();
+    QTest::keyClick(title, Qt::Key_X);
+    EXPECT_EQ(title->text(), QStringLiteral("Clxip"));
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_EQ(changed->count(), 1) << "the change is reported once, when the edit ends";
+    EXPECT_EQ(changed->front().front().toString(), QStringLiteral("Clxip"));
+}
+
 TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
 {
     title->setReadonly(true);
@@ -164,6 +204,19 @@ TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
     QApplication::processEvents();
     EXPECT_EQ(changed->count(), 0);
     EXPECT_EQ(title->text(), QStringLiteral("Renamed by the program"));
+
+    // Made read-only in the middle of an edit and editable again: the next edit starts from the text it finds.
+    title->setReadonly(false);
+    focusTitle();
+    title->setReadonly(true);
+    other->setFocus();
+    QApplication::processEvents();
+    title->setText(QStringLiteral("Renamed again"));
+    title->setReadonly(false);
+    focusTitle();
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(changed->count(), 0) << "an edit that changed nothing";
+    EXPECT_EQ(title->text(), QStringLiteral("Renamed again"));
 }
 
 TEST_F(TitleLineEditTest, BackgroundStaysWhiteAcrossThemes)
