@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 VZ_TEST_MAIN(sliders_widgets_application)
@@ -334,6 +335,33 @@ TEST_F(SliderTest, FractionMapsOntoTheRange)
     EXPECT_EQ(slider.value(), 99);
     slider.setValueF(2.0);
     EXPECT_EQ(slider.value(), 100);
+}
+
+// The whole range of int is a range like any other: its span does not fit an int, and a fraction past its end
+// still lands on the end instead of wrapping to the other one.
+TEST_F(SliderTest, FractionOverTheWholeIntRange)
+{
+    Slider slider;
+    slider.setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    slider.setColorizeSubTrack(false);
+    slider.setValue(0);
+    EXPECT_NEAR(slider.valueF(), 0.5, 1e-6);
+    slider.resize(200, 12);
+    auto const [first, last] = sliderColumnsOf(test_support::paintedAlone(slider), 6, accent());
+    EXPECT_NEAR((first + last + 1) / 2.0, 100, 1.0) << "the handle in the middle";
+    slider.setValueF(1.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::max());
+    slider.setValueF(0.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::min());
+
+    slider.setRange(0, std::numeric_limits<int>::max());
+    slider.setValueF(2.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::max());
+    slider.setValueF(-3.0);
+    EXPECT_EQ(slider.value(), 0);
+    slider.setValue(7);
+    slider.setValueF(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(slider.value(), 7) << "not a number changes nothing";
 }
 
 // With labels, four ticks hang under the track: the first and last 2 pixels inside its ends, the middle ones at a
