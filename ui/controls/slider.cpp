@@ -30,10 +30,19 @@ constexpr int sliderHandleAnimationMs = 200;
 // handle stays at the start.
 double sliderFraction(QAbstractSlider const* slider, int position)
 {
-    int const span = slider->maximum() - slider->minimum();
+    // Taken in double: the span of a range as wide as int itself does not fit an int.
+    double const span = static_cast<double>(slider->maximum()) - slider->minimum();
     if (span == 0)
         return 0.0;
     return (static_cast<double>(position) - slider->minimum()) / span;
+}
+
+// A value computed in double, truncated toward zero and kept inside int, so that the slider can bound it to its
+// range; converting a double beyond int would be undefined.
+int sliderTruncatedValue(double raw)
+{
+    return static_cast<int>(std::clamp(std::trunc(raw), static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 QSizeF pointsSize(double points)
@@ -217,10 +226,7 @@ public:
         double const length = line.length();
         double const span = static_cast<double>(owner->maximum()) - owner->minimum();
         double const raw = length > 0 ? span * distance / length + owner->minimum() : owner->minimum();
-        // Truncated toward zero as the mapping asks, but kept inside int before the slider bounds it.
-        double const bounded = std::clamp(std::trunc(raw), static_cast<double>(std::numeric_limits<int>::min()),
-                                          static_cast<double>(std::numeric_limits<int>::max()));
-        int const value = static_cast<int>(bounded);
+        int const value = sliderTruncatedValue(raw);
         if (value != owner->sliderPosition()) {
             owner->setSliderPosition(value);
             owner->triggerAction(QAbstractSlider::SliderMove);
@@ -366,8 +372,11 @@ double Slider::valueF() const
 
 void Slider::setValueF(double fraction)
 {
+    // No value stands for "not a number".
+    if (std::isnan(fraction))
+        return;
     double const span = static_cast<double>(maximum()) - minimum();
-    setValue(static_cast<int>(span * fraction + minimum()));
+    setValue(sliderTruncatedValue(span * fraction + minimum()));
 }
 
 ui::common::VisualState Slider::visualState() const

@@ -83,6 +83,11 @@ TEST_F(RadioButtonTest, GroupKeepsOneChecked)
     buttons[0]->setFocus();
     QTest::keyClick(buttons[0], Qt::Key_Space);
     EXPECT_EQ(states(), (std::vector<int>{1, 0, 0})) << "Space checks as a click does";
+    QTest::keyClick(buttons[2], Qt::Key_Return);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 1})) << "so does Return";
+    EXPECT_EQ(announced.count(), 6);
+    buttons[2]->setChecked(false);
+    buttons[0]->setChecked(true);
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*window, QStringLiteral("radio_buttons_first_checked"));
 }
@@ -102,7 +107,9 @@ TEST_F(RadioButtonTest, LockedButtonIgnoresGroupAndClicks)
     QSignalSpy clicks(buttons[2], &BaseButton::clicked);
     test_support::pointerClick(buttons[2]);
     EXPECT_EQ(states(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(clicks.count(), 1);
+    QTest::keyClick(buttons[2], Qt::Key_Space);
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 2})) << "nor does a key";
+    EXPECT_EQ(clicks.count(), 2);
     EXPECT_EQ(announced.count(), 0);
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*window, QStringLiteral("radio_buttons_locked"));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 VZ_TEST_MAIN(sliders_widgets_application)
@@ -273,6 +274,35 @@ TEST_F(SliderTest, IconHandleTakesTheSizeOfItsState)
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_icon_handle"));
 }
 
+// Sizes of the handle's states given by the caller: the greatest sets the slider's thickness and keeps the handle
+// half of it inside the ends, and an icon handle takes its state's size at once, without growing into it.
+TEST_F(SliderTest, HandleStatesSizeSetsThicknessAndPlace)
+{
+    Slider slider(QStringLiteral(":images/common/play_pause"), Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(0);
+    slider.setColorizeSubTrack(false);
+    slider.setHandleStatesSize(QSizeF(16, 16), QSizeF(20, 20), QSizeF(18, 18));
+    EXPECT_EQ(slider.sizeHint(), QSize(20, 20));
+    EXPECT_EQ(slider.minimumSizeHint(), QSize(20, 20));
+    slider.resize(200, 20);
+    // The icon's columns: those painted off the track's two rows (9 and 10).
+    QImage const image = test_support::paintedAlone(slider);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((y < 9 || y > 10) && sliderPainted(image, x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    ASSERT_GE(first, 0) << "the icon is drawn off the track";
+    // The picture fills a little under half of its square: 7 columns at 16, 3 or 4 at the hover dot's 8.
+    EXPECT_GE(last - first + 1, 6) << "at its normal size already";
+    EXPECT_NEAR((first + last + 1) / 2.0, 10, 1.0) << "half the widest handle inside the start";
+}
+
 struct SliderSubTrackCase
 {
     double start; // the fraction where the coloured part begins
@@ -334,6 +364,33 @@ TEST_F(SliderTest, FractionMapsOntoTheRange)
     EXPECT_EQ(slider.value(), 99);
     slider.setValueF(2.0);
     EXPECT_EQ(slider.value(), 100);
+}
+
+// The whole range of int is a range like any other: its span does not fit an int, and a fraction past its end
+// still lands on the end instead of wrapping to the other one.
+TEST_F(SliderTest, FractionOverTheWholeIntRange)
+{
+    Slider slider;
+    slider.setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    slider.setColorizeSubTrack(false);
+    slider.setValue(0);
+    EXPECT_NEAR(slider.valueF(), 0.5, 1e-6);
+    slider.resize(200, 12);
+    auto const [first, last] = sliderColumnsOf(test_support::paintedAlone(slider), 6, accent());
+    EXPECT_NEAR((first + last + 1) / 2.0, 100, 1.0) << "the handle in the middle";
+    slider.setValueF(1.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::max());
+    slider.setValueF(0.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::min());
+
+    slider.setRange(0, std::numeric_limits<int>::max());
+    slider.setValueF(2.0);
+    EXPECT_EQ(slider.value(), std::numeric_limits<int>::max());
+    slider.setValueF(-3.0);
+    EXPECT_EQ(slider.value(), 0);
+    slider.setValue(7);
+    slider.setValueF(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(slider.value(), 7) << "not a number changes nothing";
 }
 
 // With labels, four ticks hang under the track: the first and last 2 pixels inside its ends, the middle ones at a
@@ -402,8 +459,20 @@ TEST_F(SliderTest, TooltipGoesToTheBalloon)
         return false;
     };
     EXPECT_FALSE(balloonShown());
+    slider.setValue(25);
     test_support::moveCursorTo(&slider, QPoint(100, 6));
     EXPECT_TRUE(balloonShown());
+
+    // The balloon points at the handle and follows it: from 25 to 75 the handle moves half its 188-pixel line.
+    auto balloonCentre = [&] {
+        for (QWidget* const window : QApplication::topLevelWidgets())
+            if (window != &slider && window->isVisible())
+                return window->geometry().center().x();
+        return -1;
+    };
+    int const atQuarter = balloonCentre();
+    slider.setValue(75);
+    EXPECT_NEAR(balloonCentre() - atQuarter, 94, 1);
     test_support::moveCursorAway();
     EXPECT_FALSE(balloonShown());
 }
