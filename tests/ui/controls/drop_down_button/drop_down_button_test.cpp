@@ -206,9 +206,7 @@ TEST_F(DropDownButtonTest, FrameWithoutBorderAndBackgroundIsInvisibleButClicks)
     frame.setEnabledBorder(false);
     frame.setEnabledBackground(false);
     frame.setAttribute(Qt::WA_TranslucentBackground);
-    QImage painted(frame.size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    frame.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage const painted = test_support::paintedAlone(frame);
     for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)
             ASSERT_EQ(qAlpha(painted.pixel(x, y)), 0) << x << "," << y;
