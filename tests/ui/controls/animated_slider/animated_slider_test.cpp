@@ -26,8 +26,6 @@ namespace {
 
 using ui::controls::AnimatedSlider;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_ANIMATED_SLIDER_PICTURES_FOLDER);
-
 // The handle's ring and disc are the only strongly blue pixels; the lines are grey.
 bool isHandleBlue(QRgb pixel)
 {
@@ -139,14 +137,14 @@ TEST_F(AnimatedSliderTest, HoverGrowsAndShrinksTheDisc)
     stepAt(m_now + 100);
     QImage const full = test_support::widgetPicture(slider);
     EXPECT_NEAR(blueBounds(full).width(), 12.0, 1.5);
-    test_support::keepWidgetPicture(slider, picturesFolder, QStringLiteral("slider_hovered"));
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_hovered"));
 
     leave(slider);
     stepAt(m_now + 200);
     QImage const back = test_support::widgetPicture(slider);
     EXPECT_EQ(QColor(back.pixel(centre)), QColor(Qt::white));
     EXPECT_NEAR(blueBounds(back).width(), 9.0 + 1.1, 1.5);
-    test_support::keepWidgetPicture(slider, picturesFolder, QStringLiteral("slider_rest"));
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_rest"));
 }
 
 // Enter and leave are ignored while the slider is disabled: a disc shown stays at its size, painted white.
@@ -166,7 +164,7 @@ TEST_F(AnimatedSliderTest, DisabledSliderKeepsItsDiscAndPaintsItWhite)
     QImage const disabled = test_support::widgetPicture(slider);
     EXPECT_TRUE(blueBounds(disabled).isNull()) << "no blue while disabled";
     EXPECT_EQ(QColor(disabled.pixel(centre)), QColor(Qt::white));
-    test_support::keepWidgetPicture(slider, picturesFolder, QStringLiteral("slider_disabled_hovered"));
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_disabled_hovered"));
 
     AnimatedSlider resting;
     resting.setRange(0, 100);
@@ -205,7 +203,7 @@ TEST_F(AnimatedSliderTest, ColorizedSubPage)
     QImage const colored = test_support::widgetPicture(slider);
     EXPECT_GT(bluestIn(colored, 20, 90), 60) << "before the handle";
     EXPECT_LT(bluestIn(colored, 120, 190), 20) << "after the handle";
-    test_support::keepWidgetPicture(slider, picturesFolder, QStringLiteral("slider_colorized"));
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_colorized"));
 
     slider.setEnabled(false);
     EXPECT_LT(bluestIn(test_support::widgetPicture(slider), 20, 90), 20);

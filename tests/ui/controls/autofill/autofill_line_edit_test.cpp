@@ -34,8 +34,6 @@ namespace {
 using ui::controls::AutofillItem;
 using ui::controls::AutofillLineEdit;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_AUTOFILL_PICTURES_FOLDER);
-
 class Field : public AutofillLineEdit
 {
 public:
@@ -152,7 +150,7 @@ TEST_F(AutofillLineEditTest, TypingListsTheEntriesThatStartWithTheText)
     ASSERT_TRUE(popupShown());
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("ABC"), QStringLiteral("abd"), QStringLiteral("abe")}));
     stepAt(m_now + 100);
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("autofill_listed"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("autofill_listed"));
 
     type(QStringLiteral("d"));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("abd")});
@@ -218,7 +216,7 @@ TEST_F(AutofillLineEditTest, UpAndDownWalkThePassingEntries)
     stepAt(m_now + 100);
     key(Qt::Key_Down);
     stepAt(m_now + 100);
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("autofill_highlighted"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("autofill_highlighted"));
 }
 
 TEST_F(AutofillLineEditTest, ReturnTakesTheHighlightedEntry)
@@ -341,7 +339,7 @@ TEST_F(AutofillLineEditTest, ALongListScrollsInsideThreeHundredPoints)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(highlighted(), QStringLiteral("item 39"));
     EXPECT_EQ(area->viewedPos(), area->insideWidgetLength() - area->height());
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("autofill_scrolled"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("autofill_scrolled"));
 }
 
 TEST_F(AutofillLineEditTest, TheListHangsBelowOrAboveTheField)

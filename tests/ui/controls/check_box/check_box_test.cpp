@@ -48,8 +48,6 @@ using ui::controls::CheckMark;
 using ui::controls::PlainText;
 using ui::controls::Switcher;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_CHECK_BOX_PICTURES_FOLDER);
-
 // A theme file like the day theme with other text and accent colours, so that a switch to it is seen.
 QString writeVariantTheme(QTemporaryDir const& folder)
 {
@@ -110,16 +108,14 @@ TEST_P(CheckBoxStyleTest, SetCheckedShowsTheValueWithoutAClick)
         EXPECT_EQ(switcher->activatedStateId(), 1);
         EXPECT_DOUBLE_EQ(switcher->position(), 1.0);
     }
-    test_support::keepWidgetPicture(box, picturesFolder,
-                                    GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_checked")
-                                                                           : QStringLiteral("switcher_checked"));
+    test_support::keepWidgetPicture(box, GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_checked")
+                                                                                : QStringLiteral("switcher_checked"));
     box.setChecked(false);
     finishAnimations();
     EXPECT_FALSE(box.isChecked());
     EXPECT_EQ(clicks.count(), 0);
-    test_support::keepWidgetPicture(box, picturesFolder,
-                                    GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_unchecked")
-                                                                           : QStringLiteral("switcher_unchecked"));
+    test_support::keepWidgetPicture(box, GetParam() == CheckBox::CheckMarkStyle ? QStringLiteral("check_mark_unchecked")
+                                                                                : QStringLiteral("switcher_unchecked"));
 }
 
 // A click anywhere on the control flips it, on the indicator as on the text, and by keyboard; each flips it once,
@@ -301,7 +297,7 @@ TEST_F(CheckBoxTest, TopAlignedIndicatorIsLevelWithTheFirstLine)
         EXPECT_LE(std::abs(markCentre - lineCentre), 1.0) << when;
     };
     expectLevel("the theme's text font");
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned"));
+    test_support::keepWidgetPicture(window, QStringLiteral("check_box_top_aligned"));
 
     QFont large = box->font();
     large.setPixelSize(31);
@@ -309,7 +305,7 @@ TEST_F(CheckBoxTest, TopAlignedIndicatorIsLevelWithTheFirstLine)
     EXPECT_EQ(label->font().pixelSize(), 31);
     ASSERT_GT(label->minimumSizeHint().height(), 16);
     expectLevel("a text taller than the mark");
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("check_box_top_aligned_large"));
+    test_support::keepWidgetPicture(window, QStringLiteral("check_box_top_aligned_large"));
 }
 
 // The mark's frame lights up in the accent colour under the pointer and greys out when disabled, each in 80 ms;
@@ -370,7 +366,7 @@ TEST_F(CheckBoxTest, SwitcherClickFlipsIt)
     EXPECT_EQ(switcher.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(switcher.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     showTopLevel(&switcher);
-    test_support::keepWidgetPicture(switcher, picturesFolder, QStringLiteral("switcher_alone_off"));
+    test_support::keepWidgetPicture(switcher, QStringLiteral("switcher_alone_off"));
 
     test_support::pointerClick(&switcher);
     EXPECT_EQ(switcher.activatedStateId(), 1);
@@ -384,7 +380,7 @@ TEST_F(CheckBoxTest, SwitcherClickFlipsIt)
     test_support::moveCursorAway();
     stepAt(m_now + 80);
     EXPECT_EQ(QColor(test_support::widgetPicture(switcher).pixel(3, 8)), QColor("#0000FF"));
-    test_support::keepWidgetPicture(switcher, picturesFolder, QStringLiteral("switcher_alone_on"));
+    test_support::keepWidgetPicture(switcher, QStringLiteral("switcher_alone_on"));
 
     test_support::pointerClick(&switcher);
     EXPECT_EQ(switcher.activatedStateId(), 0);

@@ -36,8 +36,6 @@ using ui::controls::ComboBoxView;
 using ui::controls::ProxyPinModel;
 using Item = ComboBoxModel::Item;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COMBO_BOX_PICTURES_FOLDER);
-
 void addRows(ComboBoxModel& model, QStringList const& texts)
 {
     for (QString const& text : texts) {
@@ -341,7 +339,7 @@ TEST_F(ComboBoxViewTest, IsAsTallAsItsRowsUpToElevenAndAHalf)
         EXPECT_EQ(view->minimumSizeHint(), QSize(-1, c.height)) << c.rows;
         EXPECT_EQ(!view->overlayScrollBar()->isSliderHidden(), c.slider) << c.rows;
         if (c.rows == 12)
-            test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("list_twelve_rows"));
+            test_support::keepWidgetPicture(*view, QStringLiteral("list_twelve_rows"));
     }
 }
 
@@ -369,7 +367,7 @@ TEST_F(ComboBoxViewTest, LightsTheRowUnderThePointerUnlessItIsDisabled)
     hoverOver(0);
     EXPECT_EQ(rowColour(0), hover().rgb());
     EXPECT_EQ(rowColour(1), background().rgb());
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("list_row_hovered"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("list_row_hovered"));
 
     hoverOver(1);
     EXPECT_EQ(rowColour(1), background().rgb()) << "a disabled row never lights under the pointer";
@@ -445,7 +443,7 @@ TEST_F(ComboBoxViewTest, ElidesLongTextBeforeThePinAndMarksTheSelectedRow)
         << "the selected row has its check mark";
     QRect const otherCheck = checkColumn.translated(0, row.height());
     EXPECT_EQ(pixelsOf(image, otherCheck, background()), otherCheck.width() * otherCheck.height());
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("list_selected_and_elided"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("list_selected_and_elided"));
 }
 
 TEST_F(ComboBoxViewTest, ShowsThePinOfAPinnedRowAlwaysAndOfAnOtherRowUnderThePointer)
@@ -463,7 +461,7 @@ TEST_F(ComboBoxViewTest, ShowsThePinOfAPinnedRowAlwaysAndOfAnOtherRowUnderThePoi
     hoverOver(1);
     EXPECT_TRUE(drawn(1, hover()));
     EXPECT_FALSE(drawn(2, background()));
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("list_pins"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("list_pins"));
 
     // A list without pins draws none, pinned rows included.
     makeView(false, {"Pinned"});
@@ -541,7 +539,7 @@ TEST_F(ComboBoxViewTest, TheOverlaySliderAndTheListFollowEachOther)
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bottom);
     QCoreApplication::processEvents();
     EXPECT_EQ(native->value(), native->maximum());
-    test_support::keepWidgetPicture(*view, picturesFolder, QStringLiteral("list_scrolled_to_the_end"));
+    test_support::keepWidgetPicture(*view, QStringLiteral("list_scrolled_to_the_end"));
 }
 
 TEST_F(ComboBoxViewTest, AListThatFitsHidesItsSlider)

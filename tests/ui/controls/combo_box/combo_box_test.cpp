@@ -37,8 +37,6 @@ using ui::controls::ComboBoxModel;
 using ui::controls::ComboBoxView;
 using ui::controls::LineEdit;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COMBO_BOX_PICTURES_FOLDER);
-
 // A parent that records the wheel events that reach it.
 class Host : public QWidget
 {
@@ -229,7 +227,7 @@ TEST_F(ComboBoxTest, OpensUnderItselfAsWideAsItselfAndAtMost268High)
         EXPECT_GE(list.top(), anchor.bottom() + 8) << "under the combo box, 8 points below the list's top edge";
         EXPECT_EQ(list.left(), anchor.left()) << c.rows;
         if (c.rows == 12)
-            test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("combo_open_twelve"));
+            test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("combo_open_twelve"));
         combo->hidePopup();
         settle();
     }
@@ -296,13 +294,13 @@ TEST_F(ComboBoxTest, ChoosingARowClosesThePopupAndReportsIt)
     clickShownRow(1);
     EXPECT_TRUE(combo->isPopupVisible()) << "choosing the current row again changes nothing";
     EXPECT_EQ(activated.count(), 1);
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("combo_open_with_current"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("combo_open_with_current"));
 
     clickShownRow(2);
     ASSERT_EQ(activated.count(), 2);
     EXPECT_EQ(activated.at(1), (QList<QVariant>{2, 1}));
     EXPECT_EQ(head()->text(), "Gamma");
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("combo_closed_gamma"));
+    test_support::keepWidgetPicture(*host, QStringLiteral("combo_closed_gamma"));
 }
 
 TEST_F(ComboBoxTest, ADisabledRowCannotBeChosen)
@@ -424,7 +422,7 @@ TEST_F(ComboBoxTest, PinnedRowsComeFirstInTheOpenListAndKeepTheirIndex)
 
     clickHead();
     EXPECT_EQ(shownRows(), (QStringList{"Roboto", "Times", "Arial", "Courier"}));
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("combo_pinned_first"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("combo_pinned_first"));
     clickShownRow(1);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0).toInt(), 3) << "the model index of the row shown second";
@@ -483,13 +481,13 @@ TEST_F(ComboBoxTest, TypingInTheOpenComboBoxFindsTheFirstRowByItsStart)
     EXPECT_FALSE(combo->isError());
     QRect const found = shownRowRect(17);
     EXPECT_NEAR(found.center().y(), view()->viewport()->height() / 2, 24) << "centred in the list";
-    test_support::keepWidgetPicture(*popupWindow(), picturesFolder, QStringLiteral("combo_search_found"));
+    test_support::keepWidgetPicture(*popupWindow(), QStringLiteral("combo_search_found"));
 
     QTest::keyClicks(head(), "x");
     settle();
     EXPECT_EQ(highlighted(), -1);
     EXPECT_TRUE(combo->isError()) << "no row starts with ROBx";
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("combo_search_not_found"));
+    test_support::keepWidgetPicture(*host, QStringLiteral("combo_search_not_found"));
 
     // Moving the pointer over the list takes over from the search.
     QTest::keyClick(head(), Qt::Key_Backspace);
@@ -586,7 +584,7 @@ TEST_F(ComboBoxTest, TheTooltipShowsWhileThePointerIsOverTheComboBox)
     pointAt(combo, QPoint(60, 15));
     EXPECT_TRUE(tooltipShown("Pick two"));
     EXPECT_FALSE(tooltipShown("Pick one")) << "the old balloon is gone";
-    test_support::keepWidgetPicture(*host, picturesFolder, QStringLiteral("combo_hovered_with_tooltip"));
+    test_support::keepWidgetPicture(*host, QStringLiteral("combo_hovered_with_tooltip"));
 
     // Hidden while hovered, the combo box takes its balloon along.
     combo->hide();

@@ -31,8 +31,6 @@ using ui::controls::DarkTooltipItem;
 using ui::controls::PlainText;
 using ui::controls::Popup;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_DARK_TOOLTIP_ICON_PICTURES_FOLDER);
-
 class DarkTooltipIconTest : public test_support::ThemedWidgets
 {
 protected:
@@ -118,7 +116,7 @@ TEST_F(DarkTooltipIconTest, SetItemsWhileShownHidesAndTheNextHoverShowsTheNewIte
     EXPECT_TRUE(texts[1]->wordWrap());
     EXPECT_EQ(texts[1]->font().pixelSize(), 12);
     EXPECT_EQ(texts[0]->font().pixelSize(), 12);
-    test_support::keepWidgetPicture(*popup->popupWidget(), picturesFolder, QStringLiteral("dark_tooltip_two_items"));
+    test_support::keepWidgetPicture(*popup->popupWidget(), QStringLiteral("dark_tooltip_two_items"));
 
     QPointer<QWidget> const oldContent = popup->content();
     icon->setItems({DarkTooltipItem{QStringLiteral("Unlisted"), QStringLiteral("Those with the link.")}});
@@ -153,7 +151,7 @@ TEST_F(DarkTooltipIconTest, LongDescriptionWrapsAndTheHeightGrows)
     EXPECT_EQ(texts[1]->geometry().top(), texts[0]->geometry().bottom() + 1 + 4) << "4 points below the title";
     EXPECT_LE(texts[1]->geometry().right(), 190 - 16) << "inside the right margin";
     EXPECT_GE(popup->popupWidget()->height(), content->height());
-    test_support::keepWidgetPicture(*popup->popupWidget(), picturesFolder, QStringLiteral("dark_tooltip_wrapped"));
+    test_support::keepWidgetPicture(*popup->popupWidget(), QStringLiteral("dark_tooltip_wrapped"));
 }
 
 } // namespace

@@ -35,7 +35,6 @@ using ui::controls::BaseButton;
 using ui::controls::DropDownButton;
 using ui::controls::FrameButton;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_DROP_DOWN_BUTTON_PICTURES_FOLDER);
 QString const toolIcon = QStringLiteral("common_help_accent");
 
 class DropDownButtonTest : public test_support::ThemedWidgets
@@ -125,7 +124,7 @@ TEST_F(DropDownButtonTest, ClicksOnIconAndArrow)
     QCursor::setPos(button.mapToGlobal(arrowRect.center()));
     QTest::keyClick(&button, Qt::Key_Space);
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("click")}));
-    test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("drop_down_button"));
+    test_support::keepWidgetPicture(button, QStringLiteral("drop_down_button"));
 }
 
 // While dropped the arrow is lower, and so is the place a click must hit to ask for the drop-down.
@@ -141,7 +140,7 @@ TEST_F(DropDownButtonTest, DroppedArrowIsHitLower)
     ASSERT_EQ(lowered, raised.translated(0, 3));
 
     button.setDropped(true);
-    test_support::keepWidgetPicture(button, picturesFolder, QStringLiteral("drop_down_button_dropped"));
+    test_support::keepWidgetPicture(button, QStringLiteral("drop_down_button_dropped"));
     test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(lowered.center().x(), lowered.bottom()));
     EXPECT_EQ(drops.count(), 1) << "the lowered arrow's bottom row";
     test_support::pointerClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(raised.center().x(), raised.top()));
@@ -207,9 +206,7 @@ TEST_F(DropDownButtonTest, FrameWithoutBorderAndBackgroundIsInvisibleButClicks)
     frame.setEnabledBorder(false);
     frame.setEnabledBackground(false);
     frame.setAttribute(Qt::WA_TranslucentBackground);
-    QImage painted(frame.size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    frame.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage const painted = test_support::paintedAlone(frame);
     for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)
             ASSERT_EQ(qAlpha(painted.pixel(x, y)), 0) << x << "," << y;
@@ -252,7 +249,7 @@ TEST_F(DropDownButtonTest, FrameColourSetsFillTheGivenId)
         EXPECT_EQ(frame.backgroundColors().normal(0), QColor("#EDEDED")) << "id 0 untouched";
         EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), frame.backgroundColors().normal(1))
             << "shown at once";
-        test_support::keepWidgetPicture(frame, picturesFolder, QStringLiteral("frame_button_set_%1").arg(c.set));
+        test_support::keepWidgetPicture(frame, QStringLiteral("frame_button_set_%1").arg(c.set));
     }
     FrameButton frame;
     frame.applyColorSet(FrameButton::ColorSet(3), 0);

@@ -32,8 +32,6 @@ using ui::common::State;
 using ui::common::VisualState;
 using ui::controls::IconedButton;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_ICONED_BUTTON_PICTURES_FOLDER);
-
 // A background table that tells the states apart: red at rest, green under the pointer, blue while pressed.
 ColorTable stateColours()
 {
@@ -90,7 +88,7 @@ TEST_F(IconedButtonTest, DrawsTheBackgroundOnlyOnceAnIconSizeIsSet)
     button.setBorderRadius(0);
     button.update();
     QImage const framed = test_support::paintedAlone(button);
-    test_support::keepPicture(framed, picturesFolder, QStringLiteral("iconed_button_background"));
+    test_support::keepPicture(framed, QStringLiteral("iconed_button_background"));
     EXPECT_EQ(framed.pixelColor(1, 1), QColor(255, 0, 255));
     EXPECT_EQ(framed.pixelColor(4, 12), QColor(255, 0, 255)) << "outside the centred icon";
     EXPECT_NE(framed.pixelColor(12, 12), QColor(255, 0, 255)) << "the icon over the middle";

@@ -39,8 +39,6 @@ using ui::controls::AnimatedLoad;
 using ui::controls::EllipseProgressShield;
 using ui::controls::face_detector::ProgressBar;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_INDICATORS_PICTURES_FOLDER);
-
 // The ring's gradient starts at its angle in full colour and fades counter-clockwise to nothing, so the most
 // opaque point of the ring lies just past the angle. Returns that point's angle, in degrees from 0 to 360,
 // counter-clockwise from three o'clock, sampled on the middle of the ring's stroke.
@@ -112,7 +110,7 @@ TEST_F(AnimatedLoadTest, TurnsOnceASecondWhileVisible)
     expectAngle(load, 0.0, "at the show");
     stepAt(start + 250);
     expectAngle(load, 270.0, "a quarter second in");
-    test_support::keepPicture(test_support::paintedAlone(load), picturesFolder, QStringLiteral("animated_load_270"));
+    test_support::keepPicture(test_support::paintedAlone(load), QStringLiteral("animated_load_270"));
     stepAt(start + 750);
     expectAngle(load, 90.0, "three quarters in");
     stepAt(start + 1000);
@@ -236,8 +234,7 @@ TEST_P(ProgressBarTest, FillFollowsTheClampedProgress)
     if (c.storedProgress < 1.0) {
         EXPECT_EQ(QColor(image.pixel(294, 5)), QColor("#ededed")) << "the track shows beyond the fill";
     }
-    test_support::keepPicture(image, picturesFolder,
-                              QStringLiteral("progress_bar_%1").arg(int(c.progress * 100)).replace('-', 'm'));
+    test_support::keepPicture(image, QStringLiteral("progress_bar_%1").arg(int(c.progress * 100)).replace('-', 'm'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, ProgressBarTest,
@@ -287,7 +284,7 @@ TEST_P(EllipseProgressShieldTest, PaintsTheRendererCentred)
     QImage const painted = test_support::paintedAlone(shield);
     EXPECT_EQ(painted, expected.convertToFormat(QImage::Format_ARGB32));
     test_support::keepPicture(
-        painted, picturesFolder,
+        painted,
         QStringLiteral("ellipse_shield_%1x%2_%3").arg(c.size.width()).arg(c.size.height()).arg(int(c.progress * 100)));
 }
 

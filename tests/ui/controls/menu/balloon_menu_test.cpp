@@ -22,8 +22,6 @@ namespace {
 using ui::controls::BaseButton;
 using ui::controls::menu::BalloonMenu;
 
-QString const balloonMenuPictures = QStringLiteral(VZ_UI_MENU_PICTURES_FOLDER);
-
 // The balloon's window while it is open: the top-level popup that holds the rows.
 QWidget* openBalloon()
 {
@@ -92,7 +90,7 @@ TEST_F(BalloonMenuTest, ClickingARowClosesTheBalloonAndTriggersItOnce)
         EXPECT_GT(balloon->geometry().top(), targetOnScreen.bottom());
         EXPECT_GE(buttons[0]->width(), 200);
         test_support::moveCursorTo(buttons[1]);
-        test_support::keepWidgetPicture(*balloon, balloonMenuPictures, QStringLiteral("balloon_menu_hovered"));
+        test_support::keepWidgetPicture(*balloon, QStringLiteral("balloon_menu_hovered"));
         test_support::pointerClick(buttons[1]);
     });
     returned = true;

@@ -43,8 +43,6 @@ using ui::controls::menu::Action;
 using ui::controls::menu::Menu;
 using ui::controls::menu::TextAction;
 
-QString const menuPictures = QStringLiteral(VZ_UI_MENU_PICTURES_FOLDER);
-
 // The row widget of an entry and its parts, in the order the row makes them.
 struct Row
 {
@@ -154,7 +152,7 @@ TEST_F(MenuTest, ExecOpensAtThePointAndLeavesNoActiveEntry)
             // Over the entry's text.
             pointAt(rowCentre(window, copy));
             EXPECT_EQ(window->activeAction(), copy);
-            test_support::keepWidgetPicture(*window, menuPictures, QStringLiteral("menu_copy_hovered"));
+            test_support::keepWidgetPicture(*window, QStringLiteral("menu_copy_hovered"));
         },
         [&] { menu.exec(QPoint(200, 150)); });
 
@@ -197,7 +195,7 @@ TEST_F(MenuTest, ExecWithOriginDrawsTheArrowBelowThePointWhereItFits)
             EXPECT_EQ(QColor::fromRgb(image.pixel(30, 5)), body);
             // Beside it the same distance above the body: no arrow.
             EXPECT_LT(qAlpha(image.pixel(50, 5)), 128);
-            test_support::keepPicture(image, menuPictures, QStringLiteral("menu_with_origin"));
+            test_support::keepPicture(image, QStringLiteral("menu_with_origin"));
         },
         [&] { menu.execWithOrigin(point, 30); });
 
@@ -294,7 +292,7 @@ TEST_F(MenuTest, HoverHighlightsEnabledEntriesAndReportsEveryOne)
             emit window->hovered(disabled);
             EXPECT_NE(Row(first).corner(), accent);
             EXPECT_NE(Row(disabled).corner(), accent);
-            test_support::keepWidgetPicture(*window, menuPictures, QStringLiteral("menu_disabled_hovered"));
+            test_support::keepWidgetPicture(*window, QStringLiteral("menu_disabled_hovered"));
         },
         [&] { menu.exec(QPoint(200, 150)); });
     EXPECT_EQ(reported, (QList<QAction*>{first, disabled}));
@@ -338,7 +336,7 @@ TEST_F(MenuTest, SubMenusReportTriggersToTheParentButNotTheirHovers)
             // The sub-menu reports its own entry.
             ASSERT_FALSE(subHovers.isEmpty());
             EXPECT_EQ(subHovers.last().at(0).value<QAction*>(), project);
-            test_support::keepWidgetPicture(*sub, menuPictures, QStringLiteral("menu_sub_menu"));
+            test_support::keepWidgetPicture(*sub, QStringLiteral("menu_sub_menu"));
             clickAt(sub, rowCentre(sub, project));
         },
         [&] { menu.exec(QPoint(200, 150)); });
@@ -457,7 +455,7 @@ TEST_F(MenuTest, RowsKeepTheirColumnsForIconsChecksAndRightTexts)
 
     auto* const window = menu.qMenu();
     window->adjustSize();
-    test_support::keepPicture(test_support::paintedAlone(*window), menuPictures, QStringLiteral("menu_rows"));
+    test_support::keepPicture(test_support::paintedAlone(*window), QStringLiteral("menu_rows"));
 }
 
 TEST_F(MenuTest, IconsWithoutAStateIdSwitchWithTheHover)

@@ -78,7 +78,7 @@ TEST_F(ContextButtonTest, HoverNudgesTheArrowThreePixelsTheWayItPointsAndLeaving
     EXPECT_GE(halfWay, 0);
     EXPECT_LE(halfWay, 2);
     EXPECT_EQ(nudgeAfterMove(), 3);
-    test_support::keepWidgetPicture(*arrow, test_support::tabsPicturesFolder, QStringLiteral("context_button_hover"));
+    test_support::keepWidgetPicture(*arrow, QStringLiteral("context_button_hover"));
 
     leave();
     EXPECT_EQ(nudgeAfterMove(), 0);
@@ -89,7 +89,7 @@ TEST_F(ContextButtonTest, HoverNudgesTheArrowThreePixelsTheWayItPointsAndLeaving
     restTop = inkTop();
     enter();
     EXPECT_EQ(nudgeAfterMove(), -3);
-    test_support::keepWidgetPicture(*arrow, test_support::tabsPicturesFolder, QStringLiteral("context_button_up"));
+    test_support::keepWidgetPicture(*arrow, QStringLiteral("context_button_up"));
     leave();
     arrow->rotateContext(ArrowDirection::Down);
     advance(400);

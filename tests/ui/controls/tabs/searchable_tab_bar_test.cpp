@@ -21,8 +21,6 @@ using ui::controls::tabs::RotateTabButton;
 using ui::controls::tabs::SearchableTabBar;
 using ui::controls::tabs::TabButton;
 
-QRgb const underlineColor = qRgb(0x17, 0xC0, 0xFF);
-
 class GalleryLikeBar : public SearchableTabBar
 {
 public:
@@ -139,7 +137,7 @@ TEST_F(SearchableTabBarTest, CtrlFEntersSearchModeAndEscapeLeavesIt)
     // search button has a fixed size, so it slides rather than stretches.
     advance(75);
     EXPECT_EQ(searchButton->geometry(), QRect(132, 0, 36, 36));
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("searchable_entering"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("searchable_entering"));
     advance(80);
     EXPECT_EQ(searchButton->geometry(), QRect(0, 0, 36, 36));
 
@@ -150,7 +148,7 @@ TEST_F(SearchableTabBarTest, CtrlFEntersSearchModeAndEscapeLeavesIt)
     settle();
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->hasFocus());
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("searchable_searching"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("searchable_searching"));
 
     key(Qt::Key_Escape);
     EXPECT_FALSE(bar->searchModeIsActivated());
@@ -163,7 +161,7 @@ TEST_F(SearchableTabBarTest, CtrlFEntersSearchModeAndEscapeLeavesIt)
     EXPECT_FALSE(closeButton->isVisible());
     EXPECT_EQ(searchButton->geometry(), QRect(264, 0, 36, 36));
     EXPECT_EQ(tabs[2]->geometry(), QRect(72, 0, 36, 36));
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("searchable_back"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("searchable_back"));
 }
 
 TEST_F(SearchableTabBarTest, TypingReportsEveryChangeAndLeavingClearsTheFieldSilently)

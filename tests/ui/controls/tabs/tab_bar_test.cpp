@@ -20,8 +20,6 @@ using ui::controls::tabs::TabAlign;
 using ui::controls::tabs::TabBar;
 using ui::controls::tabs::TabButton;
 
-QRgb const underlineColor = qRgb(0x17, 0xC0, 0xFF);
-
 // Records its hooks, to tell them from the signals.
 class RecordingBar : public TabBar
 {
@@ -138,10 +136,10 @@ TEST_F(TabBarTest, ClickingATabSelectsItAndTheUnderlineSlidesToIt)
     EXPECT_EQ(underline(), std::make_pair(0, 36));
     advance(60);
     EXPECT_EQ(underline(), std::make_pair(36, 36));
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("tab_bar_sliding"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("tab_bar_sliding"));
     advance(80);
     EXPECT_EQ(underline(), std::make_pair(72, 36));
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("tab_bar_selected"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("tab_bar_selected"));
 
     click(tabs[0]);
     ASSERT_EQ(changed.count(), 1);

@@ -119,7 +119,7 @@ TEST_F(TabButtonTest, IconShowsTheSelectedLookOrThePressedLookOfAOneStateIcon)
     multi.setFixedSize(36, 36);
     multi.select();
     advance(400);
-    test_support::keepWidgetPicture(multi, test_support::tabsPicturesFolder, QStringLiteral("tab_button_selected"));
+    test_support::keepWidgetPicture(multi, QStringLiteral("tab_button_selected"));
 }
 
 TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)
@@ -143,7 +143,7 @@ TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)
     QImage const checked = test_support::paintedAlone(button);
     EXPECT_EQ(inkBounds(checked), QRect(23, 4, 8, 8));
     EXPECT_EQ(checked.pixel(27, 8), qRgb(255, 0, 0));
-    test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("tab_button_checked"));
+    test_support::keepWidgetPicture(button, QStringLiteral("tab_button_checked"));
 
     ColorTable colors(Qt::transparent);
     colors.setStateColors(1, QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90), QColor(1, 2, 3));

@@ -70,7 +70,7 @@ TEST_F(TabButtonVariantsTest, RotateButtonTurnsToMinus45AndBackFromWhereItStands
     EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -22.5));
     advance(60);
     EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -45.0));
-    test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("rotate_selected"));
+    test_support::keepWidgetPicture(button, QStringLiteral("rotate_selected"));
 
     button.deselect();
     button.getIcon()->finishAnimation();
@@ -106,7 +106,7 @@ TEST_F(TabButtonVariantsTest, TextButtonShowsTheMajorPartDirectlyFollowedByTheMi
     ASSERT_NE(arrow, nullptr);
     EXPECT_EQ(arrow->size(), QSize(16, 16));
     button.resize(button.sizeHint().expandedTo(QSize(90, 36)));
-    test_support::keepWidgetPicture(button, test_support::tabsPicturesFolder, QStringLiteral("combo_text"));
+    test_support::keepWidgetPicture(button, QStringLiteral("combo_text"));
 
     // Any click on the text button asks for the drop-down, until the owner reports it closed.
     button.move(100, 100);
@@ -204,7 +204,7 @@ TEST_F(ComboInBarTest, OpenButtonKeepsTheHoverFillUntilTheOwnerReportsTheDropDow
     QCoreApplication::sendEvent(plain, &leave);
     plain->setVisualState(VisualState::normal);
     EXPECT_EQ(test_support::paintedAlone(*plain).pixel(2, 2), qRgb(200, 10, 10));
-    test_support::keepWidgetPicture(*plain, test_support::tabsPicturesFolder, QStringLiteral("combo_icon_open"));
+    test_support::keepWidgetPicture(*plain, QStringLiteral("combo_icon_open"));
 
     emit plain->contextContentHidden();
     EXPECT_FALSE(arrowOf(plain)->isPressed());

@@ -98,7 +98,7 @@ TEST_F(TabLabelTest, LabelsStandAtTheLeftInTheOrderOfAdding)
     EXPECT_LT(settings->geometry().right(), 399) << "the free width stays at the right";
     EXPECT_EQ(scenes->contentsMargins(), QMargins(8, 0, 16, 0));
     bar->selectFirstTab();
-    test_support::keepWidgetPicture(*bar, test_support::tabsPicturesFolder, QStringLiteral("tab_label_bar"));
+    test_support::keepWidgetPicture(*bar, QStringLiteral("tab_label_bar"));
 }
 
 TEST_F(TabLabelTest, SelectionMovesByIdClickAndLabelAndIsReportedOnce)

@@ -14,11 +14,12 @@
 
 namespace test_support {
 
-inline QString const tabsPicturesFolder = QStringLiteral(VZ_UI_TABS_PICTURES_FOLDER);
-
 class TabsTest : public ThemedWidgets
 {
 protected:
+    // The colour a horizontal tab bar draws its underline in, under the selected tab.
+    static constexpr QRgb underlineColor = qRgb(0x17, 0xC0, 0xFF);
+
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents();

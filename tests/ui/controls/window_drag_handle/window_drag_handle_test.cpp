@@ -23,8 +23,6 @@ namespace {
 
 using ui::controls::WindowDragHandle;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_WINDOW_DRAG_HANDLE_PICTURES_FOLDER);
-
 // A plain area that counts the presses it gets, painted so that the pictures show where it is.
 class PressCounter : public QWidget
 {
@@ -121,7 +119,7 @@ TEST_P(WindowDragHandleButtonTest, DragMovesTheWindowByThePointersTravel)
     int const button = GetParam();
     QPoint const from = handle->mapToGlobal(handle->rect().center());
     QPoint const travel(170, 95);
-    test_support::keepWidgetPicture(window, picturesFolder, QStringLiteral("window_with_handle"));
+    test_support::keepWidgetPicture(window, QStringLiteral("window_with_handle"));
 
     xdotool(dragCommands(from, from + travel, button));
     EXPECT_TRUE(waitForPosition(window, QPoint(200, 150) + travel))
