@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ui::controls {
@@ -77,8 +78,11 @@ public:
 
     void openColorDialog()
     {
+        // The dialog runs an event loop of its own, in which the panel may be deleted (its popup closes when the
+        // dialog takes the focus); this part goes with it.
+        QPointer<HSVPanel> const alive = owner;
         QColor const chosen = QColorDialog::getColor(Qt::white, nullptr, QString());
-        if (!chosen.isValid())
+        if (!alive || !chosen.isValid())
             return;
         setCurrentColor(chosen);
         emit owner->colorChanged(chosen, false);

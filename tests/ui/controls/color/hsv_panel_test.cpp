@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTranslator>
@@ -184,6 +185,23 @@ TEST_F(HSVPanelTest, CancellingTheDialogChangesNothing)
     release(*box, QPointF(5, 5), Qt::RightButton);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(panel->currentColor(), QColor(Qt::green));
+}
+
+// The panel may go while the modal dialog runs (its popup closes when the dialog takes the focus): the colour
+// chosen then has nowhere to go, and nothing may touch the panel that is gone.
+TEST_F(HSVPanelTest, PanelDeletedWhileTheDialogIsOpenTakesNoColour)
+{
+    int reports = 0;
+    QObject::connect(panel.get(), &HSVPanel::colorChanged, [&reports] { ++reports; });
+    QPointer<ColorBox> const watchedBox = box;
+    answerColorDialog([this](QColorDialog& dialog) {
+        panel.reset();
+        dialog.setCurrentColor(QColor(10, 20, 30));
+        dialog.accept();
+    });
+    release(*box, QPointF(5, 5), Qt::LeftButton);
+    EXPECT_TRUE(watchedBox.isNull());
+    EXPECT_EQ(reports, 0);
 }
 
 // The title and the name take their fonts and colours again from the new theme, once the queued change arrives.
