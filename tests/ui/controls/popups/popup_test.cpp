@@ -298,6 +298,19 @@ TEST_F(PopupTest, ReplacingOrClearingTheContentDeletesTheOldOne)
     popup->updatePopupSize();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(shown.count(), 0);
+
+    // A content its maker deletes leaves the popup empty instead of holding a dead widget, and the next content
+    // takes its place without a second delete.
+    popup->setContent(new Box(QSize(40, 40)));
+    delete popup->content();
+    EXPECT_EQ(popup->content(), nullptr);
+    popup->show(QRect(300, 300, 10, 10), Qt::BottomEdge);
+    EXPECT_FALSE(popup->isVisible());
+    popup->setContent(new Box(QSize(30, 20)));
+    popup->show(QRect(300, 300, 10, 10), Qt::BottomEdge);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(placedContent(*popup).size(), QSize(30, 20));
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(PopupTest, UpdatePopupSizeKeepsThePlaceWhileAContentResizeMovesIt)
