@@ -546,6 +546,8 @@ void List::dropEvent(QDropEvent* event)
     int const index = d->indicator.dropIndex;
     if (!d->isRow(index) || !d->model) {
         QWidget::dropEvent(event);
+        // Refused, so that a source which removes what it moved learns that nothing was moved here.
+        event->ignore();
         return;
     }
     QPointer<List> const alive(this);

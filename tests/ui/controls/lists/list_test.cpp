@@ -466,10 +466,12 @@ protected:
         QApplication::sendEvent(list, &event);
     }
 
-    void drop(QPoint const& point)
+    // Whether the list took the drop: a drag source that moves its data reads a refused drop as nothing moved.
+    bool drop(QPoint const& point)
     {
         QDropEvent event(point, Qt::MoveAction, offered.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list, &event);
+        return event.isAccepted();
     }
 
     // The list's own drag, which its enter would bring: straight to the list's handlers.
@@ -551,7 +553,7 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
     moveOver(QPoint(50, 62));
     EXPECT_EQ(mark->y(), 60);
 
-    drop(QPoint(50, 62));
+    EXPECT_TRUE(drop(QPoint(50, 62)));
     ASSERT_EQ(model.drops, std::vector<int>{2});
     EXPECT_EQ(model.dropData.front(), QByteArray("x"));
     EXPECT_FALSE(mark->isVisible());
@@ -563,7 +565,7 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
     ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(6));
     EXPECT_FALSE(mark->isVisible());
-    drop(pointOf(6));
+    EXPECT_FALSE(drop(pointOf(6)));
     EXPECT_EQ(model.drops.size(), 1u);
     ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(0));
