@@ -415,6 +415,12 @@ TEST_F(ListTest, ScrollsOverTheRowsWithTheWheel)
     EXPECT_EQ(bar->value(), 40);
     list->scrollTo(9);
     EXPECT_EQ(bar->value(), 40);
+    // A row below the view comes up only until its bottom edge is the list's last line.
+    list->resize(200, 50);
+    bar->setValue(0);
+    list->scrollTo(1);
+    EXPECT_EQ(bar->value(), 30);
+    EXPECT_EQ(row(1)->geometry().bottom(), 49);
 
     // The bar's margin and width are the list's.
     list->setScrollMargin(3);
