@@ -282,6 +282,15 @@ TEST_F(ListTest, DisabledRowsAreReportedButKeepTheirSelection)
     EXPECT_EQ(log, (QStringList{QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("A+"), QStringLiteral("D+"),
                                 QStringLiteral("A-"), QStringLiteral("D-"), QStringLiteral("D+")}));
 
+    // A list disabled as a whole (its panel busy, say) still takes its selection from code: only a row disabled
+    // itself keeps its own.
+    list->setEnabled(false);
+    list->setSelectedItems({0});
+    EXPECT_EQ(list->selectedItemIndeces(), (Rows{0, 1}));
+    list->unselectAll();
+    EXPECT_EQ(list->selectedItemIndeces(), Rows{1});
+    list->setEnabled(true);
+
     // Without selection nothing is selected by the setter either.
     list->setSelectionMode(SelectionMode::NoSelection);
     list->setSelectedItems({0});
