@@ -224,6 +224,20 @@ TEST_F(PopupTest, WithoutAFittingSideTheContentCoversTheAnchorCentred)
         EXPECT_EQ(placedContent(*small).center(), QRect(anchor.topLeft(), QSize(41, 21)).center());
     }
 
+    // The arrow keeps the side of the last placement that fitted: shown above the anchor, then grown past the
+    // screen with the bottom asked for, it still stands out of the content's bottom edge and not its top.
+    auto pointing = popupWith(QSize(100, 40));
+    pointing->setArrowEnabled(true);
+    pointing->setBackgroundColor(QColor(0x20, 0x20, 0x20));
+    pointing->show(anchor, Qt::TopEdge);
+    static_cast<Box*>(pointing->content())->hint = screen.size() + QSize(100, 100);
+    pointing->show(anchor, Qt::BottomEdge);
+    QRect const covering = placedContent(*pointing).translated(-pointing->popupWidget()->pos());
+    int const middle = anchor.left() + anchor.width() / 2 - pointing->popupWidget()->x();
+    QImage const pointed = paintedWindow(*pointing);
+    EXPECT_EQ(QColor(pointed.pixel(middle, covering.bottom() + 3)), QColor(0x20, 0x20, 0x20));
+    EXPECT_LT(qAlpha(pointed.pixel(middle, covering.top() - 3)), 128);
+
     // An anchor on no screen has no bounds to fit into either.
     auto away = popupWith(QSize(30, 10));
     away->show(QRect(-5000, -5000, 41, 21), Qt::TopEdge);
