@@ -61,7 +61,9 @@ public:
 
     int count() const { return rows.size(); }
     bool isRow(int index) const { return index >= 0 && index < rows.size(); }
-    bool isEnabled(int index) const { return rows[index].widget->isEnabled(); }
+    // The row's own state: a list disabled as a whole still has its selection set and cleared by code.
+    bool isEnabled(Row const& row) const { return row.widget->isEnabledTo(owner); }
+    bool isEnabled(int index) const { return isEnabled(rows[index]); }
 
     int indexOf(QObject const* widget) const
     {
@@ -152,7 +154,7 @@ public:
     void select(int index)
     {
         Row& row = rows[index];
-        if (!row.widget->isEnabled() || row.selected)
+        if (!isEnabled(row) || row.selected)
             return;
         row.selected = true;
         row.rangeSelected = false;
@@ -162,7 +164,7 @@ public:
     void unselect(int index)
     {
         Row& row = rows[index];
-        if (!row.widget->isEnabled() || !row.selected)
+        if (!isEnabled(row) || !row.selected)
             return;
         row.selected = false;
         row.rangeSelected = false;
@@ -191,7 +193,7 @@ public:
         for (Row& row : rows)
             row.rangeSelected = false;
         Row& row = rows[index];
-        if (row.widget->isEnabled()) {
+        if (isEnabled(row)) {
             row.selected = !row.selected;
             row.widget->onSelected(row.selected);
         }
@@ -546,6 +548,8 @@ void List::dropEvent(QDropEvent* event)
     int const index = d->indicator.dropIndex;
     if (!d->isRow(index) || !d->model) {
         QWidget::dropEvent(event);
+        // Refused, so that a source which removes what it moved learns that nothing was moved here.
+        event->ignore();
         return;
     }
     QPointer<List> const alive(this);

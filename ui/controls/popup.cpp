@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -83,7 +84,8 @@ public:
 
     QHBoxLayout* layout;
     QRect anchor;
-    QWidget* content = nullptr;
+    // Guarded, so that a content deleted by its maker leaves the popup empty instead of holding a dead widget.
+    QPointer<QWidget> content;
     QImage background;
     Popup* owner;
     Qt::Edge requestedEdge = Qt::BottomEdge;
@@ -132,8 +134,7 @@ void Popup::Impl::setContent(QWidget* widget)
     if (content) {
         content->removeEventFilter(this);
         layout->removeWidget(content);
-        delete content;
-        content = nullptr;
+        delete content.data();
     }
     if (!widget)
         return;

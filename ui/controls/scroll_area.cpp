@@ -120,6 +120,7 @@ void ScrollArea::setWidget(QWidget* widget)
         return;
     if (d->content) {
         d->content->removeEventFilter(this);
+        disconnect(d->content, &QObject::destroyed, d->scrollBar, nullptr);
         delete d->content.data();
     }
     d->content = widget;
@@ -131,6 +132,9 @@ void ScrollArea::setWidget(QWidget* widget)
     if (!widget->testAttribute(Qt::WA_Resized))
         widget->resize(widget->sizeHint());
     widget->installEventFilter(this);
+    // A content deleted by its maker leaves nothing to scroll: the bar goes with it.
+    Scroll* const bar = d->scrollBar;
+    connect(widget, &QObject::destroyed, bar, [bar] { bar->hide(); });
     d->scrollBar->setSliderPosition(0);
     d->updateLayout();
     widget->show();

@@ -282,6 +282,15 @@ TEST_F(ListTest, DisabledRowsAreReportedButKeepTheirSelection)
     EXPECT_EQ(log, (QStringList{QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("A+"), QStringLiteral("D+"),
                                 QStringLiteral("A-"), QStringLiteral("D-"), QStringLiteral("D+")}));
 
+    // A list disabled as a whole (its panel busy, say) still takes its selection from code: only a row disabled
+    // itself keeps its own.
+    list->setEnabled(false);
+    list->setSelectedItems({0});
+    EXPECT_EQ(list->selectedItemIndeces(), (Rows{0, 1}));
+    list->unselectAll();
+    EXPECT_EQ(list->selectedItemIndeces(), Rows{1});
+    list->setEnabled(true);
+
     // Without selection nothing is selected by the setter either.
     list->setSelectionMode(SelectionMode::NoSelection);
     list->setSelectedItems({0});
@@ -415,6 +424,12 @@ TEST_F(ListTest, ScrollsOverTheRowsWithTheWheel)
     EXPECT_EQ(bar->value(), 40);
     list->scrollTo(9);
     EXPECT_EQ(bar->value(), 40);
+    // A row below the view comes up only until its bottom edge is the list's last line.
+    list->resize(200, 50);
+    bar->setValue(0);
+    list->scrollTo(1);
+    EXPECT_EQ(bar->value(), 30);
+    EXPECT_EQ(row(1)->geometry().bottom(), 49);
 
     // The bar's margin and width are the list's.
     list->setScrollMargin(3);
@@ -466,10 +481,12 @@ protected:
         QApplication::sendEvent(list, &event);
     }
 
-    void drop(QPoint const& point)
+    // Whether the list took the drop: a drag source that moves its data reads a refused drop as nothing moved.
+    bool drop(QPoint const& point)
     {
         QDropEvent event(point, Qt::MoveAction, offered.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list, &event);
+        return event.isAccepted();
     }
 
     // The list's own drag, which its enter would bring: straight to the list's handlers.
@@ -551,7 +568,7 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
     moveOver(QPoint(50, 62));
     EXPECT_EQ(mark->y(), 60);
 
-    drop(QPoint(50, 62));
+    EXPECT_TRUE(drop(QPoint(50, 62)));
     ASSERT_EQ(model.drops, std::vector<int>{2});
     EXPECT_EQ(model.dropData.front(), QByteArray("x"));
     EXPECT_FALSE(mark->isVisible());
@@ -563,7 +580,7 @@ TEST_F(ListDragTest, ADropFromElsewhereGoesBeforeTheRowUnderThePointer)
     ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(6));
     EXPECT_FALSE(mark->isVisible());
-    drop(pointOf(6));
+    EXPECT_FALSE(drop(pointOf(6)));
     EXPECT_EQ(model.drops.size(), 1u);
     ASSERT_TRUE(enter(lists_test::RecordingModel::type()));
     moveOver(pointOf(0));

@@ -212,11 +212,14 @@ TEST_F(ScrollAreaTest, ReplacingTheContentDeletesItAndGoesBackToTheTop)
     EXPECT_FALSE(bar()->isVisible());
     EXPECT_EQ(area->sizeHint(), QSize(-1, -1));
 
-    // A content deleted by its maker leaves the area empty instead of dangling.
-    auto* const dropped = new ScrollAreaTestContent(QSize(100, 50));
+    // A content deleted by its maker leaves the area empty instead of dangling, and takes its bar with it.
+    auto* const dropped = new ScrollAreaTestContent(QSize(100, 400));
+    dropped->setMinimumHeight(400);
     area->setWidget(dropped);
+    ASSERT_TRUE(bar()->isVisible());
     delete dropped;
     EXPECT_EQ(area->widget(), nullptr);
+    EXPECT_FALSE(bar()->isVisible());
     area->resize(200, 100);
     area->setWidget(new ScrollAreaTestContent(QSize(100, 50)));
     EXPECT_NE(area->widget(), nullptr);

@@ -224,6 +224,20 @@ TEST_F(PopupTest, WithoutAFittingSideTheContentCoversTheAnchorCentred)
         EXPECT_EQ(placedContent(*small).center(), QRect(anchor.topLeft(), QSize(41, 21)).center());
     }
 
+    // The arrow keeps the side of the last placement that fitted: shown above the anchor, then grown past the
+    // screen with the bottom asked for, it still stands out of the content's bottom edge and not its top.
+    auto pointing = popupWith(QSize(100, 40));
+    pointing->setArrowEnabled(true);
+    pointing->setBackgroundColor(QColor(0x20, 0x20, 0x20));
+    pointing->show(anchor, Qt::TopEdge);
+    static_cast<Box*>(pointing->content())->hint = screen.size() + QSize(100, 100);
+    pointing->show(anchor, Qt::BottomEdge);
+    QRect const covering = placedContent(*pointing).translated(-pointing->popupWidget()->pos());
+    int const middle = anchor.left() + anchor.width() / 2 - pointing->popupWidget()->x();
+    QImage const pointed = paintedWindow(*pointing);
+    EXPECT_EQ(QColor(pointed.pixel(middle, covering.bottom() + 3)), QColor(0x20, 0x20, 0x20));
+    EXPECT_LT(qAlpha(pointed.pixel(middle, covering.top() - 3)), 128);
+
     // An anchor on no screen has no bounds to fit into either.
     auto away = popupWith(QSize(30, 10));
     away->show(QRect(-5000, -5000, 41, 21), Qt::TopEdge);
@@ -298,6 +312,19 @@ TEST_F(PopupTest, ReplacingOrClearingTheContentDeletesTheOldOne)
     popup->updatePopupSize();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(shown.count(), 0);
+
+    // A content its maker deletes leaves the popup empty instead of holding a dead widget, and the next content
+    // takes its place without a second delete.
+    popup->setContent(new Box(QSize(40, 40)));
+    delete popup->content();
+    EXPECT_EQ(popup->content(), nullptr);
+    popup->show(QRect(300, 300, 10, 10), Qt::BottomEdge);
+    EXPECT_FALSE(popup->isVisible());
+    popup->setContent(new Box(QSize(30, 20)));
+    popup->show(QRect(300, 300, 10, 10), Qt::BottomEdge);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(placedContent(*popup).size(), QSize(30, 20));
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(PopupTest, UpdatePopupSizeKeepsThePlaceWhileAContentResizeMovesIt)
