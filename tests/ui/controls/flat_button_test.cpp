@@ -148,8 +148,9 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
         test_support::keepPicture(picture, QStringLiteral("flat_button_style_%1").arg(int(c.style)));
         QColor const middlePixel = picture.pixelColor(6, 16);
         EXPECT_EQ(middlePixel.alpha(), c.background[0].alpha());
-        if (c.background[0].alpha() == 255)
+        if (c.background[0].alpha() == 255) {
             EXPECT_EQ(middlePixel.rgb(), c.background[0].rgb());
+        }
         EXPECT_EQ(picture.pixelColor(40, 0).alpha() > 0, !c.border_enabled && c.background[0].alpha() > 0)
             << "the top row is the shrunk border's margin";
     }

@@ -23,8 +23,6 @@ using ui::common::State;
 using ui::common::SVGIconAnimationType;
 using ui::common::VisualState;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_CONTROLS_PICTURES_FOLDER);
-
 int paintedPixels(QImage const& image)
 {
     int count = 0;
@@ -64,7 +62,7 @@ TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
     icon.resize(icon.sizeHint());
     QImage const picture = test_support::paintedAlone(icon);
     EXPECT_GT(paintedPixels(picture), 0);
-    test_support::keepPicture(picture, picturesFolder, QStringLiteral("svg_icon_menu_check"));
+    test_support::keepPicture(picture, QStringLiteral("svg_icon_menu_check"));
 
     icon.setSvgAnimationType(SVGIconAnimationType::CrossFade);
     icon.setPath(QStringLiteral("pin"));
@@ -119,7 +117,7 @@ TEST(SeparatorTest, TheContentsMarginsMakeTheLine)
     QImage const picture = test_support::paintedAlone(separator);
     for (int y = 0; y < 10; ++y)
         EXPECT_EQ(picture.pixelColor(20, y), y == 4 ? separator.fillColor() : QColor(0, 0, 0, 0)) << "row " << y;
-    test_support::keepPicture(picture, picturesFolder, QStringLiteral("separator"));
+    test_support::keepPicture(picture, QStringLiteral("separator"));
 
     // The setter only stores: the colour shows at the next paint, which it does not ask for.
     separator.show();

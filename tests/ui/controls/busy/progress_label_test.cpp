@@ -93,8 +93,9 @@ TEST(ProgressLabel, ShowsTheElapsedAndTheTotalTime)
         EXPECT_EQ(elapsedOf(label), QString::fromLatin1(c.elapsed)) << c.name;
         EXPECT_EQ(totalOf(label), QString::fromLatin1(c.total)) << c.name;
         EXPECT_EQ(label.duration(), c.duration) << c.name;
-        if (!std::isnan(c.progress))
+        if (!std::isnan(c.progress)) {
             EXPECT_EQ(label.progress(), c.progress) << c.name;
+        }
     }
 
     ProgressLabel label;

@@ -47,7 +47,7 @@ TEST_F(TextIconedButtonTest, TextColourFollowsTheStateIdAndFadesWhenDisabled)
         int alpha;
         char const* picture;
     };
-    for (Case const c : {Case{0, true, QColor("#404040"), 255, "text_iconed_button_off"},
+    for (Case const& c : {Case{0, true, QColor("#404040"), 255, "text_iconed_button_off"},
                          Case{1, true, QColor("#58DA00"), 255, "text_iconed_button_on"},
                          Case{1, false, QColor("#58DA00"), 102, "text_iconed_button_on_disabled"},
                          Case{0, false, QColor("#404040"), 102, "text_iconed_button_off_disabled"}}) {

@@ -21,8 +21,6 @@ using ui::controls::ColorBox;
 using ui::controls::ColorChannel;
 using ui::controls::ColorChannelType;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
-
 // 212 wide: the usable track runs from x 6 to x 206, 200 pixels, so x 106 is the middle.
 constexpr int channelWidth = 212;
 
@@ -179,13 +177,13 @@ TEST(ColorChannel, PaintsTheHandleOnlyForAKnownValue)
     hue.resize(channelWidth, 12);
     hue.setCurrentColor(QColor::fromHsvF(0.5, 1.0, 1.0));
     QImage const withHandle = painted(hue);
-    test_support::keepPicture(withHandle, picturesFolder, QStringLiteral("hue_channel_cyan"));
+    test_support::keepPicture(withHandle, QStringLiteral("hue_channel_cyan"));
     QColor const ring = withHandle.pixelColor(106 + 5, 6);
     EXPECT_GT(ring.lightness(), 230) << ring.name().toStdString();
 
     hue.setCurrentColor(QColor::fromHsvF(0.5, 0.5, 1.0));
     QImage const without = painted(hue);
-    test_support::keepPicture(without, picturesFolder, QStringLiteral("hue_channel_no_handle"));
+    test_support::keepPicture(without, QStringLiteral("hue_channel_no_handle"));
     QColor const strip = without.pixelColor(106 + 5, 6);
     EXPECT_LT(strip.lightness(), 200) << strip.name().toStdString();
     EXPECT_GT(strip.hsvSaturation(), 200) << "the vivid strip shows through";
@@ -194,7 +192,7 @@ TEST(ColorChannel, PaintsTheHandleOnlyForAKnownValue)
     alpha.resize(channelWidth, 12);
     alpha.setCurrentColor(QColor(255, 0, 0, 0));
     QImage const atStart = painted(alpha);
-    test_support::keepPicture(atStart, picturesFolder, QStringLiteral("alpha_channel_clear"));
+    test_support::keepPicture(atStart, QStringLiteral("alpha_channel_clear"));
     EXPECT_GT(atStart.pixelColor(6 + 5, 6).lightness(), 230);
 }
 
@@ -206,7 +204,7 @@ TEST(ColorChannel, DisabledHueShowsThePaleStrip)
     QColor const vivid = painted(hue).pixelColor(60, 6);
     hue.setEnabled(false);
     QImage const disabled = painted(hue);
-    test_support::keepPicture(disabled, picturesFolder, QStringLiteral("hue_channel_disabled"));
+    test_support::keepPicture(disabled, QStringLiteral("hue_channel_disabled"));
     QColor const pale = disabled.pixelColor(60, 6);
     EXPECT_GT(vivid.hslSaturation(), 200) << vivid.name().toStdString();
     EXPECT_LT(pale.hslSaturation(), 80) << pale.name().toStdString();
@@ -221,7 +219,7 @@ TEST(ColorChannel, AlphaTrackFadesTheColourIn)
     alpha.setCurrentColor(QColor(0, 0, 255, 255));
     alpha.setEnabled(true);
     QImage const image = painted(alpha);
-    test_support::keepPicture(image, picturesFolder, QStringLiteral("alpha_channel_blue"));
+    test_support::keepPicture(image, QStringLiteral("alpha_channel_blue"));
     QColor const left = image.pixelColor(30, 3);
     QColor const right = image.pixelColor(180, 3);
     EXPECT_GT(left.blue(), 200);
@@ -254,7 +252,7 @@ TEST(ColorBox, ShowsTheColourFramedAndTranslucencyOverTheCheckerboard)
 
     box.setColor(QColor(0, 0, 255));
     QImage const opaque = painted(box);
-    test_support::keepPicture(opaque, picturesFolder, QStringLiteral("color_box_blue"));
+    test_support::keepPicture(opaque, QStringLiteral("color_box_blue"));
     EXPECT_EQ(opaque.pixelColor(12, 8), QColor(0, 0, 255));
     // The one-pixel frame lies on the box's edge at x and y 1, so antialiasing shares it with the fill.
     QColor const frame = opaque.pixelColor(12, 1);
@@ -263,7 +261,7 @@ TEST(ColorBox, ShowsTheColourFramedAndTranslucencyOverTheCheckerboard)
 
     box.setColor(QColor(0, 0, 255, 0));
     QImage const clear = painted(box);
-    test_support::keepPicture(clear, picturesFolder, QStringLiteral("color_box_clear"));
+    test_support::keepPicture(clear, QStringLiteral("color_box_clear"));
     // Cell (1, 0) of the pattern is white, cell (0, 0) grey.
     EXPECT_EQ(clear.pixelColor(8, 3), QColor(QStringLiteral("#FFFFFF")));
     EXPECT_EQ(clear.pixelColor(3, 3), QColor(QStringLiteral("#EDEDED")));

@@ -39,8 +39,6 @@ namespace {
 using ui::common::VisualState;
 using ui::controls::ColorComboBox;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
-
 // Moves the real pointer and waits until the window system's enter or leave has arrived.
 bool pointTo(QWidget* widget, QPoint local, bool expectInside)
 {
@@ -119,7 +117,7 @@ TEST_F(ColorComboBoxTest, PlacesThePreviewSquareByTheHeight)
         QApplication::processEvents();
         int const offset = (height - 16) / 2;
         QImage const image = painted();
-        test_support::keepPicture(image, picturesFolder, QStringLiteral("color_combo_box_%1").arg(height));
+        test_support::keepPicture(image, QStringLiteral("color_combo_box_%1").arg(height));
         EXPECT_EQ(image.pixelColor(offset + 8, offset + 8), QColor(0, 255, 0)) << height;
         EXPECT_NE(image.pixelColor(offset - 3, offset + 8), QColor(0, 255, 0)) << height;
         EXPECT_NE(image.pixelColor(offset + 19, offset + 8), QColor(0, 255, 0)) << height;
@@ -131,7 +129,7 @@ TEST_F(ColorComboBoxTest, TranslucentColourShowsTheCheckerboardInThePreview)
 {
     combo->setColor(QColor(0, 0, 255, 0));
     QImage const image = painted();
-    test_support::keepPicture(image, picturesFolder, QStringLiteral("color_combo_box_clear"));
+    test_support::keepPicture(image, QStringLiteral("color_combo_box_clear"));
     // Cells are 6 pixels from the square's corner at (7, 7): grey at (9, 9), white at (15, 9).
     EXPECT_EQ(image.pixelColor(9, 9), QColor(QStringLiteral("#EDEDED")));
     EXPECT_EQ(image.pixelColor(15, 9), QColor(QStringLiteral("#FFFFFF")));
@@ -156,7 +154,7 @@ TEST_F(ColorComboBoxTest, ClickOpensTheChooserUntilTheOwnerReportsItClosed)
     EXPECT_NEAR(frame.red(), accent.red(), 40) << frame.name().toStdString();
     EXPECT_NEAR(frame.green(), accent.green(), 40);
     EXPECT_NEAR(frame.blue(), accent.blue(), 40);
-    test_support::keepWidgetPicture(*combo, picturesFolder, QStringLiteral("color_combo_box_open"));
+    test_support::keepWidgetPicture(*combo, QStringLiteral("color_combo_box_open"));
 
     emit combo->contextContentHidden();
     EXPECT_EQ(combo->currentState().id(), 0);

@@ -37,8 +37,7 @@ using ui::controls::ColorPanel;
 using ui::controls::ColorStore;
 using ui::controls::HSVPanel;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
-QString const key = QStringLiteral("ui/tools/text/color_store/");
+QString const panelStoreKey = QStringLiteral("ui/tools/text/color_store/");
 
 // The swatches of a store in their grid order.
 QList<ColorItem*> swatches(ColorStore* store)
@@ -57,7 +56,7 @@ QList<QColor> storedColours()
 {
     QList<QColor> list;
     QSettings settings;
-    int const count = settings.beginReadArray(key);
+    int const count = settings.beginReadArray(panelStoreKey);
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         list.append(settings.value(QStringLiteral("color")).value<QColor>());
@@ -147,7 +146,7 @@ TEST_F(ColorPanelTest, StacksTheChoosersWithNothingStoredYet)
     EXPECT_LT(p.defaults->geometry().bottom(), p.user->geometry().top());
     EXPECT_LT(p.user->geometry().bottom(), p.add->geometry().top());
     EXPECT_EQ(p.add->geometry().left(), 8) << "the button sits left";
-    test_support::keepWidgetPicture(panel, picturesFolder, QStringLiteral("color_panel"));
+    test_support::keepWidgetPicture(panel, QStringLiteral("color_panel"));
 
     ColorPanel bare(false);
     EXPECT_EQ(bare.layout()->contentsMargins(), QMargins(0, 0, 0, 0));
@@ -198,7 +197,7 @@ TEST_F(ColorPanelTest, RemovedUserColourLeavesTheSettingsWhenThePanelCloses)
         ColorStore writer;
         writer.addColor(QColor(Qt::red), true);
         writer.addColor(QColor(Qt::green), true);
-        writer.save(key);
+        writer.save(panelStoreKey);
     }
     {
         ColorPanel panel(true);
@@ -305,7 +304,7 @@ TEST_F(ColorPanelTest, ShowsInAPopupBelowTheAnchor)
     EXPECT_EQ(panel->currentColor(), colour);
     EXPECT_GE(panel->mapToGlobal(QPoint(0, 0)).y(), anchor->mapToGlobal(QPoint(0, anchor->height())).y())
         << "below the anchor";
-    test_support::keepWidgetPicture(*panel->window(), picturesFolder, QStringLiteral("color_panel_in_popup"));
+    test_support::keepWidgetPicture(*panel->window(), QStringLiteral("color_panel_in_popup"));
     popup.hide();
 
     panel->showInPopupUnderWidget(&popup, &window, anchor, QColor(Qt::red));

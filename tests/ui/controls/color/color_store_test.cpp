@@ -28,8 +28,7 @@ using ui::controls::ColorItem;
 using ui::controls::ColorStore;
 using ui::controls::IconedButton;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_COLOR_PICTURES_FOLDER);
-QString const key = QStringLiteral("ui/tools/text/color_store/");
+QString const storeKey = QStringLiteral("ui/tools/text/color_store/");
 
 // A swatch as the grid shows it.
 struct Cell
@@ -121,7 +120,7 @@ TEST_F(ColorStoreTest, DefaultPaletteIsThreeFixedRowsOfNine)
         EXPECT_EQ(list[i].item->size(), QSize(20, 20)) << i;
     }
     store.resize(store.sizeHint());
-    test_support::keepWidgetPicture(store, picturesFolder, QStringLiteral("color_store_default"));
+    test_support::keepWidgetPicture(store, QStringLiteral("color_store_default"));
 }
 
 TEST_F(ColorStoreTest, SwatchesFlowNineToARowAndDuplicatesAreKept)
@@ -245,11 +244,11 @@ TEST_F(ColorStoreTest, HoverGrowsTheSwatchAndShowsTheBadgeOfUserColours)
     QApplication::sendEvent(fixed, &enter);
     QApplication::sendEvent(user, &enter);
     QImage const grown = test_support::paintedAlone(*fixed);
-    test_support::keepPicture(grown, picturesFolder, QStringLiteral("color_item_hovered"));
+    test_support::keepPicture(grown, QStringLiteral("color_item_hovered"));
     EXPECT_EQ(grown.pixelColor(1, 10), QColor(Qt::red));
     EXPECT_TRUE(removeButton(user)->isVisible());
     EXPECT_EQ(removeButton(user)->geometry(), QRect(8, 0, 12, 12)) << "in the top-right corner";
-    test_support::keepWidgetPicture(*user, picturesFolder, QStringLiteral("color_item_user_hovered"));
+    test_support::keepWidgetPicture(*user, QStringLiteral("color_item_user_hovered"));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(fixed, &leave);
@@ -268,7 +267,7 @@ TEST_F(ColorStoreTest, TranslucentSwatchesShowTheCheckerboard)
     QImage const clear = test_support::widgetPicture(*list[0].item);
     QImage const opaque = test_support::widgetPicture(*list[1].item);
     QImage const half = test_support::widgetPicture(*list[2].item);
-    test_support::keepPicture(clear, picturesFolder, QStringLiteral("color_item_clear"));
+    test_support::keepPicture(clear, QStringLiteral("color_item_clear"));
     // Cell (0, 0) of the 6-pixel pattern is grey, cell (1, 0) white.
     EXPECT_EQ(clear.pixelColor(4, 4), QColor(QStringLiteral("#EDEDED")));
     EXPECT_EQ(clear.pixelColor(8, 4), QColor(QStringLiteral("#FFFFFF")));
@@ -281,9 +280,9 @@ TEST_F(ColorStoreTest, TranslucentSwatchesShowTheCheckerboard)
 TEST_F(ColorStoreTest, NothingStoredGivesAnEmptyStoreAndAnEmptySaveWritesZero)
 {
     ColorStore store;
-    store.loadFromSettings(key);
+    store.loadFromSettings(storeKey);
     EXPECT_TRUE(cells(store).empty());
-    store.save(key);
+    store.save(storeKey);
     QSettings file(settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(file.value(QStringLiteral("ui/tools/text/color_store/size")).toInt(), 0);
     EXPECT_TRUE(file.contains(QStringLiteral("ui/tools/text/color_store/size")));
@@ -299,7 +298,7 @@ TEST_F(ColorStoreTest, SavesEverySwatchInOrderAndLoadsThemBackRemovable)
         store.addColor(stored[0], true);
         store.addColor(stored[1], false);
         store.addColor(stored[2], true);
-        store.save(key);
+        store.save(storeKey);
     }
     {
         QSettings file(settingsFile(), QSettings::IniFormat);
@@ -308,7 +307,7 @@ TEST_F(ColorStoreTest, SavesEverySwatchInOrderAndLoadsThemBackRemovable)
         EXPECT_EQ(file.value(QStringLiteral("ui/tools/text/color_store/3/color")).value<QColor>(), stored[2]);
     }
     ColorStore loaded;
-    loaded.loadFromSettings(key);
+    loaded.loadFromSettings(storeKey);
     EXPECT_EQ(colours(loaded), stored);
     for (auto const& cell : cells(loaded))
         EXPECT_TRUE(cell.item->isRemovable());
@@ -316,9 +315,9 @@ TEST_F(ColorStoreTest, SavesEverySwatchInOrderAndLoadsThemBackRemovable)
     // A shorter list leaves the old tail in the file, beyond the count, where it is never read.
     ColorStore shorter;
     shorter.addColor(QColor(Qt::yellow), true);
-    shorter.save(key);
+    shorter.save(storeKey);
     ColorStore reread;
-    reread.loadFromSettings(key);
+    reread.loadFromSettings(storeKey);
     EXPECT_EQ(colours(reread), QList<QColor>{QColor(Qt::yellow)});
 }
 
@@ -326,7 +325,7 @@ TEST_F(ColorStoreTest, SkipsStoredEntriesThatAreNoValidColours)
 {
     {
         QSettings settings;
-        settings.beginWriteArray(key);
+        settings.beginWriteArray(storeKey);
         QVariant const entries[] = {QVariant::fromValue(QColor(1, 2, 3)),   QVariant(QStringLiteral("not a colour")),
                                     QVariant(QStringLiteral("#00ff00")),    QVariant(7),
                                     QVariant::fromValue(QColor()),          QVariant(),
@@ -340,7 +339,7 @@ TEST_F(ColorStoreTest, SkipsStoredEntriesThatAreNoValidColours)
         settings.endArray();
     }
     ColorStore store;
-    store.loadFromSettings(key);
+    store.loadFromSettings(storeKey);
     auto const list = cells(store);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].item->color(), QColor(1, 2, 3));
@@ -357,14 +356,14 @@ TEST_F(ColorStoreTest, RefillingAStoreRemovesTheEarlierSwatches)
         ColorStore writer;
         writer.addColor(QColor(Qt::cyan), true);
         writer.addColor(QColor(Qt::magenta), true);
-        writer.save(key);
+        writer.save(storeKey);
     }
     ColorStore store;
     store.defaultStore();
     store.defaultStore();
     EXPECT_EQ(cells(store).size(), 27u);
 
-    store.loadFromSettings(key);
+    store.loadFromSettings(storeKey);
     auto const list = cells(store);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].row, 0);
@@ -374,9 +373,9 @@ TEST_F(ColorStoreTest, RefillingAStoreRemovesTheEarlierSwatches)
     deliverDeletions();
     EXPECT_EQ(store.findChildren<ColorItem*>().size(), 2);
 
-    store.save(key);
+    store.save(storeKey);
     ColorStore reread;
-    reread.loadFromSettings(key);
+    reread.loadFromSettings(storeKey);
     EXPECT_EQ(colours(reread), (QList<QColor>{QColor(Qt::cyan), QColor(Qt::magenta)}));
 }
 
@@ -388,13 +387,13 @@ TEST_F(ColorStoreTest, UserColoursPersistAcrossProcesses)
         ColorStore store;
         store.addColor(QColor(255, 0, 0, 128), true);
         store.addColor(QColor(0, 128, 255), true);
-        store.save(key);
+        store.save(storeKey);
     }
     test_support::runChild("ReadsAndExtendsStoredColours",
                            {{QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.str())},
                             {QStringLiteral("VZ_EXPECTED_COLORS"), QStringLiteral("#80ff0000,#ff0080ff")}});
     ColorStore store;
-    store.loadFromSettings(key);
+    store.loadFromSettings(storeKey);
     EXPECT_EQ(colours(store), (QList<QColor>{QColor(255, 0, 0, 128), QColor(0, 128, 255), QColor(Qt::darkGreen)}));
 }
 
@@ -406,10 +405,10 @@ TEST(Child, DISABLED_ReadsAndExtendsStoredColours)
     for (auto const& name : qEnvironmentVariable("VZ_EXPECTED_COLORS").split(QLatin1Char(',')))
         expected.append(QColor(name));
     ColorStore store;
-    store.loadFromSettings(key);
+    store.loadFromSettings(storeKey);
     ASSERT_EQ(colours(store), expected);
     store.addColor(QColor(Qt::darkGreen), true);
-    store.save(key);
+    store.save(storeKey);
 }
 
 } // namespace

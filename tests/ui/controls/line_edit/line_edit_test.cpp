@@ -39,8 +39,6 @@ using ui::common::VisualState;
 using ui::controls::EchoMode;
 using ui::controls::LineEdit;
 
-QString const fieldPicturesFolder = QStringLiteral(VZ_UI_LINE_EDIT_PICTURES_FOLDER);
-
 // Counts the hook that subclasses override, and the text it sees at that moment.
 class CountingLineEdit : public LineEdit
 {
@@ -179,7 +177,7 @@ TEST_F(LineEditTest, TypingReportsEveryEditSetTextAndClearDoNot)
     EXPECT_EQ(field->textCursorPosition(), 3);
     field->setText(QStringLiteral("a"));
     EXPECT_EQ(field->textCursorPosition(), 1) << "the cursor stays as far as the new text reaches";
-    test_support::keepWidgetPicture(*window, fieldPicturesFolder, QStringLiteral("field_focused"));
+    test_support::keepWidgetPicture(*window, QStringLiteral("field_focused"));
 }
 
 struct KeyStroke
@@ -455,7 +453,7 @@ TEST_F(LineEditTest, PlaceholderHoldsTheCursorUntilTheFirstCharacter)
     QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(field->textCursorPosition(), 0);
     EXPECT_FALSE(field->hasSelectedText());
-    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_placeholder"));
+    test_support::keepWidgetPicture(*field, QStringLiteral("field_placeholder"));
 
     QTest::keyClick(field, Qt::Key_S);
     EXPECT_EQ(field->text(), QStringLiteral("s"));
@@ -485,7 +483,7 @@ TEST_F(LineEditTest, ReadonlyFieldRefusesEveryEditButSelects)
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("fixed words")) << "cut copies";
     EXPECT_EQ(field->text(), QStringLiteral("fixed words")) << "but removes nothing";
-    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_readonly_selected"));
+    test_support::keepWidgetPicture(*field, QStringLiteral("field_readonly_selected"));
 }
 
 TEST_F(LineEditTest, ReturnFinishesEditingThenReportsEnter)
@@ -525,7 +523,7 @@ TEST_F(LineEditTest, MouseSelections)
     QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(13), field->height() / 2));
     EXPECT_EQ(field->selectedText(), QStringLiteral("beta ga"));
     EXPECT_EQ(field->textCursorPosition(), 13);
-    test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_mouse_selection"));
+    test_support::keepWidgetPicture(*field, QStringLiteral("field_mouse_selection"));
 
     // The right button keeps a selection; without one it moves the cursor.
     rightClickAt(1);
@@ -615,7 +613,7 @@ TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
         settle();
         QImage const image = field->grab().toImage();
         EXPECT_EQ(image.pixelColor(5, field->height() / 2), colourOf(c.id, c.visual)) << c.what;
-        test_support::keepWidgetPicture(*field, fieldPicturesFolder, QStringLiteral("field_state_%1").arg(c.what));
+        test_support::keepWidgetPicture(*field, QStringLiteral("field_state_%1").arg(c.what));
     }
 }
 
@@ -909,8 +907,9 @@ TEST_F(LineEditTest, ContextMenuOffersWhatTheFieldAllows)
             }
             EXPECT_EQ(texts, entries) << c.what;
             EXPECT_EQ(enabled, c.enabled) << c.what;
-            if (c.select)
+            if (c.select) {
                 EXPECT_TRUE(field->hasSelectedText()) << c.what << ": the right click keeps the selection";
+            }
         });
         field->setReadonly(false);
         field->setEchoMode(EchoMode::Normal);

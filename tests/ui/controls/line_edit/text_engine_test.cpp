@@ -35,8 +35,6 @@ using TextCursor = LineEdit::TextCursor;
 using TextSelector = LineEdit::TextSelector;
 using TextRenderer = LineEdit::TextRenderer;
 
-QString const picturesFolder = QStringLiteral(VZ_UI_LINE_EDIT_PICTURES_FOLDER);
-
 bool pressKey(TextCursor& cursor, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -274,7 +272,7 @@ TEST_F(TextRendererTest, WideTextScrollsToKeepTheCaretAtTheRightEdge)
     ASSERT_GT(w, 100);
     show(text, text.size());
     QImage const atEnd = paint();
-    test_support::keepPicture(atEnd, picturesFolder, QStringLiteral("renderer_scrolled_to_end"));
+    test_support::keepPicture(atEnd, QStringLiteral("renderer_scrolled_to_end"));
     EXPECT_EQ(renderer->offset() + w, 100) << "the last character ends at the right edge";
     EXPECT_TRUE(columnsOf(atEnd, caretRed).isEmpty()) << "the caret stands just outside";
 
@@ -342,7 +340,7 @@ TEST_F(TextRendererTest, CaretOnlyInFocusStatesSelectionAlsoWhenReadonly)
         renderer->setReadonly(c.readonly);
         renderer->setState(State(c.state, VisualState::normal));
         QImage const image = paint();
-        test_support::keepPicture(image, picturesFolder, QStringLiteral("renderer_%1").arg(c.state + 10 * c.readonly));
+        test_support::keepPicture(image, QStringLiteral("renderer_%1").arg(c.state + 10 * c.readonly));
         EXPECT_EQ(!columnsOf(image, caretRed).isEmpty(), c.caret) << c.what;
         // The selection is drawn over the empty space above the glyphs too, so its grey shows by itself.
         int const x = advance(QStringLiteral("a")) + 1;

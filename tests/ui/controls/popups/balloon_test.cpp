@@ -26,8 +26,6 @@ namespace {
 
 using ui::controls::Balloon;
 
-QString const balloonPictures = QStringLiteral(VZ_UI_POPUPS_PICTURES_FOLDER);
-
 // At 72 DPI the arrow of a balloon above or below is 14 by 6 pixels, and 6 by 14 beside.
 int const arrowLength = 14;
 int const arrowDepth = 6;
@@ -168,7 +166,7 @@ TEST_F(BalloonTest, PlacesTheBodyAndArrowOnTheFirstSideThatFits)
             EXPECT_EQ(window.left(), c.anchor.right() + 1);
             break;
         }
-        test_support::keepWidgetPicture(*balloon->window(), balloonPictures,
+        test_support::keepWidgetPicture(*balloon->window(),
                                         QStringLiteral("balloon_%1")
                                             .arg(QString::fromLatin1(c.name).replace(
                                                 QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"))));
@@ -262,7 +260,7 @@ TEST_F(BalloonTest, ShadowRoomAndPicture)
     QPoint const origin = balloon->window()->pos();
     EXPECT_EQ(QColor(image.pixel(body.topLeft() + QPoint(10, 10) - origin)), white);
     EXPECT_EQ(QColor(image.pixel(QPoint(anchor.left() + 20, body.top() - 2) - origin)), white);
-    test_support::keepPicture(image, balloonPictures, QStringLiteral("balloon_shadow_white"));
+    test_support::keepPicture(image, QStringLiteral("balloon_shadow_white"));
 }
 
 TEST_F(BalloonTest, AContentThatChangesItsSizeHintMovesTheShownBalloon)

@@ -26,8 +26,6 @@ namespace {
 using ui::controls::PlainText;
 using ui::controls::Tooltip;
 
-QString const tooltipPicturesFolder = QStringLiteral(VZ_UI_POPUPS_PICTURES_FOLDER);
-
 class TooltipTest : public ::testing::Test
 {
 protected:
@@ -80,7 +78,7 @@ TEST_F(TooltipTest, ShowsOnlyWithATextAndHidesWhenTheTextGoes)
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->isVisible());
     QApplication::processEvents();
-    test_support::keepWidgetPicture(*balloon, tooltipPicturesFolder, QStringLiteral("tooltip_bottom"));
+    test_support::keepWidgetPicture(*balloon, QStringLiteral("tooltip_bottom"));
 
     tooltip->setVisible(false);
     EXPECT_FALSE(balloon->isVisible());
@@ -177,7 +175,7 @@ TEST_F(TooltipTest, TakesTheThemeColoursAndFollowsAThemeChange)
         // Inside the label's left margin, in the middle of the body: the header colour.
         QPoint const body = label->geometry().topLeft() + QPoint(3, label->height() / 2);
         EXPECT_EQ(QColor(image.pixel(body)).rgb(), theme->header().color(normal).rgb()) << path.toStdString();
-        test_support::keepPicture(image, tooltipPicturesFolder,
+        test_support::keepPicture(image,
                                   QStringLiteral("tooltip_theme_%1").arg(QFileInfo(path).baseName()));
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
+#include "tests/support/test_main.h"
 #include "tests/ui/controls/themed_tooltip.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/iconed_button.h"

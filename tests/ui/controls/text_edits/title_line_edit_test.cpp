@@ -156,8 +156,9 @@ TEST_F(TitleLineEditTest, EndingAnEditReportsOnlyARealChange)
         EXPECT_FALSE(title->hasFocus()) << c.what;
         EXPECT_EQ(title->text(), QString::fromUtf8(c.expectedText)) << c.what;
         ASSERT_EQ(changed->count(), c.reports) << c.what;
-        if (c.reports)
+        if (c.reports) {
             EXPECT_EQ(changed->front().front().toString(), QString::fromUtf8(c.expectedText)) << c.what;
+        }
     }
     EXPECT_EQ(entered.count(), 0) << "Return ends the edit of a title instead of reporting Enter";
 }
