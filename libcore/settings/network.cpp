@@ -3,6 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/simple_ciphers.h"
+#include "libcore/settings/build_values.h"
 #include "libcore/settings/detail/value_change.h"
 
 #include <QNetworkProxy>
@@ -25,11 +26,11 @@ static_assert(sizeof(kPasswordKey) > 1, "the proxy-password key must not be empt
 
 QString const kNetworkNode = QStringLiteral("network");
 QString const kProxyNode = QStringLiteral("proxy");
-QString const kEnabled = QStringLiteral("is_proxy_enabled");
-QString const kAddress = QStringLiteral("address");
-QString const kPort = QStringLiteral("port");
-QString const kUsername = QStringLiteral("user_name");
-QString const kPassword = QStringLiteral("password");
+QString const kProxyEnabled = QStringLiteral("is_proxy_enabled");
+QString const kProxyAddress = QStringLiteral("address");
+QString const kProxyPort = QStringLiteral("port");
+QString const kProxyUsername = QStringLiteral("user_name");
+QString const kProxyPassword = QStringLiteral("password");
 
 void log(P7::SourceLocation const& where, P7::TraceLevel level, QString const& text)
 {
@@ -64,9 +65,9 @@ class Proxy : public core::AppSettingsObject
 public:
     void loadFromSettings() override
     {
-        enabled = getValue(kEnabled, false).toBool();
-        address = getValue(kAddress, QString()).toString();
-        unsigned int const stored = getValue(kPort, 0u).toUInt();
+        enabled = getValue(kProxyEnabled, false).toBool();
+        address = getValue(kProxyAddress, QString()).toString();
+        unsigned int const stored = getValue(kProxyPort, 0u).toUInt();
         if (checkedPort(stored)) {
             port = stored;
         } else {
@@ -74,8 +75,8 @@ public:
                 QStringLiteral("The stored proxy port %1 is out of range; no port is used").arg(stored));
             port = 0;
         }
-        username = getValue(kUsername, QString()).toString();
-        password = decipherPassword(getValue(kPassword, QByteArray()).toByteArray());
+        username = getValue(kProxyUsername, QString()).toString();
+        password = decipherPassword(getValue(kProxyPassword, QByteArray()).toByteArray());
     }
 
     bool saveToSettings(bool full) override
@@ -85,8 +86,9 @@ public:
         TransactionGuard guard;
         if (!guard.isOpen())
             return false;
-        bool const written = setValue(kEnabled, enabled) && setValue(kAddress, address) && setValue(kPort, port) &&
-                             setValue(kUsername, username) && setValue(kPassword, encipherPassword(password));
+        bool const written = setValue(kProxyEnabled, enabled) && setValue(kProxyAddress, address) &&
+                             setValue(kProxyPort, port) && setValue(kProxyUsername, username) &&
+                             setValue(kProxyPassword, encipherPassword(password));
         return written && guard.commit();
     }
 
@@ -132,7 +134,7 @@ bool Network::isProxyEnabled() const
 
 void Network::setProxyEnabled(bool enabled)
 {
-    if (detail::changeStoredValue(d->proxy, kEnabled, d->proxy.enabled, enabled))
+    if (detail::changeStoredValue(d->proxy, kProxyEnabled, d->proxy.enabled, enabled))
         emit proxyEnabledChanged();
 }
 
@@ -144,7 +146,7 @@ QString Network::address() const
 void Network::setAddress(QString const& address)
 {
     // QString's == is case-sensitive: a change of case is stored.
-    if (detail::changeStoredValue(d->proxy, kAddress, d->proxy.address, address))
+    if (detail::changeStoredValue(d->proxy, kProxyAddress, d->proxy.address, address))
         emit addressChanged();
 }
 
@@ -160,7 +162,7 @@ void Network::setPort(unsigned int port)
             QStringLiteral("The proxy port %1 is out of range; the port stays %2").arg(port).arg(d->proxy.port));
         return;
     }
-    if (detail::changeStoredValue(d->proxy, kPort, d->proxy.port, port))
+    if (detail::changeStoredValue(d->proxy, kProxyPort, d->proxy.port, port))
         emit portChanged();
 }
 
@@ -171,7 +173,7 @@ QString Network::username() const
 
 void Network::setUsername(QString const& username)
 {
-    if (detail::changeStoredValue(d->proxy, kUsername, d->proxy.username, username))
+    if (detail::changeStoredValue(d->proxy, kProxyUsername, d->proxy.username, username))
         emit usernameChanged();
 }
 
@@ -183,7 +185,7 @@ QString Network::password() const
 void Network::setPassword(QString const& password)
 {
     // Enciphered only when it is written; the cache keeps the plain text.
-    auto const write = [&] { return detail::writeStoredValue(d->proxy, kPassword, encipherPassword(password)); };
+    auto const write = [&] { return detail::writeStoredValue(d->proxy, kProxyPassword, encipherPassword(password)); };
     if (detail::changeValue(d->proxy.password, password, write))
         emit passwordChanged();
 }

@@ -1,5 +1,6 @@
 #include "libcore/settings/remote_control.h"
 
+#include "libcore/settings/build_values.h"
 #include "libcore/settings/detail/value_change.h"
 
 #include <QCryptographicHash>

@@ -11,7 +11,6 @@ vz_add_test(desktop_cursor_capture_concurrency_test
     CONCURRENCY)
 vz_add_test(remote_control_api_test
     SOURCES remote_control_api_test.cpp
-    LIBS vz_settings Qt5::Test
-    # The test checks the default hashed key against the key the build was configured with; a compile definition,
-    # as a credential is kept out of the test's environment.
-    DEFINES VZ_REMOTE_CONTROL_DEFAULT_KEY="${VZ_REMOTE_CONTROL_DEFAULT_KEY}")
+    # The test checks the default hashed key against the key the build was configured with, read from the build's
+    # header (vz_settings_build_values), as a credential is kept out of the test's environment.
+    LIBS vz_settings vz_settings_build_values Qt5::Test)

@@ -2,6 +2,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/log/logger.h"
 #include "libcore/misc/simple_ciphers.h"
+#include "libcore/settings/build_values.h"
 #include "libcore/settings/network.h"
 
 #include "tests/support/child_process.h"
@@ -33,26 +34,26 @@ QString const kPort = QStringLiteral("port");
 QString const kUsername = QStringLiteral("user_name");
 QString const kPassword = QStringLiteral("password");
 
-core::data_storing::AppSettings& store()
+core::data_storing::AppSettings& proxyStore()
 {
     return core::settingsStore();
 }
 
 int networkObject()
 {
-    return store().getObjectIDAt(0, QStringLiteral("network"), 0);
+    return proxyStore().getObjectIDAt(0, QStringLiteral("network"), 0);
 }
 
 int proxyObject()
 {
     int const network = networkObject();
-    return network < 0 ? -1 : store().getObjectIDAt(network, QStringLiteral("proxy"), 0);
+    return network < 0 ? -1 : proxyStore().getObjectIDAt(network, QStringLiteral("proxy"), 0);
 }
 
-std::optional<QVariant> stored(QString const& key)
+std::optional<QVariant> storedProxyValue(QString const& key)
 {
     QVariant value;
-    if (!store().getValue(proxyObject(), key, value))
+    if (!proxyStore().getValue(proxyObject(), key, value))
         return std::nullopt;
     return value;
 }
@@ -65,7 +66,7 @@ protected:
     {
         Network create; // links "network" and "proxy" on the first run
         for (QString const& key : {kEnabled, kAddress, kPort, kUsername, kPassword})
-            ASSERT_TRUE(store().deleteValue(proxyObject(), key));
+            ASSERT_TRUE(proxyStore().deleteValue(proxyObject(), key));
     }
 };
 
@@ -122,7 +123,7 @@ TEST_F(NetworkSettings, TextSettersStoreAndSignalOnlyRealChanges)
         Network network;
         QSignalSpy spy(&network, c.signal);
         auto storedText = [&] {
-            auto const value = stored(key);
+            auto const value = storedProxyValue(key);
             if (!value)
                 return QStringLiteral("<none>");
             if (key == kPassword)
@@ -137,7 +138,7 @@ TEST_F(NetworkSettings, TextSettersStoreAndSignalOnlyRealChanges)
         EXPECT_TRUE(spy.takeFirst().isEmpty()) << "the change signals carry no argument";
 
         // Removed behind the group's back: an equal value must not come back, since nothing is written.
-        ASSERT_TRUE(store().deleteValue(proxyObject(), key));
+        ASSERT_TRUE(proxyStore().deleteValue(proxyObject(), key));
         (network.*c.set)(QStringLiteral("Proxy.Example"));
         EXPECT_EQ(storedText(), QStringLiteral("<none>"));
         EXPECT_EQ(spy.count(), 0);
@@ -155,10 +156,10 @@ TEST_F(NetworkSettings, EnabledFlagStoresAndSignalsOnlyChanges)
     QSignalSpy spy(&network, &Network::proxyEnabledChanged);
     network.setProxyEnabled(false);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_FALSE(stored(kEnabled).has_value());
+    EXPECT_FALSE(storedProxyValue(kEnabled).has_value());
     network.setProxyEnabled(true);
     EXPECT_TRUE(network.isProxyEnabled());
-    EXPECT_EQ(stored(kEnabled), QVariant(true));
+    EXPECT_EQ(storedProxyValue(kEnabled), QVariant(true));
     network.setProxyEnabled(true);
     EXPECT_EQ(spy.count(), 1);
 }
@@ -187,7 +188,7 @@ TEST_F(NetworkSettings, PortAbove65535IsRefusedAndLogged)
         spy.clear();
         network.setPort(c.port);
         EXPECT_EQ(network.port(), c.expected);
-        EXPECT_EQ(stored(kPort), QVariant(c.expected));
+        EXPECT_EQ(storedProxyValue(kPort), QVariant(c.expected));
         EXPECT_EQ(spy.count(), c.signalCount);
     }
     network.setProxyEnabled(true);
@@ -203,14 +204,14 @@ TEST_F(NetworkSettings, PortAbove65535IsRefusedAndLogged)
 
 TEST_F(NetworkSettings, StoredPortOutOfRangeLoadsAsNoPort)
 {
-    ASSERT_TRUE(store().setValue(proxyObject(), kPort, 70000u));
-    ASSERT_TRUE(store().setValue(proxyObject(), kEnabled, true));
-    ASSERT_TRUE(store().setValue(proxyObject(), kAddress, QStringLiteral("proxy.local")));
+    ASSERT_TRUE(proxyStore().setValue(proxyObject(), kPort, 70000u));
+    ASSERT_TRUE(proxyStore().setValue(proxyObject(), kEnabled, true));
+    ASSERT_TRUE(proxyStore().setValue(proxyObject(), kAddress, QStringLiteral("proxy.local")));
     Network network;
     EXPECT_EQ(network.port(), 0u);
     // 70000 in 16 bits would be port 4464.
     EXPECT_EQ(network.qtProxy().port(), 0);
-    EXPECT_EQ(stored(kPort), QVariant(70000u)) << "loading never writes";
+    EXPECT_EQ(storedProxyValue(kPort), QVariant(70000u)) << "loading never writes";
 }
 
 TEST_F(NetworkSettings, PasswordIsStoredEncipheredUnderTheBuildKey)
@@ -221,7 +222,7 @@ TEST_F(NetworkSettings, PasswordIsStoredEncipheredUnderTheBuildKey)
         Network network;
         network.setPassword(password);
     }
-    QByteArray const bytes = stored(kPassword).value_or(QVariant()).toByteArray();
+    QByteArray const bytes = storedProxyValue(kPassword).value_or(QVariant()).toByteArray();
     EXPECT_EQ(bytes.size(), utf8.size());
     EXPECT_NE(bytes, utf8);
     EXPECT_EQ(bytes, core::misc::encryptSimple(utf8, VZ_PROXY_PASSWORD_KEY));
@@ -247,10 +248,10 @@ TEST_F(NetworkSettings, PasswordsStoredUnderTheShippedKeyStayReadable)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.plain.toStdString());
-        ASSERT_TRUE(store().setValue(proxyObject(), kPassword, core::misc::encryptSimple(c.plain, kShippedKey)));
+        ASSERT_TRUE(proxyStore().setValue(proxyObject(), kPassword, core::misc::encryptSimple(c.plain, kShippedKey)));
         EXPECT_EQ(Network().password(), c.expected);
     }
-    ASSERT_TRUE(store().deleteValue(proxyObject(), kPassword));
+    ASSERT_TRUE(proxyStore().deleteValue(proxyObject(), kPassword));
     EXPECT_TRUE(Network().password().isEmpty());
 }
 
@@ -291,8 +292,8 @@ TEST(ProxyChild, DISABLED_FirstStart)
 
     int const proxy = proxyObject();
     ASSERT_GT(proxy, 0);
-    EXPECT_TRUE(store().getValues(networkObject()).empty());
-    EXPECT_TRUE(store().getValues(proxy).empty());
+    EXPECT_TRUE(proxyStore().getValues(networkObject()).empty());
+    EXPECT_TRUE(proxyStore().getValues(proxy).empty());
     Network again;
     EXPECT_EQ(proxyObject(), proxy) << "a later start reuses the linked object";
 }

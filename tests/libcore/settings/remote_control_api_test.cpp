@@ -1,3 +1,4 @@
+#include "libcore/settings/build_values.h"
 #include "libcore/settings/remote_control.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
