@@ -63,7 +63,8 @@ endfunction()
 # (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
 # alone; a source with DEFINES of its own is compiled outside the unity batches, so the pictures folder comes in the
 # environment (VZ_TEST_PICTURES), paths of programs and files come in ENV (generator expressions work there too), and
-# DEFINES are kept for values that must stay out of the environment, such as the build's keys. A source that needs
+# DEFINES are kept for values that must stay out of the environment (the build's keys come through the headers the
+# areas generate, such as libcore/misc/build_values.h, so that their sources stay in the batches too). A source that needs
 # its own start (an application object, an environment set before Qt reads it) names it with VZ_TEST_MAIN(name) or
 # VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
 #

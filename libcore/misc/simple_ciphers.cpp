@@ -2,9 +2,6 @@
 
 #include "libcore/misc/simple_ciphers_key.h"
 
-// The low-level Blowfish calls are deprecated in OpenSSL 3 but still exported; the EVP route would need the
-// legacy provider loaded at run time.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 
 #include <algorithm>
@@ -21,6 +18,13 @@ constexpr std::uint64_t TrailerSize = 8;
 // CBC state carries over between calls through the vector, so long data is simply handed over in slices that
 // a long can count.
 constexpr std::uint64_t SliceSize = std::uint64_t(1) << 30;
+
+// The low-level Blowfish calls are deprecated in OpenSSL 3 but still exported; the EVP route would need the
+// legacy provider loaded at run time. The warning is silenced at the calls rather than with
+// OPENSSL_SUPPRESS_DEPRECATED: in a unity batch another source may have read OpenSSL's headers first, and the
+// macro would reach the sources after this one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 void cbc(BF_KEY const& schedule, unsigned char const* input, unsigned char* output, std::uint64_t length, int mode)
 {
@@ -43,6 +47,8 @@ BF_KEY makeSchedule(unsigned char const* key, int keyLength)
     BF_set_key(&schedule, keyLength, key);
     return schedule;
 }
+
+#pragma GCC diagnostic pop
 
 std::vector<unsigned char> encipherContainer(unsigned char const* key, int keyLength, unsigned char const* data,
                                              std::uint64_t length)

@@ -1,21 +1,18 @@
 #pragma once
 
-// The Blowfish key of the simple ciphers, 48 hexadecimal digits (24 bytes). The build configuration passes its own
-// value as the compile definition VZ_BLOWFISH_KEY; the text below is the build's default and applies only when it
-// passes none. Data enciphered under one key can only be read with the same key.
+// The Blowfish key of the simple ciphers, 48 hexadecimal digits (24 bytes), as the build configuration sets it
+// (VZ_BLOWFISH_KEY in libcore/misc/CMakeLists.txt). Data enciphered under one key can only be read with the same key.
 //
 // Only the cipher's own source and its tests include this header.
+
+#include "libcore/misc/build_values.h"
 
 #include <array>
 #include <cstddef>
 
 namespace core::misc::blowfish::build {
 
-#ifdef VZ_BLOWFISH_KEY
 inline constexpr char KeyHex[] = VZ_BLOWFISH_KEY;
-#else
-inline constexpr char KeyHex[] = "5a3c9e17b2d84f60c1a7e93b58d20f4ca6e1973db80c5f2e";
-#endif
 
 inline constexpr std::size_t KeyLength = 24;
 

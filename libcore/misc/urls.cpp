@@ -1,6 +1,7 @@
 #include "libcore/misc/urls.h"
 
 #include "libcore/feature/feature_manager.h"
+#include "libcore/misc/build_values.h"
 #include "libcore/misc/identity.h"
 #include "libcore/misc/language/language.h"
 #include "libcore/misc/version.h"

@@ -1,5 +1,6 @@
 #include "libcore/misc/youtube_source.h"
 
+#include "libcore/misc/build_values.h"
 #include "libcore/misc/curl_helpers.h"
 #include "libcore/misc/helpers/string_conversions.h"
 #include "libcore/misc/youtube_source_config.h"

@@ -1,5 +1,6 @@
 #include "libcore/misc/youtube_stream_config.h"
 
+#include "libcore/misc/build_values.h"
 #include "libcore/misc/curl_helpers.h"
 #include "libcore/misc/identity.h"
 #include "libcore/misc/youtube_source.h"
@@ -30,7 +31,7 @@
 #include <string>
 #include <unistd.h>
 
-#ifndef VZ_TEST_SIGNING_TEXT
+#ifndef VZ_WEBVIDEO_SIGNING_TEXT
 #error "the build passes the resolver's signing text"
 #endif
 
@@ -113,7 +114,7 @@ std::string signatureOf(std::string const& os, std::string const& version, std::
     setenv("VZ_SIG_VERSION", version.c_str(), 1);
     setenv("VZ_SIG_LANG", lang.c_str(), 1);
     setenv("VZ_SIG_URL", url.c_str(), 1);
-    setenv("VZ_SIG_SECRET", VZ_TEST_SIGNING_TEXT, 1);
+    setenv("VZ_SIG_SECRET", VZ_WEBVIDEO_SIGNING_TEXT, 1);
     std::string const out =
         commandOutput("printf %s \"$VZ_SIG_OS$VZ_SIG_VERSION$VZ_SIG_LANG$VZ_SIG_URL$VZ_SIG_SECRET\" | sha1sum");
     return out.substr(0, out.find(' '));
@@ -174,7 +175,7 @@ TEST_F(YoutubeResolver, SendsOneSignedFormWhoseUrlSurvivesAnyCharacters)
         EXPECT_EQ(entry.method, "POST");
         EXPECT_EQ(entry.contentType, "application/x-www-form-urlencoded");
         EXPECT_EQ(entry.userAgent, core::misc::commonUserAgent().toStdString());
-        EXPECT_EQ(entry.body.find(VZ_TEST_SIGNING_TEXT), std::string::npos) << "the signing text was sent";
+        EXPECT_EQ(entry.body.find(VZ_WEBVIDEO_SIGNING_TEXT), std::string::npos) << "the signing text was sent";
 
         QJsonObject const form = decodeForm(entry.body);
         ASSERT_EQ(form.keys(), (QStringList{"lang", "os", "sig", "url", "version"})) << entry.body;
@@ -318,7 +319,7 @@ TEST(YoutubeSourceInterface, SetProxyForwardsToTheCurlHelpers)
 
 // --- reading answers ---------------------------------------------------------------------------------------------
 
-struct AnswerCase
+struct ResolverAnswerCase
 {
     char const* text;
     int duration;
@@ -328,7 +329,7 @@ struct AnswerCase
 
 TEST(ParseConfig, ReadsWhatTheAnswerHas)
 {
-    AnswerCase const cases[] = {
+    ResolverAnswerCase const cases[] = {
         {"{}", -1, "", 0},
         {R"({"duration": 0})", 0, "", 0},
         {R"({"duration": null, "title": "t"})", -1, "t", 0},
