@@ -64,9 +64,9 @@ endfunction()
 # alone; a source with DEFINES of its own is compiled outside the unity batches, so the pictures folder comes in the
 # environment (VZ_TEST_PICTURES), paths of programs and files come in ENV (generator expressions work there too), and
 # DEFINES are kept for values that must stay out of the environment (the build's keys come through the headers the
-# areas generate, such as libcore/misc/build_values.h, so that their sources stay in the batches too). A source that needs
-# its own start (an application object, an environment set before Qt reads it) names it with VZ_TEST_MAIN(name) or
-# VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
+# areas generate, such as libcore/misc/build_values.h, so that their sources stay in the batches too). A source that
+# needs its own start (an application object, an environment set before Qt reads it) names it with VZ_TEST_MAIN(name)
+# or VZ_USE_TEST_MAIN(name) (tests/support/test_main.h); its entries run with that start.
 #
 # Suites are found in the sources by their TEST, TEST_F, TEST_P, TYPED_TEST and TYPED_TEST_P lines; a suite name
 # must belong to one call of its folder, and a test name to one file. A further entry per program,
