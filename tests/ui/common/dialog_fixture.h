@@ -36,7 +36,9 @@ inline void whileWaiting(std::function<void()> step)
     QTimer::singleShot(0, qApp, std::move(step));
 }
 
-// Processes events until the condition holds or ten seconds pass.
+// Processes events until the condition holds or ten seconds pass. Inside a step of whileWaiting (itself a posted
+// event) the glib dispatcher leaves events posted before the step until something wakes it, so they are sent here
+// as a running loop would send them between a user's actions.
 inline bool waitFor(std::function<bool()> const& condition)
 {
     QElapsedTimer clock;
@@ -44,6 +46,7 @@ inline bool waitFor(std::function<bool()> const& condition)
     while (!condition()) {
         if (clock.elapsed() > 10000)
             return false;
+        QApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
