@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/support/wheel_counter.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/common/color_table.h"
 #include "ui/containers/scrolling/scroll_area.h"
@@ -82,18 +83,7 @@ protected:
 };
 
 // The parent an area passes unwanted wheel turns on to.
-class WheelCatcher : public QWidget
-{
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
+using WheelCatcher = test_support::WheelCounter;
 
 // The wheel as the window system delivers it: spontaneous, so that Qt passes an unaccepted turn to the parent.
 void sendWheel(QWidget* target, QPoint angleDelta)

@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/support/wheel_counter.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -38,18 +39,7 @@ using ui::controls::ComboBoxView;
 using ui::controls::LineEdit;
 
 // A parent that records the wheel events that reach it.
-class Host : public QWidget
-{
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
+using Host = test_support::WheelCounter;
 
 // A combo box 200 by 30 at (20, 20) in a window of its own, driven through the window system as a user would: the
 // pointer is moved first (the offscreen cursor sends the move), then presses and releases go to the window, which

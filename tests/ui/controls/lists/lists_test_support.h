@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/wheel_counter.h"
 #include "ui/controls/list.h"
 
 #include <QApplication>
@@ -13,19 +14,7 @@
 
 namespace lists_test {
 
-// A window that records the wheel turns its children leave to it.
-class WheelHost : public QWidget
-{
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        ++wheels;
-        event->accept();
-    }
-};
+using WheelHost = test_support::WheelCounter;
 
 // One notch or a part of one over the widget, spontaneous as the window system delivers it, so that Qt hands a turn
 // left unaccepted on to the parent.
