@@ -15,7 +15,6 @@
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
 #include <QBoxLayout>
-#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -224,7 +223,7 @@ public:
     // The window system may send no leave while the tool tip covers the button; the native moves tell.
     void onTrackedMouseMove()
     {
-        if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+        if (button->isGeometricallyUnderMouse())
             return;
         tracker.setTracking(false);
         button->setVisualState(VisualState::normal);

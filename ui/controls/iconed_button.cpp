@@ -9,7 +9,6 @@
 #include "ui/helpers/animation/color.h"
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
-#include <QCursor>
 #include <QPainter>
 #include <QPointer>
 
@@ -63,7 +62,7 @@ public:
     // The tool tip's window may cover the button, so that no leave arrives; the native moves tell.
     void onTrackedMouseMove()
     {
-        if (owner->rect().contains(owner->mapFromGlobal(QCursor::pos())))
+        if (owner->isGeometricallyUnderMouse())
             return;
         tracker.setTracking(false);
         owner->setVisualState(common::VisualState::normal);
