@@ -2,6 +2,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/theme_variant.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
@@ -18,8 +19,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,23 +50,15 @@ using ui::controls::Switcher;
 // A theme file like the day theme with other text and accent colours, so that a switch to it is seen.
 QString writeVariantTheme(QTemporaryDir const& folder)
 {
-    QFile source(QStringLiteral(":/themes/standard-day.json"));
-    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
-    QJsonObject colors = root.value(QStringLiteral("colors")).toObject();
-    QJsonObject accent = colors.value(QStringLiteral("accent")).toObject();
-    accent.insert(QStringLiteral("normal"), QStringLiteral("#C03020"));
-    colors.insert(QStringLiteral("accent"), accent);
-    QJsonObject text = colors.value(QStringLiteral("text")).toObject();
-    text.insert(QStringLiteral("active"), QStringLiteral("#204060"));
-    colors.insert(QStringLiteral("text"), text);
-    root.insert(QStringLiteral("colors"), colors);
-    root.insert(QStringLiteral("name"), QStringLiteral("test-variant"));
-    QString const path = folder.filePath(QStringLiteral("test-variant.json"));
-    QFile target(path);
-    EXPECT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(root).toJson());
-    return path;
+    return test_support::writeThemeVariant(folder, QStringLiteral(":/themes/standard-day.json"),
+                                           QStringLiteral("test-variant"), [](QJsonObject& colors) {
+                                               QJsonObject accent = colors.value(QStringLiteral("accent")).toObject();
+                                               accent.insert(QStringLiteral("normal"), QStringLiteral("#C03020"));
+                                               colors.insert(QStringLiteral("accent"), accent);
+                                               QJsonObject text = colors.value(QStringLiteral("text")).toObject();
+                                               text.insert(QStringLiteral("active"), QStringLiteral("#204060"));
+                                               colors.insert(QStringLiteral("text"), text);
+                                           });
 }
 
 // A real application object for the theme and the icon store, with animations on the test's clock. At 72 DPI a

@@ -2,6 +2,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/theme_variant.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/ellipse_progress_renderer.h"
@@ -14,8 +15,6 @@
 #include "ui/helpers/animation/animation_manager.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -143,20 +142,12 @@ TEST_F(AnimatedLoadTest, HidingStopsAndShowingRestartsAt360)
 // (the two built-in themes share it).
 QString writeThemeWithAccentHover(QTemporaryDir const& folder, QString const& hover)
 {
-    QFile source(QStringLiteral(":/themes/standard-day.json"));
-    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(source.readAll()).object();
-    QJsonObject colors = root.value(QStringLiteral("colors")).toObject();
-    QJsonObject accent = colors.value(QStringLiteral("accent")).toObject();
-    accent.insert(QStringLiteral("hover"), hover);
-    colors.insert(QStringLiteral("accent"), accent);
-    root.insert(QStringLiteral("colors"), colors);
-    root.insert(QStringLiteral("name"), QStringLiteral("test-accent"));
-    QString const path = folder.filePath(QStringLiteral("test-accent.json"));
-    QFile target(path);
-    EXPECT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(QJsonDocument(root).toJson());
-    return path;
+    return test_support::writeThemeVariant(folder, QStringLiteral(":/themes/standard-day.json"),
+                                           QStringLiteral("test-accent"), [&hover](QJsonObject& colors) {
+                                               QJsonObject accent = colors.value(QStringLiteral("accent")).toObject();
+                                               accent.insert(QStringLiteral("hover"), hover);
+                                               colors.insert(QStringLiteral("accent"), accent);
+                                           });
 }
 
 void expectSameColour(QColor const& shown, QColor const& expected, char const* when)
