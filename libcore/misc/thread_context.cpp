@@ -11,9 +11,16 @@ struct ThreadContext::Impl
 {
     std::mutex mutex;
     std::list<Job> pending;
+    // Set once at construction, so that posting threads read it without the lock.
+    WakeUp wakeUp;
 };
 
 ThreadContext::ThreadContext() : d(std::make_unique<Impl>()) {}
+
+ThreadContext::ThreadContext(WakeUp wakeUp) : d(std::make_unique<Impl>())
+{
+    d->wakeUp = std::move(wakeUp);
+}
 
 ThreadContext::~ThreadContext() = default;
 
@@ -23,8 +30,14 @@ void ThreadContext::runAsynchronously(std::function<void()> job)
         return;
     }
     auto held = std::make_unique<std::function<void()>>(std::move(job));
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->pending.push_back(std::move(held));
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->pending.push_back(std::move(held));
+    }
+    // After the job is in: an owner woken now finds it.
+    if (d->wakeUp) {
+        d->wakeUp();
+    }
 }
 
 void ThreadContext::processEvents()

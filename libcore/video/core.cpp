@@ -130,6 +130,7 @@ public:
     {
         tickTimer.stop();
         stopRequested = true;
+        frameClock->wake();
         bool const running = isRunning();
         if (running) {
             std::unique_lock<std::mutex> lock(frameMutex);
@@ -335,7 +336,9 @@ public:
     {
         P7::Logger::registerThread(QStringLiteral("Video Core"));
         {
-            misc::ThreadContext threadContext;
+            // A job posted while the thread sleeps between idle periods is run at once, not a period later. The
+            // hook holds the clock itself: objects the scenes release while the thread is parked still post here.
+            misc::ThreadContext threadContext([clock = frameClock] { clock->wake(); });
             opengl::ThreadContext openglContext;
             if (renderContext)
                 renderContext->makeCurrent();
@@ -356,10 +359,17 @@ public:
 
             while (!stopRequested) {
                 frameClock->tick();
-                if (renderingOn)
+                bool const rendering = renderingOn;
+                if (rendering)
                     guarded("composition", [&] { renderFrame(&threadContext); });
                 guarded("posted job", [&] { threadContext.processEvents(); });
-                frameClock->waitTick();
+                // The sliced wait holds the frame period to a tenth of a millisecond, at the cost of a wake-up
+                // every half millisecond; with no frame to make, one sleep to the end of the period does, and
+                // startRendering(), a posted job or the stop request end it at once.
+                if (rendering)
+                    frameClock->waitTick();
+                else
+                    frameClock->waitTickOrWake();
             }
 
             if (glCurrent) {
@@ -500,6 +510,8 @@ void Core::startRendering()
     if (!d->renderingOn)
         d->meterRestart = true;
     d->renderingOn = true;
+    // A new reader's first frame is due now, not at the end of an idle period.
+    d->frameClock->wake();
     if (media::camera::Explorer::isInitialized())
         media::camera::Explorer::instance()->enableAllCameras();
 }

@@ -47,7 +47,8 @@ public:
     // Chooses the back-end, builds the scene services, restores the stored state and starts the video thread.
     // Once, right after construction.
     void init();
-    // Rendering starts switched on; while off the thread still ticks and runs its posted jobs.
+    // Rendering starts switched on. While off, the thread sleeps a frame period at a time and runs its posted jobs;
+    // switching on, a posted job and the destructor wake it at once.
     void startRendering();
     void stopRendering();
     // The frame rate measured over the last second of rendering; 0 until the first measurement. Any thread.

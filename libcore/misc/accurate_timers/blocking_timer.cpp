@@ -2,10 +2,13 @@
 
 #include "platform/machine/host_clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace core::misc::accurate_timers {
@@ -44,6 +47,18 @@ struct BlockingTimer::Impl
     std::uint32_t denominator = 1;
     std::atomic<std::uint64_t> period{0};
     std::uint64_t frameStart = 0;
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool woken = false;
+
+    // What is left of the period begun at the last tick(); 0 once it is over.
+    std::uint64_t remainingNanoseconds() const
+    {
+        std::uint64_t const period = this->period.load();
+        std::uint64_t const now = nowNanoseconds();
+        std::uint64_t const elapsed = now > frameStart ? now - frameStart : 0;
+        return elapsed >= period ? 0 : period - elapsed;
+    }
 
     std::uint64_t toNanoseconds(std::uint64_t ticks) const { return ticks * numerator / denominator; }
     std::uint64_t toTicks(std::uint64_t nanoseconds) const { return nanoseconds * denominator / numerator; }
@@ -98,14 +113,11 @@ bool BlockingTimer::tick()
 
 bool BlockingTimer::waitTick()
 {
-    std::uint64_t const period = d->period.load();
-    std::uint64_t const now = d->nowNanoseconds();
-    std::uint64_t const elapsed = now > d->frameStart ? now - d->frameStart : 0;
+    std::uint64_t const remaining = d->remainingNanoseconds();
     // A late frame is not made up: the next tick() starts a fresh period.
-    if (elapsed >= period) {
+    if (remaining == 0) {
         return true;
     }
-    std::uint64_t const remaining = period - elapsed;
 
     std::uint64_t slice = kSliceNs;
     std::uint64_t waited = 0;
@@ -126,6 +138,30 @@ bool BlockingTimer::waitTick()
         waited += end > start ? d->toNanoseconds(end - start) : 0;
     } while (waited < remaining);
     return true;
+}
+
+bool BlockingTimer::waitTickOrWake()
+{
+    std::uint64_t const remaining = d->remainingNanoseconds();
+    // A wait on a condition cannot sleep on the host clock, so what is left of the period becomes a deadline on the
+    // steady clock (both are the monotonic clock here). The host clock was read first: the deadline errs late by
+    // the microseconds in between, and the wait never ends before the period.
+    auto const deadline =
+        std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::min<std::uint64_t>(
+                                               remaining, std::uint64_t(std::numeric_limits<std::int64_t>::max() / 2)));
+    std::unique_lock<std::mutex> lock(d->wakeMutex);
+    bool const woken = d->wakeCondition.wait_until(lock, deadline, [this] { return d->woken; });
+    d->woken = false;
+    return woken;
+}
+
+void BlockingTimer::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->wakeMutex);
+        d->woken = true;
+    }
+    d->wakeCondition.notify_one();
 }
 
 } // namespace core::misc::accurate_timers

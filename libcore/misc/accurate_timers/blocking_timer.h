@@ -9,8 +9,11 @@ namespace core::misc::accurate_timers {
 // passed since then. The wait is made of short measured sleeps on absolute host-clock deadlines, so it holds the
 // period to about a tenth of a millisecond without spinning. A frame that ran late is not made up.
 //
-// tick() and waitTick() belong to one thread; the period may be changed from any thread and takes effect at the
-// next waitTick().
+// A thread with nothing to do in a frame waits with waitTickOrWake() instead: one sleep to the end of the period, which
+// wake() from another thread cuts short, so an idle thread wakes once a period and not once a slice.
+//
+// tick(), waitTick() and waitTickOrWake() belong to one thread; the period may be changed from any thread and takes
+// effect at the next wait.
 class BlockingTimer
 {
 public:
@@ -41,6 +44,13 @@ public:
     bool start(double milliseconds, bool repeat = true);
     bool tick();
     bool waitTick();
+    // Waits for the end of the period in one sleep on the steady clock, ending as late as the system's timer slack
+    // makes it (tens of microseconds), or at once when wake() is called. True when woken, false when the period ran
+    // out (or had already).
+    bool waitTickOrWake();
+    // Any thread. Ends the waitTickOrWake() under way, or the next one when none is: a wake-up that comes between
+    // two waits is kept for the next, never lost. waitTick() neither takes nor keeps it.
+    void wake();
 
 private:
     struct Impl;

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -139,6 +141,79 @@ TEST(ThreadContext, ManyThreadsPostWhileTheOwnerRuns)
             ASSERT_EQ(seen[t][i], i) << "thread " << t << " out of order";
         }
     }
+}
+
+// The owner's wake-up hook: once per job, after the job is in (the owner it wakes finds it) and outside the lock
+// (the owner can take the jobs from inside it).
+TEST(ThreadContext, WakeUpHookRunsOncePerJobWithTheJobAlreadyQueued)
+{
+    std::vector<int> ran;
+    int wakeUps = 0;
+    ThreadContext* self = nullptr;
+    ThreadContext context([&] {
+        ++wakeUps;
+        // On this thread the poster is the owner, so it may run what is pending: a deadlock here means the hook was
+        // called under the lock, nothing run means it was called before the job was queued.
+        self->processEvents();
+    });
+    self = &context;
+    context.runAsynchronously([&] { ran.push_back(1); });
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    context.runAsynchronously({});
+    EXPECT_EQ(wakeUps, 1) << "an ignored empty job wakes nobody";
+    context.runAsynchronously([&] { ran.push_back(2); });
+    EXPECT_EQ(wakeUps, 2);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// An owner that sleeps until it is woken, as the idle video thread does, loses no job to a wake-up that comes
+// between its last look and its sleep.
+TEST(ThreadContext, ASleepingOwnerWokenByTheHookRunsEveryJob)
+{
+    constexpr int kThreads = 3;
+    constexpr int kJobs = 2000;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool woken = false;
+    ThreadContext context([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            woken = true;
+        }
+        condition.notify_one();
+    });
+
+    std::atomic<int> ran{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < kJobs; ++i) {
+                context.runAsynchronously([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+                if (i % 100 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    // A sleep that ran out with jobs waiting behind it: a wake-up was lost.
+    int stalls = 0;
+    bool timedOut = false;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        int const before = ran.load();
+        context.processEvents();
+        if (timedOut && ran.load() > before)
+            ++stalls;
+        if (ran.load() == kThreads * kJobs || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::unique_lock<std::mutex> lock(mutex);
+        // Asleep until woken, apart from a long safety net.
+        timedOut = !condition.wait_for(lock, std::chrono::seconds(2), [&] { return woken; });
+        woken = false;
+    }
+    for (auto& poster : posters)
+        poster.join();
+    EXPECT_EQ(ran.load(), kThreads * kJobs);
+    EXPECT_EQ(stalls, 0);
 }
 
 } // namespace

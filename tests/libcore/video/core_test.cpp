@@ -18,7 +18,9 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -367,6 +371,124 @@ TEST_F(VideoCoreThread, StopsWithinOneFramePeriodWhileRenderingIsOff)
         ++lines;
     EXPECT_EQ(lines, 2u) << written;
 }
+
+// The voluntary context switches of this process's threads called "Video Core" (the video thread and the workers it
+// starts, which inherit its name): each sleep that ends is one.
+std::uint64_t videoThreadSleeps()
+{
+    std::uint64_t total = 0;
+    QDir const tasks(QStringLiteral("/proc/self/task"));
+    for (QString const& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Video Core")
+            continue;
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (QByteArray const& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(int(sizeof("voluntary_ctxt_switches:")) - 1).trimmed().toULongLong();
+    }
+    return total;
+}
+
+// With rendering off the thread sleeps a whole period at a time: about 30 wake-ups a second at 30 fps, where the
+// rendering wait's half-millisecond slices would make some 2,000.
+TEST_F(VideoCoreThread, WakesOncePerPeriodWhileRenderingIsOff)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    engine.core->stopRendering();
+    spin(200);
+    std::uint64_t const before = videoThreadSleeps();
+    QThread::msleep(1000);
+    std::uint64_t const woke = videoThreadSleeps() - before;
+    EXPECT_GE(woke, 20u) << "the thread still runs its periods";
+    EXPECT_LE(woke, 60u);
+
+    // Rendering again, it holds the period with the sliced wait.
+    engine.core->startRendering();
+    spin(200);
+    std::uint64_t const rendering = videoThreadSleeps();
+    QThread::msleep(1000);
+    EXPECT_GE(videoThreadSleeps() - rendering, 500u);
+}
+
+// What ends the idle thread's sleep at once rather than at the end of its period (200 ms at the lowest rate, 5 fps).
+enum class IdleWake
+{
+    StartRendering,
+    PostedJob,
+    Stop,
+};
+
+struct IdleWakeCase
+{
+    char const* name;
+    IdleWake wake;
+};
+
+class VideoCoreIdleWake : public VideoCoreThread, public ::testing::WithParamInterface<IdleWakeCase>
+{
+};
+
+TEST_P(VideoCoreIdleWake, EndsTheSleepAtOnce)
+{
+    std::atomic<core::misc::ThreadContext*> videoContext{nullptr};
+    auto const build = [&] {
+        engine.composeStandIn();
+        engine.onCompose = [&](core::misc::ThreadContext* threadContext, core::video::render::IContext*) {
+            videoContext = threadContext;
+        };
+        start();
+    };
+    engine.settings.video()->setFps(5);
+    ASSERT_NO_FATAL_FAILURE(build());
+
+    // A wait that ran to the end of its period would take 0 to 200 ms: of four rounds, three must end within
+    // 50 ms (one may lose its time to a busy machine), and none may take a whole period.
+    std::vector<qint64> took;
+    for (int round = 0; round < 4; ++round) {
+        engine.core->stopRendering();
+        // The rendered period under way runs out first; then the thread sleeps.
+        spin(400);
+        std::size_t const sent = consumer.log.count();
+        QElapsedTimer clock;
+        clock.start();
+        switch (GetParam().wake) {
+        case IdleWake::StartRendering:
+            engine.core->startRendering();
+            ASSERT_TRUE(waitFor([&] { return consumer.log.count() > sent; }, 3000)) << "no frame after the switch";
+            took.push_back(clock.elapsed());
+            break;
+        case IdleWake::PostedJob: {
+            std::atomic<qint64> ranAt{-1};
+            ASSERT_NE(videoContext.load(), nullptr);
+            videoContext.load()->runAsynchronously([&] { ranAt = clock.elapsed(); });
+            ASSERT_TRUE(waitFor([&] { return ranAt.load() >= 0; }, 3000)) << "the job did not run";
+            took.push_back(ranAt.load());
+            EXPECT_EQ(consumer.log.count(), sent) << "a job makes no frame";
+            break;
+        }
+        case IdleWake::Stop:
+            engine.core.reset();
+            took.push_back(clock.elapsed());
+            videoContext = nullptr;
+            engine.core = std::make_unique<core::video::Core>(&engine.sender, nullptr, &engine.settings);
+            ASSERT_NO_FATAL_FAILURE(build());
+            break;
+        }
+    }
+    std::vector<qint64> sorted = took;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LE(sorted[2], 50) << "ms per round: " << ::testing::PrintToString(took);
+    EXPECT_LT(sorted[3], 200) << "ms per round: " << ::testing::PrintToString(took);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, VideoCoreIdleWake,
+                         ::testing::Values(IdleWakeCase{"StartRendering", IdleWake::StartRendering},
+                                           IdleWakeCase{"PostedJob", IdleWake::PostedJob},
+                                           IdleWakeCase{"Stop", IdleWake::Stop}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 // The engine's own answers before and after the thread runs.
 TEST(VideoCoreState, AnswersOfTheInterface)

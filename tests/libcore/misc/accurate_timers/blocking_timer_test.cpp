@@ -339,4 +339,80 @@ TEST(BlockingTimer, PeriodMayChangeFromAnotherThreadWhileRunning)
     EXPECT_GT(frames.load(), 0);
 }
 
+// --- the idle wait ------------------------------------------------------------------------------------------------
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One sleep to the end of the period on the steady clock: never a slice of the host clock, never early.
+TEST(BlockingTimerIdle, SleepsOnceToTheEndOfThePeriodUnlessWoken)
+{
+    Scripted s;
+    s.timer.start(30.0);
+    s.timer.tick();
+    auto const start = SteadyClock::now();
+    EXPECT_FALSE(s.timer.waitTickOrWake());
+    EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_TRUE(s.clock->slices.empty()) << "the idle wait must not sleep in slices";
+
+    BlockingTimer real;
+    real.start(40.0);
+    real.tick();
+    auto const realStart = SteadyClock::now();
+    EXPECT_FALSE(real.waitTickOrWake());
+    auto const took = SteadyClock::now() - realStart;
+    EXPECT_GE(took, std::chrono::milliseconds(40));
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+
+    // A period already over, or none at all, returns at once.
+    for (double period : {1.0, 0.0}) {
+        real.start(period);
+        real.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto const before = SteadyClock::now();
+        EXPECT_FALSE(real.waitTickOrWake()) << period;
+        EXPECT_LT(SteadyClock::now() - before, std::chrono::milliseconds(100)) << period;
+    }
+}
+
+TEST(BlockingTimerIdle, WakeFromAnotherThreadEndsTheWaitAtOnce)
+{
+    BlockingTimer timer;
+    timer.start(20000.0);
+    for (int round = 0; round < 3; ++round) {
+        timer.tick();
+        std::atomic<bool> waiting{false};
+        std::thread waker([&] {
+            while (!waiting.load())
+                std::this_thread::yield();
+            // Most likely inside the wait by now; a wake-up just before it is kept, so either way it ends.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            timer.wake();
+        });
+        auto const start = SteadyClock::now();
+        waiting = true;
+        bool const woken = timer.waitTickOrWake();
+        auto const took = SteadyClock::now() - start;
+        waker.join();
+        EXPECT_TRUE(woken) << "round " << round;
+        EXPECT_LT(took, std::chrono::seconds(5)) << "round " << round << ": the wake-up did not end a 20 s wait";
+    }
+}
+
+// A wake-up between two waits ends the next idle wait, once; the sliced wait neither takes it nor ends early for it.
+TEST(BlockingTimerIdle, AWakeUpBeforeTheWaitIsKeptForTheNextIdleWaitOnly)
+{
+    Scripted s;
+    s.timer.start(2.0);
+    s.timer.wake();
+    s.timer.wake();
+    EXPECT_EQ(sum(s.frame()), 2 * kMs) << "the sliced wait runs its whole period";
+
+    s.timer.tick();
+    auto const start = SteadyClock::now();
+    EXPECT_TRUE(s.timer.waitTickOrWake());
+    s.timer.tick();
+    EXPECT_FALSE(s.timer.waitTickOrWake()) << "two wake-ups before a wait count as one";
+    EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(2));
+}
+
 } // namespace
