@@ -6,6 +6,7 @@
 #include "camera_extension/serial_queue.h"
 #include "camera_extension/settings.h"
 #include "camera_extension/sink_stream.h"
+#include "camera_extension/stream_format_factory.h"
 #include "camera_extension/stream_source.h"
 
 #include "platform/cmio/server.h"
@@ -23,11 +24,23 @@ namespace {
 
 constexpr char kDefaultNodeName[] = "vezmora-virtual-camera";
 
+// What the node offers: the source stream's formats (the forced one alone while a size is forced), then every
+// standard size not among them. A reader that asks for no size gets the first, the forced size, and the main
+// program's frames unscaled; one that asks for another size gets that, and the device's output follows it (see
+// applySize), so every size offered is one the node really delivers.
 std::vector<platform::pipewire::FrameSize> nodeSizes(std::vector<StreamFormatPtr> const& formats)
 {
     std::vector<platform::pipewire::FrameSize> sizes;
+    auto const add = [&](int width, int height) {
+        platform::pipewire::FrameSize const size{width, height};
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
     for (StreamFormatPtr const& format : formats)
-        sizes.push_back({format->width(), format->height()});
+        add(format->width(), format->height());
+    static std::vector<StreamFormatPtr> const standard = StreamFormatFactory().createFormats();
+    for (StreamFormatPtr const& format : standard)
+        add(format->width(), format->height());
     return sizes;
 }
 
@@ -53,9 +66,14 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
 
     mutable std::mutex nodeMutex;
     std::shared_ptr<platform::pipewire::VideoSourceNode> node;
-    // Queue thread only: the node's consumers as last reported, and those refused.
+    // Queue thread only: the node's consumers as last reported, and those refused; which node is the current one
+    // (a lost daemon's report from an older one is no news); the property values the main program was last told
+    // of.
     std::vector<int> consumerPids;
     std::set<int> refusedPids;
+    std::uint64_t nodeGeneration = 0;
+    std::vector<std::uint8_t> toldClients;
+    std::vector<std::uint8_t> toldForce;
 
     Impl(CameraExtensionProviderSource& owner, Options const& givenOptions) : provider(owner), options(givenOptions) {}
 
@@ -74,15 +92,17 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         nodeOptions.sizes = nodeSizes(device->streamSource().formats());
         nodeOptions.framesPerSecond = 60;
 
+        std::uint64_t const generation = ++nodeGeneration;
         platform::pipewire::VideoSourceNode::Callbacks callbacks;
         // The node calls these on its own thread, where calling back into it would deadlock: all of it goes
         // through the queue.
         callbacks.formatChosen = [this](platform::pipewire::FrameSize size) {
             queue.post([this, size] {
-                if (!device->streamSource().setActiveFormatWithWidth(size.width, size.height))
-                    logError("Source::formatChosen %dx%d not offered", size.width, size.height);
+                applySize(size);
+                tellChanges();
             });
         };
+        callbacks.daemonLost = [this, generation] { queue.post([this, generation] { onDaemonLost(generation); }); };
         callbacks.streamingChanged = [this](bool streaming) {
             queue.post([this, streaming] {
                 if (streaming)
@@ -98,12 +118,68 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
             auto created = std::make_shared<platform::pipewire::VideoSourceNode>(nodeOptions, std::move(callbacks));
             // Sizes forced while the node was being made.
             created->setSizes(nodeSizes(device->streamSource().formats()));
-            std::lock_guard<std::mutex> lock(nodeMutex);
-            node = std::move(created);
+            {
+                std::lock_guard<std::mutex> lock(nodeMutex);
+                node = std::move(created);
+            }
+            logInfo("Camera node %s published", options.nodeName.c_str());
         } catch (std::exception const& error) {
             logError("Unable to publish the camera node: %s", error.what());
             queue.postAfter(std::chrono::milliseconds(options.nodeRetryMilliseconds), [this] { publishNode(); });
         }
+    }
+
+    // On the queue. The node is of no use any more: whoever read it has been told it ended (streaming and the
+    // consumers went first, through the queue). A new one is made as soon as the daemon answers again.
+    void onDaemonLost(std::uint64_t generation)
+    {
+        if (generation != nodeGeneration)
+            return;
+        logError("Lost the PipeWire daemon: the camera node is published again once it is back");
+        std::shared_ptr<platform::pipewire::VideoSourceNode> gone;
+        {
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            gone = std::move(node);
+        }
+        gone.reset();
+        queue.postAfter(std::chrono::milliseconds(options.nodeRetryMilliseconds), [this] { publishNode(); });
+    }
+
+    // On the queue. The device makes frames of the size the reader negotiated; as the node has one format for
+    // all its readers, that is the size of every frame it sends. A size the source stream does not list (one of
+    // the standard sizes while another is forced) is set on the device directly.
+    void applySize(platform::pipewire::FrameSize size)
+    {
+        if (size.width <= 0 || size.height <= 0)
+            return;
+        device->streamSource().setActiveFormatWithWidth(size.width, size.height);
+        device->setResolution(size.width, size.height);
+    }
+
+    // On the queue: after a force began, ended or changed, which sets the device's output to the forced size.
+    void applyNegotiatedSize()
+    {
+        if (auto current = currentNode())
+            applySize(current->negotiatedSize());
+    }
+
+    // On the queue. Tells the main program's connections which of the device's properties changed since they
+    // were last told.
+    void tellChanges()
+    {
+        std::vector<platform::cmio::Selector> changed;
+        std::vector<std::uint8_t> clients = device->clientsInfo();
+        if (clients != toldClients) {
+            toldClients = std::move(clients);
+            changed.push_back(platform::cmio::makeFourCC('c', 'l', 'i', 'e'));
+        }
+        std::vector<std::uint8_t> force = encodeForceResolution(device->forceResolutionInfo());
+        if (force != toldForce) {
+            toldForce = std::move(force);
+            changed.push_back(platform::cmio::makeFourCC('f', 'o', 'r', 'e'));
+        }
+        if (!changed.empty())
+            server.notifyPropertiesChanged(platform::cmio::Server::deviceId, changed);
     }
 
     // On the queue. A process counts once however many links it holds.
@@ -129,6 +205,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
             if (auto current = currentNode())
                 current->disconnectConsumer(pid);
         }
+        tellChanges();
     }
 
     // ISourceStreamOutput: from the device's threads.
@@ -148,9 +225,15 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
                            hostTimeInNanoseconds);
     }
 
-    // IServerHandler: from the server's thread.
-    bool connectClient(std::int32_t pid) override { return provider.connectClient(pid); }
-    void disconnectClient(std::int32_t pid) override { provider.disconnectClient(pid); }
+    // IServerHandler: from the server's thread. The main program's connections are not clients of the device:
+    // the list holds the desktop's readers, and the server keeps its own limit of connections.
+    bool connectClient(std::int32_t pid) override
+    {
+        logInfo("Camera link: connection from %d", pid);
+        return true;
+    }
+    void disconnectClient(std::int32_t pid) override { logInfo("Camera link: %d disconnected", pid); }
+    void serverTrouble(std::string const& message) override { logError("Camera link: %s", message.c_str()); }
     std::string deviceName() override { return device->localizedName(); }
     std::string deviceUniqueId() override { return device->deviceID(); }
     std::vector<std::string> availableProperties() override { return device->availableProperties(); }
@@ -174,8 +257,15 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
 
     int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
     {
-        device->setDeviceProperties({{name, value}});
-        return platform::cmio::status::ok;
+        bool const applied = device->setDeviceProperties({{name, value}});
+        if (name == kPropertyForceResolution) {
+            // A force sets the device's output to the forced size, which may not be what the reader negotiated.
+            queue.post([this] {
+                applyNegotiatedSize();
+                tellChanges();
+            });
+        }
+        return applied ? platform::cmio::status::ok : platform::cmio::status::invalidArgument;
     }
 
     bool startSink(platform::cmio::Client const& client) override
@@ -223,8 +313,14 @@ CameraExtensionProviderSource::CameraExtensionProviderSource(Options const& opti
     deviceOptions.waitingFramePath = options.waitingFramePath;
     d->device = DeviceSource::deviceWithLocalizedName(kDeviceName, deviceOptions);
     d->device->streamSource().setOutput(d.get());
+    d->toldClients = d->device->clientsInfo();
+    d->toldForce = encodeForceResolution(d->device->forceResolutionInfo());
     try {
         d->server.start(options.bundleId);
+    } catch (platform::cmio::AnotherServerRuns const&) {
+        d->device->streamSource().setOutput(nullptr);
+        d->queue.stop();
+        throw;
     } catch (std::exception const& error) {
         d->device->streamSource().setOutput(nullptr);
         d->queue.stop();
@@ -250,13 +346,13 @@ CameraExtensionProviderSource::~CameraExtensionProviderSource()
 
 bool CameraExtensionProviderSource::connectClient(std::int32_t pid)
 {
-    logError("Provider::connectClient %d", pid);
+    logInfo("Provider::connectClient %d", pid);
     return d->device->onClientConnected(pid);
 }
 
 void CameraExtensionProviderSource::disconnectClient(std::int32_t pid)
 {
-    logError("Provider::disconnectClient %d", pid);
+    logInfo("Provider::disconnectClient %d", pid);
     d->device->onClientDisconnected(pid);
 }
 

@@ -27,8 +27,9 @@ public:
         // node.name of the camera as the desktop lists it.
         std::string nodeName;
         QString waitingFramePath;
-        // While the desktop's PipeWire daemon cannot be reached, another try after this long.
-        int nodeRetryMilliseconds = 2000;
+        // While the desktop's PipeWire daemon cannot be reached (also after it went away under the node), another
+        // try after this long.
+        int nodeRetryMilliseconds = 500;
         // Options of the installed program: bundleIdentifier(), VZ_CAMERA_NODE_NAME or "vezmora-virtual-camera".
         static Options fromEnvironment();
     };
@@ -36,15 +37,16 @@ public:
     static constexpr char kDeviceName[] = "Vezmora Virtual Webcam Extension";
     static constexpr char kManufacturer[] = "Vezmora Software";
 
-    // Creates the device and starts serving it. Throws std::runtime_error with "Failed to add device: ..." when
-    // the link's socket cannot be had (another extension of this user serves it, say).
+    // Creates the device and starts serving it. Throws platform::cmio::AnotherServerRuns when another extension of
+    // this user serves the link, std::runtime_error with "Failed to add device: ..." when its socket cannot be had
+    // otherwise.
     explicit CameraExtensionProviderSource(Options const& options);
     // Closes the link and the node, then ends the device.
     ~CameraExtensionProviderSource();
     CameraExtensionProviderSource(CameraExtensionProviderSource const&) = delete;
     CameraExtensionProviderSource& operator=(CameraExtensionProviderSource const&) = delete;
 
-    // False refuses the client (32 are connected).
+    // A reader of the node came or went. False refuses it (32 read already).
     bool connectClient(std::int32_t pid);
     void disconnectClient(std::int32_t pid);
 

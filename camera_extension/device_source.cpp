@@ -133,14 +133,15 @@ DeviceProperties DeviceSource::devicePropertiesForProperties(std::vector<std::st
 bool DeviceSource::setDeviceProperties(DeviceProperties const& properties)
 {
     auto const found = properties.find(kPropertyForceResolution);
-    if (found != properties.end()) {
-        if (std::optional<ForceResolution> const value = decodeForceResolution(found->second)) {
-            Resolution const pair =
-                value->force != 0 ? Resolution{int(value->width), int(value->height)} : Resolution{};
-            forceResolution(pair);
-        }
+    if (found == properties.end())
+        return true;
+    std::optional<ForceResolution> const value = decodeForceResolution(found->second);
+    if (!value) {
+        logError("Device::forceResolution refused: %zu bytes", found->second.size());
+        return false;
     }
-    return true;
+    Resolution const pair = value->force != 0 ? Resolution{int(value->width), int(value->height)} : Resolution{};
+    return forceResolution(pair);
 }
 
 bool DeviceSource::onClientConnected(std::int32_t pid)
@@ -190,19 +191,19 @@ bool DeviceSource::isForcibleResolution(Resolution const& resolution)
            resolution.height >= range.minHeight && resolution.height <= range.maxHeight;
 }
 
-void DeviceSource::forceResolution(Resolution const& pair)
+bool DeviceSource::forceResolution(Resolution const& pair)
 {
     Resolution current;
     {
         std::lock_guard<std::recursive_mutex> lock(_lock);
-        if (pair == _forcedResolution)
-            return;
         // Any peer of this user may write the property; a size the frame path cannot draw (a stripe taller than
         // the picture) or that no client could open is refused.
         if (pair != Resolution{} && !isForcibleResolution(pair)) {
             logError("Device::forceResolution %dx%d refused", pair.width, pair.height);
-            return;
+            return false;
         }
+        if (pair == _forcedResolution)
+            return true;
         _forcedResolution = pair;
         current = _resolution;
     }
@@ -212,6 +213,7 @@ void DeviceSource::forceResolution(Resolution const& pair)
         _streamSource->forceAvailableFormats(pair.width, pair.height, true);
     else
         _streamSource->forceAvailableFormats(current.width, current.height, false);
+    return true;
 }
 
 void DeviceSource::setResolution(int width, int height)
@@ -219,7 +221,7 @@ void DeviceSource::setResolution(int width, int height)
     std::lock_guard<std::recursive_mutex> lock(_lock);
     if (width == _resolution.width && height == _resolution.height)
         return;
-    logError("Device::setResolution %dx%d", width, height);
+    logDebug("Device::setResolution %dx%d", width, height);
     _resolution = {width, height};
     _videoDescription.reset();
     _bufferPool.reset();
@@ -267,7 +269,7 @@ void DeviceSource::saveForcedResolution(Resolution const& resolution) const
 void DeviceSource::startStreaming()
 {
     std::lock_guard<std::mutex> streaming(_streamingMutex);
-    logError("Device::startStreaming %d", int(_streamingCounter.load()));
+    logDebug("Device::startStreaming %d", int(_streamingCounter.load()));
     {
         std::lock_guard<std::recursive_mutex> lock(_lock);
         if (!_bufferPool)
@@ -284,7 +286,7 @@ void DeviceSource::stopStreaming()
     std::lock_guard<std::mutex> streaming(_streamingMutex);
     {
         std::lock_guard<std::recursive_mutex> lock(_lock);
-        logError("Device::stopStreaming %d", int(_streamingCounter.load()));
+        logDebug("Device::stopStreaming %d", int(_streamingCounter.load()));
         if (_streamingCounter < 2) {
             _streamingCounter = 0;
             stopped = std::move(_timer);
@@ -327,8 +329,8 @@ void DeviceSource::tick()
         return;
     if (sampleResult == 0)
         _streamSource->sendSampleBuffer(sample, false, sample.presentationTimeNanoseconds);
-    logInfo("video time %.3f now %.3f err %d", double(sample.presentationTimeNanoseconds) / 1e9, double(now) / 1e9,
-            sampleResult);
+    logDebug("video time %.3f now %.3f err %d", double(sample.presentationTimeNanoseconds) / 1e9, double(now) / 1e9,
+             sampleResult);
 }
 
 void DeviceSource::startStreamingSinkForClient(SinkClient const& client)

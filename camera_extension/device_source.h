@@ -66,7 +66,8 @@ public:
     std::vector<std::string> availableProperties() const;
     // The values of the asked properties this device has.
     DeviceProperties devicePropertiesForProperties(std::vector<std::string> const& properties) const;
-    // Applies a forced resolution of exactly 12 bytes; ignores everything else.
+    // Applies a forced resolution of exactly 12 bytes. False when one was given but not applied: of another
+    // length, or of a size forceResolution refuses. Properties of other names are ignored.
     bool setDeviceProperties(DeviceProperties const& properties);
 
     // False when 32 clients are connected already.
@@ -76,8 +77,8 @@ public:
     std::vector<std::uint8_t> clientsInfo() const;
     ForceResolution forceResolutionInfo() const;
 
-    // {0, 0} ends forcing. A size outside the range of the standard formats is refused.
-    void forceResolution(Resolution const& resolution);
+    // {0, 0} ends forcing. A size outside the range of the standard formats is refused (false).
+    bool forceResolution(Resolution const& resolution);
     void setResolution(int width, int height);
     Resolution resolution() const;
     Resolution forcedResolution() const;

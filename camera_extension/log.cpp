@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace camera_extension {
@@ -22,6 +24,36 @@ LogHandler& handler()
     return instance;
 }
 
+bool debugWanted()
+{
+    static bool const wanted = [] {
+        char const* value = std::getenv("VZ_CAMERA_EXTENSION_DEBUG");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return wanted;
+}
+
+// One filter for all levels: a repeat is the same text in a row, whatever its level.
+struct Writer
+{
+    std::mutex mutex;
+    RepeatFilter filter;
+    LogLevel lastLevel = LogLevel::Error;
+};
+
+Writer& writer()
+{
+    static Writer instance;
+    return instance;
+}
+
+void writeLine(LogLevel level, std::string const& text)
+{
+    int const priority = level == LogLevel::Error ? LOG_ERR : level == LogLevel::Info ? LOG_INFO : LOG_DEBUG;
+    ::syslog(priority, "%s", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void write(LogLevel level, char const* format, va_list arguments)
 {
     char text[1024];
@@ -33,16 +65,41 @@ void write(LogLevel level, char const* format, va_list arguments)
             return;
         }
     }
-    if (level == LogLevel::Error) {
-        ::syslog(LOG_ERR, "%s", text);
-        std::fprintf(stderr, "%s\n", text);
-    } else {
-        // Only the system log: the frame path writes one of these per tick.
-        ::syslog(LOG_INFO, "%s", text);
+    if (level == LogLevel::Debug && !debugWanted())
+        return;
+    Writer& out = writer();
+    std::lock_guard<std::mutex> lock(out.mutex);
+    std::vector<std::string> const lines = out.filter.take(text, RepeatFilter::Clock::now());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A summary is of the held-back text, at its level; the new text, when written, comes last.
+        bool const isNew = i + 1 == lines.size() && lines[i] == text;
+        writeLine(isNew ? level : out.lastLevel, lines[i]);
     }
+    out.lastLevel = level;
 }
 
 } // namespace
+
+std::vector<std::string> RepeatFilter::take(std::string const& text, Clock::time_point now)
+{
+    std::vector<std::string> lines;
+    if (_any && text == _last) {
+        if (_repeats++ == 0)
+            _firstRepeat = now;
+        if (now - _firstRepeat >= kSummaryInterval) {
+            lines.push_back(_last + " (repeated " + std::to_string(_repeats) + " times)");
+            _repeats = 0;
+        }
+        return lines;
+    }
+    if (_repeats > 0)
+        lines.push_back(_last + " (repeated " + std::to_string(_repeats) + " times)");
+    lines.push_back(text);
+    _last = text;
+    _any = true;
+    _repeats = 0;
+    return lines;
+}
 
 void logError(char const* format, ...)
 {
@@ -57,6 +114,14 @@ void logInfo(char const* format, ...)
     va_list arguments;
     va_start(arguments, format);
     write(LogLevel::Info, format, arguments);
+    va_end(arguments);
+}
+
+void logDebug(char const* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    write(LogLevel::Debug, format, arguments);
     va_end(arguments);
 }
 

@@ -3,6 +3,8 @@
 #include "camera_extension/camera_extension_provider_source.h"
 #include "camera_extension/log.h"
 
+#include "platform/cmio/server.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -25,6 +27,10 @@ int main(int, char**)
         int received = 0;
         sigwait(&stopSignals, &received);
         camera_extension::logError("Stopping on signal %d", received);
+    } catch (platform::cmio::AnotherServerRuns const& error) {
+        // Started twice (a login item and a start by hand, say): the first one serves, this one is not needed.
+        camera_extension::logInfo("Another camera extension runs already (%s); this one exits", error.what());
+        return 0;
     } catch (std::exception const& error) {
         camera_extension::logError("%s", error.what());
         return 1;

@@ -42,7 +42,7 @@ Resolution Settings::loadForcedResolutionWithDefault(Resolution const& defaultRe
     int const height = settings.value(kForcedHeightKey).toInt(&ok);
     if (ok)
         resolution.height = height;
-    logError("force resoluton loaded %dx%d", resolution.width, resolution.height);
+    logDebug("force resoluton loaded %dx%d", resolution.width, resolution.height);
     return resolution;
 }
 
@@ -58,7 +58,7 @@ void Settings::saveForcedResolution(Resolution const& resolution) const
     settings.setValue(kForcedHeightKey, qint32(resolution.height));
     settings.sync();
     bool const synchronized = settings.status() == QSettings::NoError;
-    logError("force resoluton saved %dx%d, %d", resolution.width, resolution.height, int(synchronized));
+    logDebug("force resoluton saved %dx%d, %d", resolution.width, resolution.height, int(synchronized));
 }
 
 } // namespace camera_extension

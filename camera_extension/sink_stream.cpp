@@ -82,6 +82,12 @@ bool SinkStream::setStreamProperties(StreamProperties const& properties)
 bool SinkStream::authorizedToStartStreamForClient(SinkClient const& client)
 {
     std::lock_guard<std::mutex> lock(_lock);
+    // The main program that runs the sink keeps it until it stops it or goes: another connection starting it
+    // would cut the owner's frames off.
+    if (_started && _client.id != 0 && _client.id != client.id) {
+        logError("Sink::start refused for %d: the sink runs for %d", int(client.pid), int(_client.pid));
+        return false;
+    }
     _client = client;
     return true;
 }

@@ -74,6 +74,7 @@ public:
     StreamProperties streamPropertiesForProperties(std::vector<StreamProperty> const& properties) const;
     bool setStreamProperties(StreamProperties const& properties);
 
+    // False while the sink runs for another client; otherwise the client becomes the authorised one.
     bool authorizedToStartStreamForClient(SinkClient const& client);
     // The last peer authorised to start the sink; id 0 when none was.
     SinkClient authorizedClient() const;

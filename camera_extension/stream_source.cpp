@@ -18,21 +18,21 @@ void StreamSource::setOutput(ISourceStreamOutput* output)
 
 std::vector<StreamFormatPtr> StreamSource::formats() const
 {
-    logError("Source::formats");
+    logDebug("Source::formats");
     std::lock_guard<std::recursive_mutex> lock(_lock);
     return _formats;
 }
 
 std::uint64_t StreamSource::activeFormatIndex() const
 {
-    logError("Source::activeFormatIndex");
+    logDebug("Source::activeFormatIndex");
     std::lock_guard<std::recursive_mutex> lock(_lock);
     return _activeFormatIndex;
 }
 
 void StreamSource::setActiveFormatIndex(std::uint64_t index)
 {
-    logError("Source::setActiveFormatIndex %lu", static_cast<unsigned long>(index));
+    logDebug("Source::setActiveFormatIndex %lu", static_cast<unsigned long>(index));
     selectFormat(index, false);
 }
 
@@ -99,21 +99,21 @@ bool StreamSource::authorizedToStartStreamForClient(std::int32_t) const
 
 bool StreamSource::startStream()
 {
-    logError("Source::startStreamAndReturnError");
+    logDebug("Source::startStreamAndReturnError");
     _device.startStreaming();
     return true;
 }
 
 bool StreamSource::stopStream()
 {
-    logError("Source::stopStreamAndReturnError");
+    logDebug("Source::stopStreamAndReturnError");
     _device.stopStreaming();
     return true;
 }
 
 bool StreamSource::forceAvailableFormats(int width, int height, bool force)
 {
-    logError("Source::forceAvailableFormats %dx%d => %d", width, height, int(force));
+    logDebug("Source::forceAvailableFormats %dx%d => %d", width, height, int(force));
     std::lock_guard<std::recursive_mutex> lock(_lock);
     if (force) {
         StreamFormatPtr format = _factory.createFormatWithWidth(width, height);
@@ -133,7 +133,7 @@ bool StreamSource::forceAvailableFormats(int width, int height, bool force)
     // would keep producing the old size while offering the new one.
     for (std::uint64_t index = 0; index < _formats.size(); ++index) {
         if (_formats[index]->width() == width && _formats[index]->height() == height) {
-            logError("Source::setActiveFormatIndex %lu", static_cast<unsigned long>(index));
+            logDebug("Source::setActiveFormatIndex %lu", static_cast<unsigned long>(index));
             selectFormat(index, true);
             return true;
         }

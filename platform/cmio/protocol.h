@@ -18,7 +18,9 @@
 namespace platform::cmio::protocol {
 
 constexpr std::uint32_t magic = 0x4D435A56;
-constexpr std::uint16_t version = 1;
+// 2: the frame's answer is no longer waited for (it arrives with the next messages), and the extension tells of
+// changed device properties unasked.
+constexpr std::uint16_t version = 2;
 constexpr std::size_t headerSize = 16;
 // Property values are small; nothing of the pixels travels in a message.
 constexpr std::uint32_t maxPayload = 64 * 1024 + 64;
@@ -43,10 +45,13 @@ enum Type : std::uint16_t
     enqueueFrame = 11,       // see FrameMessage; the buffer's descriptor rides along when flagged
     forgetBuffers = 12,      // u32 count, u64 buffer ids (no reply)
     bufferConsumed = 0x4001, // notification: u64 sequence, u64 buffer id
+    propertiesChanged = 0x4002, // notification: u32 object, u32 count, count x u32 selector (at most 64)
 };
 
 // An address on the wire: u32 object, u32 selector, u32 scope, u32 element.
 constexpr std::size_t addressSize = 16;
+// Selectors one propertiesChanged notification may carry.
+constexpr std::uint32_t maxChangedSelectors = 64;
 
 constexpr std::uint32_t frameFlagDescriptor = 1;
 struct FrameMessage

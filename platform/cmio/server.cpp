@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -49,6 +51,14 @@ struct Mapping
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+struct Change
+{
+    ObjectId object = 0;
+    std::vector<Selector> selectors;
+};
+
 struct Completion
 {
     std::uint64_t connection = 0;
@@ -61,6 +71,8 @@ struct Completions
 {
     std::mutex mutex;
     std::vector<Completion> pending;
+    // Changed properties to tell the peers of; they ride on the same wake-up.
+    std::vector<Change> changes;
     int wake = -1;
     bool closed = false;
 
@@ -70,9 +82,54 @@ struct Completions
         if (closed)
             return;
         pending.push_back(completion);
+        wakeLocked();
+    }
+
+    void postChange(Change change)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return;
+        changes.push_back(std::move(change));
+        wakeLocked();
+    }
+
+    void wakeLocked()
+    {
         std::uint64_t const one = 1;
         ssize_t const written = ::write(wake, &one, sizeof one);
         (void)written; // a full counter still wakes the server
+    }
+};
+
+// One kind of failure of the server's own calls: the first of a run is told, the rest only counted, and the count
+// is told once the run ends.
+struct Trouble
+{
+    char const* what = "";
+    std::uint64_t run = 0;
+    std::atomic<std::uint64_t> total{0};
+
+    void failed(IServerHandler& handler, int error)
+    {
+        ++total;
+        if (run++ == 0)
+            tell(handler, std::string(what) + " failed: " + std::strerror(error));
+    }
+
+    void passed(IServerHandler& handler)
+    {
+        if (run > 1)
+            tell(handler, std::string(what) + " failed " + std::to_string(run) + " times in a row");
+        run = 0;
+    }
+
+    static void tell(IServerHandler& handler, std::string const& message)
+    {
+        try {
+            handler.serverTrouble(message);
+        } catch (...) {
+        }
     }
 };
 
@@ -84,6 +141,9 @@ struct Connection
     std::vector<std::uint8_t> output;
     std::map<std::uint64_t, std::shared_ptr<Mapping>> buffers;
     bool sinkStarted = false;
+    // Until the greeting, the connection hears of no property changes, and it is closed at helloDeadline.
+    bool greeted = false;
+    Clock::time_point helloDeadline;
     bool inFlight = false;
     std::uint64_t inFlightSequence = 0;
 };
@@ -189,14 +249,38 @@ struct Server::Impl
     std::thread thread;
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::uint64_t nextClientId = 1;
+    int lockFd = -1;
+    Trouble pollTrouble{"poll"};
+    Trouble acceptTrouble{"accept"};
+    // After a failed accept the listener is left alone for a while: the connection waiting there keeps it
+    // readable, and trying again at once would spin.
+    Clock::time_point acceptPausedUntil;
 
     explicit Impl(IServerHandler& handler) : handler(handler) {}
+
+    // Milliseconds until the next thing the loop must do unasked (a greeting's deadline, the listener's pause),
+    // or -1 for none.
+    int nextTimeout(Clock::time_point now) const
+    {
+        Clock::time_point next = Clock::time_point::max();
+        if (acceptPausedUntil > now)
+            next = acceptPausedUntil;
+        for (auto const& [id, connection] : connections)
+            if (!connection->greeted)
+                next = std::min(next, connection->helloDeadline);
+        if (next == Clock::time_point::max())
+            return -1;
+        auto const wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+        return int(std::clamp<long long>(wait, 0, 60000));
+    }
 
     void run()
     {
         while (!stopping) {
+            Clock::time_point const now = Clock::now();
             std::vector<pollfd> waits;
-            waits.push_back({listener, POLLIN, 0});
+            // A negative descriptor is left out by poll.
+            waits.push_back({acceptPausedUntil > now ? -1 : listener, POLLIN, 0});
             waits.push_back({completions->wake, POLLIN, 0});
             std::vector<std::uint64_t> ids;
             for (auto const& [id, connection] : connections) {
@@ -204,11 +288,17 @@ struct Server::Impl
                 waits.push_back({connection->fd, events, 0});
                 ids.push_back(id);
             }
-            if (::poll(waits.data(), waits.size(), -1) < 0) {
-                if (errno == EINTR)
+            if (::poll(waits.data(), waits.size(), nextTimeout(now)) < 0) {
+                int const error = errno;
+                if (error == EINTR)
                     continue;
-                break;
+                // Too many descriptors for the limit, no memory for the kernel's copy: passing troubles, so the
+                // loop goes on, at a pace that leaves the processor alone.
+                pollTrouble.failed(handler, error);
+                std::this_thread::sleep_for(std::chrono::milliseconds(Server::retryMilliseconds));
+                continue;
             }
+            pollTrouble.passed(handler);
             if (stopping)
                 break;
             if (waits[1].revents) {
@@ -216,9 +306,11 @@ struct Server::Impl
                 ssize_t const taken = ::read(completions->wake, &count, sizeof count);
                 (void)taken;
                 deliverCompletions();
+                deliverChanges();
             }
-            if (waits[0].revents & POLLIN)
+            if (waits[0].fd >= 0 && (waits[0].revents & POLLIN))
                 acceptAll();
+            dropSilentConnections();
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 short const revents = waits[i + 2].revents;
                 auto it = connections.find(ids[i]);
@@ -242,12 +334,28 @@ struct Server::Impl
     {
         for (;;) {
             int const fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
+                int const error = errno;
+                if (error == EINTR || error == ECONNABORTED)
+                    continue;
+                if (error == EAGAIN || error == EWOULDBLOCK) {
+                    acceptTrouble.passed(handler);
+                    return;
+                }
+                // Out of descriptors, say: the peer stays in the backlog until the next try.
+                acceptTrouble.failed(handler, error);
+                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(Server::retryMilliseconds);
                 return;
+            }
+            acceptTrouble.passed(handler);
             ucred peer = {};
             socklen_t length = sizeof peer;
             if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != requiredUid) {
                 // Only this user's own programs may feed the camera or change its formats.
+                ::close(fd);
+                continue;
+            }
+            if (connections.size() >= Server::maxConnections) {
                 ::close(fd);
                 continue;
             }
@@ -265,8 +373,21 @@ struct Server::Impl
             connection->fd = fd;
             connection->client.id = nextClientId++;
             connection->client.pid = std::int32_t(peer.pid);
+            connection->helloDeadline = Clock::now() + std::chrono::milliseconds(Server::helloTimeoutMilliseconds);
             connections[connection->client.id] = std::move(connection);
         }
+    }
+
+    // Connections that never said hello would hold their place for ever.
+    void dropSilentConnections()
+    {
+        Clock::time_point const now = Clock::now();
+        std::vector<std::uint64_t> silent;
+        for (auto const& [id, connection] : connections)
+            if (!connection->greeted && connection->helloDeadline <= now)
+                silent.push_back(id);
+        for (std::uint64_t id : silent)
+            drop(id);
     }
 
     void drop(std::uint64_t id)
@@ -372,6 +493,40 @@ struct Server::Impl
         }
     }
 
+    void deliverChanges()
+    {
+        std::vector<Change> changes;
+        {
+            std::lock_guard<std::mutex> lock(completions->mutex);
+            changes.swap(completions->changes);
+        }
+        std::vector<std::vector<std::uint8_t>> messages;
+        for (Change const& change : changes) {
+            for (std::size_t first = 0; first < change.selectors.size(); first += protocol::maxChangedSelectors) {
+                std::size_t const count =
+                    std::min<std::size_t>(protocol::maxChangedSelectors, change.selectors.size() - first);
+                protocol::Writer payload;
+                payload.u32(change.object).u32(std::uint32_t(count));
+                for (std::size_t i = 0; i < count; ++i)
+                    payload.u32(change.selectors[first + i]);
+                messages.push_back(protocol::encode(protocol::propertiesChanged, 0, payload.data()));
+            }
+        }
+        if (messages.empty())
+            return;
+        std::vector<std::uint64_t> broken;
+        for (auto const& [id, connection] : connections) {
+            if (!connection->greeted)
+                continue;
+            for (auto const& bytes : messages)
+                connection->output.insert(connection->output.end(), bytes.begin(), bytes.end());
+            if (connection->output.size() > maxPendingOutput || !flush(*connection))
+                broken.push_back(id);
+        }
+        for (std::uint64_t id : broken)
+            drop(id);
+    }
+
     // The value of a property, or false when the object has none such. status is set for a bad object.
     bool readProperty(ObjectId object, PropertyAddress const& address, std::vector<std::uint8_t>& value, int& result)
     {
@@ -437,6 +592,7 @@ struct Server::Impl
             std::uint32_t const version = reader.u32();
             if (!reader.complete() || version != protocol::version)
                 return false;
+            connection.greeted = true;
             return reply(connection, message, status::ok);
         }
         case protocol::listDevices: {
@@ -670,6 +826,26 @@ std::string Server::socketPath() const
     return d->path;
 }
 
+std::uint64_t Server::pollFailures() const
+{
+    return d->pollTrouble.total;
+}
+
+std::uint64_t Server::acceptFailures() const
+{
+    return d->acceptTrouble.total;
+}
+
+void Server::notifyPropertiesChanged(ObjectId object, std::vector<Selector> const& selectors)
+{
+    if (selectors.empty())
+        return;
+    // start() and stop() swap the pointer while other threads may call this.
+    std::shared_ptr<Completions> completions = std::atomic_load(&d->completions);
+    if (completions)
+        completions->postChange({object, selectors});
+}
+
 void Server::start(std::string const& bundleId)
 {
     if (d->thread.joinable())
@@ -681,9 +857,26 @@ void Server::start(std::string const& bundleId)
         throw std::runtime_error("socket path too long: " + path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
+    // Two servers starting at once would each find the other's socket not yet answering and unlink it: the lock
+    // decides which one serves before either touches the socket file. It goes with the process, however it ends.
+    std::string const lockPath = runtimeFolder(bundleId) + "/cmio.lock";
+    int const lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        throw std::runtime_error("cannot open " + lockPath + ": " + std::strerror(errno));
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        int const error = errno;
+        ::close(lock);
+        if (error == EWOULDBLOCK)
+            throw AnotherServerRuns("another camera extension serves " + path);
+        throw std::runtime_error("cannot lock " + lockPath + ": " + std::strerror(error));
+    }
+
     int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::runtime_error(std::string("cannot create a socket: ") + std::strerror(errno));
+    if (fd < 0) {
+        int const error = errno;
+        ::close(lock);
+        throw std::runtime_error(std::string("cannot create a socket: ") + std::strerror(error));
+    }
     if (::bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) {
         int const bindError = errno;
         bool replaced = false;
@@ -698,11 +891,13 @@ void Server::start(std::string const& bundleId)
                 replaced = ::bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0;
             if (live) {
                 ::close(fd);
-                throw std::runtime_error("another camera extension serves " + path);
+                ::close(lock);
+                throw AnotherServerRuns("another camera extension serves " + path);
             }
         }
         if (!replaced) {
             ::close(fd);
+            ::close(lock);
             throw std::runtime_error("cannot listen on " + path + ": " + std::strerror(bindError));
         }
     }
@@ -710,16 +905,21 @@ void Server::start(std::string const& bundleId)
         int const error = errno;
         ::close(fd);
         ::unlink(path.c_str());
+        ::close(lock);
         throw std::runtime_error("cannot listen on " + path + ": " + std::strerror(error));
     }
     int const wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake < 0) {
         ::close(fd);
         ::unlink(path.c_str());
+        ::close(lock);
         throw std::runtime_error(std::string("cannot create an event descriptor: ") + std::strerror(errno));
     }
-    d->completions = std::make_shared<Completions>();
-    d->completions->wake = wake;
+    auto completions = std::make_shared<Completions>();
+    completions->wake = wake;
+    std::atomic_store(&d->completions, completions);
+    d->lockFd = lock;
+    d->acceptPausedUntil = {};
     d->listener = fd;
     d->path = path;
     d->stopping = false;
@@ -744,10 +944,13 @@ void Server::stop()
         ::close(d->completions->wake);
         d->completions->wake = -1;
     }
-    d->completions.reset();
+    std::atomic_store(&d->completions, std::shared_ptr<Completions>());
     ::close(d->listener);
     d->listener = -1;
+    // The socket file goes while the lock is still held, so that a server starting now finds neither.
     ::unlink(d->path.c_str());
+    ::close(d->lockFd);
+    d->lockFd = -1;
 }
 
 } // namespace platform::cmio

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,18 @@ public:
     virtual void stopSink(Client const& client) = 0;
     // A frame arrived on a started sink. The handler keeps the sample as long as it needs and completes it.
     virtual void sinkSampleReceived(std::shared_ptr<SinkSample> const& sample) = 0;
+
+    // Something went wrong in the server itself (poll or accept failed); it retries on its own. Called once for a
+    // run of the same failure, and once more with the count when it has passed.
+    virtual void serverTrouble(std::string const& message) { (void)message; }
+};
+
+// start() found another live server of this user on the bundle identifier: it holds the lock next to the socket,
+// or answers on the socket.
+class AnotherServerRuns : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Server
@@ -109,9 +122,10 @@ public:
     Server(Server const&) = delete;
     Server& operator=(Server const&) = delete;
 
-    // Listens on socketPath(bundleId) and starts the thread. A socket file left by a server that is gone is
-    // replaced; one a live server answers on is not. Throws std::runtime_error with the reason when the socket
-    // cannot be had, or when already started.
+    // Takes the lock file next to socketPath(bundleId) (flock, held until stop()), listens on the socket and starts
+    // the thread. Only the lock's holder touches the socket file: one left by a server that is gone is replaced.
+    // Throws AnotherServerRuns when another server holds the lock (or answers on the socket), std::runtime_error
+    // with the reason when the socket cannot be had, or when already started.
     void start(std::string const& bundleId);
     // Closes every connection (stopSink and disconnectClient as above), joins the thread and removes the socket
     // file. Samples still held by the handler stay readable; completing them then does nothing. Idempotent.
@@ -125,6 +139,21 @@ public:
     static constexpr ObjectId deviceId = 0x20;
     static constexpr ObjectId sourceStreamId = 0x21;
     static constexpr ObjectId sinkStreamId = 0x22;
+
+    // Tells every connection that has completed its greeting that these properties of the object changed (a
+    // propertiesChanged notification; long lists go in several). Any thread; never waits for a peer: the message
+    // joins the connection's output and the server's thread is woken to send it.
+    void notifyPropertiesChanged(ObjectId object, std::vector<Selector> const& selectors);
+
+    // Connections open at once; the next one is closed as it comes.
+    static constexpr std::size_t maxConnections = 32;
+    // A connection that has not completed its greeting within this time is closed.
+    static constexpr int helloTimeoutMilliseconds = 5000;
+    // How often a failing poll or accept is tried again.
+    static constexpr int retryMilliseconds = 100;
+    // Failed polls and accepts since start(), for the curious (and the tests).
+    std::uint64_t pollFailures() const;
+    std::uint64_t acceptFailures() const;
 
     // Peers must have this uid, which is this process's own unless a test sets another before start(). A peer of
     // another uid is closed before the handler hears of it.

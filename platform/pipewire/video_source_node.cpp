@@ -94,6 +94,8 @@ struct VideoSourceNode::Impl
     // The rest is touched on the loop's thread or with its lock held.
     bool closing = false;
     bool connected = false;
+    // The constructor has returned: from then on the daemon's loss is told through daemonLost.
+    bool published = false;
     bool streaming = false;
     std::uint32_t nodeId = SPA_ID_INVALID;
     std::string streamError;
@@ -130,6 +132,7 @@ struct VideoSourceNode::Impl
         try {
             connect(nodeOptions);
             waitUntilPublished();
+            published = true;
         } catch (...) {
             pw_thread_loop_unlock(loop);
             throw;
@@ -300,6 +303,9 @@ struct VideoSourceNode::Impl
         }
         setStreaming(false);
         updateConsumers();
+        // A node that never got published is the constructor's failure, which its caller hears of as such.
+        if (published && !closing && callbacks.daemonLost)
+            callbacks.daemonLost();
     }
 
     void setStreaming(bool value)

@@ -48,6 +48,10 @@ public:
         // The process identifiers of the consumer clients linked to the node, in the order they linked (read from
         // the registry: links from our node, the consumer node's client, application.process.id).
         std::function<void(std::vector<int> pids)> consumersChanged;
+        // The connection to the daemon broke (it ended or restarted) after the node was published: the node is
+        // gone from the desktop for good and nothing reads it; make a new one once the daemon is back. Called once;
+        // streamingChanged(false) and consumersChanged({}) come first where they change.
+        std::function<void()> daemonLost;
     };
 
     // Connects to the user's PipeWire daemon (PIPEWIRE_RUNTIME_DIR / XDG_RUNTIME_DIR) and publishes the node;

@@ -172,26 +172,28 @@ TEST_F(DeviceSourceTest, ForeValuesTheDeviceIgnoresOrRefuses)
     {
         char const* what;
         std::vector<std::uint8_t> value;
+        // Whether the writer hears of success: ending a force that was never on is one.
+        bool accepted;
     };
     std::vector<std::uint8_t> eleven = foreValue(640, 480, 1);
     eleven.pop_back();
     std::vector<std::uint8_t> thirteen = foreValue(640, 480, 1);
     thirteen.push_back(0);
     Case const cases[] = {
-        {"11 bytes", eleven},
-        {"13 bytes", thirteen},
-        {"force 0 with a size", foreValue(640, 480, 0)},
-        {"height below the stripe", foreValue(1920, 1, 1)},
-        {"narrower than the smallest format", foreValue(100, 480, 1)},
-        {"lower than the smallest format", foreValue(640, 100, 1)},
-        {"wider than the largest format", foreValue(5000, 1080, 1)},
-        {"higher than the largest format", foreValue(1920, 4000, 1)},
-        {"no width", foreValue(0, 720, 1)},
-        {"width that is negative as a signed number", foreValue(0xFFFFFFF0u, 720, 1)},
+        {"11 bytes", eleven, false},
+        {"13 bytes", thirteen, false},
+        {"force 0 with a size", foreValue(640, 480, 0), true},
+        {"height below the stripe", foreValue(1920, 1, 1), false},
+        {"narrower than the smallest format", foreValue(100, 480, 1), false},
+        {"lower than the smallest format", foreValue(640, 100, 1), false},
+        {"wider than the largest format", foreValue(5000, 1080, 1), false},
+        {"higher than the largest format", foreValue(1920, 4000, 1), false},
+        {"no width", foreValue(0, 720, 1), false},
+        {"width that is negative as a signed number", foreValue(0xFFFFFFF0u, 720, 1), false},
     };
     auto device = makeDevice();
     for (Case const& c : cases) {
-        writeFore(*device, c.value);
+        EXPECT_EQ(device->setDeviceProperties({{kPropertyForceResolution, c.value}}), c.accepted) << c.what;
         EXPECT_EQ(device->forcedResolution(), (Resolution{0, 0})) << c.what;
         EXPECT_EQ(device->resolution(), (Resolution{1280, 720})) << c.what;
         EXPECT_EQ(device->streamSource().formats().size(), 23u) << c.what;

@@ -5,6 +5,8 @@
 
 #include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
+#include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
 #include "tests/support/pipewire_stack.h"
@@ -16,12 +18,21 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +42,9 @@ using platform::cmio::ClientConnection;
 using platform::cmio::makeFourCC;
 using platform::cmio::PropertyAddress;
 using platform::cmio::Server;
+namespace protocol = platform::cmio::protocol;
 namespace status = platform::cmio::status;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -42,12 +55,15 @@ PropertyAddress const kForce{makeFourCC('f', 'o', 'r', 'e')};
 class ExtensionProcess
 {
 public:
-    explicit ExtensionProcess(std::string bundleId, std::string nodeName = "vz-test-unused-node")
+    explicit ExtensionProcess(std::string bundleId, std::string nodeName = "vz-test-unused-node",
+                              std::map<QString, QString> const& extraEnvironment = {})
         : bundleId_(std::move(bundleId))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId_));
         environment.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
+        for (auto const& [name, value] : extraEnvironment)
+            environment.insert(name, value);
         process_.setProcessEnvironment(environment);
         // Into a file: a pipe nobody reads while the test waits elsewhere would stall the program once full.
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -76,6 +92,23 @@ public:
         ADD_FAILURE() << "the extension did not listen: " << output();
         return nullptr;
     }
+
+    // Waits for the program to end by itself; its exit code, or -1 when it still runs or crashed.
+    int waitForExit(int timeoutMs)
+    {
+        if (!process_.waitForFinished(timeoutMs))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    // As a crash would end it: the socket file stays behind.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+    std::string const& bundleId() const { return bundleId_; }
 
     // SIGTERM, and the exit code.
     int stop()
@@ -133,6 +166,115 @@ int writeForce(ClientConnection& connection, std::vector<std::uint8_t> const& va
     return connection.setPropertyData(Server::deviceId, kForce, std::uint32_t(value.size()), value.data());
 }
 
+// Generous: the machine may be loaded.
+template <typename Condition> bool waitUntil(Condition const& condition, int timeoutMs = 20000)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A peer that speaks the link's messages by hand, to see exactly what the extension sends unasked.
+class RawPeer
+{
+public:
+    explicit RawPeer(std::string const& bundleId)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::string const path = platform::cmio::socketPath(bundleId);
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() { ::close(fd_); }
+    RawPeer(RawPeer const&) = delete;
+    RawPeer& operator=(RawPeer const&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // Greets and waits for the answer; false when the extension closed the connection instead.
+    bool hello()
+    {
+        protocol::Writer payload;
+        payload.u32(protocol::version);
+        if (!protocol::sendAll(fd_, protocol::encode(protocol::hello, 1, payload.data()), -1))
+            return false;
+        auto const answer = next(5000);
+        return answer && answer->type == (protocol::hello | protocol::replyFlag);
+    }
+
+    // The next message within the time; nothing when none came or the connection closed (see closed()).
+    std::optional<protocol::Message> next(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            protocol::Message message;
+            if (receiver_.next(message, nullptr))
+                return message;
+            if (closed_)
+                return std::nullopt;
+            int const left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (left <= 0)
+                return std::nullopt;
+            pollfd wait = {fd_, POLLIN, 0};
+            if (::poll(&wait, 1, left) <= 0)
+                continue;
+            auto const result = receiver_.receive(fd_);
+            if (result == protocol::Receiver::Result::closed || result == protocol::Receiver::Result::malformed)
+                closed_ = true;
+        }
+    }
+
+    // The selectors of the next propertiesChanged of the device within the time (other messages are skipped).
+    std::optional<std::vector<std::uint32_t>> nextChange(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            int const left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            auto const message = next(std::max(left, 1));
+            if (!message)
+                return std::nullopt;
+            if (message->type != protocol::propertiesChanged)
+                continue;
+            EXPECT_EQ(message->requestId, 0u);
+            protocol::Reader reader(message->payload);
+            EXPECT_EQ(reader.u32(), Server::deviceId);
+            std::uint32_t const count = reader.u32();
+            std::vector<std::uint32_t> selectors;
+            for (std::uint32_t i = 0; i < count; ++i)
+                selectors.push_back(reader.u32());
+            EXPECT_TRUE(reader.complete());
+            return selectors;
+        }
+        return std::nullopt;
+    }
+
+    // True when the extension closes the connection within the time.
+    bool closedWithin(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!closed_ && Clock::now() < deadline)
+            next(10);
+        return closed_;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    protocol::Receiver receiver_;
+};
+
+constexpr std::uint32_t kClientsSelector = makeFourCC('c', 'l', 'i', 'e');
+constexpr std::uint32_t kForceSelector = makeFourCC('f', 'o', 'r', 'e');
+
 } // namespace
 
 TEST(CameraExtensionProgram, AnswersTheMainProgramAndKeepsTheForcedSizeAcrossRestarts)
@@ -148,25 +290,23 @@ TEST(CameraExtensionProgram, AnswersTheMainProgramAndKeepsTheForcedSizeAcrossRes
         ASSERT_EQ(devices.size(), 1u);
         EXPECT_EQ(devices[0].localizedName, "Vezmora Virtual Webcam Extension");
 
-        auto clients = readClients(*connection);
-        ASSERT_EQ(clients.size(), 1u);
-        EXPECT_EQ(clients[0].pid, std::uint32_t(::getpid()));
-        EXPECT_EQ(clients[0].width, 1280u);
-        EXPECT_EQ(clients[0].height, 720u);
-        EXPECT_EQ(clients[0].fps, 60.0);
+        // The list is of the desktop's readers; the main program's connection is none of them.
+        EXPECT_TRUE(readClients(*connection).empty());
         EXPECT_EQ(readForce(*connection), encodeForceResolution({}));
 
         EXPECT_EQ(writeForce(*connection, encodeForceResolution({1366, 768, 1})), status::ok);
         EXPECT_EQ(readForce(*connection), encodeForceResolution({1366, 768, 1}));
-        EXPECT_EQ(readClients(*connection).at(0).width, 1366u) << "the output follows the forced size";
 
-        // Values of another length are ignored.
+        // Values the extension does not apply are answered as such, and change nothing.
         std::vector<std::uint8_t> eleven = encodeForceResolution({640, 480, 1});
         eleven.pop_back();
         std::vector<std::uint8_t> thirteen = encodeForceResolution({640, 480, 1});
         thirteen.push_back(0);
-        writeForce(*connection, eleven);
-        writeForce(*connection, thirteen);
+        EXPECT_EQ(writeForce(*connection, eleven), status::invalidArgument);
+        EXPECT_EQ(writeForce(*connection, thirteen), status::invalidArgument);
+        EXPECT_EQ(writeForce(*connection, encodeForceResolution({5000, 720, 1})), status::invalidArgument);
+        EXPECT_EQ(writeForce(*connection, encodeForceResolution({1920, 100, 1})), status::invalidArgument);
+        EXPECT_EQ(writeForce(*connection, encodeForceResolution({1366, 768, 1})), status::ok) << "the same again";
         EXPECT_EQ(readForce(*connection), encodeForceResolution({1366, 768, 1}));
 
         connection.reset();
@@ -180,35 +320,241 @@ TEST(CameraExtensionProgram, AnswersTheMainProgramAndKeepsTheForcedSizeAcrossRes
     auto connection = again.connect();
     ASSERT_TRUE(connection);
     EXPECT_EQ(readForce(*connection), encodeForceResolution({1366, 768, 1}));
-    EXPECT_EQ(readClients(*connection).at(0).height, 768u);
     EXPECT_EQ(again.stop(), 0);
 }
 
-TEST(CameraExtensionProgram, RefusesTheThirtyThirdConnection)
+TEST(CameraExtensionProgram, LimitsItsConnectionsAndClosesThoseThatNeverGreet)
 {
-    ExtensionProcess extension(testBundleId("limit"));
+    std::string const bundleId = testBundleId("limit");
+    ExtensionProcess extension(bundleId);
     std::vector<std::unique_ptr<ClientConnection>> connections;
     connections.push_back(extension.connect());
     ASSERT_TRUE(connections.back());
-    for (int i = 1; i < 32; ++i) {
+    for (std::size_t i = 1; i < Server::maxConnections; ++i) {
         connections.push_back(std::make_unique<ClientConnection>());
-        ASSERT_EQ(connections.back()->connect(testBundleId("limit")), status::ok) << "connection " << i + 1;
+        ASSERT_EQ(connections.back()->connect(bundleId), status::ok) << "connection " << i + 1;
     }
     ClientConnection refused;
-    EXPECT_NE(refused.connect(testBundleId("limit")), status::ok);
-    auto const clients = readClients(*connections.front());
-    EXPECT_EQ(clients.size(), 32u) << "never more than 32 records";
+    EXPECT_NE(refused.connect(bundleId), status::ok);
+    EXPECT_TRUE(readClients(*connections.front()).empty()) << "connections are not clients of the device";
 
-    // One of them leaves: its process is one of the 32 entries, so all 32 of its entries go with it.
+    // Room again once one goes.
     connections.pop_back();
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!readClients(*connections.front()).empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(readClients(*connections.front()).empty());
-    ClientConnection accepted;
-    EXPECT_EQ(accepted.connect(testBundleId("limit")), status::ok);
-    EXPECT_EQ(readClients(accepted).size(), 1u);
-    EXPECT_EQ(extension.stop(), 0);
+    {
+        ClientConnection accepted;
+        EXPECT_TRUE(waitUntil([&] { return accepted.connect(bundleId) == status::ok; }));
+    }
+    connections.clear();
+
+    // Connections that never greet fill the places only for a while.
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (std::size_t i = 0; i < Server::maxConnections; ++i) {
+        silent.push_back(std::make_unique<RawPeer>(bundleId));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    auto const filled = Clock::now();
+    ClientConnection blocked;
+    EXPECT_NE(blocked.connect(bundleId), status::ok);
+    EXPECT_TRUE(silent.front()->closedWithin(Server::helloTimeoutMilliseconds + 3000));
+    auto const closedAfter = Clock::now() - filled;
+    EXPECT_GE(closedAfter, std::chrono::milliseconds(Server::helloTimeoutMilliseconds - 500));
+    for (auto const& peer : silent)
+        EXPECT_TRUE(peer->closedWithin(1000));
+    ClientConnection late;
+    EXPECT_EQ(late.connect(bundleId), status::ok);
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+TEST(CameraExtensionProgram, OnlyTheConnectionThatStartedTheSinkFeedsIt)
+{
+    std::string const bundleId = testBundleId("owner");
+    ExtensionProcess extension(bundleId);
+    auto owner = extension.connect();
+    ASSERT_TRUE(owner);
+    auto other = std::make_unique<ClientConnection>();
+    ASSERT_EQ(other->connect(bundleId), status::ok);
+
+    EXPECT_EQ(owner->startStream(Server::deviceId, Server::sinkStreamId), status::ok);
+    EXPECT_EQ(other->startStream(Server::deviceId, Server::sinkStreamId), status::illegalOperation);
+    // The owner's frames are still taken (each consumed, so that the next one is accepted).
+    std::shared_ptr<platform::cmio::SimpleQueue> queue;
+    ASSERT_EQ(owner->copyBufferQueue(Server::sinkStreamId, {}, &queue), status::ok);
+    std::shared_ptr<platform::cmio::PixelBufferPool> pool;
+    ASSERT_EQ(platform::cmio::PixelBufferPool::create(platform::cmio::pixelFormatBGRA, 64, 36, &pool), status::ok);
+    std::shared_ptr<platform::cmio::FormatDescription const> format;
+    ASSERT_EQ(platform::cmio::createVideoFormatDescription(platform::cmio::pixelFormatBGRA, 64, 36, &format),
+              status::ok);
+    auto const sendFrame = [&] {
+        std::shared_ptr<platform::cmio::PixelBuffer> pixels;
+        EXPECT_EQ(pool->createPixelBuffer(&pixels), status::ok);
+        std::shared_ptr<platform::cmio::SampleBuffer> sample;
+        EXPECT_EQ(platform::cmio::createSampleBufferForImageBuffer(pixels, true, format, {}, &sample), status::ok);
+        if (queue->enqueue(sample) != status::ok)
+            return false;
+        return waitUntil([&] { return queue->count() == 0; });
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(sendFrame()) << "frame " << i;
+
+    // Once the owner stops, or goes, another may start it.
+    EXPECT_EQ(owner->stopStream(Server::deviceId, Server::sinkStreamId), status::ok);
+    EXPECT_EQ(other->startStream(Server::deviceId, Server::sinkStreamId), status::ok);
+    EXPECT_EQ(owner->startStream(Server::deviceId, Server::sinkStreamId), status::illegalOperation);
+    other.reset();
+    EXPECT_TRUE(waitUntil([&] { return owner->startStream(Server::deviceId, Server::sinkStreamId) == status::ok; }));
+    EXPECT_EQ(extension.output().find("Sink::sample refused"), std::string::npos) << extension.output();
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+TEST(CameraExtensionProgram, TellsGreetedConnectionsOfTheForcedSizeChanging)
+{
+    std::string const bundleId = testBundleId("changes");
+    ExtensionProcess extension(bundleId);
+    auto writer = extension.connect();
+    ASSERT_TRUE(writer);
+    RawPeer listener(bundleId);
+    ASSERT_TRUE(listener.hello());
+    RawPeer ungreeted(bundleId);
+    ASSERT_TRUE(ungreeted.connected());
+
+    ASSERT_EQ(writeForce(*writer, encodeForceResolution({1920, 1080, 1})), status::ok);
+    EXPECT_EQ(listener.nextChange(2000), std::vector<std::uint32_t>{kForceSelector});
+    // The same value again is no change; another one is.
+    ASSERT_EQ(writeForce(*writer, encodeForceResolution({1920, 1080, 1})), status::ok);
+    ASSERT_EQ(writeForce(*writer, encodeForceResolution({0, 0, 0})), status::ok);
+    EXPECT_EQ(listener.nextChange(2000), std::vector<std::uint32_t>{kForceSelector});
+    EXPECT_FALSE(listener.nextChange(300)) << "one notification per change";
+    // A refused value changes nothing, and tells of nothing.
+    ASSERT_EQ(writeForce(*writer, encodeForceResolution({9000, 1080, 1})), status::invalidArgument);
+    EXPECT_FALSE(listener.nextChange(300));
+    EXPECT_FALSE(ungreeted.next(300)) << "a connection that has not greeted hears of nothing";
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+TEST(CameraExtensionProgram, ASecondProgramFindsTheFirstAndLeavesItsSocketAlone)
+{
+    std::string const bundleId = testBundleId("twice");
+    // Both at once: whichever gets the lock serves, the other ends.
+    auto first = std::make_unique<ExtensionProcess>(bundleId);
+    auto second = std::make_unique<ExtensionProcess>(bundleId);
+    auto connection = first->connect();
+    ASSERT_TRUE(connection);
+    ExtensionProcess* serving = first.get();
+    ExtensionProcess* leaving = second.get();
+    int exitCode = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        if ((exitCode = second->waitForExit(10)) >= 0)
+            return true;
+        if ((exitCode = first->waitForExit(10)) >= 0) {
+            std::swap(serving, leaving);
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(exitCode, 0);
+    std::string const said = leaving->output();
+    EXPECT_NE(said.find("Another camera extension runs already"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // A third one later finds the same; the one serving goes on answering on the same socket.
+    ExtensionProcess third(bundleId);
+    EXPECT_EQ(third.waitForExit(10000), 0) << third.output();
+    connection = serving->connect();
+    ASSERT_TRUE(connection);
+    std::vector<platform::cmio::CaptureDevice> devices;
+    EXPECT_EQ(connection->externalVideoDevices(&devices), status::ok);
+
+    // One that crashed leaves its socket file behind: the next one replaces it.
+    connection.reset();
+    serving->kill();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::cmio::socketPath(bundleId))));
+    ExtensionProcess next(bundleId);
+    connection = next.connect();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->externalVideoDevices(&devices), status::ok);
+    connection.reset();
+    EXPECT_EQ(next.stop(), 0) << next.output();
+}
+
+namespace {
+
+// Runs a small peer as the user nobody; its output.
+std::string runAsNobody(std::string const& script, std::string const& socketPath, int* exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                              QString::fromStdString(script), QString::fromStdString(socketPath)});
+    EXPECT_TRUE(process.waitForFinished(20000));
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAll().toStdString();
+}
+
+// Connects, greets and tries to force a size; prints what happened.
+constexpr char kForeignPeer[] = R"(
+import socket, struct, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+try:
+    s.connect(sys.argv[1])
+except OSError as e:
+    print("connect:", e.errno)
+    sys.exit(0)
+def message(kind, payload):
+    return struct.pack("<IHHII", 0x4D435A56, 2, kind, 1, len(payload)) + payload
+fore = struct.pack("<III", 640, 480, 1)
+address = struct.pack("<IIII", 0x20, 0x666f7265, 0x676c6f62, 0)
+try:
+    s.sendall(message(1, struct.pack("<I", 2)) + message(5, address + struct.pack("<I", 12) + fore))
+except OSError as e:
+    pass
+s.settimeout(5)
+try:
+    data = s.recv(4096)
+    print("answered" if data else "closed")
+except OSError as e:
+    print("closed", e.errno)
+)";
+
+} // namespace
+
+TEST(CameraExtensionProgram, RefusesPeersOfAnotherUser)
+{
+    ASSERT_EQ(::getuid(), 0u) << "the test plays another user with setpriv, which needs root";
+    // A runtime folder other users may pass through, so that only the extension's own folder keeps them out.
+    test_support::TempFolder runtime;
+    ASSERT_EQ(::chmod(runtime.str().c_str(), 0711), 0);
+    std::string const oldRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+    struct Restore
+    {
+        std::string value;
+        ~Restore() { ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+    } restore{oldRuntime};
+
+    std::string const bundleId = testBundleId("foreign");
+    ExtensionProcess extension(bundleId);
+    auto connection = extension.connect();
+    ASSERT_TRUE(connection);
+    std::string const socket = platform::cmio::socketPath(bundleId);
+    std::string const folder = runtime.str() + "/" + bundleId;
+
+    int exitCode = -1;
+    std::string said = runAsNobody(kForeignPeer, socket, &exitCode);
+    EXPECT_EQ(exitCode, 0) << said;
+    EXPECT_EQ(said, "connect: " + std::to_string(EACCES) + "\n") << "the private folder keeps it out";
+
+    // Past the folder, the kernel's word on the peer keeps it out.
+    ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket.c_str(), 0777), 0);
+    said = runAsNobody(kForeignPeer, socket, &exitCode);
+    EXPECT_EQ(exitCode, 0) << said;
+    EXPECT_EQ(said.rfind("closed", 0), 0u) << said;
+    EXPECT_EQ(readForce(*connection), encodeForceResolution({})) << "its write was never read";
+    EXPECT_TRUE(readClients(*connection).empty());
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(extension.output().find("connection from"), extension.output().rfind("connection from"))
+        << "only the test's own connection was taken: " << extension.output();
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
 }
 
 namespace {

@@ -21,15 +21,13 @@
 
 namespace extension_test {
 
-// Collects what the extension logs while it lives.
+// Collects every record the extension logs while it lives, of every level.
 class LogCollector
 {
 public:
     LogCollector()
     {
-        camera_extension::setLogHandler([this](camera_extension::LogLevel level, std::string const& text) {
-            if (level != camera_extension::LogLevel::Error)
-                return;
+        camera_extension::setLogHandler([this](camera_extension::LogLevel, std::string const& text) {
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.push_back(text);
         });

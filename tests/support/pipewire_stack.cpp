@@ -240,7 +240,11 @@ struct PipeWireStack::Impl
                    runtimeDir + "/dbus-daemon.log");
         waitUntil(dbus, "dbus-daemon did not make its socket",
                   [&] { return std::filesystem::exists(runtimeDir + "/bus"); });
+        startPipeWire();
+    }
 
+    void startPipeWire()
+    {
         pipewire.start({"pipewire"}, runtimeDir + "/pipewire.log");
         waitUntil(pipewire, "pipewire did not answer \"pw-cli info 0\"", [&] {
             return runCommand({"pw-cli", "info", "0"}, runtimeDir + "/pw-cli.log", 5000) == 0;
@@ -285,6 +289,13 @@ void PipeWireStack::stopPipeWire()
 {
     d->wireplumber.stop();
     d->pipewire.stop();
+}
+
+void PipeWireStack::startPipeWire()
+{
+    if (d->pipewire.running())
+        throw std::runtime_error("pipewire runs already");
+    d->startPipeWire();
 }
 
 struct GstReader::Impl

@@ -40,6 +40,10 @@ public:
     // Stops the pipewire daemon alone (wireplumber, which depends on it, goes with it), as when the user's
     // session ends under a running client.
     void stopPipeWire();
+    // Starts pipewire and wireplumber again after stopPipeWire(), on the same runtime folder and session bus, as
+    // when the daemon restarts under a running client; returns once both are ready (as the constructor waits).
+    // Throws std::runtime_error when pipewire still runs or a step fails.
+    void startPipeWire();
 
 private:
     struct Impl;

@@ -497,7 +497,7 @@ TEST_F(CmioMalformed, BrokenMessagesCloseOnlyThatConnection)
     };
     Case const cases[] = {
         {"wrong magic", header(0x12345678, protocol::version, protocol::hello, 0), -1, false},
-        {"other version", header(protocol::magic, 2, protocol::hello, 4), -1, false},
+        {"other version", header(protocol::magic, 1, protocol::hello, 4), -1, false},
         {"payload over the limit", header(protocol::magic, protocol::version, protocol::hello, 1u << 30), -1, false},
         {"unknown type", protocol::encode(0x77, 1, {}), -1, false},
         {"short fixed payload", protocol::encode(protocol::startStream, 1, {1, 2, 3}), -1, false},
