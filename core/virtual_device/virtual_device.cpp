@@ -8,11 +8,13 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 
+#include <QMetaObject>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -26,15 +28,21 @@ using video::driver::ClientInfo;
 using video::driver::ExtensionDriver;
 using video::driver::ExtensionStatus;
 using video::driver::IDriver;
+using video::driver::IDriverListener;
 using video::driver::ThreadedSampleHandler;
 
 // The frames each worker of asynchronous mode keeps waiting: a slow driver costs dropped frames, not latency.
 constexpr std::size_t workerQueueSize = 2;
 constexpr std::chrono::milliseconds keepAliveInterval{1000};
+// A camera program that keeps dying is asked after (and so started) at most this often.
+constexpr std::size_t maxRunningChecksPerMinute = 4;
+constexpr std::chrono::milliseconds runningCheckWindow{60000};
+// While a link stays lost, the poll asks again this long after the last question.
+constexpr std::chrono::milliseconds runningCheckRepeat = runningCheckWindow / maxRunningChecksPerMinute;
 
 } // namespace
 
-class VirtualDevice::Impl : public video::driver::ISystemExtensionInstallerCallback
+class VirtualDevice::Impl : public video::driver::ISystemExtensionInstallerCallback, public IDriverListener
 {
 public:
     Impl(VirtualDevice* owner, Environment environment);
@@ -45,10 +53,20 @@ public:
     void onExtensionRequestEnabledResult(std::vector<ExtensionStatus> const& statuses) override;
     void onExtensionInstallationInProgress() override;
 
+    // IDriverListener: from a driver's thread; each only queues its handling onto the UI thread.
+    void driverClientsChanged(IDriver* driver) override;
+    void driverLinkLost(IDriver* driver) override;
+    void driverLinkRestored(IDriver* driver) override;
+
     void installExtension();
     bool startExtensionVideoDriverInstantly(bool fromPoll = false);
     void startExtensionVideoDriverWithDelay();
     void updateClients();
+    void onLinkLost(IDriver* driver);
+    void onLinkRestored(IDriver* driver);
+    // Asks the installer whether the extension runs (which starts it when it does not), within the limit.
+    void checkExtensionRunning();
+    std::vector<IDriver*> driverList() const;
     void stopWorkers();
 
     VirtualDevice* q;
@@ -62,9 +80,13 @@ public:
     // When the keep-alive frame was last let through; unset until the first.
     std::optional<std::chrono::milliseconds> keepAliveStart;
     std::vector<std::unique_ptr<ThreadedSampleHandler>> threadedHandlers;
-    // Over drivers, threadedHandlers and the keep-alive clock.
+    // Over drivers, threadedHandlers and the keep-alive clock. Never held across a driver's clientsInfo() or any
+    // other call that may wait: the video thread takes it for every frame.
     mutable std::mutex mutex;
-    std::atomic<bool> asynchronous{false};
+    std::atomic<bool> asynchronous{true};
+    // UI thread only: the drivers whose link is lost, and when the installer was last asked about the extension.
+    std::set<IDriver*> lostLinks;
+    std::deque<std::chrono::milliseconds> runningChecks;
     std::unique_ptr<IExtensionRequests> installer;
     std::atomic<bool> extensionEnabled{false};
     video::ICore* videoCore = nullptr;
@@ -103,6 +125,9 @@ VirtualDevice::Impl::Impl(VirtualDevice* owner, Environment environment_)
 
 VirtualDevice::Impl::~Impl()
 {
+    // No driver event after this: a call in progress is waited for, and what was queued dies with the object.
+    for (IDriver* driver : driverList())
+        driver->setListener(nullptr);
     std::lock_guard<std::mutex> lock(mutex);
     stopWorkers();
     while (!drivers.empty())
@@ -199,6 +224,7 @@ bool VirtualDevice::Impl::startExtensionVideoDriverInstantly(bool fromPoll)
     }
     VZ_LOG(P7::Info, "SysExt") << "Extension video driver created";
     lastExtensionAttemptFailed = false;
+    driver->setListener(this);
     {
         std::lock_guard<std::mutex> lock(mutex);
         driver->setVideoCore(videoCore);
@@ -227,14 +253,16 @@ void VirtualDevice::Impl::updateClients()
     }
     if (missingExtensionDriver)
         startExtensionVideoDriverInstantly(true);
+    // A link that stays lost: ask again now and then, in case the program could not be started the last time.
+    if (!lostLinks.empty() &&
+        (runningChecks.empty() || environment.clock() - runningChecks.back() >= runningCheckRepeat))
+        checkExtensionRunning();
 
+    // The drivers are asked without the mutex: only this thread adds drivers, and they go only with the device.
     std::vector<ClientInfo> polled;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto const& driver : drivers) {
-            auto const info = driver->clientsInfo();
-            polled.insert(polled.end(), info.begin(), info.end());
-        }
+    for (IDriver* driver : driverList()) {
+        auto const info = driver->clientsInfo();
+        polled.insert(polled.end(), info.begin(), info.end());
     }
     auto const self = static_cast<std::int64_t>(misc::process::vezmoraProcessId());
     polled.erase(
@@ -270,6 +298,68 @@ void VirtualDevice::Impl::updateClients()
             return;
         }
     }
+}
+
+std::vector<IDriver*> VirtualDevice::Impl::driverList() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<IDriver*> list;
+    for (auto const& driver : drivers)
+        list.push_back(driver.get());
+    return list;
+}
+
+void VirtualDevice::Impl::driverClientsChanged(IDriver*)
+{
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            try {
+                updateClients();
+            } catch (std::exception const& error) {
+                VZ_LOG(P7::Error, "SysExt") << "Client update failed: " << error.what();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void VirtualDevice::Impl::driverLinkLost(IDriver* driver)
+{
+    QMetaObject::invokeMethod(
+        q, [this, driver] { onLinkLost(driver); }, Qt::QueuedConnection);
+}
+
+void VirtualDevice::Impl::driverLinkRestored(IDriver* driver)
+{
+    QMetaObject::invokeMethod(
+        q, [this, driver] { onLinkRestored(driver); }, Qt::QueuedConnection);
+}
+
+void VirtualDevice::Impl::onLinkLost(IDriver* driver)
+{
+    lostLinks.insert(driver);
+    checkExtensionRunning();
+}
+
+void VirtualDevice::Impl::onLinkRestored(IDriver* driver)
+{
+    lostLinks.erase(driver);
+}
+
+void VirtualDevice::Impl::checkExtensionRunning()
+{
+    if (!installer)
+        return;
+    auto const now = environment.clock();
+    while (!runningChecks.empty() && now - runningChecks.front() >= runningCheckWindow)
+        runningChecks.pop_front();
+    if (runningChecks.size() >= maxRunningChecksPerMinute)
+        return;
+    runningChecks.push_back(now);
+    VZ_LOG(P7::Info, "SysExt") << "Camera extension link lost: asking whether the extension runs ("
+                               << int(runningChecks.size()) << " of " << int(maxRunningChecksPerMinute)
+                               << " this minute)";
+    installer->checkIsRunning();
 }
 
 VirtualDevice::VirtualDevice(Environment environment) : d(std::make_unique<Impl>(this, std::move(environment))) {}

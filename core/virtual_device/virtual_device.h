@@ -18,11 +18,20 @@ struct ClientInfo;
 namespace core {
 
 // The program's virtual-camera output: the first consumer of the sample sender. It hands each admitted frame to
-// its virtual-camera drivers, drives the activation of the camera extension, and polls the drivers once a second
-// for the applications that have the virtual camera open.
+// its virtual-camera drivers, drives the activation of the camera extension, and keeps the list of applications
+// that have the virtual camera open: updated at once when a driver reports a change, and polled once a second as
+// a fallback.
 //
-// The consumer operations run on the video thread (pushAudioFrame on the audio thread); everything else, the poll
-// and the signals on the UI thread.
+// Threads: the consumer operations run on the video thread (pushAudioFrame on the audio thread); everything else,
+// the client update and the signals on the UI thread, where the object lives. The drivers' events come on their
+// own threads and are only queued onto the UI thread (QMetaObject::invokeMethod, Qt::QueuedConnection); there the
+// client list is updated (videoClientsChanged, clientsResolutionChanged) and a lost link makes the device ask the
+// installer whether the extension runs, which starts it when it does not, at most four times a minute.
+//
+// Locks: one mutex over the driver list, the asynchronous workers and the keep-alive clock, taken by the video
+// thread for every frame and therefore never held across a call that may wait (a driver's clientsInfo(), the
+// installer). Drivers are only appended, on the UI thread, and removed only at destruction, so the UI thread copies
+// the driver pointers under the mutex and calls them without it. Lock order: this mutex, then a driver's own.
 class VirtualDevice : public QObject, public ISampleStealer
 {
     Q_OBJECT
@@ -37,11 +46,13 @@ public:
     ~VirtualDevice() override;
 
     void setVideoCore(video::ICore* core);
+    // True (the default): each driver gets its frames through a worker thread with a queue of two
+    // (ThreadedSampleHandler); false: on the video thread itself.
     void setAsynchronous(bool asynchronous);
     void setIsFullScreenBroadcast(bool broadcast);
     bool isFullScreenBroadcast() const;
     bool isVideoDriverAvailable() const;
-    // The process identifiers of the last polled client list, in order.
+    // The process identifiers of the last updated client list, in order.
     std::vector<int> videoClients() const;
     std::vector<video::driver::ClientInfo> videoClientsInfo() const;
     void installExtension();

@@ -1,6 +1,8 @@
 #include "core/virtual_device/virtual_device_environment.h"
 
+#if !defined(__linux__)
 #include "core/video/driver/driver.h"
+#endif
 #include "core/video/driver/extension_driver.h"
 #include "core/video/driver/system_extension_installer.h"
 
@@ -30,7 +32,11 @@ VirtualDevice::Environment VirtualDevice::Environment::standard()
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
     };
+#if !defined(__linux__)
+    // The older camera daemon exists only where it was installed with the system; Linux has none, and offering
+    // its driver would only log a failure at every start.
     environment.makeOlderDriver = [] { return std::make_unique<video::driver::Driver>(); };
+#endif
     environment.makeExtensionDriver = [](bool logFailure) {
         return std::make_unique<video::driver::ExtensionDriver>(logFailure);
     };

@@ -30,7 +30,7 @@ struct VirtualDevice::Environment
     std::chrono::milliseconds pollInterval{1000};
     // The one delayed retry of the extension driver.
     std::chrono::milliseconds retryDelay{5000};
-    // The older daemon's driver; throws a std::exception when the daemon cannot be reached.
+    // The older daemon's driver; throws a std::exception when the daemon cannot be reached. Empty: none.
     std::function<std::unique_ptr<video::driver::IDriver>()> makeOlderDriver;
     // The camera extension's driver; throws ExtensionDriver::ExtensionDriverException when its connection cannot
     // be started. logFailure false: the same failure was already logged.
@@ -38,8 +38,8 @@ struct VirtualDevice::Environment
     // The extension installer, answering to the given callback.
     std::function<std::unique_ptr<IExtensionRequests>(video::driver::ISystemExtensionInstallerCallback*)> makeInstaller;
 
-    // The program's own: the steady clock, the daemon's driver, the extension's driver and the installer for the
-    // configured bundle identifier.
+    // The program's own: the steady clock, the extension's driver, the installer for the configured bundle
+    // identifier, and the daemon's driver where such a daemon can exist (not on Linux).
     static Environment standard();
 };
 

@@ -85,7 +85,8 @@ struct General::Impl : public QObject
     core::video::RenderType videoRenderType = core::video::RenderType::Automatic;
     QString renderingDevice;
     Api api;
-    bool asynchronous = false;
+    // Frames reach the virtual camera through a worker of their own unless the user turns it off.
+    bool asynchronous = true;
     QString statisticsHost;
     QString virtualWebcamName;
     bool forceDriverOutputResolution = false;
@@ -110,7 +111,7 @@ General::Impl::Impl(General* owner) : q(owner)
     renderingDevice = read(kRenderingDevice, QString()).toString();
     gpuBuffersCount.store(read(kGpuBuffersCount, 0).toInt());
     forceDriverOutputResolution = read(kForceDriverOutputResolution, true).toBool();
-    asynchronous = read(kAsynchronous, false).toBool();
+    asynchronous = read(kAsynchronous, true).toBool();
     statisticsHost = read(kStatisticsHost, QString()).toString();
 
     virtualWebcamName = kDefaultVirtualWebcamName;

@@ -38,6 +38,8 @@ struct SimpleQueue::Impl
     std::uint64_t heldSequence = 0;
     // Cleared when the client goes or a newer queue replaces this one.
     bool attached = true;
+    // The status of the last frame the extension refused since takeRefusal() was last called; status::ok if none.
+    int refusal = status::ok;
 };
 
 struct ClientConnection::Link
@@ -51,6 +53,19 @@ struct ClientConnection::Link
     // Buffers whose memfd the extension holds, by id, with the token that expires when the buffer is freed.
     std::map<std::uint64_t, std::weak_ptr<void>> known;
     SimpleQueue::Impl* queue = nullptr;
+    // Set by a successful startStream of the sink, cleared by stopStream and by the extension's refusal of a frame
+    // as notStarted: frames offered meanwhile are refused here without a message.
+    bool sinkStarted = false;
+    // Frames sent whose answer has not arrived yet, by request id: the answer is not waited for, it is taken in
+    // with the next messages.
+    struct PendingFrame
+    {
+        std::uint64_t sequence = 0;
+        std::uint64_t bufferId = 0;
+        bool firstUse = false;
+    };
+    std::map<std::uint32_t, PendingFrame> pendingFrames;
+    std::function<void(ObjectId, std::vector<Selector> const&)> propertiesChanged;
 
     ~Link() { close(); }
 
@@ -61,6 +76,8 @@ struct ClientConnection::Link
         socket = -1;
         receiver.reset();
         known.clear();
+        pendingFrames.clear();
+        sinkStarted = false;
         if (queue) {
             queue->attached = false;
             if (queue->held && queue->held->imageBuffer())
@@ -90,6 +107,47 @@ struct ClientConnection::Link
             queue->altered();
     }
 
+    // The late answer to a frame. A refused frame gives its place in the queue back, and its buffer is no longer
+    // counted as known to the extension, which did not keep it.
+    int frameAnswered(protocol::Message const& message, PendingFrame const& frame)
+    {
+        protocol::Reader reader(message.payload);
+        int const answer = reader.i32();
+        if (!reader.complete())
+            return broken();
+        if (answer == status::ok)
+            return status::ok;
+        if (frame.firstUse)
+            known.erase(frame.bufferId);
+        if (answer == status::notStarted)
+            sinkStarted = false;
+        if (queue) {
+            queue->refusal = answer;
+            if (queue->held && queue->heldSequence == frame.sequence)
+                queue->held.reset();
+            if (queue->altered)
+                queue->altered();
+        }
+        return status::ok;
+    }
+
+    int changed(protocol::Message const& message)
+    {
+        protocol::Reader reader(message.payload);
+        ObjectId const object = reader.u32();
+        std::uint32_t const count = reader.u32();
+        if (reader.failed() || count > protocol::maxChangedSelectors)
+            return broken();
+        std::vector<Selector> selectors;
+        for (std::uint32_t i = 0; i < count; ++i)
+            selectors.push_back(reader.u32());
+        if (!reader.complete())
+            return broken();
+        if (propertiesChanged)
+            propertiesChanged(object, selectors);
+        return status::ok;
+    }
+
     // Takes in what has arrived. Returns status::ok, or the failure that closed the connection. A reply to
     // awaitedId is moved into reply and sets gotReply.
     int takeIn(std::uint32_t awaitedId, std::uint16_t awaitedType, protocol::Message* reply, bool* gotReply)
@@ -98,6 +156,15 @@ struct ClientConnection::Link
         while (receiver->next(message, nullptr)) {
             if (message.type == protocol::bufferConsumed && message.requestId == 0) {
                 consumed(message);
+            } else if (message.type == protocol::propertiesChanged && message.requestId == 0) {
+                if (changed(message) != status::ok)
+                    return status::protocolError;
+            } else if (message.type == (protocol::enqueueFrame | protocol::replyFlag) &&
+                       pendingFrames.count(message.requestId)) {
+                PendingFrame const frame = pendingFrames[message.requestId];
+                pendingFrames.erase(message.requestId);
+                if (frameAnswered(message, frame) != status::ok)
+                    return status::protocolError;
             } else if ((message.type & protocol::replyFlag) && message.requestId != 0 &&
                        message.requestId < nextRequest) {
                 if (reply && message.requestId == awaitedId) {
@@ -111,6 +178,9 @@ struct ClientConnection::Link
             } else {
                 return broken();
             }
+            // A callback above may have made a call of its own that found the connection closed.
+            if (socket < 0)
+                return status::peerGone;
         }
         // The server never sends descriptors.
         if (receiver->malformed() || receiver->strayDescriptors())
@@ -427,7 +497,11 @@ int ClientConnection::startStream(ObjectId device, ObjectId stream)
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     protocol::Writer writer;
     writer.u32(device).u32(stream);
-    return d->call(protocol::startStream, writer.data());
+    int const result = d->call(protocol::startStream, writer.data());
+    // Only the sink can be started.
+    if (result == status::ok)
+        d->sinkStarted = true;
+    return result;
 }
 
 int ClientConnection::stopStream(ObjectId device, ObjectId stream)
@@ -435,7 +509,28 @@ int ClientConnection::stopStream(ObjectId device, ObjectId stream)
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     protocol::Writer writer;
     writer.u32(device).u32(stream);
-    return d->call(protocol::stopStream, writer.data());
+    int const result = d->call(protocol::stopStream, writer.data());
+    if (result == status::ok || result == status::notStarted)
+        d->sinkStarted = false;
+    return result;
+}
+
+int ClientConnection::descriptor() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    return d->socket;
+}
+
+int ClientConnection::processIncoming()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    return d->drain();
+}
+
+void ClientConnection::setPropertiesChangedHandler(std::function<void(ObjectId, std::vector<Selector> const&)> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    d->propertiesChanged = std::move(handler);
 }
 
 SimpleQueue::SimpleQueue(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -452,6 +547,14 @@ SimpleQueue::~SimpleQueue()
 std::size_t SimpleQueue::capacity() const
 {
     return 1;
+}
+
+int SimpleQueue::takeRefusal()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    int const refusal = d->refusal;
+    d->refusal = status::ok;
+    return refusal;
 }
 
 std::size_t SimpleQueue::count()
@@ -473,6 +576,8 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
         return result;
     if (d->held)
         return status::queueFull;
+    if (!link.sinkStarted)
+        return status::notStarted;
     if (!sample || !sample->imageBuffer() || !sample->formatDescription())
         return status::invalidArgument;
     PixelBuffer& image = *sample->imageBuffer();
@@ -497,17 +602,18 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     frame.bytesPerRow = std::uint32_t(image.bytesPerRow());
     protocol::Writer writer;
     protocol::writeFrame(writer, frame);
-    result =
-        link.call(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, [](protocol::Reader&) {});
-    if (result == status::timedOut) {
-        // The extension may have taken it after all and be reading it: never hand it out again, and once it is
-        // gone tell the extension to let go of its mapping (forgetting a buffer it never took is harmless), or
-        // every time-out would leave one behind until the extension refuses further buffers.
-        image.discardOnRelease();
-        link.known[image.id()] = image.lifeToken();
+    // The answer is not waited for: a stalled extension must not stall the sender. It arrives with the next
+    // messages, and a refusal then gives the queue's place back.
+    std::uint32_t const id = link.nextRequest++;
+    if (link.nextRequest == 0)
+        link.nextRequest = 1;
+    if (!protocol::sendAll(link.socket, protocol::encode(protocol::enqueueFrame, id, writer.data()),
+                           firstUse ? image.descriptor() : -1)) {
+        bool const timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
+        link.close();
+        return timedOut ? status::timedOut : status::peerGone;
     }
-    if (result != status::ok)
-        return result;
+    link.pendingFrames[id] = {frame.sequence, image.id(), firstUse};
     link.known[image.id()] = image.lifeToken();
     d->held = std::move(sample);
     sample.reset();

@@ -12,9 +12,15 @@
 // The main program's half of the link with the camera-extension program: device discovery, property calls on the
 // extension's objects, the sink stream's start and stop and its buffer queue.
 //
-// Every call is one request and its reply on the extension's socket, waiting at most one second, and returns a
-// status:: code; once the extension is gone every call fails with status::peerGone. The calls are not meant to run
-// concurrently (the caller serialises them); they are guarded all the same.
+// Every call but SimpleQueue::enqueue is one request and its reply on the extension's socket, waiting at most one
+// second, and returns a status:: code; once the extension is gone every call fails with status::peerGone. A frame
+// is sent without waiting for its answer: the answer, the extension's word that it consumed the frame and its
+// notifications of changed properties are taken in by whichever call reads the socket next, or by
+// processIncoming(), which a caller runs when descriptor() is readable.
+//
+// Threads: the calls are not meant to run concurrently (the caller serialises them); they are guarded all the same
+// by one recursive mutex of the connection, under which the callbacks (queueAltered, the properties handler) run on
+// the thread of the call that took the message in.
 namespace platform::cmio {
 
 // A video device as discovery lists it.
@@ -56,8 +62,21 @@ public:
     // The sink stream's queue. queueAltered (may be empty) runs on the calling thread whenever a sample enters
     // the queue or the extension has consumed one.
     int copyBufferQueue(ObjectId stream, std::function<void()> queueAltered, std::shared_ptr<SimpleQueue>* queue);
+    // A successful start lets the queue send frames; a stop, or the extension's refusal of a frame as
+    // status::notStarted, ends that.
     int startStream(ObjectId device, ObjectId stream);
     int stopStream(ObjectId device, ObjectId stream);
+
+    // The socket, to wait on for input (poll for POLLIN); -1 while not connected. Only for waiting: reading it
+    // is processIncoming()'s.
+    int descriptor() const;
+    // Takes in whatever has arrived, without blocking: late frame answers, consumed frames, changed properties.
+    // status::ok, or the failure that closed the connection (status::peerGone when the extension closed its end).
+    int processIncoming();
+    // Called for every propertiesChanged notification with the object and its changed selectors, on the thread
+    // that takes the notification in, under the connection's mutex: it may call the connection (the mutex is
+    // recursive) but should only note what changed.
+    void setPropertiesChangedHandler(std::function<void(ObjectId, std::vector<Selector> const&)> handler);
 
     struct Link;
 
@@ -75,10 +94,15 @@ public:
     SimpleQueue(SimpleQueue const&) = delete;
     SimpleQueue& operator=(SimpleQueue const&) = delete;
 
-    // On success takes the sample (sample is null afterwards). On failure leaves it to the caller:
-    // status::queueFull while the previous sample is not consumed, status::peerGone when the extension is gone,
-    // status::notStarted when the sink is not started, status::invalidArgument for a sample the sink cannot carry.
+    // On success takes the sample (sample is null afterwards) and sends it, without waiting for the extension's
+    // answer. On failure leaves it to the caller: status::queueFull while the previous sample is not consumed,
+    // status::peerGone when the extension is gone, status::notStarted when the sink is not started,
+    // status::invalidArgument for a sample the sink cannot carry. When the extension later refuses the sample,
+    // its place is given back (queueAltered runs) and takeRefusal() tells why.
     int enqueue(std::shared_ptr<SampleBuffer>& sample);
+    // The status the extension refused the last refused sample with (status::notStarted when it no longer runs
+    // the sink for this connection), once; status::ok when none was refused since the last call.
+    int takeRefusal();
     // 1.
     std::size_t capacity() const;
     // Samples held now, after taking in what the extension has reported consumed.

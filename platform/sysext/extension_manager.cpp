@@ -43,6 +43,8 @@ using namespace std::chrono_literals;
 constexpr auto startAnswerTime = 5s;
 constexpr auto stopTime = 3s;
 constexpr auto pollStep = 20ms;
+// How long a started program that ended at once is given for another instance to answer in its place.
+constexpr auto handOverTime = 500ms;
 constexpr char programName[] = "vezmora-camera-extension";
 
 // The answers waiting for the UI thread. They go through a queue of our own, under a mutex, and Qt only carries the
@@ -165,8 +167,17 @@ std::optional<Error> ensureRunning(std::string const& identifier, std::string co
         return error(UnknownError, "The camera extension could not be started", std::strerror(errno));
     auto const deadline = std::chrono::steady_clock::now() + startAnswerTime;
     while (runningExtensionProcess(identifier) == 0 && std::chrono::steady_clock::now() < deadline) {
-        if (!processAlive(pid))
+        if (!processAlive(pid)) {
+            // It ends at once when another instance serves the socket (two requests started one each, or the
+            // first answer was only slow), and that one may be a moment from answering: no failure when an
+            // extension answers.
+            auto const grace = std::chrono::steady_clock::now() + handOverTime;
+            while (runningExtensionProcess(identifier) == 0 && std::chrono::steady_clock::now() < grace)
+                std::this_thread::sleep_for(pollStep);
+            if (runningExtensionProcess(identifier) != 0)
+                return std::nullopt;
             return error(UnknownError, "The camera extension ended as it started");
+        }
         std::this_thread::sleep_for(pollStep);
     }
     return std::nullopt;

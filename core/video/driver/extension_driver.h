@@ -2,14 +2,30 @@
 
 #include "core/video/driver/i_driver.h"
 
-#include <QMutex>
-
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace core::video::driver {
 
-// The driver that feeds the camera extension: it owns one connection to the extension's sink stream, writes the
-// forced output resolution before every frame and enqueues the frame.
+// The driver that feeds the camera extension. It owns one connection to the extension's sink stream, run by a link
+// thread of its own that does all of the connection's socket I/O:
+//  - push() only puts the frame into a one-place mailbox (the newest frame replaces one not yet sent) and wakes the
+//    link thread; it never waits on the socket;
+//  - the link thread blocks in poll() on the socket and a wake-up descriptor, with no time-out while nothing is
+//    due; it writes the forced output size ('fore') only when {width, height, force} differs from what it last
+//    wrote, enqueues the newest frame whenever the sink's queue is free (again when the extension reports the
+//    previous frame consumed), and reads the client list ('clie') at every start and after every notification that
+//    it changed, into a cache that clientsInfo() answers from;
+//  - when the sink is lost (the link closed, the extension went or was restarted, a frame was refused as not
+//    started) it tells the listener and starts the connection again every linkRetryInterval until the extension
+//    answers, logging the loss and the return once each.
+//
+// Threads and locks: push() and setVideoCore() come from the frame-pushing thread, clientsInfo(), clients() and
+// setListener() from the UI thread, the listener's calls from the link thread. Two mutexes, each held only for a
+// few assignments and never across socket I/O: the state mutex (mailbox, forced flag, client cache, video core)
+// and the listener mutex, held across a listener call so that setListener(nullptr) waits for a call in progress.
+// Lock order: listener mutex, then state mutex (the listener may call clientsInfo()).
 class ExtensionDriver : public IDriver
 {
 public:
@@ -18,23 +34,35 @@ public:
     {
     };
 
-    // Starts the connection to the extension's device. logFailure false leaves the failure unlogged, for the
-    // repeated attempts of the client poll that would otherwise log the same line every second.
+    // How long the link thread waits between attempts to start the connection while the extension is away.
+    static constexpr std::chrono::milliseconds linkRetryInterval{250};
+
+    // Starts the connection to the extension's device on the calling thread, then the link thread. Throws
+    // ExtensionDriverException when that first start fails. logFailure false leaves the failure unlogged, for the
+    // repeated attempts that would otherwise log the same line every second.
     explicit ExtensionDriver(bool logFailure = true);
+    // Stops the link thread, which stops the sink.
     ~ExtensionDriver() override;
 
+    ExtensionDriver(ExtensionDriver const&) = delete;
+    ExtensionDriver& operator=(ExtensionDriver const&) = delete;
+
     void setVideoCore(ICore* core) override;
+    void setListener(IDriverListener* listener) override;
     // Always empty: the extension's clients are known only through clientsInfo().
     std::vector<int> clients() override;
-    // The extension's client list. When the sink was found not running (the extension program went away, or was
-    // restarted), the connection is started anew first.
+    // The client list as last read from the extension, without I/O; empty while the extension is away.
     std::vector<ClientInfo> clientsInfo() override;
-    // Writes the forced size and enqueues the frame. After a failed write the frames are dropped until
-    // clientsInfo() has started the connection anew.
+    // Hands the frame to the link thread (the one waiting before it is dropped) and returns. The forced flag is
+    // read from the video core here, with the frame.
     void push(std::shared_ptr<media::ImageSample> const& sample) override;
 
+    // Whether the sink is started on a live link now.
+    bool isLinked() const;
+    // Frames enqueued into the sink so far, over every connection.
+    std::uint64_t sentFrames() const;
+
 private:
-    QMutex m_mutex;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

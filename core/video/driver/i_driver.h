@@ -36,12 +36,37 @@ public:
     virtual bool processSample(std::shared_ptr<media::ImageSample> const& sample) = 0;
 };
 
+class IDriver;
+
+// What a driver tells its owner unasked.
+//
+// Threads: called on a thread of the driver's own (the extension driver's link thread), never while the driver
+// holds a lock that push() or clientsInfo() take, so an implementation may call those; it must return promptly and
+// never wait for the UI thread (the virtual device only queues a call onto it). A driver makes no call after
+// setListener(nullptr) has returned, nor after its destruction.
+class IDriverListener
+{
+public:
+    virtual ~IDriverListener() = default;
+    // The client list changed: clientsInfo() now answers the new one.
+    virtual void driverClientsChanged(IDriver* driver) = 0;
+    // The driver lost the camera's sink (its link closed, the camera program went or was restarted, or it stopped
+    // taking frames). The driver tries to get it back by itself.
+    virtual void driverLinkLost(IDriver* driver) = 0;
+    // The sink is back and takes frames again.
+    virtual void driverLinkRestored(IDriver* driver) = 0;
+};
+
 // One way out to a virtual camera. A driver is called from the frame-pushing thread (push, processSample,
-// setVideoCore) and from the UI thread (clients, clientsInfo): each driver serialises these with its own mutex.
+// setVideoCore) and from the UI thread (clients, clientsInfo, setListener): each driver serialises these with its
+// own mutex, and none of them waits on a socket.
 class IDriver : public ISampleHandler
 {
 public:
     ~IDriver() override = default;
+
+    // Where the driver's events go (not owned; null for nowhere). A driver without events of its own ignores it.
+    virtual void setListener(IDriverListener* listener) { (void)listener; }
 
     bool processSample(std::shared_ptr<media::ImageSample> const& sample) override
     {

@@ -10,6 +10,7 @@
 
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,9 @@ struct SystemExtensionConnection::Impl
     std::shared_ptr<cmio::SimpleQueue> queue;
     // The link to the extension, opened by start().
     std::unique_ptr<cmio::ClientConnection> client;
+    // Set by the extension's notification that 'clie' changed; taken by takeClientsChanged().
+    bool clientsChanged = false;
+    bool log = true;
 
     void initSink(cmio::ObjectId device, cmio::ObjectId sinkStream)
     {
@@ -117,17 +121,20 @@ struct SystemExtensionConnection::Impl
         int result = client->copyBufferQueue(
             sinkStream, [] {}, &queue);
         if (result != cmio::status::ok) {
-            VZ_LOG(P7::Info, kModule) << "Error starting stream " << result;
+            if (log)
+                VZ_LOG(P7::Info, kModule) << "Error starting stream " << result;
             queue.reset();
             return;
         }
         result = client->startStream(device, sinkStream);
         if (result != cmio::status::ok) {
-            VZ_LOG(P7::Info, kModule) << "Error starting sink stream: " << result;
+            if (log)
+                VZ_LOG(P7::Info, kModule) << "Error starting sink stream: " << result;
             queue.reset();
             return;
         }
-        VZ_LOG(P7::Info, kModule) << "Sink stream has been started";
+        if (log)
+            VZ_LOG(P7::Info, kModule) << "Sink stream has been started";
         sinkStarted = true;
     }
 
@@ -155,29 +162,28 @@ struct SystemExtensionConnection::Impl
         return data;
     }
 
-    bool writeProperty(cmio::ObjectId device, cmio::Selector selector, void const* data, std::uint32_t size)
+    int writeProperty(cmio::ObjectId device, cmio::Selector selector, void const* data, std::uint32_t size)
     {
-        if (device == 0 || !client)
-            return false;
+        if (device == 0 || !client || !client->isConnected())
+            return cmio::status::peerGone;
         auto const address = globalAddress(selector);
         if (!client->hasProperty(device, address)) {
             VZ_LOG(P7::Error, kModule) << "No property " << selector;
-            return false;
+            return client->isConnected() ? cmio::status::unknownProperty : cmio::status::peerGone;
         }
         bool settable = false;
-        if (client->isPropertySettable(device, address, &settable) != cmio::status::ok || !settable) {
+        int result = client->isPropertySettable(device, address, &settable);
+        if (result != cmio::status::ok || !settable) {
             VZ_LOG(P7::Error, kModule) << "Property not settable " << selector;
-            return false;
+            return result != cmio::status::ok ? result : cmio::status::notSettable;
         }
-        int const result = client->setPropertyData(device, address, size, data);
-        if (result != cmio::status::ok) {
+        result = client->setPropertyData(device, address, size, data);
+        if (result != cmio::status::ok)
             VZ_LOG(P7::Error, kModule) << "Property " << selector << " set failed " << result;
-            return false;
-        }
-        return true;
+        return result;
     }
 
-    void enqueue(QImage const& frame)
+    int enqueue(QImage const& frame)
     {
         int const width = frame.width();
         int const height = frame.height();
@@ -191,7 +197,7 @@ struct SystemExtensionConnection::Impl
                 VZ_LOG(P7::Info, kModule) << "Error creating pixel buffer pool: " << result;
                 formatDescription.reset();
                 pixelBufferPool.reset();
-                return;
+                return result;
             }
         }
 
@@ -199,7 +205,7 @@ struct SystemExtensionConnection::Impl
         int result = pixelBufferPool->createPixelBuffer(&pixelBuffer);
         if (result != cmio::status::ok) {
             VZ_LOG(P7::Info, kModule) << "Error getting pixel buffer: " << result;
-            return;
+            return result;
         }
 
         // The only copy of the frame on its way to the extension; the buffer's rows may be longer than the
@@ -221,7 +227,7 @@ struct SystemExtensionConnection::Impl
         result = cmio::createSampleBufferForImageBuffer(pixelBuffer, true, formatDescription, timing, &sample);
         if (result != cmio::status::ok) {
             VZ_LOG(P7::Info, kModule) << "Error while creating sample pixel buffer: " << result;
-            return;
+            return result;
         }
         // From a successful enqueue on the sample is the queue's; a refused one is released here.
         result = queue->enqueue(sample);
@@ -229,6 +235,7 @@ struct SystemExtensionConnection::Impl
             VZ_LOG(P7::Info, kModule) << "Error while enqueueing sample pixel buffer: " << result;
             sample.reset();
         }
+        return result;
     }
 };
 
@@ -242,16 +249,25 @@ SystemExtensionConnection::~SystemExtensionConnection()
     stop();
 }
 
-bool SystemExtensionConnection::start()
+bool SystemExtensionConnection::start(bool log)
 {
-    // A start after a stop (the driver retries on its client poll) begins from nothing.
+    // A start after a stop (the driver retries while the extension is away) begins from nothing.
     stop();
     d->deviceId = 0;
     d->sinkStreamId = 0;
+    d->log = log;
 
-    VZ_LOG(P7::Info, kModule) << "Starting connection to extension";
+    if (log)
+        VZ_LOG(P7::Info, kModule) << "Starting connection to extension";
 
     d->client = std::make_unique<cmio::ClientConnection>();
+    Impl* impl = d.get();
+    // Runs on this connection's thread, inside whichever call takes the notification in.
+    d->client->setPropertiesChangedHandler([impl](cmio::ObjectId object, std::vector<cmio::Selector> const& selectors) {
+        if (object == impl->deviceId &&
+            std::find(selectors.begin(), selectors.end(), kClientsSelector) != selectors.end())
+            impl->clientsChanged = true;
+    });
     std::vector<cmio::CaptureDevice> devices;
     if (d->client->connect(bundleId()) == cmio::status::ok)
         d->client->externalVideoDevices(&devices);
@@ -263,7 +279,8 @@ bool SystemExtensionConnection::start()
         }
     }
     if (!captureDevice) {
-        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: can't get device";
+        if (log)
+            VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: can't get device";
         return false;
     }
 
@@ -276,17 +293,21 @@ bool SystemExtensionConnection::start()
         }
     }
     if (d->deviceId == 0) {
-        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: cmioDevice is not found";
+        if (log)
+            VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: cmioDevice is not found";
         return false;
     }
 
     auto const streams = readIds(*d->client, d->deviceId, cmio::selector::streams);
     if (streams.size() != 2) {
-        VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: sink stream is not found";
+        if (log)
+            VZ_LOG(P7::Info, kModule) << "Error while connection to extension is starting: sink stream is not found";
         return false;
     }
     d->sinkStreamId = streams[1];
     d->initSink(d->deviceId, d->sinkStreamId);
+    // Whatever the list was before, the one of this connection is read anew.
+    d->clientsChanged = true;
     // A sink that was found but did not start would drop every frame: the caller is told, and tries again.
     return d->sinkStarted;
 }
@@ -294,8 +315,11 @@ bool SystemExtensionConnection::start()
 void SystemExtensionConnection::stop()
 {
     if (d->sinkStarted) {
-        int const result = d->client->stopStream(d->deviceId, d->sinkStreamId);
-        VZ_LOG(P7::Info, kModule) << "Stop sink stream: " << result;
+        // A link already gone has no sink to stop.
+        if (d->client->isConnected()) {
+            int const result = d->client->stopStream(d->deviceId, d->sinkStreamId);
+            VZ_LOG(P7::Info, kModule) << "Stop sink stream: " << result;
+        }
         d->sinkStarted = false;
     }
     d->queue.reset();
@@ -306,9 +330,16 @@ void SystemExtensionConnection::stop()
 std::vector<ClientInfo> SystemExtensionConnection::clientsInfo()
 {
     std::vector<ClientInfo> clients;
+    readClientsInfo(clients);
+    return clients;
+}
+
+bool SystemExtensionConnection::readClientsInfo(std::vector<ClientInfo>& result)
+{
+    std::vector<ClientInfo> clients;
     auto const data = d->readProperty(d->deviceId, kClientsSelector, kClientsSize);
     if (data.empty())
-        return clients;
+        return false;
     for (std::size_t index = 0; index < kClientRecordCount; ++index) {
         std::uint8_t const* record = data.data() + index * kClientRecordSize;
         auto const pid = std::int32_t(load32(record));
@@ -323,25 +354,60 @@ std::vector<ClientInfo> SystemExtensionConnection::clientsInfo()
         info.reserved = std::int32_t(load32(record + 20));
         clients.push_back(info);
     }
-    return clients;
+    result = std::move(clients);
+    return true;
 }
 
-void SystemExtensionConnection::sendImage(std::shared_ptr<media::ImageSample> const& image)
+int SystemExtensionConnection::sendImage(std::shared_ptr<media::ImageSample> const& image)
 {
-    if (!d->queue || !d->sinkStarted || !image)
-        return;
+    if (!d->queue || !d->sinkStarted)
+        return cmio::status::notStarted;
+    if (!image)
+        return cmio::status::invalidArgument;
     QImage const& frame = image->image();
     // The sink carries bytes B, G, R, A: the 32-bit formats of the engine's frames, whatever their alpha.
     if (frame.isNull() || (frame.format() != QImage::Format_ARGB32 && frame.format() != QImage::Format_RGB32 &&
                            frame.format() != QImage::Format_ARGB32_Premultiplied))
-        return;
-    d->enqueue(frame);
+        return cmio::status::invalidArgument;
+    return d->enqueue(frame);
 }
 
-bool SystemExtensionConnection::forceOutputResolution(unsigned width, unsigned height, bool force)
+bool SystemExtensionConnection::isRunning() const
+{
+    return d->sinkStarted && d->client && d->client->isConnected();
+}
+
+int SystemExtensionConnection::descriptor() const
+{
+    return d->client ? d->client->descriptor() : -1;
+}
+
+bool SystemExtensionConnection::processIncoming()
+{
+    return d->client && d->client->processIncoming() == cmio::status::ok;
+}
+
+bool SystemExtensionConnection::takeClientsChanged()
+{
+    bool const changed = d->clientsChanged;
+    d->clientsChanged = false;
+    return changed;
+}
+
+bool SystemExtensionConnection::isSinkFree()
+{
+    return isRunning() && d->queue && d->queue->count() == 0;
+}
+
+int SystemExtensionConnection::takeSinkRefusal()
+{
+    return d->queue ? d->queue->takeRefusal() : cmio::status::ok;
+}
+
+int SystemExtensionConnection::forceOutputResolution(unsigned width, unsigned height, bool force)
 {
     if (d->deviceId == 0)
-        return false;
+        return cmio::status::peerGone;
     std::uint8_t record[kForceResolutionSize] = {};
     if (force) {
         store32(record, width);

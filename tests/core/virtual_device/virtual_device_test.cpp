@@ -40,6 +40,7 @@ using core::video::driver::ClientInfo;
 using core::video::driver::ExtensionDriver;
 using core::video::driver::ExtensionStatus;
 using core::video::driver::IDriver;
+using core::video::driver::IDriverListener;
 using core::video::driver::ISystemExtensionInstallerCallback;
 using namespace std::chrono_literals;
 
@@ -80,9 +81,33 @@ public:
     }
     std::vector<ClientInfo> clientsInfo() override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         ++m_polls;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_pollOpen; });
         return m_clients;
+    }
+    void setListener(IDriverListener* listener) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listener = listener;
+    }
+    IDriverListener* listener()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_listener;
+    }
+    // A closed poll holds clientsInfo() inside the driver, as a driver waiting on its socket would.
+    void setPollOpen(bool open)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pollOpen = open;
+        m_changed.notify_all();
+    }
+    bool waitPollCount(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(generousMs), [&] { return m_polls >= count; });
     }
     void push(std::shared_ptr<core::media::ImageSample> const& sample) override
     {
@@ -141,6 +166,8 @@ private:
     int m_polls = 0;
     int m_entered = 0;
     bool m_open = true;
+    bool m_pollOpen = true;
+    IDriverListener* m_listener = nullptr;
 };
 
 // Plays the installer: writes down the requests and keeps the callback, through which the test answers.
@@ -446,17 +473,24 @@ TEST(VirtualDeviceExtension, ThePollMakesTheMissingDriverOnceAPollAndReportsOnly
     EXPECT_EQ(rig.extensionDrivers.size(), 1u);
 }
 
-TEST(VirtualDeviceDelivery, DirectModePushesOnTheCallingThreadToEveryDriver)
+TEST(VirtualDeviceDelivery, AsynchronousByDefaultAndDirectModePushesOnTheCallingThreadToEveryDriver)
 {
     Rig rig;
     VirtualDevice device(rig.environment());
     rig.callback->onExtensionRequestEnabledResult({{true, false, false}});
+    device.pushVideoFrame(makeFrame(0));
+    for (TestDriver* driver : {rig.older, rig.extensionDrivers[0]}) {
+        ASSERT_TRUE(driver->waitPushes(1));
+        EXPECT_NE(driver->pushes()[0].thread, std::this_thread::get_id()) << "a worker of its own by default";
+    }
+
+    device.setAsynchronous(false);
     device.pushVideoFrame(makeFrame(1));
     for (TestDriver* driver : {rig.older, rig.extensionDrivers[0]}) {
         auto const pushes = driver->pushes();
-        ASSERT_EQ(pushes.size(), 1u);
-        EXPECT_EQ(pushes[0].sequence, 1);
-        EXPECT_EQ(pushes[0].thread, std::this_thread::get_id());
+        ASSERT_EQ(pushes.size(), 2u);
+        EXPECT_EQ(pushes[1].sequence, 1);
+        EXPECT_EQ(pushes[1].thread, std::this_thread::get_id());
     }
 }
 
@@ -534,12 +568,135 @@ TEST(VirtualDeviceStandard, WithNeitherDaemonNorExtensionProgramItRunsWithoutDri
     }
     P7::Logger::getConfig() = saved;
     std::string const text = logged();
-    EXPECT_NE(text.find("Failed while creating video driver:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed while creating video driver:"), std::string::npos)
+        << "no daemon's driver is offered where no such daemon exists: " << text;
     EXPECT_NE(text.find("Starting extension installation"), std::string::npos) << text;
     EXPECT_NE(text.find("Error: Extension Not Found"), std::string::npos) << text;
     for (char const* name :
          {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VZ_CAMERA_EXTENSION_ID", "VZ_CAMERA_EXTENSION_PROGRAM"})
         ::unsetenv(name);
+}
+
+void pollWaitingInADriver(bool asynchronous);
+
+TEST(VirtualDevicePoll, APollWaitingInADriverNeverHoldsTheFramePath)
+{
+    for (bool const asynchronous : {true, false}) {
+        SCOPED_TRACE(asynchronous ? "asynchronous" : "direct");
+        pollWaitingInADriver(asynchronous);
+    }
+}
+
+void pollWaitingInADriver(bool asynchronous)
+{
+    Rig rig;
+    VirtualDevice device(rig.environment(10ms));
+    device.setAsynchronous(asynchronous);
+    device.setIsFullScreenBroadcast(true);
+    TestDriver* driver = rig.older;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver->polls() > 0; }, generousMs));
+    driver->setPollOpen(false);
+    int const polls = driver->polls();
+
+    // This thread is the UI thread: its next poll stays inside the driver while another thread offers frames and
+    // then lets the poll go.
+    auto pusher = std::async(std::launch::async, [&] {
+        std::vector<std::chrono::steady_clock::duration> took;
+        if (!driver->waitPollCount(polls + 1))
+            return took;
+        for (int i = 0; i < 5; ++i) {
+            auto const start = std::chrono::steady_clock::now();
+            if (device.canReceiveNextVideoFrame())
+                device.pushVideoFrame(makeFrame(i));
+            took.push_back(std::chrono::steady_clock::now() - start);
+        }
+        driver->setPollOpen(true);
+        return took;
+    });
+    // Lets the poll go after a while whatever happens, so that a frame path held by the poll fails the test
+    // instead of hanging it.
+    auto watchdog = std::async(std::launch::async, [&] {
+        if (pusher.wait_for(3s) != std::future_status::ready)
+            driver->setPollOpen(true);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pusher.wait_for(0ms) == std::future_status::ready; }, generousMs));
+    watchdog.wait();
+    auto const took = pusher.get();
+    ASSERT_EQ(took.size(), 5u);
+    for (auto const& each : took)
+        EXPECT_LT(each, 50ms) << "a frame waited for the poll";
+    // The worker of asynchronous mode drops what its queue of two cannot hold.
+    EXPECT_TRUE(driver->waitPushes(asynchronous ? 2 : 5));
+}
+
+TEST(VirtualDeviceEvents, ADriversClientChangeIsSignalledWithoutWaitingForThePoll)
+{
+    Rig rig;
+    VirtualDevice device(rig.environment());
+    rig.callback->onExtensionRequestEnabledResult({{true, false, false}});
+    TestDriver* driver = rig.extensionDrivers.at(0);
+    IDriverListener* listener = driver->listener();
+    ASSERT_NE(listener, nullptr) << "the device listens to the drivers it makes";
+
+    std::vector<std::string> emitted;
+    QObject::connect(&device, &VirtualDevice::videoClientsChanged, [&] { emitted.push_back("clients"); });
+    QObject::connect(&device, &VirtualDevice::clientsResolutionChanged, [&] { emitted.push_back("resolution"); });
+    driver->setClients({client(77, 640, 480)});
+    // From the driver's own thread, as its link thread tells it; the signals come on this one.
+    auto const told = std::chrono::steady_clock::now();
+    std::thread([&] { listener->driverClientsChanged(driver); }).join();
+    EXPECT_TRUE(emitted.empty()) << "nothing runs on the driver's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !emitted.empty(); }, generousMs));
+    auto const latency = std::chrono::steady_clock::now() - told;
+    EXPECT_LT(latency, 200ms);
+    EXPECT_EQ(emitted, (std::vector<std::string>{"clients", "resolution"}));
+    EXPECT_EQ(device.videoClients(), std::vector<int>{77});
+}
+
+TEST(VirtualDeviceEvents, ALostLinkAsksWhetherTheExtensionRunsAtMostFourTimesAMinute)
+{
+    Rig rig;
+    VirtualDevice device(rig.environment(10ms));
+    rig.callback->onExtensionRequestEnabledResult({{true, false, false}});
+    TestDriver* driver = rig.extensionDrivers.at(0);
+    IDriverListener* listener = driver->listener();
+    ASSERT_NE(listener, nullptr);
+    rig.requests.clear();
+    auto const asked = [&] { return std::count(rig.requests.begin(), rig.requests.end(), "properties"); };
+
+    struct Step
+    {
+        char const* what;
+        std::chrono::milliseconds advance;
+        int losses;
+        long expected;
+    };
+    // The poll runs every 10 ms all along: while the link stays lost it asks again a quarter of a minute after
+    // the last question.
+    Step const steps[] = {
+        {"the first loss asks at once", 0ms, 1, 1},
+        {"the link comes and goes within seconds", 1s, 2, 3},
+        {"the fourth within the minute", 1s, 1, 4},
+        {"no fifth within the minute", 1s, 3, 4},
+        {"the poll keeps silent within the minute too", 15s, 0, 4},
+        {"a minute after the first, one place came free", 43s, 0, 5},
+    };
+    for (auto const& step : steps) {
+        rig.now += step.advance;
+        for (int i = 0; i < step.losses; ++i) {
+            listener->driverLinkLost(driver);
+            QTest::qWait(5);
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(asked(), step.expected) << step.what;
+    }
+
+    // Back: no more questions however long it stays.
+    listener->driverLinkRestored(driver);
+    QTest::qWait(20);
+    rig.now += 10min;
+    QTest::qWait(50);
+    EXPECT_EQ(asked(), 5) << "a restored link asks nothing";
 }
 
 } // namespace

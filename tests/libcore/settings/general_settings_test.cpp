@@ -150,7 +150,7 @@ TEST_F(GeneralTest, FirstStartHasTheDefaultsAndWritesNothing)
     EXPECT_EQ(general.videoRenderingDevice(), QString());
     EXPECT_EQ(general.gpuBuffersCount(), 0);
     EXPECT_TRUE(general.isForceDriverOutputResolution());
-    EXPECT_FALSE(general.isAsynchronous());
+    EXPECT_TRUE(general.isAsynchronous());
     EXPECT_EQ(general.virtualWebcamName(), kDefaultName);
 
     EXPECT_TRUE(nativeSettings()->allKeys().isEmpty()) << nativeSettings()->allKeys().join(' ').toStdString();
@@ -272,8 +272,8 @@ std::vector<GeneralSetterCase> const& setterCases()
         {"ForceDriverOutputResolution", "force_driver_output_resolution2", false, "forceDriverOutputResolutionChanged",
          true, [](General& g) { g.setForceDriverOutputResolution(false); },
          [](General const& g) { return int(g.isForceDriverOutputResolution()); }, 0},
-        {"Asynchronous", "asynchronous", true, "devicesAsynchronousChanged", true,
-         [](General& g) { g.setAsynchronous(true); }, [](General const& g) { return int(g.isAsynchronous()); }, 1},
+        {"Asynchronous", "asynchronous", false, "devicesAsynchronousChanged", true,
+         [](General& g) { g.setAsynchronous(false); }, [](General const& g) { return int(g.isAsynchronous()); }, 0},
     };
     return cases;
 }
@@ -329,7 +329,7 @@ TEST_F(GeneralTest, SettingTheDefaultsOnAFreshGroupDoesNothing)
 {
     General general;
     Signals spies(&general);
-    general.setAsynchronous(false);
+    general.setAsynchronous(true);
     general.setLanguage(language::English);
     general.enableHtmlNotifications(true);
     general.setForceDriverOutputResolution(true);

@@ -47,6 +47,10 @@ public:
     // The size 'clie' answers with; 768 unless a test shortens it.
     std::size_t clientsSize = 768;
     bool forceSettable = true;
+    // Complete every frame as it arrives (it is still recorded), so that the sink takes the next one at once.
+    bool completeAtOnce = false;
+    // Writes of 'fore' wait (the extension stops answering) until releaseForceWrites().
+    bool holdForceWrites = false;
     bool refuseSinkStart = false;
     std::size_t maxConnections = 32;
 
@@ -132,7 +136,9 @@ public:
 
     int setPropertyData(std::string const& key, std::vector<std::uint8_t> const& value) override
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::unique_lock<std::mutex> guard(m_mutex);
+        if (key == kForceProperty && holdForceWrites)
+            m_changed.wait_for(guard, std::chrono::seconds(10), [this] { return !holdForceWrites; });
         (key == kForceProperty ? forceWrites : clientsWrites).push_back(value);
         m_changed.notify_all();
         return cmio::status::ok;
@@ -159,7 +165,28 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         samples.push_back(sample);
+        if (completeAtOnce)
+            sample->complete();
         m_changed.notify_all();
+    }
+
+    void releaseForceWrites()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        holdForceWrites = false;
+        m_changed.notify_all();
+    }
+
+    std::size_t sampleCount()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return samples.size();
+    }
+
+    std::vector<std::vector<std::uint8_t>> forceWritesSoFar()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return forceWrites;
     }
 
 private:

@@ -113,11 +113,11 @@ TEST_F(SystemExtensionConnectionTest, FindsTheDeviceByNameAndFeedsItsSink)
     SystemExtensionConnection connection(kDeviceName);
     std::vector<test_support::LogRecord> records = test_support::recordsLoggedBy([&] {
         ASSERT_TRUE(connection.start());
-        EXPECT_TRUE(connection.forceOutputResolution(1278, 4, true));
+        EXPECT_EQ(connection.forceOutputResolution(1278, 4, true), cmio::status::ok);
         // Not a multiple of 16 wide: each row must land at the pixel buffer's own stride.
         connection.sendImage(makeFrame(1278, 4, 9));
         ASSERT_TRUE(extension.waitFor([&] { return extension.samples.size() == 1; }));
-        EXPECT_TRUE(connection.forceOutputResolution(640, 360, false));
+        EXPECT_EQ(connection.forceOutputResolution(640, 360, false), cmio::status::ok);
     });
     EXPECT_TRUE(logged(records, "Starting connection to extension"));
     EXPECT_TRUE(logged(records, "Sink stream has been started"));
@@ -164,7 +164,9 @@ TEST_F(SystemExtensionConnectionTest, StartFailsWithoutTheRightDevice)
         auto const records = test_support::recordsLoggedBy([&] { started = connection.start(); });
         EXPECT_FALSE(started) << c.what;
         EXPECT_TRUE(logged(records, c.message)) << c.what;
-        EXPECT_FALSE(connection.forceOutputResolution(640, 480, true)) << c.what << ": no device, no write";
+        EXPECT_EQ(connection.forceOutputResolution(640, 480, true), cmio::status::peerGone)
+            << c.what << ": no device, no write";
+        EXPECT_FALSE(connection.isRunning()) << c.what;
         EXPECT_TRUE(connection.clientsInfo().empty()) << c.what;
     }
 }
@@ -275,9 +277,10 @@ TEST_F(SystemExtensionConnectionTest, ForcedSizeNeedsASettableProperty)
     }
     SystemExtensionConnection connection(kDeviceName);
     ASSERT_TRUE(connection.start());
-    bool written = true;
+    int written = cmio::status::ok;
     auto const records = test_support::recordsLoggedBy([&] { written = connection.forceOutputResolution(8, 8, true); });
-    EXPECT_FALSE(written);
+    EXPECT_EQ(written, cmio::status::notSettable);
+    EXPECT_TRUE(connection.isRunning()) << "a refused write leaves the link as it was";
     EXPECT_TRUE(logged(records, "Property not settable " + std::to_string(cmio::makeFourCC('f', 'o', 'r', 'e'))));
     // The frame still goes.
     connection.sendImage(makeFrame(8, 8, 1));
@@ -294,8 +297,9 @@ TEST_F(SystemExtensionConnectionTest, ThirtyThirdConnectionIsRefused)
     SystemExtensionConnection extra(kDeviceName);
     EXPECT_FALSE(extra.start());
     {
+        // Refused by the server or by the extension's handler: either way never one more than 32.
         auto guard = extension.lock();
-        EXPECT_EQ(extension.refused, 1);
+        EXPECT_EQ(extension.connected, 32);
     }
     connections.pop_back();
     ASSERT_TRUE(extension.waitFor([&] { return extension.connected == 31; }));

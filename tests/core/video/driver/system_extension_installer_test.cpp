@@ -43,12 +43,17 @@ namespace fs = std::filesystem;
 constexpr int generousMs = 20000;
 
 // The stand-in extension: listens on the extension's socket until it is told to end. "stubborn" ignores SIGTERM;
-// "quitter" ends at once.
+// "quitter" ends at once; "handover" ends at once too, leaving the socket to another instance that answers a
+// moment later (as when a second start finds the first one serving).
 constexpr char fakeExtension[] = R"(#!/usr/bin/env python3
-import os, signal, socket, sys
+import os, signal, socket, sys, time
 kind = os.environ.get('FAKE_EXTENSION_KIND', 'normal')
 if kind == 'quitter':
     sys.exit(3)
+if kind == 'handover':
+    if os.fork() != 0:
+        os._exit(1)
+    time.sleep(0.1)
 if kind == 'stubborn':
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
 folder = os.path.join(os.environ['XDG_RUNTIME_DIR'], os.environ['VZ_CAMERA_EXTENSION_ID'])
@@ -236,14 +241,24 @@ TEST_F(SystemExtensionInstallerTest, AMissingProgramFailsAsExtensionNotFound)
     EXPECT_FALSE(fs::exists(entry()));
 }
 
-TEST_F(SystemExtensionInstallerTest, AProgramThatEndsAtOnceFailsTheActivation)
+TEST_F(SystemExtensionInstallerTest, AProgramThatEndsAtOnceFailsUnlessAnotherInstanceAnswers)
 {
-    ::setenv("FAKE_EXTENSION_KIND", "quitter", 1);
-    RecordingCallback callback;
-    SystemExtensionInstaller installer(QString::fromStdString(bundleId), &callback);
-    installer.install();
-    ASSERT_TRUE(callback.waitCalls(1));
-    EXPECT_EQ(callback.calls, std::vector<std::string>{"error"});
+    struct Case
+    {
+        char const* kind;
+        std::string answer;
+        bool running;
+    };
+    Case const cases[] = {{"quitter", "error", false}, {"handover", "success", true}};
+    for (auto const& c : cases) {
+        ::setenv("FAKE_EXTENSION_KIND", c.kind, 1);
+        RecordingCallback callback;
+        SystemExtensionInstaller installer(QString::fromStdString(bundleId), &callback);
+        installer.install();
+        ASSERT_TRUE(callback.waitCalls(1)) << c.kind;
+        EXPECT_EQ(callback.calls, std::vector<std::string>{c.answer}) << c.kind;
+        EXPECT_EQ(sysext::runningExtensionProcess(bundleId) != 0, c.running) << c.kind;
+    }
 }
 
 TEST_F(SystemExtensionInstallerTest, DeactivationKillsAProgramThatIgnoresTheRequestToEnd)
