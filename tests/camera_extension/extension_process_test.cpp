@@ -220,11 +220,13 @@ public:
                 return std::nullopt;
             int const left =
                 int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            if (left <= 0)
-                return std::nullopt;
+            // At least one look at the socket, also when the time is up.
             pollfd wait = {fd_, POLLIN, 0};
-            if (::poll(&wait, 1, left) <= 0)
+            if (::poll(&wait, 1, std::max(left, 0)) <= 0) {
+                if (left <= 0)
+                    return std::nullopt;
                 continue;
+            }
             auto const result = receiver_.receive(fd_);
             if (result == protocol::Receiver::Result::closed || result == protocol::Receiver::Result::malformed)
                 closed_ = true;
@@ -235,10 +237,10 @@ public:
     std::optional<std::vector<std::uint32_t>> nextChange(int timeoutMs)
     {
         auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline) {
+        for (;;) {
             int const left =
                 int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            auto const message = next(std::max(left, 1));
+            auto const message = next(std::max(left, 0));
             if (!message)
                 return std::nullopt;
             if (message->type != protocol::propertiesChanged)
@@ -253,7 +255,6 @@ public:
             EXPECT_TRUE(reader.complete());
             return selectors;
         }
-        return std::nullopt;
     }
 
     // True when the extension closes the connection within the time.
@@ -323,14 +324,55 @@ TEST(CameraExtensionProgram, AnswersTheMainProgramAndKeepsTheForcedSizeAcrossRes
     EXPECT_EQ(again.stop(), 0);
 }
 
+TEST(CameraExtensionProgram, WritesTracesOnlyWhenAskedTo)
+{
+    for (char const* debug : {"", "0", "1"}) {
+        ExtensionProcess extension(testBundleId("traces"), "vz-test-unused-node",
+                                   {{QStringLiteral("VZ_CAMERA_EXTENSION_DEBUG"), QString::fromLatin1(debug)}});
+        auto connection = extension.connect();
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(writeForce(*connection, encodeForceResolution({1920, 1080, 1})), status::ok);
+        EXPECT_EQ(writeForce(*connection, encodeForceResolution({0, 0, 0})), status::ok);
+        connection.reset();
+        EXPECT_EQ(extension.stop(), 0);
+        std::string const written = extension.output();
+        bool const traced = written.find("Source::forceAvailableFormats 1920x1080") != std::string::npos;
+        EXPECT_EQ(traced, std::string(debug) == "1") << "VZ_CAMERA_EXTENSION_DEBUG=" << debug << ": " << written;
+        EXPECT_NE(written.find("Stopping on signal"), std::string::npos) << written;
+    }
+}
+
 TEST(CameraExtensionProgram, LimitsItsConnectionsAndClosesThoseThatNeverGreet)
 {
     std::string const bundleId = testBundleId("limit");
     ExtensionProcess extension(bundleId);
+
+    // Connections that never greet fill the places only for a while. (First, while the extension has no other
+    // connection: one closed by the peer leaves its place once the extension has read the close.)
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    ASSERT_TRUE(waitUntil([&] {
+        silent.push_back(std::make_unique<RawPeer>(bundleId));
+        if (silent.back()->connected())
+            return true;
+        silent.pop_back();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return false;
+    })) << extension.output();
+    auto const filled = Clock::now();
+    while (silent.size() < Server::maxConnections) {
+        silent.push_back(std::make_unique<RawPeer>(bundleId));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    ClientConnection blocked;
+    EXPECT_NE(blocked.connect(bundleId), status::ok);
+    EXPECT_TRUE(silent.front()->closedWithin(Server::helloTimeoutMilliseconds + 3000));
+    EXPECT_GE(Clock::now() - filled, std::chrono::milliseconds(Server::helloTimeoutMilliseconds - 200));
+    for (auto const& peer : silent)
+        EXPECT_TRUE(peer->closedWithin(1000));
+
+    // Greeted ones count as well.
     std::vector<std::unique_ptr<ClientConnection>> connections;
-    connections.push_back(extension.connect());
-    ASSERT_TRUE(connections.back());
-    for (std::size_t i = 1; i < Server::maxConnections; ++i) {
+    for (std::size_t i = 0; i < Server::maxConnections; ++i) {
         connections.push_back(std::make_unique<ClientConnection>());
         ASSERT_EQ(connections.back()->connect(bundleId), status::ok) << "connection " << i + 1;
     }
@@ -340,28 +382,8 @@ TEST(CameraExtensionProgram, LimitsItsConnectionsAndClosesThoseThatNeverGreet)
 
     // Room again once one goes.
     connections.pop_back();
-    {
-        ClientConnection accepted;
-        EXPECT_TRUE(waitUntil([&] { return accepted.connect(bundleId) == status::ok; }));
-    }
-    connections.clear();
-
-    // Connections that never greet fill the places only for a while.
-    std::vector<std::unique_ptr<RawPeer>> silent;
-    for (std::size_t i = 0; i < Server::maxConnections; ++i) {
-        silent.push_back(std::make_unique<RawPeer>(bundleId));
-        ASSERT_TRUE(silent.back()->connected());
-    }
-    auto const filled = Clock::now();
-    ClientConnection blocked;
-    EXPECT_NE(blocked.connect(bundleId), status::ok);
-    EXPECT_TRUE(silent.front()->closedWithin(Server::helloTimeoutMilliseconds + 3000));
-    auto const closedAfter = Clock::now() - filled;
-    EXPECT_GE(closedAfter, std::chrono::milliseconds(Server::helloTimeoutMilliseconds - 500));
-    for (auto const& peer : silent)
-        EXPECT_TRUE(peer->closedWithin(1000));
-    ClientConnection late;
-    EXPECT_EQ(late.connect(bundleId), status::ok);
+    ClientConnection accepted;
+    EXPECT_TRUE(waitUntil([&] { return accepted.connect(bundleId) == status::ok; }));
     EXPECT_EQ(extension.stop(), 0) << extension.output();
 }
 
@@ -700,71 +722,216 @@ TEST(CameraExtensionDesktop, ClientsSeeTheWaitingPictureThenTheMainProgramsFrame
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return condition();
     };
+    // The main program hears of it unasked, by the time the reader has its first frame.
+    RawPeer listener(testBundleId("desktop"));
+    ASSERT_TRUE(listener.hello());
     test_support::GstReader watcher(node, 0, 640, 480);
+    std::optional<std::vector<std::uint32_t>> change;
+    std::optional<Clock::time_point> told;
+    std::optional<Clock::time_point> firstFrame;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!told && (change = listener.nextChange(2)))
+            told = Clock::now();
+        if (!firstFrame && watcher.framesReceived() > 0)
+            firstFrame = Clock::now();
+        return told && firstFrame;
+    })) << extension.output();
+    EXPECT_EQ(*change, std::vector<std::uint32_t>{kClientsSelector});
+    EXPECT_LT(*told, *firstFrame + std::chrono::milliseconds(100)) << "told by the reader's first frame, or nearly";
     int const watcherPid = watcher.pid();
     ASSERT_GT(watcherPid, 0);
-    EXPECT_TRUE(waitUntil([&] { return lists(watcherPid); }));
-    EXPECT_TRUE(lists(int(::getpid()))) << "the main program's connection is listed as well";
+    EXPECT_TRUE(lists(watcherPid)) << "listed when told";
+    EXPECT_FALSE(lists(int(::getpid()))) << "the main program's connection is not a client of the device";
     watcher.stop();
-    EXPECT_TRUE(waitUntil([&] { return !lists(watcherPid); }));
+    EXPECT_EQ(listener.nextChange(10000), std::vector<std::uint32_t>{kClientsSelector});
+    EXPECT_FALSE(lists(watcherPid));
+
+    // The waiting picture and the main program's frames went to readers for seconds: no line per frame, and no
+    // line written twice in a row.
     EXPECT_EQ(extension.stop(), 0) << extension.output();
+    std::string const written = extension.output();
+    EXPECT_EQ(written.find("video time"), std::string::npos) << written;
+    std::istringstream lines(written);
+    std::string line;
+    std::string before;
+    while (std::getline(lines, line)) {
+        EXPECT_NE(line, before) << written;
+        before = line;
+    }
+    EXPECT_LT(std::count(written.begin(), written.end(), '\n'), 40) << written;
 }
 
-TEST(CameraExtensionDesktop, DesktopClientBeyondTheLimitIsUnlinked)
+TEST(CameraExtensionDesktop, TheReaderBeyondTheLimitIsUnlinked)
 {
     test_support::PipeWireStack stack;
     std::string const node = "vz-test-camera-limit-" + std::to_string(::getpid());
-    std::string const bundleId = testBundleId("desktop-limit");
-    ExtensionProcess extension(bundleId, node);
-    std::vector<std::unique_ptr<ClientConnection>> connections;
-    connections.push_back(extension.connect());
-    ASSERT_TRUE(connections.back());
-    for (int i = 1; i < 32; ++i) {
-        connections.push_back(std::make_unique<ClientConnection>());
-        ASSERT_EQ(connections.back()->connect(bundleId), status::ok);
-    }
-
-    auto const waitUntil = [](auto const& condition) {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return condition();
-    };
-    auto const lists = [&](ClientConnection& connection, int pid) {
-        for (DeviceClientInfo const& client : readClients(connection))
+    ExtensionProcess extension(testBundleId("desktop-limit"), node);
+    auto connection = extension.connect();
+    ASSERT_TRUE(connection);
+    auto const lists = [&](int pid) {
+        for (DeviceClientInfo const& client : readClients(*connection))
             if (client.pid == std::uint32_t(pid))
                 return true;
         return false;
     };
 
-    // The 33rd client: it may get what was on its way before the refusal, then nothing.
-    test_support::GstReader refused(node, 0, 640, 480);
+    // The smallest size, to spare the machine 32 readers' worth of frames.
+    std::vector<std::unique_ptr<test_support::GstReader>> readers;
+    for (std::size_t i = 0; i < kMaxClients; ++i)
+        readers.push_back(std::make_unique<test_support::GstReader>(node, 0, 176, 144));
+    ASSERT_TRUE(waitUntil([&] { return readClients(*connection).size() == kMaxClients; }, 30000))
+        << readClients(*connection).size() << extension.output();
+
+    // The next: it may get what was on its way before the refusal, then nothing.
+    test_support::GstReader refused(node, 0, 176, 144);
     int const refusedPid = refused.pid();
     ASSERT_GT(refusedPid, 0);
     std::string const asked = "Provider::connectClient " + std::to_string(refusedPid);
-    // The refusal comes once the registry shows the link, which may take a while on a loaded machine; what was
-    // on its way then still arrives for a moment.
     ASSERT_TRUE(waitUntil([&] { return extension.output().find(asked) != std::string::npos; })) << extension.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     int const received = refused.framesReceived();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(refused.framesReceived(), received) << "unlinked";
-    EXPECT_FALSE(lists(*connections.front(), refusedPid));
-    EXPECT_EQ(readClients(*connections.front()).size(), 32u);
+    EXPECT_FALSE(lists(refusedPid));
+    EXPECT_EQ(readClients(*connection).size(), kMaxClients);
 
-    // Room again (this process's entries go with its first connection that closes): the next client reads. The
-    // extension learns of the closed connections when it next reads them, which on a loaded machine may come after
-    // the next greeting; until then it still counts them and refuses.
-    connections.clear();
-    ClientConnection observer;
-    ASSERT_TRUE(waitUntil([&] { return observer.connect(bundleId) == status::ok; })) << extension.output();
-    test_support::GstReader accepted(node, 0, 640, 480);
+    // Room again once one leaves: the next reads and is listed; the refused one is not taken in later.
+    readers.pop_back();
+    ASSERT_TRUE(waitUntil([&] { return readClients(*connection).size() == kMaxClients - 1; }));
+    test_support::GstReader accepted(node, 0, 176, 144);
     int const acceptedPid = accepted.pid();
     ASSERT_GT(acceptedPid, 0);
     EXPECT_TRUE(waitUntil([&] { return accepted.framesReceived() > 10; }));
-    EXPECT_TRUE(waitUntil([&] { return lists(observer, acceptedPid); }));
-    EXPECT_FALSE(lists(observer, refusedPid)) << "a refused client is not taken in later while it stays";
+    EXPECT_TRUE(waitUntil([&] { return lists(acceptedPid); }));
+    EXPECT_FALSE(lists(refusedPid));
+    readers.clear();
     accepted.stop();
     refused.stop();
     EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+namespace {
+
+// The reader's frames went on arriving for a while (it got at least `more` beyond what it had).
+bool keepsReading(test_support::GstReader& reader, int more, int timeoutMs = 2000)
+{
+    int const had = reader.framesReceived();
+    return waitUntil([&] { return reader.framesReceived() >= had + more; }, timeoutMs);
+}
+
+} // namespace
+
+TEST(CameraExtensionDesktop, ReadersOfEverySizeGetFramesWhileTheMainProgramForcesItsOwn)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-sizes-" + std::to_string(::getpid());
+    std::string const bundleId = testBundleId("sizes");
+    ExtensionProcess extension(bundleId, node);
+    auto connection = extension.connect();
+    ASSERT_TRUE(connection);
+    // As the main program does by default.
+    ASSERT_EQ(writeForce(*connection, encodeForceResolution({1280, 720, 1})), status::ok);
+    MainProgramFeed feed(*connection, 1280, 720, 0x30, 0x60, 0x90);
+    ASSERT_TRUE(waitUntil([&] { return feed.sent() >= 3; }));
+    QRgb const colour = qRgb(0x90, 0x60, 0x30);
+    auto const deviceSize = [&] {
+        auto const clients = readClients(*connection);
+        return clients.empty() ? QSize() : QSize(int(clients[0].width), int(clients[0].height));
+    };
+
+    // One after another, each within 2 s of its start; one that asks for no size gets the forced one, unscaled.
+    struct Ask
+    {
+        QSize asked;
+        QSize got;
+    };
+    for (Ask const ask : {Ask{{640, 480}, {640, 480}}, Ask{{1280, 720}, {1280, 720}}, Ask{{1920, 1080}, {1920, 1080}},
+                          Ask{{0, 0}, {1280, 720}}, Ask{{640, 480}, {640, 480}}}) {
+        test_support::GstReader reader(node, 3, ask.asked.width(), ask.asked.height());
+        EXPECT_TRUE(waitUntil([&] { return reader.framesReceived() > 0; }, 2000)) << ask.asked.width();
+        ASSERT_TRUE(reader.wait(20000));
+        test_support::GstFrames const frames = reader.stop();
+        ASSERT_EQ(frames.exitStatus, 0) << frames.log << extension.output();
+        EXPECT_EQ(QSize(frames.width, frames.height), ask.got);
+        ASSERT_FALSE(frames.frames.empty());
+        QImage const& last = frames.frames.back();
+        EXPECT_EQ(last.pixel(last.width() / 2, last.height() / 2), colour) << ask.got.width();
+        // 1280 x 720 fitted into 4:3 leaves bars above and below.
+        if (ask.got == QSize(640, 480))
+            EXPECT_EQ(last.pixel(320, 30), qRgb(0, 0, 0));
+    }
+
+    // Two at once share the node's one format: the same size, or one asking for none.
+    {
+        test_support::GstReader first(node, 0, 640, 480);
+        test_support::GstReader second(node, 0, 640, 480);
+        EXPECT_TRUE(waitUntil([&] { return first.framesReceived() > 0 && second.framesReceived() > 0; }, 2000));
+        EXPECT_TRUE(keepsReading(first, 10));
+        EXPECT_TRUE(keepsReading(second, 10));
+    }
+    {
+        test_support::GstReader sized(node, 0, 640, 480);
+        ASSERT_TRUE(waitUntil([&] { return sized.framesReceived() > 0; }, 2000));
+        test_support::GstReader any(node, 3);
+        EXPECT_TRUE(waitUntil([&] { return any.framesReceived() > 0; }, 2000));
+        ASSERT_TRUE(any.wait(20000));
+        test_support::GstFrames const frames = any.stop();
+        EXPECT_EQ(frames.exitStatus, 0) << frames.log;
+        EXPECT_EQ(QSize(frames.width, frames.height), QSize(640, 480)) << "the running one's size";
+        EXPECT_TRUE(keepsReading(sized, 10));
+
+        // A second one that insists on another size is linked at the running one (an output port has one
+        // format), which its caps filter then refuses: it ends at once with an error, it does not wait for ever.
+        auto const started = Clock::now();
+        test_support::GstReader other(node, 3, 1920, 1080);
+        ASSERT_TRUE(other.wait(10000));
+        test_support::GstFrames const refused = other.stop();
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(refused.exitStatus, 1) << refused.log;
+        EXPECT_NE(refused.log.find("not-negotiated"), std::string::npos) << refused.log;
+        EXPECT_TRUE(refused.frames.empty());
+        EXPECT_TRUE(keepsReading(sized, 10)) << "the first reads on";
+
+        // A force that begins, changes or ends while it reads leaves its size alone.
+        for (ForceResolution const force :
+             {ForceResolution{1920, 1080, 1}, ForceResolution{0, 0, 0}, ForceResolution{1280, 720, 1}}) {
+            ASSERT_EQ(writeForce(*connection, encodeForceResolution(force)), status::ok);
+            EXPECT_TRUE(keepsReading(sized, 20)) << force.width;
+            EXPECT_EQ(deviceSize(), QSize(640, 480)) << force.width;
+        }
+    }
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
+}
+
+TEST(CameraExtensionDesktop, TheNodeComesBackAfterThePipeWireDaemonRestarts)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-restart-" + std::to_string(::getpid());
+    ExtensionProcess extension(testBundleId("restart"), node);
+    auto connection = extension.connect();
+    ASSERT_TRUE(connection);
+    std::string const published = "Camera node " + node + " published";
+    ASSERT_TRUE(waitUntil([&] { return extension.output().find(published) != std::string::npos; }));
+    {
+        test_support::GstReader reader(node, 0, 640, 480);
+        ASSERT_TRUE(waitUntil([&] { return reader.framesReceived() > 0; })) << extension.output();
+        stack.stopPipeWire();
+        EXPECT_TRUE(waitUntil([&] { return extension.output().find("Lost the PipeWire daemon") != std::string::npos; }))
+            << extension.output();
+        EXPECT_TRUE(readClients(*connection).empty()) << "its reader went with the daemon";
+    }
+
+    stack.startPipeWire();
+    auto const back = Clock::now();
+    // A reader started while the node is still missing never links: start them again, as an application that
+    // lost its camera tries again.
+    bool read = false;
+    while (!read && Clock::now() - back < std::chrono::seconds(3)) {
+        test_support::GstReader reader(node, 0, 640, 480);
+        read = waitUntil([&] { return reader.framesReceived() > 0; }, 700);
+    }
+    EXPECT_TRUE(read) << "frames within 3 s of the daemon's return: " << extension.output();
+    std::string const written = extension.output();
+    EXPECT_NE(written.find(published, written.find("Lost the PipeWire daemon")), std::string::npos) << written;
+    EXPECT_EQ(extension.stop(), 0) << written;
 }

@@ -14,8 +14,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,8 +27,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace cmio_test;
@@ -522,6 +527,207 @@ TEST_F(CmioMalformed, BrokenMessagesCloseOnlyThatConnection)
     std::vector<cmio::CaptureDevice> devices;
     EXPECT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
     EXPECT_EQ(devices.size(), 1u);
+}
+
+// Reads one whole message from a raw connection within the time.
+std::optional<protocol::Message> readMessage(int fd, protocol::Receiver& receiver, int timeoutMs)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        protocol::Message message;
+        if (receiver.next(message, nullptr))
+            return message;
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd wait = {fd, POLLIN, 0};
+        if (::poll(&wait, 1, int(left.count())) > 0) {
+            auto const result = receiver.receive(fd);
+            if (result == protocol::Receiver::Result::closed || result == protocol::Receiver::Result::malformed)
+                return std::nullopt;
+        }
+    }
+}
+
+std::vector<std::uint8_t> helloMessage()
+{
+    protocol::Writer writer;
+    writer.u32(protocol::version);
+    return protocol::encode(protocol::hello, 1, writer.data());
+}
+
+TEST_F(CmioMalformed, ChangedPropertiesReachTheGreetedConnectionsInMessagesOfAtMost64)
+{
+    int const greeted = connectRaw();
+    protocol::Receiver greetedReceiver;
+    ASSERT_TRUE(protocol::sendAll(greeted, helloMessage(), -1));
+    auto const answer = readMessage(greeted, greetedReceiver, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->type, protocol::hello | protocol::replyFlag);
+    int const silent = connectRaw();
+    protocol::Receiver silentReceiver;
+
+    std::vector<cmio::Selector> selectors;
+    for (std::uint32_t i = 0; i < 70; ++i)
+        selectors.push_back(kValueSelector + i);
+    // From another thread, as the extension's own threads call it.
+    std::thread([&] { server.notifyPropertiesChanged(cmio::Server::deviceId, selectors); }).join();
+    server.notifyPropertiesChanged(cmio::Server::deviceId, {});
+
+    std::vector<cmio::Selector> told;
+    for (std::size_t expected : {64u, 6u}) {
+        auto const message = readMessage(greeted, greetedReceiver, 5000);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->type, protocol::propertiesChanged);
+        EXPECT_EQ(message->requestId, 0u);
+        protocol::Reader reader(message->payload);
+        EXPECT_EQ(reader.u32(), cmio::Server::deviceId);
+        EXPECT_EQ(reader.u32(), expected);
+        for (std::size_t i = 0; i < expected; ++i)
+            told.push_back(reader.u32());
+        EXPECT_TRUE(reader.complete());
+    }
+    EXPECT_EQ(told, selectors);
+    EXPECT_FALSE(readMessage(greeted, greetedReceiver, 200)) << "an empty list tells nothing";
+    EXPECT_FALSE(readMessage(silent, silentReceiver, 200)) << "not greeted, not told";
+    ::close(greeted);
+    ::close(silent);
+}
+
+double processorSeconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Lowers the soft limit of descriptors for a while.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~DescriptorLimit() { restore(); }
+    void restore()
+    {
+        if (m_restored)
+            return;
+        m_restored = true;
+        ::setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+
+private:
+    rlimit m_old = {};
+    bool m_restored = false;
+};
+
+TEST_F(CmioMalformed, FailingPollAndAcceptAreRiddenOutWithoutSpinning)
+{
+    // Accept: every descriptor number from the lowest free one up is beyond the limit. The peer's socket is made
+    // first; connecting needs no new one.
+    int const waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int const lowestFree = ::dup(0);
+    ::close(lowestFree);
+    {
+        DescriptorLimit limit{rlim_t(lowestFree)};
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, server.socketPath().c_str());
+        ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        double const before = processorSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        double const spent = processorSeconds() - before;
+        limit.restore();
+        EXPECT_LT(spent, 0.2) << "no busy loop";
+    }
+    EXPECT_GE(server.acceptFailures(), 3u);
+    EXPECT_LE(server.acceptFailures(), 15u) << "about one try per " << cmio::Server::retryMilliseconds << " ms";
+    // Taken in at the next try, and served.
+    protocol::Receiver receiver;
+    ASSERT_TRUE(protocol::sendAll(waiting, helloMessage(), -1));
+    auto const answer = readMessage(waiting, receiver, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->type, protocol::hello | protocol::replyFlag);
+    ::close(waiting);
+
+    // Poll: more descriptors to wait on than the limit allows (the listener, the wake-up and the connection). The
+    // server finds out at its next poll, after something woke it.
+    {
+        DescriptorLimit limit(2);
+        server.notifyPropertiesChanged(cmio::Server::deviceId, {kValueSelector});
+        double const before = processorSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        double const spent = processorSeconds() - before;
+        limit.restore();
+        EXPECT_LT(spent, 0.2) << "no busy loop";
+    }
+    std::uint64_t const pollFailures = server.pollFailures();
+    EXPECT_GE(pollFailures, 3u);
+    EXPECT_LE(pollFailures, 15u);
+    // Still serving, and each run of failures was told once when it began and once when it ended.
+    std::vector<cmio::CaptureDevice> devices;
+    EXPECT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
+    ASSERT_TRUE(handler.waitFor([&] { return handler.troubles.size() == 4; }));
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.troubles[0], std::string("accept failed: ") + std::strerror(EMFILE));
+    EXPECT_EQ(handler.troubles[1].rfind("accept failed ", 0), 0u) << handler.troubles[1];
+    EXPECT_NE(handler.troubles[1].find(" times in a row"), std::string::npos) << handler.troubles[1];
+    EXPECT_EQ(handler.troubles[2], std::string("poll failed: ") + std::strerror(EINVAL));
+    EXPECT_EQ(handler.troubles[3], "poll failed " + std::to_string(pollFailures) + " times in a row");
+}
+
+TEST(CmioServerLock, OnlyOneServerOfABundleRunsAndOnlyItReplacesAStaleSocket)
+{
+    test_support::TempFolder runtime;
+    useTemporaryRuntimeFolder(runtime.str());
+    std::string const bundleId = uniqueBundleId("lock");
+    RecordingHandler firstHandler;
+    RecordingHandler secondHandler;
+    cmio::Server first(firstHandler);
+    cmio::Server second(secondHandler);
+    first.start(bundleId);
+    EXPECT_THROW(second.start(bundleId), cmio::AnotherServerRuns);
+    {
+        cmio::ClientConnection client;
+        EXPECT_EQ(client.connect(bundleId), cmio::status::ok) << "the first one's socket is left alone";
+    }
+    EXPECT_TRUE(firstHandler.waitFor([&] { return firstHandler.count("connect") == 1; }));
+    std::string const path = first.socketPath();
+    first.stop();
+
+    // A socket file left behind, as by a server that crashed.
+    auto const leaveSocketFile = [&] {
+        int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    leaveSocketFile();
+    // Someone else holds the lock (a server just starting): the file is not touched.
+    int const lock = ::open((cmio::runtimeFolder(bundleId) + "/cmio.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_THROW(second.start(bundleId), cmio::AnotherServerRuns);
+    struct stat after = {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ::close(lock);
+
+    // With the lock free, the stale file is replaced.
+    second.start(bundleId);
+    cmio::ClientConnection client;
+    EXPECT_EQ(client.connect(bundleId), cmio::status::ok);
+    EXPECT_TRUE(secondHandler.waitFor([&] { return secondHandler.count("connect") == 1; }));
 }
 
 // The main program's half against an extension that breaks the rules: one raw connection, answered by hand.

@@ -37,6 +37,8 @@ public:
     bool completeAtOnce = false;
 
     std::vector<std::string> events;
+    // What the server said of its own failures.
+    std::vector<std::string> troubles;
     std::vector<std::shared_ptr<cmio::SinkSample>> samples;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> writes;
     // Called (under the lock) for every sample, for checks that must see the pixels on arrival.
@@ -134,6 +136,13 @@ public:
         if (completeAtOnce)
             sample->complete();
         samples.push_back(sample);
+        m_changed.notify_all();
+    }
+
+    void serverTrouble(std::string const& message) override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        troubles.push_back(message);
         m_changed.notify_all();
     }
 

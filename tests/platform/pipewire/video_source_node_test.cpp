@@ -53,6 +53,13 @@ public:
         callbacks.formatChosen = [this](FrameSize size) { record([&] { formats_.push_back(size); }); };
         callbacks.streamingChanged = [this](bool streaming) { record([&] { streaming_.push_back(streaming); }); };
         callbacks.consumersChanged = [this](std::vector<int> pids) { record([&] { consumers_.push_back(pids); }); };
+        callbacks.daemonLost = [this] {
+            record([&] {
+                // The readers' end is told before the loss itself.
+                lossAfterEnd_ = !lastStreaming() && lastConsumers().empty();
+                ++losses_;
+            });
+        };
         return callbacks;
     }
 
@@ -78,6 +85,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return streaming_;
     }
+    int losses() const { return losses_; }
+    bool lossAfterEnd() const { return lossAfterEnd_; }
     int callbackCount()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -100,6 +109,8 @@ private:
     std::vector<FrameSize> formats_;
     std::vector<bool> streaming_;
     std::vector<std::vector<int>> consumers_;
+    int losses_ = 0;
+    bool lossAfterEnd_ = false;
     int count_ = 0;
 };
 
@@ -514,6 +525,8 @@ TEST_F(VideoSourceNodeDaemon, TheDaemonGoingAwayEndsStreamingWithoutAHang)
         stack.stopPipeWire();
         EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
         EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastConsumers().empty(); }));
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.losses() == 1; }));
+        EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lossAfterEnd(); }));
         reader.stop();
     }
     EXPECT_FALSE(node->pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
@@ -523,6 +536,15 @@ TEST_F(VideoSourceNodeDaemon, TheDaemonGoingAwayEndsStreamingWithoutAHang)
     auto const started = std::chrono::steady_clock::now();
     node.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.losses() == 1; }, 0ms)) << "told once";
+
+    // Once the daemon is back a new node is published and read.
+    stack.startPipeWire();
+    VideoSourceNode again(nodeOptions(), recorder.callbacks());
+    Pusher pusher(again);
+    GstFrames const frames = test_support::readFrames("vz-test-camera", 2);
+    EXPECT_EQ(frames.exitStatus, 0) << frames.log;
+    EXPECT_EQ(frames.frames.size(), 2u);
 }
 
 TEST_F(VideoSourceNodeDaemon, NoCallbackRunsOnceTheNodeIsGone)
