@@ -331,16 +331,16 @@ CameraExtensionProviderSource::CameraExtensionProviderSource(Options const& opti
 
 CameraExtensionProviderSource::~CameraExtensionProviderSource()
 {
-    // The link first (it stops the sink), then the node, whose callbacks post to the queue, then the queue; the
-    // device, whose timer sends through the node, last.
+    // The link first (it stops the sink), then the queue, so that no new node is made (its callbacks' posts are
+    // dropped from then on), then the node; the device, whose timer sends through the node, last.
     d->server.stop();
+    d->queue.stop();
     std::shared_ptr<platform::pipewire::VideoSourceNode> node;
     {
         std::lock_guard<std::mutex> lock(d->nodeMutex);
         node = std::move(d->node);
     }
     node.reset();
-    d->queue.stop();
     d->device.reset();
 }
 

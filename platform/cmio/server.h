@@ -70,8 +70,8 @@ class IServerHandler
 public:
     virtual ~IServerHandler() = default;
 
-    // A peer of this user connected. False refuses it: the connection is closed at once and disconnectClient is
-    // not called for it.
+    // A peer of this user connected (within maxConnections). False refuses it: the connection is closed at once
+    // and disconnectClient is not called for it.
     virtual bool connectClient(std::int32_t pid) = 0;
     // An accepted peer went (closed its end, sent a malformed message, or the server stops). When its sink was
     // started, stopSink has been called for it first.
@@ -151,7 +151,7 @@ public:
     static constexpr int helloTimeoutMilliseconds = 5000;
     // How often a failing poll or accept is tried again.
     static constexpr int retryMilliseconds = 100;
-    // Failed polls and accepts since start(), for the curious (and the tests).
+    // Failed polls and accepts in the life of this server, for the curious (and the tests).
     std::uint64_t pollFailures() const;
     std::uint64_t acceptFailures() const;
 
