@@ -91,6 +91,8 @@ struct ExtensionDriver::Impl
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<std::uint64_t> sent{0};
+    // Set by clientsInfo(): the owner's poll, the fallback for an extension that does not tell of changes.
+    std::atomic<bool> refreshWanted{false};
     int wake = -1;
     std::thread thread;
 
@@ -187,7 +189,8 @@ struct ExtensionDriver::Impl
             if (refusal == status::notStarted || refusal == status::peerGone || !connection->isRunning())
                 return false;
             bool progress = false;
-            if (connection->takeClientsChanged()) {
+            bool const wanted = refreshWanted.exchange(false);
+            if (connection->takeClientsChanged() || wanted) {
                 refreshClients();
                 progress = true;
             }
@@ -338,6 +341,9 @@ std::vector<int> ExtensionDriver::clients()
 
 std::vector<ClientInfo> ExtensionDriver::clientsInfo()
 {
+    // The answer is the cache; the link thread reads the list again behind it and tells the listener of a change.
+    d->refreshWanted = true;
+    d->wakeUp();
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->clients;
 }

@@ -51,7 +51,9 @@ public:
     void setListener(IDriverListener* listener) override;
     // Always empty: the extension's clients are known only through clientsInfo().
     std::vector<int> clients() override;
-    // The client list as last read from the extension, without I/O; empty while the extension is away.
+    // The client list as last read from the extension, without I/O; empty while the extension is away. Also asks
+    // the link thread to read the list again (the poll's fallback for a change the extension did not tell of);
+    // a change it finds reaches the listener.
     std::vector<ClientInfo> clientsInfo() override;
     // Hands the frame to the link thread (the one waiting before it is dropped) and returns. The forced flag is
     // read from the video core here, with the frame.

@@ -167,12 +167,14 @@ struct SystemExtensionConnection::Impl
         if (device == 0 || !client || !client->isConnected())
             return cmio::status::peerGone;
         auto const address = globalAddress(selector);
-        if (!client->hasProperty(device, address)) {
-            VZ_LOG(P7::Error, kModule) << "No property " << selector;
-            return client->isConnected() ? cmio::status::unknownProperty : cmio::status::peerGone;
-        }
+        // The settable question answers unknownProperty for a property the device lacks, and tells a slow
+        // extension (timedOut) from one that says no.
         bool settable = false;
         int result = client->isPropertySettable(device, address, &settable);
+        if (result == cmio::status::unknownProperty) {
+            VZ_LOG(P7::Error, kModule) << "No property " << selector;
+            return result;
+        }
         if (result != cmio::status::ok || !settable) {
             VZ_LOG(P7::Error, kModule) << "Property not settable " << selector;
             return result != cmio::status::ok ? result : cmio::status::notSettable;

@@ -1,0 +1,339 @@
+// The main program's half of the camera link on its own: frames sent without waiting for their answer, late
+// answers and refusals taken in with the next messages, and the extension's notifications of changed properties.
+
+#include "recording_handler.h"
+
+#include "platform/cmio/buffers.h"
+#include "platform/cmio/client.h"
+#include "platform/cmio/protocol.h"
+#include "platform/cmio/runtime_folder.h"
+#include "platform/cmio/server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+using namespace cmio_test;
+namespace protocol = platform::cmio::protocol;
+
+namespace client_link_test {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::shared_ptr<cmio::SampleBuffer> makeSample(cmio::PixelBufferPool& pool)
+{
+    std::shared_ptr<cmio::PixelBuffer> pixels;
+    EXPECT_EQ(pool.createPixelBuffer(&pixels), cmio::status::ok);
+    std::shared_ptr<cmio::FormatDescription const> format;
+    EXPECT_EQ(cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, pool.width(), pool.height(), &format),
+              cmio::status::ok);
+    cmio::SampleTiming timing;
+    timing.presentationTime = cmio::Time::fromNanoseconds(1000);
+    std::shared_ptr<cmio::SampleBuffer> sample;
+    EXPECT_EQ(cmio::createSampleBufferForImageBuffer(pixels, true, format, timing, &sample), cmio::status::ok);
+    return sample;
+}
+
+std::vector<std::uint8_t> replyWith(std::uint16_t type, std::uint32_t id, int result)
+{
+    protocol::Writer payload;
+    payload.i32(result);
+    return protocol::encode(std::uint16_t(type | protocol::replyFlag), id, payload.data());
+}
+
+bool readable(int fd, int timeoutMs = 5000)
+{
+    pollfd wait = {fd, POLLIN, 0};
+    return ::poll(&wait, 1, timeoutMs) > 0;
+}
+
+// An extension of the test's own on the raw socket: it answers every request ok, except frames, which it only
+// writes down; the test sends the frames' answers and anything else itself.
+class ScriptedExtension : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder(runtime.str());
+        std::string const path = cmio::socketPath(bundleId);
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        peer = std::thread([this] { serve(); });
+        ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+    }
+
+    void TearDown() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        if (peer.joinable())
+            peer.join();
+        ::close(listener);
+    }
+
+    // One connection after another, until the test ends.
+    void serve()
+    {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping)
+                    return;
+            }
+            if (!readable(listener, 50))
+                continue;
+            int const fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                connection = fd;
+            }
+            serveConnection(fd);
+            std::lock_guard<std::mutex> lock(mutex);
+            connection = -1;
+            ::close(fd);
+        }
+    }
+
+    void serveConnection(int fd)
+    {
+        protocol::Receiver receiver;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping)
+                    return;
+            }
+            if (!readable(fd, 50))
+                continue;
+            auto const result = receiver.receive(fd);
+            protocol::Message message;
+            // Frames may carry their buffer's descriptor: taken and closed here.
+            while (receiver.next(message, [](protocol::Message const& m) {
+                return m.type == protocol::enqueueFrame && m.payload.size() >= 8 && (m.payload[4] & 1);
+            })) {
+                if (message.fd >= 0)
+                    ::close(message.fd);
+                std::lock_guard<std::mutex> lock(mutex);
+                received.push_back(message);
+                if (message.type != protocol::enqueueFrame && message.requestId != 0)
+                    protocol::sendAll(fd, replyWith(message.type, message.requestId, cmio::status::ok), -1);
+            }
+            if (result != protocol::Receiver::Result::ok && result != protocol::Receiver::Result::wouldBlock)
+                return;
+        }
+    }
+
+    void send(std::vector<std::uint8_t> const& bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        protocol::sendAll(connection, bytes, -1);
+    }
+
+    std::vector<protocol::Message> frames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<protocol::Message> found;
+        for (auto const& message : received)
+            if (message.type == protocol::enqueueFrame)
+                found.push_back(message);
+        return found;
+    }
+
+    bool waitFrames(std::size_t count)
+    {
+        auto const deadline = Clock::now() + 5s;
+        while (frames().size() < count) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // Takes in what arrived until the condition holds.
+    bool takeInUntil(std::function<bool()> const& condition)
+    {
+        auto const deadline = Clock::now() + 5s;
+        while (!condition()) {
+            if (Clock::now() > deadline)
+                return false;
+            readable(client.descriptor(), 20);
+            if (client.processIncoming() != cmio::status::ok)
+                return condition();
+        }
+        return true;
+    }
+
+    test_support::TempFolder runtime;
+    std::string bundleId = uniqueBundleId("client");
+    int listener = -1;
+    std::thread peer;
+    std::mutex mutex;
+    int connection = -1;
+    bool stopping = false;
+    std::vector<protocol::Message> received;
+    cmio::ClientConnection client;
+};
+
+TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack)
+{
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    int altered = 0;
+    ASSERT_EQ(client.copyBufferQueue(
+                  cmio::Server::sinkStreamId, [&] { ++altered; }, &queue),
+              cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+
+    auto early = makeSample(*pool);
+    EXPECT_EQ(queue->enqueue(early), cmio::status::notStarted) << "refused here before the sink is started";
+    ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+
+    // The extension never answers the frame: the call returns at once all the same.
+    auto first = makeSample(*pool);
+    std::uint64_t const buffer = first->imageBuffer()->id();
+    auto const start = Clock::now();
+    ASSERT_EQ(queue->enqueue(first), cmio::status::ok);
+    EXPECT_LT(Clock::now() - start, 50ms);
+    ASSERT_TRUE(waitFrames(1));
+    EXPECT_EQ(queue->count(), 1u);
+    auto second = makeSample(*pool);
+    EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
+    second.reset();
+
+    // The answer comes late: the sink was not started after all.
+    send(replyWith(protocol::enqueueFrame, frames()[0].requestId, cmio::status::notStarted));
+    ASSERT_TRUE(takeInUntil([&] { return queue->count() == 0; }));
+    EXPECT_EQ(altered, 2) << "once as it entered, once as it was refused";
+    EXPECT_EQ(queue->takeRefusal(), cmio::status::notStarted);
+    EXPECT_EQ(queue->takeRefusal(), cmio::status::ok) << "told once";
+    auto third = makeSample(*pool);
+    EXPECT_EQ(queue->enqueue(third), cmio::status::notStarted) << "the refusal stopped the sink here too";
+
+    // Started again, the same buffer goes with its descriptor once more: the extension never kept it.
+    ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    ASSERT_EQ(third->imageBuffer()->id(), buffer);
+    ASSERT_EQ(queue->enqueue(third), cmio::status::ok);
+    ASSERT_TRUE(waitFrames(2));
+    auto const sent = frames();
+    protocol::Reader reader(sent[1].payload);
+    protocol::FrameMessage frame;
+    ASSERT_TRUE(protocol::readFrame(reader, frame));
+    EXPECT_EQ(frame.bufferId, buffer);
+    EXPECT_EQ(frame.flags & protocol::frameFlagDescriptor, protocol::frameFlagDescriptor);
+
+    // An answer of ok changes nothing; the word that it was consumed frees the place.
+    send(replyWith(protocol::enqueueFrame, frames()[1].requestId, cmio::status::ok));
+    ASSERT_EQ(client.processIncoming(), cmio::status::ok);
+    EXPECT_EQ(queue->count(), 1u);
+    protocol::Writer consumed;
+    consumed.u64(frame.sequence).u64(frame.bufferId);
+    send(protocol::encode(protocol::bufferConsumed, 0, consumed.data()));
+    ASSERT_TRUE(takeInUntil([&] { return queue->count() == 0; }));
+    EXPECT_EQ(queue->takeRefusal(), cmio::status::ok);
+    EXPECT_TRUE(client.isConnected());
+}
+
+TEST_F(ScriptedExtension, MalformedNotificationsCloseTheConnection)
+{
+    struct Case
+    {
+        char const* what;
+        std::uint32_t count;
+        std::size_t selectors;
+        std::uint32_t requestId;
+    };
+    Case const cases[] = {
+        {"more selectors than one notification may carry", protocol::maxChangedSelectors + 1,
+         protocol::maxChangedSelectors + 1, 0},
+        {"fewer selectors than it says", 3, 2, 0},
+        {"more selectors than it says", 1, 2, 0},
+        {"a request id", 1, 1, 7},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        if (!client.isConnected())
+            ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+        client.setPropertiesChangedHandler([&](cmio::ObjectId, std::vector<cmio::Selector> const&) { ++calls; });
+        protocol::Writer payload;
+        payload.u32(cmio::Server::deviceId).u32(c.count);
+        for (std::size_t i = 0; i < c.selectors; ++i)
+            payload.u32(cmio::makeFourCC('c', 'l', 'i', 'e'));
+        send(protocol::encode(protocol::propertiesChanged, c.requestId, payload.data()));
+        ASSERT_TRUE(readable(client.descriptor()));
+        EXPECT_EQ(client.processIncoming(), cmio::status::protocolError);
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(client.descriptor(), -1);
+    }
+}
+
+class ServedClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryRuntimeFolder(runtime.str());
+        server.start(bundleId);
+        ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+        client.setPropertiesChangedHandler([this](cmio::ObjectId object, std::vector<cmio::Selector> const& changed) {
+            heard.emplace_back(object, changed);
+        });
+    }
+
+    test_support::TempFolder runtime;
+    std::string bundleId = uniqueBundleId("notify");
+    RecordingHandler handler;
+    cmio::Server server{handler};
+    cmio::ClientConnection client;
+    std::vector<std::pair<cmio::ObjectId, std::vector<cmio::Selector>>> heard;
+};
+
+TEST_F(ServedClient, ChangedPropertiesReachTheHandlerWhicheverCallTakesThemIn)
+{
+    cmio::Selector const clients = cmio::makeFourCC('c', 'l', 'i', 'e');
+    cmio::Selector const force = cmio::makeFourCC('f', 'o', 'r', 'e');
+    server.notifyPropertiesChanged(cmio::Server::deviceId, {clients, force});
+    ASSERT_TRUE(readable(client.descriptor()));
+    ASSERT_EQ(client.processIncoming(), cmio::status::ok);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, cmio::Server::deviceId);
+    EXPECT_EQ(heard[0].second, (std::vector<cmio::Selector>{clients, force}));
+    EXPECT_EQ(client.processIncoming(), cmio::status::ok) << "nothing waiting is no failure";
+    EXPECT_EQ(heard.size(), 1u);
+
+    // One that arrives before the answer of another call is taken in by that call.
+    server.notifyPropertiesChanged(cmio::Server::sinkStreamId, {force});
+    ASSERT_TRUE(readable(client.descriptor()));
+    std::vector<cmio::CaptureDevice> devices;
+    ASSERT_EQ(client.externalVideoDevices(&devices), cmio::status::ok);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].first, cmio::Server::sinkStreamId);
+    EXPECT_EQ(heard[1].second, std::vector<cmio::Selector>{force});
+}
+
+} // namespace client_link_test
+
+VZ_USE_TEST_MAIN(core_application);
