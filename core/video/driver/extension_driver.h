@@ -15,8 +15,8 @@ namespace core::video::driver {
 //  - the link thread blocks in poll() on the socket and a wake-up descriptor, with no time-out while nothing is
 //    due; it writes the forced output size ('fore') only when {width, height, force} differs from what it last
 //    wrote, enqueues the newest frame whenever the sink's queue is free (again when the extension reports the
-//    previous frame consumed), and reads the client list ('clie') at every start and after every notification that
-//    it changed, into a cache that clientsInfo() answers from;
+//    previous frame consumed), and reads the client list ('clie') at every start, after every notification that it
+//    changed and when clientsInfo() was called (the owner's poll), into a cache that clientsInfo() answers from;
 //  - when the sink is lost (the link closed, the extension went or was restarted, a frame was refused as not
 //    started) it tells the listener and starts the connection again every linkRetryInterval until the extension
 //    answers, logging the loss and the return once each.
