@@ -8,8 +8,10 @@
 #include "platform/cmio/client.h"
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
+#include "platform/sysext/extension_manager.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +27,29 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 VZ_USE_TEST_MAIN(core_application);
+
+QT_BEGIN_NAMESPACE
+// For the messages of failed expectations.
+inline void PrintTo(QSize const& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+QT_END_NAMESPACE
 
 namespace virtual_camera_test {
 
@@ -336,6 +350,195 @@ TEST_F(VirtualCameraTest, AWideOutputIsLetterboxedForASmallerClient)
     EXPECT_LE(brightest(frame, 0, 56), 16);
     EXPECT_LE(brightest(frame, 424, 480), 16);
     EXPECT_GT(brightest(frame, 64, 416), 128);
+}
+
+// The part of a frame of the given size that the program's 1280x720 fills when the camera fits it in (the
+// extension's aspect fit: as wide as it can be, centred).
+QRect fittedPicture(int width, int height)
+{
+    int w = 1280 * height / 720;
+    if (w > width)
+        w = width;
+    int const h = w * 720 / 1280;
+    return QRect((width - w) / 2, (height - h) / 2, w, h);
+}
+
+// A frame the program composed with the live camera in it: the synthetic camera's counter is readable where the
+// picture lies.
+bool showsLiveScene(QImage const& frame)
+{
+    return frameCounter(frame.copy(fittedPicture(frame.width(), frame.height()))).has_value();
+}
+
+// A predicate for a reader that accepts a frame of the live scene once the camera's counter has moved on since the
+// first such frame it saw: the program is really composing, not a frame left over.
+std::function<bool(QImage const&)> movingLiveScene()
+{
+    auto first = std::make_shared<std::optional<std::uint32_t>>();
+    return [first](QImage const& frame) {
+        std::optional<std::uint32_t> const counter =
+            frameCounter(frame.copy(fittedPicture(frame.width(), frame.height())));
+        if (!counter)
+            return false;
+        if (!*first)
+            *first = counter;
+        return *counter > **first;
+    };
+}
+
+// A frame the program composed, camera or not: anything but the extension's waiting picture.
+bool isComposed(QImage const& frame)
+{
+    return stripeRow(frame) < 0;
+}
+
+// The program running on a stored scene, with a first reader already served: the link, the node and the capture are
+// all up, so the timings below are a reader's, not the start's.
+class VirtualCameraRunning : public VirtualCameraTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualCameraTest::SetUp();
+        seed({});
+        startVezmora();
+        ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+        ASSERT_TRUE(readsLiveScene(30000)) << "no reader got the live scene after the start";
+        // The first reader has gone: the program stops rendering.
+        ASSERT_TRUE(waitFor([&] { return !cameraLog().empty() && cameraLog().back() == "destroyed"; }, 15000));
+    }
+
+    // Whether a new reader (any size) sees the live scene within timeoutMs. A reader that gets no frame at all is
+    // started again, since one started while the camera node is away never links; one that gets frames is kept (a
+    // reader that left would stop the rendering it started, and the camera's capture with it).
+    bool readsLiveScene(int timeoutMs, int width = 0, int height = 0)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            test_support::RawVideoReader reader(nodeName, width, height, movingLiveScene());
+            auto const left = [&] { return std::max<int>(0, timeoutMs - int(clock.elapsed())); };
+            if (reader.waitForWanted(std::min(left(), 700)))
+                return true;
+            if (reader.framesReceived() > 0)
+                return reader.waitForWanted(left());
+        }
+        return false;
+    }
+
+    int extensionPid() { return platform::sysext::runningExtensionProcess(bundleId); }
+};
+
+// A reader may ask for any size the camera offers while the program forces its own (the default): it gets the
+// program's picture fitted into it, within 2 s of its start.
+TEST_F(VirtualCameraRunning, EverySizeAReaderAsksForIsServedWhileTheOutputIsForced)
+{
+    for (QSize const size : {QSize(640, 480), QSize(1280, 720), QSize(1920, 1080), QSize(640, 480)}) {
+        test_support::RawVideoReader reader(nodeName, size.width(), size.height(), showsLiveScene);
+        EXPECT_TRUE(reader.waitForWanted(2000)) << size.width() << "x" << size.height() << ": "
+                                                << reader.framesReceived() << " frames, none live; " << reader.error();
+        EXPECT_EQ(reader.negotiatedSize(), size);
+    }
+
+    // Two at once share the node's one format: the second, asking for no size, joins the first and takes its size.
+    test_support::RawVideoReader first(nodeName, 640, 480, showsLiveScene);
+    ASSERT_TRUE(first.waitForWanted(2000)) << first.error();
+    test_support::RawVideoReader second(nodeName, 0, 0, showsLiveScene);
+    EXPECT_TRUE(second.waitForWanted(2000)) << second.error();
+    EXPECT_TRUE(first.waitForFrames(first.framesReceived() + 10, 2000)) << "the first reader stopped";
+    EXPECT_EQ(second.negotiatedSize(), QSize(640, 480));
+    QImage const frame = second.lastFrame();
+    ASSERT_FALSE(frame.isNull());
+    // 1280x720 fitted into 640x480: black bars above and below the picture.
+    EXPECT_LE(brightest(frame.convertToFormat(QImage::Format_RGB888), 0, 56), 16);
+}
+
+// The older daemon's driver, which has no daemon here, is not offered at all: nothing of it is logged at the start.
+TEST_F(VirtualCameraRunning, TheStartTriesNoOlderDaemonDriver)
+{
+    std::vector<test_support::LogRecord> const records = test_support::readRecords((dataHome + "/Logs").toStdString());
+    ASSERT_FALSE(records.empty());
+    for (test_support::LogRecord const& record : records) {
+        EXPECT_NE(record.module, "Video Driver") << record.text;
+        EXPECT_EQ(record.text.find("Failed while creating video driver"), std::string::npos) << record.text;
+    }
+}
+
+// From a reader's start to the first frame the program composed for it (rendering was off before it came).
+TEST_F(VirtualCameraRunning, ANewReaderGetsItsFirstComposedFrameWithin200Milliseconds)
+{
+    std::vector<long> delays;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        {
+            test_support::RawVideoReader reader(nodeName, 1280, 720, isComposed);
+            ASSERT_TRUE(reader.waitForWanted(5000)) << reader.error();
+            delays.push_back(long(reader.wantedDelay().count()));
+        }
+        ASSERT_TRUE(waitFor([&] { return !cameraLog().empty() && cameraLog().back() == "destroyed"; }, 15000));
+    }
+    std::sort(delays.begin(), delays.end());
+    std::cout << "first composed frame after " << delays[0] << ", " << delays[1] << ", " << delays[2] << " ms"
+              << std::endl;
+    EXPECT_LE(delays[1], 200) << "median of three readers";
+}
+
+// Another program of the user cannot take the camera over: the program's sink start stands, and its frames keep
+// reaching the reader.
+TEST_F(VirtualCameraRunning, AnotherProgramCannotTakeTheSinkFromVezmora)
+{
+    namespace cmio = platform::cmio;
+    test_support::RawVideoReader reader(nodeName, 1280, 720, showsLiveScene);
+    ASSERT_TRUE(reader.waitForWanted(5000)) << reader.error();
+
+    cmio::ClientConnection intruder;
+    ASSERT_EQ(intruder.connect(bundleId), cmio::status::ok);
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(intruder.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    EXPECT_EQ(intruder.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::illegalOperation);
+
+    // The counter goes on moving for the reader.
+    std::optional<std::uint32_t> const before = frameCounter(reader.lastFrame());
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::optional<std::uint32_t> const now = frameCounter(reader.lastFrame());
+            return now && *now > *before + 10;
+        },
+        3000))
+        << "the program's frames stopped reaching the reader";
+}
+
+// The extension killed: the program starts it again and a reader that reconnects sees the scene within 3 s.
+TEST_F(VirtualCameraRunning, AKilledExtensionIsStartedAgainWithinThreeSeconds)
+{
+    int const killed = extensionPid();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(readsLiveScene(3000)) << "no live scene " << clock.elapsed() << " ms after the kill";
+    int const started = extensionPid();
+    EXPECT_GT(started, 0);
+    EXPECT_NE(started, killed);
+}
+
+// The program killed: readers get the waiting picture at once; started again, it feeds them again within 3 s.
+TEST_F(VirtualCameraRunning, AKilledProgramLeavesTheWaitingPictureAndComesBackOnItsNextStart)
+{
+    test_support::RawVideoReader reader(nodeName, 1280, 720, showsLiveScene);
+    ASSERT_TRUE(reader.waitForWanted(5000)) << reader.error();
+    QElapsedTimer killed;
+    killed.start();
+    ASSERT_EQ(::kill(pid_t(vezmora->processId()), SIGKILL), 0);
+    // The extension notices at once, as the program's end closes the link.
+    EXPECT_TRUE(waitFor([&] { return !reader.lastFrame().isNull() && stripeRow(reader.lastFrame()) >= 0; }, 500))
+        << "no waiting picture " << killed.elapsed() << " ms after the program was killed";
+    ASSERT_TRUE(vezmora->waitForFinished(10000));
+
+    startVezmora();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(readsLiveScene(3000)) << "no live scene " << clock.elapsed() << " ms after the new start";
 }
 
 } // namespace virtual_camera_test

@@ -1,0 +1,229 @@
+#include "tests/support/raw_video_reader.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace test_support {
+
+struct RawVideoReader::Impl
+{
+    std::function<bool(QImage const&)> wanted;
+    pw_thread_loop* loop = nullptr;
+    pw_stream* stream = nullptr;
+    spa_hook listener{};
+    Clock::time_point started;
+
+    // What the loop's thread found, read by the test's thread.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    int frames = 0;
+    QImage last;
+    QSize size;
+    std::string error;
+    bool wantedSeen = false;
+    Clock::time_point wantedArrival;
+
+    ~Impl()
+    {
+        if (!loop)
+            return;
+        pw_thread_loop_lock(loop);
+        if (stream) {
+            spa_hook_remove(&listener);
+            pw_stream_disconnect(stream);
+            pw_stream_destroy(stream);
+            stream = nullptr;
+        }
+        pw_thread_loop_unlock(loop);
+        pw_thread_loop_stop(loop);
+        pw_thread_loop_destroy(loop);
+    }
+
+    static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, char const* message)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (state != PW_STREAM_STATE_ERROR)
+            return;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->error = message ? message : "stream error";
+        self->changed.notify_all();
+    }
+
+    static void onParamChanged(void* data, std::uint32_t id, spa_pod const* param)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (id != SPA_PARAM_Format || !param)
+            return;
+        spa_video_info_raw info{};
+        if (spa_format_video_raw_parse(param, &info) < 0)
+            return;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->size = QSize(int(info.size.width), int(info.size.height));
+    }
+
+    static void onProcess(void* data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
+        if (!buffer)
+            return;
+        Clock::time_point const arrival = Clock::now();
+        spa_data const& plane = buffer->buffer->datas[0];
+        QSize size;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            size = self->size;
+        }
+        QImage frame;
+        std::size_t const rowBytes = std::size_t(size.width()) * 4;
+        if (plane.data && plane.chunk && size.width() > 0 && size.height() > 0) {
+            std::size_t const stride = plane.chunk->stride > 0 ? std::size_t(plane.chunk->stride) : rowBytes;
+            std::size_t const offset = plane.chunk->offset % (plane.maxsize ? plane.maxsize : 1);
+            if (stride >= rowBytes && offset + stride * std::size_t(size.height() - 1) + rowBytes <= plane.maxsize &&
+                plane.chunk->size > 0) {
+                frame = QImage(size, QImage::Format_RGB32);
+                auto const* source = static_cast<std::uint8_t const*>(plane.data) + offset;
+                for (int row = 0; row < size.height(); ++row)
+                    std::memcpy(frame.scanLine(row), source + stride * std::size_t(row), rowBytes);
+            }
+        }
+        // Made before this reader started (a buffer the node sent an earlier reader, say): never the wanted one.
+        bool stale = false;
+        if (auto const* header = static_cast<spa_meta_header const*>(
+                spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header)))) {
+            auto const made = Clock::time_point(std::chrono::nanoseconds(header->pts));
+            stale = header->pts > 0 && made < self->started;
+        }
+        pw_stream_queue_buffer(self->stream, buffer);
+        if (frame.isNull())
+            return;
+        bool const accepted = self->wanted && !self->wantedSeen && !stale && self->wanted(frame);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->frames;
+        self->last = std::move(frame);
+        if (accepted && !self->wantedSeen) {
+            self->wantedSeen = true;
+            self->wantedArrival = arrival;
+        }
+        self->changed.notify_all();
+    }
+};
+
+RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int height,
+                               std::function<bool(QImage const&)> wanted)
+    : d(std::make_unique<Impl>())
+{
+    d->wanted = std::move(wanted);
+    pw_init(nullptr, nullptr);
+    d->loop = pw_thread_loop_new("vz-test-reader", nullptr);
+    if (!d->loop)
+        throw std::runtime_error("cannot create a PipeWire loop for the reader");
+    static pw_stream_events const events = [] {
+        pw_stream_events events{};
+        events.version = PW_VERSION_STREAM_EVENTS;
+        events.state_changed = &Impl::onStateChanged;
+        events.param_changed = &Impl::onParamChanged;
+        events.process = &Impl::onProcess;
+        return events;
+    }();
+    pw_properties* const props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                          PW_KEY_TARGET_OBJECT, nodeName.c_str(), nullptr);
+    if (pw_thread_loop_start(d->loop) < 0)
+        throw std::runtime_error("cannot start the reader's PipeWire loop");
+    pw_thread_loop_lock(d->loop);
+    d->stream = pw_stream_new_simple(pw_thread_loop_get_loop(d->loop), "vz-test-raw-reader", props, &events, d.get());
+    if (!d->stream) {
+        pw_thread_loop_unlock(d->loop);
+        throw std::runtime_error("cannot create the reader's PipeWire stream");
+    }
+    std::uint8_t storage[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+    spa_rectangle size{std::uint32_t(width), std::uint32_t(height)}, smallest{1, 1}, largest{16384, 16384};
+    spa_rectangle const preferred{1280, 720};
+    spa_fraction rate{30, 1}, slowest{0, 1}, fastest{1000, 1};
+    spa_pod const* format = nullptr;
+    if (width > 0 && height > 0) {
+        format = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format,
+            SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+            SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate,
+            SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+    } else {
+        format = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format,
+            SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+            SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&preferred, &smallest, &largest),
+            SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+    }
+    d->started = Clock::now();
+    int const result = pw_stream_connect(
+        d->stream, PW_DIRECTION_INPUT, PW_ID_ANY,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1);
+    pw_thread_loop_unlock(d->loop);
+    if (result < 0)
+        throw std::runtime_error("cannot connect the reader's PipeWire stream");
+}
+
+RawVideoReader::~RawVideoReader() = default;
+
+RawVideoReader::Clock::time_point RawVideoReader::started() const
+{
+    return d->started;
+}
+
+int RawVideoReader::framesReceived() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->frames;
+}
+
+QImage RawVideoReader::lastFrame() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->last;
+}
+
+QSize RawVideoReader::negotiatedSize() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->size;
+}
+
+std::string RawVideoReader::error() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->error;
+}
+
+bool RawVideoReader::waitForFrames(int frames, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d->frames >= frames; });
+}
+
+bool RawVideoReader::waitForWanted(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d->wantedSeen; });
+}
+
+std::chrono::milliseconds RawVideoReader::wantedDelay() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (!d->wantedSeen)
+        return std::chrono::milliseconds(-1);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d->wantedArrival - d->started);
+}
+
+} // namespace test_support

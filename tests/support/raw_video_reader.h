@@ -1,0 +1,63 @@
+#pragma once
+
+// A camera client of the test's own, in-process: a plain PipeWire stream consumer (libpipewire, no GStreamer) linked
+// to a video node by name, which keeps the frames it receives with the time each arrived. Where GstReader tells what
+// an application sees, this tells when: the time from the reader's start to a frame it wanted.
+//
+//     test_support::PipeWireStack stack;
+//     test_support::RawVideoReader reader("my-node", 640, 480, [](QImage const& frame) { return isLive(frame); });
+//     ASSERT_TRUE(reader.waitForWanted(2000));
+//     auto const delay = reader.wantedDelay();
+//
+// Threads: the reader runs a PipeWire thread loop of its own, which receives the frames and runs the predicate; the
+// other calls may come from any thread. The destructor disconnects and stops the loop; nothing runs after it.
+
+#include <QImage>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace test_support {
+
+class RawVideoReader
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Connects to the node named nodeName (the daemon of XDG_RUNTIME_DIR / PIPEWIRE_RUNTIME_DIR). A width and height
+    // of 0 accept any size; otherwise only that size (BGRx or BGRA, any frame rate). wanted, when given, is asked of
+    // every frame on the reader's thread: the first frame it accepts is remembered with its arrival time. Frames whose
+    // presentation time (the node's buffer header, on the steady clock) lies before the reader's start are not
+    // asked: a buffer sent to an earlier reader may come again. Throws
+    // std::runtime_error when the stream cannot be made.
+    RawVideoReader(std::string const& nodeName, int width = 0, int height = 0,
+                   std::function<bool(QImage const&)> wanted = {});
+    ~RawVideoReader();
+    RawVideoReader(RawVideoReader const&) = delete;
+    RawVideoReader& operator=(RawVideoReader const&) = delete;
+
+    // When the stream was connected.
+    Clock::time_point started() const;
+    int framesReceived() const;
+    // The newest frame (QImage::Format_RGB32), null before the first.
+    QImage lastFrame() const;
+    // The negotiated size, 0 x 0 before negotiation.
+    QSize negotiatedSize() const;
+    // The stream's error text, empty while there is none.
+    std::string error() const;
+
+    // Waits until at least `frames` frames arrived; false after timeoutMs.
+    bool waitForFrames(int frames, int timeoutMs) const;
+    // Waits until a frame was accepted by `wanted`; false after timeoutMs.
+    bool waitForWanted(int timeoutMs) const;
+    // From started() to the arrival of the first wanted frame; negative while there is none.
+    std::chrono::milliseconds wantedDelay() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace test_support
