@@ -364,12 +364,19 @@ public:
                     guarded("composition", [&] { renderFrame(&threadContext); });
                 guarded("posted job", [&] { threadContext.processEvents(); });
                 // The sliced wait holds the frame period to a tenth of a millisecond, at the cost of a wake-up
-                // every half millisecond; with no frame to make, one sleep to the end of the period does, and
-                // startRendering(), a posted job or the stop request end it at once.
-                if (rendering)
+                // every half millisecond. With no frame to make the thread has nothing to do until
+                // startRendering(), a posted job or the stop request wakes it, so it sleeps for about a second at a
+                // time (a whole number of periods, so that the frames start on time again once it renders).
+                if (rendering) {
                     frameClock->waitTick();
-                else
-                    frameClock->waitTickOrWake();
+                } else {
+                    std::uint32_t periods = 1;
+                    {
+                        std::lock_guard<std::mutex> lock(frameMutex);
+                        periods = std::max<std::uint32_t>(1, fps);
+                    }
+                    frameClock->waitTickOrWake(periods);
+                }
             }
 
             if (glCurrent) {

@@ -140,9 +140,10 @@ bool BlockingTimer::waitTick()
     return true;
 }
 
-bool BlockingTimer::waitTickOrWake()
+bool BlockingTimer::waitTickOrWake(std::uint32_t periods)
 {
-    std::uint64_t const remaining = d->remainingNanoseconds();
+    std::uint64_t const further = periods > 1 ? std::uint64_t(periods - 1) * d->period.load() : 0;
+    std::uint64_t const remaining = d->remainingNanoseconds() + further;
     // A wait on a condition cannot sleep on the host clock, so what is left of the period becomes a deadline on the
     // steady clock (both are the monotonic clock here). The host clock was read first: the deadline errs late by
     // the microseconds in between, and the wait never ends before the period.

@@ -45,9 +45,9 @@ public:
     bool tick();
     bool waitTick();
     // Waits for the end of the period in one sleep on the steady clock, ending as late as the system's timer slack
-    // makes it (tens of microseconds), or at once when wake() is called. True when woken, false when the period ran
-    // out (or had already).
-    bool waitTickOrWake();
+    // makes it (tens of microseconds), or at once when wake() is called. With periods above 1 the sleep runs on to the
+    // end of that many periods counted from the tick. True when woken, false when the time ran out (or had already).
+    bool waitTickOrWake(std::uint32_t periods = 1);
     // Any thread. Ends the waitTickOrWake() under way, or the next one when none is: a wake-up that comes between
     // two waits is kept for the next, never lost. waitTick() neither takes nor keeps it.
     void wake();

@@ -392,18 +392,17 @@ std::uint64_t videoThreadSleeps()
     return total;
 }
 
-// With rendering off the thread sleeps a whole period at a time: about 30 wake-ups a second at 30 fps, where the
-// rendering wait's half-millisecond slices would make some 2,000.
-TEST_F(VideoCoreThread, WakesOncePerPeriodWhileRenderingIsOff)
+// With rendering off the thread sleeps about a second at a time, where the rendering wait's half-millisecond
+// slices would make some 2,000 wake-ups a second and a sleep per period 30.
+TEST_F(VideoCoreThread, WakesAboutOnceASecondWhileRenderingIsOff)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     engine.core->stopRendering();
     spin(200);
     std::uint64_t const before = videoThreadSleeps();
-    QThread::msleep(1000);
+    QThread::msleep(2000);
     std::uint64_t const woke = videoThreadSleeps() - before;
-    EXPECT_GE(woke, 20u) << "the thread still runs its periods";
-    EXPECT_LE(woke, 60u);
+    EXPECT_LE(woke, 8u);
 
     // Rendering again, it holds the period with the sliced wait.
     engine.core->startRendering();

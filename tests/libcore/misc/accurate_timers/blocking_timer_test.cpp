@@ -363,6 +363,15 @@ TEST(BlockingTimerIdle, SleepsOnceToTheEndOfThePeriodUnlessWoken)
     EXPECT_GE(took, std::chrono::milliseconds(40));
     EXPECT_LT(took, std::chrono::milliseconds(1000));
 
+    // Several periods: to the end of the last, counted from the tick.
+    real.start(20.0);
+    real.tick();
+    auto const severalStart = SteadyClock::now();
+    EXPECT_FALSE(real.waitTickOrWake(3));
+    auto const several = SteadyClock::now() - severalStart;
+    EXPECT_GE(several, std::chrono::milliseconds(60));
+    EXPECT_LT(several, std::chrono::milliseconds(1000));
+
     // A period already over, or none at all, returns at once.
     for (double period : {1.0, 0.0}) {
         real.start(period);
