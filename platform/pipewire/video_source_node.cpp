@@ -97,6 +97,8 @@ struct VideoSourceNode::Impl
     // The constructor has returned: from then on the daemon's loss is told through daemonLost.
     bool published = false;
     bool streaming = false;
+    // A new list of sizes waits for the readers to leave (see setSizes).
+    bool sizesPending = false;
     std::uint32_t nodeId = SPA_ID_INVALID;
     std::string streamError;
     std::map<std::uint32_t, std::uint32_t> nodeClients; // node id -> client id
@@ -313,8 +315,25 @@ struct VideoSourceNode::Impl
         if (streaming == value)
             return;
         streaming = value;
+        if (!value && sizesPending && stream && connected && !closing) {
+            try {
+                offerSizes();
+            } catch (...) {
+                // The old list stays; nothing may leave the loop's thread.
+            }
+        }
         if (!closing && callbacks.streamingChanged)
             callbacks.streamingChanged(value);
+    }
+
+    // Publishes options.sizes as the port's formats. With the loop's lock held.
+    void offerSizes()
+    {
+        sizesPending = false;
+        std::vector<std::uint8_t> storage(4096 + 512 * options.sizes.size());
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
+        std::vector<spa_pod const*> params = formatParams(builder, options.sizes);
+        pw_stream_update_params(stream, params.data(), static_cast<std::uint32_t>(params.size()));
     }
 
     void updateConsumers()
@@ -639,12 +658,11 @@ void VideoSourceNode::setSizes(std::vector<FrameSize> const& sizes)
     checkSizes(sizes);
     pw_thread_loop_lock(d->loop);
     d->options.sizes = sizes;
-    if (d->stream && d->connected && !d->closing) {
-        std::vector<std::uint8_t> storage(4096 + 512 * sizes.size());
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
+    if (d->streaming) {
+        d->sizesPending = true;
+    } else if (d->stream && d->connected && !d->closing) {
         try {
-            std::vector<spa_pod const*> params = d->formatParams(builder, sizes);
-            pw_stream_update_params(d->stream, params.data(), static_cast<std::uint32_t>(params.size()));
+            d->offerSizes();
         } catch (...) {
             pw_thread_loop_unlock(d->loop);
             throw;

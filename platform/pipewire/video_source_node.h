@@ -63,7 +63,10 @@ public:
     VideoSourceNode(VideoSourceNode const&) = delete;
     VideoSourceNode& operator=(VideoSourceNode const&) = delete;
 
-    // Offers another list of sizes (the forced resolution); consumers renegotiate.
+    // Offers another list of sizes (the forced resolution) to the next consumers. While consumers read, the list
+    // takes effect once the last of them has left: every consumer that joins meanwhile gets the running format
+    // anyway (a port has one), and offering other formats under running consumers makes PipeWire renegotiate the
+    // links of those that accept a range of sizes, which then get no more frames.
     void setSizes(std::vector<FrameSize> const& sizes);
     // Copies one BGRA frame (its size must be the negotiated one; otherwise false) into the next PipeWire buffer
     // and sends it; false when no consumer reads or the consumers still hold the buffers (the frame is dropped;

@@ -10,6 +10,7 @@
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/raw_video_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -892,11 +893,17 @@ TEST(CameraExtensionDesktop, ReadersOfEverySizeGetFramesWhileTheMainProgramForce
         EXPECT_TRUE(refused.frames.empty());
         EXPECT_TRUE(keepsReading(sized, 10)) << "the first reads on";
 
-        // A force that begins, changes or ends while it reads leaves its size alone.
+        // A force that begins, changes or ends while it reads leaves its size alone, and that of a reader that
+        // takes any size (a plain PipeWire client with a preferred size, as browsers are) and joined it.
+        test_support::RawVideoReader ranged(node);
+        ASSERT_TRUE(ranged.waitForFrames(5, 2000)) << ranged.error();
+        EXPECT_EQ(ranged.negotiatedSize(), QSize(640, 480));
         for (ForceResolution const force :
              {ForceResolution{1920, 1080, 1}, ForceResolution{0, 0, 0}, ForceResolution{1280, 720, 1}}) {
             ASSERT_EQ(writeForce(*connection, encodeForceResolution(force)), status::ok);
             EXPECT_TRUE(keepsReading(sized, 20)) << force.width;
+            EXPECT_TRUE(ranged.waitForFrames(ranged.framesReceived() + 20, 2000)) << force.width;
+            EXPECT_EQ(ranged.negotiatedSize(), QSize(640, 480)) << force.width;
             EXPECT_EQ(deviceSize(), QSize(640, 480)) << force.width;
         }
     }

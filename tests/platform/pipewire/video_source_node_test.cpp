@@ -254,10 +254,19 @@ TEST_F(VideoSourceNodeReading, NewSizesReachTheNextReader)
 {
     VideoSourceNode node(nodeOptions(), recorder.callbacks());
     Pusher pusher(node);
-    GstFrames const before = test_support::readFrames("vz-test-camera", 1);
-    EXPECT_EQ(before.width, 1280) << before.log;
-
-    node.setSizes({{1920, 1080}});
+    {
+        // Sizes offered while a reader reads leave it alone: it goes on at its size.
+        GstReader reading("vz-test-camera", 0);
+        ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
+        node.setSizes({{1920, 1080}});
+        int const had = reading.framesReceived();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_GT(reading.framesReceived(), had + 5) << "reads on";
+        GstFrames const before = reading.stop();
+        EXPECT_EQ(before.width, 1280) << before.log;
+    }
+    // They are offered once it has gone.
+    ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
     GstFrames const after = test_support::readFrames("vz-test-camera", 2);
     EXPECT_EQ(after.exitStatus, 0) << after.log;
     EXPECT_EQ(after.width, 1920);
