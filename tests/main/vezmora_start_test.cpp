@@ -66,6 +66,8 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         QDir().mkpath(home.path() + "/runtime");
         env.insert("VEZMORA_DATA_HOME", data);
         env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
+        // No camera extension: one the program activated would outlive the test (it is not the program's child).
+        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home.path() + "/no-camera-extension");
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
@@ -114,6 +116,8 @@ QProcessEnvironment startEnvironment(QString const& home)
     QDir().mkpath(home + "/runtime");
     env.insert("VEZMORA_DATA_HOME", home + "/data");
     env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.second-start"));
+    // No camera extension: one the program activated would outlive the test (it is not the program's child).
+    env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home + "/no-camera-extension");
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
