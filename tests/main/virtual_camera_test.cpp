@@ -522,6 +522,17 @@ TEST_F(VirtualCameraRunning, AKilledExtensionIsStartedAgainWithinThreeSeconds)
     EXPECT_NE(started, killed);
 }
 
+// The desktop's PipeWire daemon restarted under both programs: the camera comes back, and a reader that reconnects
+// sees the live scene within 3 s of the daemon's return.
+TEST_F(VirtualCameraRunning, TheCameraComesBackAfterThePipeWireDaemonRestarts)
+{
+    stack->stopPipeWire();
+    stack->startPipeWire();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(readsLiveScene(3000)) << "no live scene " << clock.elapsed() << " ms after the daemon came back";
+}
+
 // The program killed: readers get the waiting picture at once; started again, it feeds them again within 3 s.
 TEST_F(VirtualCameraRunning, AKilledProgramLeavesTheWaitingPictureAndComesBackOnItsNextStart)
 {
