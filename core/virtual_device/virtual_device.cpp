@@ -5,6 +5,7 @@
 #include "core/video/driver/threaded_sample_handler.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 
@@ -441,8 +442,17 @@ bool VirtualDevice::canChangeVideoFrameSize() const
     return true;
 }
 
-void VirtualDevice::pushVideoFrame(std::shared_ptr<media::ImageSample> const& frame)
+void VirtualDevice::pushVideoFrame(std::shared_ptr<media::ImageSample> const& engineFrame)
 {
+    if (!engineFrame)
+        return;
+    // The engine renders into buffers it reuses from frame to frame, while the drivers keep a frame past this call
+    // (a worker's queue, the extension driver's mailbox): they get a copy of their own, made once for all of them,
+    // before the lock.
+    auto const frame = std::make_shared<media::ImageSample>(engineFrame->image().copy());
+    frame->m_startTime = engineFrame->m_startTime;
+    frame->m_endTime = engineFrame->m_endTime;
+
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->asynchronous) {
         d->stopWorkers();

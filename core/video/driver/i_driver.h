@@ -79,6 +79,8 @@ public:
     virtual std::vector<int> clients() = 0;
     // One record per client, in the driver's table order.
     virtual std::vector<ClientInfo> clientsInfo() = 0;
+    // The driver may keep the frame after the call (to send it later, from another thread): the caller hands over
+    // a frame that nobody changes afterwards.
     virtual void push(std::shared_ptr<media::ImageSample> const& sample) = 0;
 };
 
