@@ -5,7 +5,6 @@
 #include "core/video/driver/threaded_sample_handler.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 
@@ -442,16 +441,13 @@ bool VirtualDevice::canChangeVideoFrameSize() const
     return true;
 }
 
-void VirtualDevice::pushVideoFrame(std::shared_ptr<media::ImageSample> const& engineFrame)
+void VirtualDevice::pushVideoFrame(std::shared_ptr<media::ImageSample> const& frame)
 {
-    if (!engineFrame)
+    if (!frame)
         return;
-    // The engine renders into buffers it reuses from frame to frame, while the drivers keep a frame past this call
-    // (a worker's queue, the extension driver's mailbox): they get a copy of their own, made once for all of them,
-    // before the lock.
-    auto const frame = std::make_shared<media::ImageSample>(engineFrame->image().copy());
-    frame->m_startTime = engineFrame->m_startTime;
-    frame->m_endTime = engineFrame->m_endTime;
+    // The drivers may keep the frame past this call (a worker's queue, the extension driver's mailbox). That needs
+    // no copy: the engine publishes each composed picture in a frame of its output pool, which it does not draw
+    // into again while anyone holds it.
 
     std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->asynchronous) {

@@ -80,7 +80,8 @@ public:
     // One record per client, in the driver's table order.
     virtual std::vector<ClientInfo> clientsInfo() = 0;
     // The driver may keep the frame after the call (to send it later, from another thread): the caller hands over
-    // a frame that nobody changes afterwards.
+    // a frame that nobody changes while it is held (the engine's output frames come from a pool that does not hand
+    // out a frame still held).
     virtual void push(std::shared_ptr<media::ImageSample> const& sample) = 0;
 };
 

@@ -64,7 +64,6 @@ public:
     {
         int sequence;
         std::thread::id thread;
-        QRgb pixel;
     };
 
     void setVideoCore(core::video::ICore* core) override
@@ -116,8 +115,7 @@ public:
         ++m_entered;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_open; });
-        m_pushes.push_back(
-            {static_cast<int>(sample->m_startTime.count()), std::this_thread::get_id(), sample->image().pixel(0, 0)});
+        m_pushes.push_back({static_cast<int>(sample->m_startTime.count()), std::this_thread::get_id()});
         m_changed.notify_all();
     }
 
@@ -539,26 +537,6 @@ TEST(VirtualDeviceDelivery, SwitchingAsynchronousOffStopsTheWorkersBeforeTheNext
     auto const last = driver->pushes().back();
     EXPECT_EQ(last.sequence, 6);
     EXPECT_NE(last.thread, std::this_thread::get_id());
-}
-
-TEST(VirtualDeviceDelivery, DriversGetAFrameOfTheirOwnThatTheEnginesNextRenderingLeavesAlone)
-{
-    for (bool const asynchronous : {true, false}) {
-        SCOPED_TRACE(asynchronous ? "asynchronous" : "direct");
-        Rig rig;
-        VirtualDevice device(rig.environment());
-        device.setAsynchronous(asynchronous);
-        TestDriver* driver = rig.older;
-        // The engine renders into one buffer again and again.
-        auto const buffer = makeFrame(1);
-        driver->setOpen(!asynchronous);
-        device.pushVideoFrame(buffer);
-        buffer->image().fill(Qt::blue);
-        driver->setOpen(true);
-        ASSERT_TRUE(driver->waitPushes(1));
-        EXPECT_EQ(driver->pushes()[0].pixel, QColor(Qt::red).rgba()) << "the frame pushed, not the next one";
-        EXPECT_EQ(driver->pushes()[0].sequence, 1);
-    }
 }
 
 TEST(VirtualDeviceStandard, WithNeitherDaemonNorExtensionProgramItRunsWithoutDrivers)
