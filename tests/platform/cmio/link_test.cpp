@@ -824,9 +824,9 @@ TEST_F(CmioRogueExtension, AbsurdPropertySizeClosesTheConnection)
     EXPECT_FALSE(client.isConnected());
 }
 
-TEST_F(CmioRogueExtension, BufferOfATimedOutFrameIsForgottenOnceGone)
+TEST_F(CmioRogueExtension, AnUnansweredFrameKeepsItsPlaceAndItsBufferIsNeverPooledAgain)
 {
-    // The first frame is never answered: the extension may still have mapped its buffer.
+    // The first frame is never answered nor consumed: the extension may still have mapped its buffer.
     auto frames = std::make_shared<int>(0);
     serve([frames](std::uint16_t type, std::uint32_t id) {
         protocol::Writer payload;
@@ -835,27 +835,25 @@ TEST_F(CmioRogueExtension, BufferOfATimedOutFrameIsForgottenOnceGone)
             return std::vector<std::uint8_t>();
         return reply(type, id, payload);
     });
-    cmio::ClientConnection client;
-    ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
-    std::shared_ptr<cmio::SimpleQueue> queue;
-    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
     std::shared_ptr<cmio::PixelBufferPool> pool;
     ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    {
+        cmio::ClientConnection client;
+        ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+        std::shared_ptr<cmio::SimpleQueue> queue;
+        ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+        ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
 
-    auto first = makeFrame(*pool, 1);
-    std::uint64_t const firstBuffer = first->imageBuffer()->id();
-    EXPECT_EQ(queue->enqueue(first), cmio::status::timedOut);
-    first.reset();
-    EXPECT_EQ(pool->bufferCount(), 0u) << "a buffer the extension may read is not pooled again";
-
-    auto second = makeFrame(*pool, 2);
-    ASSERT_EQ(queue->enqueue(second), cmio::status::ok);
-    auto const forgets = messages(protocol::forgetBuffers);
-    ASSERT_EQ(forgets.size(), 1u);
-    protocol::Reader reader(forgets[0].payload);
-    EXPECT_EQ(reader.u32(), 1u);
-    EXPECT_EQ(reader.u64(), firstBuffer);
-    EXPECT_TRUE(reader.complete());
+        // The answer is not waited for, so the enqueue succeeds; the place stays taken until the extension tells.
+        auto first = makeFrame(*pool, 1);
+        EXPECT_EQ(queue->enqueue(first), cmio::status::ok);
+        auto second = makeFrame(*pool, 2);
+        EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
+        second.reset();
+        EXPECT_EQ(pool->bufferCount(), 2u) << "the first in the queue, the refused one pooled again";
+    }
+    // The connection closed with the first frame unanswered: its buffer is dropped, never handed out again.
+    EXPECT_EQ(pool->bufferCount(), 1u) << "a buffer the extension may read is not pooled again";
 }
 
 TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
