@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace core::video::driver {
 
@@ -113,6 +114,16 @@ struct SystemExtensionConnection::Impl
     // Set by the extension's notification that 'clie' changed; taken by takeClientsChanged().
     bool clientsChanged = false;
     bool log = true;
+    // The selectors whose last read failed: an extension that does not answer (stopped, say) is asked again and
+    // again, and the same failure is logged once, not at every try.
+    std::set<cmio::Selector> failingReads;
+
+    void readFailed(cmio::Selector selector, char const* what, int result)
+    {
+        if (!failingReads.insert(selector).second)
+            return;
+        VZ_LOG(P7::Error, kModule) << "Unable to read property " << selector << what << result;
+    }
 
     void initSink(cmio::ObjectId device, cmio::ObjectId sinkStream)
     {
@@ -146,7 +157,7 @@ struct SystemExtensionConnection::Impl
         std::uint32_t size = 0;
         int result = client->getPropertyDataSize(device, address, &size);
         if (result != cmio::status::ok) {
-            VZ_LOG(P7::Error, kModule) << "Unable to read property " << selector << " size " << result;
+            readFailed(selector, " size ", result);
             return {};
         }
         std::vector<std::uint8_t> data(size, 0);
@@ -156,9 +167,10 @@ struct SystemExtensionConnection::Impl
         std::uint32_t used = 0;
         result = client->getPropertyData(device, address, size, &used, data.data());
         if (result != cmio::status::ok || used != expectedSize) {
-            VZ_LOG(P7::Error, kModule) << "Unable to read property " << selector << " " << result;
+            readFailed(selector, " ", result);
             return {};
         }
+        failingReads.erase(selector);
         return data;
     }
 

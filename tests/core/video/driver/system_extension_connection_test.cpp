@@ -266,7 +266,23 @@ TEST_F(SystemExtensionConnectionTest, ClientListComesFromTheExtensionsTable)
         EXPECT_EQ(extension.clientsWrites[0], std::vector<std::uint8_t>(768, 0)) << "a zeroed value goes first";
         extension.clientsSize = 767;
     }
-    EXPECT_TRUE(connection.clientsInfo().empty()) << "a short answer is no list";
+    // Asked again and again, as the driver does while the extension is slow or broken: the failure is logged once
+    // until a read works again.
+    std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE(connection.clientsInfo().empty()) << "a short answer is no list";
+        {
+            auto guard = extension.lock();
+            extension.clientsSize = 768;
+        }
+        EXPECT_EQ(connection.clientsInfo().size(), 2u);
+        {
+            auto guard = extension.lock();
+            extension.clientsSize = 767;
+        }
+        EXPECT_TRUE(connection.clientsInfo().empty());
+    });
+    EXPECT_EQ(test_support::countText(records, "Unable to read property 1668049253 0"), 2u);
 }
 
 TEST_F(SystemExtensionConnectionTest, ForcedSizeNeedsASettableProperty)
