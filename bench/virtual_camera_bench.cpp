@@ -16,6 +16,7 @@
 #include "core/video/driver/extension_driver.h"
 #include "libcore/media/image_sample.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/raw_video_reader.h"
 
 #include <pipewire/extensions/profiler.h>
 #include <pipewire/impl-module.h>
@@ -229,60 +230,33 @@ private:
 
 // --- the reader ----------------------------------------------------------------------------------------------------
 
-// A raw pw_stream reader of one size, on a PipeWire loop thread of its own: notes when each frame number first
-// arrives, and when the first numbered frame came after its start.
+// A raw pw_stream reader of one size (the tests' own, on a PipeWire loop thread of its own): notes when each frame
+// number first arrives, and when the first numbered frame came after its start. It reads the number in the node's
+// buffer and copies nothing.
 class Reader
 {
 public:
-    Reader(std::string const& nodeName, int width, int height) : m_width(width), m_height(height)
+    Reader(std::string const& nodeName, int width, int height)
     {
-        m_loop = pw_thread_loop_new(kReaderName, nullptr);
-        if (!m_loop || pw_thread_loop_start(m_loop) < 0)
-            throw std::runtime_error("cannot start a PipeWire loop for the reader");
-        static pw_stream_events const events = [] {
-            pw_stream_events e{};
-            e.version = PW_VERSION_STREAM_EVENTS;
-            e.param_changed = &Reader::onParamChanged;
-            e.process = &Reader::onProcess;
-            return e;
-        }();
-        pw_thread_loop_lock(m_loop);
-        pw_properties* const props =
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
-                              PW_KEY_TARGET_OBJECT, nodeName.c_str(), PW_KEY_NODE_NAME, kReaderName, nullptr);
-        m_stream = pw_stream_new_simple(pw_thread_loop_get_loop(m_loop), kReaderName, props, &events, this);
-        std::uint8_t storage[1024];
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
-        spa_rectangle size{std::uint32_t(width), std::uint32_t(height)};
-        spa_fraction rate{kFps, 1}, slowest{0, 1}, fastest{1000, 1};
-        auto const* format = static_cast<spa_pod const*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-            SPA_FORMAT_VIDEO_format,
-            SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
-            SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate,
-            SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
-        m_started = nowNs();
-        int const result = m_stream ? pw_stream_connect(m_stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-                                                        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
-                                                                                     PW_STREAM_FLAG_MAP_BUFFERS),
-                                                        &format, 1)
-                                    : -1;
-        pw_thread_loop_unlock(m_loop);
-        if (result < 0)
-            throw std::runtime_error("cannot connect the reader's stream");
-    }
-
-    ~Reader()
-    {
-        pw_thread_loop_lock(m_loop);
-        if (m_stream) {
-            pw_stream_disconnect(m_stream);
-            pw_stream_destroy(m_stream);
-        }
-        pw_thread_loop_unlock(m_loop);
-        pw_thread_loop_stop(m_loop);
-        pw_thread_loop_destroy(m_loop);
+        test_support::RawVideoReader::Options options;
+        options.readerName = kReaderName;
+        options.keepFrames = false;
+        options.onFrame = [this](std::uint8_t const* pixels, std::size_t stride, QSize size, Clock::time_point at) {
+            std::optional<std::uint32_t> const number = readNumber(pixels, stride, size.width(), size.height());
+            if (!number)
+                return;
+            std::int64_t const arrival =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_arrivals.emplace(*number, arrival);
+            if (m_firstAt == 0) {
+                m_firstAt = arrival;
+                m_changed.notify_all();
+            }
+        };
+        m_reader = std::make_unique<test_support::RawVideoReader>(nodeName, width, height, nullptr, options);
+        m_started =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(m_reader->started().time_since_epoch()).count();
     }
 
     // Nanoseconds from the start to the first numbered frame; -1 when none came in time.
@@ -301,55 +275,13 @@ public:
     }
 
 private:
-    static void onParamChanged(void* data, std::uint32_t id, spa_pod const* param)
-    {
-        auto* self = static_cast<Reader*>(data);
-        spa_video_info_raw info{};
-        if (id != SPA_PARAM_Format || !param || spa_format_video_raw_parse(param, &info) < 0)
-            return;
-        self->m_negotiatedWidth = int(info.size.width);
-        self->m_negotiatedHeight = int(info.size.height);
-    }
-
-    static void onProcess(void* data)
-    {
-        auto* self = static_cast<Reader*>(data);
-        pw_buffer* const buffer = pw_stream_dequeue_buffer(self->m_stream);
-        if (!buffer)
-            return;
-        std::int64_t const arrival = nowNs();
-        spa_data const& plane = buffer->buffer->datas[0];
-        int const width = self->m_negotiatedWidth, height = self->m_negotiatedHeight;
-        std::optional<std::uint32_t> number;
-        if (plane.data && plane.chunk && plane.chunk->size > 0 && width > 0) {
-            std::size_t const stride =
-                plane.chunk->stride > 0 ? std::size_t(plane.chunk->stride) : std::size_t(width) * 4;
-            std::size_t const offset = plane.chunk->offset % (plane.maxsize ? plane.maxsize : 1);
-            if (offset + stride * kBlock <= plane.maxsize)
-                number = readNumber(static_cast<std::uint8_t const*>(plane.data) + offset, stride, width, height);
-        }
-        pw_stream_queue_buffer(self->m_stream, buffer);
-        if (!number)
-            return;
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_arrivals.emplace(*number, arrival);
-        if (self->m_firstAt == 0) {
-            self->m_firstAt = arrival;
-            self->m_changed.notify_all();
-        }
-    }
-
-    int const m_width;
-    int const m_height;
-    pw_thread_loop* m_loop = nullptr;
-    pw_stream* m_stream = nullptr;
-    int m_negotiatedWidth = 0;
-    int m_negotiatedHeight = 0;
     std::int64_t m_started = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::int64_t m_firstAt = 0;
     std::map<std::uint32_t, std::int64_t> m_arrivals;
+    // Last, so that it goes first: no frame reaches the hook once the members it fills are gone.
+    std::unique_ptr<test_support::RawVideoReader> m_reader;
 };
 
 // --- the daemon's profiler, as pw-top reads it -----------------------------------------------------------------------

@@ -14,6 +14,7 @@ namespace test_support {
 struct RawVideoReader::Impl
 {
     std::function<bool(QImage const&)> wanted;
+    Options options;
     pw_thread_loop* loop = nullptr;
     pw_stream* stream = nullptr;
     spa_hook listener{};
@@ -81,16 +82,22 @@ struct RawVideoReader::Impl
             size = self->size;
         }
         QImage frame;
+        bool delivered = false;
         std::size_t const rowBytes = std::size_t(size.width()) * 4;
         if (plane.data && plane.chunk && size.width() > 0 && size.height() > 0) {
             std::size_t const stride = plane.chunk->stride > 0 ? std::size_t(plane.chunk->stride) : rowBytes;
             std::size_t const offset = plane.chunk->offset % (plane.maxsize ? plane.maxsize : 1);
             if (stride >= rowBytes && offset + stride * std::size_t(size.height() - 1) + rowBytes <= plane.maxsize &&
                 plane.chunk->size > 0) {
-                frame = QImage(size, QImage::Format_RGB32);
                 auto const* source = static_cast<std::uint8_t const*>(plane.data) + offset;
-                for (int row = 0; row < size.height(); ++row)
-                    std::memcpy(frame.scanLine(row), source + stride * std::size_t(row), rowBytes);
+                delivered = true;
+                if (self->options.onFrame)
+                    self->options.onFrame(source, stride, size, arrival);
+                if (self->options.keepFrames) {
+                    frame = QImage(size, QImage::Format_RGB32);
+                    for (int row = 0; row < size.height(); ++row)
+                        std::memcpy(frame.scanLine(row), source + stride * std::size_t(row), rowBytes);
+                }
             }
         }
         // Made before this reader started (a buffer the node sent an earlier reader, say): never the wanted one.
@@ -101,12 +108,13 @@ struct RawVideoReader::Impl
             stale = header->pts > 0 && made < self->started;
         }
         pw_stream_queue_buffer(self->stream, buffer);
-        if (frame.isNull())
+        if (!delivered)
             return;
-        bool const accepted = self->wanted && !self->wantedSeen && !stale && self->wanted(frame);
+        bool const accepted = self->wanted && !self->wantedSeen && !stale && !frame.isNull() && self->wanted(frame);
         std::lock_guard<std::mutex> lock(self->mutex);
         ++self->frames;
-        self->last = std::move(frame);
+        if (!frame.isNull())
+            self->last = std::move(frame);
         if (accepted && !self->wantedSeen) {
             self->wantedSeen = true;
             self->wantedArrival = arrival;
@@ -116,10 +124,11 @@ struct RawVideoReader::Impl
 };
 
 RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int height,
-                               std::function<bool(QImage const&)> wanted)
+                               std::function<bool(QImage const&)> wanted, Options options)
     : d(std::make_unique<Impl>())
 {
     d->wanted = std::move(wanted);
+    d->options = std::move(options);
     pw_init(nullptr, nullptr);
     d->loop = pw_thread_loop_new("vz-test-reader", nullptr);
     if (!d->loop)
@@ -132,13 +141,14 @@ RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int heigh
         events.process = &Impl::onProcess;
         return events;
     }();
-    pw_properties* const props =
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
-                          PW_KEY_TARGET_OBJECT, nodeName.c_str(), nullptr);
+    pw_properties* const props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                   PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_TARGET_OBJECT, nodeName.c_str(),
+                                                   PW_KEY_NODE_NAME, d->options.readerName.c_str(), nullptr);
     if (pw_thread_loop_start(d->loop) < 0)
         throw std::runtime_error("cannot start the reader's PipeWire loop");
     pw_thread_loop_lock(d->loop);
-    d->stream = pw_stream_new_simple(pw_thread_loop_get_loop(d->loop), "vz-test-raw-reader", props, &events, d.get());
+    d->stream =
+        pw_stream_new_simple(pw_thread_loop_get_loop(d->loop), d->options.readerName.c_str(), props, &events, d.get());
     if (!d->stream) {
         pw_thread_loop_unlock(d->loop);
         throw std::runtime_error("cannot create the reader's PipeWire stream");

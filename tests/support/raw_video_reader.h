@@ -15,16 +15,35 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace test_support {
 
+// How a RawVideoReader reads, besides the node and the size.
+struct RawVideoReaderOptions
+{
+    // Asked of every frame on the reader's thread before anything else, with the frame's pixels in the node's
+    // buffer (BGRx rows of `stride` bytes, valid only during the call) and its arrival time: for a caller that
+    // reads a little of each frame and would not have it copied.
+    using FrameHook = std::function<void(std::uint8_t const* pixels, std::size_t stride, QSize size,
+                                         std::chrono::steady_clock::time_point arrival)>;
+
+    // node.name of the reader's own node (what pw-top and the daemon's profiler list it as).
+    std::string readerName = "vz-test-raw-reader";
+    FrameHook onFrame;
+    // False: no copy of the frames is kept (lastFrame() stays null, `wanted` is not asked), for a hook alone.
+    bool keepFrames = true;
+};
+
 class RawVideoReader
 {
 public:
     using Clock = std::chrono::steady_clock;
+    using Options = RawVideoReaderOptions;
 
     // Connects to the node named nodeName (the daemon of XDG_RUNTIME_DIR / PIPEWIRE_RUNTIME_DIR). A width and height
     // of 0 accept any size; otherwise only that size (BGRx or BGRA, any frame rate). wanted, when given, is asked of
@@ -33,7 +52,7 @@ public:
     // asked: a buffer sent to an earlier reader may come again. Throws
     // std::runtime_error when the stream cannot be made.
     RawVideoReader(std::string const& nodeName, int width = 0, int height = 0,
-                   std::function<bool(QImage const&)> wanted = {});
+                   std::function<bool(QImage const&)> wanted = {}, Options options = Options());
     ~RawVideoReader();
     RawVideoReader(RawVideoReader const&) = delete;
     RawVideoReader& operator=(RawVideoReader const&) = delete;
