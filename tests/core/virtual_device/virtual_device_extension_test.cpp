@@ -185,6 +185,10 @@ struct PeriodStats
     double maxLatenessMs = 0;
     double longestCallMs = 0;
     std::size_t frames = 0;
+    // The same of a thread that only sleeps to the same schedule at the same time: what the machine's load alone
+    // costs a thread in that window.
+    double controlP99LatenessMs = 0;
+    double controlMaxLatenessMs = 0;
 };
 
 double percentile(std::vector<double> values, double fraction)
@@ -208,7 +212,16 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
     auto const largeFrame = makeFrame(1280, 720);
     auto const smallFrame = makeFrame(960, 540);
     std::vector<double> lateness;
+    std::vector<double> controlLateness;
     double longestCall = 0;
+    std::thread control([&] {
+        auto next = Clock::now();
+        while (!stop) {
+            next += period;
+            std::this_thread::sleep_until(next);
+            controlLateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - next).count());
+        }
+    });
     std::thread pusher([&] {
         auto next = Clock::now();
         while (!stop) {
@@ -234,7 +247,11 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
     QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(begin + length - Clock::now()).count()));
     stop = true;
     pusher.join();
+    control.join();
     PeriodStats stats;
+    stats.controlP99LatenessMs = percentile(controlLateness, 0.99);
+    stats.controlMaxLatenessMs =
+        controlLateness.empty() ? 0 : *std::max_element(controlLateness.begin(), controlLateness.end());
     stats.p99LatenessMs = percentile(lateness, 0.99);
     stats.maxLatenessMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
     stats.longestCallMs = longestCall;
@@ -245,10 +262,6 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
 TEST_F(VirtualDeviceWithExtension, AStoppedExtensionNeverSlowsTheFramePath)
 {
     ExtensionProcess extension(bundleId);
-    // What this machine gives a thread that only sleeps to the same schedule, for comparison.
-    PeriodStats const idle = pushAtThirtyFramesASecond(nullptr, 4000ms, {});
-    std::cout << "without a device: lateness p99 " << idle.p99LatenessMs << " ms, max " << idle.maxLatenessMs << " ms"
-              << std::endl;
     for (bool const asynchronous : {true, false}) {
         SCOPED_TRACE(asynchronous ? "asynchronous" : "direct");
         DeviceRig rig;
@@ -277,10 +290,11 @@ TEST_F(VirtualDeviceWithExtension, AStoppedExtensionNeverSlowsTheFramePath)
                                                              {7000ms, [] {}}});
         std::cout << (asynchronous ? "asynchronous" : "direct") << ": " << stats.frames << " frames, lateness p99 "
                   << stats.p99LatenessMs << " ms, max " << stats.maxLatenessMs << " ms, longest canReceive+push "
-                  << stats.longestCallMs << " ms" << std::endl;
-        // Within 2 ms of the schedule, beyond the wake-up noise of a loaded machine that the idle thread showed;
-        // a frame path that waited on the stopped program would be a second late.
-        EXPECT_LE(stats.p99LatenessMs, 2.0 + idle.p99LatenessMs);
+                  << stats.longestCallMs << " ms; a thread that only sleeps meanwhile: p99 "
+                  << stats.controlP99LatenessMs << " ms, max " << stats.controlMaxLatenessMs << " ms" << std::endl;
+        // Within 2 ms of the schedule, beyond the wake-up noise that the machine's load gave a thread that only
+        // sleeps at the same time; a frame path that waited on the stopped program would be a second late.
+        EXPECT_LE(stats.p99LatenessMs, 2.0 + stats.controlP99LatenessMs);
         EXPECT_LT(stats.longestCallMs, 10.0);
         EXPECT_GE(stats.frames, 230u);
         // Awake again, it takes frames again.
