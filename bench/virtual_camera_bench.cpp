@@ -16,6 +16,7 @@
 #include "core/video/driver/extension_driver.h"
 #include "libcore/media/image_sample.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/process_cpu.h"
 #include "tests/support/raw_video_reader.h"
 
 #include <pipewire/extensions/profiler.h>
@@ -122,27 +123,8 @@ std::optional<std::uint32_t> readNumber(std::uint8_t const* data, std::size_t st
 
 // --- /proc ---------------------------------------------------------------------------------------------------------
 
-// utime + stime in clock ticks of a /proc stat file; -1 when unreadable. Fields are counted after the last ')'.
-long long cpuTicks(std::string const& path)
-{
-    std::ifstream file(path);
-    std::string line;
-    if (!std::getline(file, line))
-        return -1;
-    std::size_t const close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::atoll(field.c_str());
-        if (i == 15)
-            stime = std::atoll(field.c_str());
-    }
-    return utime + stime;
-}
+using test_support::cpuTicks;
+using test_support::percentOfACore;
 
 std::set<int> ownThreads()
 {
@@ -161,11 +143,6 @@ long long threadsTicks(std::set<int> const& threads)
             total += ticks;
     }
     return total;
-}
-
-double percentOfACore(long long ticks, double seconds)
-{
-    return 100.0 * double(ticks) / double(::sysconf(_SC_CLK_TCK)) / seconds;
 }
 
 // --- the pushing side ----------------------------------------------------------------------------------------------

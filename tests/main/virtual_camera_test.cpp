@@ -11,6 +11,7 @@
 #include "platform/sysext/extension_manager.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/process_cpu.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
 
@@ -38,6 +39,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -550,6 +552,59 @@ TEST_F(VirtualCameraRunning, AKilledProgramLeavesTheWaitingPictureAndComesBackOn
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(readsLiveScene(3000)) << "no live scene " << clock.elapsed() << " ms after the new start";
+}
+
+// The program at rest: its camera published, nobody reading it and nothing recording, it costs next to nothing.
+// Its CPU time and the extension's are read from /proc over ten seconds once both have settled.
+class VirtualCameraAtRest : public VirtualCameraTest
+{
+};
+
+TEST_F(VirtualCameraAtRest, WithoutAReaderTheProgramUsesUnderHalfAPercentOfACore)
+{
+    constexpr int kSettleMs = 3000;
+    constexpr double kMeasureSeconds = 10;
+    // Percent of one core.
+    constexpr double kAtRestLimit = 0.5;
+
+    startVezmora();
+    int const pid = int(vezmora->processId());
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+    int extension = 0;
+    ASSERT_TRUE(waitFor([&] { return (extension = platform::sysext::runningExtensionProcess(bundleId)) > 0; }, 10000))
+        << "no extension process serves the camera";
+    // The start's own work (scenes loaded, the link to the extension made, rendering switched off) is over.
+    QThread::msleep(kSettleMs);
+    ASSERT_EQ(vezmora->state(), QProcess::Running);
+
+    std::string const programStat = "/proc/" + std::to_string(pid) + "/stat";
+    std::string const extensionStat = "/proc/" + std::to_string(extension) + "/stat";
+    auto const threadsBefore = test_support::threadTicks(pid);
+    long long const programBefore = test_support::cpuTicks(programStat);
+    long long const extensionBefore = test_support::cpuTicks(extensionStat);
+    ASSERT_GE(programBefore, 0);
+    ASSERT_GE(extensionBefore, 0);
+    QThread::msleep(int(kMeasureSeconds * 1000));
+    long long const programAfter = test_support::cpuTicks(programStat);
+    long long const extensionAfter = test_support::cpuTicks(extensionStat);
+    auto const threadsAfter = test_support::threadTicks(pid);
+    ASSERT_GE(programAfter, 0) << "vezmora ended while it was measured";
+    ASSERT_GE(extensionAfter, 0) << "the extension ended while it was measured";
+
+    double const program = test_support::percentOfACore(programAfter - programBefore, kMeasureSeconds);
+    double const extensionCpu = test_support::percentOfACore(extensionAfter - extensionBefore, kMeasureSeconds);
+    // Which thread spent it, should the limit be broken.
+    std::ostringstream busiest;
+    for (auto const& [tid, thread] : threadsAfter) {
+        auto const before = threadsBefore.find(tid);
+        long long const spent = thread.second - (before == threadsBefore.end() ? 0 : before->second.second);
+        if (spent > 0)
+            busiest << "\n  thread " << tid << " \"" << thread.first
+                    << "\": " << test_support::percentOfACore(spent, kMeasureSeconds) << " %";
+    }
+    std::cout << "at rest over " << kMeasureSeconds << " s: vezmora " << program << " % of a core, extension "
+              << extensionCpu << " %" << busiest.str() << std::endl;
+    EXPECT_LT(program, kAtRestLimit) << busiest.str();
 }
 
 } // namespace virtual_camera_test

@@ -1,0 +1,22 @@
+#pragma once
+
+// CPU time of processes and threads as /proc counts it (utime + stime), for tests and benches that measure what a
+// program costs.
+
+#include <map>
+#include <string>
+
+namespace test_support {
+
+// utime + stime in clock ticks of a /proc stat file (/proc/<pid>/stat, /proc/<pid>/task/<tid>/stat); -1 when it
+// cannot be read. name, when given, receives the process's or thread's name (which may hold spaces and parentheses,
+// so the fields are counted from the last ')').
+long long cpuTicks(std::string const& statPath, std::string* name = nullptr);
+
+// Every thread of a process by thread id: its name and its ticks.
+std::map<int, std::pair<std::string, long long>> threadTicks(int pid);
+
+// Ticks spent over `seconds` as a percentage of one core.
+double percentOfACore(long long ticks, double seconds);
+
+} // namespace test_support
