@@ -737,13 +737,8 @@ protected:
     void SetUp() override
     {
         useTemporaryRuntimeFolder(runtime.str());
-        std::string const path = cmio::socketPath(bundleId);
-        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, path.c_str());
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listener, 1), 0);
+        listener = cmio_test::listenWhereTheExtensionWould(cmio::socketPath(bundleId));
+        ASSERT_GE(listener, 0);
     }
 
     void TearDown() override

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +20,23 @@
 namespace cmio_test {
 
 namespace cmio = platform::cmio;
+
+// A listening socket of the test's own where the extension's would be, for an extension answered by hand; -1
+// when it cannot be had.
+inline int listenWhereTheExtensionWould(std::string const& path)
+{
+    int const listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (listener < 0 || path.size() >= sizeof address.sun_path)
+        return -1;
+    std::strcpy(address.sun_path, path.c_str());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
 
 class RecordingHandler : public cmio::IServerHandler
 {
