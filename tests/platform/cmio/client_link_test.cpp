@@ -269,8 +269,9 @@ TEST_F(ScriptedExtension, MalformedNotificationsCloseTheConnection)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         int calls = 0;
-        if (!client.isConnected())
+        if (!client.isConnected()) {
             ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
+        }
         client.setPropertiesChangedHandler([&](cmio::ObjectId, std::vector<cmio::Selector> const&) { ++calls; });
         protocol::Writer payload;
         payload.u32(cmio::Server::deviceId).u32(c.count);
