@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace camera_extension {
 
@@ -68,14 +69,21 @@ void write(LogLevel level, char const* format, va_list arguments)
     if (level == LogLevel::Debug && !debugWanted())
         return;
     Writer& out = writer();
-    std::lock_guard<std::mutex> lock(out.mutex);
-    std::vector<std::string> const lines = out.filter.take(text, RepeatFilter::Clock::now());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A summary is of the held-back text, at its level; the new text, when written, comes last.
-        bool const isNew = i + 1 == lines.size() && lines[i] == text;
-        writeLine(isNew ? level : out.lastLevel, lines[i]);
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    {
+        // The filter decides under the lock; the writing, to the system log's socket and to standard error, is
+        // done without it, so that a slow log holds up only the thread that logs.
+        std::lock_guard<std::mutex> lock(out.mutex);
+        std::vector<std::string> taken = out.filter.take(text, RepeatFilter::Clock::now());
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            // A summary is of the held-back text, at its level; the new text, when written, comes last.
+            bool const isNew = i + 1 == taken.size() && taken[i] == text;
+            lines.emplace_back(isNew ? level : out.lastLevel, std::move(taken[i]));
+        }
+        out.lastLevel = level;
     }
-    out.lastLevel = level;
+    for (auto const& [lineLevel, line] : lines)
+        writeLine(lineLevel, line);
 }
 
 } // namespace
