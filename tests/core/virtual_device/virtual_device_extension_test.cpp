@@ -184,6 +184,8 @@ struct PeriodStats
     double p99LatenessMs = 0;
     double maxLatenessMs = 0;
     double longestCallMs = 0;
+    // The frame path's own time per frame: canReceiveNextVideoFrame and pushVideoFrame.
+    double p99CallMs = 0;
     std::size_t frames = 0;
     // The same of a thread that only sleeps to the same schedule at the same time: what the machine's load alone
     // costs a thread in that window.
@@ -214,6 +216,7 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
     std::vector<double> lateness;
     std::vector<double> controlLateness;
     double longestCall = 0;
+    std::vector<double> calls;
     std::thread control([&] {
         auto next = Clock::now();
         while (!stop) {
@@ -231,8 +234,9 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
             lateness.push_back(std::chrono::duration<double, std::milli>(start - next).count());
             if (device && device->canReceiveNextVideoFrame())
                 device->pushVideoFrame(large ? largeFrame : smallFrame);
-            longestCall =
-                std::max(longestCall, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            double const call = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            calls.push_back(call);
+            longestCall = std::max(longestCall, call);
         }
     });
     auto const begin = Clock::now();
@@ -255,6 +259,7 @@ PeriodStats pushAtThirtyFramesASecond(VirtualDevice* device, std::chrono::millis
     stats.p99LatenessMs = percentile(lateness, 0.99);
     stats.maxLatenessMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
     stats.longestCallMs = longestCall;
+    stats.p99CallMs = percentile(calls, 0.99);
     stats.frames = lateness.size();
     return stats;
 }
@@ -289,13 +294,17 @@ TEST_F(VirtualDeviceWithExtension, AStoppedExtensionNeverSlowsTheFramePath)
                                                               }},
                                                              {7000ms, [] {}}});
         std::cout << (asynchronous ? "asynchronous" : "direct") << ": " << stats.frames << " frames, lateness p99 "
-                  << stats.p99LatenessMs << " ms, max " << stats.maxLatenessMs << " ms, longest canReceive+push "
-                  << stats.longestCallMs << " ms; a thread that only sleeps meanwhile: p99 "
-                  << stats.controlP99LatenessMs << " ms, max " << stats.controlMaxLatenessMs << " ms" << std::endl;
-        // Within 2 ms of the schedule, beyond the wake-up noise that the machine's load gave a thread that only
-        // sleeps at the same time; a frame path that waited on the stopped program would be a second late.
-        EXPECT_LE(stats.p99LatenessMs, 2.0 + stats.controlP99LatenessMs);
+                  << stats.p99LatenessMs << " ms, max " << stats.maxLatenessMs << " ms, canReceive+push p99 "
+                  << stats.p99CallMs << " ms, longest " << stats.longestCallMs
+                  << " ms; a thread that only sleeps meanwhile: p99 " << stats.controlP99LatenessMs << " ms, max "
+                  << stats.controlMaxLatenessMs << " ms" << std::endl;
+        // The frame path costs the thread well under 2 ms a frame at the 99th percentile, and no frame starts much
+        // later than the machine's load made a thread that only sleeps at the same time: one that waited on the
+        // stopped program would be a second late. (A wake-up a few milliseconds late on a busy machine is the
+        // scheduler's, whichever thread it hits, so the lateness is bounded against the control, not to 2 ms.)
+        EXPECT_LE(stats.p99CallMs, 2.0);
         EXPECT_LT(stats.longestCallMs, 10.0);
+        EXPECT_LE(stats.p99LatenessMs, 5.0 + std::max(stats.controlP99LatenessMs, stats.controlMaxLatenessMs));
         EXPECT_GE(stats.frames, 230u);
         // Awake again, it takes frames again.
         EXPECT_TRUE(QTest::qWaitFor(
@@ -464,7 +473,8 @@ TEST_F(VirtualDeviceWithExtension, AnExtensionThatDiedIsStartedAgainAndFedWithin
     Clock::time_point lost;
     Clock::time_point back;
     std::uint64_t sentBefore = 0;
-    QTest::qWaitFor(
+    // What it waited for is told by the two times below.
+    (void)QTest::qWaitFor(
         [&] {
             device.pushVideoFrame(makeFrame(640, 360));
             if (lost == Clock::time_point() && !driver->isLinked()) {
