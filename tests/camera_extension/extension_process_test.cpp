@@ -858,8 +858,9 @@ TEST(CameraExtensionDesktop, ReadersOfEverySizeGetFramesWhileTheMainProgramForce
         QImage const& last = frames.frames.back();
         EXPECT_EQ(last.pixel(last.width() / 2, last.height() / 2), colour) << ask.got.width();
         // 1280 x 720 fitted into 4:3 leaves bars above and below.
-        if (ask.got == QSize(640, 480))
+        if (ask.got == QSize(640, 480)) {
             EXPECT_EQ(last.pixel(320, 30), qRgb(0, 0, 0));
+        }
     }
 
     // Two at once share the node's one format: the same size, or one asking for none.
