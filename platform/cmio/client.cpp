@@ -212,11 +212,12 @@ struct ClientConnection::Link
     }
 
     // One request and its reply. The reply's status comes first in its payload; the caller reads the rest.
-    int request(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, protocol::Message& reply)
+    // Sends a request under a new id, without waiting for its answer.
+    int send(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, std::uint32_t& id)
     {
         if (socket < 0)
             return status::peerGone;
-        std::uint32_t const id = nextRequest++;
+        id = nextRequest++;
         if (nextRequest == 0)
             nextRequest = 1;
         if (!protocol::sendAll(socket, protocol::encode(type, id, payload), fd)) {
@@ -225,6 +226,15 @@ struct ClientConnection::Link
             close();
             return timedOut ? status::timedOut : status::peerGone;
         }
+        return status::ok;
+    }
+
+    int request(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, protocol::Message& reply)
+    {
+        std::uint32_t id = 0;
+        int const sent = send(type, payload, fd, id);
+        if (sent != status::ok)
+            return sent;
         auto const deadline = Clock::now() + replyTimeOut;
         for (;;) {
             bool gotReply = false;
@@ -604,15 +614,10 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     protocol::writeFrame(writer, frame);
     // The answer is not waited for: a stalled extension must not stall the sender. It arrives with the next
     // messages, and a refusal then gives the queue's place back.
-    std::uint32_t const id = link.nextRequest++;
-    if (link.nextRequest == 0)
-        link.nextRequest = 1;
-    if (!protocol::sendAll(link.socket, protocol::encode(protocol::enqueueFrame, id, writer.data()),
-                           firstUse ? image.descriptor() : -1)) {
-        bool const timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
-        link.close();
-        return timedOut ? status::timedOut : status::peerGone;
-    }
+    std::uint32_t id = 0;
+    result = link.send(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, id);
+    if (result != status::ok)
+        return result;
     link.pendingFrames[id] = {frame.sequence, image.id(), firstUse};
     link.known[image.id()] = image.lifeToken();
     d->held = std::move(sample);
