@@ -3,9 +3,18 @@
 
 VZ_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
+# vz_install_packages [test]
+# Installs the packages of scripts/debian-packages.txt that are missing: those the programs need, and with "test"
+# also those only the tests need. A service that a newly installed package brings (nginx, tinyproxy, cron) is
+# neither started nor left enabled: the tests start their own instances, and the machine should not gain a
+# server because it ran the tests.
 vz_install_packages() {
     list="$VZ_ROOT/scripts/debian-packages.txt"
-    wanted=$(sed -e 's/#.*//' "$list" | awk 'NF { print $1 }')
+    if [ "${1:-}" = test ]; then
+        wanted=$(sed -e 's/#.*//' "$list" | awk 'NF { print $1 }')
+    else
+        wanted=$(sed -e 's/#.*//' "$list" | awk 'NF && $2 != "test" { print $1 }')
+    fi
     missing=
     for pkg in $wanted; do
         if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
@@ -24,8 +33,26 @@ vz_install_packages() {
         exit 1
     fi
     echo "Installing missing Debian packages:$missing"
-    $sudo apt-get update -q || exit 1
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing || exit 1
+    services_before=$(ls /etc/init.d 2>/dev/null)
+    policy=
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+        # Debian's maintainer scripts ask this file whether they may start a service; 101 says no.
+        printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null && $sudo chmod 755 /usr/sbin/policy-rc.d &&
+            policy=/usr/sbin/policy-rc.d
+    fi
+    $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+    status=$?
+    [ -n "$policy" ] && $sudo rm -f "$policy"
+    [ $status -eq 0 ] || exit 1
+    for service in $(ls /etc/init.d 2>/dev/null); do
+        case " $(echo $services_before) " in *" $service "*) continue ;; esac
+        echo "Disabling the service $service that the packages brought (the tests start their own)"
+        if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+            $sudo systemctl disable --now "$service" >/dev/null 2>&1
+        fi
+        $sudo update-rc.d "$service" disable >/dev/null 2>&1
+    done
+    return 0
 }
 
 # The options of the two trees scripts/test builds; scripts/build-cost builds the same two.
@@ -35,10 +62,14 @@ vz_tsan_options() {
 vz_main_options() {
     echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 }
+# The tree scripts/run builds when scripts/test has not configured one: the programs alone.
+vz_program_options() {
+    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF"
+}
 
 # vz_build <build folder> [cmake options...]
 # Configures the folder when it is new or was configured with other options (from a fresh cache, so that an
-# option left out is really gone), then builds it.
+# option left out is really gone), then builds it: everything, or the targets VZ_TARGETS names.
 vz_build() {
     dir=$1
     shift
@@ -49,9 +80,52 @@ vz_build() {
         cmake $fresh -S "$VZ_ROOT" -B "$dir" -G Ninja "$@" || exit 1
         printf '%s\n' "$*" >"$stamp"
     fi
-    cmake --build "$dir" || exit 1
+    # shellcheck disable=SC2086
+    cmake --build "$dir" ${VZ_TARGETS:+--target $VZ_TARGETS} || exit 1
 }
 
 vz_jobs() {
     nproc 2>/dev/null || echo 2
+}
+
+# vz_processes_from <build folder>...
+# Prints "<pid>:<start time>" of every process running from one of the folders: its program lies there, or it was
+# started with its working folder there, as the helpers that tests start are.
+vz_processes_from() {
+    for proc in /proc/[0-9]*; do
+        pid=${proc#/proc/}
+        [ "$pid" = $$ ] && continue
+        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
+        cwd=$(readlink "$proc/cwd" 2>/dev/null)
+        for dir in "$@"; do
+            case "$exe/" in "$dir"/*) ;; *) case "$cwd/" in "$dir"/*) ;; *) continue ;; esac ;; esac
+            # The 22nd field of stat is the start time; the command name before it may hold spaces.
+            started=$(sed -e 's/.*) //' "$proc/stat" 2>/dev/null | awk '{ print $20 }')
+            echo "$pid:$started"
+            break
+        done
+    done
+}
+
+# vz_check_no_leftovers "<processes before the tests>" <build folder>...
+# Every process that a test started ends with the test. One still running from the folders that was not running
+# before the tests (the user's own Vezmora or camera extension may be) is listed, ended, and fails the check.
+vz_check_no_leftovers() {
+    before=$1
+    shift
+    sleep 1
+    found=
+    for entry in $(vz_processes_from "$@"); do
+        case " $before " in *" $entry "*) continue ;; esac
+        pid=${entry%%:*}
+        echo "error: a test left this process running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+        found="$found $pid"
+    done
+    [ -z "$found" ] && { echo "== no test left a process running"; return 0; }
+    # shellcheck disable=SC2086
+    kill -TERM $found 2>/dev/null
+    sleep 2
+    # shellcheck disable=SC2086
+    kill -KILL $found 2>/dev/null
+    return 1
 }
