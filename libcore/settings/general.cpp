@@ -30,6 +30,7 @@ QString const kGpuBuffersCount = QStringLiteral("gpu_buffers_count");
 QString const kForceDriverOutputResolution = QStringLiteral("force_driver_output_resolution2");
 QString const kAsynchronous = QStringLiteral("asynchronous");
 QString const kStatisticsHost = QStringLiteral("statistics_host");
+QString const kUpdateHost = QStringLiteral("update_host");
 
 QString const kCameraNameKey = QStringLiteral("CameraName");
 QString const kDefaultVirtualWebcamName = QStringLiteral("Vezmora Virtual Webcam");
@@ -88,6 +89,7 @@ struct General::Impl : public QObject
     // Frames reach the virtual camera through a worker of their own unless the user turns it off.
     bool asynchronous = true;
     QString statisticsHost;
+    QString updateHost;
     QString virtualWebcamName;
     bool forceDriverOutputResolution = false;
 };
@@ -103,16 +105,15 @@ General::Impl::Impl(General* owner) : q(owner)
     showOverlayWhenHidden = read(kShowOverlayWhenHidden, false).toBool();
     rightToLeftText = read(kRightToLeftText, false).toBool();
 
-    // OpenGL is not offered after a restart: the automatic choice takes its place, while the stored number stays.
-    auto const storedRenderType = static_cast<core::video::RenderType>(read(kVideoRenderType, 0).toInt());
-    videoRenderType =
-        storedRenderType == core::video::RenderType::OpenGL ? core::video::RenderType::Automatic : storedRenderType;
+    // Every stored code is read back as it is, OpenGL too: the video engine decides what an unusable one means.
+    videoRenderType = static_cast<core::video::RenderType>(read(kVideoRenderType, 0).toInt());
 
     renderingDevice = read(kRenderingDevice, QString()).toString();
     gpuBuffersCount.store(read(kGpuBuffersCount, 0).toInt());
     forceDriverOutputResolution = read(kForceDriverOutputResolution, true).toBool();
     asynchronous = read(kAsynchronous, true).toBool();
     statisticsHost = read(kStatisticsHost, QString()).toString();
+    updateHost = read(kUpdateHost, QString()).toString();
 
     virtualWebcamName = kDefaultVirtualWebcamName;
     QString const storedName = readVirtualWebcamName();
@@ -274,6 +275,17 @@ QString General::statisticsHost() const
 void General::setStatisticsHost(QString const& host)
 {
     detail::changeNativeValue(kGeneralPrefix, kStatisticsHost, d->statisticsHost, host);
+}
+
+QString General::updateHost() const
+{
+    return d->updateHost;
+}
+
+void General::setUpdateHost(QString const& host)
+{
+    if (detail::changeNativeValue(kGeneralPrefix, kUpdateHost, d->updateHost, host))
+        emit updateHostChanged();
 }
 
 QString General::virtualWebcamName() const

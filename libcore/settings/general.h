@@ -45,8 +45,8 @@ public:
     bool isRightToLeftTextEnabled() const;
     void setIsRightToLeftTextEnabled(bool enabled);
 
-    // Read by the video engine when it is built, so a change takes effect at its next start. A stored OpenGL
-    // choice is read as automatic at the next start of the program.
+    // Read by the video engine when it is built, so a change takes effect at its next start. The stored code is
+    // given back as it was stored, whether or not this machine can run that back-end.
     core::video::RenderType videoRenderType() const;
     void setVideoRenderType(core::video::RenderType type);
 
@@ -68,6 +68,11 @@ public:
     // Empty, the default, posts no report.
     QString statisticsHost() const;
     void setStatisticsHost(QString const& host);
+
+    // Where the update check asks for the latest version ("update_host"): scheme, host and port, such as
+    // "https://updates.example.com". Empty, the default, makes no check: no request goes out.
+    QString updateHost() const;
+    void setUpdateHost(QString const& host);
 
     QString virtualWebcamName() const;
     // Not checked here (see isValidVirtualWebcamName). False, with the old name kept, when the virtual video
@@ -91,6 +96,7 @@ signals:
     void gpuBuffersCountChanged(int buffers);
     void forceDriverOutputResolutionChanged(bool forceResolution);
     void devicesAsynchronousChanged(bool isAsynchronous);
+    void updateHostChanged();
     void virtualWebcamNameChanged();
 
 private:

@@ -18,6 +18,7 @@
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/render_engine.h"
+#include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/gl/thread_context.h"
 #include "libcore/video/helpers/camera_resolution_adviser.h"
 #include "libcore/video/i_custom_video_render.h"
@@ -30,25 +31,34 @@
 #include "libcore/video/render/task_manager.h"
 #include "libcore/video/resolution.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QRectF>
 #include <QSet>
 #include <QSettings>
+#include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+
+// The OpenGL back-end's GLSL sources are compiled-in resources. The engine registers them itself when it takes that
+// back-end, so that every program built on it has them, whether or not it links the resource objects directly.
+static void registerShaderResources()
+{
+    Q_INIT_RESOURCE(vezmora_shaders);
+}
 
 namespace core::video {
 
@@ -108,6 +118,8 @@ public:
     std::shared_ptr<gl::OffscreenContext> threadGLContext;
     std::atomic<bool> renderWhileHidden{false};
     bool videoOverlayVisible = false;
+    // The OpenGL back-end set up the process's OpenGL registry itself and takes it down last.
+    bool ownsGLRegistry = false;
 
     // The two marks of the stop protocol, under the frame mutex.
     bool loopLeft = false;
@@ -154,8 +166,8 @@ public:
                 std::lock_guard<std::mutex> lock(frameMutex);
                 mayEnd = true;
                 stopCondition.notify_all();
-                std::fputs("Video thread stopped\n", stderr);
             }
+            qDebug("Video thread stopped");
             wait();
             (void)runEnded.load(std::memory_order_acquire);
         }
@@ -175,6 +187,8 @@ public:
         if (uiContext && gl::currentContext(QThread::currentThread()) == uiContext.get())
             gl::unregisterContext(QThread::currentThread());
         uiContext.reset();
+        if (ownsGLRegistry)
+            gl::deinitialize();
     }
 
     // Back-end choice
@@ -183,35 +197,46 @@ public:
     {
         engine = std::make_unique<render::CpuEngine>();
         uiContext = engine->createContext(0);
-        renderType = settings->general()->videoRenderType();
-        switch (renderType) {
-        case RenderType::Automatic:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: Auto";
-            renderType = RenderType::Metal;
-            createMetalEngine();
-            break;
+        RenderType const stored = settings->general()->videoRenderType();
+        QString const device = settings->general()->videoRenderingDevice();
+        bool const mayTakeMetal = stored == RenderType::Automatic || stored == RenderType::Metal;
+        bool const mayTakeOpenGL = mayTakeMetal || stored == RenderType::OpenGL;
+
+        BackEndOffer offer;
+        std::unique_ptr<render::IEngine> metalEngine;
+        if (mayTakeMetal) {
+            metalEngine = metal::createRenderEngine(device);
+            offer.metal = metalEngine != nullptr;
+        }
+        // The question costs a context of its own, made and dropped: only asked when the answer counts.
+        if (mayTakeOpenGL && !offer.metal) {
+            gl::RendererProbe const probe = gl::probeRenderer(QOpenGLContext::globalShareContext());
+            offer.openGL = probe.usable;
+            offer.openGLRenderer = probe.renderer;
+            offer.softwareRasterizer = gl::isSoftwareRasterizer(probe.renderer);
+            offer.openGLFailure = probe.failure;
+        }
+
+        RenderTypeChoice const choice = chooseRenderType(stored, offer);
+        renderType = choice.type;
+        switch (choice.type) {
         case RenderType::Metal:
-            createMetalEngine();
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: Metal, device = '" << device << "' ("
+                                        << choice.reason << ")";
+            useMetalEngine(std::move(metalEngine));
             break;
         case RenderType::OpenGL:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: OpenGL";
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: OpenGL (" << choice.reason << ")";
             createOpenGLEngine();
             break;
         default:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: Software";
+            VZ_LOG(P7::Info, QString()) << "Video core: render type: Software (" << choice.reason << ")";
             break;
         }
     }
 
-    void createMetalEngine()
+    void useMetalEngine(std::unique_ptr<render::IEngine> metal)
     {
-        QString const device = settings->general()->videoRenderingDevice();
-        VZ_LOG(P7::Info, QString()) << "Video core: render type: Metal, device = '" << device << "'";
-        std::unique_ptr<render::IEngine> metal = metal::createRenderEngine(device);
-        if (!metal) {
-            fallbackToSoftwarePipeline();
-            return;
-        }
         engine = std::move(metal);
         uiContext = engine->createContext(engine->mainAdapterId());
         taskManager = std::make_unique<render::TaskManager>(engine.get());
@@ -219,6 +244,13 @@ public:
 
     void createOpenGLEngine()
     {
+        // The function tables live in the process's registry; a program that has not set it up (no UI application
+        // object) gets one for the engine's life.
+        if (!gl::isInitialized()) {
+            gl::initialize();
+            ownsGLRegistry = true;
+        }
+        registerShaderResources();
         // The UI context takes its factory when it is made, so the back-end's factory is there first.
         gl::Factory::install();
         auto shared = std::make_shared<gl::OffscreenContext>(QStringLiteral("UI Shared"));
@@ -256,9 +288,10 @@ public:
         return true;
     }
 
+    // Only where the probe's context worked and the engine's own then did not.
     void fallbackToSoftwarePipeline()
     {
-        VZ_LOG(P7::Info, QString()) << "Video core: fallback to Software pipeline";
+        VZ_LOG(P7::Warning, QString()) << "Video core: fallback to Software pipeline";
         gl::unregisterContext(QThread::currentThread());
         taskManager.reset();
         engine = std::make_unique<render::CpuEngine>();
@@ -324,12 +357,26 @@ public:
         if (engine->type() != render::Type::OpenGL) {
             // OpenGL utilities work on the video thread whatever the back-end.
             threadGLContext = std::make_shared<gl::OffscreenContext>(QString());
-            threadGLContext->create(static_cast<QOpenGLContext*>(nullptr));
+            createThreadGLContext();
             threadGLContext->moveToThread(this);
         } else {
             threadGLContext = std::dynamic_pointer_cast<gl::OffscreenContext>(renderContext);
         }
         start();
+    }
+
+    // Without OpenGL (no display, or a display without it) the software back-end runs all the same and only the
+    // OpenGL utilities are missing: a note, not the error a failed context is where OpenGL is needed.
+    void createThreadGLContext()
+    {
+        gl::OpenGLInfo const info = gl::openglInfo();
+        bool const firstIsEs = info.renderableType == QSurfaceFormat::OpenGLES;
+        if (threadGLContext->createVersion(nullptr, info.major, info.minor, firstIsEs))
+            return;
+        if (!(firstIsEs && info.major == 3 && info.minor == 0) && threadGLContext->createVersion(nullptr, 3, 0, true))
+            return;
+        VZ_LOG(P7::Info, QString())
+            << "Video core: no OpenGL context on the video thread; its OpenGL utilities are off";
     }
 
     void run() override
@@ -388,10 +435,10 @@ public:
                 renderContext->doneCurrent();
             gl::unregisterContext(this);
 
+            qDebug("Video thread stopped");
             std::unique_lock<std::mutex> lock(frameMutex);
             loopLeft = true;
             stopCondition.notify_all();
-            std::fputs("Video thread stopped\n", stderr);
             stopCondition.wait(lock, [this] { return mayEnd; });
         }
         P7::Logger::unregisterThread();
@@ -479,6 +526,49 @@ public:
         emit owner->actualFpsUpdated(unsigned(measured));
     }
 };
+
+namespace {
+
+// Automatic's choice between OpenGL and software; the caller has found no Metal.
+RenderTypeChoice chooseWithoutMetal(BackEndOffer const& offer, QString const& prefix)
+{
+    if (!offer.openGL)
+        return {RenderType::Software, prefix + offer.openGLFailure};
+    if (offer.softwareRasterizer)
+        return {RenderType::Software,
+                prefix + QStringLiteral("OpenGL renderer '%1' is a software rasteriser").arg(offer.openGLRenderer)};
+    return {RenderType::OpenGL,
+            prefix + QStringLiteral("OpenGL renderer '%1' is a hardware one").arg(offer.openGLRenderer)};
+}
+
+} // namespace
+
+RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer)
+{
+    QString const automatic = QStringLiteral("automatic: ");
+    switch (stored) {
+    case RenderType::Software:
+        return {RenderType::Software, QStringLiteral("set in the settings")};
+    case RenderType::Automatic:
+        if (offer.metal)
+            return {RenderType::Metal, automatic + QStringLiteral("the Metal back-end is available")};
+        return chooseWithoutMetal(offer, automatic);
+    case RenderType::Metal:
+        if (offer.metal)
+            return {RenderType::Metal, QStringLiteral("set in the settings")};
+        return chooseWithoutMetal(offer, QStringLiteral("Metal set in the settings is not available; ") + automatic);
+    case RenderType::OpenGL:
+        if (!offer.openGL)
+            return {RenderType::Software, QStringLiteral("OpenGL set in the settings, but ") + offer.openGLFailure};
+        if (offer.softwareRasterizer)
+            return {RenderType::OpenGL,
+                    QStringLiteral("set in the settings; OpenGL renderer '%1' is a software rasteriser")
+                        .arg(offer.openGLRenderer)};
+        return {RenderType::OpenGL,
+                QStringLiteral("set in the settings; OpenGL renderer '%1'").arg(offer.openGLRenderer)};
+    }
+    return {RenderType::Software, QStringLiteral("render type %1 in the settings is not known").arg(int(stored))};
+}
 
 Core::Core(SampleSender* sender, VirtualDevice* virtualDevice, settings::Settings* settings)
     : d(std::make_unique<Impl>(this, sender, virtualDevice, settings))

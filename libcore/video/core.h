@@ -3,6 +3,9 @@
 #include "libcore/audio/live_source.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/i_core.h"
+#include "libcore/video/render_type.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,33 @@ class Settings;
 }
 
 namespace core::video {
+
+// What this machine offers the engine's choice of back-end. OpenGL is asked only when the choice may take it.
+struct BackEndOffer
+{
+    // A Metal back-end could be made on the rendering device.
+    bool metal = false;
+    // A desktop OpenGL 3.3 context can be made and used from the video thread.
+    bool openGL = false;
+    // Its GL_RENDERER, and whether that names a rasteriser drawing on the CPU.
+    QString openGLRenderer;
+    bool softwareRasterizer = false;
+    // Why OpenGL cannot be used, in words for the log.
+    QString openGLFailure;
+};
+
+// The back-end the engine runs on, and why, in words for the log.
+struct RenderTypeChoice
+{
+    RenderType type = RenderType::Software;
+    QString reason;
+};
+
+// The back-end for a stored render type. Automatic takes Metal where it exists, else OpenGL on a hardware renderer,
+// else software: a CPU rasteriser behind OpenGL composes more slowly than the software back-end does. Metal where
+// it does not exist chooses as automatic does. OpenGL set by the user stays OpenGL whatever the renderer, and is
+// software only when no usable context can be made. Software and any unknown code are software.
+RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer);
 
 // The video engine: it chooses and owns the render back-end (software, OpenGL or Metal), owns the scene services,
 // and runs the video thread "Video Core", which on every tick of its frame clock has the box collection compose

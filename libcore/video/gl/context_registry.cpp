@@ -92,6 +92,11 @@ void initialize()
         registry = new ContextRegistry;
 }
 
+bool isInitialized()
+{
+    return registry != nullptr;
+}
+
 void deinitialize()
 {
     delete registry;

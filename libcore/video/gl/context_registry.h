@@ -23,6 +23,8 @@ struct OpenGLInfo
 };
 
 void initialize();
+// Whether the registry exists, between initialize() and deinitialize().
+bool isInitialized();
 // Deletes every function table, then the registry.
 void deinitialize();
 

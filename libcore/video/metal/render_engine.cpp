@@ -6,7 +6,7 @@ namespace core::video::metal {
 
 std::unique_ptr<render::IEngine> createRenderEngine(QString const&)
 {
-    // No Metal device exists on this platform.
+    // The Vulkan back-end that takes this name on Linux is not built yet.
     return nullptr;
 }
 

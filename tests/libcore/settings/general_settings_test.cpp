@@ -151,6 +151,8 @@ TEST_F(GeneralTest, FirstStartHasTheDefaultsAndWritesNothing)
     EXPECT_EQ(general.gpuBuffersCount(), 0);
     EXPECT_TRUE(general.isForceDriverOutputResolution());
     EXPECT_TRUE(general.isAsynchronous());
+    // No update host of the program's own: the update check asks nobody until the user names one.
+    EXPECT_EQ(general.updateHost(), QString());
     EXPECT_EQ(general.virtualWebcamName(), kDefaultName);
 
     EXPECT_TRUE(nativeSettings()->allKeys().isEmpty()) << nativeSettings()->allKeys().join(' ').toStdString();
@@ -192,10 +194,13 @@ TEST_F(GeneralTest, LoadingNormalisesStoredValues)
         {"language", -1, lang, 0},
         {"language", QVariant(), lang, 0},
         {"language", QStringLiteral("German"), lang, 0},
-        {"video_render_type", 2, render, 0}, // OpenGL is never in effect after a start
+        {"video_render_type", 2, render, 2},
         {"video_render_type", 5, render, 5},
         {"video_render_type", 1, render, 1},
         {"video_render_type", QVariant(), render, 0},
+        // Codes this version has no name for are the engine's to judge; the group passes them on.
+        {"video_render_type", 4, render, 4},
+        {"video_render_type", QStringLiteral("OpenGL"), render, 0},
         {"force_driver_output_resolution2", QVariant(), force, 1},
         {"force_driver_output_resolution2", false, force, 0},
         {"force_driver_output_resolution2", true, force, 1},
@@ -210,7 +215,7 @@ TEST_F(GeneralTest, LoadingNormalisesStoredValues)
     }
 }
 
-TEST_F(GeneralTest, OpenGlIsKeptForTheRunAndReadAsAutomaticAtTheNextStart)
+TEST_F(GeneralTest, OpenGlIsKeptForTheRunAndAfterARestart)
 {
     {
         General general;
@@ -222,7 +227,7 @@ TEST_F(GeneralTest, OpenGlIsKeptForTheRunAndReadAsAutomaticAtTheNextStart)
         EXPECT_EQ(stored(QStringLiteral("video_render_type")).toInt(), 2);
     }
     General restarted;
-    EXPECT_EQ(restarted.videoRenderType(), RenderType::Automatic);
+    EXPECT_EQ(restarted.videoRenderType(), RenderType::OpenGL);
     EXPECT_EQ(stored(QStringLiteral("video_render_type")).toInt(), 2);
 }
 
@@ -274,6 +279,9 @@ std::vector<GeneralSetterCase> const& setterCases()
          [](General const& g) { return int(g.isForceDriverOutputResolution()); }, 0},
         {"Asynchronous", "asynchronous", false, "devicesAsynchronousChanged", true,
          [](General& g) { g.setAsynchronous(false); }, [](General const& g) { return int(g.isAsynchronous()); }, 0},
+        {"UpdateHost", "update_host", QStringLiteral("http://127.0.0.1:8123"), "updateHostChanged", false,
+         [](General& g) { g.setUpdateHost(QStringLiteral("http://127.0.0.1:8123")); },
+         [](General const& g) { return int(g.updateHost() == QStringLiteral("http://127.0.0.1:8123")); }, 1},
     };
     return cases;
 }
@@ -335,6 +343,7 @@ TEST_F(GeneralTest, SettingTheDefaultsOnAFreshGroupDoesNothing)
     general.setForceDriverOutputResolution(true);
     general.setVideoRenderingDevice(QString());
     general.setAutoStartEnabled(false);
+    general.setUpdateHost(QString());
     EXPECT_TRUE(spies.emitted().empty());
     EXPECT_TRUE(nativeSettings()->allKeys().isEmpty());
 }

@@ -6,6 +6,7 @@
 
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/offscreen_context.h"
+#include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/gl/thread_context.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_engine.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,110 @@ struct ThreadView
     }
 };
 
+std::string probedRenderer()
+{
+    return core::gl::probeRenderer(QOpenGLContext::globalShareContext()).renderer.toStdString();
+}
+
+std::vector<std::string> choiceLines(std::vector<test_support::LogRecord> const& records)
+{
+    std::vector<std::string> lines;
+    for (auto const& record : records)
+        if (record.text.rfind("Video core: render type", 0) == 0 || record.text.rfind("Video core: fallback", 0) == 0)
+            lines.push_back(record.text);
+    return lines;
+}
+
+void expectNothingAboveInfo(std::vector<test_support::LogRecord> const& records)
+{
+    for (auto const& record : records) {
+        // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
+        if (record.module.empty() || record.module == "GL") {
+            EXPECT_NE(record.level, "ERROR") << record.text;
+            EXPECT_NE(record.level, "WARNING") << record.text;
+        }
+    }
+}
+
+// The test's X server draws OpenGL with Mesa's llvmpipe: a context that works, on the CPU.
+TEST(VideoCoreOpenGL, TheProbeFindsAUsableContextAndTellsLlvmpipeIsASoftwareRasteriser)
+{
+    QOpenGLContext* const before = QOpenGLContext::currentContext();
+    auto const records = test_support::recordsLoggedBy([] {
+        core::gl::RendererProbe const probe = core::gl::probeRenderer(QOpenGLContext::globalShareContext());
+        EXPECT_TRUE(probe.usable) << probe.failure.toStdString();
+        EXPECT_TRUE(probe.failure.isEmpty());
+        EXPECT_TRUE(probe.renderer.startsWith(QStringLiteral("llvmpipe"))) << probe.renderer.toStdString();
+        EXPECT_TRUE(core::gl::isSoftwareRasterizer(probe.renderer));
+    });
+    EXPECT_TRUE(records.empty()) << "the probe logs nothing itself";
+    EXPECT_EQ(QOpenGLContext::currentContext(), before) << "the probe leaves no context of its own current";
+}
+
+// Automatic, and Metal where it does not exist, take the software back-end on a CPU rasteriser, naming it.
+TEST(VideoCoreOpenGL, AutomaticAndMissingMetalTakeSoftwareOnLlvmpipe)
+{
+    std::string const renderer = probedRenderer();
+    struct
+    {
+        RenderType stored;
+        std::string line;
+    } const cases[] = {
+        {RenderType::Automatic,
+         "Video core: render type: Software (automatic: OpenGL renderer '" + renderer + "' is a software rasteriser)"},
+        {RenderType::Metal, "Video core: render type: Software (Metal set in the settings is not available; "
+                            "automatic: OpenGL renderer '" +
+                                renderer + "' is a software rasteriser)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(int(c.stored));
+        FrameConsumer consumer;
+        auto const records = test_support::recordsLoggedBy([&] {
+            Engine engine(c.stored);
+            engine.sender.registerStealer(&consumer);
+            engine.init();
+            EXPECT_EQ(engine.core->renderType(), RenderType::Software);
+            EXPECT_EQ(engine.core->taskManager(), nullptr);
+            EXPECT_EQ(engine.core->renderEngine()->type(), core::video::render::Type::Software);
+            EXPECT_EQ(engine.core->uiContext()->type(), core::video::render::Type::Software);
+            EXPECT_TRUE(waitFor([&] { return consumer.log.count() >= 3; }, 5000)) << "the software back-end renders";
+            engine.core.reset();
+            engine.sender.unregisterStealer(&consumer);
+        });
+        EXPECT_EQ(choiceLines(records), std::vector<std::string>{c.line});
+        EXPECT_EQ(test_support::countText(records, "Video core: render type: Metal"), 0u);
+        expectNothingAboveInfo(records);
+    }
+}
+
+// A program without a UI application object has no OpenGL registry: the engine makes one for its own life.
+TEST(VideoCoreOpenGL, WithoutARegistryTheOpenGLBackEndMakesOneForItsLife)
+{
+    core::gl::deinitialize();
+    {
+        Engine engine(RenderType::OpenGL);
+        engine.composeStandIn();
+        engine.init();
+        EXPECT_EQ(engine.core->renderType(), RenderType::OpenGL);
+        EXPECT_TRUE(core::gl::isInitialized());
+        FrameConsumer consumer;
+        engine.sender.registerStealer(&consumer);
+        EXPECT_TRUE(waitFor([&] { return consumer.log.count() >= 3; }, 5000)) << "the OpenGL back-end renders";
+        engine.core.reset();
+        engine.sender.unregisterStealer(&consumer);
+    }
+    EXPECT_FALSE(core::gl::isInitialized()) << "the engine's registry goes with it";
+    core::gl::initialize();
+    {
+        // One set up before the engine stays after it.
+        Engine engine(RenderType::OpenGL);
+        engine.composeStandIn();
+        engine.init();
+        EXPECT_EQ(engine.core->renderType(), RenderType::OpenGL);
+    }
+    EXPECT_TRUE(core::gl::isInitialized());
+}
+
 TEST(VideoCoreOpenGL, RenderTypeTwoRunsTheOpenGLBackEndWithATaskManager)
 {
     ThreadView view;
@@ -79,8 +185,11 @@ TEST(VideoCoreOpenGL, RenderTypeTwoRunsTheOpenGLBackEndWithATaskManager)
         EXPECT_NE(engine.core->uiContext()->factory(), nullptr);
         EXPECT_TRUE(waitFor([&] { return view.seen.load(); }, 5000));
     });
-    EXPECT_EQ(test_support::countText(records, "Video core: render type: OpenGL"), 1u);
-    EXPECT_EQ(test_support::countText(records, "Video core: fallback to Software pipeline"), 0u);
+    // The user's choice stands on a CPU rasteriser; the line says so.
+    EXPECT_EQ(choiceLines(records),
+              std::vector<std::string>{"Video core: render type: OpenGL (set in the settings; OpenGL renderer '" +
+                                       probedRenderer() + "' is a software rasteriser)"});
+    expectNothingAboveInfo(records);
     EXPECT_EQ(view.renderContextType, core::video::render::Type::OpenGL);
     EXPECT_TRUE(view.currentIsRenderContext) << "the render context is the thread's OpenGL context";
     EXPECT_TRUE(view.cullFace);

@@ -3,6 +3,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/thread_context.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/pdf/client.h"
 #include "libcore/video/pdf/factory.h"
@@ -55,22 +56,135 @@ std::size_t recordsContaining(std::vector<test_support::LogRecord> const& record
     }));
 }
 
-// The back-end each stored render type ends in on a machine without Metal.
+// The choice as a table: stored type x what the machine offers -> back-end and the reason logged for it.
+struct RenderTypeChoiceCase
+{
+    char const* name;
+    RenderType stored;
+    core::video::BackEndOffer offer;
+    RenderType expected;
+    char const* reason;
+};
+
+core::video::BackEndOffer hardwareGL()
+{
+    core::video::BackEndOffer offer;
+    offer.openGL = true;
+    offer.openGLRenderer = QStringLiteral("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)");
+    return offer;
+}
+
+core::video::BackEndOffer softwareGL()
+{
+    core::video::BackEndOffer offer;
+    offer.openGL = true;
+    offer.openGLRenderer = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    offer.softwareRasterizer = true;
+    return offer;
+}
+
+core::video::BackEndOffer noGL()
+{
+    core::video::BackEndOffer offer;
+    offer.openGLFailure = QStringLiteral("no OpenGL 3.3 context can be made");
+    return offer;
+}
+
+core::video::BackEndOffer withMetal(core::video::BackEndOffer offer)
+{
+    offer.metal = true;
+    return offer;
+}
+
+TEST(VideoCoreBackEnd, TheChoiceFollowsTheStoredTypeAndWhatTheMachineOffers)
+{
+    RenderTypeChoiceCase const cases[] = {
+        {"automatic, hardware OpenGL", RenderType::Automatic, hardwareGL(), RenderType::OpenGL,
+         "automatic: OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)' is a hardware "
+         "one"},
+        {"automatic, CPU rasteriser", RenderType::Automatic, softwareGL(), RenderType::Software,
+         "automatic: OpenGL renderer 'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
+        {"automatic, no context", RenderType::Automatic, noGL(), RenderType::Software,
+         "automatic: no OpenGL 3.3 context can be made"},
+        {"automatic, Metal there", RenderType::Automatic, withMetal(softwareGL()), RenderType::Metal,
+         "automatic: the Metal back-end is available"},
+        {"Metal missing, hardware OpenGL", RenderType::Metal, hardwareGL(), RenderType::OpenGL,
+         "Metal set in the settings is not available; automatic: OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, "
+         "navi23, LLVM 15.0.6, DRM 3.49)' is a hardware one"},
+        {"Metal missing, CPU rasteriser", RenderType::Metal, softwareGL(), RenderType::Software,
+         "Metal set in the settings is not available; automatic: OpenGL renderer 'llvmpipe (LLVM 15.0.6, 256 "
+         "bits)' is a software rasteriser"},
+        {"Metal missing, no context", RenderType::Metal, noGL(), RenderType::Software,
+         "Metal set in the settings is not available; automatic: no OpenGL 3.3 context can be made"},
+        {"Metal there", RenderType::Metal, withMetal(noGL()), RenderType::Metal, "set in the settings"},
+        // The user's OpenGL stands even on a CPU rasteriser; only an unusable context turns it into software.
+        {"OpenGL, hardware", RenderType::OpenGL, hardwareGL(), RenderType::OpenGL,
+         "set in the settings; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)'"},
+        {"OpenGL, CPU rasteriser", RenderType::OpenGL, softwareGL(), RenderType::OpenGL,
+         "set in the settings; OpenGL renderer 'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
+        {"OpenGL, no context", RenderType::OpenGL, noGL(), RenderType::Software,
+         "OpenGL set in the settings, but no OpenGL 3.3 context can be made"},
+        {"OpenGL, Metal there", RenderType::OpenGL, withMetal(hardwareGL()), RenderType::OpenGL,
+         "set in the settings; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)'"},
+        {"software, hardware OpenGL", RenderType::Software, withMetal(hardwareGL()), RenderType::Software,
+         "set in the settings"},
+        {"unknown code", static_cast<RenderType>(4), withMetal(hardwareGL()), RenderType::Software,
+         "render type 4 in the settings is not known"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::video::RenderTypeChoice const choice = core::video::chooseRenderType(c.stored, c.offer);
+        EXPECT_EQ(choice.type, c.expected);
+        EXPECT_EQ(choice.reason.toStdString(), c.reason);
+    }
+}
+
+TEST(VideoCoreBackEnd, CpuRasterisersAreToldFromHardwareRenderers)
+{
+    struct
+    {
+        char const* renderer;
+        bool software;
+    } const cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"Google SwiftShader", true},
+        {"Apple Software Renderer", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"LLVMPIPE", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+        {"", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(core::gl::isSoftwareRasterizer(QString::fromLatin1(c.renderer)), c.software) << c.renderer;
+}
+
+// The back-end each stored render type ends in where Qt can make no OpenGL context (this program's offscreen
+// platform) and no Metal exists: one line with the choice and its reason, nothing above Info.
 struct VideoCoreBackEndCase
 {
     RenderType stored;
     std::vector<std::string> lines;
 };
 
-TEST(VideoCoreBackEnd, EveryRenderTypeEndsInTheSoftwareBackEndWithItsLogLines)
+TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithOneLine)
 {
     std::vector<VideoCoreBackEndCase> const cases = {
-        {RenderType::Automatic,
-         {"Video core: render type: Auto", "Video core: render type: Metal, device = 'Card 2'",
-          "Video core: fallback to Software pipeline"}},
+        {RenderType::Automatic, {"Video core: render type: Software (automatic: no OpenGL 3.3 context can be made)"}},
         {RenderType::Metal,
-         {"Video core: render type: Metal, device = 'Card 2'", "Video core: fallback to Software pipeline"}},
-        {RenderType::Software, {"Video core: render type: Software"}},
+         {"Video core: render type: Software (Metal set in the settings is not available; automatic: no OpenGL 3.3 "
+          "context can be made)"}},
+        {RenderType::OpenGL,
+         {"Video core: render type: Software (OpenGL set in the settings, but no OpenGL 3.3 context can be made)"}},
+        {RenderType::Software, {"Video core: render type: Software (set in the settings)"}},
+        {static_cast<RenderType>(3),
+         {"Video core: render type: Software (render type 3 in the settings is not known)"}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(int(c.stored));
@@ -87,11 +201,18 @@ TEST(VideoCoreBackEnd, EveryRenderTypeEndsInTheSoftwareBackEndWithItsLogLines)
             ASSERT_NE(engine.core->uiContext(), nullptr);
             EXPECT_EQ(engine.core->uiContext()->type(), core::video::render::Type::Software);
         });
-        EXPECT_EQ(engineLines(records), c.lines);
+        std::vector<std::string> choiceLines;
+        for (auto const& line : engineLines(records))
+            if (line.rfind("Video core: render type", 0) == 0 || line.rfind("Video core: fallback", 0) == 0)
+                choiceLines.push_back(line);
+        EXPECT_EQ(choiceLines, c.lines);
         for (auto const& record : records) {
-            if (record.text.rfind("Video core: render type", 0) == 0 ||
-                record.text.rfind("Video core: fallback", 0) == 0) {
+            if (record.text.rfind("Video core: render type", 0) == 0)
                 EXPECT_EQ(record.module, "") << record.text;
+            // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
+            if (record.module.empty() || record.module == "GL") {
+                EXPECT_NE(record.level, "ERROR") << record.text;
+                EXPECT_NE(record.level, "WARNING") << record.text;
             }
         }
         EXPECT_EQ(type, RenderType::Software);

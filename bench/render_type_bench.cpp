@@ -1,0 +1,317 @@
+// The automatic render type's question, measured: the video engine composing the same live scene (four full-size
+// image layers in the live box) on the software back-end and on the OpenGL back-end, one after the other in one run,
+// at 720p and 1080p and 30 frames per second, with a consumer of the sample sender taking every frame as ARGB32 as
+// the virtual camera does (so the OpenGL figures include reading each frame back). Printed per back-end and size:
+// frames delivered, composition time (a frame's arrival after its own start stamp) p50 / p99, the video thread's CPU
+// per frame, the whole process's CPU per frame (which counts the worker threads of a CPU rasteriser such as Mesa's
+// llvmpipe), and the ratio OpenGL / software; first the OpenGL renderer found and what the automatic choice makes
+// of it.
+//
+//     vz_render_type_bench [seconds per case, default 5]
+//
+// Needs a display with OpenGL (xvfb-run, or the desktop); without one only the software cases run. Its settings
+// store and native settings live in a temporary folder, never in the user's own.
+
+#include "bench/percentile.h"
+#include "bench/temporary_home.h"
+#include "core/core/i_sample_stealer.h"
+#include "core/core/sample_sender.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/media/pixel_format.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/core.h"
+#include "libcore/video/gl/context_registry.h"
+#include "libcore/video/gl/renderer_probe.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/resolution.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/source.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using core::video::RenderType;
+
+std::int64_t nowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::int64_t threadCpuMicroseconds()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return std::int64_t(spent.tv_sec) * 1000000 + spent.tv_nsec / 1000;
+}
+
+std::int64_t processCpuMicroseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+struct Arrival
+{
+    std::int64_t startMs;
+    std::int64_t arrivalUs;
+    std::int64_t threadCpuUs;
+};
+
+// Takes every frame as the virtual camera's driver does: ARGB32 in CPU memory.
+class Consumer : public core::ISampleStealer
+{
+public:
+    core::media::PixelFormat requiredVideoFormat() const override { return core::media::PixelFormat::ARGB32; }
+    bool canReceiveNextVideoFrame() const override { return true; }
+    bool canChangeVideoFrameSize() const override { return true; }
+    void pushVideoFrame(std::shared_ptr<core::media::ImageSample> const& frame) override
+    {
+        Arrival const arrival{std::int64_t(frame->startTime().count()), nowMicroseconds(), threadCpuMicroseconds()};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_recording)
+            m_arrivals.push_back(arrival);
+    }
+    bool canReceiveNextAudioFrame() const override { return false; }
+    void pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds) override {}
+
+    void record(bool on)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_recording = on;
+        if (on)
+            m_arrivals.clear();
+    }
+    std::vector<Arrival> arrivals()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_arrivals;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_recording = false;
+    std::vector<Arrival> m_arrivals;
+};
+
+void pump(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QStringList makePictures(QString const& folder)
+{
+    QStringList paths;
+    QColor const colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        QImage picture(1920, 1080, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 1920, 1080);
+        gradient.setColorAt(0, colours[i]);
+        gradient.setColorAt(1, colours[(i + 1) % 4].darker());
+        painter.fillRect(picture.rect(), gradient);
+        painter.end();
+        QString const path = folder + QStringLiteral("/layer%1.png").arg(i + 1);
+        picture.save(path);
+        paths << path;
+    }
+    return paths;
+}
+
+bool buildScene(core::video::Core& engine, QStringList const& pictures)
+{
+    auto* const collection = engine.boxCollection();
+    auto* const box = collection->boxByID(collection->liveBoxID());
+    if (!box)
+        return false;
+    while (box->layerCount() < 4 && box->createLayer()) {
+    }
+    auto const layers = box->layers();
+    if (layers.size() < 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        auto* const player = layers[i]->player();
+        player->playlist()->pushSource(QSharedPointer<core::video::source::info::ImageInfo>::create(pictures[i]));
+        player->activateItem(player->playlist()->orderedIdentifiers().back());
+    }
+    auto const ready = [&] {
+        for (int i = 0; i < 4; ++i) {
+            auto const source = layers[i]->player()->currentSource();
+            if (!source || source->state() != core::video::source::Source::Ready)
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < 20000)
+        pump(50);
+    return ready();
+}
+
+struct Figures
+{
+    std::size_t frames = 0;
+    double expected = 0;
+    double composeP50 = 0;
+    double composeP99 = 0;
+    double threadCpuP50 = 0;
+    double processCpu = 0;
+};
+
+Figures measure(Consumer& consumer, int fps, double seconds)
+{
+    std::int64_t const processBefore = processCpuMicroseconds();
+    consumer.record(true);
+    pump(int(seconds * 1000));
+    consumer.record(false);
+    std::int64_t const processSpent = processCpuMicroseconds() - processBefore;
+    std::vector<Arrival> const arrivals = consumer.arrivals();
+    Figures figures;
+    figures.frames = arrivals.size();
+    figures.expected = seconds * fps;
+    if (arrivals.size() < 2)
+        return figures;
+    std::vector<double> compose;
+    std::vector<double> threadCpu;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        compose.push_back(double(arrivals[i].arrivalUs - arrivals[i].startMs * 1000) / 1000.0);
+        if (i > 0)
+            threadCpu.push_back(double(arrivals[i].threadCpuUs - arrivals[i - 1].threadCpuUs) / 1000.0);
+    }
+    figures.composeP50 = bench::percentile(compose, 0.5);
+    figures.composeP99 = bench::percentile(compose, 0.99);
+    figures.threadCpuP50 = bench::percentile(threadCpu, 0.5);
+    figures.processCpu = double(processSpent) / 1000.0 / double(arrivals.size());
+    return figures;
+}
+
+char const* name(RenderType type)
+{
+    return type == RenderType::OpenGL ? "OpenGL" : "software";
+}
+
+// One engine on the back-end, the scene built, each size measured in turn. Empty when the engine would not run on
+// that back-end (it fell back to software).
+std::map<std::string, Figures> run(RenderType type, QStringList const& pictures, int fps, double seconds)
+{
+    std::map<std::string, Figures> results;
+    core::settings::Settings settings;
+    settings.general()->setVideoRenderType(type);
+    settings.video()->setFps(std::uint8_t(fps));
+    core::SampleSender sender;
+    Consumer consumer;
+    sender.registerStealer(&consumer);
+    {
+        core::video::Core engine(&sender, nullptr, &settings);
+        engine.init();
+        if (engine.renderType() != type) {
+            std::printf("%s: the engine runs on another back-end, left out\n", name(type));
+        } else {
+            if (!buildScene(engine, pictures))
+                std::fprintf(stderr, "warning: not every layer's picture became ready\n");
+            for (auto const size : {core::video::resolution::Type::P720, core::video::resolution::Type::P1080}) {
+                if (!engine.setResolutionType(size)) {
+                    std::fprintf(stderr, "the engine refused a size\n");
+                    continue;
+                }
+                pump(1500);
+                QSize const frame = engine.frameSize();
+                std::string const key = std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+                results[key] = measure(consumer, fps, seconds);
+            }
+        }
+    }
+    sender.unregisterStealer(&consumer);
+    return results;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double const seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    if (seconds <= 0) {
+        std::fprintf(stderr, "usage: %s [seconds per case > 0]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    if (!bench::useTemporaryHome(home))
+        return 1;
+    // As the program starts: OpenGL 3.3 core by default, contexts sharing objects.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication application(argc, argv);
+    core::gl::initialize();
+
+    core::gl::RendererProbe const probe = core::gl::probeRenderer(QOpenGLContext::globalShareContext());
+    core::video::BackEndOffer offer;
+    offer.openGL = probe.usable;
+    offer.openGLRenderer = probe.renderer;
+    offer.softwareRasterizer = core::gl::isSoftwareRasterizer(probe.renderer);
+    offer.openGLFailure = probe.failure;
+    core::video::RenderTypeChoice const automatic = core::video::chooseRenderType(RenderType::Automatic, offer);
+    std::printf("OpenGL renderer: %s\n", probe.renderer.isEmpty() ? "none" : qPrintable(probe.renderer));
+    std::printf("automatic render type: %s (%s)\n", name(automatic.type), qPrintable(automatic.reason));
+
+    constexpr int fps = 30;
+    QStringList const pictures = makePictures(home.path());
+    std::printf("live box of 4 full-size image layers, %d fps, %.1f s per case, every frame taken as ARGB32\n\n", fps,
+                seconds);
+    std::map<std::string, Figures> const software = run(RenderType::Software, pictures, fps, seconds);
+    std::map<std::string, Figures> const opengl =
+        probe.usable ? run(RenderType::OpenGL, pictures, fps, seconds) : std::map<std::string, Figures>();
+
+    std::printf("\n%-10s %-9s %-15s %-22s %-16s %-16s\n", "size", "back-end", "frames", "composition p50/p99 ms",
+                "thread CPU ms", "process CPU ms");
+    for (auto const& [size, soft] : software) {
+        auto const print = [&](char const* backEnd, Figures const& f) {
+            std::printf("%-10s %-9s %5zu of %-6.0f %9.2f / %-10.2f %-16.2f %-16.2f\n", size.c_str(), backEnd, f.frames,
+                        f.expected, f.composeP50, f.composeP99, f.threadCpuP50, f.processCpu);
+        };
+        print("software", soft);
+        auto const gl = opengl.find(size);
+        if (gl == opengl.end())
+            continue;
+        print("OpenGL", gl->second);
+        if (soft.composeP50 > 0 && soft.processCpu > 0)
+            std::printf("%-10s OpenGL / software: composition p50 %.2f, process CPU per frame %.2f\n", size.c_str(),
+                        gl->second.composeP50 / soft.composeP50, gl->second.processCpu / soft.processCpu);
+    }
+    core::gl::deinitialize();
+    return 0;
+}
