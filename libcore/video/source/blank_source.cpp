@@ -11,13 +11,21 @@
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/none_info.h"
 
-#include <iostream>
+#include <QRgba64>
+#include <QtDebug>
+
+#include <atomic>
 
 namespace core::video::source {
 
 struct Blank::Impl
 {
+    QColor color() const { return QColor(drawnColor.load()); }
+
     QSharedPointer<info::BlankInfo> info;
+    // The descriptor's colour as the video thread draws it. The descriptor is the UI thread's: its colour changes
+    // there, and only there is it read, to be copied here.
+    std::atomic<QRgba64> drawnColor{QColor(Qt::black).rgba64()};
     std::shared_ptr<media::IVideoSample> texture;
     // The texture's pixel; kept for the source's life in case a back-end reads it later than createSample.
     char pixel[4] = {0, 0, 0, 0};
@@ -27,12 +35,19 @@ Blank::Blank(ICore* core, QSharedPointer<info::BlankInfo> info, int id)
     : DurationSource(core, info, id), d(std::make_unique<Impl>())
 {
     d->info = std::move(info);
-    std::cerr << "core::video::source::Blank::Blank()" << std::endl;
+    if (d->info) {
+        d->drawnColor.store(d->info->color().rgba64());
+        // Direct, so that the copy is taken on the thread that changed the colour, before setColor returns.
+        connect(
+            d->info.data(), &info::BlankInfo::colorChanged, this,
+            [this] { d->drawnColor.store(d->info->color().rgba64()); }, Qt::DirectConnection);
+    }
+    qDebug("core::video::source::Blank::Blank()");
 }
 
 Blank::~Blank()
 {
-    std::cerr << "core::video::source::Blank::~Blank()" << std::endl;
+    qDebug("core::video::source::Blank::~Blank()");
 }
 
 int Blank::state() const
@@ -42,7 +57,7 @@ int Blank::state() const
 
 void Blank::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QRect* paintedRect)
 {
-    QColor const color = d->info ? d->info->color() : QColor(Qt::black);
+    QColor const color = d->color();
     if (sourceSize)
         *sourceSize = target.size();
     if (!painter)
@@ -73,7 +88,7 @@ void Blank::prepareBlankTexture(render::IContext* context)
 {
     if (!context || !context->isGpuAccelerated())
         return;
-    QColor const color = d->info ? d->info->color() : QColor(Qt::black);
+    QColor const color = d->color();
     char const red = char(color.red());
     char const green = char(color.green());
     char const blue = char(color.blue());

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <string>
 
 namespace {
 
@@ -187,14 +191,26 @@ TEST(BlankSourceTest, PrepareBlankTextureNeedsAGpuContext)
     expectFilled(second, blankTarget, blankColor);
 }
 
-TEST(BlankSourceTest, TraceLinesOnStandardError)
+// The construction and destruction trace is debug output, which the program shows only when asked to be verbose;
+// nothing reaches standard error directly.
+TEST(BlankSourceTest, TraceLinesAreDebugMessages)
 {
+    static QStringList debugLines;
+    debugLines.clear();
+    QtMessageHandler const previous =
+        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
+            if (type == QtDebugMsg)
+                debugLines << text;
+        });
     ::testing::internal::CaptureStderr();
     {
         Blank blank(nullptr, QSharedPointer<info::BlankInfo>::create(), 0);
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "core::video::source::Blank::Blank()\ncore::video::source::Blank::~Blank()\n");
+    std::string const standardError = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(standardError, "");
+    EXPECT_EQ(debugLines, (QStringList{"core::video::source::Blank::Blank()", "core::video::source::Blank::~Blank()"}));
 }
 
 TEST(BlankSourceTest, NullPainterStillGivesTheSourceSize)
