@@ -17,10 +17,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace core::video::transition {
+
+namespace {
+
+// One look at the run, taken under the engine's lock: the answers drawn from it agree with each other.
+struct Run
+{
+    bool running = false;
+    Type type = Type::Crossfade;
+    qint64 duration = 0;
+    qint64 elapsed = 0;
+
+    bool isThroughColor() const { return type == Type::ThroughBlack || type == Type::ThroughWhite; }
+    bool isComplete() const { return elapsed >= duration; }
+    double progress() const { return isComplete() ? 1.0 : double(elapsed) / double(duration); }
+};
+
+} // namespace
 
 struct Engine::Impl
 {
@@ -34,19 +52,28 @@ struct Engine::Impl
 
     void onTransitionFinished()
     {
-        running = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            running = false;
+        }
         emit q->finished();
     }
 
-    qint64 elapsedMilliseconds() const { return elapsed.isValid() ? elapsed.elapsed() : 0; }
-
-    bool isThroughColor() const { return type == Type::ThroughBlack || type == Type::ThroughWhite; }
+    Run run() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return Run{running, type, duration, elapsed.isValid() ? elapsed.elapsed() : 0};
+    }
 
     Engine* const q;
+    // The run is started and ended on the engine's thread, and read by the threads that draw and mix it (the video
+    // and audio threads), so its state is kept under this lock. Held only to read or write these four.
+    mutable std::mutex mutex;
     bool running = false;
     QElapsedTimer elapsed;
     Type type = Type::Crossfade;
     qint64 duration = 0;
+    // Made and used on the drawing thread only.
     std::shared_ptr<render::ITransitionRenderer> renderer;
     QTimer* const timer;
 };
@@ -57,77 +84,81 @@ Engine::~Engine() = default;
 
 void Engine::start(Type type, std::chrono::milliseconds duration)
 {
-    if (d->running) {
-        return;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (d->running) {
+            return;
+        }
+        if (type == Type::Random) {
+            QVector<Type> candidates = typeList();
+            candidates.removeOne(Type::Cut);
+            candidates.removeOne(Type::Random);
+            type = candidates.at(std::rand() % candidates.size());
+        }
+        d->type = type;
+        d->duration = duration.count();
+        d->running = true;
+        d->elapsed.start();
     }
-    if (type == Type::Random) {
-        QVector<Type> candidates = typeList();
-        candidates.removeOne(Type::Cut);
-        candidates.removeOne(Type::Random);
-        type = candidates.at(std::rand() % candidates.size());
-    }
-    d->type = type;
-    d->duration = duration.count();
-    d->running = true;
-    d->elapsed.start();
-    qint64 const interval = std::clamp<qint64>(d->duration, 1, std::numeric_limits<int>::max());
+    qint64 const interval = std::clamp<qint64>(duration.count(), 1, std::numeric_limits<int>::max());
     d->timer->start(int(interval));
 }
 
 bool Engine::isRunning() const
 {
-    return d->running;
+    return d->run().running;
 }
 
 bool Engine::isFinished() const
 {
-    return !d->running;
+    return !d->run().running;
 }
 
 Type Engine::type() const
 {
-    return d->type;
+    return d->run().type;
 }
 
 std::chrono::milliseconds Engine::duration() const
 {
-    return std::chrono::milliseconds(d->duration);
+    return std::chrono::milliseconds(d->run().duration);
 }
 
 double Engine::progress() const
 {
-    qint64 const elapsed = d->elapsedMilliseconds();
-    return elapsed < d->duration ? double(elapsed) / double(d->duration) : 1.0;
+    return d->run().progress();
 }
 
 bool Engine::isCutType() const
 {
-    return d->type == Type::Cut;
+    return d->run().type == Type::Cut;
 }
 
 bool Engine::needBackground() const
 {
-    if (!d->isThroughColor()) {
+    Run const run = d->run();
+    if (!run.isThroughColor()) {
         return true;
     }
-    return d->elapsedMilliseconds() < d->duration && progress() < 0.5;
+    return !run.isComplete() && run.progress() < 0.5;
 }
 
 bool Engine::needForeground() const
 {
-    if (!d->isThroughColor()) {
+    Run const run = d->run();
+    if (!run.isThroughColor()) {
         return true;
     }
-    return d->elapsedMilliseconds() >= d->duration || progress() >= 0.5;
+    return run.isComplete() || run.progress() >= 0.5;
 }
 
 void Engine::draw(QPainter* painter, QRect const& rect, QImage const& incoming, QImage const& outgoing)
 {
-    qint64 const elapsed = d->elapsedMilliseconds();
-    float const progress = elapsed >= d->duration ? 1.0f : float(elapsed) / float(d->duration);
+    Run const run = d->run();
+    float const progress = run.isComplete() ? 1.0f : float(run.elapsed) / float(run.duration);
     QRectF const target(rect);
-    drawBackgroundWithTransition(painter, target, outgoing, progress, d->type);
-    drawForegroundWithTransition(painter, target, incoming, progress, d->type);
+    drawBackgroundWithTransition(painter, target, outgoing, progress, run.type);
+    drawForegroundWithTransition(painter, target, incoming, progress, run.type);
 }
 
 void Engine::draw(std::shared_ptr<media::IVideoSample>& target, QRect const& rect,
@@ -145,7 +176,8 @@ void Engine::draw(std::shared_ptr<media::IVideoSample>& target, QRect const& rec
         }
         d->renderer = std::move(renderer);
     }
-    d->renderer->run(d->type, target, rect, incoming, outgoing, progress());
+    Run const run = d->run();
+    d->renderer->run(run.type, target, rect, incoming, outgoing, run.progress());
 }
 
 void Engine::mergeAudio(float* output, float const* incoming, float const* outgoing, unsigned int frameCount)

@@ -22,7 +22,9 @@ class IContext;
 namespace core::video::transition {
 
 // Runs one transition in time and draws it, on the CPU with a painter or through the GPU back-end's transition
-// renderer, and mixes the sound of the two sides. Lives on the thread that made it: its timer runs there.
+// renderer, and mixes the sound of the two sides. Lives on the thread that made it: its timer runs there, and runs
+// start there. Every other operation may be called from any thread (the video and audio threads draw and mix the
+// run while the engine's thread starts and ends it); draw with the GPU form only ever from one thread.
 class Engine : public QObject
 {
     Q_OBJECT
