@@ -7,6 +7,7 @@
 #include <QMetaType>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace core::settings {
@@ -103,20 +104,23 @@ struct Video::Impl : public QObject, private core::AppSettingsObject
         rotateVertical = getValue(kRotateVertical, true).toBool();
 
         // The native-size switches are stored by their setters, so the user's choice is read back as well.
-        sourceNativeSize = getValue(kSourceNativeSize, false).toBool();
-        nativeSizeWarning = getValue(kNativeSizeWarning, false).toBool();
-        sourceNativeSizeForType.clear();
-        nativeSizeWarningForType.clear();
+        sourceNativeSize.store(getValue(kSourceNativeSize, false).toBool());
+        nativeSizeWarning.store(getValue(kNativeSizeWarning, false).toBool());
+        QMap<source_info::Type, bool> sourceForType;
+        QMap<source_info::Type, bool> warningForType;
         for (source_info::Type const type : source_info::kAllTypes) {
             QString const name = source_info::typeName(type);
             bool found = false;
             bool value = getValue(kSourceNativeSizePrefix + name, false, &found).toBool();
             if (found)
-                sourceNativeSizeForType.insert(type, value);
+                sourceForType.insert(type, value);
             value = getValue(kNativeSizeWarningPrefix + name, false, &found).toBool();
             if (found)
-                nativeSizeWarningForType.insert(type, value);
+                warningForType.insert(type, value);
         }
+        std::lock_guard<std::mutex> lock(typeFlagsMutex);
+        sourceNativeSizeForType.swap(sourceForType);
+        nativeSizeWarningForType.swap(warningForType);
     }
 
     bool saveToSettings(bool) override { return false; }
@@ -129,10 +133,20 @@ struct Video::Impl : public QObject, private core::AppSettingsObject
                         void (Video::*signal)(source_info::Type, bool))
     {
         QString const name = sourceTypeName(type);
+        // Only this thread changes the maps, so it reads them without the lock; the store is written outside it.
         if (map.value(type, false) == value || !detail::writeStoredValue(*this, prefix + name, value))
             return;
-        map.insert(type, value);
+        {
+            std::lock_guard<std::mutex> lock(typeFlagsMutex);
+            map.insert(type, value);
+        }
         emit(q->*signal)(type, value);
+    }
+
+    bool flagForType(QMap<source_info::Type, bool> const& map, source_info::Type type) const
+    {
+        std::lock_guard<std::mutex> lock(typeFlagsMutex);
+        return map.value(type, false);
     }
 
     Video* const q;
@@ -140,9 +154,12 @@ struct Video::Impl : public QObject, private core::AppSettingsObject
     QMap<resolution::Type, bool> resolutions;
     QList<std::uint8_t> const allowedFps{5, 10, 15, 20, 25, 30, 60};
     std::atomic<std::uint8_t> fps{kDefaultFps};
-    bool sourceNativeSize = false;
-    bool nativeSizeWarning = false;
+    // The native-size switches are read by the layers' automatic fit on the video thread.
+    std::atomic<bool> sourceNativeSize{false};
+    std::atomic<bool> nativeSizeWarning{false};
     std::atomic<bool> antialiasing{true};
+    // Guards the two maps against the readers on other threads; the UI thread changes them under it.
+    mutable std::mutex typeFlagsMutex;
     QMap<source_info::Type, bool> sourceNativeSizeForType;
     QMap<source_info::Type, bool> nativeSizeWarningForType;
     LiveRendererMode liveRendererMode = LiveRendererMode::Automatic;
@@ -211,7 +228,7 @@ void Video::enableLivePreviewAntialiasing(bool enabled)
 
 bool Video::isSourceNativeSizeEnabled() const
 {
-    return d->sourceNativeSize;
+    return d->sourceNativeSize.load();
 }
 
 void Video::enableSourceNativeSize(bool enabled)
@@ -222,7 +239,7 @@ void Video::enableSourceNativeSize(bool enabled)
 
 bool Video::isSourceNativeSizeEnabledForType(source_info::Type type) const
 {
-    return d->sourceNativeSizeForType.value(type, false);
+    return d->flagForType(d->sourceNativeSizeForType, type);
 }
 
 void Video::enableSourceNativeSizeForType(source_info::Type type, bool enabled)
@@ -233,7 +250,7 @@ void Video::enableSourceNativeSizeForType(source_info::Type type, bool enabled)
 
 bool Video::isNativeSizeWarningEnabled() const
 {
-    return d->nativeSizeWarning;
+    return d->nativeSizeWarning.load();
 }
 
 void Video::enableNativeSizeWarning(bool enabled)
@@ -244,7 +261,7 @@ void Video::enableNativeSizeWarning(bool enabled)
 
 bool Video::isNativeSizeWarningEnabledForType(source_info::Type type) const
 {
-    return d->nativeSizeWarningForType.value(type, false);
+    return d->flagForType(d->nativeSizeWarningForType, type);
 }
 
 void Video::enableNativeSizeWarningForType(source_info::Type type, bool enabled)

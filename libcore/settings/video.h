@@ -12,9 +12,9 @@
 
 namespace core::settings {
 
-// Options of the video engine, kept in the store object "video". The frame rate and the preview antialiasing
-// are read by the video thread and the live view while the UI changes them; every other value belongs to the UI
-// thread.
+// Options of the video engine, kept in the store object "video". The frame rate, the preview antialiasing and the
+// native-size switches (the layers' automatic fit reads them while drawing) may be read on any thread while the UI
+// changes them; every other value belongs to the UI thread.
 class Video : public QObject
 {
     Q_OBJECT
