@@ -194,6 +194,8 @@ bool Shader::compile()
         logShaderError(QStringLiteral("Can't obtain OpenGL context!"));
         return false;
     }
+    // Whatever an earlier caller left pending is not this program's failure.
+    clearErrors(d->functions);
     release();
     Functions* f = d->functions;
     if (!d->buildShader(GL_VERTEX_SHADER, d->vertexSource, QStringLiteral("vertex"), d->vertexShader) ||
@@ -233,6 +235,7 @@ bool Shader::release()
         return false;
     }
     Functions* f = d->functions;
+    clearErrors(f);
     if (d->program != 0) {
         f->glUseProgram(0);
         // Detaching a shader that was never made would leave an error for the check below to report.
@@ -264,6 +267,7 @@ bool Shader::use()
 {
     if (!d->functions || d->program == 0)
         return false;
+    clearErrors(d->functions);
     d->functions->glUseProgram(d->program);
     // A program OpenGL refuses is not in use: saying otherwise would have the caller draw with whatever was.
     if (checkError(d->functions)) {

@@ -7,15 +7,42 @@
 
 namespace core::gl {
 
+namespace {
+
+// OpenGL may hold one error per kind of fault; more than that means glGetError itself cannot be trusted (a lost
+// context), and the drain stops rather than spin.
+constexpr int kMaxPendingErrors = 8;
+
+} // namespace
+
 bool checkError(Functions* functions)
 {
     if (!functions)
         return false;
-    GLenum const code = functions->glGetError();
-    if (code == GL_NO_ERROR)
-        return false;
-    VZ_LOG(P7::Error, logName()) << "Error code: " << code;
-    return true;
+    bool failed = false;
+    // Every error the step raised is taken, so that none is left over for the next step's check.
+    for (int taken = 0; taken < kMaxPendingErrors; ++taken) {
+        GLenum const code = functions->glGetError();
+        if (code == GL_NO_ERROR)
+            break;
+        VZ_LOG(P7::Error, logName()) << "Error code: " << code;
+        failed = true;
+    }
+    return failed;
+}
+
+int clearErrors(Functions* functions)
+{
+    if (!functions)
+        return 0;
+    int taken = 0;
+    for (; taken < kMaxPendingErrors; ++taken) {
+        GLenum const code = functions->glGetError();
+        if (code == GL_NO_ERROR)
+            break;
+        VZ_LOG(P7::Warning, logName()) << "Error code left by an earlier call: " << code;
+    }
+    return taken;
 }
 
 QString logName()

@@ -6,8 +6,12 @@ namespace core::gl {
 
 class Functions;
 
-// Reads glGetError; logs a non-zero code and returns true. False for a null table.
+// Reads glGetError until it reports no error; logs each code and returns true when there was one. False for a null
+// table. An error stays with OpenGL until it is read, so a check reports whatever happened since the last read:
+// clear the errors first when the step checked must not answer for earlier calls.
 bool checkError(Functions* functions);
+// Reads and drops every error still pending, logging each as a warning; the number dropped (0 for a null table).
+int clearErrors(Functions* functions);
 // The log module of the OpenGL error probes.
 QString logName();
 // Bytes per pixel of a pixel data format; 4 for a format it does not know.

@@ -180,6 +180,46 @@ TEST_F(GlShaderTest, UseReportsAProgramOpenGLRefuses)
     EXPECT_TRUE(hasRecord(released, "OpenglShaderProgram: Can't delete program!"));
 }
 
+// OpenGL keeps an error until someone asks for it: one that an earlier, unrelated call left behind is not the
+// shader's, and must not fail its compile, its use or its release.
+TEST_F(GlShaderTest, AnErrorLeftByAnEarlierCallFailsNoStep)
+{
+    Shader shader(gl.functions(), vertexSource, fragmentSource);
+    auto const leaveAnError = [&] { gl.gl()->glEnable(GLenum(0x7FFF)); };
+    auto const failures = [](std::vector<LogRecord> const& records) {
+        std::vector<std::string> texts;
+        for (LogRecord const& record : records) {
+            if (record.text.rfind("OpenglShaderProgram: ", 0) == 0)
+                texts.push_back(record.text);
+        }
+        return texts;
+    };
+
+    leaveAnError();
+    bool compiled = false;
+    std::vector<LogRecord> records = recordsLoggedBy([&] { compiled = shader.compile(); });
+    EXPECT_TRUE(compiled);
+    EXPECT_EQ(failures(records), std::vector<std::string>());
+    // Still told, as a warning: something before the shader left it.
+    EXPECT_TRUE(hasRecord(records, "Error code left by an earlier call: " + std::to_string(GL_INVALID_ENUM)));
+    GLuint const program = shader.programId();
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(gl.error(), GLenum(GL_NO_ERROR)) << "the compile left an error behind";
+
+    leaveAnError();
+    bool used = false;
+    records = recordsLoggedBy([&] { used = shader.use(); });
+    EXPECT_TRUE(used);
+    EXPECT_EQ(failures(records), std::vector<std::string>());
+    EXPECT_EQ(gl.currentProgram(), GLint(program));
+
+    leaveAnError();
+    records = recordsLoggedBy([&] { EXPECT_TRUE(shader.release()); });
+    EXPECT_EQ(failures(records), std::vector<std::string>());
+    EXPECT_FALSE(gl.gl()->glIsProgram(program));
+    EXPECT_EQ(gl.error(), GLenum(GL_NO_ERROR));
+}
+
 TEST(GlShaderWithoutTable, EveryStepFailsWithTheContextText)
 {
     Shader shader(nullptr, vertexSource, fragmentSource);
