@@ -205,10 +205,11 @@ public:
             sceneSlots[index] = std::move(box);
             updateActiveBoxes();
         }
-        if (store)
-            storeBoxList(false, false);
         emit owner->newBoxCreated(id, index);
         compact();
+        // Stored as packed: the file's slots are the ones the box ended in, not the one asked for.
+        if (store)
+            storeBoxList(false, false);
         return id;
     }
 
@@ -449,6 +450,9 @@ void Collection::removeBoxByID(int id)
     }
     if (id == d->previewBoxId)
         editBoxWithID(d->liveBoxId);
+    // The overlay window would keep an id that names nothing; it follows the live box again.
+    if (id >= 0 && d->overlayBoxSelection.selectedBoxId() == id)
+        d->overlayBoxSelection.setLiveSelected(true);
     std::size_t const index = d->slotOf(id);
     if (index == kNoIndex)
         return;
@@ -568,10 +572,11 @@ void Collection::setBoxOrder(std::vector<int> const& order)
                 reordered[index] = std::move(d->sceneSlots[sources[index]]);
         }
         d->sceneSlots = std::move(reordered);
-        d->storeBoxList(false, false);
     }
     emit boxOrderChanged();
     d->compact();
+    // Outside the lock, which the video thread waits for, and once packed, so that the file has the live order.
+    d->storeBoxList(false, false);
 }
 
 bool Collection::canMoveOrSwapLayers(int from, int to) const

@@ -82,15 +82,18 @@ TEST(CollectionChild, DISABLED_Write)
 
     int const second = collection.createBoxAtIndex(1);
     int const third = collection.createBoxAtIndex(2);
-    int const dropped = collection.createBoxAtIndex(3);
+    // Asked for past the first free slot, the box is packed into slot 3, and the file says so.
+    int const dropped = collection.createBoxAtIndex(7);
     ASSERT_GT(dropped, 0);
+    ASSERT_EQ(collection.idAtIndex(3), dropped);
     EXPECT_EQ(storedList(collection.ID(), "video_boxes"), listOf({first, second, third, dropped}))
-        << "a creation stores the list";
+        << "a creation stores the list as the packing left it";
     collection.removeBoxByID(dropped);
     EXPECT_FALSE(inFile(dropped)) << "the removed box's object leaves the file";
 
     collection.boxByID(second)->setName(QStringLiteral("Interview"));
-    collection.setBoxOrder({third, first, second});
+    // Gaps in a new order are packed away before the list is stored.
+    collection.setBoxOrder({third, -1, first, -1, -1, second});
     EXPECT_EQ(storedList(collection.ID(), "video_boxes"), listOf({third, first, second}));
     collection.cutTo(second);
     ASSERT_TRUE(collection.saveToSettings(true));

@@ -239,6 +239,30 @@ TEST(CollectionRemove, SignalOrderAndTheBoxesThatStay)
     EXPECT_EQ(collection.count(), 3u);
 }
 
+// The overlay window shows a chosen box; once that box is gone it follows the live box again rather than hold an
+// id that names nothing.
+TEST(CollectionRemove, TheOverlaysBoxGoesBackToTheLiveBox)
+{
+    Scenes scenes(3);
+    Collection& collection = scenes.collection;
+    core::video::BoxSelection* const overlay = collection.overlayBoxSelection();
+    overlay->setSelectedBoxId(scenes.ids[2]);
+    QSignalSpy selections(overlay, &core::video::BoxSelection::selectedBoxIdChanged);
+
+    // Another box goes: the choice stays.
+    collection.removeBoxByID(scenes.ids[1]);
+    EXPECT_EQ(overlay->selectedBoxId(), scenes.ids[2]);
+    EXPECT_FALSE(overlay->isLiveSelected());
+    EXPECT_EQ(selections.count(), 0);
+
+    collection.removeBoxByID(scenes.ids[2]);
+    EXPECT_EQ(collection.boxByID(scenes.ids[2]), nullptr);
+    EXPECT_EQ(overlay->selectedBoxId(), -1);
+    EXPECT_TRUE(overlay->isLiveSelected());
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).toInt(), -1);
+}
+
 TEST(CollectionLive, CutToEditAndTheActiveBoxes)
 {
     Scenes scenes(3);
