@@ -182,6 +182,16 @@ struct Pip::Impl
         return {};
     }
 
+    // What the mouse reaches: a hidden layer is not drawn, so a press or a hover over it goes to what shows there.
+    QSharedPointer<Layer> topmostShownAt(QPointF const& point) const
+    {
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if (!(*it)->isHidden() && (*it)->geometry().contains(point))
+                return *it;
+        }
+        return {};
+    }
+
     // Under the write lock. The layers are told of the change while it is held (the lock is recursive, so a
     // layer may call back).
     void hoverOn(QSharedPointer<Layer> const& layer)
@@ -844,7 +854,7 @@ bool Pip::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> modi
 
     WriteLocker locker(d->lock);
     // While a layer is held it stays the target, whatever lies under the pointer.
-    QSharedPointer<Layer> const target = pressed ? pressed : d->topmostAt(point);
+    QSharedPointer<Layer> const target = pressed ? pressed : d->topmostShownAt(point);
     d->hoverOn(target);
     if (target)
         target->mouseMoveEvent(relativeTo(target, point), control);
@@ -856,7 +866,7 @@ bool Pip::mouseLeftButtonPressEvent(QPointF const& point)
     QSharedPointer<Layer> target;
     {
         ReadLocker locker(d->lock);
-        target = d->topmostAt(point);
+        target = d->topmostShownAt(point);
     }
     if (!target)
         return d->layout->mouseLeftButtonPressEvent(point);
@@ -889,7 +899,7 @@ void Pip::mouseLeftButtonReleaseEvent(QPointF const& point)
     d->settled = true;
     d->settleTimer.stop();
     d->pressed.reset();
-    d->hoverOn(d->topmostAt(point));
+    d->hoverOn(d->topmostShownAt(point));
 }
 
 bool Pip::mouseWheel(int delta, QFlags<Qt::KeyboardModifier> modifiers)

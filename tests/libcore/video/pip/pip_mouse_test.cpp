@@ -203,6 +203,31 @@ TEST_F(PipMouse, ControlDragGoesToTheLayerNotTheLayout)
     EXPECT_EQ(top.dynamicCast<Layer>()->geometry(), kLowerLeft);
 }
 
+// A hidden layer is not there for the mouse: the press and the hover reach the visible layer under it.
+TEST_F(PipMouse, HiddenLayersAreNotHit)
+{
+    QPointF const overBoth(0.25, 0.7);
+    pip.setActiveLayer(top);
+    top->setHidden(true);
+    ASSERT_EQ(pip.activeLayer(), top);
+
+    EXPECT_TRUE(pip.mouseMoveEvent(overBoth, Qt::NoModifier));
+    QImage const hovered = overlay(pip, QStringLiteral("hover-hidden"));
+    EXPECT_TRUE(framed(hovered, frameOf(bottom), kSceneColour));
+    EXPECT_FALSE(framed(hovered, frameOf(top), kSceneColour));
+
+    pip.mouseLeftButtonPressEvent(overBoth);
+    EXPECT_EQ(pip.activeLayer(), bottom);
+    pip.mouseLeftButtonReleaseEvent(overBoth);
+    EXPECT_EQ(top.dynamicCast<Layer>()->geometry(), kLowerLeft) << "the hidden layer was not moved";
+
+    // Shown again, it is hit again.
+    top->setHidden(false);
+    pip.mouseLeftButtonPressEvent(overBoth);
+    EXPECT_EQ(pip.activeLayer(), top);
+    pip.mouseLeftButtonReleaseEvent(overBoth);
+}
+
 TEST_F(PipMouse, PressWhereNoLayerLiesGoesStraightToTheLayout)
 {
     Pip global(&scenes.core, true, core::video::pip::Global);
