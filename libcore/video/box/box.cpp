@@ -30,8 +30,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
-
-#include <iostream>
+#include <QtDebug>
 
 namespace core::video::box {
 
@@ -282,7 +281,7 @@ Box::Box(ICore* core, bool editMode, bool global, paint::PaintToolSettings* pain
 
 Box::~Box()
 {
-    std::clog << "core::video::box::Box::~Box()" << std::endl;
+    qDebug("core::video::box::Box::~Box()");
     // A box that goes while it waits for a text click leaves the preview in its normal mode.
     d->cancelTextCreation();
     d->mouse->unregisterHandler(d->pip.get());

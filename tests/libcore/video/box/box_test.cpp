@@ -8,9 +8,12 @@
 #include "tests/support/test_main.h"
 
 #include <QSignalSpy>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -115,6 +118,30 @@ TEST(BoxObjects, CanPassLayerNeedsOneLayerInTheFreeMode)
         QSharedPointer<IObjectItem>(split.createObjectItem(IObjectItem::Type::Time, true)));
     ASSERT_TRUE(split.setPipMode(core::video::pip::VerticallySplitted));
     EXPECT_FALSE(split.canPassLayer()) << "a split mode";
+}
+
+// The destruction trace is debug output, which the program shows only when asked to be verbose; nothing of it
+// reaches standard error directly.
+TEST(BoxTrace, DestructionIsADebugMessage)
+{
+    static QStringList debugLines;
+    debugLines.clear();
+    QtMessageHandler const previous =
+        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
+            if (type == QtDebugMsg)
+                debugLines << text;
+        });
+    TestCore core;
+    ::testing::internal::CaptureStderr();
+    {
+        Box box(&core, false, false, nullptr, nullptr);
+    }
+    std::string const standardError = ::testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(standardError.find("Box::~Box"), std::string::npos) << standardError;
+    EXPECT_EQ(debugLines.count(QStringLiteral("core::video::box::Box::~Box()")), 1)
+        << debugLines.join('|').toStdString();
 }
 
 TEST(BoxRestart, NameMuteLayersObjectsAndBlurSurviveANewProcess)
