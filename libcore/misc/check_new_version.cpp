@@ -51,10 +51,17 @@ QString newerVersion(std::vector<char> const& body)
 
 } // namespace
 
-QString checkNewVersion()
+QString checkNewVersion(QString const& updateHost)
 {
     try {
-        std::string const link = urls::newVersionDescription().toStdString();
+        QString const description = urls::newVersionDescription(updateHost);
+        if (description.isEmpty()) {
+            // Not a fault: without a host the user chose, nothing is asked of anybody.
+            P7::LogWrapper(P7::Info, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
+                << "No update host is set: no update check is made";
+            return QString();
+        }
+        std::string const link = description.toStdString();
         network::http::ResponsePtr const response = network::http::get(link, nullptr);
         if (!response || !response->isOk()) {
             P7::LogWrapper(P7::Warning, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()

@@ -31,6 +31,13 @@ void checkDelay(std::chrono::milliseconds delay, char const* which)
     }
 }
 
+// An unset host is the normal state of the program, not a fault.
+void logNoUpdateHost()
+{
+    P7::LogWrapper(P7::Info, kUpdateCheckerLogModule, __LINE__, __FILE__, __func__).textStream()
+        << "No update host is set: updates are not checked";
+}
+
 } // namespace
 
 UpdateCheckerImpl::UpdateCheckerImpl(UpdateChecker* owner, core::settings::General* settings,
@@ -54,12 +61,16 @@ bool UpdateCheckerImpl::areUpdateNotificationsWanted() const
 
 void UpdateCheckerImpl::startCheckerIfNeaded()
 {
-    // One chain is enough: once it is armed it runs for the life of the checker, so turning the setting on again
-    // must not start another one beside it.
+    // One chain is enough: once it is armed it runs until the update host is cleared, so turning the setting on
+    // again must not start another one beside it.
     if (chainTimer.isActive() || watcher.isRunning()) {
         return;
     }
     try {
+        if (general->updateHost().trimmed().isEmpty()) {
+            logNoUpdateHost();
+            return;
+        }
         if (areUpdateNotificationsWanted()) {
             chainTimer.setTimerType(Qt::PreciseTimer);
             chainTimer.start(static_cast<int>(delays.first.count()));
@@ -72,8 +83,15 @@ void UpdateCheckerImpl::startCheckerIfNeaded()
 
 void UpdateCheckerImpl::onTimer()
 {
+    // Read here, on the settings' thread; the check on the pool gets its own copy.
+    QString const host = general->updateHost();
+    if (host.trimmed().isEmpty()) {
+        // The host was cleared while the chain waited: the chain ends, and setting a host starts a new one.
+        logNoUpdateHost();
+        return;
+    }
     // The watcher follows only the newest check; a result still on its way from an older one is not reported.
-    watcher.setFuture(QtConcurrent::run(&checkNewVersion));
+    watcher.setFuture(QtConcurrent::run([host] { return checkNewVersion(host); }));
     chainTimer.setTimerType(Qt::CoarseTimer);
     chainTimer.start(static_cast<int>(delays.repeat.count()));
 }
@@ -114,6 +132,7 @@ UpdateChecker::UpdateChecker(core::settings::General* general, UpdateCheckDelays
     d->startCheckerIfNeaded();
     connect(general, &core::settings::General::notificationAboutNewVersionEnabledChanged, d.get(),
             &UpdateCheckerImpl::startCheckerIfNeaded);
+    connect(general, &core::settings::General::updateHostChanged, d.get(), &UpdateCheckerImpl::startCheckerIfNeaded);
 }
 
 UpdateChecker::~UpdateChecker() = default;

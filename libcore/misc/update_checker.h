@@ -21,17 +21,19 @@ struct UpdateCheckDelays
     std::chrono::milliseconds repeat{86400000};
 };
 
-// Asks the update service once a day whether a newer version exists. Lives on the UI thread, without a parent.
+// Asks the update service once a day whether a newer version exists. The service is the general setting
+// "update_host"; while it is empty nothing is asked of anybody. Lives on the UI thread, without a parent.
 class UpdateChecker : public QObject
 {
     Q_OBJECT
 
 public:
-    // The settings group must outlive the checker. The first check follows the first delay when update
-    // notifications are wanted, or that long after they are turned on; from then on one check follows another
-    // after the repeat delay for the life of the checker, whatever the setting says, and only their results are
-    // held back while notifications are off. Throws std::invalid_argument without a settings group or with a
-    // delay outside 0 ms to 24 days.
+    // The settings group must outlive the checker. When an update host is set, the first check follows the first
+    // delay when update notifications are wanted, or that long after they are turned on or a host is set; from
+    // then on one check follows another after the repeat delay, whatever the notification setting says, and only
+    // their results are held back while notifications are off. A check that finds the host cleared makes no
+    // request and ends the chain. Throws std::invalid_argument without a settings group or with a delay outside
+    // 0 ms to 24 days.
     explicit UpdateChecker(core::settings::General* general, UpdateCheckDelays delays = {});
     ~UpdateChecker() override;
 

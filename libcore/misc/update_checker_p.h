@@ -21,7 +21,7 @@ public:
     core::settings::General* const general;
     QFutureWatcher<QString> watcher;
     UpdateCheckDelays const delays;
-    // Armed once and re-armed by every check, so it stands for the whole chain.
+    // Armed once and re-armed by every check that has a host to ask, so it stands for the whole chain.
     QTimer chainTimer;
 
     bool areUpdateNotificationsWanted() const;

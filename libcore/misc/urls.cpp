@@ -26,15 +26,6 @@ QString withoutTrailingSlash(QString host)
     return host;
 }
 
-QString updateHost()
-{
-    QString host = qEnvironmentVariable("VEZMORA_UPDATE_SERVER");
-    if (host.isEmpty()) {
-        host = QStringLiteral(VZ_UPDATE_SERVER_URL);
-    }
-    return withoutTrailingSlash(host);
-}
-
 QString downloadSite()
 {
     return withoutTrailingSlash(QStringLiteral(VZ_DOWNLOAD_SITE_URL));
@@ -102,9 +93,13 @@ QString processLinkArguments(QString const& link)
     return link.left(queryStart + 1) + arguments.join(QLatin1Char('&')) + link.mid(fragmentStart);
 }
 
-QString newVersionDescription()
+QString newVersionDescription(QString const& updateHost)
 {
-    return processLinkArguments(updateHost() + kNewVersionPage + QLatin1Char('?') + kNewVersionQuery);
+    QString const host = withoutTrailingSlash(updateHost.trimmed());
+    if (host.isEmpty()) {
+        return QString();
+    }
+    return processLinkArguments(host + kNewVersionPage + QLatin1Char('?') + kNewVersionQuery);
 }
 
 QString effectCatalogUrl()

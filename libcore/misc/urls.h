@@ -10,10 +10,10 @@ namespace core::misc::urls {
 // The values are form-encoded; every other part of the link is kept as it is. Callable from any thread.
 QString processLinkArguments(QString const& link);
 
-// The update service's description of the latest version: "/get_latestversion_mac.php" of the update host with
-// the program's arguments filled in. The host is a setting of the build, which the environment variable
-// VEZMORA_UPDATE_SERVER overrides when it is set and not empty. Never empty; callable from any thread.
-QString newVersionDescription();
+// The update service's description of the latest version: "/get_latestversion_mac.php" of updateHost (the
+// general setting "update_host", trailing "/" dropped) with the program's arguments filled in. Empty when the host
+// is empty or blank: the program has no update host of its own. Callable from any thread.
+QString newVersionDescription(QString const& updateHost);
 
 // The online effect catalogue: "/effects/catalog/?cat_id=%1" of the download site. The caller puts the catalogue
 // number into %1. Built once; callable from any thread.

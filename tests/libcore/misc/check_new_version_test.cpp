@@ -7,6 +7,7 @@
 
 #include "tests/libcore/misc/update_service.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
 
 #include <curl/curl.h>
 
@@ -39,9 +40,9 @@ std::string serviceAnswering(int status, std::string const& body)
            " '" + body + "'; }";
 }
 
-void pointAt(std::string const& host)
+QString hostOf(std::string const& url)
 {
-    setenv("VEZMORA_UPDATE_SERVER", host.c_str(), 1);
+    return QString::fromStdString(url);
 }
 
 struct AnswerCase
@@ -84,9 +85,7 @@ TEST_P(CheckNewVersionAnswer, TellsANewerVersionOnlyFromAValidSuccessfulAnswer)
     ASSERT_EQ(core::misc::applicationVersion(), QStringLiteral("0.1.0.1"));
     AnswerCase const& c = GetParam();
     test_support::NginxServer service(serviceAnswering(c.status, c.body));
-    pointAt(service.url(""));
-
-    EXPECT_EQ(checkNewVersion(), QString::fromLatin1(c.newer));
+    EXPECT_EQ(checkNewVersion(hostOf(service.url(""))), QString::fromLatin1(c.newer));
     ASSERT_EQ(service.accessLog(1).size(), 1u) << service.errorLog();
     EXPECT_EQ(service.accessLog(1)[0].status, c.status);
 }
@@ -98,8 +97,7 @@ TEST(CheckNewVersion, AsksWithTheProgramsArgumentsAndUserAgent)
 {
     test_support::NginxServer service(serviceAnswering(200, R"({"version":"0.2.0"})"));
     // A trailing slash on the host does not double the one of the path.
-    pointAt(service.url("/"));
-    ASSERT_EQ(checkNewVersion(), QStringLiteral("0.2.0"));
+    ASSERT_EQ(checkNewVersion(hostOf(service.url("/"))), QStringLiteral("0.2.0"));
 
     auto const log = service.accessLog(1);
     ASSERT_EQ(log.size(), 1u);
@@ -114,16 +112,30 @@ TEST(CheckNewVersion, AnUnreachableOrSilentServiceGivesNothing)
     core::network::RequestTimeouts const saved = core::network::requestTimeouts();
     core::network::setRequestTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)});
 
-    pointAt("http://127.0.0.1:" + std::to_string(test_support::freeLoopbackPort()));
-    EXPECT_EQ(checkNewVersion(), QString());
+    EXPECT_EQ(checkNewVersion(hostOf("http://127.0.0.1:" + std::to_string(test_support::freeLoopbackPort()))),
+              QString());
 
     test_support::SilentServer silent;
-    pointAt("http://127.0.0.1:" + std::to_string(silent.port()));
     auto const start = std::chrono::steady_clock::now();
-    EXPECT_EQ(checkNewVersion(), QString());
+    EXPECT_EQ(checkNewVersion(hostOf("http://127.0.0.1:" + std::to_string(silent.port()))), QString());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
     core::network::setRequestTimeouts(saved);
+}
+
+TEST(CheckNewVersion, WithoutAHostNothingIsAskedAndNothingIsAnError)
+{
+    // The variable that once named the update host is no fallback.
+    test_support::NginxServer service(serviceAnswering(200, R"({"version":"0.2.0"})"));
+    setenv("VEZMORA_UPDATE_SERVER", service.url("").c_str(), 1);
+    for (QString const& host : {QString(), QStringLiteral(" "), QStringLiteral("/")}) {
+        auto const records = test_support::recordsLoggedBy([&] { EXPECT_EQ(checkNewVersion(host), QString()); });
+        ASSERT_EQ(records.size(), 1u) << host.toStdString();
+        EXPECT_EQ(records[0].level, "INFO");
+        EXPECT_EQ(records[0].text, "No update host is set: no update check is made");
+    }
+    unsetenv("VEZMORA_UPDATE_SERVER");
+    EXPECT_TRUE(service.accessLog(0).empty());
 }
 
 TEST(VersionReceive, CollectsABodyThatArrivesInManyPieces)

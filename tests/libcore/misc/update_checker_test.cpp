@@ -6,6 +6,7 @@
 
 #include "tests/libcore/misc/update_service.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +54,58 @@ void spin(int milliseconds)
     spinUntil([] { return false; }, milliseconds);
 }
 
+// A listener on 127.0.0.1 that counts the connections made to it and closes each at once.
+class CountingListener
+{
+public:
+    CountingListener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (fd_ >= 0) {
+                close(fd_);
+            }
+            throw std::runtime_error("cannot listen on a loopback port");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd waiting{fd_, POLLIN, 0};
+                if (poll(&waiting, 1, 20) > 0) {
+                    int const connection = accept(fd_, nullptr, nullptr);
+                    if (connection >= 0) {
+                        ++connections_;
+                        close(connection);
+                    }
+                }
+            }
+        });
+    }
+    ~CountingListener()
+    {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    CountingListener(CountingListener const&) = delete;
+    CountingListener& operator=(CountingListener const&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
 // The update service on 127.0.0.1, the general settings and the count of the requests that arrived.
 class UpdateCheckerTest : public ::testing::Test
 {
@@ -54,7 +115,7 @@ protected:
         service_ = std::make_unique<test_support::NginxServer>(
             "location = " + kLatestVersionPage + " { default_type application/json; return " + std::to_string(status) +
             " '{\"version\":\"" + version + "\"}'; }");
-        setenv("VEZMORA_UPDATE_SERVER", service_->url("").c_str(), 1);
+        general_.setUpdateHost(QString::fromStdString(service_->url("")));
     }
 
     std::size_t requests() const { return service_->accessLog(0, 0).size(); }
@@ -70,6 +131,7 @@ protected:
         QThreadPool::globalInstance()->waitForDone(10000);
         QCoreApplication::processEvents();
         general_.setNotificationAboutNewVersionEnabled(true);
+        general_.setUpdateHost(QString());
     }
 
     core::settings::General general_;
@@ -191,7 +253,7 @@ TEST_F(UpdateCheckerTest, ACheckStillRunningWhenTheCheckerGoesIsDropped)
     core::network::RequestTimeouts const saved = core::network::requestTimeouts();
     core::network::setRequestTimeouts({1000ms, 1000ms});
     test_support::SilentServer silent;
-    setenv("VEZMORA_UPDATE_SERVER", ("http://127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    general_.setUpdateHost(QStringLiteral("http://127.0.0.1:%1").arg(silent.port()));
     {
         UpdateChecker checker(&general_, UpdateCheckDelays{10ms, 60s});
         spin(200);
@@ -200,6 +262,62 @@ TEST_F(UpdateCheckerTest, ACheckStillRunningWhenTheCheckerGoesIsDropped)
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     QCoreApplication::processEvents();
     core::network::setRequestTimeouts(saved);
+}
+
+TEST_F(UpdateCheckerTest, WithoutAnUpdateHostNobodyIsContactedAndNothingIsAnError)
+{
+    CountingListener listener;
+    // The variable that once named the update host must not bring one back.
+    setenv("VEZMORA_UPDATE_SERVER", listener.url().c_str(), 1);
+    ASSERT_TRUE(general_.updateHost().isEmpty());
+    auto const records = test_support::recordsLoggedBy([&] {
+        UpdateChecker checker(&general_, UpdateCheckDelays{10ms, 50ms});
+        QSignalSpy spy(&checker, &UpdateChecker::newVersionAvailable);
+        // Turning the notifications off and on again asks for a chain as well; a blank host is no host.
+        general_.setNotificationAboutNewVersionEnabled(false);
+        general_.setNotificationAboutNewVersionEnabled(true);
+        general_.setUpdateHost(QStringLiteral("  "));
+        spin(600);
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_EQ(spy.count(), 0);
+    });
+    unsetenv("VEZMORA_UPDATE_SERVER");
+    EXPECT_EQ(listener.connections(), 0);
+    for (test_support::LogRecord const& record : records) {
+        EXPECT_EQ(record.level, "INFO") << record.module << ": " << record.text;
+    }
+
+    // The same listener as the host: the check reaches it.
+    general_.setUpdateHost(QString::fromStdString(listener.url()));
+    UpdateChecker checker(&general_, UpdateCheckDelays{10ms, 60s});
+    EXPECT_TRUE(spinUntil([&] { return listener.connections() >= 1; }, 5000));
+}
+
+TEST_F(UpdateCheckerTest, SettingAHostStartsTheChainAndClearingItEndsIt)
+{
+    serve("0.2.0");
+    general_.setUpdateHost(QString());
+    UpdateChecker checker(&general_, UpdateCheckDelays{50ms, 150ms});
+    QSignalSpy spy(&checker, &UpdateChecker::newVersionAvailable);
+    spin(400);
+    EXPECT_EQ(requests(), 0u);
+
+    general_.setUpdateHost(QString::fromStdString(service_->url("/")));
+    ASSERT_TRUE(spinUntil([&] { return spy.count() >= 2; }, 5000));
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("0.2.0"));
+
+    general_.setUpdateHost(QString());
+    // A check already on its way may still arrive; after it, none.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    spin(200);
+    std::size_t const afterClearing = service_->accessLog(0, 3000).size();
+    spin(600);
+    EXPECT_EQ(requests(), afterClearing);
+
+    // A host set again starts one chain again.
+    int const signalled = spy.count();
+    general_.setUpdateHost(QString::fromStdString(service_->url("")));
+    ASSERT_TRUE(spinUntil([&] { return spy.count() > signalled; }, 5000));
 }
 
 TEST_F(UpdateCheckerTest, RefusesToRunWithoutSettingsOrWithImpossibleDelays)

@@ -28,19 +28,11 @@ QString expectedArguments()
     return kArguments.arg(QString::fromLatin1(core::misc::partnerId().toUtf8().toPercentEncoding()));
 }
 
-class NewVersionDescription : public ::testing::Test
-{
-protected:
-    void SetUp() override { unsetenv("VEZMORA_UPDATE_SERVER"); }
-    void TearDown() override { unsetenv("VEZMORA_UPDATE_SERVER"); }
-};
-
-TEST_F(NewVersionDescription, AddressesTheBuildsUpdateHostWithTheProgramsArguments)
+TEST(NewVersionDescription, AddressesTheGivenUpdateHostWithTheProgramsArguments)
 {
     ASSERT_EQ(core::misc::applicationVersion(), QStringLiteral("0.1.0.1"));
-    QString const link = newVersionDescription();
-    EXPECT_EQ(link,
-              qEnvironmentVariable("VZ_TEST_UPDATE_SERVER_URL") + "/get_latestversion_mac.php" + expectedArguments());
+    QString const link = newVersionDescription(QStringLiteral("https://updates.example.test"));
+    EXPECT_EQ(link, "https://updates.example.test/get_latestversion_mac.php" + expectedArguments());
 
     QUrl const url(link, QUrl::StrictMode);
     ASSERT_TRUE(url.isValid()) << link.toStdString();
@@ -51,33 +43,39 @@ TEST_F(NewVersionDescription, AddressesTheBuildsUpdateHostWithTheProgramsArgumen
     EXPECT_TRUE(query.hasQueryItem(QStringLiteral("uid")));
 }
 
-TEST_F(NewVersionDescription, TheEnvironmentOverridesTheHostWhenItIsSet)
+TEST(NewVersionDescription, TrailingSlashesGoAndNoHostGivesNoLink)
 {
     struct Case
     {
-        char const* value;
         QString host;
+        QString site; // empty: no link at all
     } const cases[] = {
-        {"http://127.0.0.1:8123", QStringLiteral("http://127.0.0.1:8123")},
-        {"http://127.0.0.1:8123/", QStringLiteral("http://127.0.0.1:8123")},
-        {"https://updates.example.test/base//", QStringLiteral("https://updates.example.test/base")},
-        // Set but empty counts as not set: the link is never empty.
-        {"", qEnvironmentVariable("VZ_TEST_UPDATE_SERVER_URL")},
+        {QStringLiteral("http://127.0.0.1:8123"), QStringLiteral("http://127.0.0.1:8123")},
+        {QStringLiteral("http://127.0.0.1:8123/"), QStringLiteral("http://127.0.0.1:8123")},
+        {QStringLiteral(" https://updates.example.test/base// "), QStringLiteral("https://updates.example.test/base")},
+        // The program has no update host of its own to fall back on.
+        {QString(), QString()},
+        {QStringLiteral("  "), QString()},
+        {QStringLiteral("//"), QString()},
     };
+    // The variable that once named the update host is no fallback either.
+    setenv("VEZMORA_UPDATE_SERVER", "http://127.0.0.1:8123", 1);
     for (Case const& c : cases) {
-        setenv("VEZMORA_UPDATE_SERVER", c.value, 1);
-        EXPECT_EQ(newVersionDescription(), c.host + QStringLiteral("/get_latestversion_mac.php") + expectedArguments())
-            << c.value;
+        QString const expected =
+            c.site.isEmpty() ? QString() : c.site + QStringLiteral("/get_latestversion_mac.php") + expectedArguments();
+        EXPECT_EQ(newVersionDescription(c.host), expected) << c.host.toStdString();
     }
+    unsetenv("VEZMORA_UPDATE_SERVER");
 }
 
-TEST_F(NewVersionDescription, IsTheSameFromAnyThread)
+TEST(NewVersionDescription, IsTheSameFromAnyThread)
 {
-    QString const expected = newVersionDescription();
+    QString const host = QStringLiteral("http://127.0.0.1:8123");
+    QString const expected = newVersionDescription(host);
     std::vector<QString> results(4);
     std::vector<std::thread> threads;
     for (QString& result : results) {
-        threads.emplace_back([&result] { result = newVersionDescription(); });
+        threads.emplace_back([&result, &host] { result = newVersionDescription(host); });
     }
     for (std::thread& t : threads) {
         t.join();
