@@ -61,6 +61,7 @@ struct DownloadTask::Impl
     mutable QMutex mutex;
     Reply* reply = nullptr;
     Status status = Status::Idle;
+    qint64 maxBodySize = defaultMaxBodySize;
     double progress = 0.0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
@@ -147,6 +148,20 @@ void DownloadTask::abort()
     emit finished();
 }
 
+void DownloadTask::setMaxBodySize(qint64 bytes)
+{
+    if (bytes <= 0 || bytes > Reply::largestMaxBodySize)
+        return;
+    TaskLocker lock(d->mutex);
+    d->maxBodySize = bytes;
+}
+
+qint64 DownloadTask::maxBodySize() const
+{
+    TaskLocker lock(d->mutex);
+    return d->maxBodySize;
+}
+
 void DownloadTask::acquireReply(Reply* reply)
 {
     if (!reply)
@@ -156,6 +171,8 @@ void DownloadTask::acquireReply(Reply* reply)
         TaskLocker lock(d->mutex);
         d->releaseReply(this);
         if (d->status != Status::Aborted) {
+            // Before the event loop runs again, so before the first byte of the answer is taken.
+            reply->setMaxBodySize(d->maxBodySize);
             d->reply = reply;
             d->status = Status::Downloading;
             d->progress = 0.0;

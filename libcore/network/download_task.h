@@ -34,6 +34,10 @@ public:
     // Runs on Qt's global thread pool with a copy of the downloaded bytes; true means the task finished well.
     using ProcessingFunction = std::function<bool(QByteArray const&)>;
 
+    // What a task fetches are whole files (a background picture or movie), larger than the answers the request
+    // manager's own bound is made for; this is the files downloader's bound.
+    static constexpr qint64 defaultMaxBodySize = qint64(512) << 20;
+
     DownloadTask(std::string const& url, ProcessingFunction processing);
     ~DownloadTask() override;
 
@@ -46,6 +50,12 @@ public:
 
     // Stops a task that is idle or downloading; once the bytes are in, the task runs to its own end.
     void abort();
+
+    // The most body bytes the task's download may bring; a body announced or received above it fails the task
+    // (the error QNetworkReply::UnknownContentError) and its processing function is not called. Applies to the
+    // requests handed over afterwards; ignored outside 1 byte to Reply::largestMaxBodySize.
+    void setMaxBodySize(qint64 bytes);
+    qint64 maxBodySize() const;
 
     // Takes ownership of the started request (the download manager hands it over).
     void acquireReply(Reply* reply);

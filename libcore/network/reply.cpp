@@ -36,6 +36,10 @@ QString originText(QUrl const& url)
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+// How much of a body Qt holds for us between two readyRead signals, so that an event loop that falls behind does
+// not let a large body pile up inside the Qt reply before the limit can see it.
+constexpr qint64 kReadBufferSize = qint64(1) << 20;
+
 } // namespace
 
 struct Reply::Impl
@@ -43,6 +47,11 @@ struct Reply::Impl
     explicit Impl(Reply* owner, QByteArray body) : q(owner), body(std::move(body)) {}
 
     void attach(QNetworkReply* next);
+    // Takes what has arrived into the loaded data, or stops the answer when it is above the limit. Stopping ends
+    // the reply at once, and a receiver of finished() may delete it: nothing may be touched after a true answer.
+    bool takeBody();
+    bool isAnnouncedAboveLimit() const;
+    void refuseBody();
     // Why the redirect to target must not be followed; empty when it may.
     QString refusal(QUrl const& from, QUrl const& target) const;
     void follow(QUrl const& target);
@@ -54,6 +63,8 @@ struct Reply::Impl
     QByteArray loaded;
     QByteArray body;
     int redirects = 0;
+    qint64 maxBodySize = defaultMaxBodySize;
+    bool aboveLimit = false;
     bool aborted = false;
     bool done = false;
 };
@@ -65,8 +76,55 @@ void Reply::Impl::attach(QNetworkReply* next)
         reply->deleteLater();
     }
     reply = next;
+    // Each answer of the chain has a body of its own; only the last one's is kept.
+    loaded = QByteArray();
+    next->setReadBufferSize(kReadBufferSize);
+    Impl* const impl = this;
     QObject::connect(next, &QNetworkReply::downloadProgress, q, &Reply::progressChanged);
+    // The header arrives before any of the body, so an announced length above the limit is refused unread.
+    QObject::connect(next, &QNetworkReply::metaDataChanged, q, [impl, next] {
+        if (impl->reply == next)
+            impl->takeBody();
+    });
+    QObject::connect(next, &QNetworkReply::readyRead, q, [impl, next] {
+        if (impl->reply == next)
+            impl->takeBody();
+    });
     QObject::connect(next, &QNetworkReply::finished, q, &Reply::onFinished);
+}
+
+bool Reply::Impl::isAnnouncedAboveLimit() const
+{
+    bool known = false;
+    qint64 const announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && announced > maxBodySize;
+}
+
+bool Reply::Impl::takeBody()
+{
+    if (aboveLimit || done || !reply)
+        return false;
+    if (!isAnnouncedAboveLimit()) {
+        QByteArray const piece = reply->readAll();
+        if (piece.size() <= maxBodySize - loaded.size()) {
+            loaded += piece;
+            return false;
+        }
+    }
+    refuseBody();
+    return true;
+}
+
+void Reply::Impl::refuseBody()
+{
+    aboveLimit = true;
+    loaded = QByteArray();
+    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        << QString::fromStdString(bodyLimitError(static_cast<std::size_t>(maxBodySize))) << ": "
+        << reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // Qt ends an aborted reply on the spot, which emits finished() through onFinished().
+    if (reply->isRunning())
+        reply->abort();
 }
 
 QString Reply::Impl::refusal(QUrl const& from, QUrl const& target) const
@@ -110,9 +168,11 @@ void Reply::Impl::finish()
 {
     if (done)
         return;
+    // What is still in the Qt reply is bounded like every piece before it; the reply has ended, so taking it
+    // cannot end it a second time.
+    if (!aboveLimit && reply && reply->isOpen())
+        takeBody();
     done = true;
-    if (reply && reply->isOpen())
-        loaded = reply->readAll();
     emit q->finished();
 }
 
@@ -151,6 +211,22 @@ void Reply::abort()
     QCoreApplication::removePostedEvents(d->reply, QEvent::MetaCall);
 }
 
+void Reply::setMaxBodySize(qint64 bytes)
+{
+    if (bytes > 0 && bytes <= largestMaxBodySize)
+        d->maxBodySize = bytes;
+}
+
+qint64 Reply::maxBodySize() const
+{
+    return d->maxBodySize;
+}
+
+bool Reply::isBodyAboveLimit() const
+{
+    return d->aboveLimit;
+}
+
 bool Reply::isRunning() const
 {
     return d->reply && d->reply->isRunning();
@@ -168,6 +244,9 @@ bool Reply::isFailed() const
 
 QNetworkReply::NetworkError Reply::error() const
 {
+    // The reply was stopped by us, not canceled by the caller: the answer itself was at fault.
+    if (d->aboveLimit)
+        return QNetworkReply::UnknownContentError;
     return d->reply ? d->reply->error() : QNetworkReply::OperationCanceledError;
 }
 

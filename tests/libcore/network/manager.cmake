@@ -13,3 +13,7 @@ vz_add_test(network_download_task_test
 vz_add_test(network_download_task_concurrency_test CONCURRENCY
     SOURCES download_task_concurrency_test.cpp
     LIBS vz_network vz_settings vz_test_support Qt5::Network Qt5::Test)
+# Bodies above the bound of a reply and of a download task: announced, endless and exactly at the bound.
+vz_add_test(network_manager_limits_test
+    SOURCES manager_limits_test.cpp
+    LIBS vz_network vz_settings vz_log vz_test_support Qt5::Network Qt5::Test)
