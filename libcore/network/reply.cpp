@@ -169,9 +169,11 @@ void Reply::Impl::finish()
     if (done)
         return;
     // What is still in the Qt reply is bounded like every piece before it; the reply has ended, so taking it
-    // cannot end it a second time.
+    // cannot end it a second time. An aborted answer keeps none of what came before the abort.
     if (!aboveLimit && reply && reply->isOpen())
         takeBody();
+    else
+        loaded = QByteArray();
     done = true;
     emit q->finished();
 }
