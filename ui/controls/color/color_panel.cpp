@@ -89,8 +89,10 @@ public:
         updateTheme();
     }
 
-    // Runs while the child widgets still exist: the panel's own destructor has not reached QWidget's yet.
-    ~Impl() override { userStore->save(userColorsKey); }
+    // Runs while the child widgets still exist: the panel's own destructor has not reached QWidget's yet. Only
+    // this panel's own additions and removals are written, into the list as it is stored now, so that another
+    // panel open at the same time keeps what it stored when it closed first.
+    ~Impl() override { userStore->saveChanges(userColorsKey); }
 
     void onColorSelected(QColor const& colour, bool intermediate)
     {

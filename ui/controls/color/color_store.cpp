@@ -16,12 +16,44 @@ namespace {
 
 constexpr int columns = 9;
 
+QString const colorValueKey = QStringLiteral("color");
+
 // Three full rows: bright hues, soft and deep tones, and greys from black to white.
 char const* const defaultColors[] = {
     "#FF0000", "#FF5C00", "#FF9900", "#FFE600", "#BDFF00", "#00FF19", "#00AD11", "#00FFC2", "#00D1FF",
     "#0066FF", "#1400FF", "#7000FF", "#AD00FF", "#EB00FF", "#FF0099", "#ED858E", "#FFC1C3", "#FFC482",
     "#000000", "#181818", "#262626", "#363636", "#696969", "#989898", "#C0C0C0", "#DBDBDB", "#FFFFFF",
 };
+
+// The valid colours stored under the key, in their order: a colour as it was written, or whatever converts to one
+// (a colour name); anything else is skipped.
+QList<QColor> readColours(QString const& key)
+{
+    QList<QColor> colours;
+    QSettings settings;
+    int const count = settings.beginReadArray(key);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        QColor const colour = settings.value(colorValueKey, QVariant()).value<QColor>();
+        if (colour.isValid())
+            colours.append(colour);
+    }
+    settings.endArray();
+    return colours;
+}
+
+void writeColours(QString const& key, QList<QColor> const& colours)
+{
+    QSettings settings;
+    // Entries past the new end would otherwise stay in the file behind the shorter list.
+    settings.remove(key);
+    settings.beginWriteArray(key, colours.size());
+    for (int i = 0; i < colours.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(colorValueKey, QVariant::fromValue(colours[i]));
+    }
+    settings.endArray();
+}
 
 } // namespace
 
@@ -87,6 +119,7 @@ public:
         for (auto const& [id, item] : items)
             dispose(item);
         items.clear();
+        loaded.clear();
         column = 0;
         row = 0;
     }
@@ -111,6 +144,8 @@ public:
 
     ColorStore* owner;
     std::map<int, ColorItem*> items;
+    // The swatches as the last load read them from the settings, by id: what saveChanges compares against.
+    std::map<int, QColor> loaded;
     containers::scrolling::ScrollArea* scrollArea = nullptr;
     QGridLayout* grid = nullptr;
     int column = 0;
@@ -140,30 +175,44 @@ void ColorStore::defaultStore()
 void ColorStore::loadFromSettings(QString const& key)
 {
     d->clear();
-    QSettings settings;
-    int const count = settings.beginReadArray(key);
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
-        QVariant const value = settings.value(QStringLiteral("color"), QVariant());
-        // A colour as it was written, or whatever converts to one (a colour name); anything else is invalid.
-        QColor const colour = value.value<QColor>();
-        if (colour.isValid())
-            d->add(colour, true);
+    for (QColor const& colour : readColours(key)) {
+        int const id = d->nextId;
+        d->add(colour, true);
+        d->loaded.emplace(id, colour);
     }
-    settings.endArray();
     update();
 }
 
 void ColorStore::save(QString const& key) const
 {
-    QSettings settings;
-    settings.beginWriteArray(key);
-    int index = 0;
-    for (auto const& [id, item] : d->items) {
-        settings.setArrayIndex(index++);
-        settings.setValue(QStringLiteral("color"), QVariant::fromValue(item->color()));
+    QList<QColor> colours;
+    for (auto const& [id, item] : d->items)
+        colours.append(item->color());
+    writeColours(key, colours);
+}
+
+void ColorStore::saveChanges(QString const& key) const
+{
+    QList<QColor> removed;
+    for (auto const& [id, colour] : d->loaded) {
+        if (d->items.count(id) == 0)
+            removed.append(colour);
     }
-    settings.endArray();
+    QList<QColor> added;
+    for (auto const& [id, item] : d->items) {
+        if (d->loaded.count(id) == 0)
+            added.append(item->color());
+    }
+    if (removed.isEmpty() && added.isEmpty())
+        return;
+
+    // Another store may have written the list since this one read it. A colour removed here goes once, as the
+    // one swatch did; when it is gone already, the other store removed it too.
+    QList<QColor> colours = readColours(key);
+    for (QColor const& colour : removed)
+        colours.removeOne(colour);
+    colours.append(added);
+    writeColours(key, colours);
 }
 
 } // namespace ui::controls

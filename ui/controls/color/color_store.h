@@ -28,6 +28,10 @@ public:
     void loadFromSettings(QString const& key);
     // Writes the colours of every swatch under the key, in their order.
     void save(QString const& key) const;
+    // Writes only what changed here since the last loadFromSettings into the list stored under the key as it
+    // stands now: colours removed here leave it, colours added here join its end, and what another store changed
+    // there in between stays. Nothing is written when nothing changed here.
+    void saveChanges(QString const& key) const;
 
 signals:
     void colorClicked(QColor const& color);

@@ -1,3 +1,4 @@
+#include "tests/support/child_process.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -26,8 +27,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 VZ_USE_TEST_MAIN(color_widgets);
+
+// Readable failure messages: the colour's name with its alpha.
+inline void PrintTo(QColor const& colour, std::ostream* os)
+{
+    *os << colour.name(QColor::HexArgb).toStdString();
+}
 
 namespace {
 
@@ -111,6 +119,23 @@ protected:
                 found.separators.append(separator);
         }
         return found;
+    }
+
+    // A picture of the widget in the day and in the night theme; the theme it had is put back.
+    void keepInBothThemes(QWidget& widget, QString const& name)
+    {
+        using ui::common::theme::StandardTheme;
+        auto* manager = application->themeManager();
+        QString const before = manager->currentTheme()->name();
+        for (StandardTheme const theme : {StandardTheme::day, StandardTheme::night}) {
+            manager->load(ui::common::theme::standardThemePath(theme));
+            QApplication::processEvents();
+            test_support::keepWidgetPicture(widget,
+                                            name + QLatin1Char('_') + ui::common::theme::standardThemeName(theme));
+        }
+        bool const wasDay = before == ui::common::theme::standardThemeName(StandardTheme::day);
+        manager->load(ui::common::theme::standardThemePath(wasDay ? StandardTheme::day : StandardTheme::night));
+        QApplication::processEvents();
     }
 
     test_support::TempFolder home;
@@ -217,6 +242,149 @@ TEST_F(ColorPanelTest, RemovedUserColourLeavesTheSettingsWhenThePanelCloses)
     EXPECT_EQ(storedColours(), QList<QColor>{QColor(Qt::green)});
     ColorPanel again(true);
     EXPECT_EQ(swatches(parts(again).defaults).size(), 27) << "the palette never changes";
+}
+
+// Two panels open at once (two tool panels' menus) change the one shared list: each writes only its own additions
+// and removals when it closes, into what the other may have written meanwhile. Closing in either order keeps every
+// added colour and keeps a removed one out.
+TEST_F(ColorPanelTest, TwoOpenPanelsKeepEachOthersChangesWhicheverClosesLast)
+{
+    QColor const red(Qt::red);
+    QColor const green(Qt::green);
+    QColor const blue(0, 0, 255, 100);
+    QColor const cyan(Qt::cyan);
+    struct Case
+    {
+        char const* label;
+        bool firstClosesFirst;
+        QList<QColor> stored;
+    };
+    Case const cases[] = {
+        {"first panel closes first", true, {green, blue, cyan}},
+        {"second panel closes first", false, {green, cyan, blue}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            ColorStore writer;
+            writer.addColor(red, true);
+            writer.addColor(green, true);
+            writer.save(panelStoreKey);
+        }
+        auto first = std::make_unique<ColorPanel>(true);
+        auto second = std::make_unique<ColorPanel>(true);
+        for (auto* panel : {first.get(), second.get()}) {
+            panel->setFixedWidth(228);
+            panel->show();
+        }
+        QApplication::processEvents();
+
+        // The first panel adds blue and removes red; the second adds cyan and leaves red alone.
+        Parts const one = parts(*first);
+        first->setCurrentColor(blue);
+        test_support::click(*one.add);
+        QList<ColorItem*> const mine = swatches(one.user);
+        ASSERT_EQ(mine.size(), 3);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(mine[0], &enter);
+        auto* badge = mine[0]->findChild<ui::controls::IconedButton*>();
+        ASSERT_TRUE(badge);
+        test_support::click(*badge);
+        ASSERT_EQ(swatches(one.user).size(), 2);
+
+        Parts const two = parts(*second);
+        second->setCurrentColor(cyan);
+        test_support::click(*two.add);
+        ASSERT_EQ(swatches(two.user).size(), 3);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.firstClosesFirst) {
+            keepInBothThemes(*first, QStringLiteral("color_panel_two_open_first"));
+            keepInBothThemes(*second, QStringLiteral("color_panel_two_open_second"));
+        }
+
+        if (c.firstClosesFirst) {
+            first.reset();
+            EXPECT_EQ(storedColours(), (QList<QColor>{green, blue}));
+            second.reset();
+        } else {
+            second.reset();
+            EXPECT_EQ(storedColours(), (QList<QColor>{red, green, cyan}));
+            first.reset();
+        }
+        EXPECT_EQ(storedColours(), c.stored);
+
+        // A panel opened afterwards shows the merged list.
+        ColorPanel again(true);
+        again.setFixedWidth(228);
+        QList<QColor> shown;
+        for (auto* swatch : swatches(parts(again).user))
+            shown.append(swatch->color());
+        EXPECT_EQ(shown, c.stored);
+        if (c.firstClosesFirst) {
+            again.show();
+            QApplication::processEvents();
+            keepInBothThemes(again, QStringLiteral("color_panel_merged"));
+        }
+    }
+}
+
+// A panel that changed nothing leaves the list as another panel stored it, also when it closes last.
+TEST_F(ColorPanelTest, APanelWithoutChangesLeavesTheStoredListAlone)
+{
+    {
+        ColorStore writer;
+        writer.addColor(QColor(Qt::red), true);
+        writer.save(panelStoreKey);
+    }
+    auto idle = std::make_unique<ColorPanel>(true);
+    {
+        ColorPanel busy(true);
+        busy.setCurrentColor(QColor(Qt::yellow));
+        test_support::click(*parts(busy).add);
+    }
+    EXPECT_EQ(storedColours(), (QList<QColor>{QColor(Qt::red), QColor(Qt::yellow)}));
+    idle.reset();
+    EXPECT_EQ(storedColours(), (QList<QColor>{QColor(Qt::red), QColor(Qt::yellow)}));
+}
+
+// What two panels of one run stored together, the next run shows: a second process of this program opens a panel
+// and finds the merged list, in order.
+TEST_F(ColorPanelTest, MergedColoursReachTheNextRun)
+{
+    {
+        auto first = std::make_unique<ColorPanel>(true);
+        auto second = std::make_unique<ColorPanel>(true);
+        first->setCurrentColor(QColor(255, 0, 0, 128));
+        test_support::click(*parts(*first).add);
+        second->setCurrentColor(QColor(0, 128, 255));
+        test_support::click(*parts(*second).add);
+        first.reset();
+        second.reset();
+    }
+    test_support::runChild("PanelShowsStoredColours",
+                           {{QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.str())},
+                            {QStringLiteral("VZ_EXPECTED_COLORS"), QStringLiteral("#80ff0000,#ff0080ff")}});
+}
+
+TEST(Child, DISABLED_PanelShowsStoredColours)
+{
+    ui::common::initSvgIconRendererChacher();
+    ui::Application application;
+    QList<QColor> expected;
+    for (auto const& name : qEnvironmentVariable("VZ_EXPECTED_COLORS").split(QLatin1Char(',')))
+        expected.append(QColor(name));
+    ColorPanel panel(true);
+    ColorStore* user = nullptr;
+    for (auto* store : panel.findChildren<ColorStore*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto const list = swatches(store);
+        if (list.isEmpty() || list.first()->isRemovable())
+            user = store;
+    }
+    ASSERT_TRUE(user);
+    QList<QColor> shown;
+    for (auto* swatch : swatches(user))
+        shown.append(swatch->color());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ColorPanelTest, DraggingTheOpacityReportsIntermediateChanges)
