@@ -77,6 +77,8 @@ struct Player::Impl
     QTimer switchTimer;
     audio::VUMeter meter;
     bool active = true;
+    // A persisted value changed while the player had no store object; the next save writes them all.
+    bool unstoredChanges = false;
 
     // The switch delay on a clock of the test's: the timer stays idle and the switch waits for a tick.
     Clock clock;
@@ -451,25 +453,25 @@ void Player::onTimerTick(unsigned int)
 
 void Player::onItemActivated(int itemId)
 {
-    setValue(kActivatedSourceId, itemId);
+    persist(kActivatedSourceId, itemId);
     emit itemActivated(itemId);
 }
 
 void Player::onPlaybackModeChanged(bool played)
 {
-    setValue(kIsPaused, !played);
+    persist(kIsPaused, !played);
     emit playbackModeChanged(played);
 }
 
 void Player::onLoopingModeChanged(LoopingMode mode)
 {
-    setValue(kLoopingMode, int(mode));
+    persist(kLoopingMode, int(mode));
     emit loopingModeChanged(mode);
 }
 
 void Player::onShuffleChanged(bool shuffle)
 {
-    setValue(kShuffle, shuffle);
+    persist(kShuffle, shuffle);
     emit shuffleChanged(shuffle);
 }
 
@@ -480,13 +482,13 @@ void Player::onPlaybackPositionChanged(float position)
 
 void Player::onVolumeChanged(float volume)
 {
-    setValue(kVolume, volume);
+    persist(kVolume, volume);
     emit volumeChanged(volume);
 }
 
 void Player::onMuteModeChanged(bool mute)
 {
-    setValue(kIsMute, mute);
+    persist(kIsMute, mute);
     emit muteModeChanged(mute);
 }
 
@@ -536,24 +538,36 @@ void Player::readAudio(float* buffer, unsigned int frames)
 
 bool Player::saveToSettings(bool deep)
 {
+    // A deep save inside a transaction of the caller's cannot succeed: it touches nothing then. A child saved in
+    // there would get its first store object inside that transaction and keep the identifier of an object that a
+    // rollback takes away again.
+    if (deep && !TransactionGuard().isOpen())
+        return false;
+
     transition::Transition& transition = d->pool->transition();
     bool const transitionSaved = transition.save(deep);
     bool const transitionLinked = setObjectID(kTransition, transition.ID(), false);
     bool const playlistSaved = d->playlist->save(deep);
     bool const playlistLinked = setObjectID(kPlaylistObject, d->playlist->ID(), false);
     bool const children = transitionSaved && transitionLinked && playlistSaved && playlistLinked;
-    if (!deep)
+
+    // Changes made while the player had no store object were kept for this save: it writes them also when it
+    // would otherwise link the children only. Inside a transaction of the caller's (a shallow save of the tree
+    // above) they share that transaction's fate.
+    bool const ownValues = deep || d->unstoredChanges;
+    if (!ownValues)
         return children;
 
     TransactionGuard guard;
-    if (!guard.isOpen())
+    if (deep && !guard.isOpen())
         return false;
     bool const written = children && setValue(kLoopingMode, int(d->loopingMode)) && setValue(kShuffle, d->shuffle) &&
                          setValue(kIsPaused, d->paused) && setValue(kVolume, d->volume.load()) &&
                          setValue(kIsMute, d->muted.load()) && setValue(kActivatedSourceId, d->activated);
-    if (!written)
+    if (!written || (guard.isOpen() && !guard.commit()))
         return false;
-    return guard.commit();
+    d->unstoredChanges = false;
+    return true;
 }
 
 void Player::loadFromSettings()
@@ -587,6 +601,20 @@ void Player::loadFromSettings()
     activateItem(activated);
     if (paused)
         pause();
+    // The state is now what the store holds (or, for a player without a store object, what an absent one reads
+    // as): nothing is waiting for a save.
+    d->unstoredChanges = false;
+}
+
+void Player::persist(QString const& key, QVariant const& value)
+{
+    // A player without a store object of its own would get one with this write, linked from nowhere until the
+    // tree above saves it. The change waits in memory instead and the first save writes it.
+    if (ID() < 0) {
+        d->unstoredChanges = true;
+        return;
+    }
+    setValue(key, value);
 }
 
 // ---- Slots ----------------------------------------------------------------------------------------------------

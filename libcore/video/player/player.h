@@ -35,7 +35,9 @@ namespace core::video::player {
 
 // Plays one layer's playlist an item at a time: the next-item rule, a 500 ms switch delay that collapses quick
 // activations into one source creation, the advance at the end of an item on the video core's tick, the layer's
-// sound with volume, mute and level, and the player's state in the settings store.
+// sound with volume, mute and level, and the player's state in the settings store. Each change is written at once
+// once the player has a store object; before that it waits in memory for the first save, so that no record hangs
+// from nothing in between.
 //
 // Threads: commands, slots, the tick and persistence on the UI thread; draw and drawImage on the video thread;
 // readAudio on the mixer's thread. Volume and mute are atomics, read by readAudio; the source pool guards the
@@ -133,6 +135,10 @@ private slots:
     void onSwitchSource();
 
 private:
+    // Writes one value of the player's state at once, or keeps it for the next save while the player has no
+    // store object.
+    void persist(QString const& key, QVariant const& value);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

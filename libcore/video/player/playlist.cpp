@@ -58,7 +58,8 @@ public:
         if (itemId < 0 || items.count(itemId) != 0 || position < 0 || position > int(items.size()))
             return false;
         auto saver = std::make_unique<SourceInfoSaver>(info, itemId, false);
-        if (saver->isSaveAble() && !saver->save(true))
+        // A list without a store object keeps the item in memory; the list's first save stores it.
+        if (isBound() && saver->isSaveAble() && !saver->save(true))
             VZ_LOG(P7::Warning, kLogModule) << "Failure to save source info settings";
         return addSaver(std::move(saver), position, true);
     }
@@ -77,9 +78,22 @@ public:
         order.insertItem(itemId, std::clamp(position, 0, order.count()));
         items.emplace(itemId, std::move(saver));
         if (syncList)
-            syncItemsWithSettings();
+            listChanged();
         emit owner->itemAdded(itemId);
         return true;
+    }
+
+    bool isBound() const { return owner->ID() >= 0; }
+
+    // A change of membership or order is written at once when the list has a store object. Without one, writing
+    // would make one that nothing links to (and records for its items under it) until the tree above saves the
+    // list; the change waits in memory for that save instead.
+    void listChanged()
+    {
+        if (isBound())
+            syncItemsWithSettings();
+        else
+            unstoredChanges = true;
     }
 
     bool syncItemsWithSettings()
@@ -106,7 +120,7 @@ public:
         order.removeItem(itemId);
         items.erase(itemId);
         if (syncList)
-            syncItemsWithSettings();
+            listChanged();
         emit owner->itemDeleted(itemId);
     }
 
@@ -128,8 +142,10 @@ public:
                     timed->setDuration(std::chrono::seconds(duration.count()));
             }
         }
-        if (persist)
+        if (persist && isBound())
             owner->setValue(kCommonDurationKey, qlonglong(duration.count()));
+        else if (persist)
+            unstoredChanges = true;
         emit owner->commonDurationChanged();
     }
 
@@ -137,6 +153,8 @@ public:
     std::map<int, std::unique_ptr<SourceInfoSaver>> items;
     misc::Shuffler order;
     Seconds commonDuration{30};
+    // Something changed while the list had no store object; its next save stores the items and the duration.
+    bool unstoredChanges = false;
 };
 
 PlayList::PlayList(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
@@ -178,7 +196,7 @@ void PlayList::moveItem(int itemId, int position)
     if (!isItemExist(itemId) || position < 0)
         return;
     d->order.moveItem(itemId, position);
-    d->syncItemsWithSettings();
+    d->listChanged();
     emit itemMoved(itemId, position);
 }
 
@@ -191,13 +209,13 @@ void PlayList::deleteItems(std::vector<int> const& itemIds)
 {
     for (int const itemId : itemIds)
         d->deleteItem(itemId, false);
-    d->syncItemsWithSettings();
+    d->listChanged();
 }
 
 void PlayList::clear()
 {
     d->deleteAll();
-    d->syncItemsWithSettings();
+    d->listChanged();
 }
 
 bool PlayList::isItemExist(int itemId) const
@@ -281,7 +299,7 @@ QString PlayList::deserialize(QDataStream& stream)
     for (PlaylistItemDescription const& item : serializer.items())
         d->insertSourceWithId(item.info, item.itemId, count());
     // Also when the file held no item, the store must forget the items just deleted.
-    d->syncItemsWithSettings();
+    d->listChanged();
     return QString();
 }
 
@@ -310,12 +328,16 @@ void PlayList::loadFromSettings()
         saver->load(objectId);
         d->addSaver(std::move(saver), count(), false);
     }
+    // What the list holds is now what the store holds.
+    d->unstoredChanges = false;
 }
 
 bool PlayList::saveToSettings(bool deep)
 {
     bool const listed = d->syncItemsWithSettings();
-    if (!listed || !deep)
+    // Items added while the list had no store object are stored by its first save, also a shallow one, or they
+    // would stay out of the list's record.
+    if (!listed || !(deep || d->unstoredChanges))
         return listed;
 
     bool allSaved = true;
@@ -330,7 +352,10 @@ bool PlayList::saveToSettings(bool deep)
     // An item whose first save had failed is stored now, and belongs in the list written above.
     if (newlyStored && !d->syncItemsWithSettings())
         allSaved = false;
-    return setValue(kCommonDurationKey, qlonglong(d->commonDuration.count())) && allSaved;
+    bool const saved = setValue(kCommonDurationKey, qlonglong(d->commonDuration.count())) && allSaved;
+    if (saved)
+        d->unstoredChanges = false;
+    return saved;
 }
 
 } // namespace core::video::player

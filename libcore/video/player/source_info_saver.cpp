@@ -99,16 +99,28 @@ public:
         if (!m_info)
             return;
         connectTypeSignals();
-        connect(m_info.data(), &info::Info::nameChanged, this, &InfoSettings::saveName);
+        watch(m_info.data(), &info::Info::nameChanged, &InfoSettings::saveName);
         if (auto* timed = qobject_cast<info::DurationInfo*>(m_info.data()))
-            connect(timed, &info::DurationInfo::durationChanged, this, &InfoSettings::saveDuration);
+            watch(timed, &info::DurationInfo::durationChanged, &InfoSettings::saveDuration);
         if (auto* crop = m_info->cropInfo())
-            connect(crop, &info::CropInfo::croppedRectChanged, this, &InfoSettings::saveCroppedRect);
+            watch(crop, &info::CropInfo::croppedRectChanged, &InfoSettings::saveCroppedRect);
     }
 
     info_ptr info() const { return m_info; }
 
 protected:
+    // A change the descriptor signals is written at once, but only into a store object that exists already:
+    // before the item's first save there is none, and the write would make one that nothing links to. The first
+    // save writes every value anyway.
+    template <class Sender, class Signal, class Settings, class Result>
+    void watch(Sender* sender, Signal signal, Result (Settings::*write)())
+    {
+        connect(sender, signal, this, [this, write] {
+            if (ID() >= 0)
+                (static_cast<Settings*>(this)->*write)();
+        });
+    }
+
     virtual void connectTypeSignals() {}
     virtual info_ptr createInfo() { return nullptr; }
     // Called with `full` false too, which writes nothing of the kind's own.
@@ -192,7 +204,7 @@ class BlankInfoSettings : public InfoSettings
 {
     void connectTypeSignals() override
     {
-        connect(infoAs<info::BlankInfo>(), &info::BlankInfo::colorChanged, this, &BlankInfoSettings::saveColor);
+        watch(infoAs<info::BlankInfo>(), &info::BlankInfo::colorChanged, &BlankInfoSettings::saveColor);
     }
     info_ptr createInfo() override { return info_ptr(new info::BlankInfo(readColor(keys::blankColor))); }
     bool saveTypeValues(bool full) override { return !full || saveColor(); }
@@ -214,7 +226,7 @@ class ImageInfoSettings : public InfoSettings
 {
     void connectTypeSignals() override
     {
-        connect(infoAs<info::ImageInfo>(), &info::ImageInfo::filePathChanged, this, &ImageInfoSettings::saveFile);
+        watch(infoAs<info::ImageInfo>(), &info::ImageInfo::filePathChanged, &ImageInfoSettings::saveFile);
     }
     info_ptr createInfo() override
     {
@@ -234,7 +246,7 @@ class MovieInfoSettings : public InfoSettings
 {
     void connectTypeSignals() override
     {
-        connect(infoAs<info::MovieInfo>(), &info::MovieInfo::filePathChanged, this, &MovieInfoSettings::saveFile);
+        watch(infoAs<info::MovieInfo>(), &info::MovieInfo::filePathChanged, &MovieInfoSettings::saveFile);
     }
     info_ptr createInfo() override
     {
@@ -261,7 +273,7 @@ class ScreenInfoSettings : public InfoSettings
     // stored name that no longer matches the stored monitor would restore a screen under the wrong name.
     void connectTypeSignals() override
     {
-        connect(infoAs<info::ScreenInfo>(), &info::ScreenInfo::monitorChanged, this, &ScreenInfoSettings::saveMonitor);
+        watch(infoAs<info::ScreenInfo>(), &info::ScreenInfo::monitorChanged, &ScreenInfoSettings::saveMonitor);
     }
     info_ptr createInfo() override { return info_ptr(new info::ScreenInfo(readString(keys::monitor))); }
     bool saveTypeValues(bool full) override { return !full || saveMonitor(); }
@@ -277,8 +289,7 @@ class CustomAreaInfoSettings : public InfoSettings
 {
     void connectTypeSignals() override
     {
-        connect(infoAs<info::CustomAreaInfo>(), &info::CustomAreaInfo::areaChanged, this,
-                &CustomAreaInfoSettings::saveArea);
+        watch(infoAs<info::CustomAreaInfo>(), &info::CustomAreaInfo::areaChanged, &CustomAreaInfoSettings::saveArea);
     }
     info_ptr createInfo() override
     {
@@ -304,8 +315,8 @@ class ApplicationInfoSettings : public InfoSettings
 {
     void connectTypeSignals() override
     {
-        connect(infoAs<info::ApplicationInfo>(), &info::ApplicationInfo::windowChanged, this,
-                &ApplicationInfoSettings::saveWindow);
+        watch(infoAs<info::ApplicationInfo>(), &info::ApplicationInfo::windowChanged,
+              &ApplicationInfoSettings::saveWindow);
     }
     info_ptr createInfo() override
     {
@@ -337,8 +348,8 @@ class YoutubeInfoSettings : public InfoSettings
     void connectTypeSignals() override
     {
         auto* youtube = infoAs<info::YoutubeInfo>();
-        connect(youtube, &info::YoutubeInfo::urlChanged, this, &YoutubeInfoSettings::saveUrl);
-        connect(youtube, &info::YoutubeInfo::qualityChanged, this, &YoutubeInfoSettings::saveQuality);
+        watch(youtube, &info::YoutubeInfo::urlChanged, &YoutubeInfoSettings::saveUrl);
+        watch(youtube, &info::YoutubeInfo::qualityChanged, &YoutubeInfoSettings::saveQuality);
     }
     info_ptr createInfo() override
     {

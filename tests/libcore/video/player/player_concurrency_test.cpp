@@ -51,16 +51,21 @@ TEST(PlayerThreads, ReadAudioBesideVolumeAndMute)
         }
     });
 
+    // The changes cost no store write (the player has no store object), so a turn is short: the loop goes on until
+    // the level has been seen during the reads too, bounded by time, since on a busy machine the mixer may start
+    // reading only after many turns, or read all of its first buffers between two of them.
     float energySeen = 0.0f;
-    for (int i = 0; i < 4000 || reads.load() < 100; ++i) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 4000 || reads.load() < 100 || energySeen == 0.0f; ++i) {
         player.setVolume(i % 2 ? 0.25f : 0.75f);
         player.setMute(i % 3 == 0);
         energySeen = std::max(energySeen, player.energy());
-        if (i > 1'000'000)
+        if (std::chrono::steady_clock::now() > deadline)
             break;
     }
     done = true;
     mixer.join();
+    EXPECT_GE(reads.load(), 100);
     EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " buffers; the first began with " << wrongValue.load()
                                << (wrongUneven.load() ? ", its samples differing" : "");
     EXPECT_GT(energySeen, 0.0f);

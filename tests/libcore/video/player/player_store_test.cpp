@@ -107,6 +107,117 @@ TEST(PlayerStore, DeepSaveInsideAnotherTransactionFailsAndWritesNothingOfItsOwn)
     EXPECT_EQ(node.stored(QStringLiteral("volume")), QVariant(1.0f));
 }
 
+// ---- A player that has no store object yet ----------------------------------------------------------------------
+
+// The highest object identifier so far; identifiers are never reused, so every object made later is above it.
+int lastObjectId()
+{
+    return playerStoreQuery(QStringLiteral("SELECT max(id) FROM object;")).toInt();
+}
+
+QString valueCount()
+{
+    return playerStoreQuery(QStringLiteral("SELECT count(*) FROM value;"));
+}
+
+// Objects made after `since` that no chain of links reaches from the root: records that hang from nothing.
+QString unreachableSince(int since)
+{
+    return playerStoreQuery(
+        QStringLiteral("WITH RECURSIVE reached(id) AS (SELECT 0 UNION SELECT object.id FROM object JOIN reached ON "
+                       "object.parent_id = reached.id WHERE object.field_name IS NOT NULL AND object.id != 0) "
+                       "SELECT group_concat(id) FROM object WHERE id > %1 AND id NOT IN reached;")
+            .arg(since));
+}
+
+// A player that has never been given a store object (a new layer's, or one whose layer stored none) keeps its
+// changes, and its playlist's, in memory: nothing is written until the tree above saves and links it, which
+// stores them all, whether that save is shallow (as a new layer's first save is) or deep.
+TEST(PlayerStore, ChangesBeforeTheFirstSaveWaitInMemory)
+{
+    struct Case
+    {
+        char const* label;
+        bool loadedFromNothing;
+        bool deep;
+    };
+    Case const cases[] = {
+        {"never loaded, shallow save", false, false},
+        {"never loaded, deep save", false, true},
+        {"loaded from no stored object, shallow save", true, false},
+    };
+    int node = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlayerRig rig;
+        Player& player = rig.player;
+        int const before = lastObjectId();
+        QString const valuesBefore = valueCount();
+
+        if (c.loadedFromNothing)
+            player.load(-1);
+        std::vector<int> ids = rig.fill({clip(seconds(5)), clip(seconds(6)), clip(seconds(7)), clip(seconds(8))});
+        QSharedPointer<core::video::player::PlayList> const playlist = player.playlist();
+        playlist->deleteItem(ids[3]);
+        playlist->moveItem(ids[0], 3);
+        playlist->setCommonDuration(core::video::player::PlayList::Seconds(12));
+        player.setLoopingMode(IPlayer::One);
+        player.enableShuffle();
+        player.setVolume(0.7f);
+        player.mute();
+        player.activateItem(ids[1]);
+
+        EXPECT_EQ(player.ID(), -1);
+        EXPECT_EQ(playlist->ID(), -1);
+        EXPECT_EQ(lastObjectId(), before) << "no object made";
+        EXPECT_EQ(valueCount(), valuesBefore) << "no value written";
+
+        // Saved and linked the way a layer keeps its player.
+        test_support::StoredValues parent(QStringLiteral("test_unsaved_player_%1").arg(node++));
+        ASSERT_TRUE(player.save(c.deep));
+        ASSERT_TRUE(parent.setObjectID(QStringLiteral("player"), player.ID(), false));
+        EXPECT_EQ(unreachableSince(before), QString()) << "every object made is linked";
+
+        // Once it has its object, a change is written at once again.
+        player.setVolume(0.6f);
+        EXPECT_EQ(test_support::StoredVariants(player.ID()).stored(QStringLiteral("volume")), QVariant(0.6f));
+
+        // What a new run's player loads from the link.
+        PlayerRig next;
+        Player& loaded = next.player;
+        loaded.load(parent.getObjectID(QStringLiteral("player")));
+        EXPECT_EQ(loaded.loopingMode(), IPlayer::One);
+        EXPECT_TRUE(loaded.shuffle());
+        EXPECT_EQ(loaded.volume(), 0.6f);
+        EXPECT_TRUE(loaded.isMuted());
+        EXPECT_EQ(loaded.activatedItem(), ids[1]);
+        EXPECT_FALSE(loaded.isPaused());
+        EXPECT_EQ(loaded.playlist()->orderedIdentifiers(), (std::vector<int>{ids[1], ids[2], ids[0]}));
+        EXPECT_EQ(loaded.playlist()->commonDuration(), core::video::player::PlayList::Seconds(12));
+        for (int const id : loaded.playlist()->orderedIdentifiers()) {
+            EXPECT_EQ(loaded.playlist()->item(id).dynamicCast<info::DurationInfo>()->duration(), seconds(12)) << id;
+        }
+    }
+}
+
+// A change made while the player has no object, then the object given without a save (as a tree does that binds
+// its parts first): the next save, even a shallow one, still writes what waited.
+TEST(PlayerStore, ChangesMadeBeforeBindingReachTheNextShallowSave)
+{
+    PlayerRig rig;
+    Player& player = rig.player;
+    player.setVolume(0.3f);
+    player.initIntoSettings();
+    test_support::StoredVariants node(player.ID());
+    EXPECT_FALSE(node.stored(QStringLiteral("volume")).isValid());
+    ASSERT_TRUE(player.saveToSettings(false));
+    EXPECT_EQ(node.stored(QStringLiteral("volume")), QVariant(0.3f));
+    // Written once: a later shallow save links the children only again.
+    ASSERT_TRUE(node.deleteValue(QStringLiteral("volume")));
+    ASSERT_TRUE(player.saveToSettings(false));
+    EXPECT_FALSE(node.stored(QStringLiteral("volume")).isValid());
+}
+
 // ---- Loading ------------------------------------------------------------------------------------------------------
 
 TEST(PlayerLoad, AnObjectWithOnlyTheActivatedItemGetsTheLoadDefaults)

@@ -23,12 +23,16 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QDataStream>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace info = core::video::source::info;
@@ -434,6 +438,78 @@ std::vector<InfoPtr> everyKind()
 }
 
 char const kListNode[] = "playlist_object";
+
+// A list that has no store object yet (a new layer's) keeps its items in memory, also those read from a playlist
+// file: a record written now would hang from nothing. Its first save, a shallow one too, stores them all.
+TEST(PlayListStore, AListWithoutAnObjectWritesOnlyWhenSaved)
+{
+    QByteArray file;
+    {
+        PlayList source;
+        source.pushSources({image(QStringLiteral("/f/a.png")), image(QStringLiteral("/f/b.png"))});
+        QDataStream out(&file, QIODevice::WriteOnly);
+        source.serialize(out);
+    }
+    auto const objects = [] { return storeQuery(QStringLiteral("SELECT count(*) FROM object;")); };
+    auto const values = [] { return storeQuery(QStringLiteral("SELECT count(*) FROM value;")); };
+    QString const objectsBefore = objects();
+    QString const valuesBefore = values();
+
+    PlayList list;
+    QDataStream in(file);
+    ASSERT_EQ(list.deserialize(in), QString());
+    list.pushSources({camera(QStringLiteral("Cam")), image(QStringLiteral("/f/c.png"))});
+    list.moveItem(2, 0);
+    list.deleteItem(3);
+    list.setCommonDuration(Seconds(9));
+    EXPECT_EQ(list.ID(), -1);
+    EXPECT_EQ(objects(), objectsBefore);
+    EXPECT_EQ(values(), valuesBefore);
+
+    StoredValues parent(QStringLiteral("test_unsaved_list"));
+    ASSERT_TRUE(list.save(false));
+    ASSERT_TRUE(parent.setObjectID(QStringLiteral("playlist_object"), list.ID(), false));
+    EXPECT_EQ(storedArray(list).size(), 3);
+    PlayList reloaded;
+    reloaded.load(parent.getObjectID(QStringLiteral("playlist_object")));
+    EXPECT_EQ(namesInOrder(reloaded), (QStringList{"Cam", "a", "b"}));
+    EXPECT_EQ(reloaded.commonDuration(), Seconds(9));
+}
+
+// ---- Lifetime --------------------------------------------------------------------------------------------------
+
+// The destruction trace is a debug message, which the program shows only when asked to be verbose; nothing goes
+// straight to the standard streams.
+TEST(PlayListLifetime, DestructionIsTracedAsADebugMessageOnly)
+{
+    static std::vector<std::pair<QtMsgType, QString>> messages;
+    messages.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(
+        [](QtMsgType type, QMessageLogContext const&, QString const& text) { messages.emplace_back(type, text); });
+    std::ostringstream out;
+    std::ostringstream err;
+    std::ostringstream log;
+    std::streambuf* const outBuffer = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* const errBuffer = std::cerr.rdbuf(err.rdbuf());
+    std::streambuf* const logBuffer = std::clog.rdbuf(log.rdbuf());
+    {
+        PlayList list;
+        list.pushSource(image(QStringLiteral("/d/a.png")));
+    }
+    std::cout.rdbuf(outBuffer);
+    std::cerr.rdbuf(errBuffer);
+    std::clog.rdbuf(logBuffer);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(log.str(), "");
+    auto const trace = std::find_if(messages.begin(), messages.end(), [](auto const& message) {
+        return message.second == QStringLiteral("core::video::player::PlayList::~Playlist()");
+    });
+    ASSERT_NE(trace, messages.end());
+    EXPECT_EQ(trace->first, QtDebugMsg);
+}
 
 TEST(PlayListRestart, EveryValueComesBackInTheNextStart)
 {

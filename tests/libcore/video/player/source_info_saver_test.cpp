@@ -657,7 +657,7 @@ void acceptWritesAgain()
     test_support::sqlite3Cli(playlist_test::settingsFile().toStdString(), "DROP TRIGGER refuse_key;");
 }
 
-TEST(SourceInfoSaverFailure, FailedFirstSaveLeavesLaterWritesAStoreObject)
+TEST(SourceInfoSaverFailure, FailedFirstSaveKeepsLaterChangesForTheNextSave)
 {
     core::settingsStore();
     InfoPtr const descriptor = playlist_test::image(QStringLiteral("/p/fail.png"), 2);
@@ -672,13 +672,16 @@ TEST(SourceInfoSaverFailure, FailedFirstSaveLeavesLaterWritesAStoreObject)
     EXPECT_EQ(saver.getValue(kTypeKey), QVariant());
     EXPECT_EQ(saver.getObjectID(kSettingsLink), -1);
 
-    // The store hands out the identifier of the rolled-back object again.
+    // The store hands out the identifier of the rolled-back object again. A change now has no store object to
+    // go to: it neither lands in that unrelated object nor makes one of its own that nothing links to.
     StoredValues bystander;
     bystander.initIntoSettings();
+    QString const objects = storeQuery(QStringLiteral("SELECT count(*) FROM object;"));
     descriptor->setName(QStringLiteral("Renamed"));
     EXPECT_FALSE(bystander.stored(kName).has_value()) << "the write went into an unrelated object";
     EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value WHERE name = 'source_info_name';")),
-              QStringLiteral("1"));
+              QStringLiteral("0"));
+    EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM object;")), objects);
 
     ASSERT_TRUE(saver.save(true));
     int const child = linkedChild(saver.ID(), kSettingsLink);
