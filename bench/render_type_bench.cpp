@@ -1,11 +1,11 @@
-// The automatic render type's question, measured: the video engine composing the same live scene (four full-size
-// image layers in the live box) on the software back-end and on the OpenGL back-end, one after the other in one run,
-// at 720p and 1080p and 30 frames per second, with a consumer of the sample sender taking every frame as ARGB32 as
-// the virtual camera does (so the OpenGL figures include reading each frame back). Printed per back-end and size:
-// frames delivered, composition time (a frame's arrival after its own start stamp) p50 / p99, the video thread's CPU
-// per frame, the whole process's CPU per frame (which counts the worker threads of a CPU rasteriser such as Mesa's
-// llvmpipe), and the ratio OpenGL / software; first the OpenGL renderer found and what the automatic choice makes
-// of it.
+// The automatic render type's question, measured: the video engine composing the same live scenes on the software
+// back-end and on the OpenGL back-end, one after the other in one run, at 720p and 1080p and 30 frames per second,
+// with a consumer of the sample sender taking every frame as ARGB32 as the virtual camera does (so the OpenGL figures
+// include reading each frame back). Two scenes: the synthetic camera alone in the live box (a webcam passed through),
+// and four full-size image layers over each other. Printed per scene, size and back-end: frames delivered,
+// composition time (a frame's arrival after its own start stamp) p50 / p99, the video thread's CPU per frame, the
+// whole process's CPU per frame (which counts the worker threads of a CPU rasteriser such as Mesa's llvmpipe), and
+// the ratios OpenGL / software; first the OpenGL renderer found and what the automatic choice makes of it.
 //
 //     vz_render_type_bench [seconds per case, default 5]
 //
@@ -16,6 +16,7 @@
 #include "bench/temporary_home.h"
 #include "core/core/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
+#include "libcore/media/camera/explorer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/general.h"
@@ -30,8 +31,10 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/resolution.h"
+#include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/source.h"
+#include "platform/capture/synthetic_camera.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -47,12 +50,13 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,25 +153,11 @@ QStringList makePictures(QString const& folder)
     return paths;
 }
 
-bool buildScene(core::video::Core& engine, QStringList const& pictures)
+bool waitUntilReady(QList<core::video::box::IBox::LayerPtr> const& layers)
 {
-    auto* const collection = engine.boxCollection();
-    auto* const box = collection->boxByID(collection->liveBoxID());
-    if (!box)
-        return false;
-    while (box->layerCount() < 4 && box->createLayer()) {
-    }
-    auto const layers = box->layers();
-    if (layers.size() < 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        auto* const player = layers[i]->player();
-        player->playlist()->pushSource(QSharedPointer<core::video::source::info::ImageInfo>::create(pictures[i]));
-        player->activateItem(player->playlist()->orderedIdentifiers().back());
-    }
     auto const ready = [&] {
-        for (int i = 0; i < 4; ++i) {
-            auto const source = layers[i]->player()->currentSource();
+        for (auto const& layer : layers) {
+            auto const source = layer->player()->currentSource();
             if (!source || source->state() != core::video::source::Source::Ready)
                 return false;
         }
@@ -180,6 +170,49 @@ bool buildScene(core::video::Core& engine, QStringList const& pictures)
     return ready();
 }
 
+// The live box with exactly `count` layers (an engine may have restored more from an earlier run's settings).
+QList<core::video::box::IBox::LayerPtr> liveLayers(core::video::Core& engine, int count)
+{
+    auto* const collection = engine.boxCollection();
+    auto* const box = collection->boxByID(collection->liveBoxID());
+    if (!box)
+        return {};
+    while (box->layerCount() < count && box->createLayer()) {
+    }
+    while (box->layerCount() > count && box->canRemoveLayers())
+        box->removeLayer(box->layers().back());
+    auto const layers = box->layers();
+    return layers.size() == count ? layers : QList<core::video::box::IBox::LayerPtr>();
+}
+
+void show(core::video::box::IBox::LayerPtr const& layer, QSharedPointer<core::video::source::info::Info> info)
+{
+    auto* const player = layer->player();
+    player->playlist()->pushSource(std::move(info));
+    player->activateItem(player->playlist()->orderedIdentifiers().back());
+    player->play();
+}
+
+bool buildCameraScene(core::video::Core& engine)
+{
+    auto const layers = liveLayers(engine, 1);
+    if (layers.isEmpty())
+        return false;
+    show(layers[0], QSharedPointer<core::video::source::info::CameraInfo>::create(
+                        QString::fromLatin1(platform::capture::synthetic::defaultDeviceName)));
+    return waitUntilReady(layers);
+}
+
+bool buildPictureScene(core::video::Core& engine, QStringList const& pictures)
+{
+    auto const layers = liveLayers(engine, 4);
+    if (layers.isEmpty())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        show(layers[i], QSharedPointer<core::video::source::info::ImageInfo>::create(pictures[i]));
+    return waitUntilReady(layers);
+}
+
 struct Figures
 {
     std::size_t frames = 0;
@@ -189,6 +222,9 @@ struct Figures
     double threadCpuP50 = 0;
     double processCpu = 0;
 };
+
+// In the order measured, keyed "scene size".
+using Results = std::vector<std::pair<std::string, Figures>>;
 
 Figures measure(Consumer& consumer, int fps, double seconds)
 {
@@ -222,11 +258,11 @@ char const* name(RenderType type)
     return type == RenderType::OpenGL ? "OpenGL" : "software";
 }
 
-// One engine on the back-end, the scene built, each size measured in turn. Empty when the engine would not run on
-// that back-end (it fell back to software).
-std::map<std::string, Figures> run(RenderType type, QStringList const& pictures, int fps, double seconds)
+// One engine on the back-end, each scene built and measured at each size in turn, keyed "scene size". Empty when
+// the engine would not run on that back-end (it fell back to software).
+Results run(RenderType type, QStringList const& pictures, int fps, double seconds)
 {
-    std::map<std::string, Figures> results;
+    Results results;
     core::settings::Settings settings;
     settings.general()->setVideoRenderType(type);
     settings.video()->setFps(std::uint8_t(fps));
@@ -239,17 +275,22 @@ std::map<std::string, Figures> run(RenderType type, QStringList const& pictures,
         if (engine.renderType() != type) {
             std::printf("%s: the engine runs on another back-end, left out\n", name(type));
         } else {
-            if (!buildScene(engine, pictures))
-                std::fprintf(stderr, "warning: not every layer's picture became ready\n");
-            for (auto const size : {core::video::resolution::Type::P720, core::video::resolution::Type::P1080}) {
-                if (!engine.setResolutionType(size)) {
-                    std::fprintf(stderr, "the engine refused a size\n");
-                    continue;
+            for (char const* scene : {"camera", "4 pictures"}) {
+                bool const built =
+                    std::string(scene) == "camera" ? buildCameraScene(engine) : buildPictureScene(engine, pictures);
+                if (!built)
+                    std::fprintf(stderr, "warning: the %s scene did not become ready\n", scene);
+                for (auto const size : {core::video::resolution::Type::P720, core::video::resolution::Type::P1080}) {
+                    if (!engine.setResolutionType(size)) {
+                        std::fprintf(stderr, "the engine refused a size\n");
+                        continue;
+                    }
+                    pump(1500);
+                    QSize const frame = engine.frameSize();
+                    std::string const key =
+                        std::string(scene) + " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+                    results.emplace_back(key, measure(consumer, fps, seconds));
                 }
-                pump(1500);
-                QSize const frame = engine.frameSize();
-                std::string const key = std::to_string(frame.width()) + "x" + std::to_string(frame.height());
-                results[key] = measure(consumer, fps, seconds);
             }
         }
     }
@@ -277,6 +318,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication application(argc, argv);
     core::gl::initialize();
+    platform::capture::synthetic::setEnabled(true);
+    core::media::camera::Explorer::initialize();
 
     core::gl::RendererProbe const probe = core::gl::probeRenderer(QOpenGLContext::globalShareContext());
     core::video::BackEndOffer offer;
@@ -290,28 +333,31 @@ int main(int argc, char** argv)
 
     constexpr int fps = 30;
     QStringList const pictures = makePictures(home.path());
-    std::printf("live box of 4 full-size image layers, %d fps, %.1f s per case, every frame taken as ARGB32\n\n", fps,
-                seconds);
-    std::map<std::string, Figures> const software = run(RenderType::Software, pictures, fps, seconds);
-    std::map<std::string, Figures> const opengl =
-        probe.usable ? run(RenderType::OpenGL, pictures, fps, seconds) : std::map<std::string, Figures>();
+    std::printf("live box: the synthetic camera, then 4 full-size image layers; %d fps, %.1f s per case, every frame "
+                "taken as ARGB32\n\n",
+                fps, seconds);
+    Results const software = run(RenderType::Software, pictures, fps, seconds);
+    Results const opengl = probe.usable ? run(RenderType::OpenGL, pictures, fps, seconds) : Results();
 
-    std::printf("\n%-10s %-9s %-15s %-22s %-16s %-16s\n", "size", "back-end", "frames", "composition p50/p99 ms",
+    std::printf("\n%-20s %-9s %-15s %-22s %-16s %-16s\n", "scene", "back-end", "frames", "composition p50/p99 ms",
                 "thread CPU ms", "process CPU ms");
     for (auto const& [size, soft] : software) {
         auto const print = [&](char const* backEnd, Figures const& f) {
-            std::printf("%-10s %-9s %5zu of %-6.0f %9.2f / %-10.2f %-16.2f %-16.2f\n", size.c_str(), backEnd, f.frames,
+            std::printf("%-20s %-9s %5zu of %-6.0f %9.2f / %-10.2f %-16.2f %-16.2f\n", size.c_str(), backEnd, f.frames,
                         f.expected, f.composeP50, f.composeP99, f.threadCpuP50, f.processCpu);
         };
         print("software", soft);
-        auto const gl = opengl.find(size);
+        auto const gl =
+            std::find_if(opengl.begin(), opengl.end(), [&](auto const& entry) { return entry.first == size; });
         if (gl == opengl.end())
             continue;
         print("OpenGL", gl->second);
         if (soft.composeP50 > 0 && soft.processCpu > 0)
-            std::printf("%-10s OpenGL / software: composition p50 %.2f, process CPU per frame %.2f\n", size.c_str(),
+            std::printf("%-20s OpenGL / software: composition p50 %.2f, process CPU per frame %.2f\n", size.c_str(),
                         gl->second.composeP50 / soft.composeP50, gl->second.processCpu / soft.processCpu);
     }
+    core::media::camera::Explorer::deinitialize();
+    platform::capture::synthetic::setEnabled(false);
     core::gl::deinitialize();
     return 0;
 }

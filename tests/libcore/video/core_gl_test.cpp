@@ -133,7 +133,8 @@ TEST(VideoCoreOpenGL, AutomaticAndMissingMetalTakeSoftwareOnLlvmpipe)
             engine.sender.unregisterStealer(&consumer);
         });
         EXPECT_EQ(choiceLines(records), std::vector<std::string>{c.line});
-        EXPECT_EQ(test_support::countText(records, "Video core: render type: Metal"), 0u);
+        for (auto const& record : records)
+            EXPECT_EQ(record.text.find("render type: Metal"), std::string::npos) << "no Metal exists here";
         expectNothingAboveInfo(records);
     }
 }
