@@ -9,6 +9,7 @@
 #include "camera_extension/stream_format_factory.h"
 #include "camera_extension/stream_source.h"
 
+#include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "platform/pipewire/video_source_node.h"
 
@@ -21,8 +22,6 @@
 namespace camera_extension {
 
 namespace {
-
-constexpr char kDefaultNodeName[] = "vezmora-virtual-camera";
 
 // What the node offers: the source stream's formats (the forced one alone while a size is forced), then every
 // standard size not among them. A reader that asks for no size gets the first, the forced size, and the main
@@ -50,8 +49,7 @@ CameraExtensionProviderSource::Options CameraExtensionProviderSource::Options::f
 {
     Options options;
     options.bundleId = bundleIdentifier().toStdString();
-    QByteArray const nodeName = qgetenv("VZ_CAMERA_NODE_NAME");
-    options.nodeName = nodeName.isEmpty() ? std::string(kDefaultNodeName) : nodeName.toStdString();
+    options.nodeName = platform::cmio::cameraNodeName();
     options.waitingFramePath = DeviceSource::Options().waitingFramePath;
     return options;
 }

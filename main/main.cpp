@@ -1,17 +1,24 @@
 #include "core/core/core.h"
+#include "core/video/driver/system_extension_installer.h"
 #include "libcore/data_storing/import/imports.h"
 #include "libcore/feature/feature_manager.h"
+#include "libcore/feature/feature_video_device.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
 #include "libcore/metrics/collector.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
+#include "main/console.h"
+#include "platform/cmio/runtime_folder.h"
+#include "platform/sysext/extension_manager.h"
 #include "ui/common/user_app_data_initializer.h"
 #include "ui/helpers/run_guard.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QSurfaceFormat>
 #include <QTextStream>
@@ -75,6 +82,32 @@ void chooseDisplayPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// "--deactivateCamExt": the camera extension is stopped and its autostart entry removed, then the run ends.
+int deactivateCameraExtension()
+{
+    QString const bundleId = core::video::driver::cameraExtensionBundleId();
+    {
+        core::video::driver::SystemExtensionInstaller installer(bundleId, nullptr);
+        installer.uninstallWaitComplete();
+    }
+    std::string const id = bundleId.toStdString();
+    std::string const entry = platform::sysext::autostartEntry(id);
+    bool const entryLeft = !entry.empty() && QFile::exists(QString::fromStdString(entry));
+    int const running = platform::sysext::runningExtensionProcess(id);
+    QTextStream out(stdout);
+    if (entryLeft || running != 0) {
+        QTextStream(stderr)
+            << "The camera extension could not be removed:"
+            << (entryLeft ? QStringLiteral(" its autostart entry %1 is still there;").arg(QString::fromStdString(entry))
+                          : QString())
+            << (running != 0 ? QStringLiteral(" it still runs as process %1;").arg(running) : QString())
+            << " see the log for the reason.\n";
+        return 1;
+    }
+    out << "The camera extension is stopped and its autostart entry removed.\n";
+    return 0;
+}
+
 int executeApplication(int& argc, char** argv)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -86,6 +119,26 @@ int executeApplication(int& argc, char** argv)
     // The settings groups exist before the application object.
     core::settings::initializeGlobalSettings();
 
+    chooseDisplayPlatform();
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
+    QCoreApplication::setApplicationName(core::feature::manager()->appNameForQApplication());
+    QCoreApplication::setApplicationVersion(VZ_VERSION_STRING);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // The one-shot options are carried out before the single-instance lock: they work while a copy runs.
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption const deactivate(QStringLiteral("deactivateCamExt"),
+                                        QStringLiteral("Deactivate camera extension"));
+    QCommandLineOption const verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Write the debug messages to the standard error stream"));
+    parser.addOption(deactivate);
+    parser.addOption(verbose);
+    parser.process(application);
+    if (parser.isSet(deactivate))
+        return deactivateCameraExtension();
+
     // One copy per user. Only a lock held by a running copy means "already started"; a lock that cannot be taken
     // at all is an error of its own, so that a broken runtime folder does not pass for a running program.
     ui::helpers::RunGuard guard(
@@ -93,18 +146,12 @@ int executeApplication(int& argc, char** argv)
     if (!guard.acquare()) {
         if (guard.heldByAnotherCopy()) {
             qDebug("Vezmora has already started.");
+            QTextStream(stdout) << "Vezmora is already running.\n";
             return 0;
         }
         qCritical("Vezmora could not make sure it runs only once: %s", qUtf8Printable(guard.errorString()));
         return 1;
     }
-
-    chooseDisplayPlatform();
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
-    QCoreApplication::setApplicationName(core::feature::manager()->appNameForQApplication());
-    QCoreApplication::setApplicationVersion(VZ_VERSION_STRING);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QString const folder = core::misc::logFolder();
     if (!QDir(folder).exists()) {
@@ -140,6 +187,18 @@ int executeApplication(int& argc, char** argv)
         // (an application reading the virtual camera) asks for the picture.
         root.onMainWindowHidden();
         P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "The engine runs";
+        vezmora::console::StartReport report;
+        report.logFolder = folder;
+        report.cameraName =
+            QString::fromStdString(core::feature::manager()->videoDevice()->cameraExtensionDeviceFriendlyName());
+        report.nodeName = QString::fromStdString(platform::cmio::cameraNodeName());
+        report.pipeWire = vezmora::console::probePipeWireSession();
+        if (!report.pipeWire.reachable) {
+            P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
+                << "The virtual camera cannot be offered: no PipeWire session is reachable (" << report.pipeWire.reason
+                << ")";
+        }
+        QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;
 
         code = QCoreApplication::exec();
         P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
@@ -161,6 +220,7 @@ int executeApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vezmora::console::installMessageFilter(vezmora::console::verboseRequested(argc, argv));
     int const code = executeApplication(argc, argv);
     qDebug() << "Goodbuy!";
     return code;

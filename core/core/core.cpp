@@ -17,8 +17,6 @@
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/snapshotter.h"
 
-#include <iostream>
-
 namespace core {
 
 namespace {
@@ -115,7 +113,7 @@ void Core::Impl::initialize()
 
 Core::Impl::~Impl()
 {
-    std::clog << "core::Core::~Core()" << std::endl;
+    qDebug("core::Core::~Core()");
     // The services are going: a signal one of them sends on its way out must not reach the policy, which would ask
     // a service already gone (the pointer of one being deleted is already null).
     disconnect(&virtualDevice, nullptr, this, nullptr);

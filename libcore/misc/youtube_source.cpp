@@ -6,6 +6,7 @@
 #include "libcore/misc/youtube_source_config.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QLocale>
 #include <QString>
 #include <QSysInfo>
@@ -13,7 +14,6 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -97,7 +97,7 @@ IYoutubeStreamConfig* generateYoutubeStreamConfig(char const* url)
     try {
         config->setText(curl::post(resolverAddress(), requestBody(url)));
     } catch (std::runtime_error const& e) {
-        std::cout << e.what() << std::endl;
+        qWarning("Web video resolver: %s", e.what());
     }
     return config;
 }

@@ -42,4 +42,10 @@ std::string socketPath(std::string const& bundleId)
     return runtimeFolder(bundleId) + "/cmio.sock";
 }
 
+std::string cameraNodeName()
+{
+    char const* given = std::getenv("VZ_CAMERA_NODE_NAME");
+    return given && *given ? std::string(given) : std::string("vezmora-virtual-camera");
+}
+
 } // namespace platform::cmio

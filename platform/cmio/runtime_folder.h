@@ -13,6 +13,10 @@ std::string runtimeFolder(std::string const& bundleId);
 // The extension's socket in that folder.
 std::string socketPath(std::string const& bundleId);
 
+// The name of the PipeWire node the extension publishes the camera as (what a reader names as its target):
+// VZ_CAMERA_NODE_NAME when set (tests run several extensions side by side), else "vezmora-virtual-camera".
+std::string cameraNodeName();
+
 // Makes the folder with mode 0700 when missing; an existing one must be a real folder (not a link) owned by this
 // user with no access for others. Throws std::runtime_error with the reason otherwise.
 void ensurePrivateFolder(std::string const& path);

@@ -46,15 +46,17 @@ struct StopCase
 {
     int signal;
     char const* name;
+    bool verbose;
 };
 
-// The program under a home of its own, on a machine without a desktop: it runs until it is told to stop, then
-// takes the engine down and ends with 0.
+// The program under a home of its own, on a machine without a desktop or PipeWire: it says so, runs until it is
+// told to stop, then takes the engine down and ends with 0. Its debug messages (the teardown's traces among them)
+// are written only with --verbose.
 TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
 {
     ASSERT_FALSE(binary().isEmpty());
-    for (StopCase const c : {StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(c.name);
+    for (StopCase const c : {StopCase{SIGTERM, "SIGTERM", false}, StopCase{SIGINT, "SIGINT", true}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.verbose ? ", verbose" : ", default"));
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QString const data = home.path() + "/data";
@@ -64,6 +66,8 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
         QDir().mkpath(home.path() + "/runtime");
+        QFile::setPermissions(home.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert("VEZMORA_DATA_HOME", data);
         env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
         // No camera extension: one the program activated would outlive the test (it is not the program's child).
@@ -71,10 +75,12 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        env.remove("PIPEWIRE_REMOTE");
+        env.remove("PIPEWIRE_RUNTIME_DIR");
 
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(binary(), QStringList());
+        process.start(binary(), c.verbose ? QStringList{QStringLiteral("--verbose")} : QStringList());
         ASSERT_TRUE(process.waitForStarted());
         bool const running = waitForLog(data, "The engine runs", 30000);
         if (!running)
@@ -94,8 +100,18 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         EXPECT_EQ(process.exitCode(), 0);
 
         QByteArray const errors = process.readAllStandardError();
-        EXPECT_TRUE(errors.contains("core::Core::~Core()")) << errors.constData();
-        EXPECT_TRUE(errors.contains("Goodbuy!")) << errors.constData();
+        for (char const* trace : {"core::Core::~Core()", "::~Box()", "Goodbuy!", "Start importing old effects"})
+            EXPECT_EQ(errors.contains(trace), c.verbose) << trace << " in:\n" << errors.constData();
+        if (!c.verbose)
+            EXPECT_TRUE(errors.isEmpty()) << errors.constData();
+        QString const said = QString::fromUtf8(process.readAllStandardOutput());
+        QStringList const lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << said.toStdString();
+        EXPECT_EQ(lines[0], "Vezmora runs. Its log is in " + data + "/Logs/");
+        EXPECT_EQ(lines[1], "The virtual camera cannot be offered: no PipeWire session is reachable (nothing listens "
+                            "on " +
+                                home.path() + "/runtime/pipewire-0 (is PipeWire running in this session?)).");
+        EXPECT_TRUE(lines[2].startsWith("Stop Vezmora with Ctrl+C.")) << said.toStdString();
         QByteArray const log = logText(data);
         EXPECT_TRUE(log.contains("UI")) << "the UI thread's name is not in the log";
         EXPECT_TRUE(log.contains("ends with code 0")) << log.constData();
@@ -114,6 +130,7 @@ QProcessEnvironment startEnvironment(QString const& home)
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_RUNTIME_DIR", home + "/runtime");
     QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert("VEZMORA_DATA_HOME", home + "/data");
     env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.second-start"));
     // No camera extension: one the program activated would outlive the test (it is not the program's child).
@@ -151,7 +168,7 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     EXPECT_TRUE(secondEnded);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("Vezmora has already started."));
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "Vezmora is already running.\n");
 
     first.terminate();
     bool const firstEnded = first.waitForFinished(15000);

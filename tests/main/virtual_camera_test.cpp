@@ -455,14 +455,65 @@ TEST_F(VirtualCameraRunning, EverySizeAReaderAsksForIsServedWhileTheOutputIsForc
     EXPECT_LE(brightest(frame.convertToFormat(QImage::Format_RGB888), 0, 56), 16);
 }
 
-// The older daemon's driver, which has no daemon here, is not offered at all: nothing of it is logged at the start.
-TEST_F(VirtualCameraRunning, TheStartTriesNoOlderDaemonDriver)
+// A normal start on a desktop with PipeWire: standard output tells where the log is, which camera PipeWire
+// applications can open, how to stop and how to remove what the start registered; the log holds nothing alarming
+// (no error, no older daemon driver, no back-end that does not exist here, no damaged shared folder).
+TEST_F(VirtualCameraRunning, TheStartSaysWhatItOffersAndLogsNothingAlarming)
 {
+    QByteArray output;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            vezmora->waitForReadyRead(100);
+            output += vezmora->readAllStandardOutput();
+            return output.contains("--deactivateCamExt\n");
+        },
+        10000))
+        << output.constData();
+    QString const said = QString::fromUtf8(output);
+    QStringList const lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << said.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Vezmora runs. Its log is in " + dataHome + "/Logs")) << said.toStdString();
+    EXPECT_TRUE(lines[1].contains("\"Vezmora Virtual Webcam Extension\" is offered through PipeWire"))
+        << said.toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromStdString("node \"" + nodeName + "\""))) << said.toStdString();
+    EXPECT_TRUE(lines[2].contains("Ctrl+C")) << said.toStdString();
+    EXPECT_TRUE(lines[2].contains("vezmora --deactivateCamExt")) << said.toStdString();
+
     std::vector<test_support::LogRecord> const records = test_support::readRecords((dataHome + "/Logs").toStdString());
     ASSERT_FALSE(records.empty());
     for (test_support::LogRecord const& record : records) {
+        EXPECT_NE(record.level, "ERROR") << record.position << ": " << record.text;
         EXPECT_NE(record.module, "Video Driver") << record.text;
-        EXPECT_EQ(record.text.find("Failed while creating video driver"), std::string::npos) << record.text;
+        for (char const* alarming : {"Failed while creating video driver", "bootstrap_look_up", "Metal", "malformed"})
+            EXPECT_EQ(record.text.find(alarming), std::string::npos) << record.position << ": " << record.text;
+    }
+}
+
+// "vezmora --deactivateCamExt" removes what the start registered: the extension that outlives the program is
+// stopped, its node leaves PipeWire and its autostart entry is gone; asked again, there is nothing left to remove.
+TEST_F(VirtualCameraRunning, TheRemovalCommandStopsTheExtensionAndRemovesItsAutostartEntry)
+{
+    std::string const entry = platform::sysext::autostartEntry(bundleId);
+    ASSERT_FALSE(entry.empty());
+    stopVezmora();
+    EXPECT_NE(extensionPid(), 0) << "the extension goes on serving the waiting picture without the program";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(entry)));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "with the extension running" : "with nothing left to remove");
+        QProcess removal;
+        removal.setProcessEnvironment(environment());
+        removal.start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), {QStringLiteral("--deactivateCamExt")});
+        bool const ended = removal.waitForFinished(20000);
+        if (!ended)
+            removal.kill();
+        ASSERT_TRUE(ended) << "the removal did not end";
+        EXPECT_EQ(removal.exitCode(), 0) << removal.readAllStandardError().constData();
+        EXPECT_EQ(removal.readAllStandardOutput().trimmed().toStdString(),
+                  "The camera extension is stopped and its autostart entry removed.");
+        EXPECT_EQ(extensionPid(), 0);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(entry)));
+        EXPECT_TRUE(waitFor([&] { return !nodePublished(); }, 10000)) << "the camera node stayed";
     }
 }
 

@@ -120,9 +120,16 @@ UserAppDataInitializer::~UserAppDataInitializer() = default;
 bool UserAppDataInitializer::needCopyFromCommon() const
 {
     core::misc::FullAppVersion shared;
-    if (!readMarker(core::misc::commonUserAppData(), &shared)) {
-        VZ_LOG(P7::Error, QString()) << "Failure to read version.meta from common app data folder."
-                                     << " Common data folder may be malformed.";
+    QString const common = core::misc::commonUserAppData();
+    if (!readMarker(common, &shared)) {
+        // An installation that shares no data has no such folder at all; only one that is there without a
+        // readable marker is damaged.
+        if (!QFileInfo::exists(common)) {
+            VZ_LOG(P7::Info, QString()) << "No common app data folder at " << common << ": nothing to copy";
+        } else {
+            VZ_LOG(P7::Error, QString()) << "Failure to read version.meta from common app data folder."
+                                         << " Common data folder may be malformed.";
+        }
         return false;
     }
     core::misc::FullAppVersion own;

@@ -34,7 +34,8 @@ void RequestDelegate::requestNeedsUserApproval()
 
 void RequestDelegate::requestDidFinishWithResult(sysext::RequestResult result)
 {
-    VZ_LOG(P7::Error, "SysExt") << "System extension request result: " << static_cast<int>(result);
+    VZ_LOG(result == sysext::RequestResult::Completed ? P7::Info : P7::Warning, "SysExt")
+        << "System extension request result: " << static_cast<int>(result);
     // A result that completes only after a reboot is no success yet.
     if (result == sysext::RequestResult::Completed && _callback) {
         VZ_LOG(P7::Info, "SysExt") << "Calling callback";

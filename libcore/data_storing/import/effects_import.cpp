@@ -27,7 +27,6 @@
 #include <QVector>
 
 #include <exception>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -174,7 +173,7 @@ bool EffectsImport::readOldRecord(QSettings& settings, CategoryType category, Ol
             try {
                 record.subcategory = core::video::effects::generateInfoFromFile(record.path).subcategory;
             } catch (std::runtime_error const& error) {
-                std::clog << error.what() << std::endl;
+                qWarning("Effect import: %s", error.what());
             }
         }
         if (record.subcategory == QLatin1String("Speech Bubbles"))

@@ -9,6 +9,7 @@
 #include "libcore/video/source/info/camera_info.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <cstdio>
 
@@ -71,7 +72,7 @@ Camera::Camera(ICore* core, QSharedPointer<info::CameraInfo> info, int id)
                      [impl](bool cropped, QRectF const& rect) { impl->onCroppedAtHubLevelChanged(cropped, rect); });
     QObject::connect(this, &Source::activeChanged, impl, [impl](bool active) { impl->onSourceActiveChanged(active); });
     d->client->setPreviewMode(!isActive());
-    std::fputs("core::video::source::Camera::Camera()\n", stderr);
+    qDebug("core::video::source::Camera::Camera()");
     std::fflush(stderr);
 }
 
@@ -79,7 +80,7 @@ Camera::~Camera()
 {
     // The client goes first: leaving the hub is what lets the explorer close the camera.
     d.reset();
-    std::fputs("core::video::source::Camera::~Camera()\n", stdout);
+    qDebug("core::video::source::Camera::~Camera()");
     std::fflush(stdout);
 }
 

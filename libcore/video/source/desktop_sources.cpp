@@ -14,8 +14,7 @@
 #include "libcore/video/source/info/screen_info.h"
 
 #include <QCursor>
-
-#include <iostream>
+#include <QDebug>
 
 namespace core::video::source {
 
@@ -64,13 +63,13 @@ FullScreen::FullScreen(ICore* core, QSharedPointer<info::FullScreenInfo> info, i
         d->drawer.setClient(manager->createStaticAreaClient(QRect()));
     if (!isPaused())
         d->drawer.startCapturing();
-    std::cerr << "core::video::source::FullScreen::FullScreen()" << std::endl;
+    qDebug("core::video::source::FullScreen::FullScreen()");
 }
 
 FullScreen::~FullScreen()
 {
     d.reset();
-    std::cerr << "core::video::source::FullScreen::~FullScreen()" << std::endl;
+    qDebug("core::video::source::FullScreen::~FullScreen()");
 }
 
 int FullScreen::state() const
@@ -130,13 +129,13 @@ Screen::Screen(ICore* core, QSharedPointer<info::ScreenInfo> info, int id)
         d->drawer.setClient(manager->createMonitorClient(info->name()));
     if (!isPaused())
         d->drawer.startCapturing();
-    std::cerr << "core::video::source::Screen::Screen()" << std::endl;
+    qDebug("core::video::source::Screen::Screen()");
 }
 
 Screen::~Screen()
 {
     d.reset();
-    std::cerr << "core::video::source::Screen::~Screen()" << std::endl;
+    qDebug("core::video::source::Screen::~Screen()");
 }
 
 int Screen::state() const
@@ -198,13 +197,13 @@ CustomArea::CustomArea(ICore* core, QSharedPointer<info::CustomAreaInfo> info, i
         d->drawer.setClient(manager->createStaticAreaClient(info->area()));
     if (!isPaused())
         d->drawer.startCapturing();
-    std::cerr << "core::video::source::CustomArea::CustomArea()" << std::endl;
+    qDebug("core::video::source::CustomArea::CustomArea()");
 }
 
 CustomArea::~CustomArea()
 {
     d.reset();
-    std::cerr << "core::video::source::CustomArea::~CustomArea()" << std::endl;
+    qDebug("core::video::source::CustomArea::~CustomArea()");
 }
 
 int CustomArea::state() const
@@ -272,13 +271,13 @@ CursorArea::CursorArea(ICore* core, QSharedPointer<info::CursorAreaInfo> info, i
     }
     if (!isPaused())
         d->drawer.startCapturing();
-    std::cerr << "core::video::source::CursorArea::CursorArea()" << std::endl;
+    qDebug("core::video::source::CursorArea::CursorArea()");
 }
 
 CursorArea::~CursorArea()
 {
     d.reset();
-    std::cerr << "core::video::source::CursorArea::~CursorArea()" << std::endl;
+    qDebug("core::video::source::CursorArea::~CursorArea()");
 }
 
 int CursorArea::state() const
@@ -374,13 +373,13 @@ Application::Application(ICore* core, QSharedPointer<info::ApplicationInfo> info
         }
     }
     connect(this, &Source::activeChanged, d.get(), &Impl::onSourceActiveChanged);
-    std::cerr << "core::video::source::Application::Application()" << std::endl;
+    qDebug("core::video::source::Application::Application()");
 }
 
 Application::~Application()
 {
     d.reset();
-    std::cerr << "core::video::source::Application::~Application()" << std::endl;
+    qDebug("core::video::source::Application::~Application()");
 }
 
 int Application::state() const

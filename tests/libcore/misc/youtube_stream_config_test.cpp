@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <json/json.h>
@@ -236,14 +237,24 @@ TEST_F(YoutubeResolver, AnswerTextEndsAtItsFirstZeroByte)
     EXPECT_EQ(core::misc::generateYoutubeStreamConfigByUrl(QStringLiteral("https://youtu.be/x")).duration, 7);
 }
 
-TEST_F(YoutubeResolver, UnreachableResolverPrintsTheReasonAndGivesNoConfig)
+TEST_F(YoutubeResolver, UnreachableResolverWarnsWithTheReasonAndGivesNoConfig)
 {
     setenv("VEZMORA_WEBVIDEO_RESOLVER",
            ("http://127.0.0.1:" + std::to_string(test_support::freeLoopbackPort()) + "/geturl.php").c_str(), 1);
 
+    // The reason is a warning of the program's messages; standard output stays the user's.
+    static QStringList warnings;
+    warnings.clear();
+    QtMessageHandler const previous =
+        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
     std::string text = "not called";
     EXPECT_EQ(standardOutputOf([&] { text = core::misc::generateYoutubeConfigJson(QStringLiteral("https://y/x")); }),
-              "Connection error\n");
+              "");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Web video resolver: Connection error")});
     EXPECT_EQ(text, "");
 
     std::string error;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// What the program says on its terminal: the debug messages only when asked for, and once the engine runs, what
+// the user can do with it.
+namespace vezmora::console {
+
+// True when the command line asks for the debug messages ("--verbose"). Read before anything writes one.
+bool verboseRequested(int argc, char** argv);
+
+// Installs the message handler that drops Qt's debug messages unless verbose is true; every other message is
+// written as Qt writes it.
+void installMessageFilter(bool verbose);
+
+// Whether a PipeWire daemon answers on the session's socket, and if not, why not (for the user to read).
+struct PipeWireSession
+{
+    bool reachable = false;
+    QString socketPath;
+    QString reason;
+};
+PipeWireSession probePipeWireSession();
+
+struct StartReport
+{
+    QString logFolder;
+    QString cameraName;
+    QString nodeName;
+    PipeWireSession pipeWire;
+};
+// The lines written to standard output once the engine runs.
+QString startMessage(StartReport const& report);
+
+} // namespace vezmora::console
