@@ -1,5 +1,6 @@
 #include "libcore/video/gl/renderer_probe.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -11,6 +12,11 @@ namespace core::gl {
 RendererProbe probeRenderer(QOpenGLContext* share)
 {
     RendererProbe probe;
+    // Surfaces and contexts need the GUI application object; a plain core application has no OpenGL at all.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        probe.failure = QStringLiteral("the program has no graphical application object");
+        return probe;
+    }
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setVersion(3, 3);
     format.setRenderableType(QSurfaceFormat::OpenGL);

@@ -19,7 +19,8 @@ struct RendererProbe
 };
 
 // Makes a context sharing objects with share (may be null) on an offscreen surface of the default format with
-// version 3.3, asks it, and destroys it. Logs nothing. On the UI thread, with the application object built.
+// version 3.3, asks it, and destroys it. Logs nothing. On the UI thread; without a QGuiApplication it answers that
+// OpenGL cannot be used.
 RendererProbe probeRenderer(QOpenGLContext* share);
 
 // Whether the GL_RENDERER text names a rasteriser that draws on the CPU (Mesa's llvmpipe, softpipe and swrast,
