@@ -140,13 +140,27 @@ public:
 
     void onConversionCompleted(QStringList const& slides)
     {
+        // A conversion after the first replaces the whole set: the batches of the earlier one that still wait are
+        // dropped, those still decoding are ignored when they hand over, and the video thread lets go of the frames
+        // it made of the earlier slides.
+        loaderPool.clear();
+        int batchGeneration = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batchGeneration = ++generation;
+            loadedSlides.clear();
+        }
         slideCount = slides.size();
+        if (current >= slides.size())
+            setCurrent(std::max(int(slides.size()) - 1, 0));
         setState(Converted);
         QList<QStringList> const batches = slideBatches(slides);
         for (int index = 0; index < batches.size(); ++index) {
             loaderPool.start(new AsyncImageUploader(batches.at(index),
-                                                    [this](std::vector<SlideDescription> loaded) {
+                                                    [this, batchGeneration](std::vector<SlideDescription> loaded) {
                                                         std::lock_guard<std::mutex> lock(mutex);
+                                                        if (batchGeneration != generation)
+                                                            return;
                                                         for (SlideDescription& slide : loaded)
                                                             loadedSlides.push_back(std::move(slide));
                                                     }),
@@ -190,12 +204,24 @@ public:
         if (state == NotConverted)
             return {};
         int const n = current;
+        int setNow = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            setNow = generation;
+        }
+        if (setNow != framesGeneration) {
+            // The frames go here, on the thread that draws them, outside the lock.
+            slideFrames.clear();
+            framesGeneration = setNow;
+        }
         auto const made = slideFrames.find(n);
         if (made != slideFrames.end())
             return made->second;
         QImage image;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (generation != framesGeneration)
+                return {};
             auto const found = std::find_if(loadedSlides.begin(), loadedSlides.end(),
                                             [n](SlideDescription const& slide) { return slide.number == n; });
             if (found == loadedSlides.end())
@@ -222,9 +248,13 @@ public:
     std::atomic<int> slideCount{0};
     QTimer slideshowTimer;
     QThreadPool loaderPool;
+    // Under the mutex: the decoded slides of the latest conversion, and which conversion that is (0 before the
+    // first).
     std::vector<SlideDescription> loadedSlides;
-    // The video thread's alone.
+    int generation = 0;
+    // The video thread's alone: the frames made so far, and the conversion whose slides they show.
     std::map<int, std::shared_ptr<media::IVideoSample>> slideFrames;
+    int framesGeneration = 0;
     // A standard mutex rather than Qt's, so that ThreadSanitizer sees the hand-over from the loaders.
     std::mutex mutex;
 };

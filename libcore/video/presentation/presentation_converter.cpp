@@ -15,10 +15,25 @@ public:
         connect(queue, &ConvertingQueue::finished, this, [this](ConvertingInfo const& info) { onFinished(info); });
     }
 
+    void submit(QString const& path)
+    {
+        job = ConvertingInfo{path, temporaryDir.path(), NoError};
+        inFlight = true;
+        again = false;
+        queue->add(job);
+    }
+
     void onFinished(ConvertingInfo const& info)
     {
-        if (info.presentationPath != job.presentationPath || info.destinationPath != job.destinationPath)
+        if (!inFlight || info.presentationPath != job.presentationPath || info.destinationPath != job.destinationPath)
             return;
+        inFlight = false;
+        // An upload asked for while this job waited or ran converts the file as it is now. The next run clears the
+        // slides of this one from the folder, so only the last run is reported.
+        if (again) {
+            submit(againPath);
+            return;
+        }
         if (info.error != NoError) {
             emit owner->errorOccurred(info.error);
             return;
@@ -37,6 +52,11 @@ public:
     PresentationConverter* const owner;
     ConvertingQueue* const queue;
     ConvertingInfo job;
+    // The job is in the queue (waiting or running); one converter has at most one there.
+    bool inFlight = false;
+    // Another upload was asked for while the job was in the queue, of this path.
+    bool again = false;
+    QString againPath;
     QTemporaryDir temporaryDir;
 };
 
@@ -48,8 +68,13 @@ PresentationConverter::~PresentationConverter() = default;
 
 void PresentationConverter::uploadPresentation(QString const& path)
 {
-    d->job = ConvertingInfo{path, d->temporaryDir.path(), NoError};
-    d->queue->add(d->job);
+    if (d->inFlight) {
+        // The same folder may not be converted into twice at once, and two reports would load the slides twice.
+        d->again = true;
+        d->againPath = path;
+        return;
+    }
+    d->submit(path);
 }
 
 QString PresentationConverter::destinationPath() const

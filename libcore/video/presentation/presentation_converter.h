@@ -12,7 +12,9 @@ namespace core::video::presentation {
 class ConvertingQueue;
 
 // Converts one presentation through the shared queue into a temporary folder of its own, which it removes with
-// the slide images in it when it is destroyed. Each upload converts again into the same folder.
+// the slide images in it when it is destroyed. Each upload converts again into the same folder; an upload asked
+// for while one is still in the queue makes one more conversion after it, and only that last one is reported, so
+// that every report lists one whole set of slides.
 //
 // Thread of the queue.
 class PresentationConverter : public QObject

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -149,6 +150,38 @@ TEST_F(ConvertingQueueTest, ConverterReportsOnlyItsOwnJob)
 
     converting.reset();
     EXPECT_FALSE(QFileInfo::exists(own));
+}
+
+// Uploads asked for while the converter's job is in the queue make one more conversion after it, never two at once
+// into its folder, and only that last one is reported, with its slides once.
+TEST_F(ConvertingQueueTest, UploadsWhileConvertingConvertOnceMoreAndReportOnce)
+{
+    useConverter(convertsTo(2, "0.3"));
+    ConvertingQueue queue;
+    QSignalSpy finished(&queue, &ConvertingQueue::finished);
+    PresentationConverter converter(&queue);
+    QSignalSpy slides(&converter, &PresentationConverter::conversionCompleted);
+    QSignalSpy errors(&converter, &PresentationConverter::errorOccurred);
+    QString const deck = presentation(QStringLiteral("deck.odp"));
+    converter.uploadPresentation(deck);
+    converter.uploadPresentation(deck);
+    converter.uploadPresentation(deck);
+    ASSERT_TRUE(presentation_test::waitFor([&] { return !slides.isEmpty(); }));
+    // Long enough for a third run to have begun, were there one.
+    QTest::qWait(200);
+    EXPECT_EQ(runs(), QStringList({QStringLiteral("start deck.odp"), QStringLiteral("end deck.odp"),
+                                   QStringLiteral("start deck.odp"), QStringLiteral("end deck.odp")}));
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(slides.size(), 1);
+    QString const own = converter.destinationPath();
+    EXPECT_EQ(slides.at(0).at(0).toStringList(),
+              QStringList({own + QStringLiteral("/slide.001.jpeg"), own + QStringLiteral("/slide.002.jpeg")}));
+
+    // Once the queue is idle, an upload converts again at once and is reported again.
+    converter.uploadPresentation(deck);
+    ASSERT_TRUE(presentation_test::waitFor([&] { return slides.size() == 2; }));
+    EXPECT_EQ(finished.size(), 3);
 }
 
 // A converter that goes while its job still waits leaves nothing behind: its folder is not made again.

@@ -6,6 +6,8 @@
 #include "tests/support/neutral_core.h"
 #include "tests/support/test_main.h"
 
+#include <QThread>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,45 @@ TEST_F(PresentationControlThreads, VideoThreadTakesSlidesWhileTheyLoadAndThePage
     });
     bool const allSeen = presentation_test::waitFor([&] {
         control.nextSlide();
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return int(seen.size()) == kSlides;
+    });
+    stop = true;
+    video.join();
+    EXPECT_TRUE(allSeen);
+}
+
+// Conversions after the first replace the slides while the video thread keeps taking them and the loaders of the
+// earlier set may still be decoding.
+TEST_F(PresentationControlThreads, ReconversionsWhileTheVideoThreadTakesSlides)
+{
+    constexpr int kSlides = 12;
+    useConverter(convertsTo(kSlides));
+    PresentationControl control(&core, &queue, presentation(QStringLiteral("deck.odp")));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lastSet{false};
+    std::mutex seenMutex;
+    std::set<int> seen;
+    std::thread video([&] {
+        while (!stop.load()) {
+            bool const counting = lastSet.load();
+            int const number = control.currentSlideNumber();
+            if (control.currentSlide() && counting) {
+                std::lock_guard<std::mutex> lock(seenMutex);
+                seen.insert(number);
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        control.startUploadPresentation();
+        EXPECT_TRUE(presentation_test::waitFor([&] { return control.state() == PresentationControl::Converted; }));
+        control.setSlide(round * 5);
+    }
+    lastSet = true;
+    bool const allSeen = presentation_test::waitFor([&] {
+        control.nextSlide();
+        QThread::msleep(1);
         std::lock_guard<std::mutex> lock(seenMutex);
         return int(seen.size()) == kSlides;
     });

@@ -201,3 +201,40 @@ TEST_F(PresentationControlTest, FailedConversionLeavesNoSlidesAndTellsWhy)
     EXPECT_EQ(control.currentSlide(), nullptr);
     EXPECT_EQ(control.slideCount(), 0);
 }
+
+// A conversion after the first replaces the slides: every slide shows the new deck's picture, made afresh, none of
+// the earlier deck's comes back, and a current slide past the new end moves to the new last one.
+TEST_F(PresentationControlTest, ReconversionShowsTheNewSlidesOnceAndNoneOfTheOld)
+{
+    auto const control = converted(3);
+    control->setSlide(0);
+    auto const oldFirst = loadedSlide(*control);
+    ASSERT_NE(oldFirst, nullptr);
+    ASSERT_EQ(oldFirst->size(), QSize(1529, 1080));
+    control->setSlide(2);
+    ASSERT_NE(loadedSlide(*control), nullptr);
+
+    // The presentation now makes two portrait slides.
+    QString const portrait = folder.filePath(QStringLiteral("portrait.pdf"));
+    ASSERT_TRUE(test_support::writeTestPdf(portrait, {test_support::a4PortraitPoints, test_support::a4PortraitPoints}));
+    useConverter(QStringLiteral("cp '%1' \"$out/made.pdf\"").arg(portrait));
+    QSignalSpy states(control.get(), &PresentationControl::stateChanged);
+    QSignalSpy moved(control.get(), &PresentationControl::currentSlideChanged);
+    control->startUploadPresentation();
+    EXPECT_EQ(control->state(), PresentationControl::Converting);
+    ASSERT_TRUE(presentation_test::waitFor([&] { return control->state() == PresentationControl::Converted; }));
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_EQ(control->slideCount(), 2);
+    EXPECT_EQ(control->currentSlideNumber(), 1);
+    EXPECT_EQ(moved.size(), 1);
+
+    for (int slide : {1, 0}) {
+        SCOPED_TRACE(slide);
+        control->setSlide(slide);
+        auto const frame = loadedSlide(*control);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->size(), QSize(764, 1080));
+        EXPECT_NE(frame, oldFirst);
+        EXPECT_EQ(control->currentSlide(), frame);
+    }
+}
