@@ -4,6 +4,10 @@
 // the file first (what pdftoppm must do every time); pdftoppm is timed as a whole process writing a PPM file,
 // so its figure also holds the process start and the file's write.
 //
+// Then a document of 300 pages is opened as the UI thread opens one (the file opened and laid out), once alone and
+// once while another document renders frames of a large page on its own thread: the second figure is what the UI
+// thread waits when the two share anything.
+//
 //     QT_QPA_PLATFORM=offscreen vz_pdf_bench [repetitions, default 15]
 
 #include "libcore/media/i_video_sample.h"
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -71,6 +76,47 @@ void writeDocument(QString const& path)
     painter.end();
 }
 
+// A long report: `pages` A4 pages, each with a heading and a few lines, so that opening measures many pages.
+void writeLongDocument(QString const& path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter(&writer);
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(11);
+    painter.setFont(font);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QPointF(40, 60), QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+        for (int line = 0; line < 8; ++line)
+            painter.drawText(QPointF(40, 100 + line * 14),
+                             QStringLiteral("A line of the report, number %1.").arg(line));
+    }
+    painter.end();
+}
+
+// A page that takes poppler a while: thousands of overlapping, antialiased curves and translucent fills.
+void writeHeavyDocument(QString const& path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 4000; ++i) {
+        painter.setPen(QPen(QColor::fromHsv((i * 7) % 360, 200, 200, 160), 0.8));
+        painter.setBrush(QColor::fromHsv((i * 13) % 360, 120, 230, 40));
+        double const x = (i * 37) % 560;
+        double const y = (i * 53) % 800;
+        painter.drawEllipse(QPointF(x + 15, y + 20), 10 + i % 40, 8 + i % 30);
+    }
+    painter.end();
+}
+
 // The software back-end, as a document's render thread sees the video engine.
 class SoftwareCore : public test_support::NeutralCore
 {
@@ -91,18 +137,22 @@ struct Figures
 {
     double median = 0;
     double best = 0;
+    double worst = 0;
 };
 
-Figures measure(int repetitions, std::function<void()> const& work)
+// pause: a wait before each repetition, outside the timing.
+Figures measure(int repetitions, std::function<void()> const& work,
+                std::chrono::milliseconds pause = std::chrono::milliseconds(0))
 {
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i) {
+        std::this_thread::sleep_for(pause);
         auto const start = Clock::now();
         work();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front()};
+    return {times[times.size() / 2], times.front(), times.back()};
 }
 
 } // namespace
@@ -163,6 +213,57 @@ int main(int argc, char** argv)
     frames.stopRender();
     reference = QImage(folder.filePath("out.ppm"));
 
+    // Opening a long document as the factory does, with the lock its documents share.
+    int const longPages = 300;
+    QString const longPath = folder.filePath("long.pdf");
+    writeLongDocument(longPath, longPages);
+    auto const sharedLock = std::make_shared<std::mutex>();
+    auto const openLong = [&] {
+        core::video::pdf::pdfium::Document opened(nullptr, longPath, sharedLock);
+        if (opened.pageCount() != longPages)
+            fail("the long document does not open with all its pages");
+    };
+    openLong();
+    Figures const longOpen = measure(repetitions, openLong);
+    Figures const longOpenFile = measure(repetitions, [&] {
+        if (!platform::pdf::Document::open(longPath))
+            fail("the layer cannot open the long document");
+    });
+
+    // The same while a document of the same factory renders a heavy page into large frames without a pause.
+    QString const heavyPath = folder.filePath("heavy.pdf");
+    writeHeavyDocument(heavyPath);
+    auto const heavyPage = platform::pdf::Document::open(heavyPath);
+    if (!heavyPage)
+        fail("the layer cannot open the heavy fixture");
+    Figures const heavyRender = measure(3, [&] { heavyPage->renderPage(0, 2.0, 0, QRect(0, 0, 1190, 1684)); });
+    core::video::pdf::pdfium::Document heavy(&core, heavyPath, sharedLock);
+    heavy.setScaleFactor(2.0);
+    heavy.startRender();
+    std::atomic<bool> rendering{true};
+    std::atomic<int> heavyFrames{0};
+    std::thread viewer([&] {
+        int row = 0;
+        while (rendering) {
+            auto const before = heavy.sample();
+            heavy.setViewRect(QRect(0, 40 + (++row % 2), 1190, 1684));
+            while (rendering && heavy.sample() == before)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++heavyFrames;
+        }
+    });
+    auto const heavyFrameStart = Clock::now();
+    while (heavyFrames < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double const heavyFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - heavyFrameStart).count() / 2.0;
+    // Each open a while after the last, so that the opens fall at different points of the other document's frames
+    // rather than all into the short gap between two of them.
+    Figures const longOpenBusy =
+        measure(repetitions, openLong, std::chrono::milliseconds(int(heavyRender.median / 3) + 1));
+    rendering = false;
+    viewer.join();
+    heavy.stopRender();
+
     double difference = -1;
     // pdftoppm rounds the page size where the layer takes the ceiling: the common part is compared.
     QSize const common = ours.size().boundedTo(reference.size());
@@ -190,6 +291,15 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.2f %10.2f\n", "document: 1920 x 1080 frame, software", documentFrame.median,
                 documentFrame.best);
     std::printf("ratio layer render / pdftoppm (medians): %.3f\n", layer.median / tool.median);
+    std::printf("%-44s %10s %10s %10s\n", "", "median", "best", "worst");
+    std::printf("%-44s %10.2f %10.2f %10.2f\n", "layer: open the 300-page file alone", longOpenFile.median,
+                longOpenFile.best, longOpenFile.worst);
+    std::printf("%-44s %10.2f %10.2f %10.2f\n", "document: open 300 pages", longOpen.median, longOpen.best,
+                longOpen.worst);
+    std::printf("%-44s %10.2f %10.2f %10.2f\n", "document: open 300 pages, another rendering", longOpenBusy.median,
+                longOpenBusy.best, longOpenBusy.worst);
+    std::printf("(the other document's frame: about %.1f ms; its page alone: %.1f ms)\n", heavyFrameMs,
+                heavyRender.median);
     if (difference >= 0)
         std::printf("mean difference per channel against pdftoppm's picture: %.3f of 255\n", difference);
     else

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -21,6 +22,44 @@ struct Document::Impl
 };
 
 namespace {
+
+// A PDF of one empty page, 8 points square, with its cross-reference table.
+QByteArray emptyPagePdf()
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<int> offsets;
+    char const* const objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] >>",
+    };
+    for (int i = 0; i < 3; ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    int const table = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// poppler builds its colour-management profiles the first time it draws a page in the process, behind a plain
+// check of a static that nothing guards: two first drawings at once corrupt the heap. So before any page of ours is
+// drawn, an empty page is, once, while every other drawing waits; from then on drawings only read what it built.
+std::once_flag firstDrawing;
+
+void drawOnceAlone()
+{
+    std::call_once(firstDrawing, [] {
+        QByteArray const data = emptyPagePdf();
+        std::unique_ptr<Poppler::Document> const document(Poppler::Document::loadFromData(data));
+        std::unique_ptr<Poppler::Page> const page(document ? document->page(0) : nullptr);
+        if (page)
+            (void)page->renderToImage(9.0, 9.0);
+    });
+}
 
 bool validRotation(int rotation)
 {
@@ -87,6 +126,19 @@ QSizeF Document::pageSize(int index) const
     return page ? page->pageSizeF() : QSizeF();
 }
 
+std::vector<QSizeF> Document::pageSizes() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    int const count = d->document->numPages();
+    std::vector<QSizeF> sizes;
+    sizes.reserve(std::size_t(std::max(count, 0)));
+    for (int index = 0; index < count; ++index) {
+        std::unique_ptr<Poppler::Page> page(d->document->page(index));
+        sizes.push_back(page ? page->pageSizeF() : QSizeF());
+    }
+    return sizes;
+}
+
 namespace {
 
 // The pixels a page of that size in points takes at the scale, turned by the rotation; empty for an empty page.
@@ -107,7 +159,17 @@ QSize Document::renderSize(int index, double scale, int rotation) const
     return scaledPageSize(pageSize(index), scale, rotation);
 }
 
-QImage Document::renderPage(int index, double scale, int rotation, QRect const& region) const
+namespace {
+
+bool abortRequested(QVariant const& flag)
+{
+    return static_cast<std::atomic<bool> const*>(flag.value<void*>())->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+QImage Document::renderPage(int index, double scale, int rotation, QRect const& region,
+                            std::atomic<bool> const* abort) const
 {
     if (!(scale > 0) || !validRotation(rotation))
         return {};
@@ -134,9 +196,17 @@ QImage Document::renderPage(int index, double scale, int rotation, QRect const& 
             return result;
         }
         double const dpi = 72.0 * scale;
-        QImage rendered = page->renderToImage(dpi, dpi, onPage.x(), onPage.y(), onPage.width(), onPage.height(),
-                                              static_cast<Poppler::Page::Rotation>(rotation));
-        if (rendered.isNull())
+        auto const turn = static_cast<Poppler::Page::Rotation>(rotation);
+        auto const draw = [&] {
+            if (!abort)
+                return page->renderToImage(dpi, dpi, onPage.x(), onPage.y(), onPage.width(), onPage.height(), turn);
+            return page->renderToImage(dpi, dpi, onPage.x(), onPage.y(), onPage.width(), onPage.height(), turn, nullptr,
+                                       nullptr, abortRequested,
+                                       QVariant::fromValue(static_cast<void*>(const_cast<std::atomic<bool>*>(abort))));
+        };
+        drawOnceAlone();
+        QImage const rendered = draw();
+        if (rendered.isNull() || (abort && abort->load()))
             return {};
         if (onPage == wanted && rendered.size() == wanted.size()) {
             return rendered.format() == QImage::Format_ARGB32_Premultiplied

@@ -5,7 +5,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace platform::pdf {
 
@@ -34,8 +36,9 @@ enum Rotation
 };
 
 // One open PDF file. Every call of one document is serialised inside, so a document may be read from several
-// threads; documents share poppler's process-wide state, which poppler guards itself, but callers that must
-// order calls across documents keep a lock of their own around them.
+// threads. Different documents need no lock between them: the state poppler shares between documents (its global
+// parameters, font and colour caches) it guards itself, so two documents open, measure and render at the same
+// time.
 class Document final
 {
 public:
@@ -51,6 +54,8 @@ public:
     // The page's size in points as it is shown (its own /Rotate applied); an empty size for an index outside
     // [0, pageCount()).
     QSizeF pageSize(int index) const;
+    // Every page's size, as pageSize gives it, in one call.
+    std::vector<QSizeF> pageSizes() const;
 
     // The pixel size of the whole page at scale (pixels per point) and rotation: ceil of each side, sides
     // exchanged for quarter turns. Empty for a bad index or a scale that is not positive.
@@ -60,8 +65,10 @@ public:
     // with antialiasing. region is in pixels of the scaled, turned page (see renderSize); an empty region means
     // the whole page. The image is ARGB32 premultiplied and exactly the region's size (parts of the region
     // beyond the page stay white); a null image for a bad index, scale, rotation or a page that cannot be
-    // rendered.
-    QImage renderPage(int index, double scale, int rotation, QRect const& region = QRect()) const;
+    // rendered. When abort is given and becomes true while the page is rasterised, poppler gives up early and the
+    // image is null.
+    QImage renderPage(int index, double scale, int rotation, QRect const& region = QRect(),
+                      std::atomic<bool> const* abort = nullptr) const;
 
 private:
     struct Impl;

@@ -49,6 +49,30 @@ bool writeTestPdf(QString const& path, std::vector<QSizeF> const& pageSizes)
     return painter.end();
 }
 
+bool writeSlowPdf(QString const& path, int pages)
+{
+    if (pages < 1)
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(a4PortraitPoints, QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !writer.newPage())
+            return false;
+        for (int i = 0; i < 4000; ++i) {
+            painter.setPen(QPen(QColor::fromHsv((i * 7 + page) % 360, 200, 200, 160), 0.8));
+            painter.setBrush(QColor::fromHsv((i * 13) % 360, 120, 230, 40));
+            painter.drawEllipse(QPointF((i * 37) % 560 + 15, (i * 53) % 800 + 20), 10 + i % 40, 8 + i % 30);
+        }
+    }
+    return painter.end();
+}
+
 QImage renderWithPdftoppm(QString const& pdfPath, int pageIndex, double dpi, int width, int height)
 {
     QTemporaryDir folder;

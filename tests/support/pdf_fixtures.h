@@ -20,6 +20,11 @@ inline QSizeF const a4LandscapePoints(842, 595);
 // shift, a turn or a wrong page shows in a rendering. False when the file cannot be written.
 bool writeTestPdf(QString const& path, std::vector<QSizeF> const& pageSizes);
 
+// Writes a PDF of `pages` A4 portrait pages that poppler takes long to draw: thousands of overlapping,
+// translucent, outlined ellipses on each. A full page at 2 pixels per point takes on the order of a second, so a
+// test can tell a wait for such a drawing from anything else. False when the file cannot be written.
+bool writeSlowPdf(QString const& path, int pages = 1);
+
 // Runs pdftoppm on page index (0-based) at dpi, or scaled to width x height pixels when both are positive (dpi
 // is then ignored); a null image when the tool fails.
 QImage renderWithPdftoppm(QString const& pdfPath, int pageIndex, double dpi, int width = 0, int height = 0);

@@ -18,9 +18,9 @@ namespace pdfium {
 class Library;
 }
 
-// The video engine's one maker of PDF documents. Every document it makes shares one lock, because the PDF
-// library keeps process-wide state: all opening, measuring, page rendering and closing of its documents take it.
-// UI thread.
+// The video engine's one maker of PDF documents. Every document it makes is handed one shared lock, kept for calls
+// into the PDF library's process-wide state; poppler guards the state it shares between documents itself, so the
+// opening, measuring, page rendering and closing of one document never wait for another's. UI thread.
 class Factory
 {
 public:

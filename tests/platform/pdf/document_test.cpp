@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -45,6 +51,7 @@ TEST_F(PdfDocument, OpensWithPageCountAndSizesInPoints)
     EXPECT_EQ(document->pageSize(2), a4LandscapePoints);
     EXPECT_TRUE(document->pageSize(-1).isEmpty());
     EXPECT_TRUE(document->pageSize(3).isEmpty());
+    EXPECT_EQ(document->pageSizes(), std::vector<QSizeF>({a4PortraitPoints, a4PortraitPoints, a4LandscapePoints}));
 }
 
 TEST_F(PdfDocument, RenderSizeIsTheCeilingOfTheScaledPageTurnedForQuarterTurns)
@@ -129,6 +136,74 @@ TEST_F(PdfDocument, RotationTurnsClockwise)
     EXPECT_TRUE(near(back.pixel(40, back.height() - 40), blue));
     EXPECT_TRUE(document->renderPage(0, 0.5, 4).isNull());
     EXPECT_TRUE(document->renderPage(3, 0.5, 0).isNull());
+}
+
+// A drawing that is asked to stop gives up inside poppler, long before the page would have been done.
+TEST_F(PdfDocument, AbortedDrawingEndsEarlyWithoutAnImage)
+{
+    QString const slow = file("slow.pdf");
+    ASSERT_TRUE(test_support::writeSlowPdf(slow));
+    auto document = Document::open(slow);
+    ASSERT_TRUE(document);
+    std::atomic<bool> abort{false};
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(document->renderPage(0, 2.0, 0, QRect(), &abort).isNull());
+    qint64 const wholeMs = clock.elapsed();
+    ASSERT_GE(wholeMs, 300) << "the slow page is drawn too fast here to tell an early end";
+
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wholeMs / 10));
+        abort = true;
+    });
+    clock.restart();
+    QImage const stopped = document->renderPage(0, 2.0, 0, QRect(), &abort);
+    qint64 const stoppedMs = clock.elapsed();
+    stopper.join();
+    EXPECT_TRUE(stopped.isNull());
+    EXPECT_LT(stoppedMs, wholeMs / 2) << stoppedMs << " ms against " << wholeMs << " ms for the whole page";
+    // The flag is only read: cleared, the same document draws again.
+    abort = false;
+    EXPECT_FALSE(document->renderPage(0, 0.25, 0, QRect(), &abort).isNull());
+}
+
+// Documents drawn on several threads at once, from the process's first drawing on, give each the picture it gives
+// alone.
+TEST(PdfDocuments, SeveralDocumentsDrawAtOnceAsEachDoesAlone)
+{
+    test_support::TempFolder folder;
+    constexpr int kThreads = 6;
+    std::vector<QString> paths;
+    for (int i = 0; i < kThreads; ++i) {
+        paths.push_back(QString::fromStdString((folder.path() / ("doc" + std::to_string(i) + ".pdf")).string()));
+        ASSERT_TRUE(
+            test_support::writeTestPdf(paths.back(), {i % 2 ? a4LandscapePoints : a4PortraitPoints, a4PortraitPoints}));
+    }
+    std::vector<QImage> together(kThreads * 2);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                auto const document = Document::open(paths[std::size_t(i)]);
+                if (!document)
+                    return;
+                for (int page = 0; page < 2; ++page)
+                    together[std::size_t(i * 2 + page)] = document->renderPage(page, 0.8, i % 4);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        auto const document = Document::open(paths[std::size_t(i)]);
+        ASSERT_TRUE(document);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(testing::Message() << "document " << i << " page " << page);
+            QImage const alone = document->renderPage(page, 0.8, i % 4);
+            ASSERT_FALSE(alone.isNull());
+            EXPECT_EQ(together[std::size_t(i * 2 + page)], alone);
+        }
+    }
 }
 
 TEST_F(PdfDocument, BadFilesGiveTheirErrorNeverADocument)

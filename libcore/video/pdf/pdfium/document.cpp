@@ -82,6 +82,8 @@ public:
     QByteArray const path;
     bool gpuFrames = false;
     RenderType renderType = RenderType::Software;
+    // The factory's lock, for calls into the library's process-wide state; poppler guards what it shares between
+    // documents itself, so opening, measuring, rendering and closing do without it.
     std::shared_ptr<std::mutex> const pdfiumLock;
     std::unique_ptr<platform::pdf::Document> document;
 
@@ -132,27 +134,25 @@ public:
             gpuFrames = ui && ui->isGpuAccelerated();
             renderType = core->renderType();
         }
-        {
-            // The library's state is process-wide: opening and measuring take the same lock as page rendering.
-            std::lock_guard<std::mutex> lock(*pdfiumLock);
-            int code = platform::pdf::UnknownError;
-            document = platform::pdf::Document::open(filePath, &code);
-            if (!document) {
-                error = handleLastError(code, "Failed to load PDF document.");
-                state = IDocument::Failed;
-                return;
-            }
-            state = IDocument::Open;
-            pageCount = document->pageCount();
-            pageSizes.reserve(std::size_t(std::max(pageCount, 0)));
-            for (int i = 0; i < pageCount; ++i) {
-                QSizeF const size = document->pageSize(i);
-                pageSizes.emplace_back(size.width(), size.height());
-                ++heightCounts[size.height()];
-                ++widthCounts[size.width()];
-                heightSum += size.height() + kPageSpacing;
-                widthSum += size.width() + kPageSpacing;
-            }
+        // No lock shared with other documents: the PDF layer serialises the calls of one document itself, and
+        // opening and measuring a long file would otherwise wait for every page the other documents render.
+        int code = platform::pdf::UnknownError;
+        document = platform::pdf::Document::open(filePath, &code);
+        if (!document) {
+            error = handleLastError(code, "Failed to load PDF document.");
+            state = IDocument::Failed;
+            return;
+        }
+        state = IDocument::Open;
+        std::vector<QSizeF> const sizes = document->pageSizes();
+        pageCount = int(sizes.size());
+        pageSizes.reserve(sizes.size());
+        for (QSizeF const& size : sizes) {
+            pageSizes.emplace_back(size.width(), size.height());
+            ++heightCounts[size.height()];
+            ++widthCounts[size.width()];
+            heightSum += size.height() + kPageSpacing;
+            widthSum += size.width() + kPageSpacing;
         }
         if (!core)
             return;
@@ -360,12 +360,9 @@ public:
                 if (onFrame.isEmpty())
                     continue;
                 painter.fillRect(onFrame, Qt::white);
-                QImage page;
-                {
-                    std::lock_guard<std::mutex> lock(*pdfiumLock);
-                    // Only the part of the page inside the frame is rasterised.
-                    page = document->renderPage(index, scale, turn, onFrame.translated(-x, -y));
-                }
+                // Only the part of the page inside the frame is rasterised; the document's own calls are
+                // serialised inside it, and other documents render meanwhile.
+                QImage const page = document->renderPage(index, scale, turn, onFrame.translated(-x, -y));
                 if (!page.isNull())
                     painter.drawImage(onFrame.topLeft(), page);
             }
@@ -409,10 +406,7 @@ Document::~Document()
     stopRender();
     if (d->taskQueue >= 0 && d->core && d->core->taskManager())
         d->core->taskManager()->removeQueueAsync((unsigned long)d->taskQueue);
-    {
-        std::lock_guard<std::mutex> lock(*d->pdfiumLock);
-        d->document.reset();
-    }
+    d->document.reset();
 }
 
 int Document::state() const

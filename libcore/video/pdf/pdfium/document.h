@@ -18,7 +18,8 @@ namespace core::video::pdf::pdfium {
 // background, and hands the frame to the render back-end for upload; the converted frame becomes sample().
 //
 // The setters, startRender and stopRender run on the UI thread; sample() on any thread (the video thread draws
-// it). Construction opens and measures the file, and destruction closes it, holding the shared lock.
+// it). Construction opens and measures the file, and destruction closes it; neither waits for the pages other
+// documents render, as no lock is shared with them.
 class Document final : public IDocument
 {
 public:

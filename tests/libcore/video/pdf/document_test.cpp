@@ -1,16 +1,20 @@
 #include "libcore/video/pdf/notifier.h"
 #include "libcore/video/pdf/pdfium/document.h"
 
+#include "platform/pdf/document.h"
 #include "tests/libcore/video/pdf/pdf_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -137,39 +141,72 @@ TEST(PdfDocumentOpening, BadFilesGiveStateOneAndTheirErrorWithALogLine)
     }
 }
 
-// Opening, measuring and closing take the shared lock: while another holder has it, a document neither opens nor
-// closes.
-TEST(PdfDocumentOpening, OpeningAndClosingWaitForTheSharedLock)
+// How long poppler takes to draw the whole first page of the file at the scale, on this machine and alone.
+qint64 drawingTimeMs(QString const& path, double scale)
+{
+    auto const alone = platform::pdf::Document::open(path);
+    if (!alone)
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (alone->renderPage(0, scale, 0).isNull())
+        return 0;
+    return clock.elapsed();
+}
+
+constexpr double kSlowScale = 2.0;
+
+// Documents of one factory never wait for one another: while one draws a page that takes poppler long, a long
+// document opens, is measured and closes, and another document renders a frame, each in a small part of that time.
+TEST(PdfDocumentsApart, OpeningClosingAndRenderingGoOnWhileAnotherDocumentDrawsALongPage)
 {
     Fixtures fixtures;
-    QString const path = fixtures.twoA4();
-    PdfCore core;
-    auto lock = newLock();
-    std::unique_lock<std::mutex> held(*lock);
-    std::atomic<bool> opened{false};
-    std::unique_ptr<Document> document;
-    std::thread opener([&] {
-        document = std::make_unique<Document>(nullptr, path, lock);
-        opened = true;
-    });
-    QThread::msleep(200);
-    EXPECT_FALSE(opened.load());
-    held.unlock();
-    opener.join();
-    ASSERT_TRUE(opened.load());
-    EXPECT_EQ(document->pageCount(), 2);
+    QString const slowPath = fixtures.slow();
+    QString const longPath = fixtures.pages(300);
+    ASSERT_FALSE(slowPath.isEmpty());
+    ASSERT_FALSE(longPath.isEmpty());
+    qint64 const slowMs = drawingTimeMs(slowPath, kSlowScale);
+    ASSERT_GE(slowMs, 300) << "the slow page is drawn too fast here to tell a wait from the work itself";
 
-    held.lock();
-    std::atomic<bool> closed{false};
-    std::thread closer([&] {
-        document.reset();
-        closed = true;
+    PdfCore core;
+    auto const lock = newLock();
+    Document slow(&core, slowPath, lock);
+    Document light(&core, fixtures.twoA4(), lock);
+    slow.setScaleFactor(kSlowScale);
+    slow.startRender();
+    light.startRender();
+    QSize const page = slow.pageRect(0).size();
+    int shift = 0;
+    // The time the work takes from well inside the drawing of a new frame of the slow page; the frame is waited
+    // for afterwards, so that the next work meets a drawing of its own.
+    auto const whileTheSlowPageIsDrawn = [&](std::function<void()> const& work) {
+        int const frames = slow.renderedFrameCount();
+        slow.setViewRect(QRect(QPoint(0, ++shift % 2), page));
+        QThread::msleep(std::min<qint64>(slowMs / 5, 200));
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        qint64 const ms = clock.elapsed();
+        EXPECT_TRUE(pdf_test::waitFor([&] { return slow.renderedFrameCount() > frames; }));
+        return ms;
+    };
+
+    qint64 const openAndCloseMs = whileTheSlowPageIsDrawn([&] {
+        Document opened(&core, longPath, lock);
+        ASSERT_EQ(opened.pageCount(), 300);
+        EXPECT_EQ(opened.documentHeight(), 300 * (842 + 20));
     });
-    QThread::msleep(200);
-    EXPECT_FALSE(closed.load());
-    held.unlock();
-    closer.join();
-    EXPECT_TRUE(closed.load());
+    EXPECT_LT(openAndCloseMs, slowMs / 2) << "a 300-page document took " << openAndCloseMs
+                                          << " ms to open and close beside a page of " << slowMs << " ms";
+
+    qint64 const frameMs = whileTheSlowPageIsDrawn([&] {
+        light.setViewRect(QRect(0, 0, 400, 300));
+        EXPECT_TRUE(pdf_test::waitFor([&] { return pdf_test::imageOf(light.sample()).size() == QSize(400, 300); }));
+    });
+    EXPECT_LT(frameMs, slowMs / 2) << "a frame of another document took " << frameMs << " ms beside a page of "
+                                   << slowMs << " ms";
+    slow.stopRender();
+    light.stopRender();
 }
 
 class PdfDocumentRendering : public ::testing::Test
@@ -281,22 +318,26 @@ TEST_F(PdfDocumentRendering, AViewOnTheSpacingAloneRendersNothingAndKeepsThePage
 // Several views set while a frame is being rendered give one further frame, of the last view.
 TEST_F(PdfDocumentRendering, ViewsSetDuringARenderCoalesceIntoOneFrame)
 {
+    QString const slowPath = fixtures.slow();
+    ASSERT_FALSE(slowPath.isEmpty());
+    qint64 const slowMs = drawingTimeMs(slowPath, kSlowScale);
+    ASSERT_GE(slowMs, 300);
+    document = std::make_unique<Document>(&core, slowPath, lock);
+    document->setScaleFactor(kSlowScale);
     document->startRender();
     document->setViewRect(QRect(0, 0, 300, 300));
     ASSERT_FALSE(waitForFrame(QSize(300, 300)).isNull());
     int const before = document->renderedFrameCount();
-    {
-        // Holding the shared lock keeps the render thread inside its next frame.
-        std::unique_lock<std::mutex> held(*lock);
-        document->setViewRect(QRect(0, 0, 310, 310));
-        QThread::msleep(100);
-        document->setViewRect(QRect(0, 0, 320, 320));
-        document->setViewRect(QRect(0, 0, 330, 330));
-        document->setViewRect(QRect(0, 0, 340, 340));
-    }
+    // A frame of the whole page keeps the render thread busy while the next views come.
+    QRect const whole(QPoint(0, 0), document->pageRect(0).bottomRight());
+    document->setViewRect(whole);
+    QThread::msleep(std::min<qint64>(slowMs / 5, 200));
+    document->setViewRect(QRect(0, 0, 320, 320));
+    document->setViewRect(QRect(0, 0, 330, 330));
+    document->setViewRect(QRect(0, 0, 340, 340));
     ASSERT_FALSE(waitForFrame(QSize(340, 340)).isNull());
     QThread::msleep(100);
-    EXPECT_LE(document->renderedFrameCount(), before + 2);
+    EXPECT_EQ(document->renderedFrameCount(), before + 2);
     EXPECT_EQ(pdf_test::imageOf(document->sample()).size(), QSize(340, 340));
 }
 

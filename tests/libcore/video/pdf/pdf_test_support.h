@@ -82,6 +82,17 @@ struct Fixtures
     {
         return pdf("two a4.pdf", {test_support::a4PortraitPoints, test_support::a4PortraitPoints});
     }
+    // One A4 page that takes poppler about a second at 2 pixels per point.
+    QString slow() const
+    {
+        QString const path = file("slow.pdf");
+        return test_support::writeSlowPdf(path) ? path : QString();
+    }
+    // A long report of A4 pages.
+    QString pages(int count) const
+    {
+        return pdf("long.pdf", std::vector<QSizeF>(std::size_t(count), test_support::a4PortraitPoints));
+    }
 };
 
 } // namespace pdf_test
