@@ -3,6 +3,7 @@
 #include "platform/pdf/document.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -52,6 +53,17 @@ protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
 };
 
+// A stopped rendering leaves no slide of its own behind: a part of a deck is not to be taken for the deck.
+ConversionResult stoppedRendering(ConversionResult result)
+{
+    for (QString const& slide : result.slides)
+        QFile::remove(slide);
+    result.slides.clear();
+    result.status = ConversionResult::TimedOut;
+    result.details = QStringLiteral("stopped while the slides were rendered");
+    return result;
+}
+
 ConversionResult renderSlides(QString const& pdfPath, QString const& destination,
                               std::shared_ptr<std::atomic<bool>> const& cancelled)
 {
@@ -65,17 +77,16 @@ ConversionResult renderSlides(QString const& pdfPath, QString const& destination
     }
     int const pages = document->pageCount();
     for (int index = 0; index < pages; ++index) {
-        if (cancelled->load()) {
-            result.status = ConversionResult::NoSlides;
-            result.details = QStringLiteral("stopped");
-            result.slides.clear();
-            return result;
-        }
+        if (cancelled->load())
+            return stoppedRendering(std::move(result));
         QSizeF const size = document->pageSize(index);
         if (size.isEmpty())
             continue;
         double const scale = std::min(kSlideHeight / size.height(), kMaxSlideWidth / size.width());
-        QImage const page = document->renderPage(index, scale, pdf::Rotate0);
+        // A page that takes long gives up inside poppler once the conversion is stopped.
+        QImage const page = document->renderPage(index, scale, pdf::Rotate0, QRect(), cancelled.get());
+        if (cancelled->load())
+            return stoppedRendering(std::move(result));
         if (page.isNull())
             continue;
         QString const path = QDir(destination).absoluteFilePath(SlideConversion::slideFileName(index + 1));
@@ -109,6 +120,10 @@ struct SlideConversion::Impl
     QString destination;
     bool running = false;
     bool timedOut = false;
+    // Counts the starts, so that the report of a rendering stopped at the time-out, which may arrive during a
+    // later conversion, is told apart from that conversion's own.
+    int serial = 0;
+    // One flag per conversion: set, it stops that conversion's rendering.
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     // Pages are rendered on a thread of their own; its result is read only after it has been joined.
     std::thread rendering;
@@ -155,9 +170,9 @@ struct SlideConversion::Impl
                         .arg(process->program(), process->errorString()));
     }
 
+    // The time-out keeps running past the office program's end: it bounds the rendering of the slides as well.
     void onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
     {
-        timer.stop();
         QString const output = processOutput();
         if (timedOut || exitStatus != QProcess::NormalExit) {
             // Whatever it left behind in its profile is not to be trusted by the next start.
@@ -188,15 +203,19 @@ struct SlideConversion::Impl
             return;
         }
         QString const pdfPath = QDir(pdfFolder->path()).absoluteFilePath(pdfs.first());
-        rendering = std::thread([this, pdfPath, folder = destination, stop = cancelled] {
+        rendering = std::thread([this, pdfPath, folder = destination, stop = cancelled, run = serial] {
             rendered = renderSlides(pdfPath, folder, stop);
             // By name, so that nothing of ours travels through the event queue: the result is read after the join.
-            QMetaObject::invokeMethod(owner, "takeRenderedSlides", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(owner, "takeRenderedSlides", Qt::QueuedConnection, Q_ARG(int, run));
         });
     }
 
-    void onRendered()
+    void onRendered(int run)
     {
+        // A rendering stopped at its time-out was reported then; its thread is joined by the next start or the
+        // stop, never here while a later conversion may be rendering.
+        if (run != serial || !running)
+            return;
         if (rendering.joinable())
             rendering.join();
         finish(rendered);
@@ -204,10 +223,30 @@ struct SlideConversion::Impl
 
     void onTimeout()
     {
-        if (!process)
+        if (!running)
             return;
         timedOut = true;
-        process->stopGroup();
+        if (process && process->state() != QProcess::NotRunning) {
+            // The office program's end then reports the time-out.
+            process->stopGroup();
+            return;
+        }
+        if (!rendering.joinable())
+            return;
+        // Not waited for: the thread gives up at its next check, and the conversion ends now.
+        cancelled->store(true);
+        finish({ConversionResult::TimedOut,
+                {},
+                QStringLiteral("the conversion ran for more than %1 ms and was stopped while its slides were rendered")
+                    .arg(timeout.count())});
+    }
+
+    // The thread of an earlier rendering that was stopped, before anything else touches the folder or the result.
+    void joinStoppedRendering()
+    {
+        cancelled->store(true);
+        if (rendering.joinable())
+            rendering.join();
     }
 
     void stop()
@@ -221,10 +260,8 @@ struct SlideConversion::Impl
             }
             process.reset();
         }
-        cancelled->store(true);
         // Its report, still queued, goes with the object.
-        if (rendering.joinable())
-            rendering.join();
+        joinStoppedRendering();
         running = false;
     }
 };
@@ -251,9 +288,9 @@ std::chrono::milliseconds SlideConversion::timeout() const
     return d->timeout;
 }
 
-void SlideConversion::takeRenderedSlides()
+void SlideConversion::takeRenderedSlides(int serial)
 {
-    d->onRendered();
+    d->onRendered(serial);
 }
 
 bool SlideConversion::isRunning() const
@@ -265,8 +302,11 @@ bool SlideConversion::start(QString const& presentationPath, QString const& dest
 {
     if (d->running)
         return false;
+    d->joinStoppedRendering();
     d->running = true;
     d->timedOut = false;
+    ++d->serial;
+    d->cancelled = std::make_shared<std::atomic<bool>>(false);
     d->destination = destinationFolder;
 
     QFileInfo const presentation(presentationPath);

@@ -33,7 +33,8 @@ struct ConversionResult
         PresentationNotConverted,
         // It crashed or was killed.
         ConverterCrashed,
-        // It ran past the time-out and was stopped.
+        // It ran past the time-out and was stopped, or the slides were still being rendered when the time-out
+        // passed (none of them is kept then).
         TimedOut,
         // The PDF it made has no page, or no page could be rendered or written.
         NoSlides,
@@ -83,8 +84,8 @@ signals:
     void finished(platform::presentation::ConversionResult const& result);
 
 private:
-    // The render thread's end, on the object's thread.
-    Q_INVOKABLE void takeRenderedSlides();
+    // The render thread's end, on the object's thread, with the number of the start it belongs to.
+    Q_INVOKABLE void takeRenderedSlides(int serial);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -190,3 +190,31 @@ TEST_F(SlideConversionTest, HangingConverterIsStoppedWithItsChildrenAtTheTimeout
     useConverter(copiesFixture());
     EXPECT_EQ(convert(conversion, presentation(QStringLiteral("deck.odp"))).status, ConversionResult::Converted);
 }
+
+// The time-out bounds the whole conversion, from the office program's start to the last slide: an office program
+// that takes a second and hands over a deck whose slides take far longer to render is stopped at the time-out, not
+// a time-out after its own end, and none of the slides rendered so far is left as if it were the deck.
+TEST_F(SlideConversionTest, TimeOutAlsoBoundsTheRenderingOfTheSlides)
+{
+    QString const slow = folder.filePath(QStringLiteral("slow.pdf"));
+    ASSERT_TRUE(test_support::writeSlowPdf(slow, 12));
+    useConverter(QStringLiteral("sleep 1\ncp '%1' \"$out/made.pdf\"").arg(slow));
+    SlideConversion conversion;
+    conversion.setTimeout(std::chrono::milliseconds(1500));
+    QElapsedTimer clock;
+    clock.start();
+    ConversionResult const result = convert(conversion, presentation(QStringLiteral("deck.odp")));
+    qint64 const elapsed = clock.elapsed();
+    EXPECT_EQ(result.status, ConversionResult::TimedOut) << result.details.toStdString();
+    EXPECT_TRUE(result.slides.isEmpty());
+    EXPECT_TRUE(result.details.contains(QStringLiteral("1500 ms"))) << result.details.toStdString();
+    EXPECT_GE(elapsed, 1400);
+    EXPECT_LT(elapsed, 2200);
+
+    // The next conversion starts once the stopped rendering has ended and cleared its slides away.
+    useConverter(copiesFixture());
+    ConversionResult const next = convert(conversion, presentation(QStringLiteral("deck.odp")));
+    EXPECT_EQ(next.status, ConversionResult::Converted) << next.details.toStdString();
+    EXPECT_EQ(QDir(slides).entryList({QStringLiteral("*.jpeg")}, QDir::Files),
+              QStringList({QStringLiteral("slide.001.jpeg"), QStringLiteral("slide.002.jpeg")}));
+}
