@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -47,6 +49,7 @@ protected:
 using PresentationOfficeQueueTest = OfficeTest;
 using PresentationOfficeDeckTest = OfficeTest;
 using PresentationOfficeUnreadableTest = OfficeTest;
+using PresentationOfficeReconversionTest = OfficeTest;
 
 } // namespace
 
@@ -119,4 +122,47 @@ TEST_F(PresentationOfficeUnreadableTest, FileTheOfficeCannotOpenEndsWithItsError
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), path);
     EXPECT_EQ(errors.at(0).at(1).value<Error>(), PresentationNotOpened);
+}
+
+// The deck changes on disk and is converted again: the control then holds the new deck's slides, once each, and
+// none of the old deck's.
+TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheSlides)
+{
+    ConvertingQueue queue;
+    QString const path = deck(QStringLiteral("talk.odp"), 4);
+    PresentationControl control(&core, &queue, path);
+    control.startUploadPresentation();
+    ASSERT_TRUE(
+        presentation_test::waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
+    ASSERT_EQ(control.slideCount(), 4);
+    // Every old slide shown, so that each has its frame; they are held, so that no new frame can take the address
+    // of an old one.
+    std::vector<std::shared_ptr<core::media::IVideoSample>> oldFrames;
+    for (int slide = 3; slide >= 0; --slide) {
+        control.setSlide(slide);
+        std::shared_ptr<core::media::IVideoSample> frame;
+        ASSERT_TRUE(presentation_test::waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
+        oldFrames.push_back(frame);
+    }
+    control.setSlide(3);
+
+    ASSERT_TRUE(test_support::writeTestPresentation(path, 2));
+    control.startUploadPresentation();
+    ASSERT_TRUE(
+        presentation_test::waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
+    EXPECT_EQ(control.slideCount(), 2);
+    EXPECT_EQ(control.currentSlideNumber(), 1);
+    std::set<core::media::IVideoSample*> frames;
+    for (int slide = 0; slide < 2; ++slide) {
+        SCOPED_TRACE(slide);
+        control.setSlide(slide);
+        std::shared_ptr<core::media::IVideoSample> frame;
+        ASSERT_TRUE(presentation_test::waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
+        EXPECT_EQ(std::count(oldFrames.begin(), oldFrames.end(), frame), 0) << "a frame of the old deck";
+        EXPECT_EQ(frame->size(), QSize(1920, 1080));
+        frames.insert(frame.get());
+    }
+    EXPECT_EQ(frames.size(), 2u);
 }
