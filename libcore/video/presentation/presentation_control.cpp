@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/presentation/presentation_converter.h"
 #include "libcore/video/render/i_context.h"
@@ -46,10 +47,14 @@ public:
     AsyncImageUploader(QStringList paths, Callback callback) : paths(std::move(paths)), callback(std::move(callback))
     {
         setAutoDelete(true);
+        // The pool hands the task to a thread that may already wait for work, under locks of Qt's own that
+        // ThreadSanitizer cannot see.
+        misc::tsan::release(this);
     }
 
     void run() override
     {
+        misc::tsan::acquire(this);
         std::vector<SlideDescription> slides;
         QImageReader reader;
         for (QString const& path : paths) {
