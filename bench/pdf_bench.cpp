@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     frames.stopRender();
     reference = QImage(folder.filePath("out.ppm"));
 
-    // Opening a long document as the factory does, with the lock its documents share.
+    // Opening a long document as the factory does, handed the lock the factory hands all its documents.
     int const longPages = 300;
     QString const longPath = folder.filePath("long.pdf");
     writeLongDocument(longPath, longPages);
