@@ -1,4 +1,5 @@
 #include "platform/machine/application_window.h"
+#include "platform/machine/x_connect.h"
 
 #include <xcb/xcb.h>
 
@@ -71,7 +72,7 @@ bool activateProcessWindow(std::int32_t pid)
     if (pid <= 0)
         return false;
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(xcb_connect(nullptr, &screenNumber));
+    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(connectToXServer(nullptr, &screenNumber));
     xcb_connection_t* c = connection.get();
     if (!c || xcb_connection_has_error(c))
         return false;

@@ -1,5 +1,7 @@
 #include "platform/screen/x_connection.h"
 
+#include "platform/machine/x_connect.h"
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -12,9 +14,6 @@ namespace platform::screen::x11 {
 namespace {
 
 std::mutex sharedMutex;
-// libXau, which xcb_connect asks for the authorisation, keeps the name of its file in a static buffer: two
-// connections opened at once from two threads write it together.
-std::mutex connectMutex;
 std::shared_ptr<Connection> sharedConnection;
 
 } // namespace
@@ -36,11 +35,7 @@ std::shared_ptr<Connection> Connection::shared()
 std::shared_ptr<Connection> Connection::open(char const* displayName)
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(connectMutex);
-        connection = xcb_connect(displayName, &screenNumber);
-    }
+    xcb_connection_t* const connection = machine::connectToXServer(displayName, &screenNumber);
     if (!connection)
         return {};
     if (xcb_connection_has_error(connection)) {

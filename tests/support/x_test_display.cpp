@@ -1,5 +1,7 @@
 #include "tests/support/x_test_display.h"
 
+#include "platform/machine/x_connect.h"
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcbext.h>
@@ -20,7 +22,7 @@ Display::Display()
     // program come one after another, so the next test may knock while the server is still at it.
     auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-        c_ = xcb_connect(nullptr, &screenNumber);
+        c_ = platform::machine::connectToXServer(nullptr, &screenNumber);
         if (!xcb_connection_has_error(c_))
             break;
         // The broken connection stays when giving up: every call on it is harmless.

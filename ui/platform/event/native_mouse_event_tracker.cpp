@@ -1,5 +1,7 @@
 #include "ui/platform/event/native_mouse_event_tracker.h"
 
+#include "platform/machine/x_connect.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 
@@ -30,7 +32,7 @@ int xinputOpcode()
 {
     static int const opcode = [] {
         int result = -1;
-        xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+        xcb_connection_t* const connection = ::platform::machine::connectToXServer(nullptr, nullptr);
         if (xcb_connection_has_error(connection) == 0) {
             char const name[] = "XInputExtension";
             xcb_query_extension_reply_t* const reply = xcb_query_extension_reply(
