@@ -102,8 +102,9 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         QByteArray const errors = process.readAllStandardError();
         for (char const* trace : {"core::Core::~Core()", "::~Box()", "Goodbuy!", "Start importing old effects"})
             EXPECT_EQ(errors.contains(trace), c.verbose) << trace << " in:\n" << errors.constData();
-        if (!c.verbose)
+        if (!c.verbose) {
             EXPECT_TRUE(errors.isEmpty()) << errors.constData();
+        }
         QString const said = QString::fromUtf8(process.readAllStandardOutput());
         QStringList const lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3) << said.toStdString();

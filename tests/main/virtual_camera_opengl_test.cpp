@@ -6,12 +6,11 @@
 // name OpenGL as the choice, once per start, and hold nothing above Info from the engine's back-end; a second start
 // chooses OpenGL again.
 
-#include "core/video/driver/system_extension_installer.h"
 #include "libcore/settings/general.h"
 #include "libcore/video/render_type.h"
 #include "platform/capture/synthetic_camera.h"
+#include "tests/main/programs_on_pipewire.h"
 #include "tests/support/log_reader.h"
-#include "tests/support/pipewire_stack.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
 
@@ -38,24 +37,8 @@ namespace virtual_camera_opengl_test {
 
 std::string const kChoicePrefix = "Video core: render type: ";
 
-bool waitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-std::optional<std::uint32_t> frameCounter(QImage const& frame)
-{
-    QImage const image = frame.convertToFormat(QImage::Format_ARGB32);
-    return platform::capture::synthetic::readFrameCounter(image.constBits(), image.width(), image.height(),
-                                                          std::size_t(image.bytesPerLine()));
-}
+using programs_on_pipewire::frameCounter;
+using programs_on_pipewire::waitFor;
 
 // Whether most of the middle row of colour bar `bar` (of the pattern's eight) has the colour the predicate wants; the
 // moving white bar covers a few columns of one of them.
@@ -91,82 +74,20 @@ bool showsTheCameraPicture(QImage const& frame)
     return frameCounter(frame) && barHas(frame, 1, isYellow) && barHas(frame, 5, isRed) && barHas(frame, 6, isBlue);
 }
 
-class VirtualCameraOpenGL : public ::testing::Test
+class VirtualCameraOpenGL : public programs_on_pipewire::ProgramsOnPipeWire
 {
 protected:
-    void SetUp() override
-    {
-        std::string const tag = std::to_string(::getpid());
-        bundleId = "test.vezmora.virtual-camera-opengl-" + tag;
-        nodeName = "vezmora-test-opengl-camera-" + tag;
-        dataHome = QDir::homePath() + "/vezmora-data";
-        stack = std::make_unique<test_support::PipeWireStack>();
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
-    }
-
-    void TearDown() override
-    {
-        stopVezmora();
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
-        installer.uninstallWaitComplete();
-        stack.reset();
-    }
-
-    // The test runner's display: no QT_QPA_PLATFORM, so the program opens the X server and its OpenGL.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("VEZMORA_DATA_HOME", dataHome);
-        env.insert("VZ_SYNTHETIC_CAMERA", "1");
-        env.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId));
-        env.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
-        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"));
-        return env;
-    }
+    // The test runner's display: the program opens the X server and its OpenGL.
+    VirtualCameraOpenGL() : ProgramsOnPipeWire("virtual-camera-opengl", false) {}
 
     // The scene the seeder stores, then OpenGL as the render type, stored as the settings page stores it.
     void seedWithOpenGL()
     {
-        QProcess seeder;
-        seeder.setProcessEnvironment(environment());
-        seeder.start(qEnvironmentVariable("VZ_SEEDER_BINARY"), QStringList());
-        ASSERT_TRUE(seeder.waitForFinished(30000)) << "the scene was not stored in time";
-        ASSERT_EQ(seeder.exitCode(), 0) << seeder.readAllStandardError().constData();
+        seed({});
         // This process shares the programs' home, so the group writes where their start reads.
         core::settings::General general;
         general.setVideoRenderType(core::video::RenderType::OpenGL);
         ASSERT_EQ(general.videoRenderType(), core::video::RenderType::OpenGL);
-    }
-
-    void startVezmora()
-    {
-        vezmora = std::make_unique<QProcess>();
-        vezmora->setProcessEnvironment(environment());
-        vezmora->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vezmora->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
-        ASSERT_TRUE(vezmora->waitForStarted(10000));
-    }
-
-    void stopVezmora()
-    {
-        if (!vezmora || vezmora->state() == QProcess::NotRunning)
-            return;
-        vezmora->terminate();
-        EXPECT_TRUE(vezmora->waitForFinished(20000)) << "vezmora did not end on SIGTERM";
-        EXPECT_EQ(vezmora->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(vezmora->exitCode(), 0);
-    }
-
-    bool nodePublished()
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
     }
 
     // A reader at 1280x720 until it gets a frame of the camera's picture and then one whose counter has moved on: the
@@ -218,12 +139,6 @@ protected:
         }
         return lines;
     }
-
-    std::string bundleId;
-    std::string nodeName;
-    QString dataHome;
-    std::unique_ptr<test_support::PipeWireStack> stack;
-    std::unique_ptr<QProcess> vezmora;
 };
 
 TEST_F(VirtualCameraOpenGL, OpenGLChosenInTheSettingsComposesTheSceneTheCameraShowsAcrossARestart)

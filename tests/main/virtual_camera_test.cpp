@@ -9,8 +9,8 @@
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
 #include "platform/sysext/extension_manager.h"
+#include "tests/main/programs_on_pipewire.h"
 #include "tests/support/log_reader.h"
-#include "tests/support/pipewire_stack.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
@@ -58,24 +58,8 @@ namespace virtual_camera_test {
 QString const kCameraCreated = QStringLiteral("Camera session was created: ");
 QString const kCameraDestroyed = QStringLiteral("Camera session was destroyed: ");
 
-bool waitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-std::optional<std::uint32_t> frameCounter(QImage const& rgb)
-{
-    QImage const image = rgb.convertToFormat(QImage::Format_ARGB32);
-    return platform::capture::synthetic::readFrameCounter(image.constBits(), image.width(), image.height(),
-                                                          std::size_t(image.bytesPerLine()));
-}
+using programs_on_pipewire::frameCounter;
+using programs_on_pipewire::waitFor;
 
 // The first row of the waiting picture's light stripe (B 0x88, G 0xFF, R 0xFF), or -1.
 int stripeRow(QImage const& rgb)
@@ -105,84 +89,10 @@ int brightest(QImage const& rgb, int top, int bottom)
     return value;
 }
 
-// One run of the two programs on a PipeWire session of the test's own.
-class VirtualCameraTest : public ::testing::Test
+class VirtualCameraTest : public programs_on_pipewire::ProgramsOnPipeWire
 {
 protected:
-    void SetUp() override
-    {
-        // Each test its own extension: its socket, node and stored forced size are not the previous test's.
-        static int run = 0;
-        std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
-        bundleId = "test.vezmora.virtual-camera-" + tag;
-        nodeName = "vezmora-test-camera-" + tag;
-        dataHome = QDir::homePath() + "/vezmora-data";
-        stack = std::make_unique<test_support::PipeWireStack>();
-        // The programs and the installer of this process find each other through the environment, which also
-        // reaches an extension that this process's installer starts.
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
-    }
-
-    void TearDown() override
-    {
-        stopVezmora();
-        // As "deactivateCamExt" does: the extension is stopped and its autostart entry removed.
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
-        installer.uninstallWaitComplete();
-        stack.reset();
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VEZMORA_DATA_HOME", dataHome);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VZ_SYNTHETIC_CAMERA", "1");
-        env.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId));
-        env.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
-        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"));
-        return env;
-    }
-
-    void seed(QStringList const& arguments)
-    {
-        QProcess seeder;
-        seeder.setProcessEnvironment(environment());
-        seeder.start(qEnvironmentVariable("VZ_SEEDER_BINARY"), arguments);
-        ASSERT_TRUE(seeder.waitForFinished(30000)) << "the scene was not stored in time";
-        ASSERT_EQ(seeder.exitCode(), 0) << seeder.readAllStandardError().constData();
-    }
-
-    void startVezmora()
-    {
-        vezmora = std::make_unique<QProcess>();
-        vezmora->setProcessEnvironment(environment());
-        vezmora->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vezmora->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
-        ASSERT_TRUE(vezmora->waitForStarted(10000));
-    }
-
-    void stopVezmora()
-    {
-        if (!vezmora || vezmora->state() == QProcess::NotRunning)
-            return;
-        vezmora->terminate();
-        EXPECT_TRUE(vezmora->waitForFinished(20000)) << "vezmora did not end on SIGTERM";
-        EXPECT_EQ(vezmora->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(vezmora->exitCode(), 0);
-    }
-
-    // A reader started before the node exists waits for it for ever: wait until the extension has published it.
-    bool nodePublished()
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
-    }
+    VirtualCameraTest() : ProgramsOnPipeWire("virtual-camera", true) {}
 
     // Reads the node until a few frames in a row show the camera's counter moving on in the given part of them (the
     // whole frame when empty).
@@ -266,12 +176,6 @@ protected:
         cmio::PropertyAddress const force{cmio::makeFourCC('f', 'o', 'r', 'e')};
         return connection.setPropertyData(cmio::Server::deviceId, force, sizeof value, value) == cmio::status::ok;
     }
-
-    std::string bundleId;
-    std::string nodeName;
-    QString dataHome;
-    std::unique_ptr<test_support::PipeWireStack> stack;
-    std::unique_ptr<QProcess> vezmora;
 };
 
 TEST_F(VirtualCameraTest, TheLiveSceneReachesADesktopClientWhileItReads)
