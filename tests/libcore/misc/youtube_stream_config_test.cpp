@@ -8,6 +8,7 @@
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -243,18 +244,13 @@ TEST_F(YoutubeResolver, UnreachableResolverWarnsWithTheReasonAndGivesNoConfig)
            ("http://127.0.0.1:" + std::to_string(test_support::freeLoopbackPort()) + "/geturl.php").c_str(), 1);
 
     // The reason is a warning of the program's messages; standard output stays the user's.
-    static QStringList warnings;
-    warnings.clear();
-    QtMessageHandler const previous =
-        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& message) {
-            if (type == QtWarningMsg)
-                warnings << message;
-        });
     std::string text = "not called";
-    EXPECT_EQ(standardOutputOf([&] { text = core::misc::generateYoutubeConfigJson(QStringLiteral("https://y/x")); }),
-              "");
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("Web video resolver: Connection error")});
+    {
+        test_support::QtMessages const warnings(QtWarningMsg);
+        EXPECT_EQ(
+            standardOutputOf([&] { text = core::misc::generateYoutubeConfigJson(QStringLiteral("https://y/x")); }), "");
+        EXPECT_EQ(warnings.lines(), QStringList{QStringLiteral("Web video resolver: Connection error")});
+    }
     EXPECT_EQ(text, "");
 
     std::string error;

@@ -4,6 +4,7 @@
 #include "libcore/video/objects/object_list.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -124,20 +125,14 @@ TEST(BoxObjects, CanPassLayerNeedsOneLayerInTheFreeMode)
 // reaches standard error directly.
 TEST(BoxTrace, DestructionIsADebugMessage)
 {
-    static QStringList debugLines;
-    debugLines.clear();
-    QtMessageHandler const previous =
-        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
-            if (type == QtDebugMsg)
-                debugLines << text;
-        });
+    test_support::QtMessages const debug(QtDebugMsg);
     TestCore core;
     ::testing::internal::CaptureStderr();
     {
         Box box(&core, false, false, nullptr, nullptr);
     }
     std::string const standardError = ::testing::internal::GetCapturedStderr();
-    qInstallMessageHandler(previous);
+    QStringList const debugLines = debug.lines();
 
     EXPECT_EQ(standardError.find("Box::~Box"), std::string::npos) << standardError;
     EXPECT_EQ(debugLines.count(QStringLiteral("core::video::box::Box::~Box()")), 1)

@@ -19,6 +19,7 @@
 
 #include "tests/libcore/video/player/playlist_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -482,10 +483,7 @@ TEST(PlayListStore, AListWithoutAnObjectWritesOnlyWhenSaved)
 // straight to the standard streams.
 TEST(PlayListLifetime, DestructionIsTracedAsADebugMessageOnly)
 {
-    static std::vector<std::pair<QtMsgType, QString>> messages;
-    messages.clear();
-    QtMessageHandler const previous = qInstallMessageHandler(
-        [](QtMsgType type, QMessageLogContext const&, QString const& text) { messages.emplace_back(type, text); });
+    test_support::QtMessages const debug(QtDebugMsg);
     std::ostringstream out;
     std::ostringstream err;
     std::ostringstream log;
@@ -499,16 +497,12 @@ TEST(PlayListLifetime, DestructionIsTracedAsADebugMessageOnly)
     std::cout.rdbuf(outBuffer);
     std::cerr.rdbuf(errBuffer);
     std::clog.rdbuf(logBuffer);
-    qInstallMessageHandler(previous);
 
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(log.str(), "");
-    auto const trace = std::find_if(messages.begin(), messages.end(), [](auto const& message) {
-        return message.second == QStringLiteral("core::video::player::PlayList::~Playlist()");
-    });
-    ASSERT_NE(trace, messages.end());
-    EXPECT_EQ(trace->first, QtDebugMsg);
+    EXPECT_TRUE(debug.lines().contains(QStringLiteral("core::video::player::PlayList::~Playlist()")))
+        << debug.lines().join('|').toStdString();
 }
 
 TEST(PlayListRestart, EveryValueComesBackInTheNextStart)

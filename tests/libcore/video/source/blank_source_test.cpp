@@ -7,6 +7,7 @@
 #include "libcore/video/source/info/none_info.h"
 
 #include "tests/libcore/video/source/source_test_support.h"
+#include "tests/support/qt_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -195,22 +196,16 @@ TEST(BlankSourceTest, PrepareBlankTextureNeedsAGpuContext)
 // nothing reaches standard error directly.
 TEST(BlankSourceTest, TraceLinesAreDebugMessages)
 {
-    static QStringList debugLines;
-    debugLines.clear();
-    QtMessageHandler const previous =
-        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
-            if (type == QtDebugMsg)
-                debugLines << text;
-        });
+    test_support::QtMessages const debug(QtDebugMsg);
     ::testing::internal::CaptureStderr();
     {
         Blank blank(nullptr, QSharedPointer<info::BlankInfo>::create(), 0);
     }
     std::string const standardError = ::testing::internal::GetCapturedStderr();
-    qInstallMessageHandler(previous);
 
     EXPECT_EQ(standardError, "");
-    EXPECT_EQ(debugLines, (QStringList{"core::video::source::Blank::Blank()", "core::video::source::Blank::~Blank()"}));
+    EXPECT_EQ(debug.lines(),
+              (QStringList{"core::video::source::Blank::Blank()", "core::video::source::Blank::~Blank()"}));
 }
 
 TEST(BlankSourceTest, NullPainterStillGivesTheSourceSize)
