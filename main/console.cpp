@@ -1,15 +1,11 @@
 #include "main/console.h"
 
+#include "platform/pipewire/daemon_socket.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QtGlobal>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -49,49 +45,8 @@ void installMessageFilter(bool verbose)
 
 PipeWireSession probePipeWireSession()
 {
-    // The client library's own rule: PIPEWIRE_REMOTE names the socket, inside PIPEWIRE_RUNTIME_DIR or else
-    // XDG_RUNTIME_DIR, and "pipewire-0" by default.
-    PipeWireSession session;
-    QString name = qEnvironmentVariable("PIPEWIRE_REMOTE");
-    if (name.isEmpty())
-        name = QStringLiteral("pipewire-0");
-    QString folder = qEnvironmentVariable("PIPEWIRE_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (name.startsWith(QLatin1Char('/'))) {
-        session.socketPath = name;
-    } else if (folder.isEmpty()) {
-        session.reason = QStringLiteral("XDG_RUNTIME_DIR is not set, so there is no desktop session to find it in");
-        return session;
-    } else {
-        session.socketPath = QDir(folder).filePath(name);
-    }
-
-    QByteArray const path = QFile::encodeName(session.socketPath);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
-        session.reason = QStringLiteral("its socket path %1 is too long").arg(session.socketPath);
-        return session;
-    }
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()) + 1);
-    int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        session.reason = QString::fromLocal8Bit(std::strerror(errno));
-        return session;
-    }
-    if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0) {
-        session.reachable = true;
-    } else {
-        int const error = errno;
-        session.reason = error == ENOENT ? QStringLiteral("nothing listens on %1 (is PipeWire running in this "
-                                                          "session?)")
-                                               .arg(session.socketPath)
-                                         : QStringLiteral("%1: %2").arg(session.socketPath,
-                                                                        QString::fromLocal8Bit(std::strerror(error)));
-    }
-    ::close(fd);
-    return session;
+    platform::pipewire::DaemonSocket const socket = platform::pipewire::probeDaemonSocket();
+    return {socket.reachable, QString::fromStdString(socket.path), QString::fromStdString(socket.reason)};
 }
 
 QString startMessage(StartReport const& report)

@@ -1,5 +1,7 @@
 #include "platform/pipewire/video_source_node.h"
 
+#include "platform/pipewire/daemon_socket.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
@@ -120,6 +122,13 @@ struct VideoSourceNode::Impl
 
     void start(NodeOptions const& nodeOptions)
     {
+        // No context without a daemon to talk to. Besides sparing a thread loop and a context per attempt while
+        // the session has no PipeWire, this keeps clear of the client library's stop of a context's data loop,
+        // which has been seen to wait for ever for its thread when the context was made just before (the
+        // program then hung in a later attempt and on SIGTERM).
+        DaemonSocket const daemon = probeDaemonSocket();
+        if (!daemon.reachable)
+            throw std::runtime_error("No PipeWire daemon: " + daemon.reason);
         initialiseLibrary();
         loop = pw_thread_loop_new("vz-camera-node", nullptr);
         if (!loop)

@@ -343,6 +343,34 @@ TEST(CameraExtensionProgram, WritesTracesOnlyWhenAskedTo)
     }
 }
 
+// A session without PipeWire: the program says why it cannot publish the camera and asks again and again, but
+// makes no PipeWire context for a daemon that is not there (stopping a context made just before could hang it), so
+// that it still serves its link and ends at once on SIGTERM, every time.
+TEST(CameraExtensionProgram, WithoutPipeWireItServesItsLinkAndEndsOnSigterm)
+{
+    test_support::TempFolder runtime;
+    ASSERT_EQ(::chmod(runtime.str().c_str(), 0700), 0);
+    std::string const socket = runtime.str() + "/pipewire-0";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ExtensionProcess extension(testBundleId("no-pipewire"), "vz-test-unused-node",
+                                   {{QStringLiteral("PIPEWIRE_RUNTIME_DIR"), QString::fromStdString(runtime.str())},
+                                    {QStringLiteral("PIPEWIRE_REMOTE"), QString()}});
+        auto connection = extension.connect();
+        ASSERT_TRUE(connection);
+        // A few attempts, 500 ms apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        EXPECT_EQ(readForce(*connection).size(), 12u) << "the link is served meanwhile";
+        connection.reset();
+        auto const stopping = Clock::now();
+        EXPECT_EQ(extension.stop(), 0);
+        EXPECT_LT(Clock::now() - stopping, std::chrono::seconds(5));
+        std::string const written = extension.output();
+        EXPECT_NE(written.find("No PipeWire daemon: nothing listens on " + socket), std::string::npos) << written;
+        EXPECT_EQ(written.find("Cannot connect to the PipeWire daemon"), std::string::npos) << written;
+    }
+}
+
 TEST(CameraExtensionProgram, LimitsItsConnectionsAndClosesThoseThatNeverGreet)
 {
     std::string const bundleId = testBundleId("limit");
