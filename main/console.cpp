@@ -17,7 +17,8 @@ bool showDebug = false;
 
 void filterMessage(QtMsgType type, QMessageLogContext const& context, QString const& message)
 {
-    if (type == QtDebugMsg && !showDebug)
+    // Debug and info messages are the program's chatter; warnings and errors are for the user.
+    if ((type == QtDebugMsg || type == QtInfoMsg) && !showDebug)
         return;
     QByteArray const line = qFormatLogMessage(type, context, message).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());

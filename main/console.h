@@ -2,15 +2,15 @@
 
 #include <QString>
 
-// What the program says on its terminal: the debug messages only when asked for, and once the engine runs, what
-// the user can do with it.
+// What the program says on its terminal: the debug and info messages only when asked for, and once the engine runs,
+// what the user can do with it.
 namespace vezmora::console {
 
 // True when the command line asks for the debug messages ("--verbose"). Read before anything writes one.
 bool verboseRequested(int argc, char** argv);
 
-// Installs the message handler that drops Qt's debug messages unless verbose is true; every other message is
-// written as Qt writes it.
+// Installs the message handler that drops Qt's debug and info messages unless verbose is true; warnings and errors
+// are written as Qt writes them.
 void installMessageFilter(bool verbose);
 
 // Whether a PipeWire daemon answers on the session's socket, and if not, why not (for the user to read).

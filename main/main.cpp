@@ -132,7 +132,7 @@ int executeApplication(int& argc, char** argv)
     QCommandLineOption const deactivate(QStringLiteral("deactivateCamExt"),
                                         QStringLiteral("Deactivate camera extension"));
     QCommandLineOption const verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Write the debug messages to the standard error stream"));
+                                     QStringLiteral("Write the debug and info messages to the standard error stream"));
     parser.addOption(deactivate);
     parser.addOption(verbose);
     parser.process(application);
