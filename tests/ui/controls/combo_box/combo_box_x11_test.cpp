@@ -108,7 +108,10 @@ TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
     QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
     for (int click = 0; click < 4; ++click) {
         ASSERT_TRUE(clickAt(onHead()));
-        EXPECT_EQ(combo->isPopupVisible(), click % 2 == 0) << "click " << click;
+        // A loaded machine may take longer than the click's pause to deliver it; the counts below still catch a
+        // click that toggled twice.
+        bool const shouldShow = click % 2 == 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible() == shouldShow; }, 3000)) << "click " << click;
     }
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(hidden.count(), 2);
