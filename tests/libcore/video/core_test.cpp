@@ -207,8 +207,9 @@ TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithO
                 choiceLines.push_back(line);
         EXPECT_EQ(choiceLines, c.lines);
         for (auto const& record : records) {
-            if (record.text.rfind("Video core: render type", 0) == 0)
+            if (record.text.rfind("Video core: render type", 0) == 0) {
                 EXPECT_EQ(record.module, "") << record.text;
+            }
             // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
             if (record.module.empty() || record.module == "GL") {
                 EXPECT_NE(record.level, "ERROR") << record.text;
