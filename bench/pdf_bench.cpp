@@ -16,6 +16,7 @@
 #include "libcore/video/render/i_context.h"
 #include "platform/pdf/document.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/pdf_fixtures.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -49,13 +50,19 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
+// One unit a point on A4 pages without margins.
+void useA4Points(QPdfWriter& writer)
+{
+    writer.setResolution(72);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
 // A page with the usual weight of a slide or a report page: a gradient, shapes and some sixty lines of text.
 void writeDocument(QString const& path)
 {
     QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    useA4Points(writer);
     QPainter painter(&writer);
     QLinearGradient gradient(0, 0, 595, 200);
     gradient.setColorAt(0, QColor(30, 90, 200));
@@ -80,9 +87,7 @@ void writeDocument(QString const& path)
 void writeLongDocument(QString const& path, int pages)
 {
     QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    useA4Points(writer);
     QPainter painter(&writer);
     QFont font("DejaVu Sans");
     font.setPointSizeF(11);
@@ -94,25 +99,6 @@ void writeLongDocument(QString const& path, int pages)
         for (int line = 0; line < 8; ++line)
             painter.drawText(QPointF(40, 100 + line * 14),
                              QStringLiteral("A line of the report, number %1.").arg(line));
-    }
-    painter.end();
-}
-
-// A page that takes poppler a while: thousands of overlapping, antialiased curves and translucent fills.
-void writeHeavyDocument(QString const& path)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter painter(&writer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 4000; ++i) {
-        painter.setPen(QPen(QColor::fromHsv((i * 7) % 360, 200, 200, 160), 0.8));
-        painter.setBrush(QColor::fromHsv((i * 13) % 360, 120, 230, 40));
-        double const x = (i * 37) % 560;
-        double const y = (i * 53) % 800;
-        painter.drawEllipse(QPointF(x + 15, y + 20), 10 + i % 40, 8 + i % 30);
     }
     painter.end();
 }
@@ -232,7 +218,8 @@ int main(int argc, char** argv)
 
     // The same while a document of the same factory renders a heavy page into large frames without a pause.
     QString const heavyPath = folder.filePath("heavy.pdf");
-    writeHeavyDocument(heavyPath);
+    if (!test_support::writeSlowPdf(heavyPath))
+        fail("cannot write the slow document");
     auto const heavyPage = platform::pdf::Document::open(heavyPath);
     if (!heavyPage)
         fail("the layer cannot open the heavy fixture");
