@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/network/network_files_downloader.h"
+
 #include <QNetworkReply>
 #include <QObject>
 
@@ -36,7 +38,7 @@ public:
 
     // What a task fetches are whole files (a background picture or movie), larger than the answers the request
     // manager's own bound is made for; this is the files downloader's bound.
-    static constexpr qint64 defaultMaxBodySize = qint64(512) << 20;
+    static constexpr qint64 defaultMaxBodySize = NetworkFilesDownloader::defaultMaxBodySize;
 
     DownloadTask(std::string const& url, ProcessingFunction processing);
     ~DownloadTask() override;

@@ -4,6 +4,7 @@
 #include "libcore/misc/identity.h"
 #include "libcore/misc/zip_reader.h"
 #include "libcore/network/http_only_access_manager.h"
+#include "libcore/network/reply.h"
 #include "libcore/network/timeouts.h"
 
 #include <QByteArray>
@@ -48,8 +49,6 @@ QString const temporarySuffix = QStringLiteral(".part");
 
 // What a reply holds before its bytes are taken into the item's body; Qt stops reading the socket when it is full.
 constexpr qint64 replyBufferSize = qint64(1) << 20;
-// The body is one QByteArray, which tops out below 2 GiB.
-constexpr qint64 largestMaxBodySize = qint64(1) << 30;
 
 constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
 
@@ -418,7 +417,7 @@ void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
 
 void NetworkFilesDownloader::setMaxBodySize(qint64 bytes)
 {
-    if (d && bytes > 0 && bytes <= largestMaxBodySize && !d->running)
+    if (d && bytes > 0 && bytes <= Reply::largestMaxBodySize && !d->running)
         d->maxBodySize = bytes;
 }
 
