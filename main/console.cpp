@@ -1,7 +1,5 @@
 #include "main/console.h"
 
-#include "platform/pipewire/daemon_socket.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QtGlobal>
@@ -44,12 +42,6 @@ void installMessageFilter(bool verbose)
     qInstallMessageHandler(filterMessage);
 }
 
-PipeWireSession probePipeWireSession()
-{
-    platform::pipewire::DaemonSocket const socket = platform::pipewire::probeDaemonSocket();
-    return {socket.reachable, QString::fromStdString(socket.path), QString::fromStdString(socket.reason)};
-}
-
 QString startMessage(StartReport const& report)
 {
     QString text = QStringLiteral("Vezmora runs. Its log is in %1\n").arg(QDir::toNativeSeparators(report.logFolder));
@@ -59,7 +51,7 @@ QString startMessage(StartReport const& report)
                     .arg(report.cameraName, report.nodeName);
     } else {
         text += QStringLiteral("The virtual camera cannot be offered: no PipeWire session is reachable (%1).\n")
-                    .arg(report.pipeWire.reason);
+                    .arg(QString::fromStdString(report.pipeWire.reason));
     }
     text += QStringLiteral("Stop Vezmora with Ctrl+C. To remove what it registered (the camera extension's "
                            "autostart entry, and the extension if it runs): vezmora --deactivateCamExt\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pipewire/daemon_socket.h"
+
 #include <QString>
 
 // What the program says on its terminal: the debug and info messages only when asked for, and once the engine runs,
@@ -13,21 +15,12 @@ bool verboseRequested(int argc, char** argv);
 // are written as Qt writes them.
 void installMessageFilter(bool verbose);
 
-// Whether a PipeWire daemon answers on the session's socket, and if not, why not (for the user to read).
-struct PipeWireSession
-{
-    bool reachable = false;
-    QString socketPath;
-    QString reason;
-};
-PipeWireSession probePipeWireSession();
-
 struct StartReport
 {
     QString logFolder;
     QString cameraName;
     QString nodeName;
-    PipeWireSession pipeWire;
+    platform::pipewire::DaemonSocket pipeWire;
 };
 // The lines written to standard output once the engine runs.
 QString startMessage(StartReport const& report);

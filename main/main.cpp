@@ -192,11 +192,11 @@ int executeApplication(int& argc, char** argv)
         report.cameraName =
             QString::fromStdString(core::feature::manager()->videoDevice()->cameraExtensionDeviceFriendlyName());
         report.nodeName = QString::fromStdString(platform::cmio::cameraNodeName());
-        report.pipeWire = vezmora::console::probePipeWireSession();
+        report.pipeWire = platform::pipewire::probeDaemonSocket();
         if (!report.pipeWire.reachable) {
             P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
-                << "The virtual camera cannot be offered: no PipeWire session is reachable (" << report.pipeWire.reason
-                << ")";
+                << "The virtual camera cannot be offered: no PipeWire session is reachable ("
+                << QString::fromStdString(report.pipeWire.reason) << ")";
         }
         QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;
 
