@@ -42,6 +42,28 @@ bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs
     return true;
 }
 
+// The environment of a start under the home: no desktop and no PipeWire session, the runtime folder inside the
+// home.
+QProcessEnvironment startEnvironment(QString const& home, QString const& extensionId)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("VEZMORA_DATA_HOME", home + "/data");
+    env.insert("VZ_CAMERA_EXTENSION_ID", extensionId);
+    // No camera extension: one the program activated would outlive the test (it is not the program's child).
+    env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home + "/no-camera-extension");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("PIPEWIRE_REMOTE");
+    env.remove("PIPEWIRE_RUNTIME_DIR");
+    return env;
+}
+
 struct StopCase
 {
     int signal;
@@ -61,22 +83,8 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         ASSERT_TRUE(home.isValid());
         QString const data = home.path() + "/data";
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert("VEZMORA_DATA_HOME", data);
-        env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
-        // No camera extension: one the program activated would outlive the test (it is not the program's child).
-        env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home.path() + "/no-camera-extension");
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("PIPEWIRE_REMOTE");
-        env.remove("PIPEWIRE_RUNTIME_DIR");
+        QProcessEnvironment const env =
+            startEnvironment(home.path(), QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
 
         QProcess process;
         process.setProcessEnvironment(env);
@@ -123,25 +131,6 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
     }
 }
 
-// The environment of a start under the home: no desktop, the runtime folder inside the home.
-QProcessEnvironment startEnvironment(QString const& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    QDir().mkpath(home + "/runtime");
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("VEZMORA_DATA_HOME", home + "/data");
-    env.insert("VZ_CAMERA_EXTENSION_ID", QStringLiteral("test.Vezmora.second-start"));
-    // No camera extension: one the program activated would outlive the test (it is not the program's child).
-    env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home + "/no-camera-extension");
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    return env;
-}
-
 // A second start while the first runs ends at once with 0 and the message; a runtime folder that cannot hold
 // the lock is an error with its reason, not a running copy.
 TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnError)
@@ -152,7 +141,7 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     QString const data = home.path() + "/data";
 
     QProcess first;
-    first.setProcessEnvironment(startEnvironment(home.path()));
+    first.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
     first.start(binary(), QStringList());
     ASSERT_TRUE(first.waitForStarted());
     bool const running = waitForLog(data, "The engine runs", 30000);
@@ -161,7 +150,7 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     ASSERT_TRUE(running) << first.readAllStandardError().constData() << logText(data).constData();
 
     QProcess second;
-    second.setProcessEnvironment(startEnvironment(home.path()));
+    second.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
     second.start(binary(), QStringList());
     bool const secondEnded = second.waitForFinished(20000);
     if (!secondEnded)
@@ -181,7 +170,7 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     // The lock's folder opened to every user: the start refuses it and says why.
     ASSERT_TRUE(QFile::setPermissions(home.path() + "/runtime/vezmora", QFileDevice::Permissions(0x7777)));
     QProcess broken;
-    broken.setProcessEnvironment(startEnvironment(home.path()));
+    broken.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
     broken.start(binary(), QStringList());
     bool const brokenEnded = broken.waitForFinished(20000);
     if (!brokenEnded)
