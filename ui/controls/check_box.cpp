@@ -20,10 +20,20 @@ namespace {
 
 constexpr int textTransitionMs = 80;
 
-QColor withAlpha(QColor color, int alpha)
+// Which of two looks wins when the control and its indicator disagree.
+int weight(ui::common::VisualState state)
 {
-    color.setAlpha(alpha);
-    return color;
+    switch (state) {
+    case ui::common::VisualState::disabled:
+        return 3;
+    case ui::common::VisualState::pressed:
+        return 2;
+    case ui::common::VisualState::hover:
+        return 1;
+    case ui::common::VisualState::normal:
+        break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -55,6 +65,7 @@ public:
         connect(indicator, &BaseButton::clicked, owner, &BaseButton::clicked);
         connect(owner, &BaseButton::clicked, this, &Impl::onClicked);
         connect(&textColor, &ui::common::ColoredState::currentColorChanged, this, &Impl::animationTextColorChanged);
+        connect(indicator, &BaseButton::stateChanged, this, &Impl::followControlLook);
 
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -71,12 +82,15 @@ public:
             layout->addLayout(indicatorLayout);
             layout->addLayout(textLayout);
         } else {
-            layout->addWidget(indicator, 0, Qt::AlignCenter);
+            layout->addWidget(indicator, 0, Qt::AlignLeft | Qt::AlignVCenter);
             auto* const textBox = new QHBoxLayout;
             textBox->setContentsMargins(0, ui::common::types::DPIY(1), 0, 0);
             textBox->addWidget(text, 0, Qt::AlignVCenter);
             layout->addLayout(textBox);
         }
+        // Room beyond what the two need stays right of the text, so that a stretched box keeps its text beside
+        // the indicator.
+        layout->addStretch(1);
 
         text->hide();
         indicator->activateState(0);
@@ -93,16 +107,8 @@ public:
         text->setFont(theme->textFont());
         if (!externalIndicator && style == SwitcherStyle) {
             auto* const switcher = static_cast<Switcher*>(indicator);
-            QColor const off = theme->icon().disabled(0);
-            QColor const on = theme->accent().normal(0);
-            ui::common::ColorTable track;
-            track.setStateColors(0, off, off, off, withAlpha(off, 153));
-            track.setStateColors(1, on, on, on, withAlpha(on, 153));
-            switcher->setBackgroundColor(track);
-            QColor const thumb = theme->icon().pressed(0);
-            ui::common::ColorTable thumbs;
-            thumbs.setStateColors(0, thumb, thumb, thumb, withAlpha(thumb, 153));
-            switcher->setThumbColor(thumbs);
+            switcher->setBackgroundColor(Switcher::themeBackgroundColors(*theme));
+            switcher->setThumbColor(Switcher::themeThumbColors(*theme));
         }
         if (!customTextColor) {
             QColor const normal = theme->text().pressed(0);
@@ -127,6 +133,25 @@ public:
     {
         checked = !checked;
         indicator->activateState(checked ? 1 : 0);
+    }
+
+    // The indicator shows the look of the whole control: the pointer over the text or a press on it lights the
+    // indicator as the pointer over the indicator itself does. Its own look wins where it is the stronger one
+    // (the press that lands on the indicator).
+    void followControlLook()
+    {
+        if (!indicator->isEnabled())
+            return;
+        ui::common::VisualState const control = owner->currentState().visualState();
+        if (weight(control) > weight(indicator->currentState().visualState()))
+            indicator->setVisualState(control);
+    }
+
+    void onControlLookChanged()
+    {
+        // The indicator's own rule first, so that a look the control has left does not stay on it.
+        indicator->updateState();
+        followControlLook();
     }
 
     void animationTextColorChanged() { text->setTextColor(textColor.currentColor()); }
@@ -199,7 +224,10 @@ void CheckBox::setTextColor(ui::common::ColorTable const& table)
 
 void CheckBox::onStateChanged(ui::common::State const& state)
 {
+    if (!d)
+        return;
     d->textColor.transToState(state, textTransitionMs);
+    d->onControlLookChanged();
 }
 
 void CheckBox::changeEvent(QEvent* event)

@@ -75,6 +75,8 @@ void CheckMark::onStateChanged(ui::common::State const& state)
     bool const checked = state.id() != 0;
     if (d->icon->isVisibleTo(this) != checked)
         d->icon->setVisible(checked);
+    // The check fades with the frame when the mark is disabled.
+    d->icon->transToState(ui::common::State(0, state.visualState()));
     d->frameColor.transToColor(d->frameColorFor(state.visualState()), markTransitionMs);
 }
 

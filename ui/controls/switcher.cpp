@@ -2,6 +2,9 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/animation/color.h"
 #include "ui/helpers/animation/number.h"
@@ -14,6 +17,13 @@ namespace ui::controls {
 namespace {
 
 constexpr int switchTransitionMs = 80;
+constexpr int disabledAlpha = 153;
+
+QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
 
 } // namespace
 
@@ -29,6 +39,22 @@ public:
         position.setValue(shownId != 0 ? 1.0 : 0.0);
     }
 
+    void updateTheme()
+    {
+        std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+        if (!theme)
+            return;
+        if (!customTrack) {
+            trackTable = Switcher::themeBackgroundColors(*theme);
+            trackColor.setColor(trackTable.color(owner->currentState()));
+        }
+        if (!customThumb) {
+            thumbTable = Switcher::themeThumbColors(*theme);
+            thumbColor.setColor(thumbTable.color(owner->currentState()));
+        }
+        owner->update();
+    }
+
     Switcher* owner;
     int shownId;
     double thumbWidth = 0.0;
@@ -37,6 +63,8 @@ public:
     ui::helpers::animation::Color thumbColor{QColor()};
     ui::common::ColorTable trackTable;
     ui::common::ColorTable thumbTable;
+    bool customTrack = false;
+    bool customThumb = false;
 };
 
 Switcher::Switcher(QWidget* parent) : BaseButton(parent), d(std::make_unique<Impl>(this))
@@ -47,6 +75,31 @@ Switcher::Switcher(QWidget* parent) : BaseButton(parent), d(std::make_unique<Imp
     // A thumb colour set on its own must show too, not only when the track fades with it.
     connect(&d->thumbColor, &ui::helpers::animation::Color::changed, this, qOverload<>(&QWidget::update));
     connect(this, &BaseButton::clicked, this, [this] { activateState(activatedStateId() == 1 ? 0 : 1); });
+    if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(manager, &ui::common::theme::ThemeManager::themeChanged, d.get(), [this] { d->updateTheme(); });
+    d->updateTheme();
+}
+
+ui::common::ColorTable Switcher::themeBackgroundColors(ui::common::theme::Theme const& theme)
+{
+    // The disabled on track is the theme's own disabled accent: the accent itself faded would still read as on
+    // and enabled on a dark ground.
+    ui::common::ColorTable const icon = theme.icon();
+    ui::common::ColorTable const accent = theme.accent();
+    ui::common::ColorTable track;
+    QColor const off = icon.disabled(0);
+    track.setStateColors(0, off, icon.normal(0), icon.normal(0), withAlpha(off, disabledAlpha));
+    track.setStateColors(1, accent.normal(0), accent.hover(0), accent.pressed(0), accent.disabled(0));
+    return track;
+}
+
+ui::common::ColorTable Switcher::themeThumbColors(ui::common::theme::Theme const& theme)
+{
+    QColor const thumb = theme.icon().pressed(0);
+    ui::common::ColorTable thumbs;
+    thumbs.setStateColors(0, thumb, thumb, thumb, withAlpha(thumb, disabledAlpha));
+    thumbs.setStateColorsFromTable(1, thumbs, 0);
+    return thumbs;
 }
 
 Switcher::~Switcher() = default;
@@ -69,12 +122,14 @@ ui::common::ColorTable Switcher::thumbColor() const
 
 void Switcher::setBackgroundColor(ui::common::ColorTable const& table)
 {
+    d->customTrack = true;
     d->trackTable = table;
     d->trackColor.setColor(table.color(currentState()));
 }
 
 void Switcher::setThumbColor(ui::common::ColorTable const& table)
 {
+    d->customThumb = true;
     d->thumbTable = table;
     d->thumbColor.setColor(table.color(currentState()));
 }

@@ -7,6 +7,9 @@
 namespace ui::common {
 class ColorTable;
 class State;
+namespace theme {
+class Theme;
+}
 } // namespace ui::common
 
 namespace ui::controls {
@@ -23,6 +26,12 @@ public:
 
     // The thumb's total width in pixels; a width up to the thumb's circle keeps it a circle.
     void setThumbWidth(double width);
+
+    // The switch's colours in a theme: an off track in the disabled icon colour and an on track in the accent,
+    // each stronger under the pointer and dimmed when disabled, and a thumb in the strongest icon colour. A switch
+    // takes them until its caller sets tables of its own.
+    static ui::common::ColorTable themeBackgroundColors(ui::common::theme::Theme const& theme);
+    static ui::common::ColorTable themeThumbColors(ui::common::theme::Theme const& theme);
 
     ui::common::ColorTable backgroundColor() const;
     ui::common::ColorTable thumbColor() const;

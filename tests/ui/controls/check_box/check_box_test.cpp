@@ -2,6 +2,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/buttons/visual_states.h"
 #include "tests/ui/theme_variant.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -238,7 +239,7 @@ TEST_F(CheckBoxTest, ThemeSwitchKeepsCallersTextColours)
 
     ColorTable const track = switcher->backgroundColor();
     EXPECT_EQ(track.normal(1), QColor("#C03020"));
-    EXPECT_EQ(track.disabled(1), QColor(0xC0, 0x30, 0x20, 153));
+    EXPECT_EQ(track.disabled(1), theme->accent().disabled(0));
     EXPECT_EQ(track.normal(0), theme->icon().disabled(0));
     EXPECT_EQ(switcher->thumbColor().normal(0), theme->icon().pressed(0));
 }
@@ -420,14 +421,15 @@ TEST_P(SwitcherThumbTest, ThumbShapeAndEnds)
     QImage const image = test_support::paintedAlone(switcher);
     int left = -1, right = -1;
     for (int x = 0; x < image.width(); ++x)
-        if (QColor(image.pixel(x, 8)) == QColor(Qt::white)) {
+        if (QColor(image.pixel(x, 8)) == switcher.thumbColor().color(switcher.currentState())) {
             if (left < 0)
                 left = x;
             right = x;
         }
     EXPECT_NEAR(left, c.left, 1);
     EXPECT_NEAR(right, c.right, 1);
-    EXPECT_EQ(QColor(image.pixel(c.id == 0 ? 37 : 2, 8)), QColor("#B1C1C7")) << "the track shows beyond the thumb";
+    EXPECT_EQ(QColor(image.pixel(c.id == 0 ? 37 : 2, 8)), switcher.backgroundColor().color(switcher.currentState()))
+        << "the track shows beyond the thumb";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SwitcherThumbTest,
@@ -444,3 +446,132 @@ TEST_F(CheckBoxTest, UnknownStyleBuildsASwitch)
 }
 
 } // namespace
+
+struct LookCase
+{
+    ui::common::theme::StandardTheme theme;
+    CheckBox::Style style;
+    bool checked;
+};
+
+class CheckBoxLookTest : public CheckBoxTest, public ::testing::WithParamInterface<LookCase>
+{
+};
+
+// Under the pointer anywhere on the box, and pressed, the box looks different from normal, checked or not; disabled
+// it stands out less from the window than enabled. The pointer over the text lights the indicator too.
+TEST_P(CheckBoxLookTest, EveryStateShowsAndDisabledIsDimmer)
+{
+    LookCase const c = GetParam();
+    application->themeManager()->load(standardThemePath(c.theme));
+    auto const theme = ui::common::currentTheme();
+    QColor const ground = test_support::windowGround(*theme);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, ground);
+    window.setPalette(palette);
+    auto* const layout = new QVBoxLayout(&window);
+    auto* const box = new CheckBox(&window, false, c.style);
+    box->setText(QStringLiteral("Record audio"));
+    box->setChecked(c.checked);
+    layout->addWidget(box, 0, Qt::AlignLeft);
+    showTopLevel(&window);
+    auto* const label = test_support::descendantOfType<PlainText>(box);
+    QString const name =
+        QStringLiteral("check_box_%1_%2_%3_")
+            .arg(test_support::themeTag(c.theme),
+                 c.style == CheckBox::CheckMarkStyle ? QStringLiteral("mark") : QStringLiteral("switch"),
+                 c.checked ? QStringLiteral("on") : QStringLiteral("off"));
+    auto picture = [&](QString const& state) {
+        finishAnimations();
+        QImage const image = test_support::paintedOn(*box, ground);
+        test_support::keepPicture(image, name + state);
+        return image;
+    };
+
+    test_support::moveCursorAway();
+    QImage const normal = picture(QStringLiteral("normal"));
+    test_support::moveCursorTo(label);
+    ASSERT_EQ(box->currentState().visualState(), VisualState::hover);
+    QImage const hover = picture(QStringLiteral("hover"));
+    QTest::mousePress(label, Qt::LeftButton);
+    ASSERT_EQ(box->currentState().visualState(), VisualState::pressed);
+    QImage const pressed = picture(QStringLiteral("pressed"));
+    test_support::moveCursorAway();
+    QTest::mouseRelease(label, Qt::LeftButton);
+    ASSERT_EQ(box->isChecked(), c.checked) << "a release outside is no click";
+    box->setEnabled(false);
+    QImage const disabled = picture(QStringLiteral("disabled"));
+    box->setEnabled(true);
+    QImage const enabledAgain = picture(QStringLiteral("normal_again"));
+
+    EXPECT_GT(test_support::differingPixels(normal, hover), 0) << "hover";
+    EXPECT_GT(test_support::differingPixels(normal, pressed), 0) << "pressed";
+    EXPECT_GT(test_support::differingPixels(normal, disabled), 0) << "disabled";
+    EXPECT_EQ(test_support::differingPixels(normal, enabledAgain), 0) << "no look stays behind";
+    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground));
+
+    // The indicator alone, without the text, is dimmer too: a disabled switch that is on must not read as enabled.
+    QWidget* const indicator = c.style == CheckBox::CheckMarkStyle
+                                   ? static_cast<QWidget*>(test_support::descendantOfType<CheckMark>(box))
+                                   : static_cast<QWidget*>(test_support::descendantOfType<Switcher>(box));
+    QImage const indicatorNormal = test_support::paintedOn(*indicator, ground);
+    box->setEnabled(false);
+    finishAnimations();
+    QImage const indicatorDisabled = test_support::paintedOn(*indicator, ground);
+    EXPECT_LT(test_support::meanContrast(indicatorDisabled, ground),
+              test_support::meanContrast(indicatorNormal, ground));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThemesAndStyles, CheckBoxLookTest,
+    ::testing::Values(LookCase{ui::common::theme::StandardTheme::night, CheckBox::CheckMarkStyle, false},
+                      LookCase{ui::common::theme::StandardTheme::night, CheckBox::CheckMarkStyle, true},
+                      LookCase{ui::common::theme::StandardTheme::night, CheckBox::SwitcherStyle, false},
+                      LookCase{ui::common::theme::StandardTheme::night, CheckBox::SwitcherStyle, true},
+                      LookCase{ui::common::theme::StandardTheme::day, CheckBox::CheckMarkStyle, false},
+                      LookCase{ui::common::theme::StandardTheme::day, CheckBox::CheckMarkStyle, true},
+                      LookCase{ui::common::theme::StandardTheme::day, CheckBox::SwitcherStyle, false},
+                      LookCase{ui::common::theme::StandardTheme::day, CheckBox::SwitcherStyle, true}));
+
+// In a box wider than it needs the indicator and the text stay together at the left, as in one of its own width.
+TEST_F(CheckBoxTest, StretchedBoxKeepsItsTextBesideTheIndicator)
+{
+    for (bool const topAligned : {false, true}) {
+        QWidget window;
+        auto* const layout = new QVBoxLayout(&window);
+        auto* const box = new CheckBox(&window, topAligned, CheckBox::CheckMarkStyle);
+        box->setText(QStringLiteral("Mirror"));
+        layout->addWidget(box);
+        window.resize(500, 60);
+        showTopLevel(&window);
+        auto* const label = test_support::descendantOfType<PlainText>(box);
+        auto* const mark = test_support::descendantOfType<CheckMark>(box);
+        ASSERT_GT(box->width(), box->sizeHint().width() + 100) << "the box is stretched";
+        EXPECT_EQ(mark->geometry().left(), 0) << topAligned;
+        EXPECT_EQ(label->geometry().left() - mark->geometry().right() - 1, 10) << topAligned;
+        test_support::keepWidgetPicture(window, QStringLiteral("check_box_stretched_%1").arg(topAligned));
+    }
+}
+
+// The switch on its own follows the theme: on and off differ, and so do hover and disabled from normal.
+TEST_F(CheckBoxTest, StandaloneSwitcherTakesTheThemeColours)
+{
+    for (auto const which : {ui::common::theme::StandardTheme::night, ui::common::theme::StandardTheme::day}) {
+        application->themeManager()->load(standardThemePath(which));
+        auto const theme = ui::common::currentTheme();
+        Switcher switcher;
+        switcher.resize(27, 16);
+        finishAnimations();
+        QImage const off = test_support::paintedOn(switcher, test_support::windowGround(*theme));
+        switcher.activateState(1);
+        finishAnimations();
+        QImage const on = test_support::paintedOn(switcher, test_support::windowGround(*theme));
+        test_support::keepPicture(off, QStringLiteral("switcher_theme_%1_off").arg(test_support::themeTag(which)));
+        test_support::keepPicture(on, QStringLiteral("switcher_theme_%1_on").arg(test_support::themeTag(which)));
+        EXPECT_EQ(QColor(on.pixel(3, 8)), theme->accent().normal(0));
+        EXPECT_EQ(QColor(off.pixel(24, 8)), theme->icon().disabled(0));
+        EXPECT_GT(test_support::differingPixels(off, on), 0);
+    }
+}
