@@ -9,6 +9,8 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
+
 namespace ui::controls {
 
 struct QRCodeWidget::Impl
@@ -21,11 +23,21 @@ struct QRCodeWidget::Impl
         resetButton->hide();
     }
 
-    // The code drawn over the whole width, one square per module, from the top. The image starts white, so that
-    // a text that cannot be encoded shows a blank card and the rows below the code of a tall widget stay blank.
+    // The code is square whatever the widget's shape: it takes the side of the largest square the widget holds,
+    // one square per module, and is drawn centred on the card, so that a wide or tall card never cuts it. The
+    // image starts white, so that a text that cannot be encoded shows a blank card.
+    int codeSide() const { return std::min(owner->width(), owner->height()); }
+
+    QRect codeRect() const
+    {
+        int const side = codeSide() - 2 * margin;
+        return QRect((owner->width() - side) / 2, (owner->height() - side) / 2, side, side);
+    }
+
     void regenerate()
     {
-        image = QImage(owner->size(), QImage::Format_RGB32);
+        int const side = codeSide();
+        image = QImage(side, side, QImage::Format_RGB32);
         image.fill(Qt::white);
         if (image.isNull())
             return;
@@ -39,7 +51,7 @@ struct QRCodeWidget::Impl
             return;
         }
         int const modules = code->width;
-        double const size = static_cast<double>(owner->width()) / modules;
+        double const size = static_cast<double>(side) / modules;
         QPainter painter(&image);
         for (int row = 0; row < modules; ++row)
             for (int column = 0; column < modules; ++column)
@@ -126,7 +138,7 @@ void QRCodeWidget::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(card, d->cornerRadius, d->cornerRadius);
     // A card squeezed below twice its margin has no room for the code; a rectangle of negative size would draw it
     // mirrored over the card.
-    QRect const code(d->margin, d->margin, width() - 2 * d->margin, height() - 2 * d->margin);
+    QRect const code = d->codeRect();
     if (!code.isEmpty())
         painter.drawImage(code, d->image);
     if (d->hovered && d->clickable) {

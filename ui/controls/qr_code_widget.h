@@ -4,7 +4,8 @@
 
 namespace ui::controls {
 
-// A string shown as a QR code on a white rounded card. A clickable widget darkens under the mouse and shows a
+// A string shown as a QR code on a white rounded card; the code stays square and centred on a card of any shape,
+// as large as the card's shorter side allows. A clickable widget darkens under the mouse and shows a
 // centred reset button, whose clicks it reports.
 class QRCodeWidget : public QWidget
 {

@@ -14,6 +14,8 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -81,22 +83,28 @@ protected:
         widget->resize(size);
     }
 
-    // Every module's centre in the widget's picture matches the encoder: the code spans the image's width in
-    // modules of width / n, from the top, and the image is drawn scaled into the card inside the margin.
+    // Where the code should be: the largest square the widget holds, inset by the margin and centred.
+    QRect expectedCodeRect(int margin) const
+    {
+        int const side = std::min(widget->width(), widget->height()) - 2 * margin;
+        return QRect((widget->width() - side) / 2, (widget->height() - side) / 2, side, side);
+    }
+
+    // Every module's centre in the widget's picture matches the encoder: the code is a square of n by n modules
+    // filling the expected rectangle.
     void expectModules(QString const& text, int margin, char const* when)
     {
         int n = 0;
         std::vector<bool> const modules = qrModulesOf(text, &n);
         ASSERT_GT(n, 0);
         QImage const picture = test_support::widgetPicture(*widget);
-        double const module = static_cast<double>(widget->width()) / n;
-        double const scaleX = (widget->width() - 2.0 * margin) / widget->width();
-        double const scaleY = (widget->height() - 2.0 * margin) / widget->height();
+        QRect const code = expectedCodeRect(margin);
+        double const module = static_cast<double>(code.width()) / n;
         int wrong = 0;
         for (int row = 0; row < n; ++row)
             for (int column = 0; column < n; ++column) {
-                QPoint const at(static_cast<int>(margin + (column + 0.5) * module * scaleX),
-                                static_cast<int>(margin + (row + 0.5) * module * scaleY));
+                QPoint const at(static_cast<int>(code.x() + (column + 0.5) * module),
+                                static_cast<int>(code.y() + (row + 0.5) * module));
                 if (qrIsDark(picture, at) != modules[row * n + column])
                     ++wrong;
             }
@@ -146,8 +154,8 @@ TEST_F(QRCodeWidgetTest, DrawsTheModulesScaledIntoTheMargin)
     test_support::keepPicture(picture, QStringLiteral("qr_code_200"));
 }
 
-// A resize draws the code again at the new size: a widget taller than wide shows its square code at the top of a
-// blank card, where a stretched old image would fill the whole height. It reads back all the same.
+// A resize draws the code again at the new size: a widget taller than wide shows its square code in the middle of
+// a blank card, where a stretched old image would fill the whole height. It reads back all the same.
 TEST_F(QRCodeWidgetTest, AResizeDrawsTheCodeAgain)
 {
     QString const text = QStringLiteral("VZ-RESIZE");
@@ -156,13 +164,77 @@ TEST_F(QRCodeWidgetTest, AResizeDrawsTheCodeAgain)
     widget->resize(240, 320);
     expectModules(text, 20, "240 by 320");
     QImage const picture = test_support::widgetPicture(*widget);
-    for (int y = 260; y < 300; ++y)
-        for (int x = 20; x < 220; ++x)
+    QRect const code = expectedCodeRect(20);
+    for (int x = 20; x < 220; ++x) {
+        for (int y = 5; y < code.top() - 1; ++y)
+            ASSERT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << x << "," << y << " lies above the code";
+        for (int y = code.bottom() + 2; y < 315; ++y)
             ASSERT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << x << "," << y << " lies below the code";
+    }
     test_support::keepPicture(picture, QStringLiteral("qr_code_tall"));
     QrReading const reading = qrReadPicture(picture);
     EXPECT_EQ(reading.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(reading.text), text);
+}
+
+// Whatever the card's shape, the code is whole, square and centred: the dark modules span a square inside the
+// margin, the outer corners of the three finder patterns lie where that square's corners are, and it reads back.
+TEST_F(QRCodeWidgetTest, TheCodeStaysWholeSquareAndCentredOnCardsOfAnyShape)
+{
+    QString const text = QStringLiteral("https://pair.example.org/connect?code=93f1");
+    int n = 0;
+    qrModulesOf(text, &n);
+    ASSERT_GT(n, 21);
+    int const margin = 12;
+    struct Case
+    {
+        QSize size;
+        char const* name;
+    } const cases[] = {
+        {{420, 180}, "qr_code_wide"},   {{640, 160}, "qr_code_very_wide"}, {{180, 420}, "qr_code_narrow"},
+        {{240, 240}, "qr_code_square"}, {{241, 240}, "qr_code_one_wider"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(margin, 8, c.size);
+        widget->updateQRCode(text);
+        QImage const picture = test_support::widgetPicture(*widget);
+        test_support::keepPicture(picture, QString::fromLatin1(c.name));
+
+        // The card's own outline is dark too; only what lies inside the margin belongs to the code.
+        QRect const inside = QRect(QPoint(0, 0), c.size).adjusted(margin, margin, -margin, -margin);
+        QRect dark;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (qrIsDark(picture, QPoint(x, y)))
+                    dark |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(dark.isEmpty());
+        QRect const code = expectedCodeRect(margin);
+        double const module = static_cast<double>(code.width()) / n;
+        EXPECT_LE(std::abs(dark.width() - dark.height()), 1) << "square";
+        EXPECT_LE(std::abs(dark.left() - code.left()), 1);
+        EXPECT_LE(std::abs(dark.top() - code.top()), 1);
+        EXPECT_LE(std::abs(dark.right() - code.right()), 1);
+        EXPECT_LE(std::abs(dark.bottom() - code.bottom()), 1);
+        EXPECT_LE(std::abs(dark.center().x() - c.size.width() / 2), 1) << "centred across";
+        EXPECT_LE(std::abs(dark.center().y() - c.size.height() / 2), 1) << "centred down";
+
+        // The finders' outer corners: top left, top right and bottom left, each a dark module inside the card.
+        int const inset = static_cast<int>(module / 2);
+        QPoint const corners[] = {{code.left() + inset, code.top() + inset},
+                                  {code.right() - inset, code.top() + inset},
+                                  {code.left() + inset, code.bottom() - inset}};
+        for (QPoint const& corner : corners) {
+            EXPECT_TRUE(inside.contains(corner)) << corner.x() << "," << corner.y();
+            EXPECT_TRUE(qrIsDark(picture, corner)) << corner.x() << "," << corner.y();
+        }
+        // The fourth corner of a code has no finder.
+        EXPECT_FALSE(qrIsDark(picture, QPoint(code.right() - inset, code.bottom() - inset)));
+        expectModules(text, margin, c.name);
+        QrReading const reading = qrReadPicture(picture);
+        EXPECT_EQ(reading.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(reading.text), text);
+    }
 }
 
 // A card squeezed below twice its margin (a layout may do that) has no room left for the code: it shows the blank
