@@ -3,13 +3,16 @@
 // What the flat and the frame buttons draw alike: the frame's path by the corners it rounds, and the fixed colour
 // sets both offer for their border and background.
 
+#include "ui/common/color_table.h"
 #include "ui/helpers/painting/rounded_rect.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ui::controls::button_look {
 
@@ -43,31 +46,97 @@ inline QColor halfOpaque(QColor color)
     return color;
 }
 
+// The contrast ratio a person sees between two colours, from 1 (alike) to 21 (black on white).
+inline double contrastRatio(QColor const& a, QColor const& b)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](QColor const& c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double const la = luminance(a);
+    double const lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a text needs against its ground to be read with ease.
+constexpr double readableTextContrast = 4.5;
+
+// The first step of the accent table, normal, hover or pressed, on which (or against which) the given colour
+// reads; the pressed, darkest step when none does. A theme whose accent reads as it is keeps it.
+inline QColor readableAccent(ui::common::ColorTable const& accent, QColor const& other)
+{
+    for (QColor const& step : {accent.normal(0), accent.hover(0)})
+        if (contrastRatio(step, other) >= readableTextContrast)
+            return step;
+    return accent.pressed(0);
+}
+
+// An accent fill under a text of the given colour: the readable step for normal and the step after it under the
+// pointer, so that hovering never makes the text harder to read.
+struct AccentFill
+{
+    QColor normal;
+    QColor hover;
+};
+
+inline AccentFill readableAccentFill(ui::common::ColorTable const& accent, QColor const& text)
+{
+    if (contrastRatio(accent.normal(0), text) >= readableTextContrast)
+        return {accent.normal(0), accent.hover(0)};
+    if (contrastRatio(accent.hover(0), text) >= readableTextContrast)
+        return {accent.hover(0), accent.pressed(0)};
+    QColor const pressed = accent.pressed(0);
+    // Darker than the darkest step the table has, by as much as a step of the shipped tables.
+    QColor const deeper = contrastRatio(pressed, Qt::white) >= contrastRatio(pressed, Qt::black) ? pressed.darker(125)
+                                                                                                 : pressed.lighter(125);
+    return {pressed, deeper};
+}
+
+// The colour a part of the given opacity shows over a ground.
+inline QColor over(QColor const& color, double opacity, QColor const& ground)
+{
+    return QColor::fromRgbF(color.redF() * opacity + ground.redF() * (1 - opacity),
+                            color.greenF() * opacity + ground.greenF() * (1 - opacity),
+                            color.blueF() * opacity + ground.blueF() * (1 - opacity));
+}
+
 struct FrameColorSet
 {
     FourColors border;
     FourColors background;
 };
 
-// The sets 0 (default), 1 (green hover) and 2 (green); false for any other.
-inline bool frameColorSet(int set, FrameColorSet* colors)
+// The sets 0 (default), 1 (accent hover) and 2 (accent); false for any other. The accent sets take the accent
+// table given, light tints of it for their grounds.
+inline bool frameColorSet(int set, ui::common::ColorTable const& accent, FrameColorSet* colors)
 {
+    QColor const white(Qt::white);
+    QColor const a = accent.normal(0);
     switch (set) {
     case 0:
         *colors = {{QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"), QColor("#E7E8E8")},
                    {QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"), QColor("#F6F6F6")}};
         return true;
     case 1:
-        *colors = {{QColor("#CFD2D2"), QColor("#58DA00"), QColor("#58DA00"), QColor("#E7E8E8")},
-                   {QColor("#EDEDED"), QColor("#D4FFC6"), QColor("#D4FFC6"), QColor("#F6F6F6")}};
+        *colors = {{QColor("#CFD2D2"), a, a, QColor("#E7E8E8")},
+                   {QColor("#EDEDED"), over(a, 0.22, white), over(a, 0.22, white), QColor("#F6F6F6")}};
         return true;
     case 2:
-        *colors = {{QColor("#58DA00"), QColor("#70E237"), QColor("#44CB00"), halfOpaque(QColor("#58DA00"))},
-                   {QColor("#D4FFC6"), QColor("#E8FFE1"), QColor("#C0ECB4"), halfOpaque(QColor("#D4FFC6"))}};
+        *colors = {
+            {a, accent.hover(0), accent.pressed(0), halfOpaque(a)},
+            {over(a, 0.22, white), over(a, 0.12, white), over(a, 0.32, white), halfOpaque(over(a, 0.22, white))}};
         return true;
     default:
         return false;
     }
+}
+
+// The accent of the given theme table, or the shipped themes' accent where no theme is loaded.
+inline ui::common::ColorTable accentOrDefault(ui::common::ColorTable const* accent)
+{
+    if (accent)
+        return *accent;
+    return ui::common::ColorTable(QColor("#4094F7"), QColor("#0E73F6"), QColor("#0452C8"), QColor("#E3EFF5"));
 }
 
 } // namespace ui::controls::button_look

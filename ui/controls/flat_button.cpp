@@ -69,15 +69,30 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
     ColorTable const secondText = pressedText(text, text.disabled(0));
     ColorTable const toggleText = pressedText(text, text.normal(0));
     StyleColors colors;
+    button_look::AccentFill checkedFill;
     switch (style) {
-    case FlatButton::Accent:
+    case FlatButton::Accent: {
+        // White text on the theme's first accent step can be too faint to read: the fill starts at the first step
+        // of the accent table on which the accent text reads, and a press keeps the hover fill while the frame
+        // says it is pressed.
+        button_look::AccentFill const fill = button_look::readableAccentFill(accent, textAccent.normal(0));
+        colors.background = accent;
+        colors.background.setStateColors(0, fill.normal, fill.hover, fill.hover, accent.disabled(0));
+        colors.border = pressedOnly(fill.normal == accent.pressed(0) ? accent.normal(0) : accent.pressed(0));
+        colors.text = textAccent;
+        break;
+    }
     case FlatButton::Second: {
-        // A press keeps the hover fill; the frame says it is pressed.
-        ColorTable const& fill = style == FlatButton::Accent ? accent : second;
-        colors.background = fill;
-        colors.background.setColor(State(0, VisualState::pressed), fill.hover(0));
+        colors.background = second;
+        colors.background.setColor(State(0, VisualState::pressed), second.hover(0));
+        // A disabled button never stands out more from the window than an enabled one; where the theme's disabled
+        // fill would, it takes the window's light ground.
+        QColor const ground = theme.backgroundMiddle();
+        if (button_look::contrastRatio(second.disabled(0), ground) >
+            button_look::contrastRatio(second.normal(0), ground))
+            colors.background.setColor(State(0, VisualState::disabled), theme.backgroundLight());
         colors.border = pressedOnly(accent.pressed(0));
-        colors.text = style == FlatButton::Accent ? textAccent : secondText;
+        colors.text = secondText;
         break;
     }
     case FlatButton::Transparent:
@@ -93,26 +108,41 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
         break;
     case FlatButton::Toggle:
         colors.background = ColorTable(controls.normal(0), controls.hover(0), accent.normal(0), controls.disabled(0));
-        colors.background.setStateColors(1, accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0));
+        // A toggled button's text must read on its accent fill, as on the accent button.
+        checkedFill = button_look::readableAccentFill(accent, textAccent.hover(0));
+        // A disabled toggle that is on fades to the theme's disabled accent, as an off one fades to its controls.
+        colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover,
+                                         accent.disabled(0));
         colors.background.setStateColorsFromTable(2, colors.background, 1);
         colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
         colors.text = toggleText;
-        colors.text.setStateColors(1, textAccent.hover(0));
+        colors.text.setStateColors(1, textAccent.hover(0), textAccent.hover(0), textAccent.hover(0),
+                                   textAccent.disabled(0));
         break;
     case FlatButton::TransparentToggle:
         colors.background =
             ColorTable(flatClear(controls.hover(0)), controls.hover(0), accent.normal(0), controls.disabled(0));
-        colors.background.setStateColors(1, accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0));
+        checkedFill = button_look::readableAccentFill(accent, text.pressed(0));
+        colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover,
+                                         checkedFill.normal);
         colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
         colors.text = toggleText;
         colors.text.setStateColors(1, text.pressed(0));
         break;
-    case FlatButton::Link:
+    case FlatButton::Link: {
+        // A disabled link stays on the window's ground: a lighter box behind it would stand out more than the
+        // enabled link does.
         colors.background = ColorTable(flatClear(theme.backgroundMiddle()), theme.backgroundMiddle(),
-                                       theme.backgroundMiddle(), theme.backgroundLight());
+                                       theme.backgroundMiddle(), flatClear(theme.backgroundMiddle()));
         colors.border = pressedOnly(accent.normal(0));
-        colors.text = ColorTable(accent.normal(0), accent.normal(0), accent.normal(0), accent.normal(0));
+        // The link's text is the first accent step that reads on the window; the pointer over it underlines it
+        // (see the state change), and a disabled link fades.
+        QColor const link = button_look::readableAccent(accent, theme.backgroundMiddle());
+        QColor faded = link;
+        faded.setAlphaF(0.45);
+        colors.text = ColorTable(link, link, link, faded);
         break;
+    }
     case FlatButton::SecondLeft:
     default:
         colors.background = second;
@@ -151,6 +181,7 @@ public:
             borderEnabled = newStyle != Toggle && newStyle != TransparentToggle;
         }
         style = newStyle;
+        updateLinkUnderline();
         updateColors();
     }
 
@@ -209,6 +240,21 @@ public:
         label->setAlignment(itemAlignment);
         if (trailing)
             layout->addStretch();
+    }
+
+    // A link keeps its colour under the pointer, where a lighter or darker accent would not read on every
+    // ground; it shows the pointer by its underline instead.
+    void updateLinkUnderline()
+    {
+        if (!label)
+            return;
+        VisualState const visual = button->currentState().visualState();
+        bool const underline = style == Link && (visual == VisualState::hover || visual == VisualState::pressed);
+        if (label->font().underline() == underline)
+            return;
+        QFont font = label->font();
+        font.setUnderline(underline);
+        label->setFont(font);
     }
 
     void updateTooltip()
@@ -489,14 +535,17 @@ void FlatButton::applyColorSet(ColorSet set, int stateId)
     Four const white{QColor(Qt::white), QColor(Qt::white), QColor(Qt::white), QColor(Qt::white)};
     Four const grey{QColor("#667A83"), QColor("#667A83"), QColor("#667A83"), QColor("#667A83")};
     std::optional<Four> border, background, text;
+    std::shared_ptr<ui::common::theme::Theme> const theme = d->activeTheme();
+    ColorTable const accent = theme ? theme->accent() : button_look::accentOrDefault(nullptr);
     button_look::FrameColorSet frame;
-    if (button_look::frameColorSet(set, &frame)) {
+    if (button_look::frameColorSet(set, accent, &frame)) {
         border = frame.border;
         background = frame.background;
         text = Four{QColor("#595959"), QColor("#595959"), QColor("#4A6E82"), QColor("#B2B2B2")};
     } else if (set == Blue) {
-        background =
-            Four{QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), button_look::halfOpaque(QColor("#17C0FF"))};
+        // The theme's accent under white text, from the step on which white reads.
+        button_look::AccentFill const fill = button_look::readableAccentFill(accent, Qt::white);
+        background = Four{fill.normal, fill.hover, fill.hover.darker(110), button_look::halfOpaque(fill.normal)};
         text = white;
     } else if (set == Pale) {
         background = Four{QColor("#EDF6FA"), QColor("#DEEAF0"), QColor("#D0E2EA"), QColor("#EDF6FA")};
@@ -529,6 +578,7 @@ void FlatButton::onStateChanged(State const& state)
     d->borderColor.transToColor(d->borderColors.color(state), duration);
     d->backgroundColor.transToColor(d->backgroundColors.color(state), duration);
     d->textColor.transToColor(d->textColors.color(state), duration);
+    d->updateLinkUnderline();
     d->updateTooltip();
 }
 

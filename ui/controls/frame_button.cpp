@@ -2,6 +2,8 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/button_look.h"
 #include "ui/helpers/animation/color.h"
@@ -99,8 +101,10 @@ void FrameButton::setTransitionDuration(std::chrono::milliseconds duration)
 
 void FrameButton::applyColorSet(ColorSet set, int stateId)
 {
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    ui::common::ColorTable const accent = theme ? theme->accent() : button_look::accentOrDefault(nullptr);
     button_look::FrameColorSet colors;
-    if (!button_look::frameColorSet(set, &colors))
+    if (!button_look::frameColorSet(set, accent, &colors))
         return;
     ui::common::ColorTable border = d->borderColors;
     border.setStateColors(stateId, colors.border[0], colors.border[1], colors.border[2], colors.border[3]);

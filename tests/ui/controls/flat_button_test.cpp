@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/buttons/visual_states.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -81,6 +82,10 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
     Four const secondText{text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0)};
     Four const toggleText{text.pressed(0), text.pressed(0), text.pressed(0), text.normal(0)};
     Four const noBorder{Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent};
+    ASSERT_EQ(t->name(), QStringLiteral("standard-night"));
+    QColor const deeperAccent = accent.pressed(0).darker(125);
+    QColor fadedAccent = accent.normal(0);
+    fadedAccent.setAlphaF(0.45);
 
     struct Case
     {
@@ -90,14 +95,18 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
         Qt::Alignment alignment;
     };
     std::vector<Case> const cases = {
+        // White does not read on the night theme's first two accent steps: the fill starts at the third, one
+        // step deeper under the pointer, and the frame of a press is the lighter accent.
         {FlatButton::Accent,
-         {accent.normal(0), accent.hover(0), accent.hover(0), accent.disabled(0)},
-         pressedOnly(accent.pressed(0)),
+         {accent.pressed(0), deeperAccent, deeperAccent, accent.disabled(0)},
+         pressedOnly(accent.normal(0)),
          flatFour(textAccent),
          true,
          Qt::AlignCenter},
+        // The night theme's disabled second fill is brighter than its normal one; the window's light ground
+        // stands in for it.
         {FlatButton::Second,
-         {second.normal(0), second.hover(0), second.hover(0), second.disabled(0)},
+         {second.normal(0), second.hover(0), second.hover(0), light},
          pressedOnly(accent.pressed(0)),
          secondText,
          true,
@@ -122,9 +131,9 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
          false,
          Qt::AlignCenter},
         {FlatButton::Link,
-         {flatCleared(middle), middle, middle, light},
+         {flatCleared(middle), middle, middle, flatCleared(middle)},
          pressedOnly(accent.normal(0)),
-         {accent.normal(0), accent.normal(0), accent.normal(0), accent.normal(0)},
+         {accent.normal(0), accent.normal(0), accent.normal(0), fadedAccent},
          true,
          Qt::AlignCenter},
         {FlatButton::SecondLeft, flatFour(second), pressedOnly(accent.normal(0)), secondText, true,
@@ -159,13 +168,13 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
     FlatButton toggle(QStringLiteral("On"), nullptr, FlatButton::Toggle);
     for (int id : {1, 2}) {
         EXPECT_EQ(flatNames(flatFour(toggle.backgroundColors(), id)),
-                  flatNames({accent.normal(0), accent.hover(0), accent.hover(0), accent.normal(0)}));
+                  flatNames({accent.pressed(0), deeperAccent, deeperAccent, accent.disabled(0)}));
         EXPECT_EQ(toggle.textColors().normal(id), textAccent.hover(0));
     }
     toggle.activate(FlatButton::StandardState(2));
     toggle.finishAnimation();
     toggle.resize(60, 30);
-    EXPECT_EQ(test_support::paintedAlone(toggle).pixelColor(6, 15).rgb(), accent.normal(0).rgb());
+    EXPECT_EQ(test_support::paintedAlone(toggle).pixelColor(6, 15).rgb(), accent.pressed(0).rgb());
     FlatButton transparentToggle(QStringLiteral("On"), nullptr, FlatButton::TransparentToggle);
     EXPECT_EQ(transparentToggle.textColors().hover(1), text.pressed(0));
 }
@@ -268,8 +277,13 @@ TEST_F(FlatButtonTest, ColourSetsFillTheirTables)
     test_support::paintedAlone(button);
     QColor const shownText = labelOf(button)->textColor();
     button.applyColorSet(FlatButton::Blue, 1);
+    ColorTable const accent = theme()->accent();
+    QColor const deeper = accent.pressed(0).darker(125);
+    QColor halfAccent = accent.pressed(0);
+    halfAccent.setAlphaF(0.5);
     EXPECT_EQ(flatNames(flatFour(button.backgroundColors(), 1)),
-              flatNames({QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), QColor(0x17, 0xC0, 0xFF, 128)}));
+              flatNames({accent.pressed(0), deeper, deeper.darker(110), halfAccent}))
+        << "the theme's accent, from the step on which white reads";
     EXPECT_EQ(button.backgroundColors().normal(0), QColor("#EDEDED")) << "id 0 untouched";
     EXPECT_EQ(flatNames(flatFour(button.textColors())), flatNames({Qt::white, Qt::white, Qt::white, Qt::white}));
     EXPECT_EQ(flatNames(flatFour(button.borderColors(), 1)), flatNames(flatFour(border, 1)));
@@ -278,14 +292,19 @@ TEST_F(FlatButtonTest, ColourSetsFillTheirTables)
     EXPECT_EQ(labelOf(button)->textColor(), shownText) << "the text colour is not jumped";
 
     button.applyColorSet(FlatButton::Green, 0);
-    EXPECT_EQ(button.borderColors().disabled(0).rgba(), QColor(0x58, 0xDA, 0x00, 128).rgba());
+    QColor halfBorder = accent.normal(0);
+    halfBorder.setAlphaF(0.5);
+    EXPECT_EQ(button.borderColors().normal(0), accent.normal(0));
+    EXPECT_EQ(button.borderColors().disabled(0).rgba(), halfBorder.rgba());
     EXPECT_EQ(button.textColors().pressed(0), QColor("#4A6E82"));
     test_support::paintedAlone(button);
-    EXPECT_EQ(button.backgroundColors().normal(0), QColor("#D4FFC6"));
+    QColor const tint = button.backgroundColors().normal(0);
+    EXPECT_GT(tint.blue(), tint.red()) << "a light tint of the accent";
+    EXPECT_GT(tint.lightness(), 200);
 
     button.applyColorSet(FlatButton::Pale, 0);
     EXPECT_EQ(button.textColors().hover(0), QColor("#667A83"));
-    EXPECT_EQ(button.borderColors().normal(0), QColor("#58DA00")) << "Pale names no border";
+    EXPECT_EQ(button.borderColors().normal(0), accent.normal(0)) << "Pale names no border";
 
     ColorTable const background = button.backgroundColors();
     button.applyColorSet(FlatButton::ColorSet(5), 0);
@@ -486,5 +505,91 @@ TEST_F(FlatButtonTest, TheRoundingTypeDecidesTheFramesCorners)
         test_support::keepPicture(picture, QStringLiteral("flat_button_rounding_%1").arg(c.type));
     }
 }
+
+struct LookCase
+{
+    ui::common::theme::StandardTheme theme;
+    FlatButton::Style style;
+    int stateId;
+    bool textOnFill; // the text stands on the button's own fill, not on the window
+};
+
+std::ostream& operator<<(std::ostream& out, LookCase const& c)
+{
+    return out << test_support::themeTag(c.theme).toStdString() << " style " << int(c.style) << " id " << c.stateId;
+}
+
+class FlatButtonLookTest : public FlatButtonTest, public ::testing::WithParamInterface<LookCase>
+{
+};
+
+// Each style as a person drives it, in both themes: the pointer over it, a press and disabling each change its
+// look; disabled it stands out less from the window than enabled; and its text reads (4.5:1) on what it stands on,
+// at rest and under the pointer.
+TEST_P(FlatButtonLookTest, EveryStateShowsAndTheTextReads)
+{
+    LookCase const c = GetParam();
+    application->themeManager()->load(standardThemePath(c.theme));
+    auto const t = theme();
+    QColor const ground = test_support::windowGround(*t);
+    QWidget window;
+    auto* const layout = new QHBoxLayout(&window);
+    // Upright strokes cover whole pixels: the text's own colour shows in them, not only its soft edges.
+    auto* const button = new FlatButton(QStringLiteral("HILL"), &window, c.style);
+    button->setFont(ui::fonts::regularPx(12));
+    button->activate(FlatButton::StandardState(c.stateId));
+    button->setFixedSize(90, 32);
+    layout->addWidget(button);
+    showTopLevel(&window);
+    QString const name = QStringLiteral("flat_button_look_%1_style%2_id%3_")
+                             .arg(test_support::themeTag(c.theme))
+                             .arg(int(c.style))
+                             .arg(c.stateId);
+    auto picture = [&](QString const& state) {
+        button->finishAnimation();
+        QImage const image = test_support::paintedOn(*button, ground);
+        test_support::keepPicture(image, name + state);
+        return image;
+    };
+    // The text's contrast to the ground it stands on: the fill beside the text, or the window.
+    auto textContrast = [&](QImage const& image) {
+        QColor const fill = c.textOnFill ? QColor(image.pixel(6, 16)) : ground;
+        return test_support::peakContrast(image.copy(12, 4, 66, 24), fill);
+    };
+
+    test_support::moveCursorAway();
+    QImage const normal = picture(QStringLiteral("normal"));
+    test_support::moveCursorTo(button);
+    ASSERT_EQ(button->currentState().visualState(), VisualState::hover);
+    QImage const hover = picture(QStringLiteral("hover"));
+    QTest::mousePress(button, Qt::LeftButton);
+    QImage const pressed = picture(QStringLiteral("pressed"));
+    test_support::moveCursorAway();
+    QTest::mouseRelease(button, Qt::LeftButton);
+    button->setEnabled(false);
+    QImage const disabled = picture(QStringLiteral("disabled"));
+
+    EXPECT_GT(test_support::differingPixels(normal, hover), 0) << "hover";
+    EXPECT_GT(test_support::differingPixels(normal, pressed), 0) << "pressed";
+    EXPECT_GT(test_support::differingPixels(normal, disabled), 0) << "disabled";
+    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground))
+        << "disabled is dimmer";
+    EXPECT_GE(textContrast(normal), 4.5) << "text at rest";
+    EXPECT_GE(textContrast(hover), 4.5) << "text under the pointer";
+}
+
+using ui::common::theme::StandardTheme;
+
+INSTANTIATE_TEST_SUITE_P(ThemesAndStyles, FlatButtonLookTest,
+                         ::testing::Values(LookCase{StandardTheme::night, FlatButton::Accent, 0, true},
+                                           LookCase{StandardTheme::day, FlatButton::Accent, 0, true},
+                                           LookCase{StandardTheme::night, FlatButton::Second, 0, true},
+                                           LookCase{StandardTheme::day, FlatButton::Second, 0, true},
+                                           LookCase{StandardTheme::night, FlatButton::Link, 0, false},
+                                           LookCase{StandardTheme::day, FlatButton::Link, 0, false},
+                                           LookCase{StandardTheme::night, FlatButton::Toggle, 1, true},
+                                           LookCase{StandardTheme::day, FlatButton::Toggle, 1, true},
+                                           LookCase{StandardTheme::night, FlatButton::Controls, 0, true},
+                                           LookCase{StandardTheme::day, FlatButton::Controls, 0, true}));
 
 } // namespace
