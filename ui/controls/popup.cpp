@@ -1,5 +1,6 @@
 #include "ui/controls/popup.h"
 
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/painting/mask_blur.h"
@@ -95,6 +96,11 @@ public:
     bool arrowEnabled = false;
     bool backgroundDirty = true;
     QColor backgroundColor = Qt::white;
+    // Until an owner chooses a colour the popup takes the theme's ground, so that contents drawn in the theme's
+    // text colours read on it in the night theme as well as on the day theme's white.
+    bool backgroundChosen = false;
+
+    void followTheme();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +124,20 @@ Popup::Impl::Impl(Popup* owner, bool transparentForMouse, QWidget* parent)
     layout->setContentsMargins(std::max(a + g - o.x(), a), std::max(a + g - o.y(), a), std::max(a + g + o.x(), a),
                                std::max(a + g + o.y(), a));
     layout->setSpacing(0);
+
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { followTheme(); });
+    followTheme();
+}
+
+void Popup::Impl::followTheme()
+{
+    if (backgroundChosen)
+        return;
+    if (std::shared_ptr<common::theme::Theme> const theme = common::currentTheme()) {
+        backgroundColor = theme->backgroundMiddle();
+        markDirty();
+    }
 }
 
 Popup::Impl::~Impl()
@@ -359,6 +379,7 @@ bool Popup::isArrowEnabled() const
 
 void Popup::setBackgroundColor(QColor const& color)
 {
+    d->backgroundChosen = true;
     d->backgroundColor = color;
 }
 

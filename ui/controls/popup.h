@@ -36,7 +36,8 @@ public:
     QSize cornerRadius() const;
     void setArrowEnabled(bool enabled);
     bool isArrowEnabled() const;
-    // Taken at the next rendering of the background (every show and placement renders it again).
+    // Taken at the next rendering of the background (every show and placement renders it again). Until it is
+    // called the background is the theme's middle ground, and follows theme switches.
     void setBackgroundColor(QColor const& color);
 
     // Nothing without content.

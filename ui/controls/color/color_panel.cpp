@@ -5,6 +5,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/color/color_channel.h"
 #include "ui/controls/color/color_store.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/color/hsv_panel.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/popup.h"
@@ -115,7 +116,11 @@ public:
             return;
         for (auto* separator : separators)
             separator->setFillColor(theme->backgroundLight());
-        addButton->setTextColors(common::ColorTable(theme->textAccent().disabled(0)));
+        // As the colour's name in the hue panel: the muted accent text where it reads on the grounds the panel is
+        // shown on (popups and menus), the theme's ordinary text where it does not.
+        addButton->setTextColors(common::ColorTable(firstReadableOn(
+            {theme->backgroundMiddle(), theme->backgroundDark()},
+            {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast)));
         addButton->setFont(theme->textFont());
     }
 

@@ -5,6 +5,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/color/color_box.h"
 #include "ui/controls/color/color_channel.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 
 #include <QColorDialog>
@@ -66,7 +67,12 @@ public:
         title->setFont(theme->titleFont());
         title->setTextColor(theme->text().hover(0));
         name->setFont(theme->textFont());
-        name->setTextColor(theme->textAccent().disabled(0));
+        // The panel is shown in popups on the theme's middle ground and in menus on its dark one. The muted
+        // accent text reads on the night theme's grounds but not on the day theme's light ones, where a darker
+        // text of the theme takes its place.
+        name->setTextColor(firstReadableOn(
+            {theme->backgroundMiddle(), theme->backgroundDark()},
+            {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast));
     }
 
     void setCurrentColor(QColor const& colour)

@@ -216,7 +216,11 @@ TEST_F(HSVPanelTest, FollowsAThemeChange)
         auto const theme = themes->currentTheme();
         EXPECT_EQ(titleLabel()->textColor(), theme->text().hover(0)) << path.toStdString();
         EXPECT_EQ(titleLabel()->font().toString(), theme->titleFont().toString()) << path.toStdString();
-        EXPECT_EQ(nameLabel()->textColor(), theme->textAccent().disabled(0)) << path.toStdString();
+        // The muted accent text reads on the night theme's grounds; on the day theme's light ones the name takes
+        // the theme's dark text.
+        bool const day = path.contains(QStringLiteral("day"));
+        EXPECT_EQ(nameLabel()->textColor(), day ? theme->text().hover(0) : theme->textAccent().disabled(0))
+            << path.toStdString();
         EXPECT_EQ(nameLabel()->font().toString(), theme->textFont().toString()) << path.toStdString();
     }
     test_support::keepWidgetPicture(*panel, QStringLiteral("hsv_panel_day"));
