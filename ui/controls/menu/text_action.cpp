@@ -4,6 +4,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 
@@ -23,6 +24,12 @@ using ui::common::types::DPIY;
 
 using ui::common::State;
 using ui::common::VisualState;
+
+namespace {
+
+double constexpr disabledTextOpacity = 0.6;
+
+} // namespace
 
 class TextAction::Frame : public QFrame
 {
@@ -86,6 +93,11 @@ TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString c
     leftPicture->setMargin(0);
     leftPicture->setFixedSize(DPIX(16), DPIY(16));
     rightPicture->setFixedSize(DPIX(18), DPIY(18));
+    // A disabled entry's texts are painted dimmed; the text widgets' own dimming lets the day theme's dark text
+    // all but vanish into the menu's blue-grey body, so the rows dim less and the entry stays there to read.
+    for (PlainText* const part : {text, rightText})
+        if (part)
+            part->setDisabledOpacity(disabledTextOpacity);
 
     auto* const outer = new QHBoxLayout(this);
     outer->setContentsMargins(DPIX(8), 0, DPIX(8), 0);
@@ -128,8 +140,18 @@ void TextAction::Frame::setTextColors(bool hovered)
         return;
     common::ColorTable const table = hovered ? theme->textAccent() : theme->text();
     text->setTextColor(table.color(State(0, VisualState::hover)));
-    if (rightText)
-        rightText->setTextColor(hovered ? table.hover(0) : table.disabled(0));
+    if (!rightText)
+        return;
+    if (hovered) {
+        rightText->setTextColor(table.hover(0));
+        return;
+    }
+    // The right text is quieter than the entry's: the theme's disabled text where it reads on the menu's body (the
+    // night theme's black), a darker text of the theme where it does not (the day theme's blue-grey). A disabled
+    // entry's texts are dimmed by the text widgets themselves, which paint at reduced opacity.
+    QColor const body = theme->backgroundDark();
+    rightText->setTextColor(
+        firstReadableOn({body}, {table.disabled(0), table.normal(0), table.hover(0)}, thinTextContrast));
 }
 
 void TextAction::Frame::setHovered(bool hovered)
@@ -150,7 +172,12 @@ void TextAction::Frame::onThemeChanged()
     std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
     if (!theme)
         return;
-    highlightColor = theme->accent().normal(0);
+    // The accent's normal shade carries white text at barely three to one; the row takes the first shade of the
+    // accent on which the highlighted text reads.
+    common::ColorTable const accent = theme->accent();
+    QColor const highlightedText = theme->textAccent().hover(0);
+    highlightColor =
+        firstReadableOn({highlightedText}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, thinTextContrast);
     text->setFont(theme->textFont());
     if (rightText)
         rightText->setFont(theme->textFont());

@@ -264,7 +264,9 @@ TEST_F(MenuTest, HoverHighlightsEnabledEntriesAndReportsEveryOne)
         if (reported.isEmpty() || reported.last() != action)
             reported << action;
     });
-    QColor const accent = theme()->accent().normal(0);
+    // The accent's normal shade carries the highlighted row's white text at barely three to one; the row takes
+    // the accent's pressed shade, the first one on which it reads.
+    QColor const accent = theme()->accent().pressed(0);
 
     whileOpen(
         menu,
@@ -577,10 +579,13 @@ TEST_F(MenuTest, ThemeChangesRecolourRowsButNotSeparatorsAlreadyPainted)
         QCoreApplication::processEvents();
         Row const row(entry);
         EXPECT_EQ(row.text->textColor(), theme()->text().color(State(0, VisualState::hover))) << path.toStdString();
-        EXPECT_EQ(row.rightText->textColor(), theme()->text().disabled(0));
+        // The quiet disabled text stays for the right text where it reads on the menu's body (the night theme's
+        // black); on the day theme's blue-grey the entry's own text colour takes its place.
+        bool const day = path.contains(QStringLiteral("day"));
+        EXPECT_EQ(row.rightText->textColor(), day ? theme()->text().hover(0) : theme()->text().disabled(0));
         EXPECT_EQ(row.text->font().family(), theme()->textFont().family());
         entry->onHover();
-        EXPECT_EQ(row.corner(), theme()->accent().normal(0));
+        EXPECT_EQ(row.corner(), theme()->accent().pressed(0));
         entry->onNormal();
         // The separators keep the colour of their first painting.
         EXPECT_EQ(QColor::fromRgba(test_support::paintedAlone(*line).pixel(50, 5)), before);
