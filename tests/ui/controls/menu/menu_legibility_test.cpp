@@ -4,6 +4,8 @@
 #include "tests/ui/controls/popups/legibility.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/base_button.h"
+#include "ui/controls/menu/balloon_menu.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/plain_text.h"
@@ -12,11 +14,14 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 VZ_USE_TEST_MAIN(widgets_application);
@@ -151,6 +156,101 @@ TEST_P(MenuLegibility, ADisabledRowIsDimmerThanAnEnabledOneYetStillThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, MenuLegibility,
+                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
+                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+
+// The balloon menu over a window in the theme's own ground, as the program's windows are.
+class BalloonMenuLegibility : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+        test_support::useTheme(*application, GetParam());
+        test_support::moveCursorAway();
+        ground = application->themeManager()->currentTheme()->backgroundMiddle();
+        host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, ground);
+        host->setPalette(palette);
+        host->setAutoFillBackground(true);
+        host->setGeometry(50, 50, 600, 450);
+        target = new QWidget(host.get());
+        target->setGeometry(250, 100, 60, 30);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+    }
+
+    // Runs the step inside exec once the balloon is on the screen, then closes it.
+    void whileOpen(ui::controls::menu::BalloonMenu& menu, std::function<void(QWidget*)> const& step)
+    {
+        QTimer::singleShot(0, [&] {
+            QWidget* balloon = nullptr;
+            for (QWidget* const window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowType() == Qt::Popup)
+                    balloon = window;
+            ASSERT_NE(balloon, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(balloon));
+            step(balloon);
+            balloon->hide();
+        });
+        menu.exec(target, Qt::BottomEdge, host.get());
+    }
+
+    // The balloon's picture laid over the window's ground, as a person sees it.
+    QImage onGround(QWidget* balloon) const
+    {
+        QImage seen(balloon->size(), QImage::Format_ARGB32);
+        seen.fill(ground);
+        QPainter(&seen).drawImage(0, 0, test_support::widgetPicture(*balloon));
+        return seen;
+    }
+
+    std::unique_ptr<ui::Application> application;
+    QColor ground;
+    std::unique_ptr<QWidget> host;
+    QWidget* target = nullptr;
+};
+
+TEST_P(BalloonMenuLegibility, RowsReadRestingAndHoveredAndTheBodyStandsOffTheWindow)
+{
+    ui::controls::menu::BalloonMenu menu;
+    menu.addAction(QStringLiteral("Fit to screen"));
+    menu.addAction(QStringLiteral("Original size"));
+    whileOpen(menu, [&](QWidget* balloon) {
+        QList<ui::controls::BaseButton*> const rows = balloon->findChildren<ui::controls::BaseButton*>();
+        ASSERT_EQ(rows.size(), 2);
+        test_support::moveCursorTo(rows[1]);
+        QImage const seen = onGround(balloon);
+        test_support::keepPicture(seen, QStringLiteral("balloon_menu_hover_%1").arg(GetParam()));
+
+        Reading const resting = test_support::readWidget(seen, balloon, rows[0]);
+        Reading const hovered = test_support::readWidget(seen, balloon, rows[1]);
+        EXPECT_GE(resting.ratio, 4.5) << "resting row: " << resting;
+        EXPECT_GE(hovered.ratio, 4.5) << "hovered row: " << hovered;
+        EXPECT_NE(hovered.ground, resting.ground) << "the hovered row is highlighted";
+
+        // The body's edge shows against the window: by its own colour, or by its shadow just outside it.
+        QRect const body(rows[0]->parentWidget()->mapTo(balloon, QPoint(0, 0)), rows[0]->parentWidget()->size());
+        double edge = test_support::contrast(resting.ground, ground);
+        for (int x = body.left() + 10; x < body.right() - 10; ++x)
+            for (int y : {body.bottom() + 1, body.bottom() + 2, body.bottom() + 3})
+                if (seen.rect().contains(x, y)) // beyond the window lies the window's ground
+                    edge = std::max(edge, test_support::contrast(seen.pixelColor(x, y), ground));
+        EXPECT_GE(edge, 1.15) << "the body on " << ground.name().toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, BalloonMenuLegibility,
                          ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
                          [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
 
