@@ -1,19 +1,32 @@
-#!/usr/bin/env python3
-"""Writes the built-in multi-state icon files (im/close, common/...) and their resource list
-(vezmora_legacy_icons.qrc), all next to this script.
+#!/usr/bin/python3
+"""Writes the built-in multi-state icon files (im/close, common/...), their resource list
+(vezmora_legacy_icons.qrc) and the licence notice of their drawings (LICENSE-material-icons.txt), all next to this
+script.
 
 A multi-state icon file is one Qt data stream (stream version of Qt 5, big-endian, 64-bit doubles): the version 1,
 a header (a byte array holding the design size, the number of logical states and four substates per logical
 state: normal, hover, pressed, disabled) and the list of SVG documents. Each substate names its document, where
 it lies in the icon and the colours that replace the document's six-digit hex colours in text order.
 
-Run it after changing an icon; the written files are committed with it.
+The drawings are Material Icons, read from the font of Debian's fonts-material-design-icons-iconfont package
+(Apache 2.0) through ../themes/material_font.py; each is drawn in one colour, #000000, which every substate
+replaces with its own.
+
+Run it with Debian's /usr/bin/python3 (python3-fonttools) after changing an icon; the written files are committed
+with it. --check writes everything into a temporary folder instead and exits non-zero when any committed file
+differs from what it writes.
 """
 
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The generators run from the source tree, which is to hold no compiled leftovers of them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "themes"))
+
+import material_font  # noqa: E402
 
 # Stroke colours per visual state: normal, hover, pressed, disabled.
 PLAIN = ["#9a9aa4", "#ffffff", "#3d8bff", "#4c4c55"]
@@ -21,62 +34,51 @@ ALERT = ["#9a9aa4", "#ff5a4f", "#c8322a", "#4c4c55"]
 # A marked favourite: gold, brighter under the pointer.
 FAVOURED = ["#f5b50a", "#ffd24d", "#d99a00", "#4c4c55"]
 
-
-def svg(body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">'
-            + body + '</svg>')
+_font = None
 
 
-CROSS = svg('<path d="M6 6 L18 18 M18 6 L6 18" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
-PLAY = svg('<path d="M8 5 L19 12 L8 19 Z" fill="#000000"/>')
-PAUSE = svg('<rect x="6" y="5" width="4" height="14" fill="#000000"/>'
-            '<rect x="14" y="5" width="4" height="14" fill="#000000"/>')
-SPEAKER = '<path d="M3 9 H7 L12 4 V20 L7 15 H3 Z" fill="#000000"/>'
-VOLUME_ON = svg(SPEAKER + '<path d="M15 8 Q18 12 15 16 M17 5 Q22 12 17 19" stroke="#111111" stroke-width="2" '
-                'fill="none" stroke-linecap="round"/>')
-VOLUME_OFF = svg(SPEAKER + '<path d="M15 9 L21 15 M21 9 L15 15" stroke="#111111" stroke-width="2" '
-                 'stroke-linecap="round"/>')
-CHEVRON_DOWN = svg('<path d="M5 9 L12 16 L19 9" stroke="#000000" stroke-width="2.5" fill="none" '
-                   'stroke-linecap="round" stroke-linejoin="round"/>')
-CHEVRON_UP = svg('<path d="M5 15 L12 8 L19 15" stroke="#000000" stroke-width="2.5" fill="none" '
-                 'stroke-linecap="round" stroke-linejoin="round"/>')
-# The small arrow of the drop-down button, pointing down.
-DROP_ARROW = ('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="5" viewBox="0 0 8 5">'
-              '<path d="M0.5 0.5 L4 4.5 L7.5 0.5 Z" fill="#000000"/></svg>')
+def font():
+    global _font
+    if _font is None:
+        _font = material_font.Font()
+    return _font
 
-MAGNIFIER = svg('<circle cx="10" cy="10" r="6" stroke="#000000" stroke-width="2.5" fill="none"/>'
-                '<path d="M14.5 14.5 L20 20" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
-# A plus that, turned by 45 degrees, is the cross that closes.
-PLUS = svg('<path d="M12 5 V19 M5 12 H19" stroke="#000000" stroke-width="2.5" stroke-linecap="round"/>')
 
-# The hover box's strip buttons besides its cross: favourite (an outline, filled once favoured) and edit.
-STAR_PATH = 'M12 3 L14.6 9.2 L21 9.6 L16 13.8 L17.6 20.4 L12 16.8 L6.4 20.4 L8 13.8 L3 9.6 L9.4 9.2 Z'
-STAR = svg('<path d="' + STAR_PATH + '" stroke="#000000" stroke-width="2" fill="none" stroke-linejoin="round"/>')
-STAR_FILLED = svg('<path d="' + STAR_PATH + '" stroke="#000000" stroke-width="2" fill="#000000" '
-                    'stroke-linejoin="round"/>')
-PENCIL = svg('<path d="M4 20 L5 15 L15.5 4.5 L19.5 8.5 L9 19 Z M13.5 6.5 L17.5 10.5" stroke="#000000" '
-               'stroke-width="2" fill="none" stroke-linejoin="round"/>')
+def glyph(name, width=24, height=24, view_box="0 0 24 24"):
+    """A document of one icon of the set, in the one colour the substates replace. A view box that is not square
+    cuts a part of the icon out and stretches it to the document's size."""
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s" preserveAspectRatio="none">'
+            '<path d="%s" fill="#000000"/></svg>' % (width, height, view_box, font().path(name)))
+
+
 # The ground of the text button: a rounded outline that a short text is drawn over. Its button is wider than
-# high, so the picture stretches to whatever box it is drawn in.
+# high, so the picture stretches to whatever box it is drawn in; it is a frame, not an icon of the set.
 TEXT_BUTTON = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 30 24" '
                'preserveAspectRatio="none">'
                '<rect x="2" y="3" width="26" height="18" rx="4" stroke="#000000" stroke-width="1.5" '
                'fill="none"/></svg>')
 
-# path: (design size, sources, per logical state (source index, colour list per visual state, extra colours))
-ICONS = {
-    "im/close": ((24, 24), [CROSS], [(0, PLAIN)]),
-    "common/play_pause": ((24, 24), [PLAY, PAUSE], [(0, PLAIN), (1, PLAIN)]),
-    "common/volume": ((24, 24), [VOLUME_ON, VOLUME_OFF], [(0, PLAIN), (1, ALERT)]),
-    "common/expand": ((24, 24), [CHEVRON_DOWN, CHEVRON_UP], [(0, PLAIN), (1, PLAIN)]),
-    "controls/drop_down_button/arrow": ((8, 5), [DROP_ARROW], [(0, PLAIN)]),
-    "tab_bar/search": ((24, 24), [MAGNIFIER], [(0, PLAIN)]),
-    "different/rotating_add_icon": ((24, 24), [PLUS], [(0, PLAIN)]),
-    "different/close": ((24, 24), [CROSS], [(0, PLAIN)]),
-    "different/favourite": ((24, 24), [STAR, STAR_FILLED], [(0, PLAIN), (1, FAVOURED)]),
-    "different/mode_edit": ((24, 24), [PENCIL], [(0, PLAIN)]),
-    "video/text-button": ((24, 24), [TEXT_BUTTON], [(0, PLAIN)]),
-}
+
+def icons():
+    """path: (design size, sources, per logical state (source index, colour list per visual state))"""
+    close = glyph("close")
+    return {
+        "im/close": ((24, 24), [close], [(0, PLAIN)]),
+        "common/play_pause": ((24, 24), [glyph("play_arrow"), glyph("pause")], [(0, PLAIN), (1, PLAIN)]),
+        "common/volume": ((24, 24), [glyph("volume_up"), glyph("volume_off")], [(0, PLAIN), (1, ALERT)]),
+        "common/expand": ((24, 24), [glyph("expand_more"), glyph("expand_less")], [(0, PLAIN), (1, PLAIN)]),
+        # The drop-down button's small arrow: the triangle of arrow_drop_down, cut to the box it fills.
+        "controls/drop_down_button/arrow": ((8, 5), [glyph("arrow_drop_down", 8, 5, "6.984 9.984 10.032 5.016")],
+                                            [(0, PLAIN)]),
+        "tab_bar/search": ((24, 24), [glyph("search")], [(0, PLAIN)]),
+        # A plus that, turned by 45 degrees, is the cross that closes.
+        "different/rotating_add_icon": ((24, 24), [glyph("add")], [(0, PLAIN)]),
+        "different/close": ((24, 24), [close], [(0, PLAIN)]),
+        # The hover box's strip buttons besides its cross: favourite (an outline, filled once favoured) and edit.
+        "different/favourite": ((24, 24), [glyph("star_border"), glyph("star")], [(0, PLAIN), (1, FAVOURED)]),
+        "different/mode_edit": ((24, 24), [glyph("edit")], [(0, PLAIN)]),
+        "video/text-button": ((24, 24), [TEXT_BUTTON], [(0, PLAIN)]),
+    }
 
 
 def qbytes(data):
@@ -111,24 +113,70 @@ def icon_file(size, sources, states):
     return body
 
 
-def write_icons(folder, icons, qrc_name):
-    """Writes each icon of the table {path: (size, sources, states)} below the folder, and the resource list
-    naming them under the prefix /images."""
+LICENCE = """The drawings inside the icon files of this folder are Material Icons by Google (the Material Design
+Authors), as shipped in Debian's package fonts-material-design-icons-iconfont, version {version}, read from
+{font}
+and converted into SVG paths by {script}.
+
+Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush
+
+Licensed under the Apache License, Version 2.0 (the "License"); you may not use these files except in
+compliance with the License. You may obtain a copy of the License at
+
+    http://www.apache.org/licenses/LICENSE-2.0
+
+Unless required by applicable law or agreed to in writing, software distributed under the License is
+distributed on an "AS IS" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See
+the License for the specific language governing permissions and limitations under the License.
+
+On Debian systems the complete text of the Apache License 2.0 is in /usr/share/common-licenses/Apache-2.0.
+"""
+
+LICENCE_FILE = "LICENSE-material-icons.txt"
+
+
+def owned_by(qrc_name):
+    """The committed files a generator of icons in this format writes into a folder: the icon files (the files
+    without an extension), the resource list and the licence notice."""
+    def owned(folder):
+        names = [qrc_name, LICENCE_FILE]
+        for root, dirs, files in os.walk(folder):
+            dirs[:] = [d for d in dirs if not d.startswith((".", "__"))]
+            names += [os.path.relpath(os.path.join(root, f), folder) for f in files if "." not in f]
+        return names
+    return owned
+
+
+def write_icons(folder, icons, qrc_name, script):
+    """Writes each icon of the table {path: (size, sources, states)} below the folder, the resource list naming
+    them under the prefix /images and the licence notice; removes the icon files the table no longer names.
+    Returns the relative paths written."""
+    written = []
     for path, (size, sources, states) in icons.items():
         target = os.path.join(folder, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
             f.write(icon_file(size, sources, states))
+        written.append(path)
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/images">']
     lines += ["    <file>%s</file>" % path for path in sorted(icons)]
     lines += ['</qresource>', '</RCC>', '']
     with open(os.path.join(folder, qrc_name), "w") as f:
         f.write("\n".join(lines))
+    with open(os.path.join(folder, LICENCE_FILE), "w") as f:
+        f.write(LICENCE.format(version=material_font.package_version(), font=font().file, script=script))
+    written += [qrc_name, LICENCE_FILE]
+    for name in set(owned_by(qrc_name)(folder)) - set(written):
+        os.remove(os.path.join(folder, name))
+    return written
 
 
 def main():
-    write_icons(HERE, ICONS, "vezmora_legacy_icons.qrc")
+    def write(target, here):
+        return write_icons(target, icons(), "vezmora_legacy_icons.qrc", "make_icons.py")
+
+    return material_font.run(write, owned_by("vezmora_legacy_icons.qrc"), HERE, sys.argv)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

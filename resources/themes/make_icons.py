@@ -1,23 +1,31 @@
-#!/usr/bin/env python3
-"""Writes the theme icon table (icons.json), one SVG file for every file it names (icons/...) and the resource
-list (vezmora_themes.qrc), all next to this script.
+#!/usr/bin/python3
+"""Writes the theme icon table (icons.json), one SVG file for every file it names (icons/...), the resource list
+(vezmora_themes.qrc) and the licence notice of the drawings (icons/LICENSE-material-icons.txt), all next to this
+script.
 
-The drawings are deliberately plain: a handful of geometric motifs, picked per file so that neighbouring icons
-differ. Their colours are theme placeholders ("&icons&", "&accent::normal&", ...), which the icon renderer
-replaces with the current theme's colours for the visual state it draws; a placeholder naming a group alone takes
-the group's colour of that state.
+The drawings are Material Icons, read from the font of Debian's fonts-material-design-icons-iconfont package
+(Apache 2.0): GLYPHS below names, per file, the icon whose meaning matches the file's. The wordmark of the
+product-name pictures is set in Roboto from Debian's fonts-roboto, the interface's own font. Colours are theme
+placeholders ("&icons&", "&accent::normal&", ...), which the icon renderer replaces with the current theme's
+colours for the visual state it draws; a placeholder naming a group alone takes the group's colour of that state.
 
-Run it after changing the table; the written files are committed with it. Entries of the resource list that are
-not icons (the theme files) are kept as they are.
+Run it with Debian's /usr/bin/python3 (python3-fonttools) after changing the table; the written files are
+committed with it. --check writes everything into a temporary folder instead and exits non-zero when any
+committed file differs from what it writes. Entries of the resource list that are not icons (the theme files) are
+kept as they are.
 """
 
-import hashlib
 import json
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The generators run from the source tree, which is to hold no compiled leftovers of them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+import material_font  # noqa: E402
 
 # Every key of the table, with its number of logical states where that is more than one.
 KEYS = """
@@ -174,26 +182,6 @@ def files_of(entry):
     return [entry] if isinstance(entry, str) else list(entry.values())
 
 
-def colours(path):
-    """The placeholders a file is drawn with: (main colour, second colour)."""
-    name = path.lower()
-    if "error" in name or "failed" in name or "delete" in name or "remove" in name:
-        return "&error&", "&icons&"
-    if "warning" in name:
-        return "&warning&", "&icons&"
-    if "success" in name or "check" in name:
-        return "&success&", "&icons&"
-    if "disable" in name:
-        return "&icons::disable&", "&controls::disable&"
-    if "accent" in name:
-        return "&icons-accent&", "&accent::normal&"
-    if "active" in name or "hover" in name or "pressed" in name or "_on" in name:
-        return "&accent&", "&icons&"
-    if "notification" in name:
-        return "&notification&", "&icons&"
-    return "&icons&", "&second&"
-
-
 def size_of(path):
     """Icons whose name carries a size ("gradient_156_32", "ellipse_6_6") are drawn at that size."""
     match = re.search(r"_(\d+)_(\d+)(?:_|\.|-)", os.path.basename(path))
@@ -206,60 +194,504 @@ def size_of(path):
     return 24, 24
 
 
-# Each motif draws into a 24 by 24 box with a main colour (a) and a second colour (b).
-MOTIFS = [
-    lambda a, b: '<circle cx="12" cy="12" r="9" fill="none" stroke="%s" stroke-width="2"/>'
-                 '<circle cx="12" cy="12" r="3" fill="%s"/>' % (a, a),
-    lambda a, b: '<rect x="4" y="4" width="16" height="16" rx="3" fill="%s"/>'
-                 '<rect x="8" y="8" width="8" height="8" fill="%s"/>' % (b, a),
-    lambda a, b: '<path d="M5 19 L12 4 L19 19 Z" fill="none" stroke="%s" stroke-width="2" '
-                 'stroke-linejoin="round"/>' % a,
-    lambda a, b: '<path d="M6 6 L18 18 M18 6 L6 18" stroke="%s" stroke-width="2.5" stroke-linecap="round"/>' % a,
-    lambda a, b: '<path d="M12 4 V20 M4 12 H20" stroke="%s" stroke-width="2.5" stroke-linecap="round"/>' % a,
-    lambda a, b: '<circle cx="12" cy="12" r="10" fill="%s"/>'
-                 '<path d="M9 7 L17 12 L9 17 Z" fill="%s"/>' % (b, a),
-    lambda a, b: '<rect x="3" y="6" width="18" height="3" rx="1.5" fill="%s"/>'
-                 '<rect x="3" y="11" width="13" height="3" rx="1.5" fill="%s"/>'
-                 '<rect x="3" y="16" width="8" height="3" rx="1.5" fill="%s"/>' % (a, a, a),
-    lambda a, b: '<path d="M5 12 L10 17 L19 7" fill="none" stroke="%s" stroke-width="2.5" '
-                 'stroke-linecap="round" stroke-linejoin="round"/>' % a,
-    lambda a, b: '<ellipse cx="12" cy="12" rx="10" ry="6" fill="none" stroke="%s" stroke-width="2"/>'
-                 '<circle cx="12" cy="12" r="2.5" fill="%s"/>' % (a, b),
-    lambda a, b: '<path d="M4 9 H14 V5 L20 12 L14 19 V15 H4 Z" fill="%s"/>' % a,
-]
+def colour_of(stem):
+    """The placeholder a file is drawn with when GLYPHS names none, read from the words of its name."""
+    words = set(re.split(r"[/_\-]", stem))
+    if words & {"error", "failed"}:
+        return "&error&"
+    if "warning" in words:
+        return "&warning&"
+    if "success" in words:
+        return "&success&"
+    if "disable" in words:
+        return "&icons::disable&"
+    if "accent" in words:
+        return "&icons-accent&"
+    if words & {"active", "hover", "pressed"}:
+        return "&accent&"
+    return "&icons&"
 
 
-# Icons whose drawing is part of the control that shows them, drawn as they are rather than from a motif: the
-# colour swatch's remove badge.
-DRAWN = {
-    "draw_tools/remove_item.svg": (
-        12, 12,
-        '<circle cx="6" cy="6" r="6" fill="&header::pressed&"/>'
-        '<path d="M3.375 3.375 L8.625 8.625 M8.625 3.375 L3.375 8.625" stroke="#FFFFFF" stroke-width="1.2" '
-        'stroke-linecap="round"/>'),
-}
+# file (without ".svg") -> Material icon [colour placeholder] [r90: turned a quarter clockwise].
+# A file missing here takes the icon of its name without the last state word ("_active", "-pressed", "/hover",
+# ...), in the colour its own name gives. The special drawings (logos, wordmark, gradient, dot) are in DRAWINGS.
+GLYPHS = """
+RTMP/Facebook groups
+RTMP/NDI lan
+RTMP/Twitch sports_esports
+RTMP/YouTube smart_display
+RTMP/custom dns
+RTMP/logout logout
+RTMP/small/Facebook groups
+RTMP/small/Twitch sports_esports
+RTMP/small/YouTube smart_display
+audio_mic_off mic_off
+audio_mic_on mic &icons&
+audio_mic_active mic
+audio_muted volume_off
+audio_volume_off volume_off
+audio_volume_inactive volume_mute &icons&
+audio_volume_on volume_up &icons&
+audio_volume_active volume_up
+audio_volume_high volume_up
+avatar account_circle
+common_add_plus add
+common_back arrow_back
+common_front arrow_forward
+common_check_accent done_all
+common_check_mark check &accent&
+common_close_accent close
+common_delete delete
+common_delete_hover delete &error&
+common_delete_minus remove_circle_outline
+common_dropdown expand_more
+common_dropdown_active expand_less
+common_dropdown_accent expand_more
+common_dropdown_accent_active expand_less
+common_edit edit
+common_expand expand_more
+common_expand_active expand_less
+common_failed error
+common_folder folder
+common_global_icon public
+common_help help_outline
+common_help_active help
+common_link link
+common_lock lock
+common_lock_warning lock
+common_more more_horiz
+common_more_hover_active more_horiz &icons::disable&
+common_options tune
+common_pause pause
+common_play play_arrow
+common_play_next skip_next
+common_play_next_hover_active skip_next &accent::pressed&
+common_play_pause play_arrow
+common_play_pause_active pause
+common_play_prev skip_previous
+common_play_prev_hover_active skip_previous &accent::pressed&
+common_refresh_accent refresh
+common_repeat repeat
+common_repeat-icon-accent repeat
+common_repeat_once repeat_one
+common_reset restart_alt
+common_search search
+common_settings settings
+common_shuffle shuffle
+common_shuffle_accent_active shuffle_on
+common_unknown question_mark
+common_warning warning
+compatible_apps_tab_icon apps
+delay_dialog/plus add
+delay_dialog/plus_hover add &accent::hover&
+delay_dialog/plus_pressed add &accent::pressed&
+dialogs/delete delete_forever &error&
+dialogs/introduction_to_use/next_slide chevron_right
+dialogs/introduction_to_use/prev_slide chevron_left
+dialogs/success check_circle
+dialogs/video_overlay/cam videocam
+dialogs/video_overlay/drag_handle drag_indicator
+dialogs/video_overlay/draw draw
+dialogs/video_overlay/ic_oval panorama_fish_eye
+dialogs/video_overlay/ic_rectangular crop_square
+dialogs/video_overlay/mic mic
+dialogs/video_overlay/mic_crossed mic_off
+dialogs/video_overlay/play play_arrow
+dialogs/video_overlay/presets dashboard
+dialogs/video_overlay/presets_small view_quilt
+dialogs/video_overlay/record fiber_manual_record
+dialogs/video_overlay/stop stop
+dialogs/video_overlay/stream cast
+dialogs/video_overlay/video ondemand_video
+dialogs/warning warning
+draw_icon draw
+draw_tools/add_item add_circle_outline
+draw_tools/arrow north_east
+draw_tools/blur blur_on
+draw_tools/cursor near_me
+draw_tools/ellipse panorama_fish_eye
+draw_tools/erase auto_fix_off
+draw_tools/fill format_color_fill
+draw_tools/move open_with
+draw_tools/next_step redo
+draw_tools/pen edit
+draw_tools/prev_step undo
+draw_tools/rectangle crop_square
+draw_tools/stamp approval
+effect_icon auto_awesome
+full_screen fullscreen
+header_account account_circle
+header_close close
+header_collapse close_fullscreen
+header_maximize crop_square
+header_minimize remove
+header_restore filter_none
+header_save save
+info info
+info_error error
+info_warning warning
+logo_watermark branding_watermark
+lower_third_icon subtitles
+main_tools/close_tools keyboard_double_arrow_left
+main_tools/expand_tools keyboard_double_arrow_right
+main_tools/cursor near_me
+main_tools/draw_arrow north_east
+main_tools/draw_blur blur_on
+main_tools/draw_ellipse panorama_fish_eye
+main_tools/draw_pencil edit
+main_tools/draw_rectangle crop_square
+main_tools/effects auto_awesome
+main_tools/mask vignette
+main_tools/menu menu
+main_tools/palette palette
+main_tools/text text_fields
+main_tools/thirds subtitles
+main_tools/timer timer
+main_tools/transform zoom_out_map
+main_tools/virtual_background wallpaper
+main_tools/zoom zoom_in
+menu_arrow chevron_right
+menu_check check
+menu_check_hover check
+menu_plus add
+microphone mic
+microphone_active mic_off &icons&
+notifications notifications_none
+notifications_active notifications_active &notification&
+pin push_pin
+playlist playlist_play
+playlist_selection/selection_left arrow_left
+playlist_selection/selection_right arrow_right
+record fiber_manual_record
+rtmp_connect_tab_icon settings_input_antenna
+save_preset library_add
+scene_panel view_sidebar
+settings/account_accent account_circle
+settings/devices/mac_hover laptop_mac
+settings/devices/mobile_hover smartphone
+settings/devices/windows_hover desktop_windows
+settings/hotkeys/arrow_left keyboard_arrow_left
+settings/hotkeys/arrow_right keyboard_arrow_right
+settings/large/game sports_esports
+settings/large/ip_camera linked_camera
+settings/large/motion_detection directions_run
+settings/large/rtmp_servers dns
+settings/logout_accent logout
+settings/tab_account account_circle
+settings/tab_audio graphic_eq
+settings/tab_desktop desktop_windows
+settings/tab_game sports_esports
+settings/tab_general tune
+settings/tab_hotkeys keyboard
+settings/tab_ip_camera linked_camera
+settings/tab_motion_detection directions_run
+settings/tab_network wifi
+settings/tab_recordings video_library
+settings/tab_rtmp_servers dns
+settings/tab_rtmp_streaming settings_input_antenna
+settings/tab_snapshots photo_library
+settings/tab_video videocam
+settings/upload_watermark add_photo_alternate
+snapshot photo_camera
+social_networks/facebook_logo groups
+social_networks/google_logo public
+social_networks/sso key
+social_networks/twitter_logo tag
+source_change_arrow swap_horiz
+source_menu/add_layer add_to_photos
+source_menu/blank crop_landscape
+source_menu/clear clear_all
+source_menu/desktop desktop_windows
+source_menu/game sports_esports
+source_menu/ipcam linked_camera
+source_menu/manage_layers layers
+source_menu/ndi lan
+source_menu/pdf picture_as_pdf
+source_menu/picture image
+source_menu/playlist playlist_play
+source_menu/pocket_stage smartphone
+source_menu/presentation slideshow
+source_menu/remove_layer layers_clear
+source_menu/rtmp settings_input_antenna
+source_menu/webcam videocam
+source_menu/websource web
+source_menu/youtube smart_display
+star star
+stop_record stop
+stream cast
+stream_active cast_connected
+stream_stop cancel_presentation
+text_icon text_fields
+text_tools/align_center format_align_center
+text_tools/align_left format_align_left
+text_tools/align_right format_align_right
+text_tools/strikethrough format_strikethrough
+text_tools/underline format_underlined
+timer_icon timer
+toolbar_dropdown_arrow arrow_drop_down
+toolbar_dropup_arrow arrow_drop_up
+tools/common/arrow_down_time keyboard_arrow_down
+tools/common/arrow_up_time keyboard_arrow_up
+tools/common/download_state_icon download
+tools/common/download_state_icon_active download_done
+tools/common/reset_time history
+tools/effects/add add
+tools/effects/asset_store_icon storefront
+tools/effects/asset_store_thumbnail_icon store
+tools/effects/back arrow_back
+tools/effects/check check_circle &success&
+tools/effects/delete_effect_dialog_logo delete_forever &error&
+tools/effects/download file_download
+tools/effects/effect_pack_icon auto_awesome_motion
+tools/effects/effect_visibility visibility_off
+tools/effects/effect_visibility_active visibility
+tools/effects/favourite-accent star_border
+tools/effects/favourite-accent-pressed star
+tools/effects/favourite-active star
+tools/effects/favourite-disable star_border
+tools/effects/favourite-normal star_border
+tools/effects/favourite-pressed star &accent::pressed&
+tools/effects/header_favourite-active star
+tools/effects/header_favourite-normal star_border
+tools/effects/header_help_button help_outline
+tools/effects/header_move_effects_button drive_file_move
+tools/effects/menu_button more_vert
+tools/effects/move_effects drive_file_move
+tools/effects/not_found_gap search_off
+tools/effects/pin push_pin
+tools/effects/remove_effect remove_circle_outline
+tools/effects/remove_pack delete_sweep
+tools/effects/remove_selected_effect cancel
+tools/effects/remove_selected_effect_active cancel &error&
+tools/effects/tooltip_click_once touch_app
+tools/effects/tooltip_click_again ads_click
+tools/effects/tooltip_ctrl_plus_click keyboard
+tools/layer_settings/crop crop
+tools/layer_settings/flip_horizontal flip
+tools/layer_settings/flip_vertical flip r90
+tools/layer_settings/layer_native_size_button fit_screen
+tools/layer_settings/rotate_clockwise rotate_right
+tools/layer_settings/rotate_counter_clockwise rotate_left
+tools/layer_settings/transparency opacity
+tools/player_settings/settings settings
+tools/presets/back chevron_left
+tools/presets/forward chevron_right
+tools/presets/eye visibility
+tools/presets/eye_active visibility_off
+tools/presets/layer_types/cross_splitted grid_view
+tools/presets/layer_types/free_pip_three view_quilt
+tools/presets/layer_types/free_pip_two picture_in_picture
+tools/presets/layer_types/horizontally_splitted splitscreen
+tools/presets/layer_types/main crop_16_9
+tools/presets/layer_types/vertically_splitted splitscreen r90
+tools/presets/lock_unlock lock_open
+tools/presets/lock_unlock_active lock
+tools/presets/lock_unlock_disable lock_open
+tools/presets/lock_unlock_disable_active lock
+tools/presets/more more_horiz
+tools/presets/play_pause play_arrow
+tools/presets/play_pause_active pause
+tools/presets/preview_preset preview
+tools/presets/preview_preset_24_24 preview
+tools/presets/sources/color format_color_fill
+tools/presets/sources/desktop desktop_windows
+tools/presets/sources/empty crop_din
+tools/presets/sources/game sports_esports
+tools/presets/sources/ip_camera linked_camera
+tools/presets/sources/media_file movie
+tools/presets/sources/ndi lan
+tools/presets/sources/pdf picture_as_pdf
+tools/presets/sources/pocket_stage smartphone
+tools/presets/sources/power_point slideshow
+tools/presets/sources/rtmp settings_input_antenna
+tools/presets/sources/web_source web
+tools/presets/sources/webcam videocam
+tools/presets/sources/youtube smart_display
+tools/presets/virtual_bg wallpaper
+tools/presets/volume_accent volume_up
+tools/presets/volume_accent_active volume_off
+tools/tool_expander/state expand_less
+tools/tool_expander/state_active expand_more
+tools/virtual_background/arrow arrow_forward
+tools/virtual_background/backward arrow_back
+tools/virtual_background/delete/normal delete &icons&
+tools/virtual_background/delete/hover delete &error&
+tools/virtual_background/like/normal favorite_border &icons&
+tools/virtual_background/like/hover favorite_border
+tools/virtual_background/like/active favorite
+tools/virtual_background/like_filter/normal favorite_border &icons&
+tools/virtual_background/like_filter/active favorite
+tools/virtual_background/plus add
+tools/virtual_background/search search
+tools/virtual_background/type_video movie
+video_layer/lock lock_open
+video_layer/lock_active lock
+"""
+
+# The state words a file name may end in after the name of what it draws.
+STATE_WORD = re.compile(r"[_\-/](?:active|hover|pressed|normal|accent|icon|disable|inactive)$")
+
+# The program's mark: the camera of the Material set in the theme's icon colour on an accent rounded square.
+MARK = "videocam"
+WORDMARK = "Vezmora"
 
 
-def svg(path):
-    if path in DRAWN:
-        width, height, body = DRAWN[path]
-        return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-                '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
-                '%s\n'
-                '</svg>\n' % (width, height, width, height, body))
-    width, height = size_of(path)
-    main, second = colours(path)
-    motif = MOTIFS[int(hashlib.sha1(path.encode()).hexdigest(), 16) % len(MOTIFS)]
-    # The motif is scaled into the square of the smaller side, centred.
-    side = min(width, height)
-    transform = "translate(%g %g) scale(%g)" % ((width - side) / 2, (height - side) / 2, side / 24)
+def parse_glyphs():
+    table = {}
+    for line in GLYPHS.strip().splitlines():
+        fields = line.split()
+        stem, name = fields[0], fields[1]
+        colour = next((f for f in fields[2:] if f.startswith("&")), None)
+        rotate = 90 if "r90" in fields[2:] else 0
+        if stem in table:
+            sys.exit("%s is listed twice" % stem)
+        table[stem] = (name, colour, rotate)
+    return table
+
+
+def glyph_of(stem, table):
+    """The icon name, colour and turn of a file: its own line, else the line of its name without state words."""
+    base = stem
+    while base not in table:
+        shorter = STATE_WORD.sub("", base)
+        if shorter == base:
+            sys.exit("no icon for %s in GLYPHS" % stem)
+        base = shorter
+    name, colour, rotate = table[base]
+    return name, (colour if base == stem and colour else colour_of(stem)), rotate
+
+
+def document(width, height, body, view_box=None):
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
-            '<g transform="%s">%s</g>\n'
-            '</svg>\n' % (width, height, width, height, transform, motif(main, second)))
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s">\n'
+            '%s\n'
+            '</svg>\n' % (width, height, view_box or "0 0 %d %d" % (width, height), body))
 
 
-def main():
+class Wordmark:
+    """The product name set in the interface's font, as path data."""
+
+    FACES = ["/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf",
+             "/usr/share/fonts/truetype/roboto/hinted/Roboto-Medium.ttf",
+             "/usr/share/fonts/truetype/roboto/unhinted/Roboto-Medium.ttf"]
+
+    def __init__(self):
+        face = next((f for f in self.FACES if os.path.isfile(f)), None)
+        if not face:
+            sys.exit("Roboto-Medium.ttf is missing: install fonts-roboto")
+        self.font = material_font.TTFont(face)
+
+    def path(self, text, x, baseline, cap_height):
+        """The text with its left edge at x, its baseline at baseline and capitals cap_height high; returns the
+        path data and the advance it covers."""
+        cmap = self.font.getBestCmap()
+        glyphs = self.font.getGlyphSet()
+        scale = cap_height / self.font["OS/2"].sCapHeight
+        commands = []
+        pen_x = 0
+        for char in text:
+            name = cmap[ord(char)]
+            pen = material_font.SVGPathPen(glyphs, ntos=material_font.number)
+            transform = (scale, 0, 0, -scale, x + pen_x * scale, baseline)
+            glyphs[name].draw(material_font.TransformPen(pen, transform))
+            commands.append(pen.getCommands())
+            pen_x += self.font["hmtx"][name][0]
+        return "".join(commands), pen_x * scale
+
+
+def mark(font, x, y, side, ground, sign):
+    """The program's mark in a square of the given side at (x, y): a rounded square and the camera on it."""
+    n = material_font.number
+    inner = side * 0.72
+    offset = (side - inner) / 2
+    return ('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s"/>'
+            '<path d="%s" fill="%s"/>' % (n(x), n(y), n(side), n(side), n(side * 0.22), ground,
+                                          font.path(MARK, inner, x + offset, y + offset), sign))
+
+
+def drawing(stem, font, wordmark):
+    """The files that are not one icon of the set, or None."""
+    if stem == "ellipse_6_6_disable":
+        return document(6, 6, '<circle cx="3" cy="3" r="3" fill="&icons::disable&"/>')
+    if stem == "tools/presets/gradient_156_32":
+        # The strip that fades a preset's picture into the dark panel under its mute button.
+        return document(156, 32, '<defs><linearGradient id="fade" x1="0" y1="0" x2="1" y2="0">'
+                        '<stop offset="0" stop-color="&backgrounds::dark&" stop-opacity="0"/>'
+                        '<stop offset="1" stop-color="&backgrounds::dark&" stop-opacity="0.85"/>'
+                        '</linearGradient></defs><rect width="156" height="32" fill="url(#fade)"/>')
+    if stem == "draw_tools/remove_item":
+        # The colour swatch's remove badge, drawn as part of the swatch rather than as an icon of the set.
+        return document(12, 12, '<circle cx="6" cy="6" r="6" fill="&header::pressed&"/>'
+                        '<path d="M3.375 3.375 L8.625 8.625 M8.625 3.375 L3.375 8.625" stroke="#FFFFFF" '
+                        'stroke-width="1.2" stroke-linecap="round"/>')
+    if stem == "dialogs/introduction_to_use/dot_slide" or stem == "dialogs/introduction_to_use/dot_slide_active":
+        radius = 4 if stem.endswith("active") else 3
+        return document(24, 24, '<circle cx="12" cy="12" r="%d" fill="%s"/>' % (radius, colour_of(stem)))
+    logo = re.fullmatch(r"(header_logo|vezmora_logo_large|dialogs/video_overlay/vz_icon)_?(regular|lite)?(_active)?",
+                        stem)
+    if logo:
+        width, height = size_of(stem + ".svg")
+        ground = "&accent::pressed&" if logo.group(3) else "&accent&"
+        return document(width, height, mark(font, 0, 0, 24, ground, "&icons-accent&"), "0 0 24 24")
+    text = re.fullmatch(r"vezmora_(logo_with_)?text_(regular|lite)", stem)
+    if text:
+        body = ""
+        left = 1.0
+        if text.group(1):
+            body = mark(font, 0, 0, 24, "&accent&", "&icons-accent&")
+            left = 30.0
+        # Capitals 11 units high, smaller when the name would not fit the picture's width.
+        _, advance = wordmark.path(WORDMARK, 0, 0, 11.0)
+        cap = min(11.0, 11.0 * (95 - left) / advance)
+        letters, _ = wordmark.path(WORDMARK, left, 12 + cap / 2, cap)
+        return document(96, 24, body + '<path d="%s" fill="&text&"/>' % letters)
+    return None
+
+
+def svg(path, font, wordmark, table):
+    stem = path[:-len(".svg")]
+    drawn = drawing(stem, font, wordmark)
+    if drawn is not None:
+        return drawn
+    name, colour, rotate = glyph_of(stem, table)
+    width, height = size_of(path)
+    return document(width, height, '<path d="%s" fill="%s"/>' % (font.path(name, rotate=rotate), colour),
+                    "0 0 24 24")
+
+
+LICENCE = """The icon drawings in this folder are Material Icons by Google (the Material Design Authors), as shipped
+in Debian's package fonts-material-design-icons-iconfont, version {version}, read from
+{font}
+and converted into SVG paths by ../make_icons.py. The product-name pictures (vezmora_text_*,
+vezmora_logo_with_text_*) set the name in Roboto (Debian's fonts-roboto, Apache License 2.0).
+
+Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush
+
+Licensed under the Apache License, Version 2.0 (the "License"); you may not use these files except in
+compliance with the License. You may obtain a copy of the License at
+
+    http://www.apache.org/licenses/LICENSE-2.0
+
+Unless required by applicable law or agreed to in writing, software distributed under the License is
+distributed on an "AS IS" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See
+the License for the specific language governing permissions and limitations under the License.
+
+On Debian systems the complete text of the Apache License 2.0 is in /usr/share/common-licenses/Apache-2.0.
+"""
+
+LICENCE_FILE = "icons/LICENSE-material-icons.txt"
+
+
+def owned(folder):
+    """The committed files this script writes: the table, the resource list, and everything under icons/."""
+    names = ["icons.json", "vezmora_themes.qrc"]
+    icons = os.path.join(folder, "icons")
+    for root, _, files in os.walk(icons):
+        names += [os.path.relpath(os.path.join(root, f), folder) for f in files]
+    return names
+
+
+def write(target, here):
     table = {}
     files = set()
     for key, count in parse_keys():
@@ -270,18 +702,35 @@ def main():
     if len(table) != 282:
         sys.exit("the table has %d keys, not 282" % len(table))
 
-    with open(os.path.join(HERE, "icons.json"), "w") as out:
-        json.dump({"icons": table}, out, indent=4, sort_keys=True)
-        out.write("\n")
+    font = material_font.Font()
+    wordmark = Wordmark()
+    glyphs = parse_glyphs()
+    written = []
 
-    icons = os.path.join(HERE, "icons")
+    def put(name, text):
+        full = os.path.join(target, name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as out:
+            out.write(text)
+        written.append(name)
+
+    put("icons.json", json.dumps({"icons": table}, indent=4, sort_keys=True) + "\n")
+    drawings = {}
     for name in sorted(files):
-        target = os.path.join(icons, name)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "w") as out:
-            out.write(svg(name))
+        drawings[name] = svg(name, font, wordmark, glyphs)
+        put("icons/" + name, drawings[name])
+    put(LICENCE_FILE, LICENCE.format(version=material_font.package_version(), font=font.file))
 
-    qrc = os.path.join(HERE, "vezmora_themes.qrc")
+    # Logical states of one key that are different files must look different.
+    for key, listed in table.items():
+        pictures = [tuple(drawings[f] for f in files_of(e)) for e in listed]
+        names = [tuple(files_of(e)) for e in listed]
+        for i in range(len(listed)):
+            for j in range(i):
+                if names[i] != names[j] and pictures[i] == pictures[j]:
+                    sys.exit("states %d and %d of %s draw the same picture" % (j, i, key))
+
+    qrc = os.path.join(here, "vezmora_themes.qrc")
     kept = []
     if os.path.exists(qrc):
         for line in open(qrc):
@@ -289,12 +738,16 @@ def main():
             if match and match.group(1) != "icons.json" and not match.group(1).startswith("icons/"):
                 kept.append(match.group(1))
     listed = kept + ["icons.json"] + ["icons/" + name for name in sorted(files)]
-    with open(qrc, "w") as out:
-        out.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n<qresource prefix="/themes">\n')
-        for name in listed:
-            out.write("    <file>%s</file>\n" % name)
-        out.write("</qresource>\n</RCC>\n")
+    lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/themes">']
+    lines += ["    <file>%s</file>" % name for name in listed]
+    lines += ['</qresource>', '</RCC>', '']
+    put("vezmora_themes.qrc", "\n".join(lines))
+
+    # Files of earlier tables that no key names any more.
+    for name in set(owned(target)) - set(written):
+        os.remove(os.path.join(target, name))
+    return written
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(material_font.run(write, owned, HERE, sys.argv))
