@@ -6,13 +6,97 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 namespace ui::dialogs {
+
+namespace {
+
+// Readability by the WCAG measure: relative luminance from sRGB, and the ratio of the lighter to the darker
+// colour, each offset by 0.05.
+double relativeLuminance(QColor const& colour)
+{
+    auto const channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    QColor const rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double contrastRatio(QColor const& first, QColor const& second)
+{
+    double const a = relativeLuminance(first);
+    double const b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A link is drawn in the theme's accent, in the first of its shades that reads as text on the dialog's ground:
+// the light accent of a dark theme would vanish on white, and the deep one on a dark ground. When no accent shade
+// reads, the link takes the theme's strongest text colour, still told from the text by its underline.
+QColor linkColour(common::theme::Theme const& theme, QColor const& ground)
+{
+    double constexpr readable = 4.5;
+    common::ColorTable const accent = theme.accent();
+    for (QColor const& shade : {accent.normal(0), accent.hover(0), accent.pressed(0)})
+        if (shade.isValid() && contrastRatio(shade, ground) >= readable)
+            return shade;
+    return theme.text().pressed(0);
+}
+
+// The theme names its faces by style name, which Qt matches ahead of any weight, so that a <strong> run of a rich
+// text could never come out heavier. The same face asked for by its weight draws the same and lets a bold run take
+// a heavier face.
+QFont faceByWeight(QFont font)
+{
+    QFontInfo const face(font);
+    int const weight = QFontDatabase().weight(face.family(), face.styleName());
+    if (weight < 0)
+        return font;
+    font.setStyleName(QString());
+    font.setWeight(weight);
+    font.setItalic(face.italic());
+    return font;
+}
+
+void setLabelColour(QLabel* label, QColor const& text)
+{
+    QPalette palette = label->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, text);
+    label->setPalette(palette);
+}
+
+} // namespace
 
 struct WarningDialog::Impl
 {
+    // The labels take the theme's fonts and colours; a label keeps Qt's default font and palette otherwise, which
+    // is neither the interface's face nor readable on the dialog's ground.
+    void updateTheme()
+    {
+        auto const theme = ui::common::currentTheme();
+        if (!theme) {
+            text->setText(message);
+            return;
+        }
+        title->setFont(theme->titleFont());
+        text->setFont(faceByWeight(theme->textFont()));
+        setLabelColour(title, theme->text().pressed(0));
+        setLabelColour(text, theme->text().normal(0));
+        // A rich text takes its links' colour from the application's palette when it is parsed, not from the
+        // label's: the colour goes in with the text, as a style ahead of it.
+        QColor const link = linkColour(*theme, theme->backgroundLight());
+        text->setText(QStringLiteral("<style> a { color: %1; } </style>").arg(link.name()) + message);
+    }
+
+    QString message;
     QLabel* title = nullptr;
     QLabel* text = nullptr;
 };
@@ -24,19 +108,17 @@ WarningDialog::WarningDialog(QString const& title, QString const& text)
     layout->setContentsMargins(24_dpx, 20_dpy, 24_dpx, 20_dpy);
     layout->setSpacing(16_dpy);
     d->title = new QLabel(title, this);
+    d->title->setWordWrap(true);
     d->title->setVisible(!title.isEmpty());
-    d->text = new QLabel(text, this);
+    d->message = text;
+    d->text = new QLabel(this);
     d->text->setTextFormat(Qt::RichText);
     d->text->setWordWrap(true);
     d->text->setOpenExternalLinks(true);
     d->text->setMinimumWidth(320_dpx);
-    if (auto const theme = ui::common::currentTheme()) {
-        QPalette palette = d->text->palette();
-        palette.setColor(QPalette::WindowText,
-                         theme->text().color(ui::common::State(0, ui::common::VisualState::normal)));
-        d->text->setPalette(palette);
-        d->title->setPalette(palette);
-    }
+    d->updateTheme();
+    if (common::theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { d->updateTheme(); });
     auto* const buttons = new ui::common::DialogButtons(this, ui::common::DialogButtons::Ok);
     connect(buttons, &ui::common::DialogButtons::okButtonClicked, this, [this] { accept(); });
     layout->addWidget(d->title);
@@ -53,7 +135,7 @@ QString WarningDialog::title() const
 
 QString WarningDialog::text() const
 {
-    return d->text->text();
+    return d->message;
 }
 
 void showWarningDialog(QString const& text)
