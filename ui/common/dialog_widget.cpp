@@ -1,7 +1,5 @@
 #include "ui/common/dialog_widget.h"
 
-#include "libcore/feature/feature_manager.h"
-#include "libcore/feature/ui_feature_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/widget_effects/rounded_corners.h"
@@ -10,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,11 +18,14 @@ namespace ui::common {
 
 namespace {
 
-bool standaloneDialogs()
+double cornerRadiusX()
 {
-    core::feature::FeatureManager* const features = core::feature::manager();
-    auto const ui = features ? features->uiFeatureManager() : nullptr;
-    return ui && ui->isStandaloneDialogs();
+    return 8_dpx;
+}
+
+double cornerRadiusY()
+{
+    return 8_dpy;
 }
 
 } // namespace
@@ -34,6 +37,23 @@ public:
         : owner(owner), indents(indents), roundedCorners(roundedCorners)
     {
         autoCloseTimer.setSingleShot(true);
+    }
+
+    // The outline's clip draws smooth corners, but Qt still counts the children that fill the corners (a header
+    // strip, say) as covering them, so that what lies behind is never painted there. A mask of the outline tells
+    // it the corners are not the dialog's.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == owner && event->type() == QEvent::Resize)
+            updateMask();
+        return QObject::eventFilter(watched, event);
+    }
+
+    void updateMask()
+    {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(owner->rect()), cornerRadiusX(), cornerRadiusY(), Qt::AbsoluteSize);
+        owner->setMask(QRegion(outline.toFillPolygon().toPolygon()));
     }
 
     DialogWidget* owner;
@@ -49,11 +69,14 @@ public:
 DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetIndents const& indents)
     : QWidget(parent), d(std::make_unique<Impl>(this, roundedCorners, indents))
 {
-    // A window of its own is rounded by that window; inside the main window the dialog clips itself.
-    if (roundedCorners && !standaloneDialogs()) {
+    // The dialog clips itself and its children to the rounded outline: whichever host shows it (a window of its
+    // own, or the main window, which any dialog may be sent to) and whatever the children paint into the corners.
+    if (roundedCorners) {
         auto* const corners = new widget_effects::RoundedCorners();
-        corners->setRadii(8_dpx, 8_dpy);
+        corners->setRadii(cornerRadiusX(), cornerRadiusY());
         setGraphicsEffect(corners);
+        installEventFilter(d.get());
+        d->updateMask();
     }
     if (theme::ThemeManager* const manager = ui::common::themeManager())
         connect(
@@ -152,7 +175,12 @@ void DialogWidget::parentSizeChanged(QSize const& parentSize)
 
 QSize DialogWidget::sizeForPresenter() const
 {
-    return sizeHint();
+    // The hint's height is for the hint's width; a dialog held narrower (or wider) by its own limits gets that width,
+    // and a wrapped text needs the height for it, or the layout cuts the text and squeezes the buttons.
+    QSize size = sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+    if (hasHeightForWidth())
+        size.setHeight(std::max(size.height(), heightForWidth(size.width())));
+    return size.expandedTo(minimumSize()).boundedTo(maximumSize());
 }
 
 DialogWidgetIndents DialogWidget::dialogPosition() const
@@ -206,7 +234,17 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 {
     if (auto const theme = ui::common::currentTheme()) {
         QPainter painter(this);
-        painter.fillRect(event->rect(), theme->backgroundLight());
+        if (d->roundedCorners) {
+            // Rounded also where the clip of the outline is missing (a subclass that sets an effect of its own):
+            // the corners are left to what lies behind.
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(rect()), cornerRadiusX(), cornerRadiusY(), Qt::AbsoluteSize);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(event->rect());
+            painter.fillPath(outline, theme->backgroundLight());
+        } else {
+            painter.fillRect(event->rect(), theme->backgroundLight());
+        }
     }
     QWidget::paintEvent(event);
 }

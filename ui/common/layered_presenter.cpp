@@ -125,7 +125,13 @@ void LayeredPresenter::Impl::layout(bool forced)
     if (!current->testAttribute(Qt::WA_Resized) || forced)
         current->resize(current->sizeForPresenter());
     QRect const area = owner->contentsRect();
-    QRect r(0, 0, std::min(area.width(), current->width()), std::min(area.height(), current->height()));
+    int const width = std::min(area.width(), current->width());
+    int height = current->height();
+    // Narrowed to the area, a wrapped text wraps onto more lines: the dialog grows by as much, as far as the area
+    // lets it.
+    if (width < current->width() && current->hasHeightForWidth())
+        height = std::max(height, current->heightForWidth(width));
+    QRect r(0, 0, width, std::min(area.height(), height));
     r.moveTopLeft(ui::helpers::positionForWidget(current->dialogPosition(), r, area));
     current->setGeometry(r);
     QRect const newShadow = shadowRect(r);

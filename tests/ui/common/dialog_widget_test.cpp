@@ -1,8 +1,7 @@
-#include "libcore/feature/feature_manager.h"
-#include "libcore/feature/ui_feature_manager.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
+#include "ui/common/dialog_buttons.h"
 #include "ui/common/dialog_widget.h"
 #include "ui/common/layered_background.h"
 #include "ui/common/theme/theme.h"
@@ -11,8 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,6 @@ namespace {
 
 using namespace dialog_test;
 using ui::common::DialogWidget;
-
-bool standaloneDialogs()
-{
-    return core::feature::manager()->uiFeatureManager()->isStandaloneDialogs();
-}
 
 TEST(DialogWidgetAlone, WithoutTheInterfaceNothingIsShownAndTheAnswerIsRejected)
 {
@@ -193,8 +190,8 @@ TEST_F(DialogWidgetTest, FlagsReadBackAsSet)
 {
     DialogWidget dialog(nullptr, true, ui::common::DialogWidgetIndents(1, 2, 3, 4));
     EXPECT_TRUE(dialog.isRoundedCorners());
-    // A window of its own rounds a standalone dialog; inside the main window the dialog clips itself.
-    EXPECT_EQ(dialog.graphicsEffect() != nullptr, !standaloneDialogs());
+    // The dialog clips itself to its rounded outline, whichever host shows it.
+    EXPECT_NE(dialog.graphicsEffect(), nullptr);
     EXPECT_TRUE(dialog.isModal());
     EXPECT_FALSE(dialog.isMandatory());
     dialog.setModal(false);
@@ -204,6 +201,161 @@ TEST_F(DialogWidgetTest, FlagsReadBackAsSet)
     auto const indents = dialog.dialogPosition();
     EXPECT_EQ(std::make_tuple(indents.right, indents.left, indents.top, indents.bottom), std::make_tuple(1, 2, 3, 4));
     EXPECT_EQ(DialogWidget(nullptr, false).graphicsEffect(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog of a long word-wrapped text over a row of buttons, as most of the program's messages are.
+class WrappedTextDialog : public ui::common::DialogWidget
+{
+public:
+    explicit WrappedTextDialog(QString const& text) : DialogWidget(nullptr, true)
+    {
+        auto* const layout = new QVBoxLayout(this);
+        label = new QLabel(text, this);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        buttons =
+            new ui::common::DialogButtons(this, ui::common::DialogButtons::Ok | ui::common::DialogButtons::Cancel);
+        layout->addWidget(buttons);
+    }
+
+    QLabel* label;
+    ui::common::DialogButtons* buttons;
+};
+
+// However its width comes about (its own size hint, a width it is held to, or a window narrower than it), the
+// dialog is as tall as its wrapped text needs at that width, so that the text is whole and the buttons lie inside
+// it, in a window of its own and inside the main window.
+TEST_F(DialogWidgetTest, AWrappedTextSizesTheDialogSoThatItsButtonsStayInside)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("The stream could not start because the server refused the key. ");
+    enum Limit
+    {
+        none,
+        fixedWidth,
+        maximumWidth,
+    };
+    struct Case
+    {
+        Limit limit;
+        bool inMainWindow;
+        int mainWindowWidth;
+        char const* name;
+    } const cases[] = {
+        {none, false, 640, "own window"},
+        {none, true, 640, "main window"},
+        {fixedWidth, false, 640, "own window, fixed width"},
+        {fixedWidth, true, 640, "main window, fixed width"},
+        {maximumWidth, false, 640, "own window, maximum width"},
+        {maximumWidth, true, 640, "main window, maximum width"},
+        {none, true, 300, "main window narrower than the dialog"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.mainWindowWidth, 480);
+        QApplication::processEvents();
+        WrappedTextDialog dialog(text);
+        if (c.limit == fixedWidth)
+            dialog.setFixedWidth(280);
+        else if (c.limit == maximumWidth)
+            dialog.setMaximumWidth(280);
+        whileWaiting([&] {
+            ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+            QApplication::processEvents();
+            QRect const row(dialog.buttons->mapTo(&dialog, QPoint(0, 0)), dialog.buttons->size());
+            EXPECT_TRUE(dialog.rect().contains(row))
+                << "buttons at " << row.y() << "+" << row.height() << " in a dialog " << dialog.height() << " high";
+            EXPECT_GE(dialog.label->height(), dialog.label->heightForWidth(dialog.label->width()))
+                << "the wrapped text is cut";
+            EXPECT_LE(dialog.width(), c.limit == none ? c.mainWindowWidth : 280);
+            QString name = QStringLiteral("dialog_wrapped_%1").arg(QString::fromLatin1(c.name));
+            test_support::keepPicture(picture(*dialog.window()), name.replace(QRegularExpression("[ ,]+"), "_"));
+            dialog.accept();
+        });
+        EXPECT_EQ(c.inMainWindow ? dialog.showInMainWindow(-1) : dialog.showDialog(-1), QDialog::Accepted);
+    }
+}
+
+// A rounded dialog whose top is a strip of its own that fills the corners, as a header does: the corners are cut
+// for the children too.
+class RoundedDialog : public ui::common::DialogWidget
+{
+public:
+    explicit RoundedDialog(QColor const& strip) : DialogWidget(nullptr, true)
+    {
+        auto* const top = new QWidget(this);
+        QPalette palette = top->palette();
+        palette.setColor(QPalette::Window, strip);
+        top->setPalette(palette);
+        top->setAutoFillBackground(true);
+        top->setGeometry(0, 0, 240, 40);
+    }
+
+    QSize sizeHint() const override { return QSize(240, 140); }
+};
+
+bool standsApart(QColor const& pixel, QColor const& fill)
+{
+    int const distance = std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green()) +
+                         std::abs(pixel.blue() - fill.blue());
+    return pixel.alpha() < 255 || distance > 24;
+}
+
+// The four outermost corner pixels of a rounded dialog show what lies behind it, not the dialog's fill, in both
+// themes and whichever host shows it; a little further in, the fill reaches the edge.
+TEST_F(DialogWidgetTest, ARoundedDialogShowsRoundedCornersInEitherHostAndTheme)
+{
+    ui::common::theme::ThemeManager* const themes = application->themeManager();
+    struct Theme
+    {
+        char const* path;
+        char const* name;
+    } const themeCases[] = {{":/themes/standard-night.json", "night"}, {":/themes/standard-day.json", "day"}};
+    struct Host
+    {
+        bool inMainWindow;
+        char const* name;
+    } const hosts[] = {{false, "own_window"}, {true, "main_window"}};
+    for (Theme const& theme : themeCases) {
+        themes->load(QString::fromLatin1(theme.path));
+        QApplication::processEvents();
+        QColor const fill = themes->currentTheme()->backgroundLight();
+        for (Host const& host : hosts) {
+            SCOPED_TRACE(std::string(theme.name) + " " + host.name);
+            RoundedDialog dialog(fill);
+            whileWaiting([&] {
+                ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+                QApplication::processEvents();
+                QWidget* window = dialog.window();
+                QImage const shot = picture(*window);
+                test_support::keepPicture(
+                    shot,
+                    QStringLiteral("dialog_rounded_%1_%2").arg(QLatin1String(theme.name), QLatin1String(host.name)));
+                QRect const placed(dialog.mapTo(window, QPoint(0, 0)), dialog.size());
+                ASSERT_TRUE(shot.rect().contains(placed));
+                QPoint const corners[] = {placed.topLeft(), placed.topRight(), placed.bottomLeft(),
+                                          placed.bottomRight()};
+                for (QPoint const& corner : corners)
+                    EXPECT_TRUE(standsApart(shot.pixelColor(corner), fill))
+                        << "corner " << corner.x() << "," << corner.y() << " "
+                        << shot.pixelColor(corner).name(QColor::HexArgb).toStdString();
+                EXPECT_EQ(shot.pixelColor(placed.center()).name().toStdString(), fill.name().toStdString());
+                EXPECT_EQ(shot.pixelColor(placed.left() + 1, placed.center().y()).name().toStdString(),
+                          fill.name().toStdString())
+                    << "the sides stay straight";
+                EXPECT_EQ(shot.pixelColor(placed.center().x(), placed.top() + 1).name().toStdString(),
+                          fill.name().toStdString())
+                    << "the strip reaches the top edge";
+                dialog.accept();
+            });
+            EXPECT_EQ(host.inMainWindow ? dialog.showInMainWindow(-1) : dialog.showDialog(-1), QDialog::Accepted);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QSignalSpy>
@@ -352,6 +353,56 @@ TEST_F(LayeredBackgroundTest, ADialogThatDeletesItselfOnCloseIsDeletedAfterItsWa
     window->showInLayeredBackground(dialog);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// A rounded dialog that paints its whole rectangle, corners included, as a subclass may: the corners are cut off
+// all the same, in the picture that fades in and on the live dialog, and show the dimmed content behind.
+TEST_F(LayeredBackgroundTest, ARoundedDialogShowsRoundedCornersWhileFadingInAndLive)
+{
+    class RoundedSwatch : public ui::common::DialogWidget
+    {
+    public:
+        RoundedSwatch() : DialogWidget(nullptr, true) {}
+        QSize sizeHint() const override { return QSize(200, 100); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), red);
+        }
+    };
+    RoundedSwatch dialog;
+    struct Seen
+    {
+        QRgb fadingCorner = 0;
+        QRgb fadingMiddle = 0;
+        QRgb liveCorners[4] = {};
+        QRgb liveMiddle = 0;
+    } seen;
+    whileWaiting([&] {
+        advance(75);
+        QImage const halfway = picture(host);
+        test_support::keepPicture(halfway, "layered_background_rounded_fading_in");
+        // Centred: (100, 100) to (299, 199).
+        seen.fadingCorner = halfway.pixel(100, 100);
+        seen.fadingMiddle = halfway.pixel(200, 150);
+        advance(75);
+        QImage const live = picture(host);
+        test_support::keepPicture(live, "layered_background_rounded_live");
+        QPoint const corners[] = {{100, 100}, {299, 100}, {100, 199}, {299, 199}};
+        for (int i = 0; i < 4; ++i)
+            seen.liveCorners[i] = live.pixel(corners[i]);
+        seen.liveMiddle = live.pixel(200, 150);
+        dialog.accept();
+    });
+    background->showModal(&dialog);
+    EXPECT_TRUE(backgroundPixelNear(seen.fadingCorner, dimmed(50), 6))
+        << "fading in: " << QColor(seen.fadingCorner).name().toStdString();
+    EXPECT_TRUE(backgroundPixelNear(seen.fadingMiddle, red)) << "the live dialog covers its picture";
+    for (QRgb corner : seen.liveCorners)
+        EXPECT_TRUE(backgroundPixelNear(corner, dimmed(100), 6)) << "live: " << QColor(corner).name().toStdString();
+    EXPECT_TRUE(backgroundPixelNear(seen.liveMiddle, red));
 }
 
 } // namespace
