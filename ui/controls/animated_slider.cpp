@@ -1,5 +1,8 @@
 #include "ui/controls/animated_slider.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/animation/number.h"
 #include "ui/helpers/dpi.h"
@@ -25,6 +28,38 @@ double fractionOf(int value, int minimum, int maximum)
     if (maximum == minimum)
         return 0.0;
     return double(value - minimum) / double(maximum - minimum);
+}
+
+QColor withAlphaF(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+struct SliderColors
+{
+    QColor line;
+    QColor subPage;
+    QColor ring;
+    QColor fill;
+};
+
+// The theme's colours where a theme is loaded: its icon colour, faint, for the line, its accent for the part before
+// the handle and for the handle's ring, on a fill of the window's light ground. Disabled, all of it fades toward the
+// window, so that a disabled slider never stands out more than an enabled one.
+SliderColors sliderColors(bool enabled)
+{
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    if (!theme) {
+        if (enabled)
+            return {QColor("#dadada"), QColor("#82ECFF"), QColor(0x5C, 0xC5, 0xEB, 191), Qt::white};
+        return {QColor("#e4e4e4"), QColor("#82ECFF"), Qt::white, QColor("#dddddd")};
+    }
+    QColor const line = withAlphaF(theme->icon().hover(0), 0.3);
+    QColor const accent = theme->accent().normal(0);
+    if (enabled)
+        return {line, accent, withAlphaF(accent, 0.75), theme->backgroundLight()};
+    return {withAlphaF(line, 0.5), withAlphaF(accent, 0.4), withAlphaF(accent, 0.4), theme->backgroundMiddle()};
 }
 
 } // namespace
@@ -159,6 +194,7 @@ void AnimatedSlider::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    SliderColors const colors = sliderColors(isEnabled());
 
     auto line = [&](double from, double to) {
         double const lineAcross = grooveAcross + across;
@@ -171,19 +207,18 @@ void AnimatedSlider::paintEvent(QPaintEvent*)
     if (groove.width() > 0 && groove.height() > 0) {
         int const grooveStart = horizontal ? groove.left() : groove.top();
         int const grooveLength = horizontal ? groove.width() : groove.height();
-        QPen const grey(QColor(isEnabled() ? "#dadada" : "#e4e4e4"), d->grooveLineThickness, Qt::SolidLine,
-                        Qt::SquareCap, Qt::BevelJoin);
+        QPen const grey(colors.line, d->grooveLineThickness, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter.setPen(grey);
         line(along + gap, grooveStart + grooveLength - endMargin);
 
         double const beforeStart = std::max(endMargin, double(grooveStart));
         if (d->colorizeSubPage && isEnabled()) {
-            QColor glow("#82ECFF");
+            QColor glow = colors.subPage;
             glow.setAlpha(60);
             painter.setPen(QPen(glow, static_cast<double>(ui::common::types::DPIY(3)), Qt::SolidLine, Qt::SquareCap,
                                 Qt::BevelJoin));
             line(beforeStart, along - gap);
-            painter.setPen(QPen(QColor("#82ECFF"), static_cast<double>(ui::common::types::DPIY(1)), Qt::SolidLine,
+            painter.setPen(QPen(colors.subPage, static_cast<double>(ui::common::types::DPIY(1)), Qt::SolidLine,
                                 Qt::SquareCap, Qt::BevelJoin));
             line(beforeStart, along - gap);
         } else {
@@ -191,12 +226,8 @@ void AnimatedSlider::paintEvent(QPaintEvent*)
         }
     }
 
-    QColor ring = Qt::white;
-    QColor fill("#dddddd");
-    if (isEnabled()) {
-        ring = QColor(0x5C, 0xC5, 0xEB, 191);
-        fill = Qt::white;
-    }
+    QColor const ring = colors.ring;
+    QColor const fill = colors.fill;
     if (r < baseRadius) {
         painter.setPen(QPen(ring, outlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(fill);

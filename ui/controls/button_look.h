@@ -106,37 +106,42 @@ struct FrameColorSet
     FourColors background;
 };
 
-// The sets 0 (default), 1 (accent hover) and 2 (accent); false for any other. The accent sets take the accent
-// table given, light tints of it for their grounds.
-inline bool frameColorSet(int set, ui::common::ColorTable const& accent, FrameColorSet* colors)
+// The sets 0 (default), 1 (accent hover) and 2 (accent); false for any other. With an accent table the two accent
+// sets take it, light tints of it for their grounds; without one they keep the fixed green the frame button has
+// always offered.
+inline bool frameColorSet(int set, ui::common::ColorTable const* accent, FrameColorSet* colors)
 {
     QColor const white(Qt::white);
-    QColor const a = accent.normal(0);
     switch (set) {
     case 0:
         *colors = {{QColor("#CFD2D2"), QColor("#9DD6EB"), QColor("#9DD6EB"), QColor("#E7E8E8")},
                    {QColor("#EDEDED"), QColor("#DDF3FB"), QColor("#C8EDFA"), QColor("#F6F6F6")}};
         return true;
     case 1:
-        *colors = {{QColor("#CFD2D2"), a, a, QColor("#E7E8E8")},
-                   {QColor("#EDEDED"), over(a, 0.22, white), over(a, 0.22, white), QColor("#F6F6F6")}};
+        if (!accent) {
+            *colors = {{QColor("#CFD2D2"), QColor("#58DA00"), QColor("#58DA00"), QColor("#E7E8E8")},
+                       {QColor("#EDEDED"), QColor("#D4FFC6"), QColor("#D4FFC6"), QColor("#F6F6F6")}};
+            return true;
+        }
+        *colors = {{QColor("#CFD2D2"), accent->normal(0), accent->normal(0), QColor("#E7E8E8")},
+                   {QColor("#EDEDED"), over(accent->normal(0), 0.22, white), over(accent->normal(0), 0.22, white),
+                    QColor("#F6F6F6")}};
         return true;
-    case 2:
+    case 2: {
+        if (!accent) {
+            *colors = {{QColor("#58DA00"), QColor("#70E237"), QColor("#44CB00"), halfOpaque(QColor("#58DA00"))},
+                       {QColor("#D4FFC6"), QColor("#E8FFE1"), QColor("#C0ECB4"), halfOpaque(QColor("#D4FFC6"))}};
+            return true;
+        }
+        QColor const a = accent->normal(0);
         *colors = {
-            {a, accent.hover(0), accent.pressed(0), halfOpaque(a)},
+            {a, accent->hover(0), accent->pressed(0), halfOpaque(a)},
             {over(a, 0.22, white), over(a, 0.12, white), over(a, 0.32, white), halfOpaque(over(a, 0.22, white))}};
         return true;
+    }
     default:
         return false;
     }
-}
-
-// The accent of the given theme table, or the shipped themes' accent where no theme is loaded.
-inline ui::common::ColorTable accentOrDefault(ui::common::ColorTable const* accent)
-{
-    if (accent)
-        return *accent;
-    return ui::common::ColorTable(QColor("#4094F7"), QColor("#0E73F6"), QColor("#0452C8"), QColor("#E3EFF5"));
 }
 
 } // namespace ui::controls::button_look

@@ -536,15 +536,19 @@ void FlatButton::applyColorSet(ColorSet set, int stateId)
     Four const grey{QColor("#667A83"), QColor("#667A83"), QColor("#667A83"), QColor("#667A83")};
     std::optional<Four> border, background, text;
     std::shared_ptr<ui::common::theme::Theme> const theme = d->activeTheme();
-    ColorTable const accent = theme ? theme->accent() : button_look::accentOrDefault(nullptr);
+    std::optional<ColorTable> const accent = theme ? std::optional<ColorTable>(theme->accent()) : std::nullopt;
     button_look::FrameColorSet frame;
-    if (button_look::frameColorSet(set, accent, &frame)) {
+    if (button_look::frameColorSet(set, accent ? &*accent : nullptr, &frame)) {
         border = frame.border;
         background = frame.background;
         text = Four{QColor("#595959"), QColor("#595959"), QColor("#4A6E82"), QColor("#B2B2B2")};
+    } else if (set == Blue && !accent) {
+        background =
+            Four{QColor("#17C0FF"), QColor("#00ABEB"), QColor("#009DD8"), button_look::halfOpaque(QColor("#17C0FF"))};
+        text = white;
     } else if (set == Blue) {
         // The theme's accent under white text, from the step on which white reads.
-        button_look::AccentFill const fill = button_look::readableAccentFill(accent, Qt::white);
+        button_look::AccentFill const fill = button_look::readableAccentFill(*accent, Qt::white);
         background = Four{fill.normal, fill.hover, fill.hover.darker(110), button_look::halfOpaque(fill.normal)};
         text = white;
     } else if (set == Pale) {

@@ -2,8 +2,6 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
-#include "ui/common/theme/theme.h"
-#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/button_look.h"
 #include "ui/helpers/animation/color.h"
@@ -101,10 +99,8 @@ void FrameButton::setTransitionDuration(std::chrono::milliseconds duration)
 
 void FrameButton::applyColorSet(ColorSet set, int stateId)
 {
-    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
-    ui::common::ColorTable const accent = theme ? theme->accent() : button_look::accentOrDefault(nullptr);
     button_look::FrameColorSet colors;
-    if (!button_look::frameColorSet(set, accent, &colors))
+    if (!button_look::frameColorSet(set, nullptr, &colors))
         return;
     ui::common::ColorTable border = d->borderColors;
     border.setStateColors(stateId, colors.border[0], colors.border[1], colors.border[2], colors.border[3]);

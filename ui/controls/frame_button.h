@@ -13,8 +13,7 @@ class State;
 namespace ui::controls {
 
 // A button that draws only a rounded frame: a background and a one-point border whose colours glide with the
-// button's state. Its colours are the caller's, save that the accent colour sets take the theme's accent; subclasses
-// and users put the contents on it.
+// button's state. It takes no colours from the theme; subclasses and users put the contents on it.
 class FrameButton : public BaseButton
 {
 public:

@@ -191,6 +191,10 @@ void IconedButton::paintEvent(QPaintEvent*)
             QRect(QPoint((contents.width() - d->iconSize.width()) / 2, (contents.height() - d->iconSize.height()) / 2),
                   d->iconSize);
     }
+    // Some icons' disabled pictures are lighter than their enabled ones, which would make a disabled button the
+    // brightest on a dark ground; a disabled icon is drawn faded as well.
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     d->icon.draw(&painter, iconRect);
 }
 

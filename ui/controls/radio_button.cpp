@@ -2,6 +2,9 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/text_renderers/text_and_icon.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/slider_icons/slider_icons.h"
 #include "ui/fonts.h"
@@ -20,6 +23,10 @@ enum RadioCheckState
     radioLocked = 2,
 };
 
+// The icon's own disabled picture is lighter than its enabled ones, which on a dark ground would make a disabled
+// button the brightest of its group; the whole button is drawn faded instead.
+constexpr double radioDisabledOpacity = 0.5;
+
 } // namespace
 
 void RadioButtonRelater::emitRadioButtonChecked(RadioButton* button)
@@ -36,6 +43,26 @@ public:
     {
         checkState = state;
         owner->activateState(state);
+    }
+
+    // The text reads on the window in every state: the theme's text, stronger under the pointer and while
+    // pressed; the icon shows which button is checked. A locked button keeps its look under the pointer, as it
+    // takes no clicks.
+    void updateTheme()
+    {
+        std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+        ui::common::ColorTable colors;
+        if (!theme) {
+            colors.setStateColors(radioUnchecked, QColor("#667A83"));
+            colors.setStateColorsFromTable(radioChecked, colors, radioUnchecked);
+            colors.setStateColorsFromTable(radioLocked, colors, radioUnchecked);
+        } else {
+            ui::common::ColorTable const text = theme->text();
+            for (int id : {radioUnchecked, radioChecked})
+                colors.setStateColors(id, text.normal(0), text.pressed(0), text.pressed(0), text.disabled(0));
+            colors.setStateColors(radioLocked, text.normal(0), text.normal(0), text.normal(0), text.disabled(0));
+        }
+        textAndIcon.setTextColors(colors);
     }
 
     void announce()
@@ -65,14 +92,14 @@ public:
 RadioButton::RadioButton(QString const& text, std::shared_ptr<RadioButtonRelater> const& relater)
     : BaseButton((registerSliderIcons(), nullptr)), d(std::make_unique<Impl>(this))
 {
-    ui::common::ColorTable colors;
-    colors.setStateColors(radioUnchecked, QColor("#667A83"));
-    colors.setStateColors(radioChecked, QColor("#17C0FF"));
-    colors.setStateColors(radioLocked, QColor("#94A2A8"));
-
     d->textAndIcon.setIcon(QStringLiteral(":images/dialogs/trans/radio"));
     d->textAndIcon.setText(text);
-    d->textAndIcon.setTextColors(colors);
+    d->updateTheme();
+    if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(manager, &ui::common::theme::ThemeManager::themeChanged, d.get(), [this] {
+            d->updateTheme();
+            update();
+        });
     d->textAndIcon.setOrientation(Qt::Horizontal);
     d->textAndIcon.setSpacing(ui::common::types::DPIX(6));
     d->textAndIcon.setTextFont(ui::fonts::regularPx(ui::common::types::DPIY(12)));
@@ -151,6 +178,8 @@ QSize RadioButton::minimumSizeHint() const
 void RadioButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!isEnabled())
+        painter.setOpacity(radioDisabledOpacity);
     d->textAndIcon.draw(&painter, contentsRect());
 }
 

@@ -25,6 +25,13 @@ using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
 constexpr int sliderHandleAnimationMs = 200;
+constexpr double sliderDisabledOpacity = 0.4;
+
+QColor faded(QColor color)
+{
+    color.setAlphaF(color.alphaF() * sliderDisabledOpacity);
+    return color;
+}
 
 // Where a position lies in the range: 0 at the minimum, 1 at the maximum. An empty range has no such place; its
 // handle stays at the start.
@@ -487,12 +494,18 @@ void Slider::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
 
+    // A disabled slider keeps its shape and its theme's colours, faded, so that it never reads as one to drag.
+    bool const enabled = isEnabled();
+    QColor const trackColor = enabled ? d->trackColor : faded(d->trackColor);
+    QColor const subTrackColor = enabled ? d->subTrackColor : faded(d->subTrackColor);
+    QColor const handleColor = enabled ? d->handleColor : faded(d->handleColor);
+
     QLineF const track = d->fullTrack();
-    d->drawSegment(painter, track.p1(), track.p2(), d->trackColor);
+    d->drawSegment(painter, track.p1(), track.p2(), trackColor);
 
     QPointF const handle = d->handleCentre(sliderPosition());
     if (d->colorizeSubTrack)
-        d->drawSegment(painter, track.pointAt(d->startSubTrackPoint), handle, d->subTrackColor);
+        d->drawSegment(painter, track.pointAt(d->startSubTrackPoint), handle, subTrackColor);
 
     if (d->labelsShown())
         d->drawTicksAndLabels(painter, track.translated(0, static_cast<double>(DPIY(d->tickGap))));
@@ -504,7 +517,7 @@ void Slider::paintEvent(QPaintEvent*)
         return;
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(d->handleColor);
+    painter.setBrush(handleColor);
     painter.drawEllipse(handle, d->handleSize.width() / 2, d->handleSize.height() / 2);
     if (size.width() > 0 && size.height() > 0) {
         painter.setBrush(d->dotColor);

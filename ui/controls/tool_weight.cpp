@@ -1,5 +1,8 @@
 #include "ui/controls/tool_weight.h"
 
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/animation/color.h"
 
@@ -129,13 +132,24 @@ public:
         painter.drawEllipse(centre, thumbRadiusX, thumbRadiusY);
     }
 
+    void updateTheme()
+    {
+        if (customThumb)
+            return;
+        std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+        thumbColor = theme ? theme->accent().normal(0) : QColor("#4094F7");
+        owner->update();
+    }
+
     ToolWeight* owner;
     double weight = 10;
     double minimum = 3;
     double maximum = 19;
     double thumbRadiusX = DPIX(6.0);
     double thumbRadiusY = DPIY(6.0);
-    QColor thumbColor = QColor("#17C0FF");
+    // The theme's accent until the caller picks a colour of its own.
+    QColor thumbColor;
+    bool customThumb = false;
     QColor borderColor;
     bool borderEnabled = false;
     QColor trackNormalColor = toolWeightTrackColor("#D0E2EA");
@@ -149,6 +163,9 @@ ToolWeight::ToolWeight(QWidget* parent) : QWidget(parent), d(std::make_unique<Im
     setFixedHeight(DPIY(20));
     setMinimumWidth(DPIX(18));
     connect(&d->trackColor, &ui::helpers::animation::Color::changed, this, qOverload<>(&QWidget::update));
+    if (ui::common::theme::ThemeManager* const manager = ui::common::themeManager())
+        connect(manager, &ui::common::theme::ThemeManager::themeChanged, d.get(), [this] { d->updateTheme(); });
+    d->updateTheme();
 }
 
 ToolWeight::~ToolWeight() = default;
@@ -204,6 +221,7 @@ QColor ToolWeight::borderColor() const
 
 void ToolWeight::setThumbColor(QColor const& color)
 {
+    d->customThumb = true;
     d->assignAndRepaint(d->thumbColor, color);
 }
 

@@ -1,6 +1,12 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/buttons/visual_states.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
 #include "ui/controls/animated_slider.h"
 
 #include <QApplication>
@@ -296,5 +302,54 @@ TEST_F(AnimatedSliderTest, EmptyRangeDrawsTheHandleAtTheStart)
     ASSERT_FALSE(disc.isNull());
     EXPECT_NEAR(disc.center().x(), 6.0, 1.0);
 }
+
+class ThemedAnimatedSliderTest : public test_support::ThemedWidgets,
+                                 public ::testing::WithParamInterface<ui::common::theme::StandardTheme>
+{
+};
+
+// With a theme the slider takes its accent for the part before the handle and for the handle, not a fixed cyan;
+// the hover disc changes its look, and disabled it stands out less from the window than enabled.
+TEST_P(ThemedAnimatedSliderTest, TakesTheThemesAccentAndFadesWhenDisabled)
+{
+    application->themeManager()->load(standardThemePath(GetParam()));
+    auto const theme = ui::common::currentTheme();
+    QColor const ground = test_support::windowGround(*theme);
+    AnimatedSlider slider;
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    slider.setColorizeSubPage(true);
+    slider.resize(120, 20);
+    QString const name = QStringLiteral("animated_slider_%1_").arg(test_support::themeTag(GetParam()));
+    auto picture = [&](QString const& state) {
+        stepAt(m_now + 1000);
+        QImage const image = test_support::paintedOn(slider, ground);
+        test_support::keepPicture(image, name + state);
+        return image;
+    };
+
+    QImage const normal = picture(QStringLiteral("normal"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&slider, &enter);
+    QImage const hover = picture(QStringLiteral("hover"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&slider, &leave);
+    slider.setEnabled(false);
+    QImage const disabled = picture(QStringLiteral("disabled"));
+
+    QColor const accent = theme->accent().normal(0);
+    // The middle of the part before the handle, on the line's row.
+    QColor const subPage = normal.pixelColor(30, slider.height() / 2);
+    EXPECT_LE(std::abs(subPage.hue() - accent.hue()), 4) << subPage.name().toStdString();
+    QColor const disc = hover.pixelColor(60, slider.height() / 2);
+    EXPECT_LE(std::abs(disc.hue() - accent.hue()), 4) << disc.name().toStdString();
+    EXPECT_GT(test_support::differingPixels(normal, hover), 0);
+    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground));
+    EXPECT_LT(test_support::peakContrast(disabled, ground), test_support::peakContrast(normal, ground));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemedAnimatedSliderTest,
+                         ::testing::Values(ui::common::theme::StandardTheme::night,
+                                           ui::common::theme::StandardTheme::day));
 
 } // namespace

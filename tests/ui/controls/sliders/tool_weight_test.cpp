@@ -3,6 +3,8 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/controls/sliders/pixel_runs.h"
 #include "tests/ui/themed_widgets.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/tool_weight.h"
 
 #include <QSignalSpy>
@@ -40,7 +42,7 @@ protected:
     double thumbCentre()
     {
         auto const [first, last] = test_support::pixelRun(test_support::paintedAlone(*picker), Qt::Horizontal, 10,
-                                                          test_support::opaquePixelOf(QColor("#17C0FF")));
+                                                          test_support::opaquePixelOf(picker->thumbColor()));
         EXPECT_GE(first, 0) << "the thumb is drawn";
         return (first + last + 1) / 2.0;
     }
@@ -179,6 +181,21 @@ TEST_F(ToolWeightTest, HoverFadesTheTrackAndColoursApply)
     EXPECT_GT(edge.blue(), edge.red()) << "the border line at the track's edge";
     stepAt(m_now + 1000); // the state fades end before the picture
     test_support::keepWidgetPicture(*picker, QStringLiteral("tool_weight_border"));
+}
+
+// The thumb is the theme's accent and follows a theme change, until the caller gives it a colour of its own.
+TEST_F(ToolWeightTest, ThumbTakesTheThemesAccent)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        themes->load(standardThemePath(which));
+        QColor const accent = themes->currentTheme()->accent().normal(0);
+        EXPECT_EQ(picker->thumbColor(), accent);
+        EXPECT_EQ(test_support::paintedAlone(*picker).pixelColor(qRound(thumbCentre()), 10), accent);
+    }
+    picker->setThumbColor(QColor("#FF0000"));
+    themes->load(standardThemePath(ui::common::theme::StandardTheme::day));
+    EXPECT_EQ(picker->thumbColor(), QColor("#FF0000"));
 }
 
 } // namespace
