@@ -239,7 +239,7 @@ common_add_plus add
 common_back arrow_back
 common_front arrow_forward
 common_check_accent done_all
-common_check_mark check &accent&
+common_check_mark check
 common_close_accent close
 common_delete delete
 common_delete_hover delete &error&
