@@ -1,5 +1,9 @@
 #include "ui/pointing_tool_tip.h"
 
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/fonts.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -23,6 +27,15 @@ bool arrowOnSide(ArrowOrientation orientation)
     return orientation == ArrowRight || orientation == ArrowLeft;
 }
 
+// The theme's text face at its size for the screen; without a theme, the face and size the built-in themes give
+// their text.
+QFont textFont()
+{
+    if (auto const theme = ui::common::currentTheme())
+        return theme->textFont();
+    return ui::fonts::regularPx(static_cast<int>(ui::common::types::DPIY(12)));
+}
+
 } // namespace
 
 class PointingToolTip::Impl : public QWidget
@@ -33,8 +46,14 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setMinimumSize(minimumSide, minimumSide);
         setObjectName(QStringLiteral("PointingToolTip"));
-        // A plain point size: the tooltip keeps the same small text whatever the interface's scale.
-        font.setPointSize(8);
+        // The theme's text face, scaled for the screen as all the interface's text is: a fixed small point size
+        // was hard to read over a busy picture, and stayed small on a screen scaled up.
+        if (common::theme::ThemeManager* const manager = ui::common::themeManager())
+            connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] {
+                font = textFont();
+                update();
+                place(sizeForText());
+            });
         // A position given before any text places a window of the empty text's size, not Qt's default size of
         // a new window.
         QSize const empty = sizeForText();
@@ -65,7 +84,7 @@ public:
         setGeometry(left, top, w, h);
     }
 
-    QFont font = QFont(QStringLiteral("Arial"));
+    QFont font = textFont();
     QString text;
     QPoint position;
     ArrowOrientation orientation = ArrowDown;

@@ -3,10 +3,14 @@
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "ui/application.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
@@ -14,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+// The interface's application object for the whole program: the tooltip takes its font from the theme.
 VZ_TEST_MAIN(ui_widgets_application)
 {
     QApplication application(argc, argv);
+    ui::Application interface;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
@@ -38,11 +44,14 @@ QWidget* toolTipWindow()
 
 using test_support::PaintCounter;
 
+QFont themeTextFont()
+{
+    return ui::app()->themeManager()->currentTheme()->textFont();
+}
+
 QSize expectedSize(QString const& text, ArrowOrientation orientation)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    QRect const bounds = QFontMetrics(font).boundingRect(text);
+    QRect const bounds = QFontMetrics(themeTextFont()).boundingRect(text);
     bool const side = orientation == ui::ArrowRight || orientation == ui::ArrowLeft;
     return QSize(std::max(18, bounds.width() + 10 + (side ? 3 : 0)),
                  std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
@@ -281,6 +290,47 @@ TEST(PointingToolTip, AnEmptyTextStillShowsTheSmallestWindowWithItsArrow)
         EXPECT_EQ(qRed(fill), 0);
         test_support::keepPicture(image,
                                   QStringLiteral("pointing_tool_tip_empty_%1").arg(static_cast<int>(orientation)));
+    }
+}
+
+// The text is set in the theme's text face at its size for the screen, in either theme: at 96 DPI its 12 design
+// points are 16 pixels, and the capitals drawn stand about three quarters of that high, where the tiny fixed font
+// of before drew them 8 pixels high.
+TEST(PointingToolTip, TheTextTakesTheThemesTextFontAtItsScreenSize)
+{
+    struct Theme
+    {
+        char const* path;
+        char const* name;
+    } const themes[] = {{":/themes/standard-night.json", "night"}, {":/themes/standard-day.json", "day"}};
+    for (Theme const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        ui::app()->themeManager()->load(QString::fromLatin1(theme.path));
+        QFont const font = themeTextFont();
+        ASSERT_EQ(font.pixelSize(), 16);
+        ASSERT_EQ(QFontInfo(font).family().toStdString(), "Roboto");
+        PointingToolTip tip;
+        tip.setText(QStringLiteral("HELLO WORLD"));
+        tip.setPosition(QPoint(300, 200));
+        QWidget* const window = toolTipWindow();
+        EXPECT_EQ(window->size(), expectedSize(QStringLiteral("HELLO WORLD"), ui::ArrowDown));
+        tip.show();
+        QApplication::processEvents();
+        QImage const image = picture(window);
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb const pixel = image.pixel(x, y);
+                if (qRed(pixel) > 160 && qAlpha(pixel) > 160) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        int const capitals = bottom - top + 1;
+        EXPECT_GE(capitals, 10) << "capitals of " << capitals << " pixels";
+        EXPECT_LE(capitals, 14) << "capitals of " << capitals << " pixels";
+        test_support::keepPicture(image, QStringLiteral("pointing_tool_tip_font_%1").arg(QLatin1String(theme.name)));
     }
 }
 
