@@ -1,6 +1,8 @@
 #include "ui/controls/hover_box.h"
 
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/iconed_button.h"
 
 #include <QCursor>
@@ -107,11 +109,31 @@ public:
     bool hovered = false;
 };
 
+namespace {
+
+// The row's pale grey ground suits the day theme's dark text; the night theme's light text vanishes on it (1.3 to
+// 1), and there the row takes the theme's light ground.
+QColor hoverBoxGround()
+{
+    QColor const ownGround(QStringLiteral("#f3f3f3"));
+    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+    if (!theme || contrastRatio(theme->text().normal(0), ownGround) >= thinTextContrast)
+        return ownGround;
+    return theme->backgroundLight();
+}
+
+} // namespace
+
 HoverBox::HoverBox(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
 {
-    QPalette ground = palette();
-    ground.setColor(QPalette::All, QPalette::Window, QColor("#f3f3f3"));
-    setPalette(ground);
+    auto const applyGround = [this] {
+        QPalette ground = palette();
+        ground.setColor(QPalette::All, QPalette::Window, hoverBoxGround());
+        setPalette(ground);
+    };
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, applyGround);
+    applyGround();
     setAutoFillBackground(true);
 }
 

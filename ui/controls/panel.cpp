@@ -1,7 +1,9 @@
 #include "ui/controls/panel.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
@@ -10,6 +12,8 @@
 #include <QCursor>
 #include <QHBoxLayout>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace ui::controls {
@@ -92,6 +96,32 @@ struct Panel::Impl
         infoIcon->setVisible(!over && infoEnabled);
     }
 
+    // The row was drawn for light lists: white (or the frame's pale colours) under dark blue-grey text. Its edit,
+    // delete and information icons come from the theme, and on the night theme's light icons that ground makes
+    // them vanish: there the row takes the theme's light ground, and its texts the theme's text where the
+    // blue-grey no longer reads. Colours an owner set stay.
+    void applyTheme()
+    {
+        std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+        if (!theme)
+            return;
+        common::ColorTable table = ownGround;
+        if (contrastRatio(theme->icon().normal(0), ownGround.normal(0)) < iconContrast) {
+            QColor const ground = theme->backgroundLight();
+            table = plainGround
+                        ? common::ColorTable(ground)
+                        : common::ColorTable(ground, theme->controls().hover(0), theme->controls().pressed(0), ground);
+        }
+        owner->setBackgroundColors(table);
+        QColor const textColour =
+            firstReadableOn({table.normal(0), table.hover(0)},
+                            {panelTextColor(), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast);
+        if (!ownerTextColour)
+            text->setTextColor(textColour);
+        if (!ownerInfoColour)
+            infoText->setTextColor(textColour);
+    }
+
     void setFlag(bool& flag, bool enabled)
     {
         if (flag == enabled)
@@ -111,7 +141,23 @@ struct Panel::Impl
     PlainText* infoText = nullptr;
     SvgIcon* infoIcon = nullptr;
     QHBoxLayout* layout = nullptr;
+    // The ground the row was made with, kept where the theme's icons read on it.
+    common::ColorTable ownGround;
+    bool plainGround = false;
+    bool ownerTextColour = false;
+    bool ownerInfoColour = false;
 };
+
+namespace {
+
+void followTheme(Panel* panel, std::function<void()> const& apply)
+{
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        QObject::connect(manager, &common::theme::ThemeManager::themeChanged, panel, apply);
+    apply();
+}
+
+} // namespace
 
 // The parts are made and laid out before the row joins its parent, so that the parent never sees it half built.
 Panel::Panel(QString const& text, QWidget* parent) : Frame(nullptr)
@@ -119,7 +165,9 @@ Panel::Panel(QString const& text, QWidget* parent) : Frame(nullptr)
     setFixedHeight(40_dpy);
     d = std::make_unique<Impl>(this, text, std::nullopt);
     setBorderRadius(double(6_dpx));
-    setBackgroundColors(common::ColorTable(Qt::white));
+    d->ownGround = common::ColorTable(Qt::white);
+    d->plainGround = true;
+    followTheme(this, [this] { d->applyTheme(); });
     setParent(parent);
 }
 
@@ -127,6 +175,8 @@ Panel::Panel(QString const& text, QString const& iconPath, QWidget* parent) : Fr
 {
     setFixedHeight(40_dpy);
     d = std::make_unique<Impl>(this, text, iconPath);
+    d->ownGround = backgroundColors();
+    followTheme(this, [this] { d->applyTheme(); });
     setParent(parent);
 }
 
@@ -144,6 +194,7 @@ void Panel::setTextFont(QFont const& font)
 
 void Panel::setTextColor(QColor const& color)
 {
+    d->ownerTextColour = true;
     d->text->setTextColor(color);
 }
 
@@ -160,6 +211,7 @@ void Panel::setInfoFont(QFont const& font)
 
 void Panel::setInfoFontColor(QColor const& color)
 {
+    d->ownerInfoColour = true;
     d->infoText->setTextColor(color);
 }
 

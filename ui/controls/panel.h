@@ -18,9 +18,11 @@ class Panel : public Frame
     Q_OBJECT
 
 public:
-    // A white row with corners of 6 points.
+    // A white row with corners of 6 points; where the theme's icons would not read on white (the night theme), the
+    // theme's light ground.
     explicit Panel(QString const& text, QWidget* parent = nullptr);
-    // With the leading icon, in the frame's own colours and corners.
+    // With the leading icon, in the frame's own colours and corners, or the theme's where its icons would not read
+    // on them.
     Panel(QString const& text, QString const& iconPath, QWidget* parent = nullptr);
     ~Panel() override;
 

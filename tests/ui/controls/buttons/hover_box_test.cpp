@@ -200,7 +200,8 @@ TEST_F(HoverBoxTest, ReplacedContentIsDeletedAndTheLeftLinePainted)
     test_support::keepPicture(picture, QStringLiteral("hover_box_left_line"));
     EXPECT_EQ(picture.pixelColor(0, 10), QColor(255, 0, 0));
     EXPECT_EQ(picture.pixelColor(1, 10), QColor(255, 0, 0));
-    EXPECT_EQ(picture.pixelColor(2, 10), QColor("#f3f3f3")) << "two points wide, then the row's ground";
+    EXPECT_EQ(picture.pixelColor(2, 10), box->palette().color(QPalette::Window))
+        << "two points wide, then the row's ground";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/plain_text.h"
@@ -40,6 +41,15 @@ QList<ui::controls::SvgIcon*> panelIcons(Panel* panel)
 class PanelTest : public test_support::ThemedWidgets
 {
 protected:
+    // The row's own colours are those of the day theme, whose icons read on them; the night theme's are looked at
+    // with the row's legibility.
+    void SetUp() override
+    {
+        ThemedWidgets::SetUp();
+        application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));
+        QApplication::processEvents();
+    }
+
     void TearDown() override
     {
         list.reset();
