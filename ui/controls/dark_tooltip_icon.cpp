@@ -1,6 +1,9 @@
 #include "ui/controls/dark_tooltip_icon.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/popup.h"
 #include "ui/controls/svg_icon.h"
@@ -73,6 +76,18 @@ private:
     int paragraphSpacing = ui::common::types::DPIY(4);
 };
 
+// The help glyph is drawn in the colour of icons on the accent, white in both themes: it reads on the night
+// theme's dark grounds but vanishes on the day theme's white ones, where the glyph in the theme's icon colour
+// takes its place.
+QString helpGlyph()
+{
+    QString const accentGlyph = QStringLiteral("common_help_accent");
+    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+    if (!theme || contrastRatio(theme->iconAccent().normal(0), theme->backgroundMiddle()) >= iconContrast)
+        return accentGlyph;
+    return QStringLiteral("common_help");
+}
+
 } // namespace
 
 struct DarkTooltipIcon::Impl
@@ -89,10 +104,14 @@ DarkTooltipIcon::DarkTooltipIcon(Qt::Edge edge) : QWidget(nullptr), d(std::make_
 {
     d->owner = this;
     d->edge = edge;
-    d->icon = new SvgIcon(QStringLiteral("common_help_accent"), this);
+    d->icon = new SvgIcon(helpGlyph(), this);
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->icon);
+
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        QObject::connect(manager, &common::theme::ThemeManager::themeChanged, this,
+                         [this] { d->icon->setPath(helpGlyph()); });
 
     d->popup = new Popup(true, this);
     QColor background("#262626");

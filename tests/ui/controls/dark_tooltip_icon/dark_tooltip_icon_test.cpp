@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/popups/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -81,7 +82,7 @@ TEST_F(DarkTooltipIconTest, HelpGlyphAndPopupSetUp)
 {
     auto* const glyph = icon->findChild<ui::controls::SvgIcon*>();
     ASSERT_NE(glyph, nullptr);
-    EXPECT_GT(glyph->availableStateCount(), 0) << "common_help_accent loads";
+    EXPECT_GT(glyph->availableStateCount(), 0) << "the help glyph loads";
     EXPECT_TRUE(popup->isArrowEnabled());
     EXPECT_EQ(popup->cornerRadius(), QSize(4, 4));
     EXPECT_FALSE(popup->isVisible());
@@ -153,5 +154,48 @@ TEST_F(DarkTooltipIconTest, LongDescriptionWrapsAndTheHeightGrows)
     EXPECT_GE(popup->popupWidget()->height(), content->height());
     test_support::keepWidgetPicture(*popup->popupWidget(), QStringLiteral("dark_tooltip_wrapped"));
 }
+
+// The glyph on a window of the theme's own ground, and the dark popup's paragraphs, read in both themes. The icon
+// is made in the theme the program started with and follows the switch.
+class DarkTooltipIconLegibility : public DarkTooltipIconTest, public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override
+    {
+        DarkTooltipIconTest::SetUp();
+        test_support::useTheme(*application, GetParam());
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, application->themeManager()->currentTheme()->backgroundMiddle());
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+    }
+};
+
+TEST_P(DarkTooltipIconLegibility, GlyphAndParagraphsReadOnTheirGrounds)
+{
+    QImage const resting = test_support::widgetPicture(window);
+    test_support::keepPicture(resting, QStringLiteral("dark_tooltip_icon_%1").arg(GetParam()));
+    auto* const glyph = icon->findChild<ui::controls::SvgIcon*>();
+    test_support::Reading const glyphReading = test_support::readWidget(resting, &window, glyph);
+    EXPECT_GE(glyphReading.ratio, 3.0) << "help glyph: " << glyphReading;
+
+    icon->setItems({{QStringLiteral("Public"), QStringLiteral("Anyone can find and watch the stream.")},
+                    {QStringLiteral("Unlisted"), QStringLiteral("Only people with the link can watch.")}});
+    hover(true);
+    ASSERT_TRUE(popup->isVisible());
+    QWidget* const shown = popup->popupWidget();
+    QImage const picture = test_support::overGround(test_support::widgetPicture(*shown),
+                                                    application->themeManager()->currentTheme()->backgroundMiddle());
+    test_support::keepPicture(picture, QStringLiteral("dark_tooltip_popup_%1").arg(GetParam()));
+    for (PlainText* const text : popup->content()->findChildren<PlainText*>()) {
+        test_support::Reading const reading = test_support::readWidget(picture, shown, text);
+        EXPECT_GE(reading.ratio, 4.5) << text->text().toStdString() << ": " << reading;
+    }
+    hover(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, DarkTooltipIconLegibility,
+                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
+                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
 
 } // namespace

@@ -209,10 +209,7 @@ protected:
     // The balloon's picture laid over the window's ground, as a person sees it.
     QImage onGround(QWidget* balloon) const
     {
-        QImage seen(balloon->size(), QImage::Format_ARGB32);
-        seen.fill(ground);
-        QPainter(&seen).drawImage(0, 0, test_support::widgetPicture(*balloon));
-        return seen;
+        return test_support::overGround(test_support::widgetPicture(*balloon), ground);
     }
 
     std::unique_ptr<ui::Application> application;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -105,6 +106,15 @@ inline Reading readArea(QImage const& picture, QRect const& area)
 inline Reading readWidget(QImage const& windowPicture, QWidget* window, QWidget* part)
 {
     return readArea(windowPicture, QRect(part->mapTo(window, QPoint(0, 0)), part->size()));
+}
+
+// A translucent window's picture laid over the ground it floats above, as a person sees it.
+inline QImage overGround(QImage const& picture, QColor const& ground)
+{
+    QImage seen(picture.size(), QImage::Format_ARGB32);
+    seen.fill(ground);
+    QPainter(&seen).drawImage(0, 0, picture);
+    return seen;
 }
 
 } // namespace test_support
