@@ -72,6 +72,8 @@ ProgressLabel::ProgressLabel(QWidget* parent) : QWidget(parent), d(new Impl(this
     layout->setSpacing(0);
     layout->addWidget(d->elapsedText);
     layout->addWidget(d->totalText);
+    // The two texts read as one: room beyond what they need stays right of them.
+    layout->addStretch(1);
 }
 
 ProgressLabel::~ProgressLabel()

@@ -6,8 +6,8 @@
 
 namespace ui::controls {
 
-// A small toggle-like icon button with a short text over its icon: green while its state id is 1, dark grey
-// otherwise.
+// A small toggle-like icon button with a short text inside its icon's frame: in the theme's accent while its state
+// id is 1, in the theme's text colour otherwise.
 class TextIconedButton : public IconedButton
 {
 public:

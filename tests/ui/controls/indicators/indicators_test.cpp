@@ -12,6 +12,8 @@
 #include "ui/controls/animated_load.h"
 #include "ui/controls/ellipse_progress_shield.h"
 #include "ui/controls/face_detector/progress_bar.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/progress_label.h"
 #include "ui/helpers/animation/animation_manager.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -282,5 +285,28 @@ TEST_P(EllipseProgressShieldTest, PaintsTheRendererCentred)
 INSTANTIATE_TEST_SUITE_P(Sizes, EllipseProgressShieldTest,
                          ::testing::Values(ShieldCase{QSize(100, 100), 0.25}, ShieldCase{QSize(101, 77), 0.75},
                                            ShieldCase{QSize(40, 40), 1.0}, ShieldCase{QSize(120, 60), 1.5}));
+
+// In a row wider than it needs, the elapsed and the total time stay side by side at the left, read as one text.
+TEST(ProgressLabelLayout, StretchedLabelKeepsItsTwoTextsTogether)
+{
+    QWidget window;
+    auto* const layout = new QVBoxLayout(&window);
+    auto* const label = new ui::controls::ProgressLabel(&window);
+    label->setDuration(200000);
+    label->setProgress(0.325);
+    layout->addWidget(label);
+    window.resize(400, 40);
+    window.show();
+    QApplication::processEvents();
+    QList<ui::controls::PlainText*> const texts = label->findChildren<ui::controls::PlainText*>();
+    ASSERT_EQ(texts.size(), 2);
+    ASSERT_GT(label->width(), label->sizeHint().width() + 100) << "the label is stretched";
+    ui::controls::PlainText* const first = texts[0]->x() < texts[1]->x() ? texts[0] : texts[1];
+    ui::controls::PlainText* const second = first == texts[0] ? texts[1] : texts[0];
+    EXPECT_EQ(first->x(), 0);
+    EXPECT_EQ(second->x(), first->x() + first->sizeHint().width()) << "the total follows the elapsed time at once";
+    EXPECT_EQ(first->width(), first->sizeHint().width());
+    test_support::keepWidgetPicture(window, QStringLiteral("progress_label_stretched"));
+}
 
 } // namespace
