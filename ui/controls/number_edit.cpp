@@ -2,6 +2,7 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme_access.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
@@ -35,10 +36,17 @@ public:
     State validate(QString& input, int& position) const override
     {
         position = 0;
-        return active ? QIntValidator::validate(input, position) : Acceptable;
+        if (!active)
+            return Acceptable;
+        // The field takes only whole numbers, so the sign alone would be refused as unfinished: it is let through
+        // where a negative number can follow, and refused where the range holds none.
+        if (input == QLatin1String("-"))
+            return minusAllowed ? Acceptable : Invalid;
+        return QIntValidator::validate(input, position);
     }
 
     bool active = false;
+    bool minusAllowed = false;
 };
 
 QString numberEditSuffix(NumberEditMode mode)
@@ -62,6 +70,26 @@ public:
     explicit Impl(NumberEdit* owner) : LineEdit(owner), q(owner), validator(new NumberEditValidator())
     {
         setValidator(validator);
+        if (auto* const manager = ui::common::themeManager())
+            connect(manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { updateLabelColors(); });
+    }
+
+    // A label without a colour of the caller's is drawn in the theme's text colour, so that it reads on the field's
+    // background in every theme.
+    static QColor labelColor(QColor const& chosen)
+    {
+        if (chosen.isValid())
+            return chosen;
+        std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+        return theme ? theme->text().normal(0) : QColor(Qt::black);
+    }
+
+    void updateLabelColors()
+    {
+        if (prefixText)
+            prefixText->setTextColor(labelColor(prefixTextColor));
+        if (postfixText)
+            postfixText->setTextColor(labelColor(postfixTextColor));
     }
 
     int bounded(int v) const { return std::max(minValue, std::min(v, maxValue)); }
@@ -224,6 +252,7 @@ void NumberEdit::setRange(int minValue, int maxValue)
 {
     d->minValue = minValue;
     d->maxValue = maxValue;
+    d->validator->minusAllowed = minValue < 0;
 }
 
 int NumberEdit::minValue() const
@@ -271,9 +300,7 @@ PlainText* numberEditLabel(QString const& text, QColor const& color, QWidget* pa
     auto* const label = new PlainText(parent);
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
-    // Without a colour of its own the label keeps its default one.
-    if (color.isValid())
-        label->setTextColor(color);
+    label->setTextColor(color);
     return label;
 }
 
@@ -283,7 +310,7 @@ void NumberEdit::setPrefixText(QString const& text)
 {
     if (d->prefixText)
         d->prefixText->deleteLater();
-    d->prefixText = numberEditLabel(text, d->prefixTextColor, d);
+    d->prefixText = numberEditLabel(text, Impl::labelColor(d->prefixTextColor), d);
     d->prefixIcon = nullptr;
     d->setPrefixWidget(d->prefixText);
 }
@@ -291,23 +318,21 @@ void NumberEdit::setPrefixText(QString const& text)
 void NumberEdit::setPrefixTextColors(QColor const& color)
 {
     d->prefixTextColor = color;
-    if (d->prefixText)
-        d->prefixText->setTextColor(color);
+    d->updateLabelColors();
 }
 
 void NumberEdit::setPostfixText(QString const& text)
 {
     if (d->postfixText)
         d->postfixText->deleteLater();
-    d->postfixText = numberEditLabel(text, d->postfixTextColor, d);
+    d->postfixText = numberEditLabel(text, Impl::labelColor(d->postfixTextColor), d);
     d->setPostfixWidget(d->postfixText);
 }
 
 void NumberEdit::setPostfixTextColors(QColor const& color)
 {
     d->postfixTextColor = color;
-    if (d->postfixText)
-        d->postfixText->setTextColor(color);
+    d->updateLabelColors();
 }
 
 } // namespace ui::controls

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -74,6 +75,17 @@ public:
                          QStringLiteral("color:") + text + QStringLiteral(";") +
                          QStringLiteral("selection-background-color:") + QColor(QStringLiteral("#70B4F0")).name() +
                          QStringLiteral(";") + QStringLiteral("border: none;") + QStringLiteral("}"));
+        // The style sheet's text colour also becomes the placeholder's, which would then look like typed text.
+        // The placeholder goes halfway from the text colour to the theme's disabled text colour instead: the
+        // disabled colour alone fades too far into the day theme's field to be read. Set after the sheet has been
+        // applied, which replaces the editor's palette.
+        QColor const typed = theme->text().color(State(0, VisualState::normal));
+        QColor const disabled = theme->text().disabled(0);
+        QPalette palette = editor->palette();
+        palette.setColor(QPalette::PlaceholderText,
+                         QColor((typed.red() + disabled.red()) / 2, (typed.green() + disabled.green()) / 2,
+                                (typed.blue() + disabled.blue()) / 2));
+        editor->setPalette(palette);
     }
 
     void updateColors()
@@ -302,7 +314,8 @@ void TextEdit::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
 
     QRectF const contents = contentsRect();
-    double const r = std::min({contents.width() / 2.0, contents.height() / 2.0, 6.0});
+    // Six points, like every other field's corners, so that the rounding keeps its look at any DPI.
+    double const r = std::min({contents.width() / 2.0, contents.height() / 2.0, double(6_dpx)});
     painter.setBrush(d->backgroundState.currentColor());
     painter.drawRoundedRect(contents, r, r);
 

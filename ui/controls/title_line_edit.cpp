@@ -33,18 +33,15 @@ QPen const& titleUnderlinePen()
     return pen;
 }
 
-// The field's own background table with white behind a title at rest, in focus and read-only; the error states
-// keep the field's colours.
+// The field's own background table with the theme's light background behind a title at rest, in focus and
+// read-only, so that the title reads like a label on the panel it lies on; the error states keep the field's colours.
+// White is that background in the day theme only: the night theme's light text would vanish on it.
 ui::common::ColorTable titleBackgroundFrom(ui::common::ColorTable table)
 {
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    QColor const background = theme ? theme->backgroundLight() : QColor(Qt::white);
     for (int id : {LineEdit::normalStateId(), LineEdit::focusStateId(), LineEdit::readonlyStateId()})
-        table.setStateColors(id, QColor(Qt::white));
-    return table;
-}
-
-ui::common::ColorTable& sharedTitleBackground(LineEdit const& first)
-{
-    static ui::common::ColorTable table = titleBackgroundFrom(first.backgroundColors());
+        table.setStateColors(id, background);
     return table;
 }
 
@@ -90,11 +87,13 @@ public:
         q->update();
     }
 
-    // The field takes the theme's colours on a theme change; the title keeps its white look in the new theme.
+    // The field takes the theme's colours on a theme change; the title then lays its own look over them. The
+    // dashed underline is the title's sign of being edited: the field's focus frame would lie over the underline's
+    // row and hide it.
     void onThemeChanged()
     {
-        sharedTitleBackground(*q) = titleBackgroundFrom(q->backgroundColors());
-        q->setBackgroundColors(sharedTitleBackground(*q));
+        q->setBackgroundColors(titleBackgroundFrom(q->backgroundColors()));
+        q->setFocusFrameColors(ui::common::ColorTable(Qt::transparent));
     }
 
     TitleLineEdit* q;
@@ -109,7 +108,7 @@ TitleLineEdit::TitleLineEdit(QWidget* parent) : LineEdit(parent), d(new Impl(thi
     setFont(ui::fonts::regularPx(11_dpy));
     setBorderEnabled(false);
     layout()->setContentsMargins(3_dpx, 0, 5_dpx, 4_dpy);
-    setBackgroundColors(sharedTitleBackground(*this));
+    d->onThemeChanged();
     setTextAlignment(Qt::AlignLeft);
     // After the field's own handler, which has just put the theme's colours back.
     if (auto* const manager = ui::common::themeManager())

@@ -1,7 +1,10 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/number_edit.h"
 #include "ui/controls/plain_text.h"
@@ -324,6 +327,74 @@ TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)
     EXPECT_EQ(postfixes.front()->textColor(), QColor(QStringLiteral("#884422")));
     EXPECT_GT(postfixes.front()->x(), edit->width() / 2) << "the postfix sits at the right";
     test_support::keepWidgetPicture(*edit, QStringLiteral("number_edit_prefix_postfix"));
+}
+
+// A prefix or postfix text without a colour of its own is drawn in the theme's text colour, so that it reads on
+// the field in either theme, also after a switch of the theme while it is shown.
+TEST_F(NumberEditTest, PrefixAndPostfixTextsReadInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    edit->setFixedSize(160, 30);
+    edit->setValue(42);
+    edit->setPrefixText(QStringLiteral("W"));
+    edit->setPostfixText(QStringLiteral("px"));
+    QApplication::processEvents();
+    std::vector<PlainText*> const labels = descendantsOfType<PlainText>(edit);
+    ASSERT_EQ(labels.size(), 2u);
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        QApplication::processEvents();
+        QImage const picture = edit->grab().toImage();
+        test_support::keepPicture(picture, QStringLiteral("number_edit_prefix_postfix_%1").arg(theme.name));
+        for (PlainText* const label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            QRect const area(label->mapTo(edit, QPoint(0, 0)), label->size());
+            test_support::InkOnGround const ink = test_support::inkOnGround(picture, area);
+            EXPECT_GT(ink.inkPixels, 0) << "the label is drawn";
+            EXPECT_GE(ink.ratio, 4.5) << ink.describe();
+        }
+    }
+}
+
+// A field whose range reaches below zero takes a leading minus, on its own on the way to a number and as the start
+// of one; a field that cannot hold a negative value refuses it.
+TEST_F(NumberEditTest, MinusIsTypedOnlyWhereTheRangeAllowsIt)
+{
+    struct
+    {
+        int min;
+        int max;
+        char const* keys;
+        char const* text;
+        int value;
+    } const cases[] = {
+        {-100, 100, "-", "-", 0}, // nothing but the sign counts as 0, within the range
+        {-100, 100, "-42", "-42", -42},
+        {-100, 100, "-500", "-100", -100}, // clamped like any number that leaves the range
+        {-100, -10, "-", "-", -10},        // on the way to a number of the range
+        {-100, -10, "-5", "-5", -10},      // more digits may still reach it
+        {0, 100, "-", "", 0},
+        {0, 100, "-5", "5", 5},
+        {5, 100, "-", "", 5},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " typing " << c.keys);
+        edit->setRange(c.min, c.max);
+        edit->setValue(c.min > 0 ? c.min : 0);
+        focusField();
+        QTest::keyClick(edit->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(edit->lineEdit(), QString::fromLatin1(c.keys));
+        EXPECT_EQ(text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(edit->value(), c.value);
+        unfocusField();
+    }
 }
 
 } // namespace

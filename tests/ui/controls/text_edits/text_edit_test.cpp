@@ -1,8 +1,10 @@
 #include "tests/support/pictures.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/controls/text_edit.h"
 
@@ -191,6 +193,41 @@ TEST_F(TextEditTest, PressInThePaddingPlacesTheCursor)
     QPoint const line = editor->mapTo(edit, QPoint(editor->width() - 1, editor->cursorRect().center().y()));
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 2, line.y()));
     EXPECT_EQ(cursorPosition(), 3);
+}
+
+// The placeholder is told from real text at a glance: it is drawn in the theme's dimmer text colour, which still
+// reads on the field, in either theme.
+TEST_F(TextEditTest, PlaceholderIsDimmerThanTextAndStillReads)
+{
+    using ui::common::theme::StandardTheme;
+    QString const words = QStringLiteral("Type a title");
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        // The style sheet follows the theme a moment later.
+        QApplication::processEvents();
+        QRect const area = editor->geometry();
+
+        edit->setText(QString());
+        edit->setPlaceholderText(words);
+        QImage const placeholder = edit->grab().toImage();
+        test_support::keepPicture(placeholder, QStringLiteral("text_edit_placeholder_%1").arg(theme.name));
+        edit->setText(words);
+        QImage const text = edit->grab().toImage();
+        test_support::keepPicture(text, QStringLiteral("text_edit_text_%1").arg(theme.name));
+
+        test_support::InkOnGround const shown = test_support::inkOnGround(placeholder, area);
+        test_support::InkOnGround const typed = test_support::inkOnGround(text, area);
+        EXPECT_GT(shown.inkPixels, 0) << "the placeholder is drawn";
+        EXPECT_GE(shown.ratio, 3.0) << shown.describe();
+        EXPECT_GE(typed.ratio, 4.5) << typed.describe();
+        EXPECT_LT(shown.ratio * 1.25, typed.ratio) << shown.describe() << " against " << typed.describe();
+    }
 }
 
 } // namespace

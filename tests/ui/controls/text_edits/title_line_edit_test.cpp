@@ -1,4 +1,5 @@
 #include "tests/support/pictures.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -31,8 +32,6 @@ protected:
         title = new TitleLineEdit();
         title->setFixedSize(200, 24);
         title->setText(QStringLiteral("My scene"));
-        // Without the focus frame, which covers the underline's row, the underline is seen while editing too.
-        title->setFocusFrameColors(ColorTable(Qt::transparent));
         place(title);
         changed = std::make_unique<QSignalSpy>(title, &TitleLineEdit::titleTextChanged);
     }
@@ -43,14 +42,22 @@ protected:
         TextEditsFixture::TearDown();
     }
 
-    // How much the underline darkens its row on the white title, between the rounded corners: 0 without it.
+    // The title's background, right of its short text.
+    QColor ground(QImage const& picture) const { return picture.pixelColor(picture.width() - 3, picture.height() / 2); }
+
+    // How far the underline's row stands out from the title's background, between the rounded corners: 0 without
+    // the underline.
     int underlineInk() const
     {
         QImage const picture = title->grab().toImage();
+        QColor const back = ground(picture);
         int const y = title->height() - 2;
         int ink = 0;
-        for (int x = 8; x < picture.width() - 8; ++x)
-            ink += 255 - picture.pixelColor(x, y).red();
+        for (int x = 8; x < picture.width() - 8; ++x) {
+            QColor const c = picture.pixelColor(x, y);
+            ink +=
+                std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue());
+        }
         return ink;
     }
 
@@ -79,7 +86,9 @@ protected:
 TEST_F(TitleLineEditTest, HoverFadesTheUnderlineInAndOut)
 {
     EXPECT_EQ(underlineInk(), 0) << "an idle title reads as a label";
-    EXPECT_EQ(title->grab().toImage().pixelColor(100, 4), QColor(Qt::white)) << "on white";
+    EXPECT_EQ(title->grab().toImage().pixelColor(100, 4),
+              application->themeManager()->currentTheme()->backgroundLight())
+        << "on the theme's light background";
     test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_idle"));
 
     sendEnter(title);
@@ -220,21 +229,49 @@ TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
     EXPECT_EQ(title->text(), QStringLiteral("Renamed again"));
 }
 
-TEST_F(TitleLineEditTest, BackgroundStaysWhiteAcrossThemes)
+// The title lies on the theme's light background, white in the day theme, in every state the title shows itself
+// in; its text reads on that background at rest, under the pointer and while edited, and the underline is seen in
+// front of the field's focus look.
+TEST_F(TitleLineEditTest, TitleReadsOnTheThemesBackground)
 {
-    ColorTable const before = title->backgroundColors();
-    for (int id : {LineEdit::normalStateId(), LineEdit::focusStateId(), LineEdit::readonlyStateId()})
-        for (auto visual : {VisualState::normal, VisualState::hover, VisualState::pressed, VisualState::disabled})
-            EXPECT_EQ(before.color(State(id, visual)), QColor(Qt::white)) << id;
-
     using ui::common::theme::StandardTheme;
-    QSignalSpy themeChanged(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged);
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::day));
-    ASSERT_EQ(themeChanged.count(), 1);
-    ColorTable const after = title->backgroundColors();
-    EXPECT_EQ(after.color(State(LineEdit::normalStateId(), VisualState::hover)), QColor(Qt::white));
-    EXPECT_EQ(title->grab().toImage().pixelColor(100, 4), QColor(Qt::white));
-    test_support::keepWidgetPicture(*title, QStringLiteral("title_line_edit_day_theme"));
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        QColor const background = application->themeManager()->currentTheme()->backgroundLight();
+        for (int id : {LineEdit::normalStateId(), LineEdit::focusStateId(), LineEdit::readonlyStateId()})
+            for (auto visual : {VisualState::normal, VisualState::hover, VisualState::pressed})
+                EXPECT_EQ(title->backgroundColors().color(State(id, visual)), background) << id;
+
+        // The text's rows, clear of the rounded corners and of the underline.
+        QRect const textArea(4, 3, title->width() - 8, title->height() - 8);
+        auto const check = [&](char const* state) {
+            SCOPED_TRACE(state);
+            QImage const picture = title->grab().toImage();
+            test_support::keepPicture(picture, QStringLiteral("title_line_edit_%1_%2").arg(theme.name, state));
+            EXPECT_EQ(ground(picture), background);
+            test_support::InkOnGround const text = test_support::inkOnGround(picture, textArea);
+            EXPECT_GE(text.ratio, 4.5) << text.describe();
+        };
+        check("idle");
+        sendEnter(title);
+        stepAt(m_now + 300);
+        check("hovered");
+        int const hovered = underlineInk();
+        focusTitle();
+        stepAt(m_now + 300);
+        check("editing");
+        EXPECT_EQ(underlineInk(), hovered) << "the focus adds nothing over the underline's row";
+        sendLeave(title);
+        other->setFocus();
+        QApplication::processEvents();
+        stepAt(m_now + 300);
+    }
     application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
