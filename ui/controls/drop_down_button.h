@@ -41,6 +41,8 @@ protected:
     void clickEvent() override;
 
 private:
+    void updateTheme();
+
     struct Fields;
     std::unique_ptr<Fields> d;
 };

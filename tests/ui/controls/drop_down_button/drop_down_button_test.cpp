@@ -1,12 +1,15 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/drop_down_button.h"
 #include "ui/controls/frame_button.h"
 
@@ -222,7 +225,8 @@ TEST_F(DropDownButtonTest, DropDownButtonHasNoBorder)
 {
     DropDownButton button(toolIcon);
     button.resize(button.sizeHint());
-    EXPECT_EQ(QColor(test_support::widgetPicture(button).pixel(0, button.height() / 2)), QColor("#EDEDED"));
+    EXPECT_EQ(QColor(test_support::widgetPicture(button).pixel(0, button.height() / 2)),
+              application->themeManager()->currentTheme()->controls().normal(0));
 }
 
 // Each set fills the id it is given, border and background, and the shown colours jump to it when that id is the
@@ -296,6 +300,64 @@ TEST_F(DropDownButtonTest, FrameRoundsTheCornersOfItsType)
         EXPECT_EQ(qAlpha(picture.pixel(39, 0)) > 0, c.topRightSquare);
         EXPECT_EQ(qAlpha(picture.pixel(0, 19)) > 0, c.bottomLeftSquare);
     }
+}
+
+// The button lies on the theme's control colours and both its icons stand out from them in every state of either
+// theme; hover and press change the look, and a disabled button is dimmer, never brighter.
+TEST_F(DropDownButtonTest, IconsStandOutFromTheButtonInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    struct
+    {
+        VisualState visual;
+        char const* name;
+    } const states[] = {{VisualState::normal, "normal"},
+                        {VisualState::hover, "hover"},
+                        {VisualState::pressed, "pressed"},
+                        {VisualState::disabled, "disabled"}};
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        // A tool icon of the drawing tool bar, which uses the button.
+        DropDownButton button(QStringLiteral("draw_tools/pen"));
+        button.resize(button.sizeHint() + QSize(20, 10));
+        showTopLevel(&button);
+        QRect iconRect, arrowRect;
+        button.getIconsGeometries(button.contentsRect(), false, iconRect, arrowRect);
+        QImage normal;
+        double normalArrow = 0.0;
+        for (auto const& state : states) {
+            SCOPED_TRACE(state.name);
+            button.setEnabled(state.visual != VisualState::disabled);
+            if (state.visual != VisualState::disabled)
+                button.setVisualState(state.visual);
+            stepAt(m_now + 400);
+            QImage const picture = test_support::widgetPicture(button);
+            test_support::keepPicture(picture, QStringLiteral("drop_down_button_%1_%2").arg(theme.name, state.name));
+            QColor const ground = picture.pixelColor(iconRect.right() + 8, iconRect.center().y());
+            test_support::InkOnGround const icon = test_support::inkOnGround(picture, iconRect, ground);
+            test_support::InkOnGround const arrow = test_support::inkOnGround(picture, arrowRect, ground);
+            if (state.visual == VisualState::normal) {
+                normal = picture;
+                normalArrow = arrow.ratio;
+            } else {
+                EXPECT_NE(picture, normal) << "looks different from normal";
+            }
+            if (state.visual == VisualState::disabled) {
+                EXPECT_LT(arrow.ratio, normalArrow) << "dimmer: " << arrow.describe();
+                EXPECT_GE(arrow.ratio, 1.5) << "still seen: " << arrow.describe();
+            } else {
+                EXPECT_GE(icon.ratio, 3.0) << "icon " << icon.describe();
+                EXPECT_GE(arrow.ratio, 3.0) << "arrow " << arrow.describe();
+            }
+        }
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace
