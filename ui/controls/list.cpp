@@ -1,5 +1,7 @@
 #include "ui/controls/list.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/scroll.h"
 #include "ui/controls/separator.h"
@@ -10,6 +12,7 @@
 #include <QList>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QWheelEvent>
@@ -23,6 +26,26 @@ ListItem::ListItem(QWidget* parent) : QWidget(parent) {}
 ListItem::~ListItem() = default;
 
 void ListItem::onSelected(bool) {}
+
+bool ListItem::isSelected() const
+{
+    return m_selected;
+}
+
+// Rows made of child widgets alone would show no selection at all: behind them lies a tint of the theme's accent,
+// light enough that the theme's text colours still read on it over the panels of either theme.
+void ListItem::paintEvent(QPaintEvent*)
+{
+    if (!m_selected)
+        return;
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    if (!theme)
+        return;
+    QColor tint = theme->accent().normal(0);
+    tint.setAlphaF(0.25);
+    QPainter painter(this);
+    painter.fillRect(rect(), tint);
+}
 
 DragAndDropModel::~DragAndDropModel() = default;
 
@@ -151,6 +174,14 @@ public:
         rows[index].anchor = true;
     }
 
+    // The row's own look follows first, so that a row that draws its selection itself finds it set.
+    static void tellSelected(Row const& row)
+    {
+        row.widget->m_selected = row.selected;
+        row.widget->update();
+        row.widget->onSelected(row.selected);
+    }
+
     void select(int index)
     {
         Row& row = rows[index];
@@ -158,7 +189,7 @@ public:
             return;
         row.selected = true;
         row.rangeSelected = false;
-        row.widget->onSelected(true);
+        tellSelected(row);
     }
 
     void unselect(int index)
@@ -168,7 +199,7 @@ public:
             return;
         row.selected = false;
         row.rangeSelected = false;
-        row.widget->onSelected(false);
+        tellSelected(row);
     }
 
     void unselectAllRows()
@@ -195,7 +226,7 @@ public:
         Row& row = rows[index];
         if (isEnabled(row)) {
             row.selected = !row.selected;
-            row.widget->onSelected(row.selected);
+            tellSelected(row);
         }
         makeAnchor(index);
     }
@@ -288,7 +319,7 @@ void List::insertItem(ListItem* item, int index)
     connect(item, &QObject::destroyed, d, [this](QObject* widget) { d->forget(widget); });
     if (d->mode == SelectionMode::ForcedSingleSelection && wasEmpty) {
         d->rows[index].selected = true;
-        item->onSelected(true);
+        d->tellSelected(d->rows[index]);
     }
     d->scrollBar->raise();
     d->indicator.widget->raise();

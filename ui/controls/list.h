@@ -9,7 +9,8 @@ class QPixmap;
 
 namespace ui::controls {
 
-// A row of a List. It draws itself and keeps its own height; the list sets its width and position.
+// A row of a List. It keeps its own height; the list sets its width and position. A row that does not paint itself
+// shows its selection with a tint of the theme's accent behind its children.
 class ListItem : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,14 @@ public:
 
     // Called by the list whenever the row's selection really changes.
     virtual void onSelected(bool selected);
+    bool isSelected() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class List;
+    bool m_selected = false;
 };
 
 // What a list's owner supplies to carry out drag and drop; the MIME types are its choice. The list does not own it.

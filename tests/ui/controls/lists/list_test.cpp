@@ -1,8 +1,13 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/lists/lists_test_support.h"
 #include "tests/ui/themed_widgets.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/list.h"
+#include "ui/controls/plain_text.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -12,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -619,6 +625,62 @@ TEST_F(ListDragTest, OverTheDraggedRowsNothingWouldMove)
     EXPECT_EQ(mark->y(), 30);
     ownDrop(pointOf(1));
     EXPECT_EQ(model.drops, std::vector<int>{1});
+}
+
+// A row made of child widgets alone, as most rows are, paints nothing of its own: the list's selection must still
+// show behind it, and the row's text must still read on the selection, on the panels of either theme.
+TEST_F(ListTest, SelectionShowsBehindRowsThatDoNotPaint)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        auto const colors = application->themeManager()->currentTheme();
+        QWidget panel;
+        panel.resize(200, 120);
+        panel.setAutoFillBackground(true);
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, colors->backgroundMiddle());
+        panel.setPalette(palette);
+        auto* const rows = new List(&panel);
+        rows->setGeometry(0, 0, 200, 120);
+        rows->setSelectionMode(SelectionMode::SingleSelection);
+        for (char const* name : {"Camera", "Screen", "Playlist"}) {
+            auto* const row = new ListItem();
+            row->setFixedHeight(30);
+            auto* const label = new ui::controls::PlainText(QString::fromLatin1(name), row);
+            label->setTextColor(colors->text().normal(0));
+            (new QVBoxLayout(row))->addWidget(label);
+            rows->addItem(row);
+        }
+        showTopLevel(&panel);
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->item(1)->geometry().center());
+        ASSERT_EQ(rows->selectedItemIndeces(), Rows{1});
+        EXPECT_TRUE(rows->item(1)->isSelected());
+        EXPECT_FALSE(rows->item(0)->isSelected());
+        QApplication::processEvents();
+        QImage const picture = test_support::widgetPicture(panel);
+        test_support::keepPicture(picture, QStringLiteral("list_selection_%1").arg(theme.name));
+
+        test_support::InkOnGround const plain = test_support::inkOnGround(picture, rows->item(0)->geometry());
+        test_support::InkOnGround const chosen = test_support::inkOnGround(picture, rows->item(1)->geometry());
+        EXPECT_GE(test_support::contrastRatio(chosen.ground, plain.ground), 1.25)
+            << "selected " << chosen.ground.name().toStdString() << " against " << plain.ground.name().toStdString();
+        EXPECT_GE(chosen.ratio, 4.5) << chosen.describe();
+
+        rows->unselectAll();
+        QApplication::processEvents();
+        EXPECT_FALSE(rows->item(1)->isSelected());
+        EXPECT_EQ(test_support::inkOnGround(test_support::widgetPicture(panel), rows->item(1)->geometry()).ground,
+                  plain.ground)
+            << "the selection goes with unselecting";
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace
