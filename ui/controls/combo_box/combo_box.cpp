@@ -277,7 +277,8 @@ public:
         std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
         if (!theme)
             return;
-        popup->setBackgroundColor(theme->header().normal(0));
+        // The list's own ground, which the list has taken from the theme just before.
+        popup->setBackgroundColor(view->backgroundColor());
         head->setFont(theme->textFont());
 
         common::ColorTable const text = theme->text();

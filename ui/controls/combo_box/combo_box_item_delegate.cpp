@@ -7,6 +7,7 @@
 #include "ui/controls/combo_box/combo_box_view.h"
 
 #include <QColor>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,19 @@ QPixmap iconPicture(common::SvgIcon const& icon)
     return picture;
 }
 
+// The picture's drawn pixels in one colour, with their coverage: the icons are drawn for the list's own ground and
+// would sink into a lit row's accent.
+QPixmap tinted(QPixmap const& picture, QColor const& color)
+{
+    if (picture.isNull() || !color.isValid())
+        return picture;
+    QPixmap result = picture;
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    return result;
+}
+
 // The picture centred on a box as wide as the picture and as tall as the row, starting at x.
 QPoint centredIn(int x, QRect const& row, QSize const& picture)
 {
@@ -42,13 +56,24 @@ QPoint centredIn(int x, QRect const& row, QSize const& picture)
 
 struct ComboBoxItemDelegate::Impl
 {
-    Impl(ComboBoxItemDelegate* owner, ComboBoxView* view) : owner(owner), view(view)
+    Impl(ComboBoxItemDelegate* owner, ComboBoxView* view) : owner(owner), view(view) { renderPictures(); }
+
+    void renderPictures()
     {
         common::SvgIcon pinIcon(QStringLiteral("pin"));
         pin = iconPicture(pinIcon);
         pinIcon.setState(common::State(1, common::VisualState::normal));
-        pinned = iconPicture(pinIcon);
+        pinnedIcon = iconPicture(pinIcon);
         checkMark = iconPicture(common::SvgIcon(QStringLiteral("menu_check")));
+        tintPictures();
+    }
+
+    void tintPictures()
+    {
+        pinned = tinted(pinnedIcon, pinnedColor);
+        litCheckMark = tinted(checkMark, hoverText);
+        litPin = tinted(pin, hoverText);
+        litPinned = tinted(pinned, hoverText);
     }
 
     bool pinning() const { return view && view->isPinningEnable(); }
@@ -58,10 +83,17 @@ struct ComboBoxItemDelegate::Impl
     QColor background;
     QColor hover;
     QColor text;
+    QColor hoverText;
     QColor disabledText;
+    QFont font;
     QPixmap checkMark;
     QPixmap pin;
+    QColor pinnedColor;
+    QPixmap pinnedIcon;
     QPixmap pinned;
+    QPixmap litCheckMark;
+    QPixmap litPin;
+    QPixmap litPinned;
 };
 
 ComboBoxItemDelegate::ComboBoxItemDelegate(ComboBoxView* view)
@@ -85,9 +117,31 @@ void ComboBoxItemDelegate::setTextColor(QColor const& color)
     d->text = color;
 }
 
+void ComboBoxItemDelegate::setHoverTextColor(QColor const& color)
+{
+    d->hoverText = color;
+    d->tintPictures();
+}
+
+void ComboBoxItemDelegate::setPinnedColor(QColor const& color)
+{
+    d->pinnedColor = color;
+    d->tintPictures();
+}
+
 void ComboBoxItemDelegate::setDisabledTextColor(QColor const& color)
 {
     d->disabledText = color;
+}
+
+void ComboBoxItemDelegate::setFont(QFont const& font)
+{
+    d->font = font;
+}
+
+void ComboBoxItemDelegate::updatePictures()
+{
+    d->renderPictures();
 }
 
 QSize ComboBoxItemDelegate::sizeHint(QStyleOptionViewItem const&, QModelIndex const&) const
@@ -123,8 +177,10 @@ void ComboBoxItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& 
     bool const lit = (hovered && item.isEnabled()) || highlighted;
     painter->fillRect(r, lit ? d->hover : d->background);
 
-    painter->setPen(item.isEnabled() ? d->text : d->disabledText);
-    painter->setFont(item.font());
+    QColor const text = !item.isEnabled() ? d->disabledText : (lit && d->hoverText.isValid() ? d->hoverText : d->text);
+    painter->setPen(text);
+    // Callers that want no font of their own pass a default one; those rows take the list's font.
+    painter->setFont(item.font().resolve() != 0 ? item.font() : d->font);
     int const left = r.left() + int(DPIX(16)) + d->checkMark.width();
     int const right = r.right() - int(DPIX(20)) - (d->pinning() ? d->pin.width() : 0);
     int const width = right - left + 1;
@@ -132,11 +188,14 @@ void ComboBoxItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& 
     painter->drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter, elided);
 
     QItemSelectionModel const* const selection = d->view ? d->view->selectionModel() : nullptr;
-    if (selection && selection->isSelected(index) && !d->checkMark.isNull())
-        painter->drawPixmap(centredIn(r.left() + int(DPIX(8)), r, d->checkMark.size()), d->checkMark);
+    QPixmap const& checkMark = lit ? d->litCheckMark : d->checkMark;
+    if (selection && selection->isSelected(index) && !checkMark.isNull())
+        painter->drawPixmap(centredIn(r.left() + int(DPIX(8)), r, checkMark.size()), checkMark);
 
     if (d->pinning()) {
-        QPixmap const& pin = item.isPinned() ? d->pinned : (hovered ? d->pin : QPixmap());
+        QPixmap const& pinned = lit ? d->litPinned : d->pinned;
+        QPixmap const& unpinned = lit ? d->litPin : d->pin;
+        QPixmap const& pin = item.isPinned() ? pinned : (hovered ? unpinned : QPixmap());
         if (!pin.isNull()) {
             int const x = r.left() + r.width() - int(DPIX(12)) - pin.width();
             painter->drawPixmap(centredIn(x, r, pin.size()), pin);

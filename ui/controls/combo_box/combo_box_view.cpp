@@ -4,6 +4,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_bar.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
 #include "ui/controls/combo_box/combo_box_model.h"
 
@@ -65,21 +66,37 @@ public:
         native->setValue(native->minimum() + int((native->maximum() - native->minimum()) * bar->sliderPos()));
     }
 
+    // The list lies on the theme's dark background, the body of the program's menus: black in the night theme,
+    // a blue-grey in the day theme, where the header's black would leave the list a black hole among light
+    // controls. The light accent texts stay wherever they read on it and give way to the theme's text colours
+    // where they do not; a lit row takes the first accent shade on which its white text reads.
     void updateTheme()
     {
         std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
         if (!theme)
             return;
-        common::ColorTable const header = theme->header();
         common::ColorTable const textAccent = theme->textAccent();
-        background = header.normal(0);
-        QColor slider = textAccent.normal(0);
+        common::ColorTable const themeText = theme->text();
+        common::ColorTable const accent = theme->accent();
+        background = theme->backgroundDark();
+        QColor const text = firstReadableOn({background}, {textAccent.normal(0), themeText.hover(0)}, thinTextContrast);
+        QColor const hoverText = textAccent.hover(0);
+        QColor const hover = firstReadableOn({hoverText}, {accent.hover(0), accent.pressed(0)}, thinTextContrast);
+        QColor const disabledText = firstReadableOn(
+            {background}, {textAccent.disabled(0), themeText.disabled(0), themeText.normal(0)}, iconContrast);
+        QColor slider = text;
         slider.setAlphaF(0.3);
         bar->setSliderColors(common::ColorTable(slider));
-        delegate->setBackgroundColor(header.normal(0));
-        delegate->setHoverColor(theme->accent().hover(0));
-        delegate->setTextColor(textAccent.normal(0));
-        delegate->setDisabledTextColor(textAccent.disabled(0));
+        delegate->setBackgroundColor(background);
+        delegate->setHoverColor(hover);
+        delegate->setTextColor(text);
+        delegate->setHoverTextColor(hoverText);
+        // The pinned pin is drawn in the accent, which fades into the day theme's ground: a deeper shade there.
+        delegate->setPinnedColor(
+            firstReadableOn({background}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, iconContrast));
+        delegate->setDisabledTextColor(disabledText);
+        delegate->setFont(theme->textFont());
+        delegate->updatePictures();
         view->viewport()->update();
     }
 
@@ -132,6 +149,11 @@ ComboBoxView::~ComboBoxView()
     // The delegate goes before the list it paints for.
     setItemDelegate(nullptr);
     delete d;
+}
+
+QColor ComboBoxView::backgroundColor() const
+{
+    return d->background;
 }
 
 bool ComboBoxView::isPinningEnable() const

@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+class QColor;
+
 namespace ui::containers::scrolling {
 class ScrollBar;
 }
@@ -22,6 +24,8 @@ public:
     ComboBoxView(bool pinningEnabled, ComboBoxModel* model, QWidget* parent = nullptr);
     ~ComboBoxView() override;
 
+    // The ground the list lies on in the current theme; the popup around it takes the same.
+    QColor backgroundColor() const;
     bool isPinningEnable() const;
     ComboBoxModel* sourceModel() const;
     ComboBoxItemDelegate* itemDelegate() const;

@@ -1,10 +1,13 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/containers/scrolling/scroll_bar.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
 #include "ui/controls/combo_box/combo_box_model.h"
 #include "ui/controls/combo_box/combo_box_view.h"
@@ -305,8 +308,15 @@ protected:
         return count;
     }
 
-    QColor background() const { return theme->header().normal(0); }
-    QColor hover() const { return theme->accent().hover(0); }
+    // The night theme's look, in which these tests run: the light accent texts on the theme's black ground, and a
+    // lit row in the first accent shade on which its white text reads.
+    QColor background() const { return theme->backgroundDark(); }
+    QColor hover() const
+    {
+        ui::common::ColorTable const accent = theme->accent();
+        return ui::controls::firstReadableOn({theme->textAccent().hover(0)}, {accent.hover(0), accent.pressed(0)},
+                                             ui::controls::thinTextContrast);
+    }
     QColor text() const { return theme->textAccent().normal(0); }
     QColor disabledText() const { return theme->textAccent().disabled(0); }
 
@@ -550,6 +560,98 @@ TEST_F(ComboBoxViewTest, AListThatFitsHidesItsSlider)
     view->overlayScrollBar()->moveSliderTo(1.0);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "nothing to scroll, and no division by an empty range";
+}
+
+// The list belongs to the theme it is shown in: the theme's own text colour reads on its ground, so a light theme
+// gets no black list. Every kind of row reads on its own ground in both themes: a plain row, the row under the
+// pointer, the chosen row with its check mark; a disabled row is dimmer than a plain one but still seen.
+TEST_F(ComboBoxViewTest, RowsReadInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    for (auto const& c : themes) {
+        SCOPED_TRACE(c.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
+        theme = ui::common::currentTheme();
+        makeView(true, {"Plain row", "Row under the pointer", "Disabled row", "Chosen row"});
+        model->setData(model->index(2), QVariant::fromValue(Item("Disabled row", {}, false, false, QFont())));
+        view->selectionModel()->select(model->index(3), QItemSelectionModel::Select);
+        model->setData(model->index(3), true, ComboBoxModel::PinnedRole);
+        // By way of another row: the pointer may rest where an earlier list had it.
+        hoverOver(0);
+        hoverOver(1);
+        QImage const image = picture();
+        test_support::keepPicture(image, QStringLiteral("list_rows_%1").arg(c.name));
+
+        QColor const ground = image.pixelColor(rowRect(0).right() - 2, rowRect(0).center().y());
+        EXPECT_GE(test_support::contrastRatio(theme->text().hover(0), ground), 4.5)
+            << "the theme's text on the list's ground " << ground.name().toStdString();
+
+        // The text's column alone: clear of the check mark's and of the pin's.
+        auto const textOf = [&](int row) {
+            QRect const r = rowRect(row);
+            return test_support::inkOnGround(image, QRect(r.left() + 30, r.top(), r.width() - 70, r.height()));
+        };
+        test_support::InkOnGround const plain = textOf(0);
+        test_support::InkOnGround const lit = textOf(1);
+        test_support::InkOnGround const disabled = textOf(2);
+        test_support::InkOnGround const chosen = textOf(3);
+        EXPECT_GE(plain.ratio, 4.5) << "plain " << plain.describe();
+        EXPECT_GE(lit.ratio, 4.5) << "under the pointer " << lit.describe();
+        EXPECT_NE(lit.ground, plain.ground) << "the row under the pointer is lit";
+        EXPECT_GE(chosen.ratio, 4.5) << "chosen " << chosen.describe();
+        EXPECT_LT(disabled.ratio, plain.ratio) << "disabled " << disabled.describe();
+        EXPECT_GE(disabled.ratio, 2.0) << "disabled " << disabled.describe();
+
+        QRect const r = rowRect(3);
+        test_support::InkOnGround const check =
+            test_support::inkOnGround(image, QRect(r.left(), r.top(), 28, r.height()), ground);
+        EXPECT_GE(check.ratio, 3.0) << "check mark " << check.describe();
+        QRect const pin = view->itemDelegate()->pinRect(r);
+        test_support::InkOnGround const pinInk = test_support::inkOnGround(image, pin, ground);
+        EXPECT_GE(pinInk.ratio, 3.0) << "pin " << pinInk.describe();
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+}
+
+// A row whose item brings no font of its own, as most callers leave it, is drawn in the theme's text font, not in
+// the system's; a row with a font of its own keeps it.
+TEST_F(ComboBoxViewTest, RowsWithoutAFontOfTheirOwnTakeTheThemesFont)
+{
+    QString const words = QStringLiteral("Wide words here");
+    makeView(false, {words, words});
+    model->setData(model->index(1), QVariant::fromValue(Item(words, {}, true, false, crispFont())));
+    int const themeWidth = QFontMetrics(theme->textFont()).horizontalAdvance(words);
+    int const systemWidth = QFontMetrics(QFont()).horizontalAdvance(words);
+    int const ownWidth = QFontMetrics(crispFont()).horizontalAdvance(words);
+    // The ink starts and ends a little inside the advance, by the glyphs' side bearings.
+    int const bearings = 5;
+    ASSERT_GT(std::abs(themeWidth - systemWidth), 2 * bearings) << "the fonts must tell apart for this test";
+
+    QImage const image = picture();
+    test_support::keepPicture(image, QStringLiteral("list_row_fonts"));
+    QColor const ground = background();
+    // From the first to the last column that holds ink.
+    auto const inkWidth = [&](int row) {
+        QRect const r = rowRect(row);
+        int left = -1;
+        int right = -1;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (image.pixelColor(x, y).rgb() != ground.rgb()) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    EXPECT_NEAR(inkWidth(0), themeWidth, bearings) << "system font: " << systemWidth;
+    EXPECT_NEAR(inkWidth(1), ownWidth, bearings);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/support/wheel_counter.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/containers/scrolling/scroll_bar.h"
 #include "ui/controls/combo_box/combo_box.h"
@@ -604,6 +606,46 @@ TEST_F(ComboBoxTest, WithoutATooltipMarginsAreIgnored)
     combo->setToolTipMargins(QMargins(4, 4, 4, 4));
     pointAt(combo, QPoint(60, 15));
     EXPECT_EQ(combo->currentState().visualState(), ui::common::VisualState::hover);
+}
+
+// The open popup is one ground with its list in either theme: the margins above and below the rows are the list's
+// own colour, and that colour is the theme's, on which the theme's text and the rows' text read.
+TEST_F(ComboBoxTest, TheOpenPopupReadsInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    for (auto const& c : themes) {
+        SCOPED_TRACE(c.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
+        makeCombo({"Alpha", "Beta", "Gamma"});
+        combo->setCurrentIndex(1);
+        combo->showPopup();
+        settle();
+        ASSERT_TRUE(combo->isPopupVisible());
+        QImage const popup = test_support::widgetPicture(*popupWindow());
+        test_support::keepPicture(popup, QStringLiteral("combo_open_%1").arg(c.name));
+        test_support::keepWidgetPicture(*host, QStringLiteral("combo_closed_%1").arg(c.name));
+
+        QRect const list(view()->mapTo(popupWindow(), QPoint(0, 0)), view()->size());
+        QColor const ground = popup.pixelColor(list.center().x() + 60, list.top() + 4);
+        EXPECT_EQ(popup.pixelColor(list.center().x(), list.top() - 4), ground) << "above the rows";
+        EXPECT_EQ(popup.pixelColor(list.center().x(), list.bottom() + 4), ground) << "below the rows";
+        EXPECT_GE(test_support::contrastRatio(ui::common::currentTheme()->text().hover(0), ground), 4.5)
+            << ground.name().toStdString();
+        for (int row = 0; row < 3; ++row) {
+            QRect const r = shownRowRect(row).translated(list.topLeft());
+            test_support::InkOnGround const text =
+                test_support::inkOnGround(popup, QRect(r.left() + 30, r.top(), r.width() - 60, r.height()));
+            EXPECT_GE(text.ratio, 4.5) << row << ": " << text.describe();
+        }
+        combo->hidePopup();
+        settle();
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace

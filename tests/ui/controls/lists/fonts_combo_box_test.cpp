@@ -1,7 +1,9 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/controls/combo_box/combo_box.h"
 #include "ui/controls/combo_box/combo_box_model.h"
@@ -203,6 +205,45 @@ TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
     EXPECT_EQ(settings->pinnedFonts(), (QStringList{missing, installed}));
     ui::settings::deinitializeUISettings();
     EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), (QStringList{missing, installed}));
+}
+
+// The open font list follows the theme like every combo box list: in the day theme it is no black box, and the
+// families, each in its own face, read on it in both themes.
+TEST_F(FontsComboBoxTest, TheOpenListReadsInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    for (auto const& c : themes) {
+        SCOPED_TRACE(c.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
+        FontsComboBox* const box = makeBox(true);
+        box->resize(240, 30);
+        box->setCurrentFont(QFont(QStringLiteral("Roboto")));
+        showTopLevel(box);
+        combo(box)->showPopup();
+        QApplication::processEvents();
+        ComboBoxView* const view = box->findChild<ComboBoxView*>();
+        ASSERT_TRUE(view && view->isVisible());
+        QImage const list = test_support::widgetPicture(*view);
+        test_support::keepPicture(list, QStringLiteral("fonts_combo_box_open_%1").arg(c.name));
+
+        QColor const ground = list.pixelColor(list.width() - 12, 4);
+        EXPECT_GE(test_support::contrastRatio(ui::common::currentTheme()->text().hover(0), ground), 4.5)
+            << ground.name().toStdString();
+        int const rowHeight = 24;
+        for (int row = 0; row < 4 && (row + 1) * rowHeight <= list.height(); ++row) {
+            test_support::InkOnGround const text =
+                test_support::inkOnGround(list, QRect(30, row * rowHeight, list.width() - 70, rowHeight));
+            EXPECT_GE(text.ratio, 4.5) << row << ": " << text.describe();
+        }
+        combo(box)->hidePopup();
+        boxes.clear();
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace
