@@ -67,7 +67,8 @@ void AutofillItem::setTextFont(QFont const& font)
 void AutofillItem::setHoverColor(QColor const& color)
 {
     d->hoverColor = color;
-    d->background.setColor(withoutAlpha(color));
+    // A lit entry stays lit when the theme gives it a new colour.
+    d->background.setColor(d->hovered ? color : withoutAlpha(color));
 }
 
 void AutofillItem::setTextColor(QColor const& color)

@@ -6,6 +6,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/autofill/autofill_item.h"
 #include "ui/controls/autofill/autofill_line_edit_popup.h"
+#include "ui/controls/color/contrast.h"
 
 #include <QKeyEvent>
 #include <QList>
@@ -27,6 +28,49 @@ public:
         listLayout->setSpacing(0);
         popup.setContent(listWidget);
         popup.setMaxHeight(maxHeight);
+        if (auto* const manager = ui::common::themeManager())
+            connect(manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { updateTheme(); });
+    }
+
+    // What the entries look like in the current theme.
+    struct Look
+    {
+        QFont font;
+        QColor hoverColor;
+        QColor textColor;
+        QColor hoverTextColor;
+
+        void applyTo(AutofillItem* item) const
+        {
+            item->setTextFont(font);
+            item->setHoverColor(hoverColor);
+            item->setTextColor(textColor);
+            item->setHoverTextColor(hoverTextColor);
+        }
+    };
+
+    static Look currentLook()
+    {
+        Look look;
+        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
+            look.font = theme->textFont();
+            look.font.setPixelSize(ui::common::types::DPIY(12));
+            // The first accent shade on which the lit entry's white text reads.
+            ui::common::ColorTable const accent = theme->accent();
+            look.hoverTextColor = theme->textAccent().color(State(0, VisualState::normal));
+            look.hoverColor =
+                firstReadableOn({look.hoverTextColor}, {accent.hover(0), accent.pressed(0)}, thinTextContrast);
+            look.textColor = theme->text().color(State(0, VisualState::pressed));
+        }
+        return look;
+    }
+
+    // Entries shown across a switch of the theme take the new theme's look too.
+    void updateTheme()
+    {
+        Look const look = currentLook();
+        for (AutofillItem* const item : qAsConst(entries))
+            look.applyTo(item);
     }
 
     bool passes(AutofillItem const* item) const { return filter(item->text(), field->text()); }
@@ -67,18 +111,7 @@ public:
         QList<AutofillItem*> pool = entries;
         entries.clear();
 
-        QFont font;
-        QColor hoverColor;
-        QColor textColor;
-        QColor hoverTextColor;
-        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
-            font = theme->textFont();
-            font.setPixelSize(ui::common::types::DPIY(12));
-            hoverColor = theme->accent().color(State(0, VisualState::hover));
-            textColor = theme->text().color(State(0, VisualState::pressed));
-            hoverTextColor = theme->textAccent().color(State(0, VisualState::normal));
-        }
-
+        Look const look = currentLook();
         AutofillItem* highlightAgain = nullptr;
         for (QString const& text : items) {
             AutofillItem* item = nullptr;
@@ -91,10 +124,7 @@ public:
                         [this, item](bool hover) { onItemHoverState(item, hover); });
                 listLayout->addWidget(item);
             }
-            item->setTextFont(font);
-            item->setHoverColor(hoverColor);
-            item->setTextColor(textColor);
-            item->setHoverTextColor(hoverTextColor);
+            look.applyTo(item);
             item->setText(text);
             entries.append(item);
             if (hadHighlight && text == remembered)

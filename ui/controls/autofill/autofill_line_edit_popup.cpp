@@ -41,7 +41,9 @@ public:
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                        Qt::NoDropShadowWindowHint);
         setAttribute(Qt::WA_TranslucentBackground);
-        setWindowModality(Qt::WindowModal);
+        // Not modal: Qt hands the keyboard to a modal window as soon as it is shown, and where no window manager
+        // stands in the way the X server gives it, so the field would lose the focus and close the list at once.
+        // Without a parent window the modality would block nothing anyway.
     }
 
     void setBackgroundColor(QColor const& color)
@@ -90,10 +92,12 @@ struct AutofillLineEditPopup::Impl
     QWidget* content = nullptr;
     int maxHeight = -1;
 
+    // The theme's dark background, as the combo box lists and menus have: the header's black is black in the day
+    // theme too, where the rows' dark text would vanish on it.
     void updateTheme()
     {
         if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme())
-            window->setBackgroundColor(theme->header().color(ui::common::State()));
+            window->setBackgroundColor(theme->backgroundDark());
     }
 };
 

@@ -1,9 +1,14 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/line_edit/key_recording_window.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
 #include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/autofill/autofill_item.h"
 #include "ui/controls/autofill/autofill_line_edit.h"
@@ -404,6 +409,46 @@ TEST_F(AutofillLineEditTest, ShadowMarginsAroundTheList)
     QPoint const inside = listRect().center() - popupWindow()->geometry().topLeft();
     EXPECT_EQ(picture.pixelColor(inside.x(), popupWindow()->height() - 1).alpha() < 80, true);
     EXPECT_GT(picture.pixelColor(inside.x(), listRect().height() + 1).alpha(), 0) << "the shadow under the list";
+}
+
+// The list lies on a ground of the theme it is shown in, on which the theme's own text reads, so that the day
+// theme's dark entries do not sink into a black list; plain and lit entries read in both themes, also when the
+// theme changes while the list is open.
+TEST_F(AutofillLineEditTest, EntriesReadInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    field->setAutofillItems(names);
+    type(QStringLiteral("ab"));
+    key(Qt::Key_Down);
+    ASSERT_EQ(highlighted(), QStringLiteral("ABC"));
+    for (auto const& c : themes) {
+        SCOPED_TRACE(c.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
+        stepAt(m_now + 100);
+        ASSERT_TRUE(popupShown());
+        QImage const picture = test_support::widgetPicture(*popupWindow());
+        test_support::keepPicture(picture, QStringLiteral("autofill_listed_%1").arg(c.name));
+
+        QRect const list = listRect().translated(-popupWindow()->geometry().topLeft());
+        QColor const ground = picture.pixelColor(list.right() - 2, list.bottom() - 2);
+        EXPECT_GE(test_support::contrastRatio(ui::common::currentTheme()->text().hover(0), ground), 4.5)
+            << ground.name().toStdString();
+        for (AutofillItem* const item : entries()) {
+            if (!item->isVisible())
+                continue;
+            SCOPED_TRACE(item->text().toStdString());
+            QRect const area(item->mapTo(popupWindow(), QPoint(0, 0)), item->size());
+            test_support::InkOnGround const text = test_support::inkOnGround(picture, area);
+            EXPECT_GE(text.ratio, 4.5) << text.describe();
+            if (item->isHover())
+                EXPECT_NE(text.ground, ground) << "the lit entry stands out";
+        }
+    }
 }
 
 } // namespace
