@@ -5,14 +5,15 @@
 #include "ui/common/widget_effects/rounded_corners.h"
 #include "ui/main/main_window.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::common {
 
@@ -49,11 +50,38 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    // The mask holds the pixels the outline covers wholly. A pixel it covers only in part stays outside: behind
+    // a child that fills the corner, Qt would leave it unpainted and the smooth edge would blend with whatever the
+    // screen held there before.
     void updateMask()
     {
+        if (owner->size().isEmpty())
+            return;
         QPainterPath outline;
         outline.addRoundedRect(QRectF(owner->rect()), cornerRadiusX(), cornerRadiusY(), Qt::AbsoluteSize);
-        owner->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+        QImage coverage(owner->size(), QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(Qt::transparent);
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(outline, Qt::black);
+        painter.end();
+        QRegion mask(owner->rect());
+        // Only the corners are cut; elsewhere the outline is the rectangle itself.
+        int const reachX = static_cast<int>(std::ceil(cornerRadiusX())) + 1;
+        int const reachY = static_cast<int>(std::ceil(cornerRadiusY())) + 1;
+        for (int y = 0; y < coverage.height(); ++y) {
+            bool const nearTopOrBottom = y < reachY || y >= coverage.height() - reachY;
+            if (!nearTopOrBottom)
+                continue;
+            auto const* const line = reinterpret_cast<QRgb const*>(coverage.constScanLine(y));
+            for (int x = 0; x < coverage.width(); ++x) {
+                if (x >= reachX && x < coverage.width() - reachX)
+                    continue;
+                if (qAlpha(line[x]) < 255)
+                    mask -= QRect(x, y, 1, 1);
+            }
+        }
+        owner->setMask(mask);
     }
 
     DialogWidget* owner;

@@ -336,7 +336,9 @@ TEST_F(DialogWidgetTest, ARoundedDialogShowsRoundedCornersInEitherHostAndTheme)
                 test_support::keepPicture(
                     shot,
                     QStringLiteral("dialog_rounded_%1_%2").arg(QLatin1String(theme.name), QLatin1String(host.name)));
-                QRect const placed(dialog.mapTo(window, QPoint(0, 0)), dialog.size());
+                // In the picture's own pixels: a screen scaled up gives it more of them.
+                int const ratio = qRound(shot.devicePixelRatio());
+                QRect const placed(dialog.mapTo(window, QPoint(0, 0)) * ratio, dialog.size() * ratio);
                 ASSERT_TRUE(shot.rect().contains(placed));
                 QPoint const corners[] = {placed.topLeft(), placed.topRight(), placed.bottomLeft(),
                                           placed.bottomRight()};
@@ -345,10 +347,10 @@ TEST_F(DialogWidgetTest, ARoundedDialogShowsRoundedCornersInEitherHostAndTheme)
                         << "corner " << corner.x() << "," << corner.y() << " "
                         << shot.pixelColor(corner).name(QColor::HexArgb).toStdString();
                 EXPECT_EQ(shot.pixelColor(placed.center()).name().toStdString(), fill.name().toStdString());
-                EXPECT_EQ(shot.pixelColor(placed.left() + 1, placed.center().y()).name().toStdString(),
+                EXPECT_EQ(shot.pixelColor(placed.left() + ratio, placed.center().y()).name().toStdString(),
                           fill.name().toStdString())
                     << "the sides stay straight";
-                EXPECT_EQ(shot.pixelColor(placed.center().x(), placed.top() + 1).name().toStdString(),
+                EXPECT_EQ(shot.pixelColor(placed.center().x(), placed.top() + ratio).name().toStdString(),
                           fill.name().toStdString())
                     << "the strip reaches the top edge";
                 dialog.accept();

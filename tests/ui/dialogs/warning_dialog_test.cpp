@@ -7,6 +7,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/floating_widget.h"
 #include "ui/dialogs/warning_dialog.h"
+#include "ui/helpers/dpi.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -65,7 +66,10 @@ struct Ink
 Ink measure(QImage const& picture, QRect const& rect)
 {
     QHash<QRgb, int> counts;
-    QRect const inside = rect & picture.rect();
+    // The rectangle is the widget's; a picture of a screen scaled up holds more pixels to it.
+    double const ratio = picture.devicePixelRatio();
+    QRect const inside =
+        QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize()) & picture.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[picture.pixel(x, y) | 0xff000000u];
@@ -108,6 +112,13 @@ QWidget* hostWindowOf(QWidget& dialog)
 class WarningDialogTest : public DialogTest
 {
 protected:
+    // A main window of the same size in design points whatever the screen's DPI, as a user's window would be.
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        window->resize(ui::helpers::considerDpi(QSize(640, 480)));
+    }
+
     void loadTheme(ThemeCase const& theme)
     {
         application->themeManager()->load(QString::fromLatin1(theme.path));
