@@ -125,7 +125,7 @@ TEST_P(RowLegibility, HoverBoxContentAndStripReadOnTheRow)
     auto* const content = new PlainText(QStringLiteral("Lower third"), nullptr);
     content->setFont(theme->textFont());
     content->setTextColor(theme->text().normal(0));
-    content->resize(200, 24);
+    content->resize(content->sizeHint());
     box->setContentWidget(content);
     box->setAppearance(ui::controls::HoverBoxApperance::EditAndRemove, 0);
     box->setMinimumHeight(30);
