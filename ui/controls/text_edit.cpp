@@ -5,6 +5,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/line_edit/line_edit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -76,15 +77,13 @@ public:
                          QStringLiteral("selection-background-color:") + QColor(QStringLiteral("#70B4F0")).name() +
                          QStringLiteral(";") + QStringLiteral("border: none;") + QStringLiteral("}"));
         // The style sheet's text colour also becomes the placeholder's, which would then look like typed text.
-        // The placeholder goes halfway from the text colour to the theme's disabled text colour instead: the
-        // disabled colour alone fades too far into the day theme's field to be read. Set after the sheet has been
-        // applied, which replaces the editor's palette.
-        QColor const typed = theme->text().color(State(0, VisualState::normal));
-        QColor const disabled = theme->text().disabled(0);
+        // The placeholder takes the fields' placeholder colour instead, set after the sheet has been applied,
+        // which replaces the editor's palette.
+        ui::common::ColorTable const field = theme->controls();
         QPalette palette = editor->palette();
         palette.setColor(QPalette::PlaceholderText,
-                         QColor((typed.red() + disabled.red()) / 2, (typed.green() + disabled.green()) / 2,
-                                (typed.blue() + disabled.blue()) / 2));
+                         placeholderColorOn({field.normal(0), field.hover(0)}, theme->text().disabled(0),
+                                            theme->text().color(State(0, VisualState::normal))));
         editor->setPalette(palette);
     }
 

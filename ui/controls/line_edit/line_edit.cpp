@@ -3,6 +3,7 @@
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/controls/line_edit/text_cursor.h"
 #include "ui/controls/line_edit/text_renderer.h"
 #include "ui/controls/line_edit/text_selector.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -58,6 +60,23 @@ bool isTypedText(QString const& text)
 }
 
 } // namespace
+
+QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& disabledText, QColor const& text)
+{
+    double const readable = iconContrast * thinTextContrast / textContrast;
+    int const steps = 16;
+    QColor chosen = disabledText;
+    for (int step = 0; step <= steps; ++step) {
+        double const t = double(step) / steps;
+        chosen = QColor::fromRgbF(disabledText.redF() + (text.redF() - disabledText.redF()) * t,
+                                  disabledText.greenF() + (text.greenF() - disabledText.greenF()) * t,
+                                  disabledText.blueF() + (text.blueF() - disabledText.blueF()) * t);
+        if (std::all_of(grounds.begin(), grounds.end(),
+                        [&](QColor const& ground) { return contrastRatio(chosen, ground) >= readable; }))
+            break;
+    }
+    return chosen;
+}
 
 class LineEdit::LineEditImpl : public QObject
 {
@@ -181,7 +200,8 @@ public:
             for (int id : {focusStateId(), errorStateId(), focusErrorStateId()})
                 textColors.setStateColorsFromTable(id, textColors, normalStateId());
             renderer->setTextColors(textColors);
-            renderer->setPlaceholderTextColors(ui::common::ColorTable(themeText.disabled(0)));
+            renderer->setPlaceholderTextColors(ui::common::ColorTable(placeholderColorOn(
+                {backgroundColors.normal(0), backgroundColors.hover(0)}, themeText.disabled(0), text)));
             renderer->setCursorColor(theme->icon().color(State(0, VisualState::normal)));
         }
         applyState();

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
+class QColor;
 class QValidator;
 
 namespace ui::common {
@@ -18,6 +20,11 @@ enum class EchoMode : int
     Normal = 0,
     Password = 1,
 };
+
+// The colour in which the program's fields show a placeholder: the theme's disabled text colour, moved towards the
+// text colour only as far as it takes to read on every ground given. Readable means three to one for the theme's
+// light text face, whose antialiased strokes keep only about three quarters of their colour's contrast.
+QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& disabledText, QColor const& text);
 
 // The program's single-line text field. It keeps and edits its text itself and draws it through its own text
 // engine (caret, selection, placeholder, horizontal scroll), over a rounded background with an animated focus

@@ -1,11 +1,13 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/line_edit/key_recording_window.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/line_edit/text_renderer.h"
@@ -615,6 +617,73 @@ TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
         EXPECT_EQ(image.pixelColor(5, field->height() / 2), colourOf(c.id, c.visual)) << c.what;
         test_support::keepWidgetPicture(*field, QStringLiteral("field_state_%1").arg(c.what));
     }
+}
+
+// The field reads in each of its states in both themes: its text on its own background, the placeholder dimmer
+// than the text yet readable, each state set apart from the field at rest, and a disabled field dimmer, never
+// brighter. A read-only field looks like one at rest on purpose: the combo boxes' heads are read-only fields.
+TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
+    struct Case
+    {
+        char const* what;
+        bool placeholder, focus, error, readonly, hover, enabled;
+    } const cases[] = {
+        {"rest", false, false, false, false, false, true},      {"placeholder", true, false, false, false, false, true},
+        {"focus", false, true, false, false, false, true},      {"error", false, false, true, false, false, true},
+        {"read-only", false, false, false, true, false, true},  {"hover", false, false, false, false, true, true},
+        {"disabled", false, false, false, false, false, false},
+    };
+    QString const words = QStringLiteral("Studio camera");
+    field->setPlaceholderText(words);
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        QImage rest;
+        double restRatio = 0.0;
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            field->setText(c.placeholder ? QString() : words);
+            field->setEnabled(c.enabled);
+            if (c.focus)
+                field->setFocus();
+            else
+                other->setFocus();
+            field->setError(c.error);
+            field->setReadonly(c.readonly);
+            QEvent hover(c.hover ? QEvent::Enter : QEvent::Leave);
+            QApplication::sendEvent(field, &hover);
+            settle();
+            QImage const picture = field->grab().toImage();
+            test_support::keepPicture(picture, QStringLiteral("field_%1_%2").arg(theme.name, c.what));
+            // The text's own rows, inside the rounded body and its frame.
+            test_support::InkOnGround const text = test_support::inkOnGround(picture, renderer()->geometry());
+            if (!rest.isNull() && !c.readonly)
+                EXPECT_NE(picture, rest) << "set apart from the field at rest";
+            if (std::string(c.what) == "rest") {
+                rest = picture;
+                restRatio = text.ratio;
+            }
+            if (c.placeholder) {
+                EXPECT_GE(text.ratio, 3.0) << text.describe();
+                EXPECT_LT(text.ratio * 1.25, restRatio) << "dimmer than text: " << text.describe();
+            } else if (!c.enabled) {
+                EXPECT_LT(text.ratio, restRatio) << text.describe();
+            } else {
+                EXPECT_GE(text.ratio, 4.5) << text.describe();
+            }
+        }
+        field->setEnabled(true);
+        field->setError(false);
+        field->setReadonly(false);
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 TEST_F(LineEditTest, ThemeColoursReplaceColoursSetEarlier)
