@@ -42,18 +42,19 @@ char const* surfaceName(Surface surface)
     return surface == Surface::popup ? "popup" : "menu";
 }
 
-class ColourPanelLegibility : public ::testing::TestWithParam<std::tuple<QString, Surface>>
+// A real application object in one of the two themes, the stored user colours in a folder of the test's own.
+class ThemedColours
 {
 protected:
-    void SetUp() override
+    void start(QString const& theme)
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home.str()));
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
-        test_support::useTheme(*application, std::get<0>(GetParam()));
+        test_support::useTheme(*application, theme);
     }
 
-    void TearDown() override
+    void stop()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         application.reset();
@@ -62,6 +63,20 @@ protected:
 
     test_support::TempFolder home;
     std::unique_ptr<ui::Application> application;
+};
+
+class ColourPanelLegibility : public ThemedColours, public ::testing::TestWithParam<std::tuple<QString, Surface>>
+{
+protected:
+    void SetUp() override { start(std::get<0>(GetParam())); }
+    void TearDown() override { stop(); }
+};
+
+class ColourComboBoxLegibility : public ThemedColours, public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override { start(GetParam()); }
+    void TearDown() override { stop(); }
 };
 
 // The hue panel's title and the colour's name are PlainText labels; which is which follows from their text.
@@ -126,6 +141,29 @@ TEST_P(ColourPanelLegibility, TitleNameAndButtonTextReadOnTheirGround)
     static_cast<QMenu*>(menu.qMenu())->hide();
 }
 
+// The colour combo box that opens the panel: the colour's name on its field, at rest and while its chooser is open.
+TEST_P(ColourComboBoxLegibility, NameReadsOnItsField)
+{
+    QWidget window;
+    auto* const combo = new ui::controls::ColorComboBox(&window);
+    combo->setGeometry(10, 10, 192, 30);
+    combo->setColor(QColor(QStringLiteral("#00D1FF")));
+    window.resize(212, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui::controls::PlainText* const name = combo->findChild<ui::controls::PlainText*>();
+    ASSERT_NE(name, nullptr);
+    for (int const state : {0, 1}) {
+        combo->activateState(state);
+        QApplication::processEvents();
+        QImage const picture = test_support::widgetPicture(window);
+        test_support::keepPicture(picture,
+                                  QStringLiteral("color_combo_box_%1_%2").arg(state ? "open" : "resting", GetParam()));
+        Reading const reading = test_support::readWidget(picture, &window, name);
+        EXPECT_GE(reading.ratio, 4.5) << (state ? "open: " : "resting: ") << reading;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThemes, ColourPanelLegibility,
                          ::testing::Combine(::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
                                             ::testing::Values(Surface::popup, Surface::menu)),
@@ -134,5 +172,9 @@ INSTANTIATE_TEST_SUITE_P(BothThemes, ColourPanelLegibility,
                                             QLatin1String(surfaceName(std::get<1>(info.param)));
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ColourComboBoxLegibility,
+                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
+                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
 
 } // namespace
