@@ -37,14 +37,14 @@ double contrastRatio(QColor const& first, QColor const& second)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// A link is drawn in the theme's accent, in the first of its shades that reads as text on the dialog's ground:
-// the light accent of a dark theme would vanish on white, and the deep one on a dark ground. When no accent shade
-// reads, the link takes the theme's strongest text colour, still told from the text by its underline.
+// Links are the program's light blue where that reads as text on the dialog's ground; elsewhere (on the white of a
+// day theme it would vanish) they take the first shade of the theme's accent that reads, and failing that the
+// theme's strongest text colour, still told from the text by its underline.
 QColor linkColour(common::theme::Theme const& theme, QColor const& ground)
 {
     double constexpr readable = 4.5;
     common::ColorTable const accent = theme.accent();
-    for (QColor const& shade : {accent.normal(0), accent.hover(0), accent.pressed(0)})
+    for (QColor const& shade : {QColor(0x17, 0xc0, 0xff), accent.normal(0), accent.hover(0), accent.pressed(0)})
         if (shade.isValid() && contrastRatio(shade, ground) >= readable)
             return shade;
     return theme.text().pressed(0);
