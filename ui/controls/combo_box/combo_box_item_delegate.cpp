@@ -20,16 +20,24 @@ using common::types::DPIY;
 
 namespace {
 
-QPixmap iconPicture(common::SvgIcon const& icon)
+// Drawn at the screen's pixel density, so that the pictures stay sharp on a screen that scales.
+QPixmap iconPicture(common::SvgIcon const& icon, qreal pixelRatio)
 {
     QSize const size = icon.recomendedSize();
     if (!icon.isValid() || size.isEmpty())
         return QPixmap();
-    QPixmap picture(size);
+    QPixmap picture(size * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    icon.draw(&painter, picture.rect());
+    icon.draw(&painter, QRect(QPoint(0, 0), size));
     return picture;
+}
+
+// The size the picture is drawn at, in the view's pixels.
+QSize shownSize(QPixmap const& picture)
+{
+    return picture.isNull() ? QSize(0, 0) : picture.size() / picture.devicePixelRatio();
 }
 
 // The picture's drawn pixels in one colour, with their coverage: the icons are drawn for the list's own ground and
@@ -60,11 +68,12 @@ struct ComboBoxItemDelegate::Impl
 
     void renderPictures()
     {
+        qreal const ratio = view ? view->devicePixelRatioF() : 1.0;
         common::SvgIcon pinIcon(QStringLiteral("pin"));
-        pin = iconPicture(pinIcon);
+        pin = iconPicture(pinIcon, ratio);
         pinIcon.setState(common::State(1, common::VisualState::normal));
-        pinnedIcon = iconPicture(pinIcon);
-        checkMark = iconPicture(common::SvgIcon(QStringLiteral("menu_check")));
+        pinnedIcon = iconPicture(pinIcon, ratio);
+        checkMark = iconPicture(common::SvgIcon(QStringLiteral("menu_check")), ratio);
         tintPictures();
     }
 
@@ -156,7 +165,7 @@ QSize ComboBoxItemDelegate::sizeHint() const
 
 QRect ComboBoxItemDelegate::pinRect(QRect const& rowRect) const
 {
-    QSize const size = d->pin.size();
+    QSize const size = shownSize(d->pin);
     int const x = rowRect.left() + rowRect.width() - int(DPIX(12)) - size.width();
     return QRect(centredIn(x, rowRect, size), size);
 }
@@ -181,8 +190,8 @@ void ComboBoxItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& 
     painter->setPen(text);
     // Callers that want no font of their own pass a default one; those rows take the list's font.
     painter->setFont(item.font().resolve() != 0 ? item.font() : d->font);
-    int const left = r.left() + int(DPIX(16)) + d->checkMark.width();
-    int const right = r.right() - int(DPIX(20)) - (d->pinning() ? d->pin.width() : 0);
+    int const left = r.left() + int(DPIX(16)) + shownSize(d->checkMark).width();
+    int const right = r.right() - int(DPIX(20)) - (d->pinning() ? shownSize(d->pin).width() : 0);
     int const width = right - left + 1;
     QString const elided = painter->fontMetrics().elidedText(item.text(), Qt::ElideRight, qMax(0, width));
     painter->drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter, elided);
@@ -190,15 +199,15 @@ void ComboBoxItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& 
     QItemSelectionModel const* const selection = d->view ? d->view->selectionModel() : nullptr;
     QPixmap const& checkMark = lit ? d->litCheckMark : d->checkMark;
     if (selection && selection->isSelected(index) && !checkMark.isNull())
-        painter->drawPixmap(centredIn(r.left() + int(DPIX(8)), r, checkMark.size()), checkMark);
+        painter->drawPixmap(centredIn(r.left() + int(DPIX(8)), r, shownSize(checkMark)), checkMark);
 
     if (d->pinning()) {
         QPixmap const& pinned = lit ? d->litPinned : d->pinned;
         QPixmap const& unpinned = lit ? d->litPin : d->pin;
         QPixmap const& pin = item.isPinned() ? pinned : (hovered ? unpinned : QPixmap());
         if (!pin.isNull()) {
-            int const x = r.left() + r.width() - int(DPIX(12)) - pin.width();
-            painter->drawPixmap(centredIn(x, r, pin.size()), pin);
+            int const x = r.left() + r.width() - int(DPIX(12)) - shownSize(pin).width();
+            painter->drawPixmap(centredIn(x, r, shownSize(pin)), pin);
         }
     }
     painter->restore();
