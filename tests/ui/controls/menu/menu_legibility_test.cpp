@@ -124,7 +124,7 @@ TEST_P(MenuLegibility, EveryEnabledRowReadsOnItsGroundHoveredOrNot)
         SCOPED_TRACE(entry->text().toStdString());
         QImage const hovered = pictureHovering(entry, QStringLiteral("hover_") + entry->text().toLower());
         QColor const highlight = rowGround(hovered, entry);
-        EXPECT_GE(test_support::contrast(highlight, rowGround(resting, entry)), 1.5)
+        EXPECT_GE(test_support::contrastRatio(highlight, rowGround(resting, entry)), 1.5)
             << "the hovered row stands out: " << highlight.name().toStdString() << " against "
             << rowGround(resting, entry).name().toStdString();
         Reading const text = readPart(hovered, part<ui::controls::PlainText>(entry, "text"));
@@ -238,11 +238,11 @@ TEST_P(BalloonMenuLegibility, RowsReadRestingAndHoveredAndTheBodyStandsOffTheWin
 
         // The body's edge shows against the window: by its own colour, or by its shadow just outside it.
         QRect const body(rows[0]->parentWidget()->mapTo(balloon, QPoint(0, 0)), rows[0]->parentWidget()->size());
-        double edge = test_support::contrast(resting.ground, ground);
+        double edge = test_support::contrastRatio(resting.ground, ground);
         for (int x = body.left() + 10; x < body.right() - 10; ++x)
             for (int y : {body.bottom() + 1, body.bottom() + 2, body.bottom() + 3})
                 if (seen.rect().contains(x, y)) // beyond the window lies the window's ground
-                    edge = std::max(edge, test_support::contrast(seen.pixelColor(x, y), ground));
+                    edge = std::max(edge, test_support::contrastRatio(seen.pixelColor(x, y), ground));
         EXPECT_GE(edge, 1.15) << "the body on " << ground.name().toStdString();
     });
 }

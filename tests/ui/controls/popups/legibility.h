@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme.h"
@@ -7,15 +8,12 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
 #include <ostream>
 
 namespace test_support {
@@ -41,26 +39,8 @@ inline void useTheme(ui::Application& application, QString const& name)
     QApplication::processEvents();
 }
 
-// Relative luminance and contrast ratio of sRGB colours, as the accessibility guidelines define them; written out
-// here so that the measure does not lean on the code it checks.
-inline double luminance(QColor const& colour)
-{
-    auto const linear = [](int value) {
-        double const c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
-}
-
-inline double contrast(QColor const& a, QColor const& b)
-{
-    double const la = luminance(a);
-    double const lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// What a person sees of a text or an icon in an area of a picture: the ground is the commonest opaque colour there,
-// the ink the opaque pixel that stands out most from it (a glyph's stem, which antialiasing leaves whole).
+// What a person sees of a text or an icon in an area of a picture: its ground and the ink that stands out most
+// from it, as the shared measure finds them.
 struct Reading
 {
     QColor ground;
@@ -76,30 +56,8 @@ inline std::ostream& operator<<(std::ostream& os, Reading const& reading)
 
 inline Reading readArea(QImage const& picture, QRect const& area)
 {
-    QImage const image = picture.convertToFormat(QImage::Format_ARGB32);
-    QRect const inside = area.intersected(image.rect());
-    QHash<QRgb, int> counts;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            QRgb const pixel = image.pixel(x, y);
-            if (qAlpha(pixel) == 255)
-                ++counts[pixel];
-        }
-    Reading reading;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            reading.ground = QColor::fromRgb(it.key());
-        }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        double const ratio = contrast(QColor::fromRgb(it.key()), reading.ground);
-        if (ratio > reading.ratio) {
-            reading.ratio = ratio;
-            reading.ink = QColor::fromRgb(it.key());
-        }
-    }
-    return reading;
+    TextContrast const measured = measureTextContrast(picture, area);
+    return Reading{measured.background, measured.text, measured.ratio};
 }
 
 // A child widget's area read in a picture of the window it lies in.
