@@ -68,6 +68,7 @@ struct SvgIcon::Impl
     bool rendererShared = false;
     helpers::animation::State state;
     SVGIconAnimationType animationType = SVGIconAnimationType::StaggeredFade;
+    double rotation = 0.0;
 };
 
 SvgIcon::SvgIcon(QString const& path, std::shared_ptr<theme::Theme> theme)
@@ -135,8 +136,7 @@ QSize SvgIcon::recomendedSize() const
 
 void SvgIcon::setRotation(double degrees)
 {
-    if (d->renderer)
-        d->renderer->setRotation(degrees);
+    d->rotation = degrees;
 }
 
 void SvgIcon::setSvgAnimationType(SVGIconAnimationType type)
@@ -153,6 +153,9 @@ void SvgIcon::draw(QPainter* painter, QRect const& rect) const
 {
     if (!d->renderer || !painter)
         return;
+    // Older built-in icons share one renderer between every icon drawn from the same file; the renderer takes
+    // this icon's own turn for this drawing only.
+    d->renderer->setRotation(d->rotation);
     State from;
     State to;
     double progress = 1.0;

@@ -52,7 +52,7 @@ public:
     // (-1, -1) without an icon.
     QSize defaultSize() const;
     QSize recomendedSize() const;
-    // Older built-in icons are shared: the rotation then applies to every icon drawn with the same file.
+    // Turns this icon alone, also where its picture comes from a file other icons share.
     void setRotation(double degrees);
 
     void setSvgAnimationType(SVGIconAnimationType type);

@@ -9,7 +9,9 @@
 #include "ui/controls/tabs/tab_button.h"
 #include "ui/helpers/animation/number.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +73,16 @@ public:
         closeShortcut->setEnabled(false);
         connect(openShortcut, &QShortcut::activated, this, &Impl::activateSearching, Qt::QueuedConnection);
         connect(closeShortcut, &QShortcut::activated, this, &Impl::deactivateSearching, Qt::QueuedConnection);
+        // With several searchable bars in one window the keys match each of them, which Qt calls ambiguous and
+        // runs none of; the bar the user works in takes them.
+        connect(openShortcut, &QShortcut::activatedAmbiguously, this, [this] {
+            if (SearchableTabBar* const target = workedInBar())
+                QMetaObject::invokeMethod(target->d.get(), &Impl::activateSearching, Qt::QueuedConnection);
+        });
+        connect(closeShortcut, &QShortcut::activatedAmbiguously, this, [this] {
+            if (SearchableTabBar* const target = workedInBar())
+                QMetaObject::invokeMethod(target->d.get(), &Impl::deactivateSearching, Qt::QueuedConnection);
+        });
 
         connect(searchButton, &BaseButton::clicked, this, &Impl::searchButtonClicked);
         connect(closeButton, &BaseButton::clicked, this, &Impl::searchButtonClicked);
@@ -79,6 +91,25 @@ public:
         connect(&modeProgress, &helpers::animation::Number::finished, this, &Impl::animationFinished);
 
         setTexts();
+    }
+
+    // Of the visible searchable bars in this bar's window, the one holding the keyboard focus, else the one under
+    // the pointer; none when the user is in neither.
+    SearchableTabBar* workedInBar() const
+    {
+        QWidget* const window = bar->window();
+        QList<SearchableTabBar*> bars = window->findChildren<SearchableTabBar*>();
+        if (auto* const windowBar = qobject_cast<SearchableTabBar*>(window))
+            bars.prepend(windowBar);
+        QWidget* const focus = QApplication::focusWidget();
+        for (SearchableTabBar* const candidate : bars)
+            if (candidate->isVisible() && focus && (candidate == focus || candidate->isAncestorOf(focus)))
+                return candidate;
+        QPoint const pointer = QCursor::pos();
+        for (SearchableTabBar* const candidate : bars)
+            if (candidate->isVisible() && candidate->rect().contains(candidate->mapFromGlobal(pointer)))
+                return candidate;
+        return nullptr;
     }
 
     void setTexts()

@@ -1,6 +1,7 @@
 #include "ui/controls/tabs/tab_bar.h"
 
 #include "ui/application.h"
+#include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
@@ -18,6 +19,15 @@ namespace ui::controls::tabs {
 namespace {
 
 int const underlineSlideMs = 120;
+
+// The selected tab is marked in the theme's accent, as every other selection of the program is.
+QColor underlineColor()
+{
+    Application const* const application = app();
+    std::shared_ptr<common::theme::Theme> const theme =
+        application && application->themeManager() ? application->themeManager()->currentTheme() : nullptr;
+    return theme ? theme->accent().normal(0) : QColor(QStringLiteral("#4094F7"));
+}
 
 QSize leastSize(QWidget const* widget)
 {
@@ -249,7 +259,6 @@ public:
     double underlineOpacity = 1.0;
     std::vector<Entry> entries;
     QColor backgroundColor;
-    QColor const underlineColor{QStringLiteral("#17C0FF")};
     helpers::animation::Number indicator{0.0};
     int previousTab = -1;
     bool geometryManagement = true;
@@ -388,7 +397,7 @@ void TabBar::paintEvent(QPaintEvent* event)
         return;
     if (Impl::Entry const* const selected = d->selectedEntry()) {
         painter.setOpacity(d->underlineOpacity);
-        painter.fillRect(d->underlineRect(*selected), d->underlineColor);
+        painter.fillRect(d->underlineRect(*selected), underlineColor());
     }
 }
 

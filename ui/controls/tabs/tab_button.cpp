@@ -59,10 +59,16 @@ public:
     {
         if (!icon)
             return;
+        // Whether the icon has a selected look is asked of the icon it has now: new state ids or a new icon path
+        // may have come since it was built. A one-state icon draws its only state, in its pressed look while
+        // selected, whatever ids the button was given.
+        bool const singleState = icon->availableStateCount() <= 1;
+        bool const oneState = singleState || iconStateIds[1] == iconStateIds[0];
+        int const id = singleState ? 0 : iconStateIds[selected ? 1 : 0];
         common::VisualState visualState = state.visualState();
-        if (selected && iconStateIds[1] == iconStateIds[0])
+        if (selected && oneState)
             visualState = common::VisualState::pressed;
-        icon->transToState(common::State(iconStateIds[selected ? 1 : 0], visualState));
+        icon->transToState(common::State(id, visualState));
     }
 
     void setSelected(bool value)
@@ -143,6 +149,8 @@ void TabButton::setIconPath(QString const& path)
     if (!d->icon)
         return;
     d->icon->setIcon(path);
+    d->updateIcon(currentState());
+    d->icon->finishAnimation();
     update();
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/tabs/rotate_tab_button.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,7 @@ protected:
     {
         QImage const image = test_support::paintedAlone(*bar);
         for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, image.height() - 1) & 0xFFFFFF) == (underlineColor & 0xFFFFFF))
+            if ((image.pixel(x, image.height() - 1) & 0xFFFFFF) == (underlineColor() & 0xFFFFFF))
                 return true;
         return false;
     }
@@ -339,6 +341,78 @@ TEST_F(SearchableTabBarTest, PressAndReleaseOnTheBarGiveTheFieldTheFocus)
     ASSERT_FALSE(field->hasFocus());
     QTest::mouseClick(bar.get(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 37));
     EXPECT_TRUE(field->hasFocus());
+}
+
+// Two searchable bars in one window: Ctrl+F, pressed as a person presses it, opens the search of the bar the user
+// works in, the one holding the focus or else the one under the pointer, and Escape closes that one.
+TEST_F(SearchableTabBarTest, TwoBarsInAWindowOpenTheSearchOfTheBarInUse)
+{
+    QWidget window;
+    window.resize(320, 120);
+    window.setFocusPolicy(Qt::StrongFocus);
+    auto* const layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar->setParent(&window);
+    struct GiveBack
+    {
+        QWidget* bar;
+        ~GiveBack() { bar->setParent(nullptr); }
+    } const giveBack{bar.get()};
+    layout->addWidget(bar.get());
+    auto* const other = new GalleryLikeBar;
+    TabButton* const otherTab = fixedTab();
+    other->addTab(otherTab);
+    other->setSearchTabButtonSize(QSize(36, 36));
+    other->setFixedHeight(38);
+    layout->addWidget(other);
+    bar->setFixedHeight(38);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    auto pressIn = [&](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+        // Through the window system's path, where Qt matches shortcuts.
+        QTest::keyClick(target->window()->windowHandle(), Qt::Key(key), modifiers);
+        QCoreApplication::sendPostedEvents();
+    };
+
+    // The focus in the second bar: its search opens, the first stays as it is.
+    test_support::moveCursorAway();
+    otherTab->setFocusPolicy(Qt::StrongFocus);
+    otherTab->setFocus();
+    ASSERT_TRUE(otherTab->hasFocus());
+    pressIn(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(other->searchModeIsActivated());
+    EXPECT_FALSE(bar->searchModeIsActivated());
+    settle();
+    pressIn(&window, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(other->searchModeIsActivated());
+    settle();
+
+    // The focus in neither bar, the pointer over the first: the first bar's search opens.
+    window.setFocus();
+    ASSERT_TRUE(window.hasFocus());
+    test_support::moveCursorTo(bar.get(), QPoint(10, 10));
+    pressIn(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->searchModeIsActivated());
+    EXPECT_FALSE(other->searchModeIsActivated());
+    settle();
+    test_support::keepWidgetPicture(window, QStringLiteral("searchable_tab_bars_two"));
+
+    // Both searching: Escape closes the one the user works in, the one whose field has the focus.
+    window.setFocus();
+    test_support::moveCursorTo(other, QPoint(10, 10));
+    pressIn(&window, Qt::Key_F, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(other->searchModeIsActivated());
+    ASSERT_TRUE(bar->searchModeIsActivated());
+    test_support::moveCursorAway();
+    field->setFocus();
+    pressIn(&window, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(bar->searchModeIsActivated());
+    EXPECT_TRUE(other->searchModeIsActivated());
+    settle();
+    window.hide();
 }
 
 } // namespace

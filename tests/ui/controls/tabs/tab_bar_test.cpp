@@ -83,7 +83,7 @@ protected:
         int left = -1;
         int right = -1;
         for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, image.height() - 1) & 0xFFFFFF) == (underlineColor & 0xFFFFFF)) {
+            if ((image.pixel(x, image.height() - 1) & 0xFFFFFF) == (underlineColor() & 0xFFFFFF)) {
                 if (left < 0)
                     left = x;
                 right = x;
@@ -260,7 +260,7 @@ TEST_F(TabBarTest, VerticalBarDrawsNoUnderline)
     QImage const image = test_support::paintedAlone(vertical);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_NE(image.pixel(x, y) & 0xFFFFFF, underlineColor & 0xFFFFFF) << x << "," << y;
+            ASSERT_NE(image.pixel(x, y) & 0xFFFFFF, underlineColor() & 0xFFFFFF) << x << "," << y;
 }
 
 // Placement without showing anything: the rule of the layout alone.
@@ -361,6 +361,24 @@ TEST_F(TabBarLayoutTest, SizeHintsSumAlongTheBarAndSkipHiddenButtons)
     vertical.addTab(fixedButton(36, 30));
     vertical.addTab(fixedButton(40, 36));
     EXPECT_EQ(vertical.sizeHint(), QSize(40, 66));
+}
+
+// The selected tab's underline is the theme's accent in both themes, not a fixed cyan, and follows a theme change.
+TEST_F(TabBarTest, UnderlineTakesTheThemesAccent)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        themes->load(standardThemePath(which));
+        bar->selectTab(1);
+        advance(200);
+        QColor const accent = themes->currentTheme()->accent().normal(0);
+        EXPECT_EQ(underlineColor(), accent.rgb());
+        EXPECT_GT(underline().second, 0) << "drawn in the accent";
+        QImage const image = test_support::paintedAlone(*bar);
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NE(image.pixel(x, image.height() - 1) & 0xFFFFFF, 0x17C0FFu) << "no cyan left";
+        test_support::keepWidgetPicture(*bar, QStringLiteral("tab_bar_underline_%1").arg(int(which)));
+    }
 }
 
 } // namespace

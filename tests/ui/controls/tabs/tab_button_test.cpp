@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +122,42 @@ TEST_F(TabButtonTest, IconShowsTheSelectedLookOrThePressedLookOfAOneStateIcon)
     multi.select();
     advance(400);
     test_support::keepWidgetPicture(multi, QStringLiteral("tab_button_selected"));
+}
+
+// A selected tab whose icon has one state still draws it, however it came to that icon: after new state ids, after
+// a one-state icon replaced one with a selected look, and when the two ids differ.
+TEST_F(TabButtonTest, SelectedOneStateIconNeverGoesBlank)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<void(TabButton&)> prepare;
+    };
+    std::vector<Case> const cases = {
+        {"as built", [](TabButton&) {}},
+        {"new state ids", [](TabButton& button) { button.setStateIDs(0, 1); }},
+        {"far state ids", [](TabButton& button) { button.setStateIDs(3, 4); }},
+        {"icon replaced", [](TabButton& button) { button.setIconPath(QStringLiteral("scene_panel")); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabButton button(std::string(c.what) == "icon replaced" ? QStringLiteral("microphone")
+                                                                : QStringLiteral("scene_panel"),
+                         Qt::BottomEdge);
+        button.setFixedSize(36, 36);
+        c.prepare(button);
+        ASSERT_EQ(button.getIcon()->availableStateCount(), 1);
+        advance(400);
+        QImage const unselected = test_support::paintedAlone(button);
+        button.select();
+        advance(400);
+        QImage const selected = test_support::paintedAlone(button);
+        test_support::keepPicture(selected, QStringLiteral("tab_button_one_state_selected_%1")
+                                                .arg(QString::fromLatin1(c.what).replace(QLatin1Char(' '), '_')));
+        EXPECT_FALSE(inkBounds(unselected).isEmpty());
+        EXPECT_FALSE(inkBounds(selected).isEmpty()) << "the selected icon is drawn";
+        EXPECT_EQ(button.getIcon()->state().visualState(), VisualState::pressed) << "in its pressed look";
+    }
 }
 
 TEST_F(TabButtonTest, ButtonWithoutIconPaintsOnlyItsBackgroundAndCheckMark)

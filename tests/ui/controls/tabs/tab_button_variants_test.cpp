@@ -29,6 +29,7 @@ using ui::controls::tabs::ComboTabButtonText;
 using ui::controls::tabs::ContextButton;
 using ui::controls::tabs::RotateTabButton;
 using ui::controls::tabs::TabBar;
+using ui::controls::tabs::TabButton;
 
 class TabButtonVariantsTest : public test_support::TabsTest
 {
@@ -88,6 +89,34 @@ TEST_F(TabButtonVariantsTest, RotateButtonTurnsToMinus45AndBackFromWhereItStands
     EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, -11.25));
     advance(60);
     EXPECT_EQ(test_support::paintedAlone(button), iconAt(button, 0.0));
+}
+
+// Two buttons drawing one shared built-in icon: turning the one leaves the other upright, drawn in either order.
+TEST_F(TabButtonVariantsTest, RotatingASharedIconTurnsOnlyItsOwnButton)
+{
+    QString const shared = QStringLiteral(":images/different/rotating_add_icon");
+    RotateTabButton turned(shared, Qt::LeftEdge);
+    RotateTabButton upright(shared, Qt::LeftEdge);
+    for (RotateTabButton* const button : {&turned, &upright})
+        button->setFixedSize(36, 36);
+    QImage const before = test_support::paintedAlone(upright);
+    ASSERT_FALSE(inkBounds(before).isEmpty());
+
+    turned.select();
+    turned.getIcon()->finishAnimation();
+    advance(200);
+    QImage const turnedPicture = test_support::paintedAlone(turned);
+    EXPECT_EQ(test_support::paintedAlone(upright), before) << "drawn after the turned one";
+    EXPECT_EQ(test_support::paintedAlone(turned), turnedPicture) << "the turned one keeps its own turn";
+    // The same icon selected without a turn: the turned button differs from it by its turn alone.
+    TabButton plain(shared, Qt::LeftEdge);
+    plain.setFixedSize(36, 36);
+    plain.select();
+    plain.getIcon()->finishAnimation();
+    advance(200);
+    EXPECT_NE(turnedPicture, test_support::paintedAlone(plain)) << "the turn shows";
+    test_support::keepPicture(turnedPicture, QStringLiteral("rotate_shared_turned"));
+    test_support::keepPicture(test_support::paintedAlone(upright), QStringLiteral("rotate_shared_upright"));
 }
 
 TEST_F(TabButtonVariantsTest, TextButtonShowsTheMajorPartDirectlyFollowedByTheMinor)

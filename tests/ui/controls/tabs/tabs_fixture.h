@@ -5,6 +5,9 @@
 
 #include "tests/support/pictures.h"
 #include "tests/ui/themed_widgets.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme_access.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,8 +20,8 @@ namespace test_support {
 class TabsTest : public ThemedWidgets
 {
 protected:
-    // The colour a horizontal tab bar draws its underline in, under the selected tab.
-    static constexpr QRgb underlineColor = qRgb(0x17, 0xC0, 0xFF);
+    // The colour a horizontal tab bar draws its underline in, under the selected tab: the theme's accent.
+    static QRgb underlineColor() { return ui::common::currentTheme()->accent().normal(0).rgb(); }
 
     void TearDown() override
     {
