@@ -4,6 +4,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/color/contrast.h"
 #include "ui/fonts.h"
 #include "ui/helpers/animation/number.h"
 
@@ -94,12 +95,20 @@ public:
     {
         q->setBackgroundColors(titleBackgroundFrom(q->backgroundColors()));
         q->setFocusFrameColors(ui::common::ColorTable(Qt::transparent));
+        // The underline is all that tells an editable title from a label: its light grey stays where it shows on
+        // the title's background, and the theme's dimmer icon colours take over where it barely does (on white).
+        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
+            ui::common::ColorTable const icons = theme->icon();
+            underlineColor = firstReadableOn({theme->backgroundLight()},
+                                             {titleUnderlineColor(), icons.disabled(0), icons.normal(0)}, iconContrast);
+        }
     }
 
     TitleLineEdit* q;
     bool underlineShown = false;
     bool editing = false;
     QString savedText;
+    QColor underlineColor = titleUnderlineColor();
     ui::helpers::animation::Number underlineAlpha{0.0};
 };
 
@@ -182,7 +191,7 @@ void TitleLineEdit::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen = titleUnderlinePen();
-    QColor color = titleUnderlineColor();
+    QColor color = d->underlineColor;
     color.setAlphaF(std::max(0.0, std::min(d->underlineAlpha.currentValue(), 1.0)));
     pen.setColor(color);
     painter.setPen(pen);

@@ -263,6 +263,13 @@ TEST_F(TitleLineEditTest, TitleReadsOnTheThemesBackground)
         stepAt(m_now + 300);
         check("hovered");
         int const hovered = underlineInk();
+        {
+            // The underline's two rows, which its antialiased line shares.
+            QImage const picture = title->grab().toImage();
+            test_support::InkOnGround const underline =
+                test_support::inkOnGround(picture, QRect(8, title->height() - 3, title->width() - 16, 2), background);
+            EXPECT_GE(underline.ratio, 1.5) << "the underline is seen: " << underline.describe();
+        }
         focusTitle();
         stepAt(m_now + 300);
         check("editing");
