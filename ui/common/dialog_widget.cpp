@@ -1,5 +1,7 @@
 #include "ui/common/dialog_widget.h"
 
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/widget_effects/rounded_corners.h"
@@ -18,6 +20,13 @@
 namespace ui::common {
 
 namespace {
+
+bool standaloneDialogs()
+{
+    core::feature::FeatureManager* const features = core::feature::manager();
+    auto const ui = features ? features->uiFeatureManager() : nullptr;
+    return ui && ui->isStandaloneDialogs();
+}
 
 double cornerRadiusX()
 {
@@ -97,12 +106,15 @@ public:
 DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetIndents const& indents)
     : QWidget(parent), d(std::make_unique<Impl>(this, roundedCorners, indents))
 {
-    // The dialog clips itself and its children to the rounded outline: whichever host shows it (a window of its
-    // own, or the main window, which any dialog may be sent to) and whatever the children paint into the corners.
+    // A window of its own is rounded by that window; inside the main window the dialog clips itself. Either way
+    // the mask cuts the corners off the dialog and its children, also for a dialog that a standalone build still
+    // sends to the main window.
     if (roundedCorners) {
-        auto* const corners = new widget_effects::RoundedCorners();
-        corners->setRadii(cornerRadiusX(), cornerRadiusY());
-        setGraphicsEffect(corners);
+        if (!standaloneDialogs()) {
+            auto* const corners = new widget_effects::RoundedCorners();
+            corners->setRadii(cornerRadiusX(), cornerRadiusY());
+            setGraphicsEffect(corners);
+        }
         installEventFilter(d.get());
         d->updateMask();
     }
@@ -263,8 +275,8 @@ void DialogWidget::paintEvent(QPaintEvent* event)
     if (auto const theme = ui::common::currentTheme()) {
         QPainter painter(this);
         if (d->roundedCorners) {
-            // Rounded also where the clip of the outline is missing (a subclass that sets an effect of its own):
-            // the corners are left to what lies behind.
+            // Rounded also where the mask is missing (a subclass that sets one of its own): the corners are left to
+            // what lies behind.
             QPainterPath outline;
             outline.addRoundedRect(QRectF(rect()), cornerRadiusX(), cornerRadiusY(), Qt::AbsoluteSize);
             painter.setRenderHint(QPainter::Antialiasing);

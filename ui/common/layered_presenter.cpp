@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -52,7 +53,22 @@ public:
 
 QPixmap LayeredPresenter::Impl::snapshotOf(DialogWidget* dialog)
 {
-    return dialog ? dialog->grab() : QPixmap();
+    if (!dialog)
+        return QPixmap();
+    QPixmap const picture = dialog->grab();
+    QRegion const shape = dialog->mask();
+    if (shape.isEmpty())
+        return picture;
+    // A grab fills the whole rectangle; the picture that fades keeps the dialog's own shape (its rounded corners),
+    // as the live dialog will show it.
+    QPixmap shaped(picture.size());
+    shaped.setDevicePixelRatio(picture.devicePixelRatio());
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setClipRegion(shape);
+    painter.drawPixmap(0, 0, picture);
+    painter.end();
+    return shaped;
 }
 
 void LayeredPresenter::Impl::showWidget(DialogWidget* dialog, int durationMs)

@@ -1,3 +1,5 @@
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
@@ -30,6 +32,11 @@ namespace {
 
 using namespace dialog_test;
 using ui::common::DialogWidget;
+
+bool standaloneDialogs()
+{
+    return core::feature::manager()->uiFeatureManager()->isStandaloneDialogs();
+}
 
 TEST(DialogWidgetAlone, WithoutTheInterfaceNothingIsShownAndTheAnswerIsRejected)
 {
@@ -190,8 +197,8 @@ TEST_F(DialogWidgetTest, FlagsReadBackAsSet)
 {
     DialogWidget dialog(nullptr, true, ui::common::DialogWidgetIndents(1, 2, 3, 4));
     EXPECT_TRUE(dialog.isRoundedCorners());
-    // The dialog clips itself to its rounded outline, whichever host shows it.
-    EXPECT_NE(dialog.graphicsEffect(), nullptr);
+    // A window of its own rounds a standalone dialog; inside the main window the dialog clips itself.
+    EXPECT_EQ(dialog.graphicsEffect() != nullptr, !standaloneDialogs());
     EXPECT_TRUE(dialog.isModal());
     EXPECT_FALSE(dialog.isMandatory());
     dialog.setModal(false);
