@@ -71,8 +71,9 @@ inline QColor readableAccent(ui::common::ColorTable const& accent, QColor const&
     return accent.pressed(0);
 }
 
-// An accent fill under a text of the given colour: the readable step for normal and the step after it under the
-// pointer, so that hovering never makes the text harder to read.
+// An accent fill under a text of the given colour: the first readable step of the accent table for normal, and
+// under the pointer the step after it where the text still reads on that, else the readable step moved further
+// from the text, so that hovering never makes the text harder to read.
 struct AccentFill
 {
     QColor normal;
@@ -81,15 +82,17 @@ struct AccentFill
 
 inline AccentFill readableAccentFill(ui::common::ColorTable const& accent, QColor const& text)
 {
-    if (contrastRatio(accent.normal(0), text) >= readableTextContrast)
-        return {accent.normal(0), accent.hover(0)};
-    if (contrastRatio(accent.hover(0), text) >= readableTextContrast)
-        return {accent.hover(0), accent.pressed(0)};
-    QColor const pressed = accent.pressed(0);
-    // Darker than the darkest step the table has, by as much as a step of the shipped tables.
-    QColor const deeper = contrastRatio(pressed, Qt::white) >= contrastRatio(pressed, Qt::black) ? pressed.darker(125)
-                                                                                                 : pressed.lighter(125);
-    return {pressed, deeper};
+    bool const lightText = contrastRatio(text, Qt::black) > contrastRatio(text, Qt::white);
+    auto awayFromText = [&](QColor const& step) { return lightText ? step.darker(125) : step.lighter(115); };
+    auto reads = [&](QColor const& step) { return contrastRatio(step, text) >= readableTextContrast; };
+    QColor const steps[3] = {accent.normal(0), accent.hover(0), accent.pressed(0)};
+    for (int i = 0; i < 3; ++i) {
+        if (!reads(steps[i]))
+            continue;
+        QColor const next = i < 2 ? steps[i + 1] : awayFromText(steps[i]);
+        return {steps[i], reads(next) ? next : awayFromText(steps[i])};
+    }
+    return {steps[2], awayFromText(steps[2])};
 }
 
 // The colour a part of the given opacity shows over a ground.

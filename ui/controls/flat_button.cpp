@@ -52,6 +52,16 @@ ColorTable pressedText(ColorTable const& text, QColor const& disabled)
     return ColorTable(pressed, pressed, pressed, disabled);
 }
 
+// A disabled button never stands out more from the window than an enabled one: where the theme's disabled fill
+// would, it takes the window's light ground instead.
+ColorTable withDimDisabled(ColorTable table, ui::common::theme::Theme const& theme)
+{
+    QColor const ground = theme.backgroundMiddle();
+    if (button_look::contrastRatio(table.disabled(0), ground) > button_look::contrastRatio(table.normal(0), ground))
+        table.setColor(State(0, VisualState::disabled), theme.backgroundLight());
+    return table;
+}
+
 struct StyleColors
 {
     ColorTable background;
@@ -67,7 +77,9 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
     ColorTable const text = theme.text();
     ColorTable const textAccent = theme.textAccent();
     ColorTable const secondText = pressedText(text, text.disabled(0));
-    ColorTable const toggleText = pressedText(text, text.normal(0));
+    // A disabled toggle's text fades to the theme's disabled text as every other style's does; the normal text
+    // beside the pressed one hardly showed that it was disabled.
+    ColorTable const toggleText = pressedText(text, text.disabled(0));
     StyleColors colors;
     button_look::AccentFill checkedFill;
     switch (style) {
@@ -82,19 +94,12 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
         colors.text = textAccent;
         break;
     }
-    case FlatButton::Second: {
-        colors.background = second;
+    case FlatButton::Second:
+        colors.background = withDimDisabled(second, theme);
         colors.background.setColor(State(0, VisualState::pressed), second.hover(0));
-        // A disabled button never stands out more from the window than an enabled one; where the theme's disabled
-        // fill would, it takes the window's light ground.
-        QColor const ground = theme.backgroundMiddle();
-        if (button_look::contrastRatio(second.disabled(0), ground) >
-            button_look::contrastRatio(second.normal(0), ground))
-            colors.background.setColor(State(0, VisualState::disabled), theme.backgroundLight());
         colors.border = pressedOnly(accent.pressed(0));
         colors.text = secondText;
         break;
-    }
     case FlatButton::Transparent:
         colors.background =
             ColorTable(flatClear(second.normal(0)), second.normal(0), second.normal(0), flatClear(second.normal(0)));
@@ -120,14 +125,18 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
                                    textAccent.disabled(0));
         break;
     case FlatButton::TransparentToggle:
+        // At rest it is clear, and so it stays when disabled: a disabled box would stand out more than the
+        // enabled button. Toggled, it carries the accent text on the accent fill, as the toggle does; the theme's
+        // dark day text would not read on the accent.
         colors.background =
-            ColorTable(flatClear(controls.hover(0)), controls.hover(0), accent.normal(0), controls.disabled(0));
-        checkedFill = button_look::readableAccentFill(accent, text.pressed(0));
+            ColorTable(flatClear(controls.hover(0)), controls.hover(0), accent.normal(0), flatClear(controls.hover(0)));
+        checkedFill = button_look::readableAccentFill(accent, textAccent.hover(0));
         colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover,
-                                         checkedFill.normal);
+                                         accent.disabled(0));
         colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
         colors.text = toggleText;
-        colors.text.setStateColors(1, text.pressed(0));
+        colors.text.setStateColors(1, textAccent.hover(0), textAccent.hover(0), textAccent.hover(0),
+                                   textAccent.disabled(0));
         break;
     case FlatButton::Link: {
         // A disabled link stays on the window's ground: a lighter box behind it would stand out more than the
@@ -145,7 +154,7 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
     }
     case FlatButton::SecondLeft:
     default:
-        colors.background = second;
+        colors.background = withDimDisabled(second, theme);
         colors.border = pressedOnly(accent.normal(0));
         colors.text = secondText;
         break;

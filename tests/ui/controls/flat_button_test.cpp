@@ -80,7 +80,7 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
     QColor const middle = t->backgroundMiddle(), light = t->backgroundLight();
     auto const pressedOnly = [](QColor const& c) { return Four{flatCleared(c), flatCleared(c), c, flatCleared(c)}; };
     Four const secondText{text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0)};
-    Four const toggleText{text.pressed(0), text.pressed(0), text.pressed(0), text.normal(0)};
+    Four const toggleText{text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0)};
     Four const noBorder{Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent};
     ASSERT_EQ(t->name(), QStringLiteral("standard-night"));
     QColor const deeperAccent = accent.pressed(0).darker(125);
@@ -125,7 +125,7 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
          false,
          Qt::AlignCenter},
         {FlatButton::TransparentToggle,
-         {flatCleared(controls.hover(0)), controls.hover(0), accent.normal(0), controls.disabled(0)},
+         {flatCleared(controls.hover(0)), controls.hover(0), accent.normal(0), flatCleared(controls.hover(0))},
          noBorder,
          toggleText,
          false,
@@ -136,7 +136,11 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
          {accent.normal(0), accent.normal(0), accent.normal(0), fadedAccent},
          true,
          Qt::AlignCenter},
-        {FlatButton::SecondLeft, flatFour(second), pressedOnly(accent.normal(0)), secondText, true,
+        {FlatButton::SecondLeft,
+         {second.normal(0), second.hover(0), second.pressed(0), light},
+         pressedOnly(accent.normal(0)),
+         secondText,
+         true,
          Qt::AlignLeft | Qt::AlignVCenter},
     };
     for (Case const& c : cases) {
@@ -176,7 +180,7 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
     toggle.resize(60, 30);
     EXPECT_EQ(test_support::paintedAlone(toggle).pixelColor(6, 15).rgb(), accent.pressed(0).rgb());
     FlatButton transparentToggle(QStringLiteral("On"), nullptr, FlatButton::TransparentToggle);
-    EXPECT_EQ(transparentToggle.textColors().hover(1), text.pressed(0));
+    EXPECT_EQ(transparentToggle.textColors().hover(1), textAccent.hover(0));
 }
 
 // A Custom button keeps the first tables, and only Custom takes the caller's colours, radius and alignment.
@@ -590,6 +594,16 @@ INSTANTIATE_TEST_SUITE_P(ThemesAndStyles, FlatButtonLookTest,
                                            LookCase{StandardTheme::night, FlatButton::Toggle, 1, true},
                                            LookCase{StandardTheme::day, FlatButton::Toggle, 1, true},
                                            LookCase{StandardTheme::night, FlatButton::Controls, 0, true},
-                                           LookCase{StandardTheme::day, FlatButton::Controls, 0, true}));
+                                           LookCase{StandardTheme::day, FlatButton::Controls, 0, true},
+                                           LookCase{StandardTheme::night, FlatButton::SecondLeft, 0, true},
+                                           LookCase{StandardTheme::day, FlatButton::SecondLeft, 0, true},
+                                           LookCase{StandardTheme::night, FlatButton::Transparent, 0, false},
+                                           LookCase{StandardTheme::day, FlatButton::Transparent, 0, false},
+                                           LookCase{StandardTheme::night, FlatButton::Toggle, 0, true},
+                                           LookCase{StandardTheme::day, FlatButton::Toggle, 0, true},
+                                           LookCase{StandardTheme::night, FlatButton::TransparentToggle, 0, false},
+                                           LookCase{StandardTheme::day, FlatButton::TransparentToggle, 0, false},
+                                           LookCase{StandardTheme::night, FlatButton::TransparentToggle, 1, true},
+                                           LookCase{StandardTheme::day, FlatButton::TransparentToggle, 1, true}));
 
 } // namespace
