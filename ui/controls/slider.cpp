@@ -520,7 +520,7 @@ void Slider::paintEvent(QPaintEvent*)
     painter.setBrush(handleColor);
     painter.drawEllipse(handle, d->handleSize.width() / 2, d->handleSize.height() / 2);
     if (size.width() > 0 && size.height() > 0) {
-        painter.setBrush(d->dotColor);
+        painter.setBrush(enabled ? d->dotColor : faded(d->dotColor));
         painter.drawEllipse(handle, size.width() / 2, size.height() / 2);
     }
 }
