@@ -160,7 +160,7 @@ public:
     }
 
 private:
-    void add(QString const& kind, QRect const& found, bool large)
+    void add(QString const& kind, QRect const& found, bool large, bool disabled = false)
     {
         // A label belongs to its control: what a probe changed beside it (a neighbour it moved) is not part of it.
         QRect const rect = found.intersected(bounds);
@@ -171,12 +171,15 @@ private:
             if (label.kind == kind && common.width() * common.height() * 10 >= rect.width() * rect.height() * 8)
                 return;
         }
-        labels.push_back({kind, rect, large});
+        labels.push_back({kind, rect, large, disabled});
     }
 
     void measure(QString const& kind, bool large, std::function<void()> const& remove,
                  std::function<void()> const& restore)
     {
+        // A part disabled inside a control that is not (an entry of a menu) is marked; the control's own
+        // disabled look is told by its state instead.
+        bool const disabled = probed && root->isEnabled() && !probed->isEnabled();
         // Some controls take the size of a new icon: every widget keeps the size it had.
         struct Kept
         {
@@ -196,7 +199,7 @@ private:
                 k.widget->setMaximumSize(k.maximum);
                 k.widget->setGeometry(k.geometry);
             }
-        add(kind, changedArea(base, without), large);
+        add(kind, changedArea(base, without), large, disabled);
     }
 
     void withoutPainting(QWidget* widget, QString const& kind, bool large)
@@ -209,6 +212,7 @@ private:
     void probe(QWidget* widget)
     {
         using namespace ui::controls;
+        probed = widget;
         QVariant const icon = widget->property("galleryIcon");
         if (auto* const button = dynamic_cast<TextIconedButton*>(widget)) {
             QString const text = widget->property("galleryText").toString();
@@ -281,6 +285,7 @@ private:
                     QModelIndex const index = model->index(row, 0);
                     if (model->data(index, Qt::DisplayRole).toString().isEmpty())
                         continue;
+                    bool const disabled = !(model->flags(index) & Qt::ItemIsEnabled);
                     QRect rect = view->visualRect(index);
                     // Only whole rows: one cut by the edge shows a part of its text or none. An overlaid scroll
                     // bar at the right is not part of the row.
@@ -293,7 +298,7 @@ private:
                             rect.setRight(over.left() - 1);
                     }
                     QRect const placed(view->viewport()->mapTo(root, rect.topLeft()), rect.size());
-                    add(QStringLiteral("text"), placed.intersected(root->rect()), false);
+                    add(QStringLiteral("text"), placed.intersected(root->rect()), false, disabled);
                 }
             }
         }
@@ -303,6 +308,7 @@ private:
     Entry const& entry;
     QImage const base;
     QRect bounds;
+    QPointer<QWidget> probed;
     QVector<Label> labels;
 };
 
@@ -578,7 +584,8 @@ RenderedPage renderPage(Page const& page, QString const& theme, int scale)
                 for (Label const& label : shot.labels)
                     labels.append(QJsonObject{{QStringLiteral("kind"), label.kind},
                                               {QStringLiteral("rect"), rectJson(label.rect.translated(origin))},
-                                              {QStringLiteral("large"), label.large}});
+                                              {QStringLiteral("large"), label.large},
+                                              {QStringLiteral("disabled"), label.disabled}});
                 controls.append(QJsonObject{{QStringLiteral("control"), shot.control},
                                             {QStringLiteral("state"), lookName(shot.look)},
                                             {QStringLiteral("rect"), rectJson(shot.controlRect.translated(origin))},

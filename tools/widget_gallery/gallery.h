@@ -60,12 +60,14 @@ struct Page
     QVector<Entry> entries;
 };
 
-// The readable parts found in a picture: a text or an icon, and whether the text is large (18 points and more).
+// The readable parts found in a picture: a text or an icon, whether the text is large (18 points and more), and
+// whether it belongs to a disabled part (a disabled entry of an open menu), which the readability rules leave out.
 struct Label
 {
     QString kind;
     QRect rect;
     bool large = false;
+    bool disabled = false;
 };
 
 // One control in one look: its picture with the ground around it, and where the control and its labels are in it.
