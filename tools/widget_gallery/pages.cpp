@@ -58,6 +58,7 @@
 #include <QKeySequence>
 #include <QMargins>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -717,31 +718,30 @@ Page colourPage()
         return box;
     };
     combo.looks = {Look::normal, Look::hover, Look::pressed, Look::disabled, Look::open};
+    // The box only asks for its chooser: its owner shows the colour panel under it, as the program does.
     combo.open = [](QWidget* control, std::function<void()> const& picture) {
-        static_cast<ColorComboBox*>(control)->showContextContent();
-        picture();
-        for (QWidget* const window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowType() == Qt::Popup)
-                window->hide();
-    };
-    page.entries << combo;
-
-    Entry panel;
-    panel.name = QStringLiteral("colour panel (popup)");
-    panel.make = [] {
-        auto* const widget = new QWidget();
-        widget->setFixedSize(dp(200), dp(20));
-        return widget;
-    };
-    panel.looks = openLook;
-    panel.open = [](QWidget* control, std::function<void()> const& picture) {
+        auto* const box = static_cast<ColorComboBox*>(control);
         auto* const popup = ownedBy(control, new Popup(false, nullptr));
         auto* const colours = new ColorPanel(true);
-        colours->showInPopup(popup, control, control, QColor(QStringLiteral("#4094F7")));
+        popup->setContent(colours);
+        // The panel takes the width of the settings column the box stands in.
+        auto* const column = ownedBy(control, new QWidget());
+        column->resize(dp(240), dp(20));
+        QObject::connect(box, &ColorComboBox::showContextContent, popup,
+                         [=] { colours->showInPopup(popup, column, box, box->color()); });
+        QMouseEvent press(QEvent::MouseButtonPress, box->rect().center(), box->mapToGlobal(box->rect().center()),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, box->rect().center(), box->mapToGlobal(box->rect().center()),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+        if (!popup->isVisible())
+            colours->showInPopup(popup, column, box, box->color());
         picture();
         popup->hide();
     };
-    page.entries << panel;
+    page.entries << combo;
+
     return page;
 }
 
