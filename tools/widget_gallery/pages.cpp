@@ -260,7 +260,7 @@ Page slidersPage()
         return control;
     };
     volume.looks = stillLooks;
-    volume.size = QSize(140, 28);
+    volume.size = QSize(240, 48);
     page.entries << volume;
 
     Entry weight;
