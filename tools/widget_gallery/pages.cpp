@@ -168,6 +168,17 @@ Page buttonsPage()
     };
     page.entries << iconed;
 
+    // An icon with a state per logical state (off, on): its checked look is the second one.
+    Entry stateful;
+    stateful.name = QStringLiteral("iconed button (two states)");
+    stateful.make = [] {
+        QString const icon = QStringLiteral("audio_mic");
+        return withIcon(new IconedButton(icon), icon);
+    };
+    stateful.looks = toggleLooks;
+    stateful.check = activate;
+    page.entries << stateful;
+
     Entry textIconed;
     textIconed.name = QStringLiteral("text iconed button");
     textIconed.make = [] {
