@@ -194,6 +194,10 @@ def size_of(path):
     return 24, 24
 
 
+# The icons drawn at the left or the right of a menu's entries.
+MENU_ROW_ICONS = ("menu_arrow", "menu_check", "menu_plus", "source_menu/")
+
+
 def colour_of(stem):
     """The placeholder a file is drawn with when GLYPHS names none, read from the words of its name."""
     words = set(re.split(r"[/_\-]", stem))
@@ -206,6 +210,10 @@ def colour_of(stem):
     if "disable" in words:
         return "&icons::disable&"
     if "accent" in words:
+        return "&icons-accent&"
+    # A menu's entries show their second picture while the pointer is over them, and the row is then filled with
+    # the accent: an icon in the accent would all but vanish there, so it takes the colour of icons on the accent.
+    if "active" in words and stem.startswith(MENU_ROW_ICONS):
         return "&icons-accent&"
     if words & {"active", "hover", "pressed"}:
         return "&accent&"

@@ -420,9 +420,13 @@ TEST(ThemeIconPictures, ContactSheetsOfEveryKeyInBothThemes)
                                        ? icon->size().scaled(wideCell - 8, rowHeight - 8, Qt::KeepAspectRatio)
                                        : QSize(24, 24).expandedTo(icon->size());
                 int const cell = size.width() > 36 ? wideCell : cellWidth;
-                // The accent icons are drawn for accent buttons.
-                QColor const ground = rows[r].key.contains("accent") ? (*theme.colors)["accent::normal"]
-                                                                     : (*theme.colors)["backgrounds::middle"];
+                // The accent icons are drawn for accent buttons, and a menu entry's second picture for the
+                // highlighted row, which the accent fills.
+                bool const onMenuHighlight =
+                    rows[r].id == 1 && (rows[r].key.startsWith("menu_") || rows[r].key.startsWith("source_menu/"));
+                QColor const ground = onMenuHighlight                  ? (*theme.colors)["accent::pressed"]
+                                      : rows[r].key.contains("accent") ? (*theme.colors)["accent::normal"]
+                                                                       : (*theme.colors)["backgrounds::middle"];
                 for (VisualState const visualState : visualStates) {
                     painter.fillRect(QRect(x, y, cell - 2, rowHeight - 2), ground);
                     QPoint const at(x + (cell - 2 - size.width()) / 2, y + (rowHeight - 2 - size.height()) / 2);

@@ -155,6 +155,37 @@ TEST_P(MenuLegibility, ADisabledRowIsDimmerThanAnEnabledOneYetStillThere)
     }
 }
 
+// Under the pointer a row lies on the highlight, and the icons on it turn to their second picture: the check mark,
+// the sub-menu arrow and an entry's own two-state icon (as the add-source menus give their entries) must read on
+// the highlight, not only on the menu's body.
+TEST_P(MenuLegibility, IconsOfTheHoveredRowReadOnTheHighlight)
+{
+    window()->hide();
+    TextAction* const addNew = menu.addAction(QStringLiteral("menu_plus"), QStringLiteral("Add new"));
+    TextAction* const cameras = menu.addMenu(new Menu, QStringLiteral("source_menu/webcam"), QStringLiteral("Cameras"));
+    window()->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    QApplication::processEvents();
+
+    struct Case
+    {
+        TextAction* entry;
+        char const* icon;
+        char const* what;
+    };
+    for (Case const& item : {Case{mirrored, "leftIcon", "check_mark"}, Case{arrangeEntry, "rightIcon", "arrow"},
+                             Case{addNew, "leftIcon", "own_icon"}, Case{cameras, "leftIcon", "sub_menu_icon"},
+                             Case{cameras, "rightIcon", "sub_menu_arrow"}}) {
+        SCOPED_TRACE(item.what);
+        QImage const hovered = pictureHovering(item.entry, QStringLiteral("hover_") + QLatin1String(item.what));
+        auto* const icon = part<ui::controls::SvgIcon>(item.entry, item.icon);
+        ASSERT_TRUE(icon && icon->isVisible());
+        Reading const reading = readPart(hovered, icon);
+        EXPECT_EQ(reading.ground, rowGround(hovered, item.entry)) << "the icon lies on the highlight";
+        EXPECT_GE(reading.ratio, 3.0) << reading;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThemes, MenuLegibility,
                          ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
                          [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
