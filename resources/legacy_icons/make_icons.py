@@ -10,7 +10,7 @@ it lies in the icon and the colours that replace the document's six-digit hex co
 
 The drawings are Material Icons, read from the font of Debian's fonts-material-design-icons-iconfont package
 (Apache 2.0) through ../themes/material_font.py; each is drawn in one colour, #000000, which every substate
-replaces with its own.
+replaces with its own; a substate may draw a see-through copy of its document instead.
 
 Run it with Debian's /usr/bin/python3 (python3-fonttools) after changing an icon; the written files are committed
 with it. --check writes everything into a temporary folder instead and exits non-zero when any committed file
@@ -28,11 +28,22 @@ sys.path.insert(0, os.path.join(HERE, "..", "themes"))
 
 import material_font  # noqa: E402
 
-# Stroke colours per visual state: normal, hover, pressed, disabled.
-PLAIN = ["#9a9aa4", "#ffffff", "#3d8bff", "#4c4c55"]
-ALERT = ["#9a9aa4", "#ff5a4f", "#c8322a", "#4c4c55"]
-# A marked favourite: gold, brighter under the pointer.
-FAVOURED = ["#f5b50a", "#ffd24d", "#d99a00", "#4c4c55"]
+# Colours per visual state: normal, hover, pressed, disabled. The colours are fixed in the files, the same under
+# both themes, and the icons lie on the grounds of both: the night theme's dark panels and controls, the day
+# theme's white and its pale blue-greys. A colour reads at three to one on all of them only inside a narrow band
+# of mid luminance (the night theme's controls and the day theme's blue-grey dark ground set its two ends), so
+# every enabled state keeps that luminance and differs by hue: a neutral grey-blue at rest, the accent's blue
+# under the pointer, a deeper violet-blue while pressed. No single colour could look dimmer on a dark and on a
+# light ground at once, so the disabled picture is the resting one partly see-through: it fades into whatever
+# ground it lies on (an icon button fades a disabled icon by half again, which leaves it at about 1.5 to 1, there
+# but plainly out of use).
+DISABLED = ("#787e83", 0.75)
+PLAIN = ["#787e83", "#1a79f6", "#576ffe", DISABLED]
+# A state that warns (muted sound): red under the pointer, crimson while pressed.
+ALERT = ["#787e83", "#e63e38", "#e73275", DISABLED]
+# A marked favourite: gold, turning amber under the pointer and orange while pressed.
+FAVOURED = ["#a17609", "#b56c02", "#c1641f", DISABLED]
+
 
 _font = None
 
@@ -103,11 +114,29 @@ def substate(source, colour, x=0.0, y=0.0):
             + b"".join(qcolor(c) for c in colours))
 
 
+def faded(document, opacity):
+    """The document drawn see-through: its content in a group of that opacity."""
+    start = document.index(">") + 1
+    end = document.rindex("</svg>")
+    return '%s<g opacity="%s">%s</g></svg>' % (document[:start], opacity, document[start:end])
+
+
 def icon_file(size, sources, states):
+    """A colour of a state is a hex colour, or a hex colour and an opacity: the substate then draws a see-through
+    copy of its document, added to the sources once per document and opacity."""
+    sources = list(sources)
+    copies = {}
     header = struct.pack(">iii", size[0], size[1], len(states))
     for source, colours in states:
         for colour in colours:
-            header += qbytes(substate(source, colour))
+            index = source
+            if not isinstance(colour, str):
+                colour, opacity = colour
+                if (source, opacity) not in copies:
+                    copies[(source, opacity)] = len(sources)
+                    sources.append(faded(sources[source], opacity))
+                index = copies[(source, opacity)]
+            header += qbytes(substate(index, colour))
     body = struct.pack(">i", 1) + qbytes(header) + struct.pack(">I", len(sources))
     body += b"".join(qstring(s) for s in sources)
     return body

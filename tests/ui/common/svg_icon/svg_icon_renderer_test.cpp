@@ -435,7 +435,7 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
                 QRgb strongest = 0;
                 for (int y = 0; y < image.height(); ++y) {
                     for (int x = 0; x < image.width(); ++x) {
-                        if (qAlpha(image.pixel(x, y)) == 255) {
+                        if (qAlpha(image.pixel(x, y)) >= 128) { // a disabled picture may be see-through
                             ++painted;
                             strongest = image.pixel(x, y);
                         }
@@ -457,8 +457,8 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
 TEST(LegacyIconBuiltIn, CloseTakesTheColourOfEachVisualState)
 {
     SvgIconRenderer const close(":/images/im/close");
-    QRgb const expected[] = {qRgb(0x9a, 0x9a, 0xa4), qRgb(0xff, 0xff, 0xff), qRgb(0x3d, 0x8b, 0xff),
-                             qRgb(0x4c, 0x4c, 0x55)};
+    QRgb const expected[] = {qRgb(0x78, 0x7e, 0x83), qRgb(0x1a, 0x79, 0xf6), qRgb(0x57, 0x6f, 0xfe),
+                             qRgba(0x78, 0x7d, 0x83, 0xbf)};
     for (int v = 0; v < 4; ++v) {
         QImage const image = rendered(close, State(0, VisualState(v)));
         // The crossing of the two strokes, well inside both.
