@@ -4,15 +4,14 @@
 // sets both offer for their border and background.
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/helpers/painting/rounded_rect.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace ui::controls::button_look {
 
@@ -46,27 +45,15 @@ inline QColor halfOpaque(QColor color)
     return color;
 }
 
-// The contrast ratio a person sees between two colours, from 1 (alike) to 21 (black on white).
-inline double contrastRatio(QColor const& a, QColor const& b)
-{
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    auto luminance = [&](QColor const& c) {
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    double const la = luminance(a);
-    double const lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// What a text needs against its ground to be read with ease.
-constexpr double readableTextContrast = 4.5;
+// The flat button weighs its disabled look by the same measure.
+using ui::common::contrastRatio;
 
 // The first step of the accent table, normal, hover or pressed, on which (or against which) the given colour
 // reads; the pressed, darkest step when none does. A theme whose accent reads as it is keeps it.
 inline QColor readableAccent(ui::common::ColorTable const& accent, QColor const& other)
 {
     for (QColor const& step : {accent.normal(0), accent.hover(0)})
-        if (contrastRatio(step, other) >= readableTextContrast)
+        if (contrastRatio(step, other) >= ui::common::textContrast)
             return step;
     return accent.pressed(0);
 }
@@ -84,7 +71,7 @@ inline AccentFill readableAccentFill(ui::common::ColorTable const& accent, QColo
 {
     bool const lightText = contrastRatio(text, Qt::black) > contrastRatio(text, Qt::white);
     auto awayFromText = [&](QColor const& step) { return lightText ? step.darker(125) : step.lighter(115); };
-    auto reads = [&](QColor const& step) { return contrastRatio(step, text) >= readableTextContrast; };
+    auto reads = [&](QColor const& step) { return contrastRatio(step, text) >= ui::common::textContrast; };
     QColor const steps[3] = {accent.normal(0), accent.hover(0), accent.pressed(0)};
     for (int i = 0; i < 3; ++i) {
         if (!reads(steps[i]))
@@ -95,12 +82,12 @@ inline AccentFill readableAccentFill(ui::common::ColorTable const& accent, QColo
     return {steps[2], awayFromText(steps[2])};
 }
 
-// The colour a part of the given opacity shows over a ground.
+// The colour a part of the given opacity shows over a ground, to the eight bits a channel is painted with, so that
+// a table holds the very colour the screen shows.
 inline QColor over(QColor const& color, double opacity, QColor const& ground)
 {
-    return QColor::fromRgbF(color.redF() * opacity + ground.redF() * (1 - opacity),
-                            color.greenF() * opacity + ground.greenF() * (1 - opacity),
-                            color.blueF() * opacity + ground.blueF() * (1 - opacity));
+    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
 }
 
 struct FrameColorSet

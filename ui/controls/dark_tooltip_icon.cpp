@@ -1,9 +1,9 @@
 #include "ui/controls/dark_tooltip_icon.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/popup.h"
 #include "ui/controls/svg_icon.h"
@@ -83,7 +83,8 @@ QString helpGlyph()
 {
     QString const accentGlyph = QStringLiteral("common_help_accent");
     std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
-    if (!theme || contrastRatio(theme->iconAccent().normal(0), theme->backgroundMiddle()) >= iconContrast)
+    if (!theme ||
+        common::contrastRatio(theme->iconAccent().normal(0), theme->backgroundMiddle()) >= common::iconContrast)
         return accentGlyph;
     return QStringLiteral("common_help");
 }

@@ -2,6 +2,7 @@
 
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/button_look.h"
 #include "ui/helpers/animation/color.h"
@@ -9,6 +10,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <optional>
 
 namespace ui::controls {
 
@@ -97,10 +100,15 @@ void FrameButton::setTransitionDuration(std::chrono::milliseconds duration)
     d->transitionDuration = duration;
 }
 
+// The two accent sets take the accent of the theme in use, so that they carry its colour beside the theme's other
+// controls; without a theme they keep their fixed green.
 void FrameButton::applyColorSet(ColorSet set, int stateId)
 {
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    std::optional<ui::common::ColorTable> const accent =
+        theme ? std::optional<ui::common::ColorTable>(theme->accent()) : std::nullopt;
     button_look::FrameColorSet colors;
-    if (!button_look::frameColorSet(set, nullptr, &colors))
+    if (!button_look::frameColorSet(set, accent ? &*accent : nullptr, &colors))
         return;
     ui::common::ColorTable border = d->borderColors;
     border.setStateColors(stateId, colors.border[0], colors.border[1], colors.border[2], colors.border[3]);

@@ -13,7 +13,8 @@ class State;
 namespace ui::controls {
 
 // A button that draws only a rounded frame: a background and a one-point border whose colours glide with the
-// button's state. It takes no colours from the theme; subclasses and users put the contents on it.
+// button's state. Its colours are fixed ones but for the accent sets, which take the theme's accent; subclasses and
+// users put the contents on it.
 class FrameButton : public BaseButton
 {
 public:
@@ -27,7 +28,8 @@ public:
         Bottom = 4,
     };
 
-    // The fixed colour sets, the flat button's first three.
+    // The colour sets, the flat button's first three: a light frame, and two whose border and ground take the
+    // theme's accent (light tints of it, under which the flat button's dark text reads).
     enum ColorSet : int
     {
         Default = 0,

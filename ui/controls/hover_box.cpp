@@ -1,8 +1,8 @@
 #include "ui/controls/hover_box.h"
 
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/iconed_button.h"
 
 #include <QCursor>
@@ -117,7 +117,7 @@ QColor hoverBoxGround()
 {
     QColor const ownGround(QStringLiteral("#f3f3f3"));
     std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
-    if (!theme || contrastRatio(theme->text().normal(0), ownGround) >= thinTextContrast)
+    if (!theme || common::contrastRatio(theme->text().normal(0), ownGround) >= common::thinTextContrast)
         return ownGround;
     return theme->backgroundLight();
 }

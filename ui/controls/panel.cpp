@@ -1,9 +1,9 @@
 #include "ui/controls/panel.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
@@ -106,16 +106,16 @@ struct Panel::Impl
         if (!theme)
             return;
         common::ColorTable table = ownGround;
-        if (contrastRatio(theme->icon().normal(0), ownGround.normal(0)) < iconContrast) {
+        if (common::contrastRatio(theme->icon().normal(0), ownGround.normal(0)) < common::iconContrast) {
             QColor const ground = theme->backgroundLight();
             table = plainGround
                         ? common::ColorTable(ground)
                         : common::ColorTable(ground, theme->controls().hover(0), theme->controls().pressed(0), ground);
         }
         owner->setBackgroundColors(table);
-        QColor const textColour =
-            firstReadableOn({table.normal(0), table.hover(0)},
-                            {panelTextColor(), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast);
+        QColor const textColour = common::firstReadableOn(
+            {table.normal(0), table.hover(0)}, {panelTextColor(), theme->text().normal(0), theme->text().hover(0)},
+            common::thinTextContrast);
         if (!ownerTextColour)
             text->setTextColor(textColour);
         if (!ownerInfoColour)

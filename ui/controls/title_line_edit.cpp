@@ -1,10 +1,10 @@
 #include "ui/controls/title_line_edit.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/fonts.h"
 #include "ui/helpers/animation/number.h"
 
@@ -99,8 +99,9 @@ public:
         // the title's background, and the theme's dimmer icon colours take over where it barely does (on white).
         if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
             ui::common::ColorTable const icons = theme->icon();
-            underlineColor = firstReadableOn({theme->backgroundLight()},
-                                             {titleUnderlineColor(), icons.disabled(0), icons.normal(0)}, iconContrast);
+            underlineColor = common::firstReadableOn({theme->backgroundLight()},
+                                                     {titleUnderlineColor(), icons.disabled(0), icons.normal(0)},
+                                                     common::iconContrast);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/warning_dialog.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/dialog_buttons.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -11,41 +12,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <initializer_list>
 
 namespace ui::dialogs {
 
 namespace {
 
-// Readability by the WCAG measure: relative luminance from sRGB, and the ratio of the lighter to the darker
-// colour, each offset by 0.05.
-double relativeLuminance(QColor const& colour)
-{
-    auto const channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    QColor const rgb = colour.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
-
-double contrastRatio(QColor const& first, QColor const& second)
-{
-    double const a = relativeLuminance(first);
-    double const b = relativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 // Links are the program's light blue where that reads as text on the dialog's ground; elsewhere (on the white of a
 // day theme it would vanish) they take the first shade of the theme's accent that reads, and failing that the
 // theme's strongest text colour, still told from the text by its underline.
 QColor linkColour(common::theme::Theme const& theme, QColor const& ground)
 {
-    double constexpr readable = 4.5;
     common::ColorTable const accent = theme.accent();
     for (QColor const& shade : {QColor(0x17, 0xc0, 0xff), accent.normal(0), accent.hover(0), accent.pressed(0)})
-        if (shade.isValid() && contrastRatio(shade, ground) >= readable)
+        if (shade.isValid() && common::contrastRatio(shade, ground) >= common::textContrast)
             return shade;
     return theme.text().pressed(0);
 }

@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
+#include "tests/ui/controls/line_edit/contrast.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -11,13 +12,10 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QHash>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 
 VZ_TEST_MAIN(dialogs_application)
@@ -39,55 +37,16 @@ struct ThemeCase
 };
 ThemeCase const themes[] = {{":/themes/standard-night.json", "night"}, {":/themes/standard-day.json", "day"}};
 
-double luminance(QColor const& colour)
-{
-    auto const channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(QColor const& a, QColor const& b)
-{
-    double const la = luminance(a);
-    double const lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Ink
-{
-    QColor ground;
-    QColor ink;
-    double ratio = 1.0;
-};
+using Ink = test_support::InkOnGround;
 
 // The rectangle's most frequent colour is the ground; the ink is the pixel that stands out from it the most, which
-// a text's stroke cores and a link's underline reach in full.
+// a text's stroke cores and a link's underline reach in full. The rectangle is the widget's; a picture of a screen
+// scaled up holds more pixels to it.
 Ink measure(QImage const& picture, QRect const& rect)
 {
-    QHash<QRgb, int> counts;
-    // The rectangle is the widget's; a picture of a screen scaled up holds more pixels to it.
     double const ratio = picture.devicePixelRatio();
-    QRect const inside =
-        QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize()) & picture.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[picture.pixel(x, y) | 0xff000000u];
-    Ink result;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            result.ground = QColor(it.key());
-        }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        double const ratio = contrast(QColor(it.key()), result.ground);
-        if (ratio > result.ratio) {
-            result.ratio = ratio;
-            result.ink = QColor(it.key());
-        }
-    }
-    return result;
+    return test_support::inkOnGround(
+        picture, QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize()));
 }
 
 // The label showing the text; a rich text may carry a style ahead of it.

@@ -1,12 +1,12 @@
 #include "ui/controls/autofill/autofill_line_edit.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/autofill/autofill_item.h"
 #include "ui/controls/autofill/autofill_line_edit_popup.h"
-#include "ui/controls/color/contrast.h"
 
 #include <QKeyEvent>
 #include <QList>
@@ -58,8 +58,8 @@ public:
             // The first accent shade on which the lit entry's white text reads.
             ui::common::ColorTable const accent = theme->accent();
             look.hoverTextColor = theme->textAccent().color(State(0, VisualState::normal));
-            look.hoverColor =
-                firstReadableOn({look.hoverTextColor}, {accent.hover(0), accent.pressed(0)}, thinTextContrast);
+            look.hoverColor = common::firstReadableOn({look.hoverTextColor}, {accent.hover(0), accent.pressed(0)},
+                                                      common::thinTextContrast);
             look.textColor = theme->text().color(State(0, VisualState::pressed));
         }
         return look;

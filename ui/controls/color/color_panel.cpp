@@ -1,11 +1,11 @@
 #include "ui/controls/color/color_panel.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/color/color_channel.h"
 #include "ui/controls/color/color_store.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/color/hsv_panel.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/popup.h"
@@ -118,9 +118,10 @@ public:
             separator->setFillColor(theme->backgroundLight());
         // As the colour's name in the hue panel: the muted accent text where it reads on the grounds the panel is
         // shown on (popups and menus), the theme's ordinary text where it does not.
-        addButton->setTextColors(common::ColorTable(firstReadableOn(
-            {theme->backgroundMiddle(), theme->backgroundDark()},
-            {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast)));
+        addButton->setTextColors(common::ColorTable(
+            common::firstReadableOn({theme->backgroundMiddle(), theme->backgroundDark()},
+                                    {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)},
+                                    common::thinTextContrast)));
         addButton->setFont(theme->textFont());
     }
 

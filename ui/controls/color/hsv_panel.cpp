@@ -1,11 +1,11 @@
 #include "ui/controls/color/hsv_panel.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/color/color_box.h"
 #include "ui/controls/color/color_channel.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 
 #include <QColorDialog>
@@ -70,9 +70,10 @@ public:
         // The panel is shown in popups on the theme's middle ground and in menus on its dark one. The muted
         // accent text reads on the night theme's grounds but not on the day theme's light ones, where a darker
         // text of the theme takes its place.
-        name->setTextColor(firstReadableOn(
-            {theme->backgroundMiddle(), theme->backgroundDark()},
-            {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)}, thinTextContrast));
+        name->setTextColor(
+            common::firstReadableOn({theme->backgroundMiddle(), theme->backgroundDark()},
+                                    {theme->textAccent().disabled(0), theme->text().normal(0), theme->text().hover(0)},
+                                    common::thinTextContrast));
     }
 
     void setCurrentColor(QColor const& colour)

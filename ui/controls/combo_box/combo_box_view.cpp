@@ -1,10 +1,10 @@
 #include "ui/controls/combo_box/combo_box_view.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_bar.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
 #include "ui/controls/combo_box/combo_box_model.h"
 
@@ -79,11 +79,13 @@ public:
         common::ColorTable const themeText = theme->text();
         common::ColorTable const accent = theme->accent();
         background = theme->backgroundDark();
-        QColor const text = firstReadableOn({background}, {textAccent.normal(0), themeText.hover(0)}, thinTextContrast);
+        QColor const text =
+            common::firstReadableOn({background}, {textAccent.normal(0), themeText.hover(0)}, common::thinTextContrast);
         QColor const hoverText = textAccent.hover(0);
-        QColor const hover = firstReadableOn({hoverText}, {accent.hover(0), accent.pressed(0)}, thinTextContrast);
-        QColor const disabledText = firstReadableOn(
-            {background}, {textAccent.disabled(0), themeText.disabled(0), themeText.normal(0)}, iconContrast);
+        QColor const hover =
+            common::firstReadableOn({hoverText}, {accent.hover(0), accent.pressed(0)}, common::thinTextContrast);
+        QColor const disabledText = common::firstReadableOn(
+            {background}, {textAccent.disabled(0), themeText.disabled(0), themeText.normal(0)}, common::iconContrast);
         QColor slider = text;
         slider.setAlphaF(0.3);
         bar->setSliderColors(common::ColorTable(slider));
@@ -92,8 +94,8 @@ public:
         delegate->setTextColor(text);
         delegate->setHoverTextColor(hoverText);
         // The pinned pin is drawn in the accent, which fades into the day theme's ground: a deeper shade there.
-        delegate->setPinnedColor(
-            firstReadableOn({background}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, iconContrast));
+        delegate->setPinnedColor(common::firstReadableOn(
+            {background}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, common::iconContrast));
         delegate->setDisabledTextColor(disabledText);
         delegate->setFont(theme->textFont());
         delegate->updatePictures();

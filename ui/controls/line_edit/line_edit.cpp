@@ -1,9 +1,9 @@
 #include "ui/controls/line_edit/line_edit.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/line_edit/text_cursor.h"
 #include "ui/controls/line_edit/text_renderer.h"
 #include "ui/controls/line_edit/text_selector.h"
@@ -63,7 +63,7 @@ bool isTypedText(QString const& text)
 
 QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& disabledText, QColor const& text)
 {
-    double const readable = iconContrast * thinTextContrast / textContrast;
+    double const readable = common::iconContrast * common::thinTextContrast / common::textContrast;
     int const steps = 16;
     QColor chosen = disabledText;
     for (int step = 0; step <= steps; ++step) {
@@ -72,7 +72,7 @@ QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& d
                                   disabledText.greenF() + (text.greenF() - disabledText.greenF()) * t,
                                   disabledText.blueF() + (text.blueF() - disabledText.blueF()) * t);
         if (std::all_of(grounds.begin(), grounds.end(),
-                        [&](QColor const& ground) { return contrastRatio(chosen, ground) >= readable; }))
+                        [&](QColor const& ground) { return common::contrastRatio(chosen, ground) >= readable; }))
             break;
     }
     return chosen;

@@ -1,11 +1,11 @@
 #include "ui/controls/menu/balloon_menu.h"
 
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/balloon.h"
 #include "ui/controls/base_button.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
 
@@ -44,8 +44,9 @@ BalloonMenuColors balloonMenuColors()
         return colors;
     colors.body = theme->backgroundLight();
     colors.highlight = theme->second().hover(0);
-    colors.text = firstReadableOn({colors.body, colors.highlight},
-                                  {colors.text, theme->text().normal(0), theme->text().hover(0)}, thinTextContrast);
+    colors.text = common::firstReadableOn({colors.body, colors.highlight},
+                                          {colors.text, theme->text().normal(0), theme->text().hover(0)},
+                                          common::thinTextContrast);
     return colors;
 }
 

@@ -1,10 +1,10 @@
 #include "ui/controls/menu/text_action.h"
 
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 
@@ -150,8 +150,8 @@ void TextAction::Frame::setTextColors(bool hovered)
     // night theme's black), a darker text of the theme where it does not (the day theme's blue-grey). A disabled
     // entry's texts are dimmed by the text widgets themselves, which paint at reduced opacity.
     QColor const body = theme->backgroundDark();
-    rightText->setTextColor(
-        firstReadableOn({body}, {table.disabled(0), table.normal(0), table.hover(0)}, thinTextContrast));
+    rightText->setTextColor(common::firstReadableOn({body}, {table.disabled(0), table.normal(0), table.hover(0)},
+                                                    common::thinTextContrast));
 }
 
 void TextAction::Frame::setHovered(bool hovered)
@@ -176,8 +176,8 @@ void TextAction::Frame::onThemeChanged()
     // accent on which the highlighted text reads.
     common::ColorTable const accent = theme->accent();
     QColor const highlightedText = theme->textAccent().hover(0);
-    highlightColor =
-        firstReadableOn({highlightedText}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, thinTextContrast);
+    highlightColor = common::firstReadableOn({highlightedText}, {accent.normal(0), accent.hover(0), accent.pressed(0)},
+                                             common::thinTextContrast);
     text->setFont(theme->textFont());
     if (rightText)
         rightText->setFont(theme->textFont());

@@ -4,10 +4,10 @@
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/containers/scrolling/scroll_bar.h"
-#include "ui/controls/color/contrast.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
 #include "ui/controls/combo_box/combo_box_model.h"
 #include "ui/controls/combo_box/combo_box_view.h"
@@ -314,8 +314,8 @@ protected:
     QColor hover() const
     {
         ui::common::ColorTable const accent = theme->accent();
-        return ui::controls::firstReadableOn({theme->textAccent().hover(0)}, {accent.hover(0), accent.pressed(0)},
-                                             ui::controls::thinTextContrast);
+        return ui::common::firstReadableOn({theme->textAccent().hover(0)}, {accent.hover(0), accent.pressed(0)},
+                                           ui::common::thinTextContrast);
     }
     QColor text() const { return theme->textAccent().normal(0); }
     QColor disabledText() const { return theme->textAccent().disabled(0); }

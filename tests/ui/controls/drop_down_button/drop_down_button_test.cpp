@@ -230,7 +230,8 @@ TEST_F(DropDownButtonTest, DropDownButtonHasNoBorder)
 }
 
 // Each set fills the id it is given, border and background, and the shown colours jump to it when that id is the
-// present one; other set numbers change nothing.
+// present one; other set numbers change nothing. The two accent sets take the theme's accent (the shipped themes
+// share #4094F7), and keep their green where there is no theme to take it from.
 TEST_F(DropDownButtonTest, FrameColourSetsFillTheGivenId)
 {
     struct Case
@@ -240,26 +241,67 @@ TEST_F(DropDownButtonTest, FrameColourSetsFillTheGivenId)
         char const* backgroundPressed;
         int disabledAlpha;
     };
-    for (Case const c :
-         {Case{0, "#9DD6EB", "#C8EDFA", 255}, Case{1, "#58DA00", "#D4FFC6", 255}, Case{2, "#70E237", "#C0ECB4", 128}}) {
+    auto expectSet = [](Case const& c, QString const& look) {
         SCOPED_TRACE(c.set);
         FrameButton frame;
         frame.resize(40, 20);
         frame.activateState(1);
         frame.applyColorSet(FrameButton::ColorSet(c.set), 1);
-        EXPECT_EQ(frame.borderColors().hover(1), QColor(c.borderHover));
-        EXPECT_EQ(frame.backgroundColors().pressed(1), QColor(c.backgroundPressed));
+        EXPECT_EQ(frame.borderColors().hover(1).name(), QColor(c.borderHover).name());
+        EXPECT_EQ(frame.backgroundColors().pressed(1).name(), QColor(c.backgroundPressed).name());
         EXPECT_EQ(frame.backgroundColors().disabled(1).alpha(), c.disabledAlpha);
         EXPECT_EQ(frame.backgroundColors().normal(0), QColor("#EDEDED")) << "id 0 untouched";
         EXPECT_EQ(QColor(test_support::widgetPicture(frame).pixel(20, 10)), frame.backgroundColors().normal(1))
             << "shown at once";
-        test_support::keepWidgetPicture(frame, QStringLiteral("frame_button_set_%1").arg(c.set));
-    }
+        test_support::keepWidgetPicture(frame, QStringLiteral("frame_button_set_%1_%2").arg(c.set).arg(look));
+    };
+    for (Case const c :
+         {Case{0, "#9DD6EB", "#C8EDFA", 255}, Case{1, "#4094F7", "#D5E7FD", 255}, Case{2, "#0E73F6", "#C2DDFC", 128}})
+        expectSet(c, QStringLiteral("themed"));
     FrameButton frame;
     frame.applyColorSet(FrameButton::ColorSet(3), 0);
     frame.applyColorSet(FrameButton::ColorSet(3), 1);
     EXPECT_EQ(frame.backgroundColors().normal(1), QColor("#EDEDED")) << "id 1 falls back: nothing was set";
     EXPECT_EQ(frame.borderColors().hover(0), QColor("#9DD6EB"));
+
+    application.reset();
+    for (Case const c : {Case{1, "#58DA00", "#D4FFC6", 255}, Case{2, "#70E237", "#C0ECB4", 128}})
+        expectSet(c, QStringLiteral("without_theme"));
+}
+
+// On every fill of the accent sets, at rest, under the pointer and pressed, the dark text the flat button writes on
+// them reads in both themes, and each state looks different from the rest one.
+TEST_F(DropDownButtonTest, AccentSetFillsCarryDarkTextInBothThemes)
+{
+    using ui::common::theme::StandardTheme;
+    QColor const text("#595959");
+    for (StandardTheme const theme : {StandardTheme::night, StandardTheme::day}) {
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme));
+        QString const themeName = application->themeManager()->currentTheme()->name();
+        SCOPED_TRACE(themeName.toStdString());
+        for (int set : {1, 2}) {
+            SCOPED_TRACE(set);
+            FrameButton frame;
+            frame.resize(40, 20);
+            frame.applyColorSet(FrameButton::ColorSet(set), 0);
+            QImage normal;
+            for (VisualState const visual : {VisualState::normal, VisualState::hover, VisualState::pressed}) {
+                SCOPED_TRACE(int(visual));
+                frame.setVisualState(visual);
+                stepAt(m_now + 400);
+                QImage const picture = test_support::widgetPicture(frame);
+                test_support::keepPicture(
+                    picture, QStringLiteral("frame_button_%1_set_%2_%3").arg(themeName).arg(set).arg(int(visual)));
+                QColor const fill = picture.pixelColor(20, 10);
+                EXPECT_GE(test_support::contrastRatio(text, fill), 4.5) << fill.name().toStdString();
+                if (visual == VisualState::normal)
+                    normal = picture;
+                else
+                    EXPECT_NE(picture, normal) << "looks different from normal";
+            }
+        }
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 // Given tables show at once; the duration given is halved around a press as the default one is.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-namespace ui::controls {
+namespace ui::common {
 
 // How far apart two colours read, as the ratio of their relative luminances (sRGB, each offset by 0.05): 1 for
 // the same colour, 21 for black on white. Text wants 4.5 against its ground, icons and large text 3.
@@ -47,4 +47,4 @@ inline QColor firstReadableOn(std::initializer_list<QColor> grounds, std::initia
     return chosen;
 }
 
-} // namespace ui::controls
+} // namespace ui::common
