@@ -1,5 +1,8 @@
 #include "ui/controls/progress_label.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
+#include "ui/common/theme_access.h"
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
 
@@ -8,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 
 namespace ui::controls {
 
@@ -34,15 +39,37 @@ PlainText* makeProgressLabelText(QWidget* parent, QColor const& color, QFont con
     return label;
 }
 
+QColor const progressLabelElapsedColor(0x66, 0x7A, 0x83);
+QColor const progressLabelTotalColor(0x94, 0xA2, 0xA8);
+
 } // namespace
 
 struct ProgressLabel::Impl
 {
     explicit Impl(ProgressLabel* owner)
         : owner(owner), font(fonts::regular(8)),
-          elapsedText(makeProgressLabelText(owner, QColor(0x66, 0x7A, 0x83), font, QStringLiteral("0:00:00"))),
-          totalText(makeProgressLabelText(owner, QColor(0x94, 0xA2, 0xA8), font, QStringLiteral(" / 0:00:00")))
+          elapsedText(makeProgressLabelText(owner, progressLabelElapsedColor, font, QStringLiteral("0:00:00"))),
+          totalText(makeProgressLabelText(owner, progressLabelTotalColor, font, QStringLiteral(" / 0:00:00")))
     {}
+
+    // The two greys were chosen for a white ground. At its eight points the light regular face keeps only about
+    // half of its colour's contrast once its strokes are antialiased (a dark grey of 8:1 on white comes out at
+    // 4.4:1), so on the grounds of the panels and dialogs the label is shown in a colour must read at twice the
+    // text contrast; a grey that does not gives way to the theme's text colour, the elapsed time taking the
+    // stronger one first so that it stands out from the total wherever both need not be the strongest.
+    void applyTheme()
+    {
+        std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+        if (!theme)
+            return;
+        double constexpr smallTextContrast = 2 * common::textContrast;
+        common::ColorTable const text = theme->text();
+        std::initializer_list<QColor> const grounds{theme->backgroundMiddle(), theme->backgroundLight()};
+        elapsedText->setTextColor(common::firstReadableOn(
+            grounds, {progressLabelElapsedColor, text.hover(0), text.normal(0)}, smallTextContrast));
+        totalText->setTextColor(common::firstReadableOn(
+            grounds, {progressLabelTotalColor, text.normal(0), text.hover(0)}, smallTextContrast));
+    }
 
     void refreshElapsed()
     {
@@ -74,6 +101,9 @@ ProgressLabel::ProgressLabel(QWidget* parent) : QWidget(parent), d(new Impl(this
     layout->addWidget(d->totalText);
     // The two texts read as one: room beyond what they need stays right of them.
     layout->addStretch(1);
+    d->applyTheme();
+    if (auto* const manager = common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { d->applyTheme(); });
 }
 
 ProgressLabel::~ProgressLabel()

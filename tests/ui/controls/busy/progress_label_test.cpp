@@ -1,10 +1,15 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/line_edit/contrast.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/progress_label.h"
 #include "ui/fonts.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLayout>
 
 #include <gtest/gtest.h>
@@ -142,6 +147,67 @@ TEST(ProgressLabel, AFontReachesBothTexts)
     label.setFont(font);
     expectProgressLabelFont(*progressLabelText(label, 0), font);
     expectProgressLabelFont(*progressLabelText(label, 1), font);
+}
+
+// The label draws on whatever its parent shows: on the theme's middle and light grounds, those of the panels and
+// dialogs it sits in, both times read as text, measured from the drawn pixels, and the elapsed time is never the
+// weaker. Neither fixed grey reads there once drawn in the small light face, so the theme's text colours stand in:
+// on the day theme only its strongest one reads at that size. A theme switch recolours a label already made.
+class ProgressLabelThemes : public test_support::ThemedWidgets
+{
+};
+
+TEST_F(ProgressLabelThemes, BothTimesReadOnEveryGroundOfEitherTheme)
+{
+    using ui::common::theme::StandardTheme;
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+        char const* elapsed;
+        char const* total;
+    } const themes[] = {{StandardTheme::night, "night", "#FFFFFF", "#D5D5D6"},
+                        {StandardTheme::day, "day", "#1F2425", "#1F2425"}};
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    auto* const layout = new QHBoxLayout(&ground);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* const label = new ProgressLabel(&ground);
+    layout->addWidget(label);
+    label->setDuration(200000);
+    label->setProgress(0.325);
+    ground.resize(ground.sizeHint() + QSize(10, 0));
+    for (auto const& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        auto const current = application->themeManager()->currentTheme();
+        EXPECT_EQ(progressLabelText(*label, 0)->textColor().name(), QColor(theme.elapsed).name());
+        EXPECT_EQ(progressLabelText(*label, 1)->textColor().name(), QColor(theme.total).name());
+        struct
+        {
+            QColor color;
+            char const* name;
+        } const grounds[] = {{current->backgroundMiddle(), "middle"}, {current->backgroundLight(), "light"}};
+        for (auto const& fill : grounds) {
+            SCOPED_TRACE(fill.name);
+            QPalette palette = ground.palette();
+            palette.setColor(QPalette::Window, fill.color);
+            ground.setPalette(palette);
+            QImage const picture = test_support::widgetPicture(ground);
+            test_support::keepPicture(picture, QStringLiteral("progress_label_%1_%2").arg(theme.name, fill.name));
+            for (int index : {0, 1}) {
+                PlainText* const text = progressLabelText(*label, index);
+                QRect const area(text->mapTo(&ground, QPoint(0, 0)), text->size());
+                test_support::InkOnGround const ink = test_support::inkOnGround(picture, area, fill.color);
+                EXPECT_GT(ink.inkPixels, 0) << "text " << index << " drawn";
+                EXPECT_GE(ink.ratio, 4.5) << "text " << index << ": " << ink.describe();
+            }
+        }
+        EXPECT_GE(test_support::contrastRatio(progressLabelText(*label, 0)->textColor(), current->backgroundMiddle()),
+                  test_support::contrastRatio(progressLabelText(*label, 1)->textColor(), current->backgroundMiddle()))
+            << "the elapsed time is never the weaker";
+    }
+    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
 }
 
 } // namespace
