@@ -19,6 +19,8 @@ namespace ui::controls::tabs {
 namespace {
 
 int const underlineSlideMs = 120;
+// How much of the underline a disabled bar keeps, so that it fades with the tabs' icons.
+double const disabledUnderlineOpacity = 0.4;
 
 // The selected tab is marked in the theme's accent, as every other selection of the program is.
 QColor underlineColor()
@@ -396,7 +398,7 @@ void TabBar::paintEvent(QPaintEvent* event)
     if (!d->horizontal())
         return;
     if (Impl::Entry const* const selected = d->selectedEntry()) {
-        painter.setOpacity(d->underlineOpacity);
+        painter.setOpacity(d->underlineOpacity * (isEnabled() ? 1.0 : disabledUnderlineOpacity));
         painter.fillRect(d->underlineRect(*selected), underlineColor());
     }
 }

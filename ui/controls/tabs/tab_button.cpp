@@ -3,6 +3,7 @@
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/platform/event/native_mouse_event_tracker.h"
@@ -14,6 +15,13 @@ namespace ui::controls::tabs {
 
 using common::types::DPIX;
 using common::types::DPIY;
+
+namespace {
+
+// How much of its colour the check mark of a disabled tab keeps, so that it fades with the icon.
+double const disabledCheckOpacity = 0.4;
+
+} // namespace
 
 class TabButton::Impl : public QObject
 {
@@ -66,7 +74,8 @@ public:
         bool const oneState = singleState || iconStateIds[1] == iconStateIds[0];
         int const id = singleState ? 0 : iconStateIds[selected ? 1 : 0];
         common::VisualState visualState = state.visualState();
-        if (selected && oneState)
+        // A disabled tab fades its icon whether or not it is selected: the pressed look would stay at full strength.
+        if (selected && oneState && visualState != common::VisualState::disabled)
             visualState = common::VisualState::pressed;
         icon->transToState(common::State(id, visualState));
     }
@@ -195,10 +204,18 @@ void TabButton::drawCheckMark(QPainter& painter, QRect const& rect)
     int const ry = DPIY(checkMarkRadius());
     int const cx = rect.right() - DPIX(checkMarkOffset() + checkMarkRadius());
     int const cy = rect.top() + DPIY(checkMarkOffset() + checkMarkRadius());
+    // Without a colour of the owner's the mark takes the theme's accent: an unfilled mark would not show at all.
+    QBrush brush = d->checkBrush;
+    if (brush.style() == Qt::NoBrush) {
+        std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+        brush = QBrush(theme ? theme->accent().normal(0) : QColor(QStringLiteral("#4094F7")));
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(d->checkBrush);
+    if (!isEnabled())
+        painter.setOpacity(painter.opacity() * disabledCheckOpacity);
+    painter.setBrush(brush);
     painter.drawEllipse(QRect(cx - rx, cy - ry, 2 * rx, 2 * ry));
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
@@ -23,6 +24,16 @@ common::theme::ThemeManager* themeManager()
     Application const* const application = app();
     return application ? application->themeManager() : nullptr;
 }
+
+// The colour a text of the given opacity shows over the ground, so that its contrast can be weighed.
+QColor over(QColor const& color, double opacity, QColor const& ground)
+{
+    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
+}
+
+// How much of its colour an unselected label keeps when disabled where the theme's disabled text is no dimmer.
+double const disabledOpacity = 0.5;
 
 } // namespace
 
@@ -55,6 +66,9 @@ bool TabLabel::isSelected() const
 }
 
 // An unselected label reads dimmed and lights up under the pointer; the selected one keeps the pressed colour.
+// The dimmed colour is the theme's disabled text where that reads on the window, else its normal text: on a pale
+// ground the disabled text is too faint to read. A disabled label is always dimmer than an enabled one, so an
+// unselected label whose resting colour already is the disabled text fades that further.
 void TabLabel::updateStyle()
 {
     common::theme::ThemeManager const* const themes = themeManager();
@@ -62,8 +76,13 @@ void TabLabel::updateStyle()
     if (!theme)
         return;
     common::ColorTable const text = theme->text();
+    QColor const ground = theme->backgroundMiddle();
+    QColor const dimmed = common::firstReadableOn({ground}, {text.disabled(0), text.normal(0)});
+    QColor unselectedDisabled = text.disabled(0);
+    if (common::contrastRatio(unselectedDisabled, ground) >= common::contrastRatio(dimmed, ground))
+        unselectedDisabled = over(text.disabled(0), disabledOpacity, ground);
     common::ColorTable colors;
-    colors.setStateColors(unselectedStateId, text.disabled(0), text.hover(0), text.pressed(0), text.disabled(0));
+    colors.setStateColors(unselectedStateId, dimmed, text.hover(0), text.pressed(0), unselectedDisabled);
     colors.setStateColors(selectedStateId, text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0));
     setTextColors(colors);
     setFont(theme->titleFont());

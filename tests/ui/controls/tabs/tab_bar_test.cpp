@@ -1,3 +1,4 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/common/theme/theme.h"
@@ -6,6 +7,7 @@
 #include "ui/controls/tabs/tab_button.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -378,6 +380,36 @@ TEST_F(TabBarTest, UnderlineTakesTheThemesAccent)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_NE(image.pixel(x, image.height() - 1) & 0xFFFFFF, 0x17C0FFu) << "no cyan left";
         test_support::keepWidgetPicture(*bar, QStringLiteral("tab_bar_underline_%1").arg(int(which)));
+    }
+}
+
+// A disabled bar does not mark its selection at full strength: the underline fades into the window with the tabs.
+TEST_F(TabBarTest, DisabledBarFadesItsUnderline)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        SCOPED_TRACE(int(which));
+        themes->load(standardThemePath(which));
+        QCoreApplication::sendPostedEvents();
+        bar->setEnabled(true);
+        bar->selectTab(1);
+        advance(200);
+        QColor const ground = themes->currentTheme()->backgroundMiddle();
+        auto const underlineContrast = [&] {
+            QImage image(bar->size(), QImage::Format_ARGB32);
+            image.fill(ground);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, test_support::paintedAlone(*bar));
+            painter.end();
+            return test_support::contrastRatio(image.pixelColor(tabs[1]->x() + 18, image.height() - 1), ground);
+        };
+        double const enabled = underlineContrast();
+        bar->setEnabled(false);
+        double const disabled = underlineContrast();
+        EXPECT_GT(enabled, 1.5) << "the underline shows";
+        EXPECT_GT(disabled, 1.0) << "and still shows when disabled";
+        EXPECT_LT(disabled, enabled * 0.95) << enabled << " -> " << disabled;
+        test_support::keepWidgetPicture(*bar, QStringLiteral("tab_bar_disabled_%1").arg(int(which)));
     }
 }
 

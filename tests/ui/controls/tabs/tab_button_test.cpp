@@ -1,11 +1,14 @@
+#include "tests/support/contrast.h"
 #include "tests/support/paint_counter.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/tabs/tab_button.h"
 
 #include <QBrush>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -222,12 +225,75 @@ TEST_F(TabButtonTest, BlackCheckMarkIsFilledThoughTheUnsetBrushIsBlack)
     button.setFixedSize(36, 36);
     button.setChecked(true);
     EXPECT_EQ(button.checkMarkBrush().style(), Qt::NoBrush);
-    EXPECT_TRUE(inkBounds(test_support::paintedAlone(button)).isEmpty());
+    EXPECT_NE(test_support::paintedAlone(button).pixel(27, 8), qRgb(0, 0, 0)) << "the unset brush is not black";
     button.setCheckColor(Qt::black);
     EXPECT_EQ(button.checkMarkBrush(), QBrush(Qt::black));
     EXPECT_EQ(test_support::paintedAlone(button).pixel(27, 8), qRgb(0, 0, 0));
     EXPECT_EQ(button.checkMarkOffset(), 4);
     EXPECT_EQ(button.checkMarkRadius(), 4);
+}
+
+// Owners that never pick a check colour (the gallery's bars, a checked tab added by a plain owner) still show the
+// mark: it takes the theme's accent, in either theme, and a colour of the owner's still wins.
+TEST_F(TabButtonTest, UnsetCheckColourShowsTheThemesAccent)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        SCOPED_TRACE(int(which));
+        themes->load(standardThemePath(which));
+        QCoreApplication::sendPostedEvents();
+        TabButton button(QStringLiteral("scene_panel"), Qt::BottomEdge);
+        button.setFixedSize(36, 36);
+        button.setChecked(true);
+        QImage const checked = test_support::paintedAlone(button);
+        EXPECT_EQ(checked.pixel(27, 8), themes->currentTheme()->accent().normal(0).rgb());
+        test_support::keepPicture(checked, QStringLiteral("tab_button_checked_theme_%1").arg(int(which)));
+        button.setCheckColor(Qt::red);
+        EXPECT_EQ(test_support::paintedAlone(button).pixel(27, 8), qRgb(255, 0, 0));
+    }
+}
+
+// The picture laid on the theme's window ground, as a bar shows it.
+QImage onGround(QImage const& picture, QColor const& ground)
+{
+    QImage image(picture.size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    return image;
+}
+
+// A disabled tab fades all it draws, also where being selected would hold the icon in its pressed look, and its
+// check mark with it; in both themes and for icons with and without a selected look of their own.
+TEST_F(TabButtonTest, DisabledTabIsDimmerThoughSelectedAndChecked)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        themes->load(standardThemePath(which));
+        QCoreApplication::sendPostedEvents();
+        QColor const ground = themes->currentTheme()->backgroundMiddle();
+        for (QString const icon : {QStringLiteral("scene_panel"), QStringLiteral("microphone")}) {
+            SCOPED_TRACE(icon.toStdString() + " in theme " + std::to_string(int(which)));
+            TabButton button(icon, Qt::BottomEdge);
+            button.setFixedSize(36, 36);
+            button.select();
+            button.setChecked(true);
+            advance(400);
+            QImage const enabled = onGround(test_support::paintedAlone(button), ground);
+            button.setEnabled(false);
+            advance(400);
+            EXPECT_EQ(button.getIcon()->state().visualState(), VisualState::disabled);
+            QImage const disabled = onGround(test_support::paintedAlone(button), ground);
+            test_support::keepPicture(disabled, QStringLiteral("tab_button_disabled_%1_%2").arg(icon).arg(int(which)));
+            QRect const iconArea(6, 12, 24, 20); // below the check mark
+            double const iconBefore = test_support::measureTextContrast(enabled, iconArea).ratio;
+            double const iconAfter = test_support::measureTextContrast(disabled, iconArea).ratio;
+            EXPECT_LT(iconAfter, iconBefore * 0.95) << "icon " << iconBefore << " -> " << iconAfter;
+            double const markBefore = test_support::contrastRatio(enabled.pixelColor(27, 8), ground);
+            double const markAfter = test_support::contrastRatio(disabled.pixelColor(27, 8), ground);
+            EXPECT_LT(markAfter, markBefore * 0.95) << "check mark " << markBefore << " -> " << markAfter;
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/controls/tabs/tabs_fixture.h"
 #include "ui/common/color_table.h"
@@ -182,6 +183,40 @@ TEST_F(TabLabelTest, EmptyBarSelectsNothing)
     empty.selectFirstTab();
     EXPECT_EQ(empty.selectedTabId(), -1);
     EXPECT_EQ(changed.count(), 0);
+}
+
+// Selected or not, every label reads on the window in both themes; on the day theme's white the theme's disabled
+// text does not, so an unselected label there takes the theme's normal text. Disabled, every label is dimmer than
+// it was, also where its resting colour already is the theme's disabled text.
+TEST_F(TabLabelTest, EveryLabelReadsOnTheWindowAndIsDimmerDisabled)
+{
+    auto* const themes = application->themeManager();
+    bar->selectTabById(0);
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        themes->load(standardThemePath(which));
+        QCoreApplication::sendPostedEvents();
+        QColor const ground = themes->currentTheme()->backgroundMiddle();
+        auto const contrasts = [&] {
+            std::vector<double> ratios;
+            for (TabLabel* const each : {scenes, templates, settings}) {
+                each->finishAnimation();
+                ratios.push_back(test_support::contrastRatio(textColourOf(test_support::paintedAlone(*each)), ground));
+            }
+            return ratios;
+        };
+        bar->setEnabled(true);
+        std::vector<double> const enabled = contrasts();
+        test_support::keepWidgetPicture(*bar, QStringLiteral("tab_labels_enabled_%1").arg(int(which)));
+        bar->setEnabled(false);
+        std::vector<double> const disabled = contrasts();
+        test_support::keepWidgetPicture(*bar, QStringLiteral("tab_labels_disabled_%1").arg(int(which)));
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("label " + std::to_string(i) + " in theme " + std::to_string(int(which)));
+            EXPECT_GE(enabled[i], 4.5);
+            EXPECT_LT(disabled[i], enabled[i] * 0.95) << enabled[i] << " -> " << disabled[i];
+            EXPECT_GT(disabled[i], 1.5) << "still there";
+        }
+    }
 }
 
 } // namespace
