@@ -9,6 +9,13 @@
 
 namespace ui::controls {
 
+namespace {
+
+// How much of its colours a disabled bar keeps: it fades into the window so that it never reads as live.
+constexpr double disabledOpacity = 0.4;
+
+} // namespace
+
 struct FlatProgressBar::Impl
 {
     explicit Impl(FlatProgressBar* owner) : owner(owner) {}
@@ -111,7 +118,13 @@ void FlatProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     int const fill = d->fillColumn();
-    painter.fillRect(QRect(0, 0, fill + 1, height()), d->lineColor);
+    if (!isEnabled()) {
+        // Faded colours must not overlap, or the column where they meet would show both.
+        painter.setOpacity(disabledOpacity);
+        painter.fillRect(QRect(0, 0, fill, height()), d->lineColor);
+    } else {
+        painter.fillRect(QRect(0, 0, fill + 1, height()), d->lineColor);
+    }
     painter.fillRect(QRect(fill, 0, width() - fill, height()), d->backColor);
 }
 

@@ -20,6 +20,9 @@ using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
 constexpr int toolWeightHoverMs = 200;
+// A disabled control keeps its shape and colours, faded as far as a disabled slider is, so that it never reads as
+// one to drag.
+constexpr double toolWeightDisabledOpacity = 0.4;
 
 QColor toolWeightTrackColor(char const* name)
 {
@@ -264,6 +267,8 @@ void ToolWeight::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!isEnabled())
+        painter.setOpacity(toolWeightDisabledOpacity);
     d->paintTrack(painter);
     d->paintThumb(painter);
 }

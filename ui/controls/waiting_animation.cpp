@@ -1,5 +1,9 @@
 #include "ui/controls/waiting_animation.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
+#include "ui/common/theme_access.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -8,6 +12,41 @@
 #include <cmath>
 
 namespace ui::controls {
+
+namespace {
+
+// The opacity of the strongest spoke, the one just before the step.
+constexpr double strongestSpokeOpacity = 0.3 + 0.7 * 11 / 12;
+
+QColor over(QColor const& color, double opacity, QColor const& ground)
+{
+    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
+}
+
+// The indicator draws on whatever its parent shows, the theme's middle or light ground. The owner's colour is kept
+// where its strongest spoke reads there; where it does not (a mid blue on the day theme's white), the first step of
+// the theme's accent whose strongest spoke does stands in, so that the indicator can be seen at all.
+QColor readableSpokeColor(QColor const& color)
+{
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    if (!theme)
+        return color;
+    QColor const grounds[] = {theme->backgroundMiddle(), theme->backgroundLight()};
+    auto const reads = [&](QColor const& candidate) {
+        return std::all_of(std::begin(grounds), std::end(grounds), [&](QColor const& ground) {
+            return ui::common::contrastRatio(over(candidate, strongestSpokeOpacity, ground), ground) >=
+                   ui::common::iconContrast;
+        });
+    };
+    ui::common::ColorTable const accent = theme->accent();
+    for (QColor const& candidate : {color, accent.normal(0), accent.hover(0)})
+        if (reads(candidate))
+            return candidate;
+    return accent.pressed(0);
+}
+
+} // namespace
 
 void drawWaitingAnimation(QPainter* painter, QRect const& rect, int step, QColor const& color)
 {
@@ -85,7 +124,7 @@ void WaitingAnimation::hideEvent(QHideEvent* event)
 void WaitingAnimation::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawWaitingAnimation(&painter, rect(), m_step, m_color);
+    drawWaitingAnimation(&painter, rect(), m_step, readableSpokeColor(m_color));
 }
 
 } // namespace ui::controls

@@ -1,6 +1,11 @@
+#include "tests/support/contrast.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/controls/spinner_animation.h"
 #include "ui/controls/waiting_animation.h"
 
@@ -280,6 +285,51 @@ TEST(WaitingAnimation, RepaintsForANewColourOnly)
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(test_support::paintedAlone(waiting), waitingSpokes(QSize(32, 32), 0, Qt::red));
+}
+
+class WaitingAnimationThemes : public test_support::ThemedWidgets
+{
+};
+
+// The indicator sits on the theme's middle or light ground. The owner's colour stays where its strongest spoke
+// reads there (3:1, as an icon); where it does not, as the usual mid blue on the day theme's white, the first step
+// of the theme's accent that reads stands in. The free drawing function keeps whatever colour it is given.
+TEST_F(WaitingAnimationThemes, TheStrongestSpokeReadsOnEveryGroundOfEitherTheme)
+{
+    using ui::common::theme::StandardTheme;
+    QColor const blue(0x40, 0x94, 0xF7);
+    struct
+    {
+        StandardTheme theme;
+        char const* name;
+        QColor owners;
+        char const* drawn;
+    } const cases[] = {
+        {StandardTheme::night, "night", blue, "#4094f7"},
+        {StandardTheme::day, "day", blue, "#0e73f6"},
+        {StandardTheme::day, "day, a dark colour of the owner's", QColor(0x20, 0x20, 0x20), "#202020"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
+        auto const theme = application->themeManager()->currentTheme();
+        WaitingAnimation waiting(c.owners);
+        waiting.resize(32, 32);
+        EXPECT_EQ(test_support::paintedAlone(waiting), waitingSpokes(QSize(32, 32), 0, QColor(c.drawn)));
+        for (QColor const ground : {theme->backgroundMiddle(), theme->backgroundLight()}) {
+            QImage picture(32, 32, QImage::Format_ARGB32);
+            picture.fill(ground);
+            QPainter painter(&picture);
+            painter.drawImage(0, 0, test_support::paintedAlone(waiting));
+            painter.end();
+            test_support::keepPicture(
+                picture, QStringLiteral("waiting_animation_%1_%2")
+                             .arg(QString::fromLatin1(c.name).section(QLatin1Char(','), 0, 0), ground.name().mid(1)));
+            auto const contrast = test_support::measureTextContrast(picture, picture.rect());
+            EXPECT_GE(contrast.ratio, 3.0)
+                << contrast.text.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
 }
 
 } // namespace

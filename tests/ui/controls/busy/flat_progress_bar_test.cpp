@@ -1,3 +1,4 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "ui/controls/flat_progress_bar.h"
@@ -169,6 +170,41 @@ TEST(FlatProgressBar, ReleasesThatChooseNothing)
         sendFlatBarMouse(bar, QEvent::MouseButtonRelease, QPointF(80.0, 3.0));
         EXPECT_EQ(bar.value(), 0.25f) << c.name;
         EXPECT_EQ(changed.count(), 0) << c.name;
+    }
+}
+
+// Disabled, the bar shows the same share but both its parts stand out less from the window, on a light and on a
+// dark ground; enabled again it is as it was.
+TEST(FlatProgressBar, DisabledBarFadesIntoTheWindow)
+{
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    auto* const bar = new FlatProgressBar(&ground);
+    bar->setGeometry(0, 0, 100, 6);
+    ground.resize(100, 6);
+    bar->setValue(0.5f);
+    for (QColor const window : {QColor(Qt::white), QColor(0x18, 0x1A, 0x1B)}) {
+        SCOPED_TRACE(window.name().toStdString());
+        QPalette palette = ground.palette();
+        palette.setColor(QPalette::Window, window);
+        ground.setPalette(palette);
+        bar->setEnabled(true);
+        QImage const enabled = test_support::widgetPicture(ground);
+        bar->setEnabled(false);
+        QImage const disabled = test_support::widgetPicture(ground);
+        test_support::keepPicture(disabled, QStringLiteral("flat_progress_bar_disabled_%1").arg(window.name().mid(1)));
+        for (int const x : {10, 49, 50, 90}) {
+            double const before = test_support::contrastRatio(enabled.pixelColor(x, 3), window);
+            double const after = test_support::contrastRatio(disabled.pixelColor(x, 3), window);
+            EXPECT_GT(after, 1.0) << "column " << x << " still drawn";
+            EXPECT_LT(after, before * 0.95) << "column " << x << ": " << before << " -> " << after;
+        }
+        // The share is unchanged: the line's columns are one faded colour, the rest another.
+        EXPECT_EQ(disabled.pixel(49, 3), disabled.pixel(0, 3));
+        EXPECT_EQ(disabled.pixel(50, 3), disabled.pixel(99, 3));
+        EXPECT_NE(disabled.pixel(49, 3), disabled.pixel(50, 3));
+        bar->setEnabled(true);
+        EXPECT_EQ(flatBarLineColumns(*bar), 50);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
@@ -7,6 +8,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/tool_weight.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,44 @@ TEST_F(ToolWeightTest, ThumbTakesTheThemesAccent)
     picker->setThumbColor(QColor("#FF0000"));
     themes->load(standardThemePath(ui::common::theme::StandardTheme::day));
     EXPECT_EQ(picker->thumbColor(), QColor("#FF0000"));
+}
+
+// The picture laid on a ground, as the tool panel shows it.
+QImage toolWeightOn(QImage const& picture, QColor const& ground)
+{
+    QImage image(picture.size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    return image;
+}
+
+// Disabled, the picker keeps its shape but both the thumb and the track stand out less from the window than
+// enabled, in both themes; enabled again it is as it was.
+TEST_F(ToolWeightTest, DisabledPickerFadesIntoTheWindow)
+{
+    auto* const themes = application->themeManager();
+    for (auto const which : {ui::common::theme::StandardTheme::day, ui::common::theme::StandardTheme::night}) {
+        SCOPED_TRACE(int(which));
+        themes->load(standardThemePath(which));
+        QColor const ground = themes->currentTheme()->backgroundMiddle();
+        picker->setEnabled(true);
+        QPoint const thumb(qRound(thumbCentre()), 10);
+        QPoint const track(185, 10);
+        QImage const enabled = toolWeightOn(test_support::paintedAlone(*picker), ground);
+        picker->setEnabled(false);
+        QImage const disabled = toolWeightOn(test_support::paintedAlone(*picker), ground);
+        test_support::keepPicture(disabled, QStringLiteral("tool_weight_disabled_%1").arg(int(which)));
+        for (QPoint const at : {thumb, track}) {
+            double const before = test_support::contrastRatio(enabled.pixelColor(at), ground);
+            double const after = test_support::contrastRatio(disabled.pixelColor(at), ground);
+            EXPECT_GT(after, 1.0) << "still drawn at " << at.x();
+            EXPECT_LT(after, before * 0.95) << "at " << at.x() << ": " << before << " -> " << after;
+        }
+        EXPECT_EQ(toolWeightPaintedRows(disabled, 185), toolWeightPaintedRows(enabled, 185)) << "the same shape";
+        picker->setEnabled(true);
+        EXPECT_EQ(toolWeightOn(test_support::paintedAlone(*picker), ground), enabled);
+    }
 }
 
 } // namespace
