@@ -112,7 +112,10 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
         colors.text = secondText;
         break;
     case FlatButton::Toggle:
-        colors.background = ColorTable(controls.normal(0), controls.hover(0), accent.normal(0), controls.disabled(0));
+        // Pressed, the text stays the theme's pressed text on an accent fill: the first accent step it reads on.
+        colors.background =
+            ColorTable(controls.normal(0), controls.hover(0),
+                       button_look::readableAccent(accent, toggleText.pressed(0)), controls.disabled(0));
         // A toggled button's text must read on its accent fill, as on the accent button.
         checkedFill = button_look::readableAccentFill(accent, textAccent.hover(0));
         // A disabled toggle that is on fades to the theme's disabled accent, as an off one fades to its controls.
@@ -129,7 +132,8 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
         // enabled button. Toggled, it carries the accent text on the accent fill, as the toggle does; the theme's
         // dark day text would not read on the accent.
         colors.background =
-            ColorTable(flatClear(controls.hover(0)), controls.hover(0), accent.normal(0), flatClear(controls.hover(0)));
+            ColorTable(flatClear(controls.hover(0)), controls.hover(0),
+                       button_look::readableAccent(accent, toggleText.pressed(0)), flatClear(controls.hover(0)));
         checkedFill = button_look::readableAccentFill(accent, textAccent.hover(0));
         colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover,
                                          accent.disabled(0));

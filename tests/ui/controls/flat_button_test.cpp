@@ -118,14 +118,15 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
          true,
          Qt::AlignCenter},
         {FlatButton::Controls, flatFour(controls), pressedOnly(accent.normal(0)), secondText, true, Qt::AlignCenter},
+        // Pressed, the night theme's white text reads on none of the accent steps before the last.
         {FlatButton::Toggle,
-         {controls.normal(0), controls.hover(0), accent.normal(0), controls.disabled(0)},
+         {controls.normal(0), controls.hover(0), accent.pressed(0), controls.disabled(0)},
          noBorder,
          toggleText,
          false,
          Qt::AlignCenter},
         {FlatButton::TransparentToggle,
-         {flatCleared(controls.hover(0)), controls.hover(0), accent.normal(0), flatCleared(controls.hover(0))},
+         {flatCleared(controls.hover(0)), controls.hover(0), accent.pressed(0), flatCleared(controls.hover(0))},
          noBorder,
          toggleText,
          false,
@@ -529,7 +530,7 @@ class FlatButtonLookTest : public FlatButtonTest, public ::testing::WithParamInt
 
 // Each style as a person drives it, in both themes: the pointer over it, a press and disabling each change its
 // look; disabled it stands out less from the window than enabled; and its text reads (4.5:1) on what it stands on,
-// at rest and under the pointer.
+// at rest, under the pointer and pressed (where a toggle's fill turns to the accent under the theme's own text).
 TEST_P(FlatButtonLookTest, EveryStateShowsAndTheTextReads)
 {
     LookCase const c = GetParam();
@@ -580,6 +581,11 @@ TEST_P(FlatButtonLookTest, EveryStateShowsAndTheTextReads)
         << "disabled is dimmer";
     EXPECT_GE(textContrast(normal), 4.5) << "text at rest";
     EXPECT_GE(textContrast(hover), 4.5) << "text under the pointer";
+    // Pressed, the text's colour reads on the fill the press shows beside it. Its colour, not its drawn strokes:
+    // the thin strokes of small text keep only part of their colour, which no accent step under the day theme's
+    // dark text makes up for.
+    EXPECT_GE(test_support::contrastRatio(button->textColors().pressed(c.stateId), QColor(pressed.pixel(6, 16))), 4.5)
+        << "text pressed";
 }
 
 using ui::common::theme::StandardTheme;
