@@ -71,19 +71,27 @@ public:
         std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
         if (!theme)
             return;
-        QString const text = theme->text().color(State(0, VisualState::normal)).name();
+        // The text in the colour the single-line fields use: the theme's normal text colour leaves no room between
+        // itself and the least readable colour for a placeholder that reads and still looks dimmer than the text.
+        // A disabled field shows its text in the theme's disabled text colour, dimmer than at rest.
+        QColor const textColor = theme->text().hover(0);
+        QString const text = textColor.name();
+        QColor const disabledText = theme->text().disabled(0);
         q->setStyleSheet(QStringLiteral("QTextEdit {") + QStringLiteral("background-color: transparent;") +
                          QStringLiteral("color:") + text + QStringLiteral(";") +
                          QStringLiteral("selection-background-color:") + QColor(QStringLiteral("#70B4F0")).name() +
-                         QStringLiteral(";") + QStringLiteral("border: none;") + QStringLiteral("}"));
+                         QStringLiteral(";") + QStringLiteral("border: none;") + QStringLiteral("}") +
+                         QStringLiteral("QTextEdit:disabled {") + QStringLiteral("color:") + disabledText.name() +
+                         QStringLiteral(";") + QStringLiteral("}"));
         // The style sheet's text colour also becomes the placeholder's, which would then look like typed text.
         // The placeholder takes the fields' placeholder colour instead, set after the sheet has been applied,
-        // which replaces the editor's palette.
+        // which replaces the editor's palette; a disabled field's placeholder dims with its text.
         ui::common::ColorTable const field = theme->controls();
         QPalette palette = editor->palette();
-        palette.setColor(QPalette::PlaceholderText,
-                         placeholderColorOn({field.normal(0), field.hover(0)}, theme->text().disabled(0),
-                                            theme->text().color(State(0, VisualState::normal))));
+        palette.setColor(
+            QPalette::PlaceholderText,
+            placeholderColorOn({field.normal(0), field.hover(0), field.pressed(0)}, disabledText, textColor));
+        palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, disabledText);
         editor->setPalette(palette);
     }
 
@@ -94,6 +102,9 @@ public:
 
             backgroundTable = theme->controls();
             backgroundTable.setStateColors(focusStateId(), backgroundTable.hover(normalStateId()));
+            // A field in error shows the pointer and the focus over it as one at rest does.
+            backgroundTable.setStateColorsFromTable(errorStateId(), backgroundTable, normalStateId());
+            backgroundTable.setStateColorsFromTable(focusErrorStateId(), backgroundTable, focusStateId());
             backgroundState.setTable(backgroundTable);
 
             QColor const accent = theme->accent().color(State(0, VisualState::normal));
@@ -103,7 +114,7 @@ public:
             ringTable.setStateColors(normalStateId(), hidden);
             ringTable.setStateColors(focusStateId(), accent);
             ringTable.setStateColors(errorStateId(), theme->errorColor());
-            ringTable.setStateColors(focusErrorStateId(), theme->errorColor());
+            ringTable.setStateColors(focusErrorStateId(), focusErrorColor(theme->errorColor(), theme->text().hover(0)));
             ringState.setTable(ringTable);
         }
         q->update();

@@ -59,23 +59,38 @@ bool isTypedText(QString const& text)
     return true;
 }
 
+QColor mixed(QColor const& from, QColor const& to, double t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
+// What a placeholder's colour asks of its ground. The light text face keeps about three quarters of its colour's
+// contrast in general, but at the smallest sizes dark strokes on a light ground keep barely seven tenths: a third
+// more than text in general would then fall short there.
+double constexpr placeholderContrast = 7.0;
+
 } // namespace
 
 QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& disabledText, QColor const& text)
 {
-    double const readable = common::iconContrast * common::thinTextContrast / common::textContrast;
-    int const steps = 16;
+    // Fine steps: each one past the least readable colour brings the placeholder closer to the text's look.
+    int const steps = 64;
     QColor chosen = disabledText;
     for (int step = 0; step <= steps; ++step) {
-        double const t = double(step) / steps;
-        chosen = QColor::fromRgbF(disabledText.redF() + (text.redF() - disabledText.redF()) * t,
-                                  disabledText.greenF() + (text.greenF() - disabledText.greenF()) * t,
-                                  disabledText.blueF() + (text.blueF() - disabledText.blueF()) * t);
-        if (std::all_of(grounds.begin(), grounds.end(),
-                        [&](QColor const& ground) { return common::contrastRatio(chosen, ground) >= readable; }))
+        chosen = mixed(disabledText, text, double(step) / steps);
+        if (std::all_of(grounds.begin(), grounds.end(), [&](QColor const& ground) {
+                return common::contrastRatio(chosen, ground) >= placeholderContrast;
+            }))
             break;
     }
     return chosen;
+}
+
+QColor focusErrorColor(QColor const& error, QColor const& text)
+{
+    return mixed(error, text, 1.0 / 3.0);
 }
 
 class LineEdit::LineEditImpl : public QObject
@@ -181,6 +196,10 @@ public:
     {
         if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
             backgroundColors = theme->controls();
+            // The theme's table has the hover and pressed grounds of the field at rest only; a focused field and one
+            // in error show the pointer over them alike. A read-only field keeps the look of one at rest.
+            for (int id : {focusStateId(), errorStateId(), focusErrorStateId()})
+                backgroundColors.setStateColorsFromTable(id, backgroundColors, normalStateId());
 
             QColor const accent = theme->accent().color(State(0, VisualState::normal));
             QColor hiddenAccent = accent;
@@ -189,19 +208,29 @@ public:
             focusFrameColors.setStateColors(normalStateId(), hiddenAccent);
             focusFrameColors.setStateColors(focusStateId(), accent);
             focusFrameColors.setStateColors(errorStateId(), theme->errorColor());
-            focusFrameColors.setStateColors(focusErrorStateId(), theme->errorColor());
 
             borderColor = theme->second().color(State(0, VisualState::disabled));
 
             ui::common::ColorTable const themeText = theme->text();
             QColor const text = themeText.hover(0);
+            focusFrameColors.setStateColors(focusErrorStateId(), focusErrorColor(theme->errorColor(), text));
+
+            // Every state has its own entries, so that a disabled field is drawn in the disabled colours whichever
+            // state it is in: a table falls back to the normal colour of State(0), not to its disabled one.
+            QColor const disabledText = themeText.disabled(0);
             ui::common::ColorTable textColors;
-            textColors.setStateColors(normalStateId(), text, text, text, themeText.disabled(0));
-            for (int id : {focusStateId(), errorStateId(), focusErrorStateId()})
+            textColors.setStateColors(normalStateId(), text, text, text, disabledText);
+            QColor const placeholder =
+                placeholderColorOn({backgroundColors.normal(0), backgroundColors.hover(0), backgroundColors.pressed(0)},
+                                   disabledText, text);
+            ui::common::ColorTable placeholderColors;
+            placeholderColors.setStateColors(normalStateId(), placeholder, placeholder, placeholder, disabledText);
+            for (int id = focusStateId(); id <= readonlyStateId(); ++id) {
                 textColors.setStateColorsFromTable(id, textColors, normalStateId());
+                placeholderColors.setStateColorsFromTable(id, placeholderColors, normalStateId());
+            }
             renderer->setTextColors(textColors);
-            renderer->setPlaceholderTextColors(ui::common::ColorTable(placeholderColorOn(
-                {backgroundColors.normal(0), backgroundColors.hover(0)}, themeText.disabled(0), text)));
+            renderer->setPlaceholderTextColors(placeholderColors);
             renderer->setCursorColor(theme->icon().color(State(0, VisualState::normal)));
         }
         applyState();

@@ -22,9 +22,14 @@ enum class EchoMode : int
 };
 
 // The colour in which the program's fields show a placeholder: the theme's disabled text colour, moved towards the
-// text colour only as far as it takes to read on every ground given. Readable means three to one for the theme's
-// light text face, whose antialiased strokes keep only about three quarters of their colour's contrast.
+// text colour only as far as it takes to read as text on every ground given. The theme's light text face loses up
+// to three tenths of its colour's contrast in its antialiased strokes, so the colour is chosen with that margin; it
+// still stays well short of the text colour, which marks it as a placeholder.
 QColor placeholderColorOn(std::initializer_list<QColor> grounds, QColor const& disabledText, QColor const& text);
+
+// The frame of a field in error that has the focus: the error colour a third of the way towards the text colour, so
+// that the focus shows on a field in error as it does on one at rest, and the frame stands out more, not less.
+QColor focusErrorColor(QColor const& error, QColor const& text);
 
 // The program's single-line text field. It keeps and edits its text itself and draws it through its own text
 // engine (caret, selection, placeholder, horizontal scroll), over a rounded background with an animated focus

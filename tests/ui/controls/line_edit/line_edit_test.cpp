@@ -18,6 +18,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -620,8 +622,10 @@ TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
 }
 
 // The field reads in each of its states in both themes: its text on its own background, the placeholder dimmer
-// than the text yet readable, each state set apart from the field at rest, and a disabled field dimmer, never
-// brighter. A read-only field looks like one at rest on purpose: the combo boxes' heads are read-only fields.
+// than the text yet readable on every ground it is drawn on, each state set apart from the field at rest, and a
+// disabled field dimmer, never brighter. A read-only field looks like one at rest on purpose: the combo boxes' heads
+// are read-only fields. A field in error still shows the pointer and the focus, around its text and not only by the
+// caret.
 TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
 {
     using ui::common::theme::StandardTheme;
@@ -634,19 +638,31 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
     {
         char const* what;
         bool placeholder, focus, error, readonly, hover, enabled;
+        // An earlier case whose background and frame, away from the text, this one must not share.
+        char const* frameApartFrom;
     } const cases[] = {
-        {"rest", false, false, false, false, false, true},      {"placeholder", true, false, false, false, false, true},
-        {"focus", false, true, false, false, false, true},      {"error", false, false, true, false, false, true},
-        {"read-only", false, false, false, true, false, true},  {"hover", false, false, false, false, true, true},
-        {"disabled", false, false, false, false, false, false},
+        {"rest", false, false, false, false, false, true, nullptr},
+        {"placeholder", true, false, false, false, false, true, nullptr},
+        {"placeholder hover", true, false, false, false, true, true, "placeholder"},
+        {"placeholder focus", true, true, false, false, false, true, "placeholder"},
+        {"placeholder disabled", true, false, false, false, false, false, nullptr},
+        {"focus", false, true, false, false, false, true, "rest"},
+        {"error", false, false, true, false, false, true, "rest"},
+        {"error hover", false, false, true, false, true, true, "error"},
+        {"focus error", false, true, true, false, false, true, "error"},
+        {"read-only", false, false, false, true, false, true, nullptr},
+        {"hover", false, false, false, false, true, true, "rest"},
+        {"disabled", false, false, false, false, false, false, nullptr},
     };
     QString const words = QStringLiteral("Studio camera");
     field->setPlaceholderText(words);
     for (auto const& theme : themes) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        std::map<std::string, QImage> frames;
         QImage rest;
         double restRatio = 0.0;
+        double placeholderRatio = 0.0;
         for (Case const& c : cases) {
             SCOPED_TRACE(c.what);
             field->setText(c.placeholder ? QString() : words);
@@ -664,17 +680,27 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
             test_support::keepPicture(picture, QStringLiteral("field_%1_%2").arg(theme.name, c.what));
             // The text's own rows, inside the rounded body and its frame.
             test_support::InkOnGround const text = test_support::inkOnGround(picture, renderer()->geometry());
+            // The field without its text and caret: what is left shows the state.
+            QImage frame = picture;
+            QPainter(&frame).fillRect(renderer()->geometry(), Qt::magenta);
+            frames[c.what] = frame;
+            if (c.frameApartFrom)
+                EXPECT_NE(frame, frames.at(c.frameApartFrom)) << "set apart from " << c.frameApartFrom;
             if (!rest.isNull() && !c.readonly)
                 EXPECT_NE(picture, rest) << "set apart from the field at rest";
             if (std::string(c.what) == "rest") {
                 rest = picture;
                 restRatio = text.ratio;
             }
-            if (c.placeholder) {
-                EXPECT_GE(text.ratio, 3.0) << text.describe();
+            if (std::string(c.what) == "placeholder")
+                placeholderRatio = text.ratio;
+            if (c.placeholder && !c.enabled) {
+                EXPECT_LT(text.ratio, placeholderRatio * 0.95) << "dimmer than enabled: " << text.describe();
+            } else if (c.placeholder) {
+                EXPECT_GE(text.ratio, 4.5) << text.describe();
                 EXPECT_LT(text.ratio * 1.25, restRatio) << "dimmer than text: " << text.describe();
             } else if (!c.enabled) {
-                EXPECT_LT(text.ratio, restRatio) << text.describe();
+                EXPECT_LT(text.ratio, restRatio * 0.95) << text.describe();
             } else {
                 EXPECT_GE(text.ratio, 4.5) << text.describe();
             }

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 using ui::common::State;
@@ -195,8 +198,8 @@ TEST_F(TextEditTest, PressInThePaddingPlacesTheCursor)
     EXPECT_EQ(cursorPosition(), 3);
 }
 
-// The placeholder is told from real text at a glance: it is drawn in the theme's dimmer text colour, which still
-// reads on the field, in either theme.
+// The placeholder is told from real text at a glance: it is drawn dimmer than the text, yet reads as text on every
+// ground it is drawn on, in either theme. A disabled field dims both its text and its placeholder.
 TEST_F(TextEditTest, PlaceholderIsDimmerThanTextAndStillReads)
 {
     using ui::common::theme::StandardTheme;
@@ -206,28 +209,85 @@ TEST_F(TextEditTest, PlaceholderIsDimmerThanTextAndStillReads)
         StandardTheme theme;
         char const* name;
     } const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    struct Look
+    {
+        char const* what;
+        bool hover, enabled;
+    } const looks[] = {{"rest", false, true}, {"hover", true, true}, {"disabled", false, false}};
     for (auto const& theme : themes) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         // The style sheet follows the theme a moment later.
         QApplication::processEvents();
         QRect const area = editor->geometry();
-
-        edit->setText(QString());
         edit->setPlaceholderText(words);
-        QImage const placeholder = edit->grab().toImage();
-        test_support::keepPicture(placeholder, QStringLiteral("text_edit_placeholder_%1").arg(theme.name));
-        edit->setText(words);
-        QImage const text = edit->grab().toImage();
-        test_support::keepPicture(text, QStringLiteral("text_edit_text_%1").arg(theme.name));
+        std::map<std::string, test_support::InkOnGround> placeholders, texts;
+        std::map<std::string, QImage> placeholderPictures, textPictures;
+        for (Look const& look : looks) {
+            SCOPED_TRACE(look.what);
+            edit->setEnabled(look.enabled);
+            if (look.hover)
+                sendEnter(edit);
+            else
+                sendLeave(edit);
+            stepAt(m_now + 300);
+            QApplication::processEvents();
+            edit->setText(QString());
+            placeholderPictures[look.what] = edit->grab().toImage();
+            test_support::keepPicture(placeholderPictures[look.what],
+                                      QStringLiteral("text_edit_placeholder_%1_%2").arg(theme.name, look.what));
+            edit->setText(words);
+            textPictures[look.what] = edit->grab().toImage();
+            test_support::keepPicture(textPictures[look.what],
+                                      QStringLiteral("text_edit_text_%1_%2").arg(theme.name, look.what));
+            placeholders[look.what] = test_support::inkOnGround(placeholderPictures[look.what], area);
+            texts[look.what] = test_support::inkOnGround(textPictures[look.what], area);
+        }
+        edit->setEnabled(true);
+        sendLeave(edit);
 
-        test_support::InkOnGround const shown = test_support::inkOnGround(placeholder, area);
-        test_support::InkOnGround const typed = test_support::inkOnGround(text, area);
-        EXPECT_GT(shown.inkPixels, 0) << "the placeholder is drawn";
-        EXPECT_GE(shown.ratio, 3.0) << shown.describe();
-        EXPECT_GE(typed.ratio, 4.5) << typed.describe();
-        EXPECT_LT(shown.ratio * 1.25, typed.ratio) << shown.describe() << " against " << typed.describe();
+        for (char const* enabled : {"rest", "hover"}) {
+            SCOPED_TRACE(enabled);
+            test_support::InkOnGround const& shown = placeholders[enabled];
+            test_support::InkOnGround const& typed = texts[enabled];
+            EXPECT_GT(shown.inkPixels, 0) << "the placeholder is drawn";
+            EXPECT_GE(shown.ratio, 4.5) << shown.describe();
+            EXPECT_GE(typed.ratio, 4.5) << typed.describe();
+            EXPECT_LT(shown.ratio * 1.25, typed.ratio) << shown.describe() << " against " << typed.describe();
+        }
+        EXPECT_NE(textPictures["disabled"], textPictures["rest"]);
+        EXPECT_NE(placeholderPictures["disabled"], placeholderPictures["rest"]);
+        EXPECT_LT(texts["disabled"].ratio, texts["rest"].ratio * 0.95) << texts["disabled"].describe();
+        EXPECT_LT(placeholders["disabled"].ratio, placeholders["rest"].ratio * 0.95)
+            << placeholders["disabled"].describe();
     }
+}
+
+// A field in error keeps showing the pointer over it and the focus in it, as one at rest does: the error ring alone
+// would hide both.
+TEST_F(TextEditTest, AFieldInErrorStillShowsHoverAndFocus)
+{
+    edit->setText(QStringLiteral("broken"));
+    edit->setError(true);
+    stepAt(m_now + 300);
+    // The left padding, away from the text and the caret: background and ring.
+    auto const padding = [this] { return edit->grab().toImage().copy(0, 0, 10, edit->height()); };
+    QImage const error = padding();
+    test_support::keepWidgetPicture(*edit, QStringLiteral("text_edit_error_rest"));
+
+    sendEnter(edit);
+    stepAt(m_now + 300);
+    EXPECT_NE(padding(), error) << "hover";
+    test_support::keepWidgetPicture(*edit, QStringLiteral("text_edit_error_hover"));
+    sendLeave(edit);
+
+    focusEditor();
+    stepAt(m_now + 300);
+    QImage const focused = padding();
+    EXPECT_NE(focused, error) << "focus";
+    test_support::keepWidgetPicture(*edit, QStringLiteral("text_edit_error_focus"));
+    EXPECT_NE(focused.pixelColor(1, edit->height() / 2), error.pixelColor(1, edit->height() / 2))
+        << "the ring itself tells the focus";
 }
 
 } // namespace
