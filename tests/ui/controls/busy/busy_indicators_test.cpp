@@ -322,9 +322,9 @@ TEST_F(WaitingAnimationThemes, TheStrongestSpokeReadsOnEveryGroundOfEitherTheme)
             QPainter painter(&picture);
             painter.drawImage(0, 0, test_support::paintedAlone(waiting));
             painter.end();
-            test_support::keepPicture(
-                picture, QStringLiteral("waiting_animation_%1_%2")
-                             .arg(QString::fromLatin1(c.name).section(QLatin1Char(','), 0, 0), ground.name().mid(1)));
+            test_support::keepPicture(picture, QStringLiteral("waiting_animation_%1_%2_on_%3")
+                                                   .arg(QLatin1String(c.theme == StandardTheme::day ? "day" : "night"),
+                                                        c.owners.name().mid(1), ground.name().mid(1)));
             auto const contrast = test_support::measureTextContrast(picture, picture.rect());
             EXPECT_GE(contrast.ratio, 3.0)
                 << contrast.text.name().toStdString() << " on " << ground.name().toStdString();
