@@ -22,6 +22,10 @@ namespace {
 
 constexpr int minimumSide = 18;
 
+// The body's black at this alpha keeps its near-white text at 4.5:1 over the day theme's white as over the night
+// theme's dark grounds; the lighter body of before greyed out to 3.6:1 over white.
+constexpr int bodyAlpha = 155;
+
 bool arrowOnSide(ArrowOrientation orientation)
 {
     return orientation == ArrowRight || orientation == ArrowLeft;
@@ -63,7 +67,9 @@ public:
     QSize sizeForText() const
     {
         QRect const bounds = QFontMetrics(font).boundingRect(text);
-        int width = bounds.width() + 10;
+        // The text is laid from its origin and clipped at its rectangle: the room it takes ends at the right of its
+        // ink, which a first letter's bearing pushes past the ink's width (by 2 pixels at 200 %).
+        int width = std::max(bounds.width(), bounds.right() + 1) + 10;
         int height = bounds.height() + 6;
         if (arrowOnSide(orientation))
             width += 3;
@@ -121,7 +127,7 @@ protected:
         painter.rotate(static_cast<int>(orientation) * 90.0);
         painter.translate(-W / 2, -H / 2);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 120));
+        painter.setBrush(QColor(0, 0, 0, bodyAlpha));
         painter.drawPath(path);
         painter.restore();
 

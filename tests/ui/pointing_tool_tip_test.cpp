@@ -1,5 +1,6 @@
 #include "ui/pointing_tool_tip.h"
 
+#include "tests/support/contrast.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -9,11 +10,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,8 +59,8 @@ QSize expectedSize(QString const& text, ArrowOrientation orientation)
 {
     QRect const bounds = QFontMetrics(themeTextFont()).boundingRect(text);
     bool const side = orientation == ui::ArrowRight || orientation == ui::ArrowLeft;
-    return QSize(std::max(18, bounds.width() + 10 + (side ? 3 : 0)),
-                 std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
+    int const inkEnd = std::max(bounds.width(), bounds.right() + 1);
+    return QSize(std::max(18, inkEnd + 10 + (side ? 3 : 0)), std::max(18, bounds.height() + 6 + (side ? 0 : 3)));
 }
 
 // Where the arrow's tip is, in global coordinates, for a window of that geometry.
@@ -76,6 +82,27 @@ QPoint arrowTip(QRect const& geometry, ArrowOrientation orientation)
 QImage picture(QWidget* window)
 {
     return test_support::widgetPicture(*window);
+}
+
+// Loads a shipped theme with its text font set to another design size, written to the folder: the tooltip's text
+// at the sizes other screens give it.
+void loadThemeWithTextSize(QString const& theme, int size, QTemporaryDir const& folder)
+{
+    QFile shipped(QStringLiteral(":/themes/%1.json").arg(theme));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QJsonObject document = QJsonDocument::fromJson(shipped.readAll()).object();
+    QJsonObject fonts = document.value(QStringLiteral("fonts")).toObject();
+    QJsonObject text = fonts.value(QStringLiteral("text")).toObject();
+    text.insert(QStringLiteral("size"), size);
+    fonts.insert(QStringLiteral("text"), text);
+    document.insert(QStringLiteral("fonts"), fonts);
+    QString const path = folder.filePath(QStringLiteral("%1-%2.json").arg(theme).arg(size));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(document).toJson());
+    file.close();
+    ui::app()->themeManager()->load(path);
+    ASSERT_EQ(ui::app()->themeManager()->currentTheme()->name(), theme);
 }
 
 TEST(PointingToolTip, StartsHiddenPointingDownWithNoTextAndATranslucentToolWindow)
@@ -284,9 +311,9 @@ TEST(PointingToolTip, AnEmptyTextStillShowsTheSmallestWindowWithItsArrow)
         }
         EXPECT_GT(qAlpha(image.pixel(arrow)), 60);
         EXPECT_EQ(qAlpha(image.pixel(beside)), 0);
-        // The body: black at alpha 120.
+        // The body: black, dense enough for its text to read over any ground.
         QRgb const fill = image.pixel(body);
-        EXPECT_NEAR(qAlpha(fill), 120, 2);
+        EXPECT_NEAR(qAlpha(fill), 155, 2);
         EXPECT_EQ(qRed(fill), 0);
         test_support::keepPicture(image,
                                   QStringLiteral("pointing_tool_tip_empty_%1").arg(static_cast<int>(orientation)));
@@ -360,6 +387,105 @@ TEST(PointingToolTip, TheTextIsDrawnLightOnTheDarkBody)
     EXPECT_GT(lightPixels, 10);
     EXPECT_EQ(lightInArrowBand, 0);
     test_support::keepPicture(image, QStringLiteral("pointing_tool_tip_text"));
+}
+
+// The light text reads on the translucent body wherever the tooltip floats: over each ground of both themes, the
+// day theme's white the hardest of them, where a lighter body greys out; and at 12 pixels, the text's size on a
+// screen at 72 DPI, as well as at 16, since the thin strokes of a small text never take the pen's full colour.
+TEST(PointingToolTip, TheTextReadsOverEveryGroundOfBothThemes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (QString const theme : {QStringLiteral("standard-night"), QStringLiteral("standard-day")})
+        for (int const size : {9, 12}) {
+            loadThemeWithTextSize(theme, size, folder);
+            auto const colours = ui::app()->themeManager()->currentTheme();
+            struct Ground
+            {
+                char const* name;
+                QColor colour;
+            } const grounds[] = {{"dark", colours->backgroundDark()},
+                                 {"middle", colours->backgroundMiddle()},
+                                 {"light", colours->backgroundLight()}};
+            for (QString const& text : {QStringLiteral("Pointing tooltip"), QStringLiteral("Scene 2: Camera")})
+                for (Ground const& ground : grounds) {
+                    SCOPED_TRACE(theme.toStdString() + " at " + std::to_string(size) + " over " + ground.name + ": " +
+                                 text.toStdString());
+                    PointingToolTip tip;
+                    tip.setArrorOrientation(ui::ArrowUp);
+                    tip.setText(text);
+                    tip.setPosition(QPoint(300, 100));
+                    tip.show();
+                    QApplication::processEvents();
+                    QImage const image = picture(toolTipWindow());
+                    QImage seen(image.size(), QImage::Format_ARGB32);
+                    seen.setDevicePixelRatio(image.devicePixelRatio());
+                    seen.fill(ground.colour);
+                    QPainter(&seen).drawImage(0, 0, image);
+                    // The body below the arrow's band, inside its rounded corners.
+                    test_support::TextContrast const read =
+                        test_support::measureTextContrast(seen, QRect(3, 6, seen.width() - 6, seen.height() - 8));
+                    EXPECT_GT(read.inkPixels, 10);
+                    EXPECT_GE(read.ratio, 4.5) << read.text.name().toStdString() << " on "
+                                               << read.background.name().toStdString() << " reads " << read.ratio;
+                    test_support::keepPicture(seen, QStringLiteral("pointing_tool_tip_over_%1_%2_%3_%4")
+                                                        .arg(theme, QString::number(size), QLatin1String(ground.name),
+                                                             text.left(5).toLower()));
+                }
+        }
+    ui::app()->themeManager()->load(QStringLiteral(":/themes/standard-night.json"));
+}
+
+// The window holds the whole ink of its text at any size of the theme's text: the first letter's bearing puts the
+// ink to the right of the text's origin, and what passes the text's rectangle is cut. At 24 pixels, the size of
+// the text at 200 %, a "P" stands 2 pixels right of its origin. The text's ink drawn freely on a wide picture, in
+// the tooltip's pen, is the measure.
+TEST(PointingToolTip, TheWindowHoldsTheWholeTextAtEverySizeOfTheThemesText)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (int const size : {9, 12, 18}) {
+        SCOPED_TRACE(size);
+        loadThemeWithTextSize(QStringLiteral("standard-day"), size, folder);
+        QFont const font = themeTextFont();
+        for (QString const& text :
+             {QStringLiteral("Pointing tooltip"), QStringLiteral("jump"), QStringLiteral("1080p")}) {
+            SCOPED_TRACE(text.toStdString());
+            QImage free(600, 80, QImage::Format_ARGB32);
+            free.fill(Qt::black);
+            {
+                QPainter painter(&free);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.setFont(font);
+                painter.setPen(QColor(255, 255, 255, 230));
+                painter.drawText(QPointF(100, 50), text);
+            }
+            // The text's last column of ink, counted from where its text starts.
+            auto inkEnd = [](QImage const& image, int origin) {
+                QImage seen(image.size(), QImage::Format_ARGB32);
+                seen.fill(Qt::black);
+                QPainter(&seen).drawImage(0, 0, image);
+                int end = -1;
+                for (int x = 0; x < seen.width(); ++x)
+                    for (int y = 0; y < seen.height(); ++y)
+                        if (qRed(seen.pixel(x, y)) > 60)
+                            end = x;
+                return end - origin;
+            };
+            for (ArrowOrientation orientation : {ui::ArrowUp, ui::ArrowRight, ui::ArrowDown, ui::ArrowLeft}) {
+                SCOPED_TRACE(static_cast<int>(orientation));
+                PointingToolTip tip;
+                tip.setArrorOrientation(orientation);
+                tip.setText(text);
+                tip.setPosition(QPoint(300, 200));
+                tip.show();
+                QApplication::processEvents();
+                int const origin = orientation == ui::ArrowLeft ? 8 : 5;
+                EXPECT_EQ(inkEnd(picture(toolTipWindow()), origin), inkEnd(free, 100));
+            }
+        }
+    }
+    ui::app()->themeManager()->load(QStringLiteral(":/themes/standard-night.json"));
 }
 
 } // namespace
