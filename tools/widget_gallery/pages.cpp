@@ -46,6 +46,7 @@
 #include "ui/controls/text_iconed_button.h"
 #include "ui/controls/title_line_edit.h"
 #include "ui/controls/tool_weight.h"
+#include "ui/controls/tooltip/message_widget.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/controls/volume_bar.h"
 #include "ui/controls/waiting_animation.h"
@@ -654,8 +655,11 @@ Page popupsPage()
     balloon.make = anchor;
     balloon.looks = openLook;
     balloon.open = [](QWidget* control, std::function<void()> const& picture) {
+        // A balloon's body is dark in both themes: its owners give it a light text, as the tool-tip message.
         auto* const b = ownedBy(control, new Balloon(false));
-        b->setContentWidget(popupContent(QStringLiteral("Balloon text")));
+        auto* const message = ownedBy(control, ui::controls::tooltip::createMessageWidget());
+        message->setText(QStringLiteral("Balloon text"));
+        b->setContentWidget(message);
         b->show(control, Qt::BottomEdge, control->rect(), false);
         picture();
         b->hide();
@@ -692,9 +696,18 @@ Page popupsPage()
         t.hide();
         *shown = nullptr;
     };
+    // An empty text shrinks the window: it keeps its size while blank, so that the two pictures compare whole.
     pointing.blank = [shown](bool blank) {
-        if (*shown)
-            (*shown)->setText(blank ? QString() : QStringLiteral("Pointing tooltip"));
+        if (!*shown)
+            return;
+        QWidget* window = nullptr;
+        for (QWidget* const top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("PointingToolTip") && top->isVisible())
+                window = top;
+        QRect const kept = window ? window->geometry() : QRect();
+        (*shown)->setText(blank ? QString() : QStringLiteral("Pointing tooltip"));
+        if (blank && window)
+            window->setGeometry(kept);
     };
     page.entries << pointing;
 
@@ -781,7 +794,8 @@ Page indicatorsPage()
         return control;
     };
     bar.size = QSize(160, 12);
-    bar.looks = {Look::normal, Look::hover, Look::disabled};
+    // The bar has no look of its own under the pointer.
+    bar.looks = {Look::normal, Look::disabled};
     page.entries << bar;
 
     Entry spinner;
