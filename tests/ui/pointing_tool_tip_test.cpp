@@ -396,7 +396,7 @@ TEST(PointingToolTip, TheTextReadsOverEveryGroundOfBothThemes)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (QString const theme : {QStringLiteral("standard-night"), QStringLiteral("standard-day")})
+    for (QString const& theme : {QStringLiteral("standard-night"), QStringLiteral("standard-day")})
         for (int const size : {9, 12}) {
             loadThemeWithTextSize(theme, size, folder);
             auto const colours = ui::app()->themeManager()->currentTheme();
