@@ -32,6 +32,14 @@ double constexpr iconContrast = 3.0;
 // their colour's contrast, so a colour chosen for it asks for a third more than text in general.
 double constexpr thinTextContrast = 6.0;
 
+// The colour a part of the given opacity shows over a ground, to the eight bits a channel is painted with, so that
+// its contrast can be weighed and a colour table holds the very colour the screen shows.
+inline QColor over(QColor const& color, double opacity, QColor const& ground)
+{
+    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
+}
+
 // The first of the colours that reads at the ratio on every one of the grounds; the last colour when none does.
 // Lets a control keep its own colour where it reads and fall back to a theme colour where it would vanish.
 inline QColor firstReadableOn(std::initializer_list<QColor> grounds, std::initializer_list<QColor> colours,

@@ -82,13 +82,8 @@ inline AccentFill readableAccentFill(ui::common::ColorTable const& accent, QColo
     return {steps[2], awayFromText(steps[2])};
 }
 
-// The colour a part of the given opacity shows over a ground, to the eight bits a channel is painted with, so that
-// a table holds the very colour the screen shows.
-inline QColor over(QColor const& color, double opacity, QColor const& ground)
-{
-    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
-    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
-}
+// Flat tints of the accent are worked out as the screen shows them.
+using ui::common::over;
 
 struct FrameColorSet
 {

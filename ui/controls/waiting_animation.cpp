@@ -18,12 +18,6 @@ namespace {
 // The opacity of the strongest spoke, the one just before the step.
 constexpr double strongestSpokeOpacity = 0.3 + 0.7 * 11 / 12;
 
-QColor over(QColor const& color, double opacity, QColor const& ground)
-{
-    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
-    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
-}
-
 // The indicator draws on whatever its parent shows, the theme's middle or light ground. The owner's colour is kept
 // where its strongest spoke reads there; where it does not (a mid blue on the day theme's white), the first step of
 // the theme's accent whose strongest spoke does stands in, so that the indicator can be seen at all.
@@ -35,7 +29,7 @@ QColor readableSpokeColor(QColor const& color)
     QColor const grounds[] = {theme->backgroundMiddle(), theme->backgroundLight()};
     auto const reads = [&](QColor const& candidate) {
         return std::all_of(std::begin(grounds), std::end(grounds), [&](QColor const& ground) {
-            return ui::common::contrastRatio(over(candidate, strongestSpokeOpacity, ground), ground) >=
+            return ui::common::contrastRatio(ui::common::over(candidate, strongestSpokeOpacity, ground), ground) >=
                    ui::common::iconContrast;
         });
     };

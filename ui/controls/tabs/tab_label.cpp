@@ -25,13 +25,6 @@ common::theme::ThemeManager* themeManager()
     return application ? application->themeManager() : nullptr;
 }
 
-// The colour a text of the given opacity shows over the ground, so that its contrast can be weighed.
-QColor over(QColor const& color, double opacity, QColor const& ground)
-{
-    auto const mix = [opacity](int part, int under) { return qRound(part * opacity + under * (1 - opacity)); };
-    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
-}
-
 // How much of its colour an unselected label keeps when disabled where the theme's disabled text is no dimmer.
 double const disabledOpacity = 0.5;
 
@@ -80,7 +73,7 @@ void TabLabel::updateStyle()
     QColor const dimmed = common::firstReadableOn({ground}, {text.disabled(0), text.normal(0)});
     QColor unselectedDisabled = text.disabled(0);
     if (common::contrastRatio(unselectedDisabled, ground) >= common::contrastRatio(dimmed, ground))
-        unselectedDisabled = over(text.disabled(0), disabledOpacity, ground);
+        unselectedDisabled = common::over(text.disabled(0), disabledOpacity, ground);
     common::ColorTable colors;
     colors.setStateColors(unselectedStateId, dimmed, text.hover(0), text.pressed(0), unselectedDisabled);
     colors.setStateColors(selectedStateId, text.pressed(0), text.pressed(0), text.pressed(0), text.disabled(0));
