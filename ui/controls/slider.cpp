@@ -145,7 +145,11 @@ public:
         static char const* const texts[labelCount] = {
             QT_TRANSLATE_NOOP("SliderLabels", "Off"), QT_TRANSLATE_NOOP("SliderLabels", "Low"),
             QT_TRANSLATE_NOOP("SliderLabels", "Medium"), QT_TRANSLATE_NOOP("SliderLabels", "High")};
-        QPen const tickPen(tickColor, static_cast<double>(DPIX(tickWidth)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        // The marks of a disabled slider fade with its track, or they would still read as a live scale.
+        bool const enabled = owner->isEnabled();
+        QColor const ticks = enabled ? tickColor : faded(tickColor);
+        QColor const labels = enabled ? labelColor : faded(labelColor);
+        QPen const tickPen(ticks, static_cast<double>(DPIX(tickWidth)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         double const inset = static_cast<double>(DPIX(tickInset));
         double const half = track.length() / (labelCount - 1) / 2;
         double const labelTop = track.p1().y() + static_cast<double>(DPIY(tickLength + labelGap));
@@ -173,7 +177,7 @@ public:
                 rect = QRectF(tick.x() - half, labelTop, 2 * half, labelHeight);
                 alignment |= Qt::AlignHCenter;
             }
-            painter.setPen(labelColor);
+            painter.setPen(labels);
             painter.drawText(rect, static_cast<int>(alignment), QCoreApplication::translate("SliderLabels", texts[i]));
         }
     }

@@ -436,6 +436,32 @@ TEST_F(SliderTest, TicksAndLabelsUnderTheTrack)
     test_support::keepWidgetPicture(slider, QStringLiteral("slider_with_labels"));
 }
 
+// A disabled slider's scale fades with its track: its ticks and labels are drawn at a fraction of their strength,
+// so that they no longer read as a live scale.
+TEST_F(SliderTest, DisabledTicksAndLabelsFade)
+{
+    Slider slider(false, true);
+    slider.setRange(0, 100);
+    slider.setValue(0);
+    slider.resize(300, slider.sizeHint().height());
+    // Right of the handle and below the track: nothing but the ticks and the labels.
+    auto strongestMark = [](QImage const& image) {
+        int strongest = 0;
+        for (int y = 10; y < image.height(); ++y)
+            for (int x = 20; x < image.width(); ++x)
+                strongest = std::max(strongest, image.pixelColor(x, y).alpha());
+        return strongest;
+    };
+    int const enabled = strongestMark(test_support::paintedAlone(slider));
+    slider.setEnabled(false);
+    stepAt(m_now + 1000);
+    int const disabled = strongestMark(test_support::paintedAlone(slider));
+    EXPECT_GT(enabled, 200);
+    EXPECT_GT(disabled, 0) << "the marks are still there";
+    EXPECT_LT(disabled, enabled / 2);
+    test_support::keepWidgetPicture(slider, QStringLiteral("slider_with_labels_disabled"));
+}
+
 // A slider built with a tooltip routes its tool tip to its balloon and never shows the standard one; the balloon
 // shows while the pointer is over the slider.
 TEST_F(SliderTest, TooltipGoesToTheBalloon)
