@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -34,15 +34,12 @@ using ui::controls::IconedButton;
 
 // The hover box's strip draws built-in icons, whose colours are fixed in their files rather than taken from the
 // theme: they have to read on the rows of both themes, in each of the button's looks.
-class StripIconLegibility : public ::testing::TestWithParam<QString>
+class StripIconLegibility : public test_support::InEachTheme
 {
 protected:
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        test_support::useTheme(*application, GetParam());
-        test_support::moveCursorAway();
+        InEachTheme::SetUp();
         box = std::make_unique<HoverBox>();
         box->resize(240, 40);
         box->show();
@@ -53,9 +50,7 @@ protected:
     {
         box.reset();
         test_support::moveCursorAway();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
+        InEachTheme::TearDown();
     }
 
     // Builds the strip and puts the pointer on the box, away from the strip, so that the strip shows at rest.
@@ -89,7 +84,6 @@ protected:
         return test_support::readWidget(picture, box.get(), button);
     }
 
-    std::unique_ptr<ui::Application> application;
     std::unique_ptr<HoverBox> box;
 };
 
@@ -155,8 +149,6 @@ TEST_P(StripIconLegibility, EveryButtonReadsOnEveryRowInEachLook)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, StripIconLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, StripIconLegibility, test_support::bothThemes(), test_support::themeParameterName);
 
 } // namespace

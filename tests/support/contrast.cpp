@@ -2,10 +2,13 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 namespace test_support {
@@ -150,6 +153,108 @@ PictureDifference pictureDifference(QImage const& first, QImage const& second, Q
         }
     }
     return result;
+}
+
+std::ostream& operator<<(std::ostream& os, Reading const& reading)
+{
+    return os << reading.ink.name().toStdString() << " on " << reading.ground.name().toStdString() << " reads "
+              << reading.ratio << ":1";
+}
+
+Reading readArea(QImage const& picture, QRect const& area)
+{
+    TextContrast const measured = measureTextContrast(picture, area);
+    return Reading{measured.background, measured.text, measured.ratio};
+}
+
+std::string InkOnGround::describe() const
+{
+    return QStringLiteral("ink %1 on %2, %3:1").arg(ink.name(), ground.name()).arg(ratio, 0, 'f', 2).toStdString();
+}
+
+InkOnGround inkOnGround(QImage const& picture, QRect const& area, QColor const& groundColor)
+{
+    QImage const image = picture.convertToFormat(QImage::Format_RGB32);
+    QRect const inside = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    InkOnGround result;
+    if (counts.isEmpty())
+        return result;
+    QRgb ground = groundColor.rgb();
+    if (!groundColor.isValid()) {
+        ground = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(ground))
+                ground = it.key();
+    }
+    result.ground = QColor(ground);
+    result.ink = result.ground;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.key() == ground)
+            continue;
+        result.inkPixels += it.value();
+        double const ratio = contrastRatio(QColor(it.key()), result.ground);
+        if (ratio > result.ratio) {
+            result.ratio = ratio;
+            result.ink = QColor(it.key());
+        }
+    }
+    return result;
+}
+
+InkOnGround inkOnGround(QImage const& picture, QRect const& area)
+{
+    return inkOnGround(picture, area, QColor());
+}
+
+InkOnGround inkOnGround(QImage const& picture)
+{
+    return inkOnGround(picture, picture.rect());
+}
+
+double meanContrast(QImage const& image, QColor const& ground)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += contrastRatio(QColor(image.pixel(x, y)), ground);
+    return sum / std::max(1, image.width() * image.height());
+}
+
+double peakContrast(QImage const& image, QColor const& against)
+{
+    double best = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrastRatio(QColor(image.pixel(x, y)), against));
+    return best;
+}
+
+int differingPixels(QImage const& first, QImage const& second)
+{
+    if (first.size() != second.size())
+        return first.width() * first.height();
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            QRgb const p = first.pixel(x, y);
+            QRgb const q = second.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2)
+                ++count;
+        }
+    return count;
+}
+
+QImage overGround(QImage const& picture, QColor const& ground)
+{
+    QImage seen(picture.size(), QImage::Format_ARGB32);
+    seen.fill(ground);
+    QPainter(&seen).drawImage(0, 0, picture);
+    return seen;
 }
 
 } // namespace test_support

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QRect>
 
+#include <iosfwd>
+#include <string>
+
 class QImage;
 
 namespace test_support {
@@ -40,8 +43,52 @@ struct PictureDifference
     double fraction() const { return total > 0 ? double(differing) / total : 0.0; }
 };
 
+// What a person sees of a text or an icon in an area of a picture: the ground and the text as measureTextContrast()
+// finds them. Written to a test's failure message as "<ink> on <ground> reads <ratio>:1".
+struct Reading
+{
+    QColor ground;
+    QColor ink;
+    double ratio = 1.0;
+};
+
+std::ostream& operator<<(std::ostream& os, Reading const& reading);
+Reading readArea(QImage const& picture, QRect const& area);
+
+// A plainer reading of ink on ground, for marks that may cover most of their own box: the ground is the area's most
+// frequent exact colour, or the one given, and the ink the pixel of any colour that stands out from it most, so a
+// lone pixel counts. Transparency is dropped before reading. Antialiased glyphs reach their full colour only in
+// their cores, so the measured ratio never overstates the real one.
+struct InkOnGround
+{
+    QColor ground;
+    QColor ink;
+    double ratio = 1.0;
+    int inkPixels = 0; // pixels that differ from the ground at all
+
+    std::string describe() const;
+};
+
+InkOnGround inkOnGround(QImage const& picture, QRect const& area, QColor const& groundColor);
+InkOnGround inkOnGround(QImage const& picture, QRect const& area);
+InkOnGround inkOnGround(QImage const& picture);
+
+// How far a picture as a whole stands out from a ground: the mean contrast of its pixels against it. A dimmed
+// control has less of it; a control whose body or text got brighter on a dark ground has more.
+double meanContrast(QImage const& image, QColor const& ground);
+
+// The strongest contrast of any pixel against the given colour: for a text, its own contrast to its background.
+double peakContrast(QImage const& image, QColor const& against);
+
 // How two pictures differ inside the rectangle (taken in both). Pixels outside either picture count as differing.
 PictureDifference pictureDifference(QImage const& first, QImage const& second, QRect const& rect,
                                     int channelThreshold = 16);
+
+// The number of pixels in which two pictures of one size differ by more than a rounding step (2 levels) in a colour
+// channel; pictures of different sizes differ in all of the first one's pixels.
+int differingPixels(QImage const& first, QImage const& second);
+
+// A translucent window's picture laid over the ground it floats above, as a person sees it.
+QImage overGround(QImage const& picture, QColor const& ground);
 
 } // namespace test_support

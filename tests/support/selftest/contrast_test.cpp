@@ -7,12 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
 
 using test_support::contrastRatio;
+using test_support::differingPixels;
+using test_support::inkOnGround;
+using test_support::meanContrast;
 using test_support::measureTextContrast;
+using test_support::overGround;
+using test_support::peakContrast;
 using test_support::pictureDifference;
 
 QImage ground(QColor const& color, QSize const& size = QSize(120, 40))
@@ -159,6 +166,104 @@ TEST(PictureDifference, CountsChangedPixelsAboveTheThreshold)
     EXPECT_DOUBLE_EQ(difference.fraction(), 0.1);
     EXPECT_EQ(pictureDifference(a, b, QRect(10, 0, 10, 10)).differing, 0) << "the block is outside";
     EXPECT_EQ(pictureDifference(a, b, QRect(15, 5, 10, 5)).differing, 25) << "beyond the pictures counts";
+}
+
+// The reading of an area is the text measure under the names the legibility tests print: a failing check says
+// which ink on which ground read how well.
+TEST(Reading, IsTheTextMeasureAndPrintsItself)
+{
+    QImage image = ground(QColor("#FFFFFF"));
+    drawText(image, QColor("#767676"), 24);
+    auto const measured = measureTextContrast(image, image.rect());
+    auto const reading = test_support::readArea(image, image.rect());
+    EXPECT_EQ(reading.ground, measured.background);
+    EXPECT_EQ(reading.ink, measured.text);
+    EXPECT_DOUBLE_EQ(reading.ratio, measured.ratio);
+    std::ostringstream printed;
+    printed << test_support::Reading{QColor("#767676"), QColor("#FFFFFF"), 4.5};
+    EXPECT_EQ(printed.str(), "#ffffff on #767676 reads 4.5:1");
+}
+
+// Unlike the text measure, a lone pixel is ink: a one-pixel mark counts in full. The ground is the most frequent
+// colour unless one is given, which lets a mark that covers most of its box be read against the colour around it.
+TEST(InkOnGround, LonePixelsAndAGivenGround)
+{
+    QImage image = ground(QColor("#FFFFFF"), QSize(10, 10));
+    image.setPixelColor(3, 3, QColor("#000000"));
+    image.setPixelColor(6, 6, QColor("#767676"));
+    auto const lone = inkOnGround(image);
+    EXPECT_EQ(lone.ground, QColor("#FFFFFF"));
+    EXPECT_EQ(lone.ink, QColor("#000000"));
+    EXPECT_NEAR(lone.ratio, 21.0, 0.01);
+    EXPECT_EQ(lone.inkPixels, 2);
+    EXPECT_EQ(lone.describe(), "ink #000000 on #ffffff, 21.00:1");
+    EXPECT_EQ(inkOnGround(image, QRect(5, 5, 5, 5)).ink, QColor("#767676")) << "inside the rectangle only";
+
+    // A grey mark filling all but a border of its box: by the vote it would be the ground.
+    QImage mark = ground(QColor("#313538"), QSize(10, 10));
+    QPainter(&mark).fillRect(QRect(1, 1, 8, 8), QColor("#D5D5D6"));
+    EXPECT_EQ(inkOnGround(mark).ground, QColor("#D5D5D6"));
+    auto const given = inkOnGround(mark, mark.rect(), QColor("#313538"));
+    EXPECT_EQ(given.ground, QColor("#313538"));
+    EXPECT_EQ(given.ink, QColor("#D5D5D6"));
+    EXPECT_EQ(given.inkPixels, 64);
+
+    // Nothing to read: no area, or only ground.
+    EXPECT_DOUBLE_EQ(inkOnGround(mark, QRect(50, 50, 5, 5)).ratio, 1.0);
+    EXPECT_EQ(inkOnGround(ground(Qt::white, QSize(4, 4))).inkPixels, 0);
+}
+
+// The whole-picture measures of a control's look: the mean falls as a part of the picture fades towards the
+// ground, the peak follows the strongest pixel alone.
+TEST(PictureContrast, MeanAndPeakAgainstAGround)
+{
+    QColor const window("#313538");
+    QImage picture = ground(window, QSize(10, 10));
+    EXPECT_DOUBLE_EQ(meanContrast(picture, window), 1.0);
+    EXPECT_DOUBLE_EQ(peakContrast(picture, window), 1.0);
+    QPainter(&picture).fillRect(QRect(0, 0, 10, 5), Qt::white);
+    double const half = (contrastRatio(Qt::white, window) + 1.0) / 2;
+    EXPECT_NEAR(meanContrast(picture, window), half, 1e-9);
+    EXPECT_NEAR(peakContrast(picture, window), contrastRatio(Qt::white, window), 1e-9);
+
+    QImage faded = picture;
+    QPainter(&faded).fillRect(QRect(0, 0, 10, 5), QColor("#989898"));
+    EXPECT_LT(meanContrast(faded, window), meanContrast(picture, window));
+    EXPECT_LT(peakContrast(faded, window), peakContrast(picture, window));
+    faded.setPixelColor(9, 9, Qt::white);
+    EXPECT_NEAR(peakContrast(faded, window), contrastRatio(Qt::white, window), 1e-9) << "one pixel is the peak";
+    EXPECT_DOUBLE_EQ(meanContrast(QImage(), window), 0.0) << "an empty picture";
+}
+
+// Two looks differ where a channel moved by more than two levels; a rounding step of two does not count, and
+// pictures of different sizes are wholly different.
+TEST(DifferingPixels, CountsChangesBeyondARoundingStep)
+{
+    QImage const rest = ground(QColor("#313538"), QSize(10, 10));
+    QImage look = rest;
+    EXPECT_EQ(differingPixels(rest, look), 0);
+    look.setPixelColor(0, 0, QColor(0x33, 0x35, 0x38));
+    look.setPixelColor(3, 0, QColor(0x33, 0x37, 0x3A));
+    EXPECT_EQ(differingPixels(rest, look), 0) << "two levels, in one channel or in all";
+    look.setPixelColor(1, 0, QColor(0x31, 0x35, 0x3B));
+    look.setPixelColor(2, 0, QColor(0x31, 0x32, 0x38));
+    EXPECT_EQ(differingPixels(rest, look), 2) << "three levels up or down";
+    EXPECT_EQ(differingPixels(rest, ground(QColor("#313538"), QSize(10, 9))), 100);
+}
+
+// A translucent picture laid over the ground shows the ground through what it leaves see-through.
+TEST(OverGround, SeeThroughShowsTheGround)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setPixelColor(0, 0, QColor("#D5D5D6"));
+    picture.setPixelColor(1, 0, QColor(255, 255, 255, 128));
+    QImage const seen = overGround(picture, QColor("#000000"));
+    EXPECT_EQ(seen.size(), picture.size());
+    EXPECT_EQ(seen.pixelColor(0, 0), QColor("#D5D5D6"));
+    EXPECT_EQ(seen.pixelColor(3, 3), QColor("#000000"));
+    EXPECT_NEAR(seen.pixelColor(1, 0).red(), 128, 1);
+    EXPECT_EQ(seen.pixelColor(1, 0).alpha(), 255);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/buttons/visual_states.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -574,11 +575,7 @@ TEST_P(FlatButtonLookTest, EveryStateShowsAndTheTextReads)
     button->setEnabled(false);
     QImage const disabled = picture(QStringLiteral("disabled"));
 
-    EXPECT_GT(test_support::differingPixels(normal, hover), 0) << "hover";
-    EXPECT_GT(test_support::differingPixels(normal, pressed), 0) << "pressed";
-    EXPECT_GT(test_support::differingPixels(normal, disabled), 0) << "disabled";
-    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground))
-        << "disabled is dimmer";
+    test_support::expectStatesApart(normal, hover, pressed, disabled, ground);
     EXPECT_GE(textContrast(normal), 4.5) << "text at rest";
     EXPECT_GE(textContrast(hover), 4.5) << "text under the pointer";
     // Pressed, the text's colour reads on the fill the press shows beside it. Its colour, not its drawn strokes:

@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
-#include "tests/ui/controls/line_edit/contrast.h"
+#include "tests/ui/legibility.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -30,12 +31,7 @@ namespace {
 using namespace dialog_test;
 using ui::dialogs::WarningDialog;
 
-struct ThemeCase
-{
-    char const* path;
-    char const* name;
-};
-ThemeCase const themes[] = {{":/themes/standard-night.json", "night"}, {":/themes/standard-day.json", "day"}};
+using test_support::StandardThemeCase;
 
 using Ink = test_support::InkOnGround;
 
@@ -78,9 +74,9 @@ protected:
         window->resize(ui::helpers::considerDpi(QSize(640, 480)));
     }
 
-    void loadTheme(ThemeCase const& theme)
+    void loadTheme(StandardThemeCase const& theme)
     {
-        application->themeManager()->load(QString::fromLatin1(theme.path));
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         QApplication::processEvents();
     }
 
@@ -104,7 +100,7 @@ TEST_F(WarningDialogTest, TextsUseTheThemesFontsAndReadOnTheDialogInBothThemes)
 {
     QString const title = QStringLiteral("Vezmora was unable to open the presentation");
     QString const link = QStringLiteral("<a href=\"https://help.example.org/presentations\">this guide</a>");
-    for (ThemeCase const& theme : themes) {
+    for (StandardThemeCase const& theme : test_support::standardThemes()) {
         SCOPED_TRACE(theme.name);
         loadTheme(theme);
         auto const current = application->themeManager()->currentTheme();
@@ -151,14 +147,14 @@ TEST_F(WarningDialogTest, TextsUseTheThemesFontsAndReadOnTheDialogInBothThemes)
 // A theme switch while the dialog exists recolours its texts and link at once.
 TEST_F(WarningDialogTest, ALiveDialogFollowsAThemeSwitch)
 {
-    loadTheme(themes[0]);
+    loadTheme(test_support::standardThemes()[0]);
     QString const link = QStringLiteral("<a href=\"https://help.example.org\">help</a>");
     WarningDialog dialog(QString(), link);
     QLabel* const textLabel = labelWithText(dialog, link);
     ASSERT_NE(textLabel, nullptr);
     dialog.resize(dialog.sizeHint());
     Ink const night = measure(picture(dialog), textLabel->geometry());
-    loadTheme(themes[1]);
+    loadTheme(test_support::standardThemes()[1]);
     auto const day = application->themeManager()->currentTheme();
     EXPECT_EQ(dialog.text(), link) << "the text reads back as given";
     EXPECT_EQ(textLabel->palette().color(QPalette::WindowText).name().toStdString(),
@@ -184,7 +180,7 @@ TEST_F(WarningDialogTest, ALongWrappedTextKeepsTheButtonInsideTheDialog)
         bool inMainWindow;
         char const* name;
     } const hosts[] = {{false, "own_window"}, {true, "main_window"}};
-    for (ThemeCase const& theme : themes) {
+    for (StandardThemeCase const& theme : test_support::standardThemes()) {
         loadTheme(theme);
         for (Host const& host : hosts) {
             SCOPED_TRACE(std::string(theme.name) + " " + host.name);

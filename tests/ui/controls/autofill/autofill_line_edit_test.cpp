@@ -1,9 +1,10 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/line_edit/key_recording_window.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
@@ -417,11 +418,7 @@ TEST_F(AutofillLineEditTest, ShadowMarginsAroundTheList)
 TEST_F(AutofillLineEditTest, EntriesReadInBothThemes)
 {
     using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    test_support::StandardThemeCase const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
     field->setAutofillItems(names);
     type(QStringLiteral("ab"));
     key(Qt::Key_Down);

@@ -1,6 +1,6 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"

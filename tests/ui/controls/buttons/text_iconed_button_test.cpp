@@ -1,6 +1,7 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/buttons/visual_states.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"

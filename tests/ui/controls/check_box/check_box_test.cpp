@@ -1,8 +1,9 @@
+#include "tests/support/contrast.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/buttons/visual_states.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/theme_variant.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
@@ -506,11 +507,8 @@ TEST_P(CheckBoxLookTest, EveryStateShowsAndDisabledIsDimmer)
     box->setEnabled(true);
     QImage const enabledAgain = picture(QStringLiteral("normal_again"));
 
-    EXPECT_GT(test_support::differingPixels(normal, hover), 0) << "hover";
-    EXPECT_GT(test_support::differingPixels(normal, pressed), 0) << "pressed";
-    EXPECT_GT(test_support::differingPixels(normal, disabled), 0) << "disabled";
+    test_support::expectStatesApart(normal, hover, pressed, disabled, ground);
     EXPECT_EQ(test_support::differingPixels(normal, enabledAgain), 0) << "no look stays behind";
-    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground));
 
     // The indicator alone, without the text, is dimmer too: a disabled switch that is on must not read as enabled.
     QWidget* const indicator = c.style == CheckBox::CheckMarkStyle

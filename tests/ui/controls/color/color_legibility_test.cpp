@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/color/color_combo_box.h"
@@ -165,7 +165,7 @@ TEST_P(ColourComboBoxLegibility, NameReadsOnItsField)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, ColourPanelLegibility,
-                         ::testing::Combine(::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
+                         ::testing::Combine(test_support::bothThemes(),
                                             ::testing::Values(Surface::popup, Surface::menu)),
                          [](auto const& info) {
                              QString name = std::get<0>(info.param) + QLatin1Char('_') +
@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(BothThemes, ColourPanelLegibility,
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, ColourComboBoxLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, ColourComboBoxLegibility, test_support::bothThemes(),
+                         test_support::themeParameterName);
 
 } // namespace

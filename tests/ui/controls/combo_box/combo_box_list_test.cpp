@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/contrast.h"
@@ -567,13 +568,7 @@ TEST_F(ComboBoxViewTest, AListThatFitsHidesItsSlider)
 // pointer, the chosen row with its check mark; a disabled row is dimmer than a plain one but still seen.
 TEST_F(ComboBoxViewTest, RowsReadInBothThemes)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
-    for (auto const& c : themes) {
+    for (auto const& c : test_support::standardThemes()) {
         SCOPED_TRACE(c.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
         theme = ui::common::currentTheme();
@@ -615,7 +610,7 @@ TEST_F(ComboBoxViewTest, RowsReadInBothThemes)
         test_support::InkOnGround const pinInk = test_support::inkOnGround(image, pin, ground);
         EXPECT_GE(pinInk.ratio, 3.0) << "pin " << pinInk.describe();
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 // A row whose item brings no font of its own, as most callers leave it, is drawn in the theme's text font, not in

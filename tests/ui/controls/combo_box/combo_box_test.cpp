@@ -1,9 +1,10 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/support/wheel_counter.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
@@ -612,13 +613,7 @@ TEST_F(ComboBoxTest, WithoutATooltipMarginsAreIgnored)
 // own colour, and that colour is the theme's, on which the theme's text and the rows' text read.
 TEST_F(ComboBoxTest, TheOpenPopupReadsInBothThemes)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
-    for (auto const& c : themes) {
+    for (auto const& c : test_support::standardThemes()) {
         SCOPED_TRACE(c.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
         makeCombo({"Alpha", "Beta", "Gamma"});
@@ -645,7 +640,7 @@ TEST_F(ComboBoxTest, TheOpenPopupReadsInBothThemes)
         combo->hidePopup();
         settle();
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -142,8 +142,6 @@ TEST_P(RowLegibility, HoverBoxContentAndStripReadOnTheRow)
     EXPECT_GE(underPointer.ratio, 4.5) << "content under the pointer: " << underPointer;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, RowLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, RowLegibility, test_support::bothThemes(), test_support::themeParameterName);
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -194,8 +194,7 @@ TEST_P(DarkTooltipIconLegibility, GlyphAndParagraphsReadOnTheirGrounds)
     hover(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, DarkTooltipIconLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, DarkTooltipIconLegibility, test_support::bothThemes(),
+                         test_support::themeParameterName);
 
 } // namespace

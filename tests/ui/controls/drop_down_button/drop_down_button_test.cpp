@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
@@ -301,7 +302,7 @@ TEST_F(DropDownButtonTest, AccentSetFillsCarryDarkTextInBothThemes)
             }
         }
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 // Given tables show at once; the duration given is halved around a press as the default one is.
@@ -348,12 +349,6 @@ TEST_F(DropDownButtonTest, FrameRoundsTheCornersOfItsType)
 // theme; hover and press change the look, and a disabled button is dimmer, never brighter.
 TEST_F(DropDownButtonTest, IconsStandOutFromTheButtonInBothThemes)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
     struct
     {
         VisualState visual;
@@ -362,7 +357,7 @@ TEST_F(DropDownButtonTest, IconsStandOutFromTheButtonInBothThemes)
                         {VisualState::hover, "hover"},
                         {VisualState::pressed, "pressed"},
                         {VisualState::disabled, "disabled"}};
-    for (auto const& theme : themes) {
+    for (auto const& theme : test_support::standardThemes()) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         // A tool icon of the drawing tool bar, which uses the button.
@@ -399,7 +394,7 @@ TEST_F(DropDownButtonTest, IconsStandOutFromTheButtonInBothThemes)
             }
         }
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 } // namespace

@@ -1,9 +1,10 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/line_edit/key_recording_window.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -93,6 +94,21 @@ protected:
     }
 
     void settle() { stepAt(m_now + 300); }
+
+    // Puts the field in a state as a person would: the focus on it or on the other widget, the pointer entered or
+    // left, and the flags set.
+    void putInState(bool focus, bool error, bool readonly, bool hover, bool enabled)
+    {
+        field->setEnabled(enabled);
+        if (focus)
+            field->setFocus();
+        else
+            other->setFocus();
+        field->setError(error);
+        field->setReadonly(readonly);
+        QEvent pointer(hover ? QEvent::Enter : QEvent::Leave);
+        QApplication::sendEvent(field, &pointer);
+    }
 
     LineEdit::TextRenderer* renderer() const { return field->findChild<LineEdit::TextRenderer*>(); }
 
@@ -604,15 +620,7 @@ TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
         {"disabled", false, false, false, true, false, LineEdit::normalStateId(), VisualState::disabled},
     };
     for (Case const& c : cases) {
-        field->setEnabled(c.enabled);
-        if (c.focus)
-            field->setFocus();
-        else
-            other->setFocus();
-        field->setError(c.error);
-        field->setReadonly(c.readonly);
-        QEvent hover(c.hover ? QEvent::Enter : QEvent::Leave);
-        QApplication::sendEvent(field, &hover);
+        putInState(c.focus, c.error, c.readonly, c.hover, c.enabled);
         EXPECT_EQ(field->isHovered(), c.hover);
         settle();
         QImage const image = field->grab().toImage();
@@ -628,12 +636,6 @@ TEST_F(LineEditTest, StateFollowsFocusErrorReadonlyHoverAndEnabled)
 // caret.
 TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
     struct Case
     {
         char const* what;
@@ -656,7 +658,7 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
     };
     QString const words = QStringLiteral("Studio camera");
     field->setPlaceholderText(words);
-    for (auto const& theme : themes) {
+    for (auto const& theme : test_support::standardThemes()) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         std::map<std::string, QImage> frames;
@@ -666,15 +668,7 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
         for (Case const& c : cases) {
             SCOPED_TRACE(c.what);
             field->setText(c.placeholder ? QString() : words);
-            field->setEnabled(c.enabled);
-            if (c.focus)
-                field->setFocus();
-            else
-                other->setFocus();
-            field->setError(c.error);
-            field->setReadonly(c.readonly);
-            QEvent hover(c.hover ? QEvent::Enter : QEvent::Leave);
-            QApplication::sendEvent(field, &hover);
+            putInState(c.focus, c.error, c.readonly, c.hover, c.enabled);
             settle();
             QImage const picture = field->grab().toImage();
             test_support::keepPicture(picture, QStringLiteral("field_%1_%2").arg(theme.name, c.what));
@@ -709,7 +703,7 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
         field->setError(false);
         field->setReadonly(false);
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 TEST_F(LineEditTest, ThemeColoursReplaceColoursSetEarlier)

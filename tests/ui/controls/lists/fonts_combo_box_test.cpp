@@ -1,6 +1,7 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -211,13 +212,7 @@ TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
 // families, each in its own face, read on it in both themes.
 TEST_F(FontsComboBoxTest, TheOpenListReadsInBothThemes)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
-    for (auto const& c : themes) {
+    for (auto const& c : test_support::standardThemes()) {
         SCOPED_TRACE(c.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(c.theme));
         FontsComboBox* const box = makeBox(true);
@@ -243,7 +238,7 @@ TEST_F(FontsComboBoxTest, TheOpenListReadsInBothThemes)
         combo(box)->hidePopup();
         boxes.clear();
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/lists/lists_test_support.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
@@ -631,13 +632,7 @@ TEST_F(ListDragTest, OverTheDraggedRowsNothingWouldMove)
 // show behind it, and the row's text must still read on the selection, on the panels of either theme.
 TEST_F(ListTest, SelectionShowsBehindRowsThatDoNotPaint)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
-    for (auto const& theme : themes) {
+    for (auto const& theme : test_support::standardThemes()) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         auto const colors = application->themeManager()->currentTheme();
@@ -680,7 +675,7 @@ TEST_F(ListTest, SelectionShowsBehindRowsThatDoNotPaint)
                   plain.ground)
             << "the selection goes with unselecting";
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 } // namespace

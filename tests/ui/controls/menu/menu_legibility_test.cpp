@@ -1,7 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/base_button.h"
@@ -34,15 +34,12 @@ using ui::controls::menu::TextAction;
 
 // A menu as context menus are made: an entry with a shortcut, a checked one, a disabled one and one that opens a
 // sub-menu, opened for real on the offscreen screen in one of the two themes.
-class MenuLegibility : public ::testing::TestWithParam<QString>
+class MenuLegibility : public test_support::InEachTheme
 {
 protected:
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        test_support::useTheme(*application, GetParam());
-        test_support::moveCursorAway();
+        InEachTheme::SetUp();
 
         copy = menu.addAction(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
         mirrored = menu.addAction(QStringLiteral("Mirrored"));
@@ -62,9 +59,7 @@ protected:
     void TearDown() override
     {
         window()->hide();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
+        InEachTheme::TearDown();
     }
 
     QMenu* window() { return static_cast<QMenu*>(menu.qMenu()); }
@@ -97,7 +92,6 @@ protected:
         return picture.pixelColor(frame->mapTo(window(), QPoint(frame->width() - 2, frame->height() / 2)));
     }
 
-    std::unique_ptr<ui::Application> application;
     Menu menu;
     TextAction* copy = nullptr;
     TextAction* mirrored = nullptr;
@@ -186,20 +180,15 @@ TEST_P(MenuLegibility, IconsOfTheHoveredRowReadOnTheHighlight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, MenuLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, MenuLegibility, test_support::bothThemes(), test_support::themeParameterName);
 
 // The balloon menu over a window in the theme's own ground, as the program's windows are.
-class BalloonMenuLegibility : public ::testing::TestWithParam<QString>
+class BalloonMenuLegibility : public test_support::InEachTheme
 {
 protected:
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        test_support::useTheme(*application, GetParam());
-        test_support::moveCursorAway();
+        InEachTheme::SetUp();
         ground = application->themeManager()->currentTheme()->backgroundMiddle();
         host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         QPalette palette = host->palette();
@@ -216,9 +205,7 @@ protected:
     void TearDown() override
     {
         host.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
+        InEachTheme::TearDown();
     }
 
     // Runs the step inside exec once the balloon is on the screen, then closes it.
@@ -243,7 +230,6 @@ protected:
         return test_support::overGround(test_support::widgetPicture(*balloon), ground);
     }
 
-    std::unique_ptr<ui::Application> application;
     QColor ground;
     std::unique_ptr<QWidget> host;
     QWidget* target = nullptr;
@@ -278,8 +264,7 @@ TEST_P(BalloonMenuLegibility, RowsReadRestingAndHoveredAndTheBodyStandsOffTheWin
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, BalloonMenuLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, BalloonMenuLegibility, test_support::bothThemes(),
+                         test_support::themeParameterName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/popups/legibility.h"
+#include "tests/ui/controls/popups/anchored_popup_test.h"
+#include "tests/ui/legibility.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -25,24 +26,16 @@ using test_support::Reading;
 using ui::controls::PlainText;
 
 // Tool-tip balloons over a window on the theme's own ground, in one of the two themes.
-class BalloonLegibility : public ::testing::TestWithParam<QString>
+class BalloonLegibility : public test_support::AnchoredPopupTest<::testing::TestWithParam<QString>>
 {
 protected:
     void SetUp() override
     {
-        application = std::make_unique<ui::Application>();
+        AnchoredPopupTest::SetUp();
+        if (HasFatalFailure())
+            return;
         test_support::useTheme(*application, GetParam());
         ground = application->themeManager()->currentTheme()->backgroundMiddle();
-        widget = std::make_unique<QWidget>();
-        widget->setGeometry(300, 250, 60, 24);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
-
-    void TearDown() override
-    {
-        widget.reset();
-        application.reset();
     }
 
     // The text as it shows in its balloon's window, laid over the ground.
@@ -57,9 +50,7 @@ protected:
         return test_support::readArea(seen, label->contentsRect().translated(label->mapTo(window, QPoint(0, 0))));
     }
 
-    std::unique_ptr<ui::Application> application;
     QColor ground;
-    std::unique_ptr<QWidget> widget;
 };
 
 // The controls' themed tool tip, and a balloon of its own colours showing the tool-tip message widget as the window
@@ -119,8 +110,6 @@ TEST_P(BalloonLegibility, ADefaultPopupCarriesTheThemesTextAndAChosenColourStays
     popup.hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, BalloonLegibility,
-                         ::testing::Values(test_support::nightTheme(), test_support::dayTheme()),
-                         [](auto const& info) { return QString(info.param).replace('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(BothThemes, BalloonLegibility, test_support::bothThemes(), test_support::themeParameterName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/popups/anchored_popup_test.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -26,24 +27,9 @@ namespace {
 using ui::controls::PlainText;
 using ui::controls::Tooltip;
 
-class TooltipTest : public ::testing::Test
+class TooltipTest : public test_support::AnchoredPopupTest<>
 {
 protected:
-    void SetUp() override
-    {
-        application = std::make_unique<ui::Application>();
-        widget = std::make_unique<QWidget>();
-        widget->setGeometry(300, 250, 60, 24);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-    }
-
-    void TearDown() override
-    {
-        widget.reset();
-        application.reset();
-    }
-
     // The balloon's window: the top-level window that holds the label with the text.
     static QWidget* balloonWith(QString const& text)
     {
@@ -56,9 +42,6 @@ protected:
     }
 
     QRect widgetOnScreen() const { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
-
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<QWidget> widget;
 };
 
 TEST_F(TooltipTest, ShowsOnlyWithATextAndHidesWhenTheTextGoes)
@@ -175,8 +158,7 @@ TEST_F(TooltipTest, TakesTheThemeColoursAndFollowsAThemeChange)
         // Inside the label's left margin, in the middle of the body: the header colour.
         QPoint const body = label->geometry().topLeft() + QPoint(3, label->height() / 2);
         EXPECT_EQ(QColor(image.pixel(body)).rgb(), theme->header().color(normal).rgb()) << path.toStdString();
-        test_support::keepPicture(image,
-                                  QStringLiteral("tooltip_theme_%1").arg(QFileInfo(path).baseName()));
+        test_support::keepPicture(image, QStringLiteral("tooltip_theme_%1").arg(QFileInfo(path).baseName()));
     }
 }
 

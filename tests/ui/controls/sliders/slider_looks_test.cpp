@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/buttons/visual_states.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -119,11 +120,7 @@ TEST_P(SliderLookTest, EveryStateShowsAndDisabledIsDimmer)
     control->setEnabled(false);
     QImage const disabled = picture(QStringLiteral("disabled"));
 
-    EXPECT_GT(test_support::differingPixels(normal, hover), 0) << "hover";
-    EXPECT_GT(test_support::differingPixels(normal, pressed), 0) << "pressed";
-    EXPECT_GT(test_support::differingPixels(normal, disabled), 0) << "disabled";
-    EXPECT_LT(test_support::meanContrast(disabled, ground), test_support::meanContrast(normal, ground))
-        << "disabled is dimmer";
+    test_support::expectStatesApart(normal, hover, pressed, disabled, ground);
     // The brightest part of a disabled control stands out less too: no part of it lights up when disabled.
     EXPECT_LT(test_support::peakContrast(disabled, ground), test_support::peakContrast(normal, ground));
 }

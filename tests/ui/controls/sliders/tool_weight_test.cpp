@@ -8,7 +8,6 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/tool_weight.h"
 
-#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -200,16 +199,6 @@ TEST_F(ToolWeightTest, ThumbTakesTheThemesAccent)
     EXPECT_EQ(picker->thumbColor(), QColor("#FF0000"));
 }
 
-// The picture laid on a ground, as the tool panel shows it.
-QImage toolWeightOn(QImage const& picture, QColor const& ground)
-{
-    QImage image(picture.size(), QImage::Format_ARGB32);
-    image.fill(ground);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, picture);
-    return image;
-}
-
 // Disabled, the picker keeps its shape but both the thumb and the track stand out less from the window than
 // enabled, in both themes; enabled again it is as it was.
 TEST_F(ToolWeightTest, DisabledPickerFadesIntoTheWindow)
@@ -222,9 +211,9 @@ TEST_F(ToolWeightTest, DisabledPickerFadesIntoTheWindow)
         picker->setEnabled(true);
         QPoint const thumb(qRound(thumbCentre()), 10);
         QPoint const track(185, 10);
-        QImage const enabled = toolWeightOn(test_support::paintedAlone(*picker), ground);
+        QImage const enabled = test_support::overGround(test_support::paintedAlone(*picker), ground);
         picker->setEnabled(false);
-        QImage const disabled = toolWeightOn(test_support::paintedAlone(*picker), ground);
+        QImage const disabled = test_support::overGround(test_support::paintedAlone(*picker), ground);
         test_support::keepPicture(disabled, QStringLiteral("tool_weight_disabled_%1").arg(int(which)));
         for (QPoint const at : {thumb, track}) {
             double const before = test_support::contrastRatio(enabled.pixelColor(at), ground);
@@ -234,7 +223,7 @@ TEST_F(ToolWeightTest, DisabledPickerFadesIntoTheWindow)
         }
         EXPECT_EQ(toolWeightPaintedRows(disabled, 185), toolWeightPaintedRows(enabled, 185)) << "the same shape";
         picker->setEnabled(true);
-        EXPECT_EQ(toolWeightOn(test_support::paintedAlone(*picker), ground), enabled);
+        EXPECT_EQ(test_support::overGround(test_support::paintedAlone(*picker), ground), enabled);
     }
 }
 

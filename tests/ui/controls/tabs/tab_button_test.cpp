@@ -8,7 +8,6 @@
 #include "ui/controls/tabs/tab_button.h"
 
 #include <QBrush>
-#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -253,16 +252,6 @@ TEST_F(TabButtonTest, UnsetCheckColourShowsTheThemesAccent)
     }
 }
 
-// The picture laid on the theme's window ground, as a bar shows it.
-QImage onGround(QImage const& picture, QColor const& ground)
-{
-    QImage image(picture.size(), QImage::Format_ARGB32);
-    image.fill(ground);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, picture);
-    return image;
-}
-
 // A disabled tab fades all it draws, also where being selected would hold the icon in its pressed look, and its
 // check mark with it; in both themes and for icons with and without a selected look of their own.
 TEST_F(TabButtonTest, DisabledTabIsDimmerThoughSelectedAndChecked)
@@ -279,11 +268,11 @@ TEST_F(TabButtonTest, DisabledTabIsDimmerThoughSelectedAndChecked)
             button.select();
             button.setChecked(true);
             advance(400);
-            QImage const enabled = onGround(test_support::paintedAlone(button), ground);
+            QImage const enabled = test_support::overGround(test_support::paintedAlone(button), ground);
             button.setEnabled(false);
             advance(400);
             EXPECT_EQ(button.getIcon()->state().visualState(), VisualState::disabled);
-            QImage const disabled = onGround(test_support::paintedAlone(button), ground);
+            QImage const disabled = test_support::overGround(test_support::paintedAlone(button), ground);
             test_support::keepPicture(disabled, QStringLiteral("tab_button_disabled_%1_%2").arg(icon).arg(int(which)));
             QRect const iconArea(6, 12, 24, 20); // below the check mark
             double const iconBefore = test_support::measureTextContrast(enabled, iconArea).ratio;

@@ -1,7 +1,8 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
+#include "tests/ui/legibility.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -341,11 +342,8 @@ TEST_F(NumberEditTest, PrefixAndPostfixTextsReadInBothThemes)
     QApplication::processEvents();
     std::vector<PlainText*> const labels = descendantsOfType<PlainText>(edit);
     ASSERT_EQ(labels.size(), 2u);
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    test_support::StandardThemeCase const themes[] = {
+        {StandardTheme::night, "night"}, {StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
     for (auto const& theme : themes) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));

@@ -1,6 +1,7 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
+#include "tests/ui/legibility.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
@@ -9,7 +10,6 @@
 #include "ui/controls/text_edit.h"
 
 #include <QClipboard>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -55,15 +55,6 @@ protected:
 
     // The ring's colour over the background, on the left edge halfway down.
     QColor ringPixel() const { return edit->grab().toImage().pixelColor(1, edit->height() / 2); }
-
-    // The control drawn alone on a transparent picture.
-    static QImage drawnAlone(QWidget& widget)
-    {
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        return image;
-    }
 
     TextEdit* edit = nullptr;
     QTextEdit* editor = nullptr;
@@ -173,15 +164,7 @@ TEST_F(TextEditTest, CornerRadiusIsAtMostSixAndHalfTheHeight)
     for (auto const& c : cases) {
         TextEdit alone;
         alone.setFixedSize(c.size);
-        QImage reference(c.size, QImage::Format_ARGB32_Premultiplied);
-        reference.fill(Qt::transparent);
-        {
-            QPainter painter(&reference);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(background);
-            painter.drawRoundedRect(QRectF(QPointF(0, 0), c.size), c.radius, c.radius);
-        }
+        QImage const reference = roundedBackground(c.size, c.radius, background);
         QImage const drawn = drawnAlone(alone);
         // Only the corners tell one radius from another: compare the top-left square.
         EXPECT_EQ(drawn.copy(0, 0, 8, 5), reference.copy(0, 0, 8, 5)) << c.size.height();
@@ -204,11 +187,7 @@ TEST_F(TextEditTest, PlaceholderIsDimmerThanTextAndStillReads)
 {
     using ui::common::theme::StandardTheme;
     QString const words = QStringLiteral("Type a title");
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
+    test_support::StandardThemeCase const themes[] = {{StandardTheme::day, "day"}, {StandardTheme::night, "night"}};
     struct Look
     {
         char const* what;

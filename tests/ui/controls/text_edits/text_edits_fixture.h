@@ -3,6 +3,7 @@
 #include "tests/ui/themed_widgets.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -79,6 +80,28 @@ protected:
         // sendEvent would make it a program's event again.
         QApplication::instance()->notify(widget, &wheel);
         return wheel.isAccepted();
+    }
+
+    // The control drawn alone on a transparent picture.
+    static QImage drawnAlone(QWidget& widget)
+    {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    }
+
+    // A background of that size and colour with corners of that radius, as a control should draw it alone.
+    static QImage roundedBackground(QSize const& size, double radius, QColor const& color)
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+        return image;
     }
 
     // Every descendant of that class; the controls' classes without a meta-object of their own defeat findChildren.

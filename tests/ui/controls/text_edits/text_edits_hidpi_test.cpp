@@ -6,8 +6,6 @@
 #include "ui/controls/text_edit.h"
 #include "ui/helpers/dpi.h"
 
-#include <QPainter>
-
 #include <gtest/gtest.h>
 
 VZ_USE_TEST_MAIN(widgets_application);
@@ -33,18 +31,8 @@ TEST_F(TextEditsAtDoubleDpiTest, CornerRadiusGrowsWithTheDpi)
     for (auto const& c : cases) {
         TextEdit alone;
         alone.setFixedSize(c.size);
-        QImage drawn(c.size, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        alone.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
-        QImage reference(c.size, QImage::Format_ARGB32_Premultiplied);
-        reference.fill(Qt::transparent);
-        {
-            QPainter painter(&reference);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(background);
-            painter.drawRoundedRect(QRectF(QPointF(0, 0), c.size), c.radius, c.radius);
-        }
+        QImage const drawn = drawnAlone(alone);
+        QImage const reference = roundedBackground(c.size, c.radius, background);
         test_support::keepPicture(drawn, QStringLiteral("text_edit_%1px_high_at_144dpi").arg(c.size.height()));
         EXPECT_EQ(drawn.copy(0, 0, 14, 9), reference.copy(0, 0, 14, 9)) << c.size.height();
     }

@@ -1,6 +1,7 @@
+#include "tests/support/contrast.h"
 #include "tests/support/pictures.h"
-#include "tests/ui/controls/line_edit/contrast.h"
 #include "tests/ui/controls/text_edits/text_edits_fixture.h"
+#include "tests/ui/legibility.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
@@ -234,13 +235,7 @@ TEST_F(TitleLineEditTest, ReadonlyTitleShowsNoUnderlineAndKeepsNoEdit)
 // front of the field's focus look.
 TEST_F(TitleLineEditTest, TitleReadsOnTheThemesBackground)
 {
-    using ui::common::theme::StandardTheme;
-    struct
-    {
-        StandardTheme theme;
-        char const* name;
-    } const themes[] = {{StandardTheme::night, "night"}, {StandardTheme::day, "day"}};
-    for (auto const& theme : themes) {
+    for (auto const& theme : test_support::standardThemes()) {
         SCOPED_TRACE(theme.name);
         application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
         QColor const background = application->themeManager()->currentTheme()->backgroundLight();
@@ -279,7 +274,7 @@ TEST_F(TitleLineEditTest, TitleReadsOnTheThemesBackground)
         QApplication::processEvents();
         stepAt(m_now + 300);
     }
-    application->themeManager()->load(ui::common::theme::standardThemePath(StandardTheme::night));
+    application->themeManager()->load(ui::common::theme::standardThemePath(ui::common::theme::StandardTheme::night));
 }
 
 } // namespace
