@@ -71,10 +71,11 @@ namespace {
 
 using namespace ui::controls;
 
-QVector<Look> const buttonLooks{Look::normal, Look::hover, Look::pressed, Look::disabled};
 QVector<Look> const toggleLooks{Look::normal, Look::hover, Look::pressed, Look::checked, Look::disabled};
 QVector<Look> const stillLooks{Look::normal, Look::disabled};
 QVector<Look> const openLook{Look::open};
+QVector<Look> const normalLook{Look::normal};
+QVector<Look> const hoverLooks{Look::normal, Look::hover, Look::disabled};
 
 template <class T> T* descendant(QObject* parent)
 {
@@ -127,182 +128,221 @@ QWidget* withIcon(QWidget* widget, QString const& icon)
     return widget;
 }
 
-Entry flatButton(QString const& name, FlatButton::Style style, bool toggle)
+// One control of a page, said once: its name and how it is made, then only what it has beyond a button's looks at
+// its own size hint.
+class Control
 {
-    Entry entry;
-    entry.name = QStringLiteral("flat button ") + name;
-    entry.make = [name, style] { return new FlatButton(name, nullptr, style); };
-    if (toggle) {
-        entry.looks = toggleLooks;
-        entry.check = activate;
+public:
+    Control(QString const& name, std::function<QWidget*()> make)
+    {
+        entry.name = name;
+        entry.make = std::move(make);
     }
-    return entry;
+
+    Control& size(int width, int height)
+    {
+        entry.size = QSize(width, height);
+        return *this;
+    }
+
+    Control& looks(QVector<Look> const& looks)
+    {
+        entry.looks = looks;
+        return *this;
+    }
+
+    // A control with a checked look, which check gives it.
+    Control& toggles(std::function<void(QWidget*)> check)
+    {
+        entry.looks = toggleLooks;
+        entry.check = std::move(check);
+        return *this;
+    }
+
+    Control& target(std::function<QWidget*(QWidget*)> target)
+    {
+        entry.target = std::move(target);
+        return *this;
+    }
+
+    // A control pictured with what it opens; a looks() after this names all its looks when it is pictured closed too.
+    Control& opens(decltype(Entry::open) open)
+    {
+        entry.looks = openLook;
+        entry.open = std::move(open);
+        return *this;
+    }
+
+    Control& blanks(decltype(Entry::blank) blank)
+    {
+        entry.blank = std::move(blank);
+        return *this;
+    }
+
+    // A control that paints only a text or an icon ("text", "icon") on the ground.
+    Control& paintsOnly(QString const& kind)
+    {
+        entry.paintsOnlyText = true;
+        entry.paintedKind = kind;
+        return *this;
+    }
+
+    operator Entry() const { return entry; }
+
+private:
+    Entry entry;
+};
+
+// A ranged control partly filled, so that both sides of its track show.
+template <class T> T* partlyFilled(T* control)
+{
+    control->setRange(0, 100);
+    control->setValue(40);
+    return control;
+}
+
+QWidget* anchor()
+{
+    auto* const widget = new QWidget();
+    widget->setFixedSize(dp(20), dp(20));
+    return widget;
+}
+
+// A combo box with a disabled item among its items, as a settings page has them.
+QWidget* resolutionsComboBox()
+{
+    auto* const box = new ComboBox();
+    box->addItem(QStringLiteral("1920 x 1080"));
+    box->addItem(QStringLiteral("1280 x 720"));
+    box->addItem(QStringLiteral("Disabled item"), QVariant(), false);
+    box->setCurrentIndex(0);
+    return box;
+}
+
+AutofillLineEdit* camerasAutofill()
+{
+    auto* const edit = new AutofillLineEdit();
+    edit->setAutofillItems({QStringLiteral("Camera 1"), QStringLiteral("Camera 2"), QStringLiteral("Capture")});
+    return edit;
+}
+
+template <class Bar> Bar* withIconTabs(Bar* bar, QStringList const& icons)
+{
+    for (QString const& icon : icons) {
+        auto* const button = new tabs::TabButton(icon, Qt::BottomEdge);
+        button->setProperty("galleryIcon", icon);
+        button->setFixedSize(dp(40), dp(36));
+        bar->addTab(button);
+    }
+    bar->selectTab(0);
+    return bar;
+}
+
+Control flatButton(QString const& name, FlatButton::Style style)
+{
+    return Control(QStringLiteral("flat button ") + name,
+                   [name, style] { return new FlatButton(name, nullptr, style); })
+        .size(120, 28);
+}
+
+template <class T> void setChecked(QWidget* widget)
+{
+    static_cast<T*>(widget)->setChecked(true);
 }
 
 Page buttonsPage()
 {
     Page page{QStringLiteral("buttons"), {}};
-    page.entries << flatButton(QStringLiteral("Accent"), FlatButton::Accent, false)
-                 << flatButton(QStringLiteral("Second"), FlatButton::Second, false)
-                 << flatButton(QStringLiteral("Transparent"), FlatButton::Transparent, false)
-                 << flatButton(QStringLiteral("Controls"), FlatButton::Controls, false)
-                 << flatButton(QStringLiteral("Toggle"), FlatButton::Toggle, true)
-                 << flatButton(QStringLiteral("TransparentToggle"), FlatButton::TransparentToggle, true)
-                 << flatButton(QStringLiteral("Link"), FlatButton::Link, false)
-                 << flatButton(QStringLiteral("SecondLeft"), FlatButton::SecondLeft, false);
-    page.entries.last().size = QSize(160, 28);
-    for (Entry& entry : page.entries)
-        if (!entry.size.isValid())
-            entry.size = QSize(120, 28);
+    page.entries << flatButton(QStringLiteral("Accent"), FlatButton::Accent)
+                 << flatButton(QStringLiteral("Second"), FlatButton::Second)
+                 << flatButton(QStringLiteral("Transparent"), FlatButton::Transparent)
+                 << flatButton(QStringLiteral("Controls"), FlatButton::Controls)
+                 << flatButton(QStringLiteral("Toggle"), FlatButton::Toggle).toggles(activate)
+                 << flatButton(QStringLiteral("TransparentToggle"), FlatButton::TransparentToggle).toggles(activate)
+                 << flatButton(QStringLiteral("Link"), FlatButton::Link)
+                 << flatButton(QStringLiteral("SecondLeft"), FlatButton::SecondLeft).size(160, 28);
 
-    Entry frame;
-    frame.name = QStringLiteral("frame button");
-    frame.make = [] { return new FrameButton(); };
-    frame.size = QSize(80, 28);
-    page.entries << frame;
-
-    Entry iconed;
-    iconed.name = QStringLiteral("iconed button");
-    iconed.make = [] {
+    page.entries << Control(QStringLiteral("frame button"), [] { return new FrameButton(); }).size(80, 28);
+    page.entries << Control(QStringLiteral("iconed button"), [] {
         QString const icon = QStringLiteral("common_edit");
         return withIcon(new IconedButton(icon), icon);
-    };
-    page.entries << iconed;
-
+    });
     // An icon with a state per logical state (off, on): its checked look is the second one.
-    Entry stateful;
-    stateful.name = QStringLiteral("iconed button (two states)");
-    stateful.make = [] {
-        QString const icon = QStringLiteral("audio_mic");
-        return withIcon(new IconedButton(icon), icon);
-    };
-    stateful.looks = toggleLooks;
-    stateful.check = activate;
-    page.entries << stateful;
-
-    Entry textIconed;
-    textIconed.name = QStringLiteral("text iconed button");
-    textIconed.make = [] {
+    page.entries << Control(QStringLiteral("iconed button (two states)"), [] {
+                        QString const icon = QStringLiteral("audio_mic");
+                        return withIcon(new IconedButton(icon), icon);
+                    }).toggles(activate);
+    page.entries << Control(QStringLiteral("text iconed button"), [] {
         auto* const button = new TextIconedButton();
         button->setText(QStringLiteral("Aa"));
         button->setProperty("galleryText", QStringLiteral("Aa"));
         return withIcon(button, QStringLiteral(":/images/video/text-button"));
+    });
+
+    auto checkBox = [](QString const& name, QString const& text, CheckBox::Style style) {
+        return Control(name,
+                       [text, style] {
+                           auto* const box = new CheckBox(nullptr, false, style);
+                           box->setText(text);
+                           return box;
+                       })
+            .toggles(setChecked<CheckBox>)
+            .size(160, 24);
     };
-    page.entries << textIconed;
-
-    Entry checkMark;
-    checkMark.name = QStringLiteral("check box (check mark)");
-    checkMark.make = [] {
-        auto* const box = new CheckBox(nullptr, false, CheckBox::CheckMarkStyle);
-        box->setText(QStringLiteral("Check mark"));
-        return box;
-    };
-    checkMark.looks = toggleLooks;
-    checkMark.check = [](QWidget* widget) { static_cast<CheckBox*>(widget)->setChecked(true); };
-    checkMark.size = QSize(160, 24);
-    page.entries << checkMark;
-
-    Entry switchBox = checkMark;
-    switchBox.name = QStringLiteral("check box (switch)");
-    switchBox.make = [] {
-        auto* const box = new CheckBox(nullptr, false, CheckBox::SwitcherStyle);
-        box->setText(QStringLiteral("Switch"));
-        return box;
-    };
-    page.entries << switchBox;
-
-    Entry radio;
-    radio.name = QStringLiteral("radio button");
-    radio.make = [] { return new RadioButton(QStringLiteral("Radio button")); };
-    radio.looks = toggleLooks;
-    radio.check = [](QWidget* widget) { static_cast<RadioButton*>(widget)->setChecked(true); };
-    page.entries << radio;
-
-    Entry switcher;
-    switcher.name = QStringLiteral("switcher");
-    switcher.make = [] { return new Switcher(); };
-    switcher.looks = toggleLooks;
-    switcher.check = activate;
-    switcher.size = QSize(36, 20);
-    page.entries << switcher;
+    page.entries << checkBox(QStringLiteral("check box (check mark)"), QStringLiteral("Check mark"),
+                             CheckBox::CheckMarkStyle)
+                 << checkBox(QStringLiteral("check box (switch)"), QStringLiteral("Switch"), CheckBox::SwitcherStyle);
+    page.entries << Control(QStringLiteral("radio button"), [] {
+                        return new RadioButton(QStringLiteral("Radio button"));
+                    }).toggles(setChecked<RadioButton>);
+    page.entries << Control(QStringLiteral("switcher"), [] { return new Switcher(); }).toggles(activate).size(36, 20);
     return page;
 }
 
 Page slidersPage()
 {
     Page page{QStringLiteral("sliders"), {}};
-    Entry slider;
-    slider.name = QStringLiteral("slider");
-    slider.make = [] {
-        auto* const control = new Slider(Qt::Horizontal);
-        control->setRange(0, 100);
-        control->setValue(40);
-        return control;
-    };
-    slider.size = QSize(160, 24);
-    page.entries << slider;
-
-    Entry animated = slider;
-    animated.name = QStringLiteral("animated slider");
-    animated.make = [] {
-        auto* const control = new AnimatedSlider(Qt::Horizontal);
-        control->setRange(0, 100);
-        control->setValue(40);
-        return control;
-    };
-    page.entries << animated;
-
-    Entry withButtons;
-    withButtons.name = QStringLiteral("slider with buttons");
-    withButtons.make = [] {
-        auto* const control = new SliderWithButtons();
-        control->setValueRange(0, 100);
-        control->setValue(40);
-        return control;
-    };
-    withButtons.size = QSize(200, 28);
-    withButtons.looks = stillLooks;
-    page.entries << withButtons;
-
-    Entry volume;
-    volume.name = QStringLiteral("volume bar");
-    volume.make = [] {
-        auto* const control = new VolumeBar();
-        control->setVolume(0.6f);
-        return control;
-    };
-    volume.looks = stillLooks;
-    volume.size = QSize(240, 48);
-    page.entries << volume;
-
-    Entry weight;
-    weight.name = QStringLiteral("tool weight");
-    weight.make = [] {
-        auto* const control = new ToolWeight();
-        control->setRange(1, 20);
-        control->setWeight(8);
-        return control;
-    };
-    weight.size = QSize(120, 28);
-    page.entries << weight;
+    page.entries
+        << Control(QStringLiteral("slider"), [] { return partlyFilled(new Slider(Qt::Horizontal)); }).size(160, 24)
+        << Control(QStringLiteral("animated slider"), [] { return partlyFilled(new AnimatedSlider(Qt::Horizontal)); })
+               .size(160, 24)
+        << Control(QStringLiteral("slider with buttons"),
+                   [] {
+                       auto* const control = new SliderWithButtons();
+                       control->setValueRange(0, 100);
+                       control->setValue(40);
+                       return control;
+                   })
+               .size(200, 28)
+               .looks(stillLooks)
+        << Control(QStringLiteral("volume bar"),
+                   [] {
+                       auto* const control = new VolumeBar();
+                       control->setVolume(0.6f);
+                       return control;
+                   })
+               .looks(stillLooks)
+               .size(240, 48)
+        << Control(QStringLiteral("tool weight"), [] {
+               auto* const control = new ToolWeight();
+               control->setRange(1, 20);
+               control->setWeight(8);
+               return control;
+           }).size(120, 28);
     return page;
 }
 
 Page inputsPage()
 {
     Page page{QStringLiteral("inputs"), {}};
-    QVector<Look> const editLooks{Look::normal, Look::hover, Look::pressed, Look::disabled};
-    auto lineEdit = [&](QString const& name, std::function<void(LineEdit*)> const& setUp) {
-        Entry entry;
-        entry.name = name;
-        entry.make = [setUp] {
-            auto* const edit = new LineEdit();
-            setUp(edit);
-            return edit;
-        };
-        entry.size = QSize(200, 28);
-        entry.looks = editLooks;
-        return entry;
+    auto lineEdit = [](QString const& name, std::function<void(LineEdit*)> const& setUp) {
+        return Control(name,
+                       [setUp] {
+                           auto* const edit = new LineEdit();
+                           setUp(edit);
+                           return edit;
+                       })
+            .size(200, 28);
     };
     page.entries << lineEdit(QStringLiteral("line edit (placeholder)"), [](LineEdit* edit) {
         edit->setPlaceholderText(QStringLiteral("Search sources"));
@@ -313,188 +353,127 @@ Page inputsPage()
         edit->setError(true);
     });
 
-    Entry title;
-    title.name = QStringLiteral("title line edit");
-    title.make = [] {
-        auto* const edit = new TitleLineEdit();
-        edit->setText(QStringLiteral("Scene title"));
-        return edit;
-    };
-    title.size = QSize(200, 28);
-    title.looks = editLooks;
-    page.entries << title;
-
-    Entry number;
-    number.name = QStringLiteral("number edit");
-    number.make = [] {
-        auto* const edit = new NumberEdit();
-        edit->setNumberMode(NumberEditMode::Percent, true);
-        edit->setValue(42);
-        return edit;
-    };
-    number.size = QSize(90, 28);
-    number.looks = editLooks;
-    number.target = [](QWidget* widget) -> QWidget* { return static_cast<NumberEdit*>(widget)->lineEdit(); };
-    page.entries << number;
-
-    Entry text;
-    text.name = QStringLiteral("text edit");
-    text.make = [] {
-        auto* const edit = new TextEdit();
-        edit->setText(QStringLiteral("Two lines\nof text"));
-        return edit;
-    };
-    text.size = QSize(200, 64);
-    text.looks = editLooks;
-    page.entries << text;
-
-    Entry combo;
-    combo.name = QStringLiteral("combo box");
-    combo.make = [] {
-        auto* const box = new ComboBox();
-        box->addItem(QStringLiteral("1920 x 1080"));
-        box->addItem(QStringLiteral("1280 x 720"));
-        box->addItem(QStringLiteral("Disabled item"), QVariant(), false);
-        box->setCurrentIndex(0);
-        return box;
-    };
-    combo.size = QSize(180, 28);
-    page.entries << combo;
-
-    Entry fonts;
-    fonts.name = QStringLiteral("fonts combo box");
-    fonts.make = [] {
-        auto* const box = new FontsComboBox(false);
-        box->setCurrentFont(QFont(QStringLiteral("Roboto")));
-        return box;
-    };
-    fonts.size = QSize(180, 28);
-    fonts.target = [](QWidget* widget) -> QWidget* {
-        QWidget* const inner = descendant<ComboBox>(widget);
-        return inner ? inner : widget;
-    };
-    page.entries << fonts;
-
-    Entry autofill;
-    autofill.name = QStringLiteral("autofill line edit");
-    autofill.make = [] {
-        auto* const edit = new AutofillLineEdit();
-        edit->setAutofillItems({QStringLiteral("Camera 1"), QStringLiteral("Camera 2"), QStringLiteral("Capture")});
-        edit->setText(QStringLiteral("Ca"));
-        return edit;
-    };
-    autofill.size = QSize(200, 28);
-    autofill.looks = editLooks;
-    page.entries << autofill;
+    page.entries << Control(QStringLiteral("title line edit"), [] {
+                        auto* const edit = new TitleLineEdit();
+                        edit->setText(QStringLiteral("Scene title"));
+                        return edit;
+                    }).size(200, 28);
+    page.entries << Control(QStringLiteral("number edit"),
+                            [] {
+                                auto* const edit = new NumberEdit();
+                                edit->setNumberMode(NumberEditMode::Percent, true);
+                                edit->setValue(42);
+                                return edit;
+                            })
+                        .size(90, 28)
+                        .target(
+                            [](QWidget* widget) -> QWidget* { return static_cast<NumberEdit*>(widget)->lineEdit(); });
+    page.entries << Control(QStringLiteral("text edit"), [] {
+                        auto* const edit = new TextEdit();
+                        edit->setText(QStringLiteral("Two lines\nof text"));
+                        return edit;
+                    }).size(200, 64);
+    page.entries << Control(QStringLiteral("combo box"), resolutionsComboBox).size(180, 28);
+    page.entries << Control(QStringLiteral("fonts combo box"),
+                            [] {
+                                auto* const box = new FontsComboBox(false);
+                                box->setCurrentFont(QFont(QStringLiteral("Roboto")));
+                                return box;
+                            })
+                        .size(180, 28)
+                        .target([](QWidget* widget) -> QWidget* {
+                            QWidget* const inner = descendant<ComboBox>(widget);
+                            return inner ? inner : widget;
+                        });
+    page.entries << Control(QStringLiteral("autofill line edit"), [] {
+                        auto* const edit = camerasAutofill();
+                        edit->setText(QStringLiteral("Ca"));
+                        return edit;
+                    }).size(200, 28);
     return page;
 }
 
 Page listsPage()
 {
     Page page{QStringLiteral("lists"), {}};
-    Entry list;
-    list.name = QStringLiteral("list (second row selected)");
-    list.make = [] {
-        auto* const control = new List();
-        control->setSelectionMode(SelectionMode::SingleSelection);
-        for (QString const& text : {QStringLiteral("Intro"), QStringLiteral("Interview"), QStringLiteral("Outro")}) {
-            auto* const item = new ListItem();
-            auto* const layout = new QHBoxLayout(item);
-            layout->setContentsMargins(dp(8), 0, dp(8), 0);
-            layout->addWidget(themedText(text));
-            item->setFixedHeight(dp(28));
-            control->addItem(item);
-        }
-        control->setSelectedItems({1});
-        return control;
-    };
-    list.size = QSize(200, 90);
-    list.looks = stillLooks;
-    page.entries << list;
+    page.entries << Control(QStringLiteral("list (second row selected)"),
+                            [] {
+                                auto* const control = new List();
+                                control->setSelectionMode(SelectionMode::SingleSelection);
+                                for (QString const& text :
+                                     {QStringLiteral("Intro"), QStringLiteral("Interview"), QStringLiteral("Outro")}) {
+                                    auto* const item = new ListItem();
+                                    auto* const layout = new QHBoxLayout(item);
+                                    layout->setContentsMargins(dp(8), 0, dp(8), 0);
+                                    layout->addWidget(themedText(text));
+                                    item->setFixedHeight(dp(28));
+                                    control->addItem(item);
+                                }
+                                control->setSelectedItems({1});
+                                return control;
+                            })
+                        .size(200, 90)
+                        .looks(stillLooks);
 
-    Entry bar;
-    bar.name = QStringLiteral("tab bar");
-    bar.make = [] {
-        auto* const control = new tabs::TabBar(Qt::Horizontal);
-        for (QString const& icon :
-             {QStringLiteral("common_edit"), QStringLiteral("common_delete"), QStringLiteral("audio_mic")}) {
-            auto* const button = new tabs::TabButton(icon, Qt::BottomEdge);
-            button->setProperty("galleryIcon", icon);
-            button->setFixedSize(dp(40), dp(36));
-            control->addTab(button);
-        }
-        control->selectTab(0);
-        return control;
-    };
-    bar.size = QSize(140, 40);
-    bar.looks = toggleLooks;
-    bar.target = [](QWidget* widget) -> QWidget* {
-        auto const buttons = static_cast<tabs::TabBar*>(widget)->tabButtons();
-        return buttons.size() > 1 ? static_cast<QWidget*>(buttons[1]) : widget;
-    };
-    bar.check = [](QWidget* widget) { static_cast<tabs::TabBar*>(widget)->setTabCheck(1, true); };
-    page.entries << bar;
+    page.entries << Control(QStringLiteral("tab bar"),
+                            [] {
+                                return withIconTabs(new tabs::TabBar(Qt::Horizontal),
+                                                    {QStringLiteral("common_edit"), QStringLiteral("common_delete"),
+                                                     QStringLiteral("audio_mic")});
+                            })
+                        .size(140, 40)
+                        .toggles([](QWidget* widget) { static_cast<tabs::TabBar*>(widget)->setTabCheck(1, true); })
+                        .target([](QWidget* widget) -> QWidget* {
+                            auto const buttons = static_cast<tabs::TabBar*>(widget)->tabButtons();
+                            return buttons.size() > 1 ? static_cast<QWidget*>(buttons[1]) : widget;
+                        });
 
-    Entry labels;
-    labels.name = QStringLiteral("tab labels");
-    labels.make = [] {
-        auto* const control = new tabs::TabLabelBar();
-        int id = 0;
-        for (QString const& text : {QStringLiteral("Scenes"), QStringLiteral("Sources"), QStringLiteral("Audio")}) {
-            auto* const label = new tabs::TabLabel(id++);
-            label->setText(text);
-            control->addTab(label);
-        }
-        control->selectFirstTab();
-        return control;
-    };
-    labels.size = QSize(260, 32);
-    labels.target = [](QWidget* widget) -> QWidget* {
-        auto* const label = static_cast<tabs::TabLabelBar*>(widget)->findTabById(1);
-        return label ? static_cast<QWidget*>(label) : widget;
-    };
-    page.entries << labels;
+    page.entries << Control(QStringLiteral("tab labels"),
+                            [] {
+                                auto* const control = new tabs::TabLabelBar();
+                                int id = 0;
+                                for (QString const& text :
+                                     {QStringLiteral("Scenes"), QStringLiteral("Sources"), QStringLiteral("Audio")}) {
+                                    auto* const label = new tabs::TabLabel(id++);
+                                    label->setText(text);
+                                    control->addTab(label);
+                                }
+                                control->selectFirstTab();
+                                return control;
+                            })
+                        .size(260, 32)
+                        .target([](QWidget* widget) -> QWidget* {
+                            auto* const label = static_cast<tabs::TabLabelBar*>(widget)->findTabById(1);
+                            return label ? static_cast<QWidget*>(label) : widget;
+                        });
 
-    Entry searchable;
-    searchable.name = QStringLiteral("searchable tab bar");
-    searchable.make = [] {
-        auto* const control = new tabs::SearchableTabBar();
-        for (QString const& icon : {QStringLiteral("common_edit"), QStringLiteral("common_delete")}) {
-            auto* const button = new tabs::TabButton(icon, Qt::BottomEdge);
-            button->setProperty("galleryIcon", icon);
-            button->setFixedSize(dp(40), dp(36));
-            control->addTab(button);
-        }
-        control->selectTab(0);
-        return control;
-    };
-    searchable.size = QSize(200, 40);
-    searchable.looks = stillLooks;
-    page.entries << searchable;
+    page.entries << Control(QStringLiteral("searchable tab bar"),
+                            [] {
+                                return withIconTabs(new tabs::SearchableTabBar(),
+                                                    {QStringLiteral("common_edit"), QStringLiteral("common_delete")});
+                            })
+                        .size(200, 40)
+                        .looks(stillLooks);
 
-    Entry hover;
-    hover.name = QStringLiteral("hover box");
-    hover.make = [] {
-        auto* const box = new HoverBox();
-        box->setContentWidget(themedText(QStringLiteral("Hover box row")));
-        box->setAppearance(HoverBoxApperance::EditAndRemove);
-        return box;
-    };
-    hover.size = QSize(220, 32);
-    hover.looks = {Look::normal, Look::hover, Look::disabled};
-    page.entries << hover;
+    page.entries << Control(QStringLiteral("hover box"),
+                            [] {
+                                auto* const box = new HoverBox();
+                                box->setContentWidget(themedText(QStringLiteral("Hover box row")));
+                                box->setAppearance(HoverBoxApperance::EditAndRemove);
+                                return box;
+                            })
+                        .size(220, 32)
+                        .looks(hoverLooks);
 
-    Entry panel;
-    panel.name = QStringLiteral("panel");
-    panel.make = [] {
-        auto* const control = new Panel(QStringLiteral("Panel title"));
-        control->setEditEnabled(true);
-        control->setDeleteEnabled(true);
-        return control;
-    };
-    panel.size = QSize(240, 40);
-    panel.looks = {Look::normal, Look::hover, Look::disabled};
-    page.entries << panel;
+    page.entries << Control(QStringLiteral("panel"),
+                            [] {
+                                auto* const control = new Panel(QStringLiteral("Panel title"));
+                                control->setEditEnabled(true);
+                                control->setDeleteEnabled(true);
+                                return control;
+                            })
+                        .size(240, 40)
+                        .looks(hoverLooks);
     return page;
 }
 
@@ -520,358 +499,270 @@ void execMenu(QWidget* control, std::function<void()> const& picture, ui::contro
 Page menusPage()
 {
     Page page{QStringLiteral("menus"), {}};
-    Entry menu;
-    menu.name = QStringLiteral("menu with a sub-menu");
-    menu.make = [] {
-        auto* const anchor = new QWidget();
-        anchor->setFixedSize(dp(20), dp(20));
-        return anchor;
-    };
-    menu.looks = openLook;
-    menu.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const m = ownedBy(control, new ui::controls::menu::Menu());
-        m->addAction(QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")));
-        m->addAction(QStringLiteral("common_edit"), QStringLiteral("Rename"));
-        auto* const checked = m->addAction(QStringLiteral("Checked entry"));
-        checked->setCheckable(true);
-        checked->setChecked(true);
-        auto* const unchecked = m->addAction(QStringLiteral("Unchecked entry"));
-        unchecked->setCheckable(true);
-        m->addSeparator();
-        auto* const disabled = m->addAction(QStringLiteral("Disabled entry"));
-        disabled->setEnabled(false);
-        auto* const sub = m->addMenu(QStringLiteral("More"));
-        sub->addAction(QStringLiteral("Sub-menu entry"));
-        sub->addAction(QStringLiteral("Another entry"));
-        QAction* subAction = nullptr;
-        for (QAction* const action : m->qMenu()->actions())
-            if (auto* const text = dynamic_cast<ui::controls::menu::TextAction*>(action); text && action->menu())
-                subAction = action;
-        if (!subAction && !m->qMenu()->actions().isEmpty())
-            subAction = m->qMenu()->actions().last();
-        execMenu(control, picture, m, subAction);
-    };
-    page.entries << menu;
+    page.entries << Control(QStringLiteral("menu with a sub-menu"), anchor)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            auto* const m = ownedBy(control, new ui::controls::menu::Menu());
+                            m->addAction(QStringLiteral("Cut"), QKeySequence(QStringLiteral("Ctrl+X")));
+                            m->addAction(QStringLiteral("common_edit"), QStringLiteral("Rename"));
+                            auto* const checked = m->addAction(QStringLiteral("Checked entry"));
+                            checked->setCheckable(true);
+                            checked->setChecked(true);
+                            auto* const unchecked = m->addAction(QStringLiteral("Unchecked entry"));
+                            unchecked->setCheckable(true);
+                            m->addSeparator();
+                            auto* const disabled = m->addAction(QStringLiteral("Disabled entry"));
+                            disabled->setEnabled(false);
+                            auto* const sub = m->addMenu(QStringLiteral("More"));
+                            sub->addAction(QStringLiteral("Sub-menu entry"));
+                            sub->addAction(QStringLiteral("Another entry"));
+                            QAction* subAction = nullptr;
+                            for (QAction* const action : m->qMenu()->actions())
+                                if (auto* const text = dynamic_cast<ui::controls::menu::TextAction*>(action);
+                                    text && action->menu())
+                                    subAction = action;
+                            if (!subAction && !m->qMenu()->actions().isEmpty())
+                                subAction = m->qMenu()->actions().last();
+                            execMenu(control, picture, m, subAction);
+                        });
 
-    Entry balloon;
-    balloon.name = QStringLiteral("balloon menu");
-    balloon.make = menu.make;
-    balloon.looks = openLook;
-    balloon.open = [](QWidget* control, std::function<void()> const& picture) {
-        ui::controls::menu::BalloonMenu m;
-        m.addAction(QStringLiteral("Fit to frame"));
-        m.addAction(QStringLiteral("Original size"));
-        QTimer::singleShot(400, [=] {
-            picture();
-            for (QWidget* const window : QApplication::topLevelWidgets())
-                if (window->isVisible() && window->windowType() == Qt::Popup)
-                    window->close();
-        });
-        m.exec(control, Qt::BottomEdge, nullptr);
-    };
-    page.entries << balloon;
+    page.entries << Control(QStringLiteral("balloon menu"), anchor)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            ui::controls::menu::BalloonMenu m;
+                            m.addAction(QStringLiteral("Fit to frame"));
+                            m.addAction(QStringLiteral("Original size"));
+                            QTimer::singleShot(400, [=] {
+                                picture();
+                                for (QWidget* const window : QApplication::topLevelWidgets())
+                                    if (window->isVisible() && window->windowType() == Qt::Popup)
+                                        window->close();
+                            });
+                            m.exec(control, Qt::BottomEdge, nullptr);
+                        });
     return page;
+}
+
+// Shows the popup of a combo box while it is pictured.
+void pictureOpen(ComboBox* box, std::function<void()> const& picture)
+{
+    box->showPopup();
+    picture();
+    box->hidePopup();
 }
 
 Page popupsPage()
 {
     Page page{QStringLiteral("popups"), {}};
-    auto anchor = [] {
-        auto* const widget = new QWidget();
-        widget->setFixedSize(dp(20), dp(20));
-        return widget;
-    };
+    page.entries << Control(QStringLiteral("combo box (open)"), resolutionsComboBox)
+                        .size(180, 28)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            pictureOpen(static_cast<ComboBox*>(control), picture);
+                        });
 
-    Entry combo;
-    combo.name = QStringLiteral("combo box (open)");
-    combo.make = [] {
-        auto* const box = new ComboBox();
-        box->addItem(QStringLiteral("1920 x 1080"));
-        box->addItem(QStringLiteral("1280 x 720"));
-        box->addItem(QStringLiteral("Disabled item"), QVariant(), false);
-        box->setCurrentIndex(0);
-        return box;
-    };
-    combo.size = QSize(180, 28);
-    combo.looks = openLook;
-    combo.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const box = static_cast<ComboBox*>(control);
-        box->showPopup();
-        picture();
-        box->hidePopup();
-    };
-    page.entries << combo;
+    page.entries << Control(QStringLiteral("fonts combo box (open)"), [] { return new FontsComboBox(false); })
+                        .size(180, 28)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            if (auto* const box = descendant<ComboBox>(control))
+                                pictureOpen(box, picture);
+                        });
 
-    Entry fonts;
-    fonts.name = QStringLiteral("fonts combo box (open)");
-    fonts.make = [] { return new FontsComboBox(false); };
-    fonts.size = QSize(180, 28);
-    fonts.looks = openLook;
-    fonts.open = [](QWidget* control, std::function<void()> const& picture) {
-        if (auto* const box = descendant<ComboBox>(control)) {
-            box->showPopup();
-            picture();
-            box->hidePopup();
-        }
-    };
-    page.entries << fonts;
+    page.entries << Control(QStringLiteral("autofill line edit (open)"), camerasAutofill)
+                        .size(200, 28)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            auto* const edit = static_cast<AutofillLineEdit*>(control);
+                            edit->setFocus();
+                            edit->setText(QStringLiteral("Ca"));
+                            if (auto* const popup = edit->popup())
+                                popup->showPopup();
+                            picture();
+                            if (auto* const popup = edit->popup())
+                                popup->hidePopup();
+                        });
 
-    Entry autofill;
-    autofill.name = QStringLiteral("autofill line edit (open)");
-    autofill.make = [] {
-        auto* const edit = new AutofillLineEdit();
-        edit->setAutofillItems({QStringLiteral("Camera 1"), QStringLiteral("Camera 2"), QStringLiteral("Capture")});
-        return edit;
-    };
-    autofill.size = QSize(200, 28);
-    autofill.looks = openLook;
-    autofill.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const edit = static_cast<AutofillLineEdit*>(control);
-        edit->setFocus();
-        edit->setText(QStringLiteral("Ca"));
-        if (auto* const popup = edit->popup())
-            popup->showPopup();
-        picture();
-        if (auto* const popup = edit->popup())
-            popup->hidePopup();
-    };
-    page.entries << autofill;
+    page.entries
+        << Control(QStringLiteral("popup"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
+               auto* const p = ownedBy(control, new Popup(false, nullptr));
+               p->setContent(popupContent(QStringLiteral("Popup text")));
+               p->show(control, Qt::BottomEdge, 4);
+               picture();
+               p->hide();
+           });
 
-    Entry popup;
-    popup.name = QStringLiteral("popup");
-    popup.make = anchor;
-    popup.looks = openLook;
-    popup.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const p = ownedBy(control, new Popup(false, nullptr));
-        p->setContent(popupContent(QStringLiteral("Popup text")));
-        p->show(control, Qt::BottomEdge, 4);
-        picture();
-        p->hide();
-    };
-    page.entries << popup;
+    page.entries
+        << Control(QStringLiteral("balloon"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
+               // A balloon's body is dark in both themes: its owners give it a light text, as the
+               // tool-tip message.
+               auto* const b = ownedBy(control, new Balloon(false));
+               auto* const message = ownedBy(control, ui::controls::tooltip::createMessageWidget());
+               message->setText(QStringLiteral("Balloon text"));
+               b->setContentWidget(message);
+               b->show(control, Qt::BottomEdge, control->rect(), false);
+               picture();
+               b->hide();
+           });
 
-    Entry balloon;
-    balloon.name = QStringLiteral("balloon");
-    balloon.make = anchor;
-    balloon.looks = openLook;
-    balloon.open = [](QWidget* control, std::function<void()> const& picture) {
-        // A balloon's body is dark in both themes: its owners give it a light text, as the tool-tip message.
-        auto* const b = ownedBy(control, new Balloon(false));
-        auto* const message = ownedBy(control, ui::controls::tooltip::createMessageWidget());
-        message->setText(QStringLiteral("Balloon text"));
-        b->setContentWidget(message);
-        b->show(control, Qt::BottomEdge, control->rect(), false);
-        picture();
-        b->hide();
-    };
-    page.entries << balloon;
+    page.entries
+        << Control(QStringLiteral("tooltip"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
+               auto* const t = ownedBy(control, new Tooltip(Qt::BottomEdge, control));
+               t->setTooltip(QStringLiteral("Tooltip text"));
+               t->setVisible(true);
+               picture();
+               t->setVisible(false);
+           });
 
-    Entry tooltip;
-    tooltip.name = QStringLiteral("tooltip");
-    tooltip.make = anchor;
-    tooltip.looks = openLook;
-    tooltip.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const t = ownedBy(control, new Tooltip(Qt::BottomEdge, control));
-        t->setTooltip(QStringLiteral("Tooltip text"));
-        t->setVisible(true);
-        picture();
-        t->setVisible(false);
-    };
-    page.entries << tooltip;
-
-    Entry pointing;
-    pointing.name = QStringLiteral("pointing tooltip");
-    pointing.make = anchor;
-    pointing.looks = openLook;
     // The tool tip paints its text itself: the gallery empties it to find where it is.
     auto shown = std::make_shared<ui::PointingToolTip*>(nullptr);
-    pointing.open = [shown](QWidget* control, std::function<void()> const& picture) {
-        ui::PointingToolTip t;
-        *shown = &t;
-        t.setText(QStringLiteral("Pointing tooltip"));
-        t.setArrorOrientation(ui::ArrowUp);
-        t.setPosition(control->mapToGlobal(control->rect().bottomLeft()));
-        t.show();
-        picture();
-        t.hide();
-        *shown = nullptr;
-    };
-    // An empty text shrinks the window: it keeps its size while blank, so that the two pictures compare whole.
-    pointing.blank = [shown](bool blank) {
-        if (!*shown)
-            return;
-        QWidget* window = nullptr;
-        for (QWidget* const top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("PointingToolTip") && top->isVisible())
-                window = top;
-        QRect const kept = window ? window->geometry() : QRect();
-        (*shown)->setText(blank ? QString() : QStringLiteral("Pointing tooltip"));
-        if (blank && window)
-            window->setGeometry(kept);
-    };
-    page.entries << pointing;
+    page.entries << Control(QStringLiteral("pointing tooltip"), anchor)
+                        .opens([shown](QWidget* control, std::function<void()> const& picture) {
+                            ui::PointingToolTip t;
+                            *shown = &t;
+                            t.setText(QStringLiteral("Pointing tooltip"));
+                            t.setArrorOrientation(ui::ArrowUp);
+                            t.setPosition(control->mapToGlobal(control->rect().bottomLeft()));
+                            t.show();
+                            picture();
+                            t.hide();
+                            *shown = nullptr;
+                        })
+                        // An empty text shrinks the window: it keeps its size while blank, so that the two pictures
+                        // compare whole.
+                        .blanks([shown](bool blank) {
+                            if (!*shown)
+                                return;
+                            QWidget* window = nullptr;
+                            for (QWidget* const top : QApplication::topLevelWidgets())
+                                if (top->objectName() == QLatin1String("PointingToolTip") && top->isVisible())
+                                    window = top;
+                            QRect const kept = window ? window->geometry() : QRect();
+                            (*shown)->setText(blank ? QString() : QStringLiteral("Pointing tooltip"));
+                            if (blank && window)
+                                window->setGeometry(kept);
+                        });
 
-    Entry dark;
-    dark.name = QStringLiteral("dark tooltip icon");
-    dark.make = [] {
-        auto* const icon = new DarkTooltipIcon(Qt::BottomEdge);
-        icon->setItems({DarkTooltipItem{QStringLiteral("Public"), QStringLiteral("Anyone can watch.")},
-                        DarkTooltipItem{QStringLiteral("Private"), QStringLiteral("Only you.")}});
-        return icon;
-    };
-    dark.looks = {Look::normal, Look::open};
-    dark.open = [](QWidget* control, std::function<void()> const& picture) {
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(control, &enter);
-        picture();
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(control, &leave);
-    };
-    page.entries << dark;
+    page.entries << Control(QStringLiteral("dark tooltip icon"),
+                            [] {
+                                auto* const icon = new DarkTooltipIcon(Qt::BottomEdge);
+                                icon->setItems(
+                                    {DarkTooltipItem{QStringLiteral("Public"), QStringLiteral("Anyone can watch.")},
+                                     DarkTooltipItem{QStringLiteral("Private"), QStringLiteral("Only you.")}});
+                                return icon;
+                            })
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            QEvent enter(QEvent::Enter);
+                            QApplication::sendEvent(control, &enter);
+                            picture();
+                            QEvent leave(QEvent::Leave);
+                            QApplication::sendEvent(control, &leave);
+                        })
+                        .looks({Look::normal, Look::open});
     return page;
 }
 
 Page colourPage()
 {
     Page page{QStringLiteral("colour"), {}};
-    Entry combo;
-    combo.name = QStringLiteral("colour combo box");
-    combo.make = [] {
-        auto* const box = new ColorComboBox();
-        box->setColor(QColor(QStringLiteral("#E84B3C")));
-        return box;
-    };
-    combo.looks = {Look::normal, Look::hover, Look::pressed, Look::disabled, Look::open};
-    // The box only asks for its chooser: its owner shows the colour panel under it, as the program does.
-    combo.open = [](QWidget* control, std::function<void()> const& picture) {
-        auto* const box = static_cast<ColorComboBox*>(control);
-        auto* const popup = ownedBy(control, new Popup(false, nullptr));
-        auto* const colours = new ColorPanel(true);
-        popup->setContent(colours);
-        // The panel takes the width of the settings column the box stands in.
-        auto* const column = ownedBy(control, new QWidget());
-        column->resize(dp(240), dp(20));
-        QObject::connect(box, &ColorComboBox::showContextContent, popup,
-                         [=] { colours->showInPopup(popup, column, box, box->color()); });
-        QMouseEvent press(QEvent::MouseButtonPress, box->rect().center(), box->mapToGlobal(box->rect().center()),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, box->rect().center(), box->mapToGlobal(box->rect().center()),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &release);
-        if (!popup->isVisible())
-            colours->showInPopup(popup, column, box, box->color());
-        picture();
-        popup->hide();
-    };
-    page.entries << combo;
-
+    page.entries
+        << Control(QStringLiteral("colour combo box"),
+                   [] {
+                       auto* const box = new ColorComboBox();
+                       box->setColor(QColor(QStringLiteral("#E84B3C")));
+                       return box;
+                   })
+               // The box only asks for its chooser: its owner shows the colour panel under it, as the program does.
+               .opens([](QWidget* control, std::function<void()> const& picture) {
+                   auto* const box = static_cast<ColorComboBox*>(control);
+                   auto* const popup = ownedBy(control, new Popup(false, nullptr));
+                   auto* const colours = new ColorPanel(true);
+                   popup->setContent(colours);
+                   // The panel takes the width of the settings column the box stands in.
+                   auto* const column = ownedBy(control, new QWidget());
+                   column->resize(dp(240), dp(20));
+                   QObject::connect(box, &ColorComboBox::showContextContent, popup,
+                                    [=] { colours->showInPopup(popup, column, box, box->color()); });
+                   QPoint const centre = box->rect().center();
+                   QMouseEvent press(QEvent::MouseButtonPress, centre, box->mapToGlobal(centre), Qt::LeftButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                   QApplication::sendEvent(box, &press);
+                   QMouseEvent release(QEvent::MouseButtonRelease, centre, box->mapToGlobal(centre), Qt::LeftButton,
+                                       Qt::NoButton, Qt::NoModifier);
+                   QApplication::sendEvent(box, &release);
+                   if (!popup->isVisible())
+                       colours->showInPopup(popup, column, box, box->color());
+                   picture();
+                   popup->hide();
+               })
+               .looks({Look::normal, Look::hover, Look::pressed, Look::disabled, Look::open});
     return page;
 }
 
 Page indicatorsPage()
 {
     Page page{QStringLiteral("indicators"), {}};
-    Entry label;
-    label.name = QStringLiteral("progress label");
-    label.make = [] {
-        auto* const control = new ProgressLabel();
-        control->setDuration(125);
-        control->setProgress(0.4);
-        return control;
-    };
-    label.size = QSize(120, 20);
-    label.looks = stillLooks;
-    label.paintsOnlyText = true;
-    page.entries << label;
-
-    Entry bar;
-    bar.name = QStringLiteral("flat progress bar");
-    bar.make = [] {
-        auto* const control = new FlatProgressBar();
-        control->setRange(0, 100);
-        control->setValue(40);
-        return control;
-    };
-    bar.size = QSize(160, 12);
+    page.entries << Control(QStringLiteral("progress label"),
+                            [] {
+                                auto* const control = new ProgressLabel();
+                                control->setDuration(125);
+                                control->setProgress(0.4);
+                                return control;
+                            })
+                        .size(120, 20)
+                        .looks(stillLooks)
+                        .paintsOnly(QStringLiteral("text"));
     // The bar has no look of its own under the pointer.
-    bar.looks = {Look::normal, Look::disabled};
-    page.entries << bar;
-
-    Entry spinner;
-    spinner.name = QStringLiteral("spinner");
-    spinner.make = [] {
-        auto* const control = new SpinnerAnimation();
-        control->setClock([] { return qint64(400); });
-        return control;
-    };
-    spinner.size = QSize(32, 32);
-    spinner.looks = {Look::normal};
-    spinner.paintsOnlyText = true;
-    spinner.paintedKind = QStringLiteral("icon");
-    page.entries << spinner;
-
-    Entry waiting;
-    waiting.name = QStringLiteral("waiting animation");
-    waiting.make = [] { return new WaitingAnimation(QColor(QStringLiteral("#4094F7"))); };
-    waiting.size = QSize(32, 32);
-    waiting.looks = {Look::normal};
-    waiting.paintsOnlyText = true;
-    waiting.paintedKind = QStringLiteral("icon");
-    page.entries << waiting;
-
-    Entry load;
-    load.name = QStringLiteral("animated load");
-    load.make = [] { return new AnimatedLoad(); };
-    load.size = QSize(40, 40);
-    load.looks = {Look::normal};
-    load.paintsOnlyText = true;
-    load.paintedKind = QStringLiteral("icon");
-    page.entries << load;
-
-    Entry qr;
-    qr.name = QStringLiteral("QR code");
-    qr.make = [] {
-        auto* const control = new QRCodeWidget(6, 6);
-        control->updateQRCode(QStringLiteral("https://vezmora.example/join/42"));
-        return control;
-    };
-    qr.size = QSize(120, 120);
-    qr.looks = {Look::normal};
-    qr.paintsOnlyText = true;
-    qr.paintedKind = QStringLiteral("icon");
-    page.entries << qr;
+    page.entries << Control(QStringLiteral("flat progress bar"), [] { return partlyFilled(new FlatProgressBar()); })
+                        .size(160, 12)
+                        .looks(stillLooks);
+    page.entries << Control(QStringLiteral("spinner"),
+                            [] {
+                                auto* const control = new SpinnerAnimation();
+                                control->setClock([] { return qint64(400); });
+                                return control;
+                            })
+                        .size(32, 32)
+                        .looks(normalLook)
+                        .paintsOnly(QStringLiteral("icon"));
+    page.entries << Control(QStringLiteral("waiting animation"),
+                            [] { return new WaitingAnimation(QColor(QStringLiteral("#4094F7"))); })
+                        .size(32, 32)
+                        .looks(normalLook)
+                        .paintsOnly(QStringLiteral("icon"));
+    page.entries << Control(QStringLiteral("animated load"), [] { return new AnimatedLoad(); })
+                        .size(40, 40)
+                        .looks(normalLook)
+                        .paintsOnly(QStringLiteral("icon"));
+    page.entries << Control(QStringLiteral("QR code"),
+                            [] {
+                                auto* const control = new QRCodeWidget(6, 6);
+                                control->updateQRCode(QStringLiteral("https://vezmora.example/join/42"));
+                                return control;
+                            })
+                        .size(120, 120)
+                        .looks(normalLook)
+                        .paintsOnly(QStringLiteral("icon"));
     return page;
 }
 
 Page dialogsPage()
 {
     Page page{QStringLiteral("dialogs"), {}};
-    Entry dialog;
-    dialog.name = QStringLiteral("dialog with buttons");
-    dialog.make = [] {
-        auto* const widget = new ui::common::DialogWidget();
-        auto* const layout = new QVBoxLayout(widget);
-        layout->setContentsMargins(dp(24), dp(24), dp(24), dp(24));
-        layout->setSpacing(dp(16));
-        layout->addWidget(themedText(QStringLiteral("Delete the scene?")));
-        layout->addWidget(themedText(QStringLiteral("The scene and its sources will be removed.")));
-        layout->addWidget(
-            new ui::common::DialogButtons(widget, ui::common::DialogButtons::Ok | ui::common::DialogButtons::Cancel));
-        return widget;
-    };
-    dialog.size = QSize(360, 150);
-    dialog.looks = {Look::normal};
-    page.entries << dialog;
-
-    Entry warning;
-    warning.name = QStringLiteral("warning dialog");
-    warning.make = [] {
-        return new ui::dialogs::WarningDialog(QStringLiteral("Camera unavailable"),
-                                              QStringLiteral("Another program uses the camera."));
-    };
-    warning.looks = {Look::normal};
-    page.entries << warning;
+    page.entries << Control(QStringLiteral("dialog with buttons"),
+                            [] {
+                                auto* const widget = new ui::common::DialogWidget();
+                                auto* const layout = new QVBoxLayout(widget);
+                                layout->setContentsMargins(dp(24), dp(24), dp(24), dp(24));
+                                layout->setSpacing(dp(16));
+                                layout->addWidget(themedText(QStringLiteral("Delete the scene?")));
+                                layout->addWidget(
+                                    themedText(QStringLiteral("The scene and its sources will be removed.")));
+                                layout->addWidget(new ui::common::DialogButtons(
+                                    widget, ui::common::DialogButtons::Ok | ui::common::DialogButtons::Cancel));
+                                return widget;
+                            })
+                        .size(360, 150)
+                        .looks(normalLook);
+    page.entries << Control(QStringLiteral("warning dialog"), [] {
+                        return new ui::dialogs::WarningDialog(QStringLiteral("Camera unavailable"),
+                                                              QStringLiteral("Another program uses the camera."));
+                    }).looks(normalLook);
     return page;
 }
 
