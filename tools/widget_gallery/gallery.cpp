@@ -209,62 +209,49 @@ private:
             kind, large, [&] { widget->installEventFilter(&eater); }, [&] { widget->removeEventFilter(&eater); });
     }
 
+    // A text the widget shows, emptied and given back through set. A copy: the widget may hand out its own.
+    void measureText(QString const text, bool large, std::function<void(QString const&)> const& set)
+    {
+        if (!text.isEmpty())
+            measure(
+                QStringLiteral("text"), large, [&] { set(QString()); }, [&] { set(text); });
+    }
+
+    void measureIcon(QString const path, std::function<void(QString const&)> const& set)
+    {
+        measure(
+            QStringLiteral("icon"), false, [&] { set(QString()); }, [&] { set(path); });
+    }
+
     void probe(QWidget* widget)
     {
         using namespace ui::controls;
         probed = widget;
         QVariant const icon = widget->property("galleryIcon");
-        if (auto* const button = dynamic_cast<TextIconedButton*>(widget)) {
-            QString const text = widget->property("galleryText").toString();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { button->setText(QString()); }, [&] { button->setText(text); });
-        }
+        if (auto* const button = dynamic_cast<TextIconedButton*>(widget))
+            measureText(widget->property("galleryText").toString(), false,
+                        [&](QString const& text) { button->setText(text); });
         if (auto* const button = dynamic_cast<IconedButton*>(widget); button && icon.isValid()) {
-            measure(
-                QStringLiteral("icon"), false, [&] { button->setIconPath(QString()); },
-                [&] { button->setIconPath(icon.toString()); });
+            measureIcon(icon.toString(), [&](QString const& path) { button->setIconPath(path); });
         } else if (auto* const tab = dynamic_cast<tabs::TabButton*>(widget); tab && icon.isValid()) {
-            measure(
-                QStringLiteral("icon"), false, [&] { tab->setIconPath(QString()); },
-                [&] { tab->setIconPath(icon.toString()); });
+            measureIcon(icon.toString(), [&](QString const& path) { tab->setIconPath(path); });
         } else if (auto* const button = dynamic_cast<FlatButton*>(widget)) {
-            QString const text = button->text();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), isLarge(button->font()), [&] { button->setText(QString()); },
-                    [&] { button->setText(text); });
+            measureText(button->text(), isLarge(button->font()), [&](QString const& text) { button->setText(text); });
         } else if (auto* const box = dynamic_cast<CheckBox*>(widget)) {
-            QString const text = box->text();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { box->setText(QString()); }, [&] { box->setText(text); });
+            measureText(box->text(), false, [&](QString const& text) { box->setText(text); });
         } else if (auto* const radio = dynamic_cast<RadioButton*>(widget)) {
-            QString const text = radio->text();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { radio->setText(QString()); }, [&] { radio->setText(text); });
+            measureText(radio->text(), false, [&](QString const& text) { radio->setText(text); });
         } else if (auto* const plain = dynamic_cast<PlainText*>(widget)) {
-            QString const text = plain->text();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), isLarge(plain->font()), [&] { plain->setText(QString()); },
-                    [&] { plain->setText(text); });
+            measureText(plain->text(), isLarge(plain->font()), [&](QString const& text) { plain->setText(text); });
         } else if (auto* const edit = dynamic_cast<LineEdit*>(widget)) {
-            QString const text = edit->text();
-            QString const placeholder = edit->placeholderText();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { edit->setText(QString()); }, [&] { edit->setText(text); });
-            else if (!placeholder.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { edit->setPlaceholderText(QString()); },
-                    [&] { edit->setPlaceholderText(placeholder); });
+            // The placeholder shows only while the field is empty.
+            if (!edit->text().isEmpty())
+                measureText(edit->text(), false, [&](QString const& text) { edit->setText(text); });
+            else
+                measureText(edit->placeholderText(), false,
+                            [&](QString const& text) { edit->setPlaceholderText(text); });
         } else if (auto* const edit = dynamic_cast<TextEdit*>(widget)) {
-            QString const text = edit->toPlainText();
-            if (!text.isEmpty())
-                measure(
-                    QStringLiteral("text"), false, [&] { edit->setText(QString()); }, [&] { edit->setText(text); });
+            measureText(edit->toPlainText(), false, [&](QString const& text) { edit->setText(text); });
         } else if (auto* const combo = dynamic_cast<ComboBox*>(widget)) {
             int const index = combo->currentIndex();
             if (index >= 0)
