@@ -142,23 +142,10 @@ def icon_file(size, sources, states):
     return body
 
 
-LICENCE = """The drawings inside the icon files of this folder are Material Icons by Google (the Material Design
+ORIGIN = """The drawings inside the icon files of this folder are Material Icons by Google (the Material Design
 Authors), as shipped in Debian's package fonts-material-design-icons-iconfont, version {version}, read from
 {font}
 and converted into SVG paths by {script}.
-
-Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush
-
-Licensed under the Apache License, Version 2.0 (the "License"); you may not use these files except in
-compliance with the License. You may obtain a copy of the License at
-
-    http://www.apache.org/licenses/LICENSE-2.0
-
-Unless required by applicable law or agreed to in writing, software distributed under the License is
-distributed on an "AS IS" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See
-the License for the specific language governing permissions and limitations under the License.
-
-On Debian systems the complete text of the Apache License 2.0 is in /usr/share/common-licenses/Apache-2.0.
 """
 
 LICENCE_FILE = "LICENSE-material-icons.txt"
@@ -193,7 +180,8 @@ def write_icons(folder, icons, qrc_name, script):
     with open(os.path.join(folder, qrc_name), "w") as f:
         f.write("\n".join(lines))
     with open(os.path.join(folder, LICENCE_FILE), "w") as f:
-        f.write(LICENCE.format(version=material_font.package_version(), font=font().file, script=script))
+        f.write(material_font.licence_notice(
+            ORIGIN.format(version=material_font.package_version(), font=font().file, script=script)))
     written += [qrc_name, LICENCE_FILE]
     for name in set(owned_by(qrc_name)(folder)) - set(written):
         os.remove(os.path.join(folder, name))

@@ -220,19 +220,22 @@ def colour_of(stem):
     return "&icons&"
 
 
-# file (without ".svg") -> Material icon [colour placeholder] [r90: turned a quarter clockwise].
+# file (without ".svg") -> Material icon [colour placeholder] [r90: turned a quarter clockwise]. A line ending in
+# "/" names a folder; the indented lines below it name files in that folder.
 # A file missing here takes the icon of its name without the last state word ("_active", "-pressed", "/hover",
 # ...), in the colour its own name gives. The special drawings (logos, wordmark, gradient, dot) are in DRAWINGS.
 GLYPHS = """
-RTMP/Facebook groups
-RTMP/NDI lan
-RTMP/Twitch sports_esports
-RTMP/YouTube smart_display
-RTMP/custom dns
-RTMP/logout logout
-RTMP/small/Facebook groups
-RTMP/small/Twitch sports_esports
-RTMP/small/YouTube smart_display
+RTMP/
+    Facebook groups
+    NDI lan
+    Twitch sports_esports
+    YouTube smart_display
+    custom dns
+    logout logout
+RTMP/small/
+    Facebook groups
+    Twitch sports_esports
+    YouTube smart_display
 audio_mic_off mic_off
 audio_mic_on mic &icons&
 audio_mic_active mic
@@ -290,42 +293,47 @@ common_shuffle_accent_active shuffle_on
 common_unknown question_mark
 common_warning warning
 compatible_apps_tab_icon apps
-delay_dialog/plus add
-delay_dialog/plus_hover add &accent::hover&
-delay_dialog/plus_pressed add &accent::pressed&
-dialogs/delete delete_forever &error&
-dialogs/introduction_to_use/next_slide chevron_right
-dialogs/introduction_to_use/prev_slide chevron_left
-dialogs/success check_circle
-dialogs/video_overlay/cam videocam
-dialogs/video_overlay/drag_handle drag_indicator
-dialogs/video_overlay/draw draw
-dialogs/video_overlay/ic_oval panorama_fish_eye
-dialogs/video_overlay/ic_rectangular crop_square
-dialogs/video_overlay/mic mic
-dialogs/video_overlay/mic_crossed mic_off
-dialogs/video_overlay/play play_arrow
-dialogs/video_overlay/presets dashboard
-dialogs/video_overlay/presets_small view_quilt
-dialogs/video_overlay/record fiber_manual_record
-dialogs/video_overlay/stop stop
-dialogs/video_overlay/stream cast
-dialogs/video_overlay/video ondemand_video
-dialogs/warning warning
+delay_dialog/
+    plus add
+    plus_hover add &accent::hover&
+    plus_pressed add &accent::pressed&
+dialogs/
+    delete delete_forever &error&
+    success check_circle
+    warning warning
+dialogs/introduction_to_use/
+    next_slide chevron_right
+    prev_slide chevron_left
+dialogs/video_overlay/
+    cam videocam
+    drag_handle drag_indicator
+    draw draw
+    ic_oval panorama_fish_eye
+    ic_rectangular crop_square
+    mic mic
+    mic_crossed mic_off
+    play play_arrow
+    presets dashboard
+    presets_small view_quilt
+    record fiber_manual_record
+    stop stop
+    stream cast
+    video ondemand_video
 draw_icon draw
-draw_tools/add_item add_circle_outline
-draw_tools/arrow north_east
-draw_tools/blur blur_on
-draw_tools/cursor near_me
-draw_tools/ellipse panorama_fish_eye
-draw_tools/erase auto_fix_off
-draw_tools/fill format_color_fill
-draw_tools/move open_with
-draw_tools/next_step redo
-draw_tools/pen edit
-draw_tools/prev_step undo
-draw_tools/rectangle crop_square
-draw_tools/stamp approval
+draw_tools/
+    add_item add_circle_outline
+    arrow north_east
+    blur blur_on
+    cursor near_me
+    ellipse panorama_fish_eye
+    erase auto_fix_off
+    fill format_color_fill
+    move open_with
+    next_step redo
+    pen edit
+    prev_step undo
+    rectangle crop_square
+    stamp approval
 effect_icon auto_awesome
 full_screen fullscreen
 header_account account_circle
@@ -340,24 +348,25 @@ info_error error
 info_warning warning
 logo_watermark branding_watermark
 lower_third_icon subtitles
-main_tools/close_tools keyboard_double_arrow_left
-main_tools/expand_tools keyboard_double_arrow_right
-main_tools/cursor near_me
-main_tools/draw_arrow north_east
-main_tools/draw_blur blur_on
-main_tools/draw_ellipse panorama_fish_eye
-main_tools/draw_pencil edit
-main_tools/draw_rectangle crop_square
-main_tools/effects auto_awesome
-main_tools/mask vignette
-main_tools/menu menu
-main_tools/palette palette
-main_tools/text text_fields
-main_tools/thirds subtitles
-main_tools/timer timer
-main_tools/transform zoom_out_map
-main_tools/virtual_background wallpaper
-main_tools/zoom zoom_in
+main_tools/
+    close_tools keyboard_double_arrow_left
+    expand_tools keyboard_double_arrow_right
+    cursor near_me
+    draw_arrow north_east
+    draw_blur blur_on
+    draw_ellipse panorama_fish_eye
+    draw_pencil edit
+    draw_rectangle crop_square
+    effects auto_awesome
+    mask vignette
+    menu menu
+    palette palette
+    text text_fields
+    thirds subtitles
+    timer timer
+    transform zoom_out_map
+    virtual_background wallpaper
+    zoom zoom_in
 menu_arrow chevron_right
 menu_check check
 menu_check_hover check
@@ -368,172 +377,192 @@ notifications notifications_none
 notifications_active notifications_active &notification&
 pin push_pin
 playlist playlist_play
-playlist_selection/selection_left arrow_left
-playlist_selection/selection_right arrow_right
+playlist_selection/
+    selection_left arrow_left
+    selection_right arrow_right
 record fiber_manual_record
 rtmp_connect_tab_icon settings_input_antenna
 save_preset library_add
 scene_panel view_sidebar
-settings/account_accent account_circle
-settings/devices/mac_hover laptop_mac
-settings/devices/mobile_hover smartphone
-settings/devices/windows_hover desktop_windows
-settings/hotkeys/arrow_left keyboard_arrow_left
-settings/hotkeys/arrow_right keyboard_arrow_right
-settings/large/game sports_esports
-settings/large/ip_camera linked_camera
-settings/large/motion_detection directions_run
-settings/large/rtmp_servers dns
-settings/logout_accent logout
-settings/tab_account account_circle
-settings/tab_audio graphic_eq
-settings/tab_desktop desktop_windows
-settings/tab_game sports_esports
-settings/tab_general tune
-settings/tab_hotkeys keyboard
-settings/tab_ip_camera linked_camera
-settings/tab_motion_detection directions_run
-settings/tab_network wifi
-settings/tab_recordings video_library
-settings/tab_rtmp_servers dns
-settings/tab_rtmp_streaming settings_input_antenna
-settings/tab_snapshots photo_library
-settings/tab_video videocam
-settings/upload_watermark add_photo_alternate
+settings/
+    account_accent account_circle
+    logout_accent logout
+    tab_account account_circle
+    tab_audio graphic_eq
+    tab_desktop desktop_windows
+    tab_game sports_esports
+    tab_general tune
+    tab_hotkeys keyboard
+    tab_ip_camera linked_camera
+    tab_motion_detection directions_run
+    tab_network wifi
+    tab_recordings video_library
+    tab_rtmp_servers dns
+    tab_rtmp_streaming settings_input_antenna
+    tab_snapshots photo_library
+    tab_video videocam
+    upload_watermark add_photo_alternate
+settings/devices/
+    mac_hover laptop_mac
+    mobile_hover smartphone
+    windows_hover desktop_windows
+settings/hotkeys/
+    arrow_left keyboard_arrow_left
+    arrow_right keyboard_arrow_right
+settings/large/
+    game sports_esports
+    ip_camera linked_camera
+    motion_detection directions_run
+    rtmp_servers dns
 snapshot photo_camera
-social_networks/facebook_logo groups
-social_networks/google_logo public
-social_networks/sso key
-social_networks/twitter_logo tag
+social_networks/
+    facebook_logo groups
+    google_logo public
+    sso key
+    twitter_logo tag
 source_change_arrow swap_horiz
-source_menu/add_layer add_to_photos
-source_menu/blank crop_landscape
-source_menu/clear clear_all
-source_menu/desktop desktop_windows
-source_menu/game sports_esports
-source_menu/ipcam linked_camera
-source_menu/manage_layers layers
-source_menu/ndi lan
-source_menu/pdf picture_as_pdf
-source_menu/picture image
-source_menu/playlist playlist_play
-source_menu/pocket_stage smartphone
-source_menu/presentation slideshow
-source_menu/remove_layer layers_clear
-source_menu/rtmp settings_input_antenna
-source_menu/webcam videocam
-source_menu/websource web
-source_menu/youtube smart_display
+source_menu/
+    add_layer add_to_photos
+    blank crop_landscape
+    clear clear_all
+    desktop desktop_windows
+    game sports_esports
+    ipcam linked_camera
+    manage_layers layers
+    ndi lan
+    pdf picture_as_pdf
+    picture image
+    playlist playlist_play
+    pocket_stage smartphone
+    presentation slideshow
+    remove_layer layers_clear
+    rtmp settings_input_antenna
+    webcam videocam
+    websource web
+    youtube smart_display
 star star
 stop_record stop
 stream cast
 stream_active cast_connected
 stream_stop cancel_presentation
 text_icon text_fields
-text_tools/align_center format_align_center
-text_tools/align_left format_align_left
-text_tools/align_right format_align_right
-text_tools/strikethrough format_strikethrough
-text_tools/underline format_underlined
+text_tools/
+    align_center format_align_center
+    align_left format_align_left
+    align_right format_align_right
+    strikethrough format_strikethrough
+    underline format_underlined
 timer_icon timer
 toolbar_dropdown_arrow arrow_drop_down
 toolbar_dropup_arrow arrow_drop_up
-tools/common/arrow_down_time keyboard_arrow_down
-tools/common/arrow_up_time keyboard_arrow_up
-tools/common/download_state_icon download
-tools/common/download_state_icon_active download_done
-tools/common/reset_time history
-tools/effects/add add
-tools/effects/asset_store_icon storefront
-tools/effects/asset_store_thumbnail_icon store
-tools/effects/back arrow_back
-tools/effects/check check_circle &success&
-tools/effects/delete_effect_dialog_logo delete_forever &error&
-tools/effects/download file_download
-tools/effects/effect_pack_icon auto_awesome_motion
-tools/effects/effect_visibility visibility_off
-tools/effects/effect_visibility_active visibility
-tools/effects/favourite-accent star_border
-tools/effects/favourite-accent-pressed star
-tools/effects/favourite-active star
-tools/effects/favourite-disable star_border
-tools/effects/favourite-normal star_border
-tools/effects/favourite-pressed star &accent::pressed&
-tools/effects/header_favourite-active star
-tools/effects/header_favourite-normal star_border
-tools/effects/header_help_button help_outline
-tools/effects/header_move_effects_button drive_file_move
-tools/effects/menu_button more_vert
-tools/effects/move_effects drive_file_move
-tools/effects/not_found_gap search_off
-tools/effects/pin push_pin
-tools/effects/remove_effect remove_circle_outline
-tools/effects/remove_pack delete_sweep
-tools/effects/remove_selected_effect cancel
-tools/effects/remove_selected_effect_active cancel &error&
-tools/effects/tooltip_click_once touch_app
-tools/effects/tooltip_click_again ads_click
-tools/effects/tooltip_ctrl_plus_click keyboard
-tools/layer_settings/crop crop
-tools/layer_settings/flip_horizontal flip
-tools/layer_settings/flip_vertical flip r90
-tools/layer_settings/layer_native_size_button fit_screen
-tools/layer_settings/rotate_clockwise rotate_right
-tools/layer_settings/rotate_counter_clockwise rotate_left
-tools/layer_settings/transparency opacity
+tools/common/
+    arrow_down_time keyboard_arrow_down
+    arrow_up_time keyboard_arrow_up
+    download_state_icon download
+    download_state_icon_active download_done
+    reset_time history
+tools/effects/
+    add add
+    asset_store_icon storefront
+    asset_store_thumbnail_icon store
+    back arrow_back
+    check check_circle &success&
+    delete_effect_dialog_logo delete_forever &error&
+    download file_download
+    effect_pack_icon auto_awesome_motion
+    effect_visibility visibility_off
+    effect_visibility_active visibility
+    favourite-accent star_border
+    favourite-accent-pressed star
+    favourite-active star
+    favourite-disable star_border
+    favourite-normal star_border
+    favourite-pressed star &accent::pressed&
+    header_favourite-active star
+    header_favourite-normal star_border
+    header_help_button help_outline
+    header_move_effects_button drive_file_move
+    menu_button more_vert
+    move_effects drive_file_move
+    not_found_gap search_off
+    pin push_pin
+    remove_effect remove_circle_outline
+    remove_pack delete_sweep
+    remove_selected_effect cancel
+    remove_selected_effect_active cancel &error&
+    tooltip_click_once touch_app
+    tooltip_click_again ads_click
+    tooltip_ctrl_plus_click keyboard
+tools/layer_settings/
+    crop crop
+    flip_horizontal flip
+    flip_vertical flip r90
+    layer_native_size_button fit_screen
+    rotate_clockwise rotate_right
+    rotate_counter_clockwise rotate_left
+    transparency opacity
 tools/player_settings/settings settings
-tools/presets/back chevron_left
-tools/presets/forward chevron_right
-tools/presets/eye visibility
-tools/presets/eye_active visibility_off
-tools/presets/layer_types/cross_splitted grid_view
-tools/presets/layer_types/free_pip_three view_quilt
-tools/presets/layer_types/free_pip_two picture_in_picture
-tools/presets/layer_types/horizontally_splitted splitscreen
-tools/presets/layer_types/main crop_16_9
-tools/presets/layer_types/vertically_splitted splitscreen r90
-tools/presets/lock_unlock lock_open
-tools/presets/lock_unlock_active lock
-tools/presets/lock_unlock_disable lock_open
-tools/presets/lock_unlock_disable_active lock
-tools/presets/more more_horiz
-tools/presets/play_pause play_arrow
-tools/presets/play_pause_active pause
-tools/presets/preview_preset preview
-tools/presets/preview_preset_24_24 preview
-tools/presets/sources/color format_color_fill
-tools/presets/sources/desktop desktop_windows
-tools/presets/sources/empty crop_din
-tools/presets/sources/game sports_esports
-tools/presets/sources/ip_camera linked_camera
-tools/presets/sources/media_file movie
-tools/presets/sources/ndi lan
-tools/presets/sources/pdf picture_as_pdf
-tools/presets/sources/pocket_stage smartphone
-tools/presets/sources/power_point slideshow
-tools/presets/sources/rtmp settings_input_antenna
-tools/presets/sources/web_source web
-tools/presets/sources/webcam videocam
-tools/presets/sources/youtube smart_display
-tools/presets/virtual_bg wallpaper
-tools/presets/volume_accent volume_up
-tools/presets/volume_accent_active volume_off
-tools/tool_expander/state expand_less
-tools/tool_expander/state_active expand_more
-tools/virtual_background/arrow arrow_forward
-tools/virtual_background/backward arrow_back
-tools/virtual_background/delete/normal delete &icons&
-tools/virtual_background/delete/hover delete &error&
-tools/virtual_background/like/normal favorite_border &icons&
-tools/virtual_background/like/hover favorite_border
-tools/virtual_background/like/active favorite
-tools/virtual_background/like_filter/normal favorite_border &icons&
-tools/virtual_background/like_filter/active favorite
-tools/virtual_background/plus add
-tools/virtual_background/search search
-tools/virtual_background/type_video movie
-video_layer/lock lock_open
-video_layer/lock_active lock
+tools/presets/
+    back chevron_left
+    forward chevron_right
+    eye visibility
+    eye_active visibility_off
+    lock_unlock lock_open
+    lock_unlock_active lock
+    lock_unlock_disable lock_open
+    lock_unlock_disable_active lock
+    more more_horiz
+    play_pause play_arrow
+    play_pause_active pause
+    preview_preset preview
+    preview_preset_24_24 preview
+    virtual_bg wallpaper
+    volume_accent volume_up
+    volume_accent_active volume_off
+tools/presets/layer_types/
+    cross_splitted grid_view
+    free_pip_three view_quilt
+    free_pip_two picture_in_picture
+    horizontally_splitted splitscreen
+    main crop_16_9
+    vertically_splitted splitscreen r90
+tools/presets/sources/
+    color format_color_fill
+    desktop desktop_windows
+    empty crop_din
+    game sports_esports
+    ip_camera linked_camera
+    media_file movie
+    ndi lan
+    pdf picture_as_pdf
+    pocket_stage smartphone
+    power_point slideshow
+    rtmp settings_input_antenna
+    web_source web
+    webcam videocam
+    youtube smart_display
+tools/tool_expander/
+    state expand_less
+    state_active expand_more
+tools/virtual_background/
+    arrow arrow_forward
+    backward arrow_back
+    plus add
+    search search
+    type_video movie
+tools/virtual_background/delete/
+    normal delete &icons&
+    hover delete &error&
+tools/virtual_background/like/
+    normal favorite_border &icons&
+    hover favorite_border
+    active favorite
+tools/virtual_background/like_filter/
+    normal favorite_border &icons&
+    active favorite
+video_layer/
+    lock lock_open
+    lock_active lock
 """
 
 # The state words a file name may end in after the name of what it draws.
@@ -546,9 +575,15 @@ WORDMARK = "Vezmora"
 
 def parse_glyphs():
     table = {}
+    folder = ""
     for line in GLYPHS.strip().splitlines():
+        if line.endswith("/"):
+            folder = line
+            continue
+        if not line.startswith(" "):
+            folder = ""
         fields = line.split()
-        stem, name = fields[0], fields[1]
+        stem, name = folder + fields[0], fields[1]
         colour = next((f for f in fields[2:] if f.startswith("&")), None)
         rotate = 90 if "r90" in fields[2:] else 0
         if stem in table:
@@ -667,24 +702,11 @@ def svg(path, font, wordmark, table):
                     "0 0 24 24")
 
 
-LICENCE = """The icon drawings in this folder are Material Icons by Google (the Material Design Authors), as shipped
+ORIGIN = """The icon drawings in this folder are Material Icons by Google (the Material Design Authors), as shipped
 in Debian's package fonts-material-design-icons-iconfont, version {version}, read from
 {font}
 and converted into SVG paths by ../make_icons.py. The product-name pictures (vezmora_text_*,
 vezmora_logo_with_text_*) set the name in Roboto (Debian's fonts-roboto, Apache License 2.0).
-
-Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush
-
-Licensed under the Apache License, Version 2.0 (the "License"); you may not use these files except in
-compliance with the License. You may obtain a copy of the License at
-
-    http://www.apache.org/licenses/LICENSE-2.0
-
-Unless required by applicable law or agreed to in writing, software distributed under the License is
-distributed on an "AS IS" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See
-the License for the specific language governing permissions and limitations under the License.
-
-On Debian systems the complete text of the Apache License 2.0 is in /usr/share/common-licenses/Apache-2.0.
 """
 
 LICENCE_FILE = "icons/LICENSE-material-icons.txt"
@@ -727,7 +749,8 @@ def write(target, here):
     for name in sorted(files):
         drawings[name] = svg(name, font, wordmark, glyphs)
         put("icons/" + name, drawings[name])
-    put(LICENCE_FILE, LICENCE.format(version=material_font.package_version(), font=font.file))
+    put(LICENCE_FILE,
+        material_font.licence_notice(ORIGIN.format(version=material_font.package_version(), font=font.file)))
 
     # Logical states of one key that are different files must look different.
     for key, listed in table.items():

@@ -45,6 +45,29 @@ def package_version():
     return _dpkg("-W", "-f", "${Version}", PACKAGE).strip() or "unknown"
 
 
+# The copyright and licence of the drawings, the same under every notice that says where a folder's icons come
+# from.
+LICENCE_TERMS = """Copyright 2014-2020 Material Design Authors, 2019-2022 Jossef Harush
+
+Licensed under the Apache License, Version 2.0 (the "License"); you may not use these files except in
+compliance with the License. You may obtain a copy of the License at
+
+    http://www.apache.org/licenses/LICENSE-2.0
+
+Unless required by applicable law or agreed to in writing, software distributed under the License is
+distributed on an "AS IS" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied. See
+the License for the specific language governing permissions and limitations under the License.
+
+On Debian systems the complete text of the Apache License 2.0 is in /usr/share/common-licenses/Apache-2.0.
+"""
+
+
+def licence_notice(origin):
+    """The licence notice of a folder of icons: origin, the paragraph that says where they come from, then the
+    terms of the drawings."""
+    return origin.rstrip("\n") + "\n\n" + LICENCE_TERMS
+
+
 def number(value):
     """Short, stable text for a coordinate: three decimals at most, no trailing zeros, no negative zero."""
     text = "%.3f" % value
