@@ -20,13 +20,7 @@
 
 #include <gtest/gtest.h>
 
-// Dialogs are widgets: a widget application, made once; the interface's own application object is made per test.
-VZ_TEST_MAIN(interface_application)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
 

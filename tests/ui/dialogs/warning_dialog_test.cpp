@@ -19,12 +19,7 @@
 
 #include <functional>
 
-VZ_TEST_MAIN(dialogs_application)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
 
