@@ -120,16 +120,21 @@ TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
 TEST_F(ComboBoxOnX11Test, ARowChosenWithTheMouseIsReported)
 {
     QSignalSpy activated(combo.data(), &ComboBox::activated);
+    // A loaded machine can deliver a click later than the pause after it: each step waits for what it shows.
+    auto const popupVisible = [this](bool visible) {
+        return QTest::qWaitFor([&] { return combo->isPopupVisible() == visible; }, 3000);
+    };
     ASSERT_TRUE(clickAt(onHead()));
-    ASSERT_TRUE(combo->isPopupVisible());
+    ASSERT_TRUE(popupVisible(true));
     // Under the combo box: 8 points of margin, then rows of 24.
     ASSERT_TRUE(clickAt(combo->mapToGlobal(QPoint(60, 30 + 8 + 24 + 12))));
-    EXPECT_FALSE(combo->isPopupVisible());
+    EXPECT_TRUE(popupVisible(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > 0; }, 3000));
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0), (QList<QVariant>{1, -1}));
     EXPECT_EQ(combo->currentText(), "Beta");
     ASSERT_TRUE(clickAt(onHead()));
-    EXPECT_TRUE(combo->isPopupVisible()) << "the choice does not block the next click";
+    EXPECT_TRUE(popupVisible(true)) << "the choice does not block the next click";
 }
 
 TEST_F(ComboBoxOnX11Test, ThePointerLeavingEndsTheHoverEvenWhenTheLeaveIsLost)
