@@ -261,7 +261,7 @@ private:
         } else if (dynamic_cast<SvgIcon*>(widget)) {
             withoutPainting(widget, QStringLiteral("icon"), false);
         } else if (auto* const label = qobject_cast<QLabel*>(widget)) {
-            if (label->pixmap() && !label->pixmap()->isNull())
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
                 withoutPainting(widget, QStringLiteral("icon"), false);
             else if (!label->text().isEmpty())
                 withoutPainting(widget, QStringLiteral("text"), isLarge(label->font()));

@@ -442,8 +442,9 @@ TEST_F(AutofillLineEditTest, EntriesReadInBothThemes)
             QRect const area(item->mapTo(popupWindow(), QPoint(0, 0)), item->size());
             test_support::InkOnGround const text = test_support::inkOnGround(picture, area);
             EXPECT_GE(text.ratio, 4.5) << text.describe();
-            if (item->isHover())
+            if (item->isHover()) {
                 EXPECT_NE(text.ground, ground) << "the lit entry stands out";
+            }
         }
     }
 }

@@ -316,7 +316,7 @@ TEST_F(WaitingAnimationThemes, TheStrongestSpokeReadsOnEveryGroundOfEitherTheme)
         WaitingAnimation waiting(c.owners);
         waiting.resize(32, 32);
         EXPECT_EQ(test_support::paintedAlone(waiting), waitingSpokes(QSize(32, 32), 0, QColor(c.drawn)));
-        for (QColor const ground : {theme->backgroundMiddle(), theme->backgroundLight()}) {
+        for (QColor const& ground : {theme->backgroundMiddle(), theme->backgroundLight()}) {
             QImage picture(32, 32, QImage::Format_ARGB32);
             picture.fill(ground);
             QPainter painter(&picture);

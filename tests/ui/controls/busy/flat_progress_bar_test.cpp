@@ -183,7 +183,7 @@ TEST(FlatProgressBar, DisabledBarFadesIntoTheWindow)
     bar->setGeometry(0, 0, 100, 6);
     ground.resize(100, 6);
     bar->setValue(0.5f);
-    for (QColor const window : {QColor(Qt::white), QColor(0x18, 0x1A, 0x1B)}) {
+    for (QColor const& window : {QColor(Qt::white), QColor(0x18, 0x1A, 0x1B)}) {
         SCOPED_TRACE(window.name().toStdString());
         QPalette palette = ground.palette();
         palette.setColor(QPalette::Window, window);

@@ -70,8 +70,9 @@ TEST_F(TextIconedButtonTest, TextColourFollowsTheStateIdAndFadesWhenDisabled)
                 QColor const expected = c.id == 1 ? core : theme->text().normal(0);
                 EXPECT_EQ(core.rgb(), expected.rgb());
                 EXPECT_GE(test_support::contrastRatio(core, ground), 4.5) << "the text reads on the window";
-                if (c.id == 1)
+                if (c.id == 1) {
                     EXPECT_GT(core.blue(), core.green()) << "the accent, not a green";
+                }
             }
         }
     }
@@ -83,7 +84,7 @@ TEST_F(TextIconedButtonTest, TextStaysInsideTheFrame)
 {
     TextIconedButton frameOnly;
     QImage const frame = test_support::paintedAlone(frameOnly);
-    for (QString const text : {QStringLiteral("HD"), QStringLiteral("4K60"), QStringLiteral("1080p")}) {
+    for (QString const& text : {QStringLiteral("HD"), QStringLiteral("4K60"), QStringLiteral("1080p")}) {
         TextIconedButton button;
         button.setText(text);
         QImage const picture = test_support::paintedAlone(button);

@@ -678,10 +678,12 @@ TEST_F(LineEditTest, ReadsInEachStateOfBothThemes)
             QImage frame = picture;
             QPainter(&frame).fillRect(renderer()->geometry(), Qt::magenta);
             frames[c.what] = frame;
-            if (c.frameApartFrom)
+            if (c.frameApartFrom) {
                 EXPECT_NE(frame, frames.at(c.frameApartFrom)) << "set apart from " << c.frameApartFrom;
-            if (!rest.isNull() && !c.readonly)
+            }
+            if (!rest.isNull() && !c.readonly) {
                 EXPECT_NE(picture, rest) << "set apart from the field at rest";
+            }
             if (std::string(c.what) == "rest") {
                 rest = picture;
                 restRatio = text.ratio;

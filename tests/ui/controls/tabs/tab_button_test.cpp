@@ -261,7 +261,7 @@ TEST_F(TabButtonTest, DisabledTabIsDimmerThoughSelectedAndChecked)
         themes->load(standardThemePath(which));
         QCoreApplication::sendPostedEvents();
         QColor const ground = themes->currentTheme()->backgroundMiddle();
-        for (QString const icon : {QStringLiteral("scene_panel"), QStringLiteral("microphone")}) {
+        for (QString const& icon : {QStringLiteral("scene_panel"), QStringLiteral("microphone")}) {
             SCOPED_TRACE(icon.toStdString() + " in theme " + std::to_string(int(which)));
             TabButton button(icon, Qt::BottomEdge);
             button.setFixedSize(36, 36);
