@@ -113,11 +113,25 @@ public:
     std::size_t itemCount() const { return m_items.size(); }
     LayoutItems items() const { return m_items; }
 
+    // Only the items new to the list are placed. The others were placed when they came, and have moved since only
+    // by the user's hand or were restored as saved: placing them again would undo that on every change of the list.
     void setItems(LayoutItems items)
     {
+        LayoutItems const before = std::exchange(m_items, std::move(items));
+        for (auto const& item : m_items) {
+            if (std::find(before.begin(), before.end(), item) == before.end())
+                place(item);
+        }
+        if (m_current && std::find(m_items.begin(), m_items.end(), m_current) == m_items.end())
+            m_current.reset();
+        emit m_owner.itemsChanged();
+    }
+
+    // Nothing is placed: a small item saved near an edge would otherwise land on a default place, and that place
+    // would be written over the user's own.
+    void restoreItems(LayoutItems items)
+    {
         m_items = std::move(items);
-        for (auto const& item : m_items)
-            place(item);
         if (m_current && std::find(m_items.begin(), m_items.end(), m_current) == m_items.end())
             m_current.reset();
         emit m_owner.itemsChanged();
@@ -423,6 +437,11 @@ void CustomableLayout::setItems(LayoutItems items)
     d->setItems(std::move(items));
 }
 
+void CustomableLayout::restoreItems(LayoutItems items)
+{
+    d->restoreItems(std::move(items));
+}
+
 bool CustomableLayout::hasMouseFocus() const
 {
     return d->hasMouseFocus();
@@ -495,6 +514,11 @@ LayoutItems GlobalLayout::items() const
 void GlobalLayout::setItems(LayoutItems items)
 {
     d->setItems(std::move(items));
+}
+
+void GlobalLayout::restoreItems(LayoutItems items)
+{
+    d->restoreItems(std::move(items));
 }
 
 bool GlobalLayout::hasMouseFocus() const

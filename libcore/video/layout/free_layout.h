@@ -8,8 +8,8 @@ namespace core::video::layout {
 
 // The free picture-in-picture arrangement: every item is a rectangle that the user drags and resizes by its edges
 // and corners, snapping to the frame and to the other items. Shift keeps the item's aspect ratio while resizing,
-// Control makes it square in output pixels. New items land on a fixed sequence of default places. Nothing is kept
-// in the store.
+// Control makes it square in output pixels. New items land on a fixed sequence of default places; items already in
+// the list and items restored from the store keep their geometry. Nothing is kept in the store.
 
 // The layout of ordinary boxes: the first item fills the frame, extents run from 0.2 to 1 of the frame.
 class CustomableLayout final : public Layout
@@ -25,6 +25,7 @@ public:
     std::size_t itemCount() const override;
     LayoutItems items() const override;
     void setItems(LayoutItems items) override;
+    void restoreItems(LayoutItems items) override;
 
     bool hasMouseFocus() const override;
     bool mouseMoveEvent(QPointF const& point, Qt::KeyboardModifiers modifiers, bool moveAllowed) override;
@@ -57,6 +58,7 @@ public:
     std::size_t itemCount() const override;
     LayoutItems items() const override;
     void setItems(LayoutItems items) override;
+    void restoreItems(LayoutItems items) override;
 
     bool hasMouseFocus() const override;
     bool mouseMoveEvent(QPointF const& point, Qt::KeyboardModifiers modifiers, bool moveAllowed) override;

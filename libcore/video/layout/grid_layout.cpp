@@ -92,7 +92,8 @@ struct GridLayout::Impl
           horizontal(makeSplitters(Qt::Horizontal, rows - 1))
     {}
 
-    void layOut()
+    // With onlyMoved, an item already lying exactly on its cell is left alone, so that nothing is written for it.
+    void layOut(bool onlyMoved = false)
     {
         std::size_t const columns = vertical.size() + 1;
         std::size_t index = 0;
@@ -104,8 +105,16 @@ struct GridLayout::Impl
                 continue;
             double const left = cellStart(vertical, column);
             double const top = cellStart(horizontal, row);
-            item->setGeometry(QRectF(left, top, cellEnd(vertical, column) - left, cellEnd(horizontal, row) - top));
+            QRectF const cell(left, top, cellEnd(vertical, column) - left, cellEnd(horizontal, row) - top);
+            if (onlyMoved && sameRect(item->geometry(), cell))
+                continue;
+            item->setGeometry(cell);
         }
+    }
+
+    static bool sameRect(QRectF const& a, QRectF const& b)
+    {
+        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
     }
 
     bool itemAt(QPointF const& point) const
@@ -226,6 +235,15 @@ void GridLayout::setItems(LayoutItems items)
 {
     d->items = std::move(items);
     d->layOut();
+    emit itemsChanged();
+}
+
+void GridLayout::restoreItems(LayoutItems items)
+{
+    // The cells come from the stored splitters, so a layer saved in this mode already lies on its cell; only a
+    // layer that was saved elsewhere (in another mode) is put on its cell.
+    d->items = std::move(items);
+    d->layOut(true);
     emit itemsChanged();
 }
 

@@ -22,6 +22,8 @@ public:
     std::size_t itemCount() const override;
     LayoutItems items() const override;
     void setItems(LayoutItems items) override;
+    // Only the items that do not already lie exactly on their cells are moved.
+    void restoreItems(LayoutItems items) override;
 
     // True while a splitter is being dragged.
     bool hasMouseFocus() const override;

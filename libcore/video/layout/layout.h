@@ -39,8 +39,13 @@ public:
     virtual std::size_t itemCount() const = 0;
     // A copy of the list, bottom first.
     virtual LayoutItems items() const = 0;
-    // Replaces the whole list and places every item by the layout's rule.
+    // Replaces the whole list and places the items by the layout's rule (a free layout places only the items that
+    // were not in its list before; a grid lays every item out on its cell).
     virtual void setItems(LayoutItems items) = 0;
+    // Replaces the whole list with items read back from the store. What the user saved is what comes back: an item
+    // keeps the geometry it was stored with, since the rules of placing are there for edits, and moving an item
+    // here would also write the moved geometry back over the saved one. Later edits follow the rules as usual.
+    virtual void restoreItems(LayoutItems items) = 0;
 
     // True while a drag that the layout started is in progress.
     virtual bool hasMouseFocus() const = 0;
@@ -63,7 +68,7 @@ public:
     bool saveToSettings(bool full) override;
 
 signals:
-    // After every change of the item list: addItem, a removeItem that found its item, setItems.
+    // After every change of the item list: addItem, a removeItem that found its item, setItems, restoreItems.
     void itemsChanged();
 };
 

@@ -389,13 +389,19 @@ void Pip::Impl::load(bool construction)
                 emit owner->layerAdded(made.data());
             }
         }
+        // The stored layers come back where they were saved; only the layers made up here to reach the required
+        // count have no place of their own and get one by the layout's rule.
+        layout::LayoutItems restored;
+        for (auto const& l : layers)
+            restored.push_back(l);
+        layout->restoreItems(std::move(restored));
         while (layers.size() < required()) {
             auto const made = newLayer(false);
             layers.push_back(made);
+            layout->addItem(made);
             emit owner->layerAdded(made.data());
         }
 
-        applyItems();
         active.reset();
         if (!layers.empty()) {
             active = layers.front();

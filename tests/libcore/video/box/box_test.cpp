@@ -1,19 +1,24 @@
 #include "libcore/video/box/box.h"
 
+#include "libcore/misc/storage_location.h"
 #include "libcore/video/blur/i_blur.h"
+#include "libcore/video/layer/layer.h"
 #include "libcore/video/objects/object_list.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/qt_messages.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +183,133 @@ TEST(BoxChild, DISABLED_Read)
     EXPECT_EQ(objects[1]->type(), IObjectItem::Type::Text);
     EXPECT_EQ(box.blurInterface()->vertices(), kBoxBlur);
     EXPECT_TRUE(box.blurInterface()->isVisible());
+}
+
+// ---- A crowded box read back in a new process -------------------------------------------------------------------
+
+int const kCrowdedLayers = 200;
+
+// The geometries the crowded box is saved with, the same in every process: first small layers in the corners and
+// along the edges and layers partly outside the frame (where placing a new layer would move them), then seeded
+// ones of every size, a third of them pushed against an edge.
+std::vector<QRectF> crowdedGeometries()
+{
+    std::vector<QRectF> geometries{
+        {0, 0, 0.01, 0.01},        {0.99, 0, 0.01, 0.01},    {0, 0.99, 0.01, 0.01},    {0.99, 0.99, 0.01, 0.01},
+        {0.995, 0.4, 0.005, 0.1},  {0.3, 0.985, 0.1, 0.015}, {0, 0.5, 0.02, 0.15},     {0.45, 0, 0.05, 0.005},
+        {-0.004, 0.2, 0.01, 0.01}, {0.9, 0.9, 0.3, 0.3},     {0.81, 0.05, 0.19, 0.19}, {0.05, 0.81, 0.1, 0.19},
+    };
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto const extent = [&] { return unit(random) < 0.5 ? 0.002 + 0.198 * unit(random) : 0.2 + 0.8 * unit(random); };
+    auto const position = [&](double size) {
+        double const choice = unit(random);
+        if (choice < 1.0 / 6)
+            return 0.0;
+        if (choice < 1.0 / 3)
+            return 1.0 - size;
+        return (1.0 - size) * unit(random);
+    };
+    while (geometries.size() < std::size_t(kCrowdedLayers)) {
+        double const w = extent();
+        double const h = extent();
+        double const x = position(w);
+        geometries.emplace_back(x, position(h), w, h);
+    }
+    return geometries;
+}
+
+// Every row of the settings file, ids and the counters of the ids included, so that a value written again with
+// the same content still shows.
+QStringList storeRows()
+{
+    QString const path = core::misc::settingsPath();
+    QStringList rows;
+    for (char const* sql : {"SELECT id, object_id, name, hex(data) FROM value ORDER BY id;",
+                            "SELECT id, field_name, item_index, parent_id FROM object ORDER BY id;",
+                            "SELECT name, seq FROM sqlite_sequence ORDER BY name;"})
+        rows << test_support::sqliteQuery(path, QString::fromLatin1(sql)).split('\n');
+    return rows;
+}
+
+// The rows that only one of the two snapshots has, a few of them, for the failure message.
+QString rowDifference(QStringList const& before, QStringList const& after)
+{
+    QSet<QString> const was(before.begin(), before.end());
+    QSet<QString> const is(after.begin(), after.end());
+    QStringList lines;
+    for (QString const& row : before) {
+        if (!is.contains(row) && lines.size() < 5)
+            lines << "gone: " + row.left(160);
+    }
+    for (QString const& row : after) {
+        if (!was.contains(row) && lines.size() < 10)
+            lines << "new: " + row.left(160);
+    }
+    return lines.join('\n');
+}
+
+TEST(BoxRestart, ACrowdedBoxComesBackExactlyAndItsLoadWritesNothing)
+{
+    test_support::TempFolder home;
+    QString const dataHome = QString::fromStdString(home.str());
+    test_support::runChild("BoxChild.DISABLED_WriteCrowded", dataHome);
+    test_support::runChild("BoxChild.DISABLED_ReadCrowded", dataHome);
+}
+
+TEST(BoxChild, DISABLED_WriteCrowded)
+{
+    TestCore core;
+    Box box(&core, false, false, nullptr, nullptr);
+    box.initFromRoot("crowded");
+    while (box.layerCount() < kCrowdedLayers)
+        ASSERT_TRUE(box.createLayer());
+    std::vector<QRectF> const geometries = crowdedGeometries();
+    QList<QSharedPointer<core::video::layer::ILayer>> const layers = box.layers();
+    ASSERT_EQ(layers.size(), kCrowdedLayers);
+    for (int i = 0; i < kCrowdedLayers; ++i) {
+        layers[i]->setLock(false);
+        layers[i].dynamicCast<core::video::layer::Layer>()->setGeometry(geometries[std::size_t(i)]);
+        ASSERT_EQ(layers[i]->geometry(), geometries[std::size_t(i)]) << i;
+    }
+    ASSERT_TRUE(box.save(true));
+}
+
+TEST(BoxChild, DISABLED_ReadCrowded)
+{
+    TestCore core;
+    Box box(&core, false, false, nullptr, nullptr);
+    QStringList const before = storeRows();
+    ASSERT_GT(before.size(), kCrowdedLayers) << before.join('\n').toStdString();
+    box.initFromRoot("crowded");
+    QStringList const after = storeRows();
+    EXPECT_TRUE(before == after) << "the load wrote to the store:\n" << rowDifference(before, after).toStdString();
+
+    std::vector<QRectF> const geometries = crowdedGeometries();
+    QList<QSharedPointer<core::video::layer::ILayer>> const layers = box.layers();
+    ASSERT_EQ(layers.size(), kCrowdedLayers);
+    int exact = 0;
+    for (int i = 0; i < kCrowdedLayers; ++i) {
+        QRectF const got = layers[i]->geometry();
+        QRectF const saved = geometries[std::size_t(i)];
+        // Bit for bit: QRectF's own comparison is fuzzy.
+        bool const same = got.x() == saved.x() && got.y() == saved.y() && got.width() == saved.width() &&
+                          got.height() == saved.height();
+        EXPECT_TRUE(same) << "layer " << i << ": (" << got.x() << ", " << got.y() << ", " << got.width() << ", "
+                          << got.height() << ") instead of (" << saved.x() << ", " << saved.y() << ", " << saved.width()
+                          << ", " << saved.height() << ")";
+        exact += same ? 1 : 0;
+    }
+    EXPECT_EQ(exact, kCrowdedLayers);
+
+    // What the user adds afterwards is placed by the layout as before: on the first default place left free.
+    auto const added = box.createLayer();
+    ASSERT_TRUE(added);
+    QRectF const slot0(0.0354, 0.5, 0.4389, 0.443766);
+    EXPECT_NEAR(added->geometry().x(), slot0.x(), 1e-12);
+    EXPECT_NEAR(added->geometry().y(), slot0.y(), 1e-12);
+    EXPECT_NEAR(added->geometry().width(), slot0.width(), 1e-12);
+    EXPECT_NEAR(added->geometry().height(), slot0.height(), 1e-12);
 }
 
 } // namespace

@@ -218,6 +218,72 @@ TEST(FreeLayoutPlacement, SetItemsPlacesInListOrderAndSignalsOnce)
     EXPECT_TRUE(sameRect(d->geometry(), slot1));
 }
 
+// What the store gives back is kept as it was saved, also where placing would move it: small items at the edges
+// and corners, and items partly or wholly outside the frame. The rules come back with the next edit: an added item
+// takes its default place and a dragged one is kept in view.
+TEST(FreeLayoutPlacement, RestoredItemsKeepTheirGeometryUntilEdited)
+{
+    QRectF const stored[] = {
+        {0, 0, 0.01, 0.01},
+        {0.99, 0, 0.01, 0.01},
+        {0, 0.99, 0.01, 0.01},
+        {0.99, 0.99, 0.01, 0.01},
+        {0.95, 0.6, 0.04, 0.1},
+        {0.4, 0.97, 0.1, 0.03},
+        {0, 0.5, 0.02, 0.2},
+        {-0.005, 0.1, 0.01, 0.01},
+        {0, 0, 0, 0},
+        {0.875, 0.25, 0.25, 0.25},
+        {-1.5, 0, 1.625, 0.5},
+        {1.2, 1.2, 0.3, 0.3},
+        {0.0354, 0.5, 0.4389, 0.443766},
+    };
+    for (Kind const kind : {Kind::Customable, Kind::Global}) {
+        SCOPED_TRACE(nameOf(kind));
+        auto const layout = makeLayout(kind);
+        QSignalSpy changes(layout.get(), &Layout::itemsChanged);
+        std::vector<FreeItem> restored;
+        LayoutItems list;
+        for (QRectF const& geometry : stored) {
+            restored.push_back(item(geometry));
+            list.push_back(restored.back());
+        }
+        layout->restoreItems(list);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(layout->itemCount(), restored.size());
+        for (std::size_t i = 0; i < restored.size(); ++i) {
+            EXPECT_EQ(restored[i]->setGeometryCalls, 0) << i;
+            EXPECT_EQ(restored[i]->geometry(), stored[i]) << i;
+        }
+
+        // The last restored item lies exactly on slot 0 and holds it, so an added item takes slot 1.
+        FreeItem const added = item();
+        layout->addItem(added);
+        EXPECT_TRUE(sameRect(added->geometry(), slot1));
+
+        // A later change of the list (here its order turned round, with one more item) places only the new item.
+        LayoutItems turned = layout->items();
+        turned.reverse();
+        FreeItem const another = item();
+        turned.push_back(another);
+        layout->setItems(turned);
+        for (std::size_t i = 0; i < restored.size(); ++i) {
+            EXPECT_EQ(restored[i]->setGeometryCalls, 0) << i;
+            EXPECT_EQ(restored[i]->geometry(), stored[i]) << i;
+        }
+        EXPECT_EQ(added->setGeometryCalls, 1);
+        EXPECT_TRUE(sameRect(another->geometry(), slot1));
+
+        // A small item at the right edge, beyond the largest position a drag leaves, moved a little to the right.
+        FreeItem const edge = restored[4];
+        ASSERT_TRUE(layout->mouseLeftButtonPressEvent(QPointF(0.97, 0.65)));
+        EXPECT_TRUE(layout->mouseMoveEvent(QPointF(0.98, 0.65), Qt::NoModifier, true));
+        layout->mouseLeftButtonReleaseEvent(QPointF(0.98, 0.65));
+        double const upper = kind == Kind::Customable ? 0.8 : 0.9305555555555556;
+        EXPECT_TRUE(sameRect(edge->geometry(), QRectF(upper, 0.6, 0.04, 0.1)));
+    }
+}
+
 TEST(FreeLayoutPlacement, RequiredItemCount)
 {
     EXPECT_EQ(CustomableLayout().requiredItemCount(), 1u);

@@ -142,6 +142,25 @@ TEST(GridLayoutCells, ListChangesLayTheItemsOutAgainInListOrder)
     EXPECT_FALSE(grid.layout.mouseLeftButtonPressEvent(QPointF(0.75, 0.25)));
 }
 
+// Items read back from the store: one saved on its cell is not touched (not even set to the same rectangle, which
+// would write it again), one that does not lie on its cell is put there.
+TEST(GridLayoutCells, RestoredItemsOnTheirCellsAreLeftAlone)
+{
+    Grid grid(2, 2, 0);
+    QSignalSpy changes(&grid.layout, &GridLayout::itemsChanged);
+    auto const onCell = ItemPtr::create(QRectF(0, 0, 0.5, 0.5));
+    auto const offCell = ItemPtr::create(QRectF(0.1, 0.1, 0.2, 0.2));
+    auto const nearlyOnCell = ItemPtr::create(QRectF(0, 0.5, 0.5, 0.5000001));
+    grid.layout.restoreItems({onCell, offCell, nearlyOnCell});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(onCell->setGeometryCalls, 0);
+    EXPECT_EQ(offCell->setGeometryCalls, 1);
+    EXPECT_TRUE(sameRect(offCell->geometry(), QRectF(0.5, 0, 0.5, 0.5)));
+    EXPECT_EQ(nearlyOnCell->setGeometryCalls, 1);
+    EXPECT_TRUE(sameRect(nearlyOnCell->geometry(), QRectF(0, 0.5, 0.5, 0.5)));
+    EXPECT_EQ(grid.layout.itemCount(), 3u);
+}
+
 TEST(GridLayoutCells, RowOrColumnCountsOutsideOneToFiveAreRefused)
 {
     struct Case

@@ -49,6 +49,7 @@ public:
         m_items = std::move(items);
         emit itemsChanged();
     }
+    void restoreItems(LayoutItems items) override { setItems(std::move(items)); }
     bool hasMouseFocus() const override { return false; }
     bool mouseMoveEvent(QPointF const&, Qt::KeyboardModifiers, bool) override { return false; }
     bool mouseLeftButtonPressEvent(QPointF const&) override { return false; }
