@@ -182,8 +182,8 @@ struct ClientConnection::Link
             if (socket < 0)
                 return status::peerGone;
         }
-        // The server never sends descriptors.
-        if (receiver->malformed() || receiver->strayDescriptors())
+        // The server never sends descriptors: one that came along made the receiver refuse its message.
+        if (receiver->malformed())
             return broken();
         return status::ok;
     }

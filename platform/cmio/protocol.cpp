@@ -38,10 +38,9 @@ namespace platform::cmio::protocol {
 
 namespace {
 
-// Bytes of the receive buffer taken per recvmsg; a message is far smaller.
-constexpr std::size_t receiveChunk = 16 * 1024;
-// More descriptors waiting than messages could take means a peer flooding us with them.
-constexpr std::size_t maxPendingFds = 4;
+// Room for more descriptors than any message takes, so that a few too many are seen and refused; beyond that the
+// kernel truncates the control data and says so.
+constexpr std::size_t maxReceivedFds = 4;
 
 using little_endian::load16;
 using little_endian::load32;
@@ -151,16 +150,35 @@ bool readFrame(Reader& reader, FrameMessage& frame)
 
 Receiver::~Receiver()
 {
+    fail();
+}
+
+void Receiver::fail()
+{
+    m_malformed = true;
     for (int fd : m_fds)
         ::close(fd);
+    m_fds.clear();
+    for (Received& received : m_ready)
+        for (int fd : received.fds)
+            ::close(fd);
+    m_ready.clear();
+    m_buffer.clear();
 }
 
 Receiver::Result Receiver::receive(int socket)
 {
+    if (m_malformed)
+        return Result::malformed;
+    // Never past the end of the message being read: the kernel hands a descriptor over with the first byte sent
+    // along with it, so whatever comes with this read was sent with this message's bytes.
     std::size_t const used = m_buffer.size();
-    m_buffer.resize(used + receiveChunk);
-    iovec io = {m_buffer.data() + used, receiveChunk};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maxPendingFds)];
+    std::size_t wanted = headerSize - used;
+    if (used >= headerSize)
+        wanted = headerSize + load32(m_buffer.data() + 12) - used;
+    m_buffer.resize(used + wanted);
+    iovec io = {m_buffer.data() + used, wanted};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * maxReceivedFds)];
     msghdr message = {};
     message.msg_iov = &io;
     message.msg_iovlen = 1;
@@ -174,6 +192,7 @@ Receiver::Result Receiver::receive(int socket)
     if (received < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK ? Result::wouldBlock : Result::closed;
 
+    // Every descriptor is taken into our keeping first, so that a refusal closes all of them.
     bool bad = (message.msg_flags & MSG_CTRUNC) != 0;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
@@ -187,40 +206,49 @@ Receiver::Result Receiver::receive(int socket)
             m_fds.push_back(fd);
         }
     }
-    if (bad || m_fds.size() > maxPendingFds) {
-        m_malformed = true;
+    // No message takes more than one descriptor.
+    if (bad || m_fds.size() > 1) {
+        fail();
         return Result::malformed;
     }
     if (received == 0)
         return Result::closed;
+
+    if (m_buffer.size() < headerSize)
+        return Result::ok;
+    std::uint8_t const* p = m_buffer.data();
+    std::uint32_t const length = load32(p + 12);
+    if (load32(p) != magic || load16(p + 4) != version || length > maxPayload) {
+        fail();
+        return Result::malformed;
+    }
+    if (m_buffer.size() < headerSize + length)
+        return Result::ok;
+    Received whole;
+    whole.message.type = load16(p + 6);
+    whole.message.requestId = load32(p + 8);
+    whole.message.payload.assign(p + headerSize, p + headerSize + length);
+    whole.fds.swap(m_fds);
+    m_ready.push_back(std::move(whole));
+    m_buffer.clear();
     return Result::ok;
 }
 
 bool Receiver::next(Message& message, bool (*descriptorWanted)(Message const&))
 {
-    if (m_malformed || m_buffer.size() < headerSize)
+    if (m_malformed || m_ready.empty())
         return false;
-    std::uint8_t const* p = m_buffer.data();
-    std::uint32_t const length = load32(p + 12);
-    if (load32(p) != magic || load16(p + 4) != version || length > maxPayload) {
-        m_malformed = true;
+    Received received = std::move(m_ready.front());
+    m_ready.pop_front();
+    bool const wanted = descriptorWanted && descriptorWanted(received.message);
+    if (received.fds.size() != (wanted ? 1u : 0u)) {
+        for (int fd : received.fds)
+            ::close(fd);
+        fail();
         return false;
     }
-    if (m_buffer.size() < headerSize + length)
-        return false;
-    message.type = load16(p + 6);
-    message.requestId = load32(p + 8);
-    message.payload.assign(p + headerSize, p + headerSize + length);
-    message.fd = -1;
-    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(headerSize + length));
-    if (descriptorWanted && descriptorWanted(message)) {
-        if (m_fds.empty()) {
-            m_malformed = true;
-            return false;
-        }
-        message.fd = m_fds.front();
-        m_fds.pop_front();
-    }
+    message = std::move(received.message);
+    message.fd = wanted ? received.fds.front() : -1;
     return true;
 }
 

@@ -32,19 +32,19 @@ constexpr std::uint16_t replyFlag = 0x8000;
 
 enum Type : std::uint16_t
 {
-    hello = 1,               // u32 protocol version
-    listDevices = 2,         // -
-    getPropertyDataSize = 3, // address
-    getPropertyData = 4,     // address, u32 capacity
-    setPropertyData = 5,     // address, u32 size, bytes
-    hasProperty = 6,         // address
-    isPropertySettable = 7,  // address
-    copyBufferQueue = 8,     // u32 stream
-    startStream = 9,         // u32 device, u32 stream
-    stopStream = 10,         // u32 device, u32 stream
-    enqueueFrame = 11,       // see FrameMessage; the buffer's descriptor rides along when flagged
-    forgetBuffers = 12,      // u32 count, u64 buffer ids (no reply)
-    bufferConsumed = 0x4001, // notification: u64 sequence, u64 buffer id
+    hello = 1,                  // u32 protocol version
+    listDevices = 2,            // -
+    getPropertyDataSize = 3,    // address
+    getPropertyData = 4,        // address, u32 capacity
+    setPropertyData = 5,        // address, u32 size, bytes
+    hasProperty = 6,            // address
+    isPropertySettable = 7,     // address
+    copyBufferQueue = 8,        // u32 stream
+    startStream = 9,            // u32 device, u32 stream
+    stopStream = 10,            // u32 device, u32 stream
+    enqueueFrame = 11,          // see FrameMessage; the buffer's descriptor rides along when flagged
+    forgetBuffers = 12,         // u32 count, u64 buffer ids (no reply)
+    bufferConsumed = 0x4001,    // notification: u64 sequence, u64 buffer id
     propertiesChanged = 0x4002, // notification: u32 object, u32 count, count x u32 selector (at most 64)
 };
 
@@ -119,8 +119,9 @@ std::vector<std::uint8_t> encode(std::uint16_t type, std::uint32_t requestId, st
 void writeFrame(Writer& writer, FrameMessage const& frame);
 bool readFrame(Reader& reader, FrameMessage& frame);
 
-// What a stream socket delivered so far: whole messages are taken off the front, descriptors are matched to the
-// messages they came with in order.
+// What a stream socket delivered so far, as whole messages, each with the descriptors that came with its own bytes.
+// Every read stops at the end of the message being read, so that descriptors the kernel hands over with a read are
+// known to belong to that message and to no other.
 class Receiver
 {
 public:
@@ -132,18 +133,27 @@ public:
         closed,    // the peer closed its end
         malformed, // the peer broke the rules; close the connection
     };
-    // One recvmsg on a non-blocking socket.
+    // One recvmsg on a non-blocking socket. A malformed header, a control message other than descriptors, a
+    // truncated one, or more than one descriptor with one message is malformed.
     Result receive(int socket);
-    // The next whole message, if one is there. A malformed header sets malformed() and yields nothing.
-    // descriptorWanted(type, payload) says whether the message takes one of the descriptors received.
+    // The next whole message, if one is there. descriptorWanted(message) says whether the message takes a
+    // descriptor: it must then have come with exactly one, else with none. A message that breaks this sets
+    // malformed() and yields nothing; its descriptors are closed.
     bool next(Message& message, bool (*descriptorWanted)(Message const&));
     bool malformed() const { return m_malformed; }
-    // Descriptors that no message claimed although every byte before them was read: a peer error.
-    bool strayDescriptors() const { return m_buffer.empty() && !m_fds.empty(); }
 
 private:
+    struct Received
+    {
+        Message message;
+        std::vector<int> fds;
+    };
+    void fail();
+
+    // The bytes of the message being read, and the descriptors that came with them.
     std::vector<std::uint8_t> m_buffer;
-    std::deque<int> m_fds;
+    std::vector<int> m_fds;
+    std::deque<Received> m_ready;
     bool m_malformed = false;
 };
 

@@ -426,7 +426,7 @@ struct Server::Impl
                 if (!handled)
                     return false;
             }
-            if (connection.receiver.malformed() || connection.receiver.strayDescriptors())
+            if (connection.receiver.malformed())
                 return false;
             switch (result) {
             case protocol::Receiver::Result::ok:

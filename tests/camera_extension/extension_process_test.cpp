@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -110,6 +111,7 @@ public:
     }
 
     std::string const& bundleId() const { return bundleId_; }
+    qint64 pid() const { return process_.processId(); }
 
     // SIGTERM, and the exit code.
     int stop()
@@ -525,6 +527,108 @@ TEST(CameraExtensionProgram, ASecondProgramFindsTheFirstAndLeavesItsSocketAlone)
     EXPECT_EQ(connection->externalVideoDevices(&devices), status::ok);
     connection.reset();
     EXPECT_EQ(next.stop(), 0) << next.output();
+}
+
+namespace {
+
+// Sends one message of the link with ancillary data the kind does not take, after an optional clean greeting,
+// and prints each answer ("reply <type> <status>") until the extension closes the connection ("closed").
+constexpr char kAncillaryPeer[] = R"(
+import array, os, socket, struct, sys
+path, greet, kind, descriptors = sys.argv[1], sys.argv[2] == "greet", sys.argv[3], int(sys.argv[4])
+def message(kind, rid, payload):
+    return struct.pack("<IHHII", 0x4D435A56, 2, kind, rid, len(payload)) + payload
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(path)
+s.settimeout(10)
+data = b""
+def read_message():
+    global data
+    while len(data) < 16 or len(data) < 16 + struct.unpack_from("<I", data, 12)[0]:
+        chunk = s.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+    kind, rid, length = struct.unpack_from("<HII", data, 6)
+    status = struct.unpack_from("<i", data, 16)[0] if length >= 4 and kind & 0x8000 else None
+    data = data[16 + length:]
+    return kind, status
+hello = message(1, 1, struct.pack("<I", 2))
+if greet:
+    s.sendall(hello)
+    kind_, status = read_message()
+    print("reply", kind_, status)
+if kind == "hello":
+    attack = hello
+else:
+    address = struct.pack("<IIII", 0x20, 0x666f7265, 0x676c6f62, 0)
+    attack = message(5, 9, address + struct.pack("<I", 12) + struct.pack("<III", 640, 480, 1))
+fds = [os.memfd_create("peer") for _ in range(descriptors)]
+s.sendmsg([attack], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", fds))])
+for fd in fds:
+    os.close(fd)
+try:
+    while True:
+        answer = read_message()
+        if answer is None:
+            print("closed")
+            break
+        print("reply", answer[0], answer[1])
+except ConnectionResetError:
+    # Closed with the rest of the message still unread on its side.
+    print("closed")
+except OSError as e:
+    print("error", e)
+)";
+
+std::size_t descriptorsOf(qint64 pid)
+{
+    QDir folder(QString("/proc/%1/fd").arg(pid));
+    return std::size_t(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+} // namespace
+
+// A greeting or a forced-size write that carries descriptors is refused before it is carried out: no answer, the
+// connection closed, the forced size as it was, and the extension keeps none of the descriptors.
+TEST(CameraExtensionProgram, RefusesMessagesThatCarryDescriptorsTheyDoNotTake)
+{
+    std::string const bundleId = testBundleId("ancillary");
+    ExtensionProcess extension(bundleId);
+    auto connection = extension.connect();
+    ASSERT_TRUE(connection);
+    ASSERT_EQ(readForce(*connection), encodeForceResolution({}));
+    std::size_t const descriptorsBefore = descriptorsOf(extension.pid());
+
+    struct Case
+    {
+        char const* what;
+        bool greet;
+        char const* kind;
+        int descriptors;
+        char const* expected;
+    };
+    // 0x8001: the greeting's reply, status 0: ok.
+    Case const cases[] = {
+        {"greeting with a descriptor", false, "hello", 1, "closed\n"},
+        {"forced size with a descriptor", true, "fore", 1, "reply 32769 0\nclosed\n"},
+        {"forced size with two descriptors", true, "fore", 2, "reply 32769 0\nclosed\n"},
+        {"forced size with more descriptors than fit", true, "fore", 8, "reply 32769 0\nclosed\n"},
+    };
+    for (auto const& c : cases) {
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::MergedChannels);
+        peer.start("python3", {"-c", kAncillaryPeer, QString::fromStdString(platform::cmio::socketPath(bundleId)),
+                               c.greet ? "greet" : "-", c.kind, QString::number(c.descriptors)});
+        ASSERT_TRUE(peer.waitForFinished(20000)) << c.what;
+        EXPECT_EQ(peer.readAll().toStdString(), c.expected) << c.what;
+        EXPECT_EQ(readForce(*connection), encodeForceResolution({})) << c.what << ": the write was carried out";
+    }
+    EXPECT_TRUE(waitUntil([&] { return descriptorsOf(extension.pid()) <= descriptorsBefore; }, 5000))
+        << "the extension holds " << descriptorsOf(extension.pid()) << " descriptors, " << descriptorsBefore
+        << " before";
+    connection.reset();
+    EXPECT_EQ(extension.stop(), 0) << extension.output();
 }
 
 namespace {

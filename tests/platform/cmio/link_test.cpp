@@ -595,6 +595,127 @@ TEST_F(CmioMalformed, ChangedPropertiesReachTheGreetedConnectionsInMessagesOfAtM
     ::close(silent);
 }
 
+// Sends the bytes in one sendmsg with the descriptors attached in one control message.
+bool sendWithDescriptors(int socket, std::vector<std::uint8_t> const& bytes, std::vector<int> const& fds)
+{
+    iovec io = {const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    std::vector<char> control(CMSG_SPACE(sizeof(int) * fds.size()));
+    msghdr message = {};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    if (!fds.empty()) {
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+        std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fds.size());
+    }
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+std::vector<std::uint8_t> settableWrite(std::uint32_t requestId, std::vector<std::uint8_t> const& value)
+{
+    protocol::Writer writer;
+    writer.u32(cmio::Server::deviceId).u32(kSettableSelector).u32(cmio::scopeGlobal).u32(0);
+    writer.sizedBytes(value.data(), std::uint32_t(value.size()));
+    return protocol::encode(protocol::setPropertyData, requestId, writer.data());
+}
+
+std::vector<std::uint8_t> joined(std::vector<std::uint8_t> first, std::vector<std::uint8_t> const& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Descriptors sent with a message that takes none, or more than it takes, are refused before the message does
+// anything: no answer, no property written, no frame taken, the connection closed and every descriptor closed.
+TEST_F(CmioMalformed, DescriptorsWhereNoneBelongRefuseTheMessageBeforeItActs)
+{
+    auto request = [](std::uint16_t type, std::vector<std::uint32_t> const& words) {
+        protocol::Writer writer;
+        for (std::uint32_t word : words)
+            writer.u32(word);
+        return protocol::encode(type, 1, writer.data());
+    };
+    std::vector<std::uint8_t> const copyQueue = request(protocol::copyBufferQueue, {cmio::Server::sinkStreamId});
+    std::vector<std::uint8_t> const startSink =
+        request(protocol::startStream, {cmio::Server::deviceId, cmio::Server::sinkStreamId});
+    std::vector<std::uint8_t> const frame = frameMessage(protocol::frameFlagDescriptor, 7, 64);
+    struct Case
+    {
+        char const* what;
+        // Answered with status ok one by one before the attack.
+        std::vector<std::vector<std::uint8_t>> prelude;
+        std::vector<std::uint8_t> attack;
+        int descriptors;
+    };
+    Case const cases[] = {
+        {"greeting with a descriptor", {}, helloMessage(), 1},
+        {"greeting with four descriptors", {}, helloMessage(), 4},
+        {"property write with a descriptor", {helloMessage()}, settableWrite(9, {7, 7, 7, 7}), 1},
+        {"property write with more descriptors than fit", {helloMessage()}, settableWrite(9, {7, 7, 7, 7}), 6},
+        {"frame with two descriptors", {helloMessage(), copyQueue, startSink}, frame, 2},
+        // One write: the descriptor goes with the greeting's bytes, not with the frame's.
+        {"frame's descriptor sent with the greeting before it",
+         {copyQueue, startSink},
+         joined(helloMessage(), frame),
+         1},
+    };
+    std::size_t const descriptorsBefore = openDescriptors();
+    for (auto const& c : cases) {
+        int const fd = connectRaw();
+        protocol::Receiver receiver;
+        for (auto const& step : c.prelude) {
+            ASSERT_TRUE(protocol::sendAll(fd, step, -1)) << c.what;
+            auto const answer = readMessage(fd, receiver, 5000);
+            ASSERT_TRUE(answer) << c.what;
+            protocol::Reader reader(answer->payload);
+            ASSERT_EQ(reader.i32(), cmio::status::ok) << c.what;
+        }
+        std::vector<int> attached;
+        for (int i = 0; i < c.descriptors; ++i)
+            attached.push_back(memfd(4096, true));
+        ASSERT_TRUE(sendWithDescriptors(fd, c.attack, attached)) << c.what;
+        for (int attachedFd : attached)
+            ::close(attachedFd);
+        EXPECT_FALSE(readMessage(fd, receiver, 2000)) << c.what << ": answered";
+        EXPECT_TRUE(closedByPeer(fd)) << c.what;
+        ::close(fd);
+    }
+    ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == std::size(cases); }));
+    {
+        auto guard = handler.lock();
+        EXPECT_TRUE(handler.writes.empty()) << "a refused write reached the handler";
+        EXPECT_TRUE(handler.samples.empty()) << "a refused frame reached the handler";
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "descriptors the server did not take stay open";
+    std::vector<std::uint8_t> value(4);
+    std::uint32_t used = 0;
+    EXPECT_EQ(client.getPropertyData(cmio::Server::deviceId, global(kSettableSelector), 4, &used, value.data()),
+              cmio::status::ok);
+    EXPECT_EQ(value, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+// Control data of another kind than descriptors (here the credentials a socket asks the kernel for) is refused
+// with the message it came with.
+TEST(CmioReceiver, RefusesControlDataOtherThanDescriptors)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    int const on = 1;
+    ASSERT_EQ(::setsockopt(pair[0], SOL_SOCKET, SO_PASSCRED, &on, sizeof on), 0);
+    ASSERT_TRUE(protocol::sendAll(pair[1], helloMessage(), -1));
+    protocol::Receiver receiver;
+    EXPECT_EQ(receiver.receive(pair[0]), protocol::Receiver::Result::malformed);
+    protocol::Message message;
+    EXPECT_FALSE(receiver.next(message, nullptr));
+    EXPECT_TRUE(receiver.malformed());
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
 double processorSeconds()
 {
     timespec now = {};
