@@ -11,6 +11,7 @@
 #include "libcore/video/source/info/youtube_info.h"
 
 #include "tests/libcore/video/player/playlist_test_support.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
@@ -18,17 +19,21 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace info = core::video::source::info;
 using core::video::player::PlayList;
@@ -206,7 +211,6 @@ std::string outsideFile(int version, int duration)
         {"raw": "000000070000000c00000000"},
         {"id": 9, "type": 3, "file": "/p/sea.png", "duration": 6, "name": "Sea", "crop": [0.5, 0.25, 0.5, 0.5]},
         {"raw": "0000000800000000"},
-        {"raw": "0000000a00000003000000"},
         {"id": 2, "type": 2, "duration": 0, "name": "FaceTime", "crop": null}
     ]})";
 }
@@ -224,7 +228,7 @@ TEST(PlayListFileRead, FilesOfBothVersionsFromAnOutsideEncoder)
         EXPECT_EQ(readInto(*list, codec.encode(outsideFile(version, 21))), QString());
         EXPECT_EQ(deleted.count(), 1);
         EXPECT_EQ(list->commonDuration(), Seconds(21));
-        // The kind 12, the kind 0 and the image cut inside its path are skipped; the rest keep their identifiers.
+        // The kind 12 and the kind 0 are skipped; the rest keep their identifiers.
         ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{5, 9, 2}));
 
         auto* blank = descriptorAs<info::BlankInfo>(list->item(5));
@@ -300,6 +304,10 @@ TEST(PlayListFileRead, RefusedFilesLeaveTheListAsItWas)
          codec.encode(R"({"version": 2, "duration": 5, "count": 2, "records": [)"
                       R"({"id": 1, "type": 2, "duration": 0, "name": "C", "crop": null}]})"),
          "cut short"},
+        {"image record cut inside its path",
+         codec.encode(R"({"version": 2, "duration": 5, "records": [)"
+                      R"({"raw": "0000000a00000003000000"}]})"),
+         "cut short"},
         {"version 3", codec.encode(R"({"version": 3, "duration": 5, "records": []})"), "version 3"},
         {"version 0", codec.encode(R"({"version": 0, "duration": 5, "records": []})"), "version 0"},
         {"version byte 0xff", wrongVersion.replace(0, 1, QByteArray(1, char(0xff))), "version -1"},
@@ -324,6 +332,284 @@ TEST(PlayListFileRead, RefusedFilesLeaveTheListAsItWas)
         EXPECT_EQ(itemArray(*list), array);
         EXPECT_EQ(deleting.count() + added.count() + duration.count(), 0);
     }
+}
+
+// ---- Damaged files, made from what the program writes ------------------------------------------------------------
+
+QString const kRefused = QStringLiteral("The playlist file is cut short or unreadable.");
+
+// Every object and every value of the settings store, as the sqlite3 tool prints them.
+QString wholeStore()
+{
+    return playlist_test::storeQuery(QStringLiteral("SELECT * FROM object ORDER BY id; "
+                                                    "SELECT object_id, name, hex(data) FROM value ORDER BY id;"));
+}
+
+// A file of an image, a blank colour and a camera as the program writes it, and where each record lies in it.
+struct WrittenFile
+{
+    QByteArray bytes;
+    // Offset of each record's length field, and that length.
+    std::vector<int> starts;
+    std::vector<int> lengths;
+    std::vector<int> ids;
+    std::vector<InfoPtr> infos;
+
+    int end(int record) const { return starts[record] + 4 + lengths[record]; }
+};
+
+WrittenFile writtenFile()
+{
+    auto const list = listInStore();
+    list->setCommonDuration(Seconds(12));
+    list->pushSources({image(QStringLiteral("/x.png"), 3), InfoPtr(new info::BlankInfo(QColor(10, 20, 30))),
+                       InfoPtr(new info::CameraInfo(QStringLiteral("A")))});
+    WrittenFile file;
+    file.bytes = written(*list);
+    for (int const id : list->orderedIdentifiers()) {
+        file.ids.push_back(id);
+        file.infos.push_back(list->item(id));
+    }
+    int position = 9;
+    while (position + 4 <= file.bytes.size()) {
+        file.starts.push_back(position);
+        file.lengths.push_back(int(qFromBigEndian<quint32>(file.bytes.constData() + position)));
+        position = file.end(int(file.starts.size()) - 1);
+    }
+    EXPECT_EQ(position, file.bytes.size());
+    EXPECT_EQ(file.starts.size(), 3u);
+    return file;
+}
+
+QByteArray withWord(QByteArray bytes, int offset, quint32 value)
+{
+    qToBigEndian(value, bytes.data() + offset);
+    return bytes;
+}
+
+QByteArray withByte(QByteArray bytes, int offset, char value)
+{
+    bytes[offset] = value;
+    return bytes;
+}
+
+// A list in the store that a refused file must leave exactly as it is: its items, its duration, its signals and
+// every row of the store.
+class KeptList
+{
+public:
+    KeptList() : list(listInStore())
+    {
+        list->setCommonDuration(Seconds(20));
+        list->pushSources({image(QStringLiteral("/kept1.png")), image(QStringLiteral("/kept2.png"), 3)});
+        list->deleteItem(0);
+        store = wholeStore();
+        deleting = std::make_unique<QSignalSpy>(list.get(), &PlayList::itemDeleting);
+        added = std::make_unique<QSignalSpy>(list.get(), &PlayList::itemAdded);
+        duration = std::make_unique<QSignalSpy>(list.get(), &PlayList::commonDurationChanged);
+    }
+
+    void expectUnchanged() const
+    {
+        ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{1}));
+        auto* kept = descriptorAs<info::ImageInfo>(list->item(1));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->file(), QStringLiteral("/kept2.png"));
+        EXPECT_EQ(kept->duration(), std::chrono::seconds(3));
+        EXPECT_EQ(list->commonDuration(), Seconds(20));
+        EXPECT_EQ(deleting->count() + added->count() + duration->count(), 0);
+        EXPECT_EQ(wholeStore(), store);
+    }
+
+    std::unique_ptr<PlayList> list;
+    QString store;
+    std::unique_ptr<QSignalSpy> deleting;
+    std::unique_ptr<QSignalSpy> added;
+    std::unique_ptr<QSignalSpy> duration;
+};
+
+TEST(PlayListFileDamaged, EditedFilesAreRefusedWhole)
+{
+    WrittenFile const file = writtenFile();
+    QByteArray const& good = file.bytes;
+    int const first = file.starts[0];
+    int const second = file.starts[1];
+    int const last = file.starts[2];
+
+    // The image record made to end inside its path, its length field saying so: the file itself is whole.
+    QByteArray cutImage = withWord(good, first, 8 + 4 + 2);
+    cutImage.remove(first + 4 + 14, second - (first + 4 + 14));
+    // The camera record given one byte more than its body, its length field saying so.
+    QByteArray longCamera = withWord(good, last, quint32(file.lengths[2] + 1));
+    longCamera.append('\0');
+    QByteArray const trailing = good + QByteArray(1, '\0');
+
+    struct Case
+    {
+        char const* label;
+        QByteArray bytes;
+    };
+    std::vector<Case> const cases{
+        {"count -1", withWord(good, 5, 0xffffffffu)},
+        {"count -2^31", withWord(good, 5, 0x80000000u)},
+        {"count 2^31 - 1", withWord(good, 5, 0x7fffffffu)},
+        {"count one more than the records", withWord(good, 5, 4)},
+        {"count one fewer than the records", withWord(good, 5, 2)},
+        {"2 GB path length in a whole record", withWord(good, first + 12, 0x80000000u)},
+        {"odd path length", withWord(good, first + 12, 13)},
+        {"image record ending inside its path", cutImage},
+        {"file cut in the last record", good.left(good.size() - 1)},
+        {"file cut after a record's length", good.left(last + 4)},
+        {"record length past the end of the file", withWord(good, last, quint32(file.lengths[2] + 1))},
+        {"record length 4 GB", withWord(good, last, 0xfffffffeu)},
+        {"null record", withWord(good.left(last + 4), last, 0xffffffffu)},
+        {"empty record", withWord(good.left(last + 4), last, 0)},
+        {"record of its identifier alone", withWord(good.left(last + 8), last, 4)},
+        {"byte left over inside a record", longCamera},
+        {"byte after the last record", trailing},
+        {"kind None with a body", withWord(good, first + 8, 0)},
+        {"blank colour of an unknown colour model", withByte(good, second + 12, 9)},
+        {"negative identifier", withWord(good, second + 4, 0xffffffffu)},
+        {"repeated identifier", withWord(good, second + 4, quint32(file.ids[0]))},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        KeptList const kept;
+        EXPECT_EQ(readInto(*kept.list, c.bytes), kRefused);
+        kept.expectUnchanged();
+        // What the store holds still loads into the same list.
+        auto const reloaded = std::make_unique<PlayList>();
+        reloaded->load(kept.list->ID());
+        EXPECT_EQ(reloaded->orderedIdentifiers(), (std::vector<int>{1}));
+        EXPECT_EQ(reloaded->commonDuration(), Seconds(20));
+    }
+
+    // The same list before any edit loads whole.
+    KeptList const control;
+    EXPECT_EQ(readInto(*control.list, good), QString());
+    ASSERT_EQ(control.list->orderedIdentifiers(), file.ids);
+    for (std::size_t i = 0; i < file.ids.size(); ++i)
+        EXPECT_TRUE(control.list->item(file.ids[i])->compare(file.infos[i].data())) << i;
+}
+
+TEST(PlayListFileDamaged, WholeRecordsOfKindsWithoutABodyAreStillSkipped)
+{
+    WrittenFile const file = writtenFile();
+    // The blank colour's record given kinds that this program has no body form for.
+    for (qint32 const kind : {10, 12, 15, 16, 17, 21, 1000, -1}) {
+        SCOPED_TRACE(kind);
+        auto const list = listInStore();
+        list->pushSource(image(QStringLiteral("/old.png")));
+        EXPECT_EQ(readInto(*list, withWord(file.bytes, file.starts[1] + 8, quint32(kind))), QString());
+        ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{file.ids[0], file.ids[2]}));
+        EXPECT_TRUE(list->item(file.ids[0])->compare(file.infos[0].data()));
+        EXPECT_TRUE(list->item(file.ids[2])->compare(file.infos[2].data()));
+        EXPECT_EQ(itemArray(*list).size(), 2);
+    }
+}
+
+TEST(PlayListFileDamaged, SeededByteFlipsNeverLoadPartOfTheFile)
+{
+    WrittenFile const file = writtenFile();
+    std::size_t const records = file.ids.size();
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> offsets(0, file.bytes.size() - 1);
+    std::uniform_int_distribution<int> masks(1, 255);
+    int refused = 0;
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        int const offset = offsets(random);
+        int const mask = masks(random);
+        SCOPED_TRACE(testing::Message() << "byte " << offset << " xor " << mask);
+        QByteArray flipped = file.bytes;
+        flipped[offset] = char(flipped[offset] ^ mask);
+        // The record the flip lies in, or -1 for the header.
+        int record = -1;
+        for (std::size_t i = 0; i < records; ++i) {
+            if (offset >= file.starts[i] && offset < file.end(int(i)))
+                record = int(i);
+        }
+        bool const inKind = record >= 0 && offset >= file.starts[record] + 8 && offset < file.starts[record] + 12;
+
+        KeptList const kept;
+        QString const error = readInto(*kept.list, flipped);
+        if (!error.isEmpty()) {
+            ++refused;
+            EXPECT_TRUE(error == kRefused ||
+                        error.startsWith(QStringLiteral("The playlist file has the unknown format")))
+                << error.toStdString();
+            kept.expectUnchanged();
+            continue;
+        }
+        ++loaded;
+        // A flip inside a value changes that value; it never takes a record away, except by turning the record's
+        // kind into one that has no body form, which is skipped as such a record always is.
+        std::vector<int> const ids = kept.list->orderedIdentifiers();
+        std::vector<std::size_t> listed;
+        for (std::size_t i = 0; i < records; ++i)
+            listed.push_back(i);
+        if (inKind && ids.size() == records - 1)
+            listed.erase(listed.begin() + record);
+        ASSERT_EQ(ids.size(), listed.size());
+        for (std::size_t position = 0; position < listed.size(); ++position) {
+            std::size_t const i = listed[position];
+            if (int(i) == record)
+                continue;
+            EXPECT_EQ(ids[position], file.ids[i]);
+            EXPECT_TRUE(kept.list->item(ids[position])->compare(file.infos[i].data())) << i;
+        }
+        EXPECT_EQ(itemArray(*kept.list).size(), int(listed.size()));
+    }
+    // Both outcomes were met, so neither half of the check stood empty.
+    EXPECT_GT(refused, 30);
+    EXPECT_GT(loaded, 30);
+}
+
+QByteArray header(qint32 count)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << qint8(2) << qint32(30) << count;
+    return bytes;
+}
+
+TEST(PlayListFileDamaged, MillionEmptyRecordsAreRefusedAtOnce)
+{
+    // 4 MB of records that hold not even an identifier.
+    QByteArray const bytes = header(1000000) + QByteArray(4 * 1000000, '\0');
+    KeptList const kept;
+    test_support::resetPeakResident();
+    long long const before = test_support::peakResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(readInto(*kept.list, bytes), kRefused);
+    EXPECT_LT(timer.elapsed(), 500);
+    // The file read whole once, and nothing kept for the count.
+    EXPECT_LT(test_support::peakResidentKiB() - before, 16 * 1024);
+    kept.expectUnchanged();
+}
+
+TEST(PlayListFileDamaged, MillionSkippedRecordsReadInTimeOfTheFile)
+{
+    // 12 MB of whole records of a kind without a body form: read, skipped, and the list emptied.
+    QByteArray records;
+    {
+        QDataStream stream(&records, QIODevice::WriteOnly);
+        for (qint32 i = 0; i < 1000000; ++i)
+            stream << quint32(8) << i << qint32(12);
+    }
+    QByteArray const bytes = header(1000000) + records;
+    auto const list = listInStore();
+    list->pushSource(image(QStringLiteral("/old.png")));
+    test_support::resetPeakResident();
+    long long const before = test_support::peakResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(readInto(*list, bytes), QString());
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(test_support::peakResidentKiB() - before, 128 * 1024);
+    EXPECT_TRUE(list->empty());
+    EXPECT_TRUE(itemArray(*list).isEmpty());
 }
 
 // ---- The serializer on its own ---------------------------------------------------------------------------------
