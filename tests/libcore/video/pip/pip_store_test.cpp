@@ -232,11 +232,27 @@ TEST(PipChild, DISABLED_Write)
     ASSERT_TRUE(global.save(true));
 }
 
+// Every row of the settings file with its id, so that a value written again with the same content still shows.
+QString allRows()
+{
+    return storeQuery("SELECT 'v', id, object_id, name, hex(data) FROM value UNION ALL SELECT 'o', id, field_name, "
+                      "item_index, parent_id FROM object UNION ALL SELECT 's', name, seq, 0, 0 FROM sqlite_sequence "
+                      "ORDER BY 1, 2;");
+}
+
+// Loads the Pip from the named object below the root and expects the load to have left the file as it was.
+void loadUnchanged(Pip& pip, QString const& node)
+{
+    QString const before = allRows();
+    pip.initFromRoot(node);
+    EXPECT_TRUE(before == allRows()) << "loading " << node.toStdString() << " wrote to the store";
+}
+
 TEST(PipChild, DISABLED_Read)
 {
     TestCore core;
     Pip free(&core, false, Type::FreePip);
-    free.initFromRoot("pip_free");
+    loadUnchanged(free, "pip_free");
     EXPECT_EQ(free.pipMode(), Type::FreePip);
     ASSERT_EQ(free.count(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -246,7 +262,8 @@ TEST(PipChild, DISABLED_Read)
     }
 
     Pip split(&core, false, Type::FreePip);
-    split.initFromRoot("pip_split");
+    // The layers lie on the cells of the stored splitters already: none is set again.
+    loadUnchanged(split, "pip_split");
     EXPECT_EQ(split.pipMode(), Type::CrossSplitted);
     ASSERT_EQ(split.count(), 4);
     for (int i = 0; i < 4; ++i)
@@ -254,7 +271,7 @@ TEST(PipChild, DISABLED_Read)
     EXPECT_EQ(split.layers()[3]->geometry(), QRectF(0.5, 0.5, 0.5, 0.5));
 
     Pip global(&core, false, Type::Global);
-    global.initFromRoot("pip_global");
+    loadUnchanged(global, "pip_global");
     EXPECT_EQ(global.pipMode(), Type::Global);
     EXPECT_EQ(global.count(), 2);
 }
