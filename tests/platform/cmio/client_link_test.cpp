@@ -11,7 +11,12 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -139,10 +144,10 @@ protected:
         }
     }
 
-    void send(std::vector<std::uint8_t> const& bytes)
+    void send(std::vector<std::uint8_t> const& bytes, int fd = -1)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        protocol::sendAll(connection, bytes, -1);
+        protocol::sendAll(connection, bytes, fd);
     }
 
     std::vector<protocol::Message> frames()
@@ -284,6 +289,35 @@ TEST_F(ScriptedExtension, MalformedNotificationsCloseTheConnection)
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(client.descriptor(), -1);
     }
+}
+
+// Descriptors of this process that are memfds of the name.
+int openMemfds(char const* name)
+{
+    int count = 0;
+    std::string const target = std::string("/memfd:") + name;
+    for (QFileInfo const& entry : QDir("/proc/self/fd").entryInfoList(QDir::NoDotAndDotDot | QDir::System))
+        count += QFile::symLinkTarget(entry.filePath()).toStdString().rfind(target, 0) == 0;
+    return count;
+}
+
+// The extension never sends descriptors: a message that comes with one is refused before it is heard, and the
+// descriptor does not stay open in the main program.
+TEST_F(ScriptedExtension, AMessageWithADescriptorIsRefusedUnheard)
+{
+    int calls = 0;
+    client.setPropertiesChangedHandler([&](cmio::ObjectId, std::vector<cmio::Selector> const&) { ++calls; });
+    protocol::Writer payload;
+    payload.u32(cmio::Server::deviceId).u32(1).u32(cmio::makeFourCC('c', 'l', 'i', 'e'));
+    int const attached = ::memfd_create("from-the-extension", MFD_CLOEXEC);
+    ASSERT_GE(attached, 0);
+    send(protocol::encode(protocol::propertiesChanged, 0, payload.data()), attached);
+    ::close(attached);
+    ASSERT_TRUE(readable(client.descriptor()));
+    EXPECT_EQ(client.processIncoming(), cmio::status::protocolError);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(calls, 0) << "the notification was heard";
+    EXPECT_EQ(openMemfds("from-the-extension"), 0) << "the refused descriptor stays open";
 }
 
 class ServedClient : public ::testing::Test
