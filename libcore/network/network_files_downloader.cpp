@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
 
@@ -47,7 +48,8 @@ enum SaveResult : int
 QString const temporaryPrefix = QStringLiteral("~");
 QString const temporarySuffix = QStringLiteral(".part");
 
-// What a reply holds before its bytes are taken into the item's body; Qt stops reading the socket when it is full.
+// What a reply holds before its bytes are written to the item's body file; Qt stops reading the socket when it is
+// full, so this is about all the memory a download takes, whatever the size of its body.
 constexpr qint64 replyBufferSize = qint64(1) << 20;
 
 constexpr QIODevice::OpenMode temporaryOpenMode = QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate;
@@ -58,10 +60,19 @@ struct Item
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
     QNetworkReply* reply = nullptr;
-    // What arrived so far, taken out of the reply as it comes so that its size is known at every step.
-    QByteArray body;
+    // The temporary file the body goes to as it arrives: "~name.part" beside the file it becomes, or for an
+    // archive a file of its own in the folder, unpacked from there and removed. Opened at the first byte of a
+    // good answer; until the item is handed to the worker, whoever drops the item removes it.
+    std::unique_ptr<QFile> bodyFile;
+    // The bytes that arrived so far, also those not written (an error page, or after a failure below), and those
+    // written to the body file.
+    qint64 received = 0;
+    qint64 written = 0;
     // Set when the reply was aborted for its body size.
     bool oversized = false;
+    // A save failure met while the body arrived (unsafe name, no temporary file, a short write); the rest of the
+    // body is let in unwritten so that a network failure or an oversized body still ends the run with 2.
+    int failure = 0;
 };
 
 // Everything a save needs, copied out of the item so that the worker shares nothing with the downloader's thread.
@@ -70,7 +81,8 @@ struct SaveJob
     QUrl address;
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
-    QByteArray bytes;
+    // The closed temporary file holding the whole body; the worker moves it into place or removes it.
+    QString bodyPath;
 };
 
 void logError(P7::SourceLocation const& where, QString const& text)
@@ -121,36 +133,43 @@ private:
     bool m_kept = false;
 };
 
+// Removes the file at the path when it goes, unless kept.
+class RemovedUnlessKept
+{
+public:
+    explicit RemovedUnlessKept(QString path) : m_path(std::move(path)) {}
+    RemovedUnlessKept(RemovedUnlessKept const&) = delete;
+    RemovedUnlessKept& operator=(RemovedUnlessKept const&) = delete;
+    ~RemovedUnlessKept()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// The body is whole in its temporary file beside the destination; only the move is left. An existing file of that
+// name is never replaced: the move fails and the old file stays as it was.
 int saveSingleFile(SaveJob const& job)
 {
-    QString const name = fileNameOf(job.address);
-    if (!isSafeFileName(name)) {
-        logError(VZ_HERE, QStringLiteral("Refused to save a download under the unsafe name \"%1\", url: %2")
-                              .arg(name, job.address.toString()));
-        return UnsafeName;
-    }
-
-    QFile file(job.folder + temporaryPrefix + name + temporarySuffix);
-    if (!file.open(temporaryOpenMode))
-        return CannotCreateTemporary;
-    if (file.write(job.bytes) != job.bytes.size()) {
-        file.close();
-        file.remove();
-        return WrittenShort;
-    }
-    file.close();
-    if (!file.rename(job.folder + name)) {
-        file.remove();
+    RemovedUnlessKept body(job.bodyPath);
+    if (!QFile::rename(job.bodyPath, job.folder + fileNameOf(job.address)))
         return CannotMove;
-    }
+    body.keep();
     return Saved;
 }
 
 int saveArchive(SaveJob const& job)
 {
+    // Declared before the reader, which keeps the file open, so that it goes after it.
+    RemovedUnlessKept const archive(job.bodyPath);
     std::unique_ptr<misc::ZipReader> reader;
     try {
-        reader = std::make_unique<misc::ZipReader>(job.bytes);
+        reader = std::make_unique<misc::ZipReader>(job.bodyPath);
     } catch (std::exception const& e) {
         logError(VZ_HERE, QStringLiteral("The download is no ZIP archive (%1), url: %2")
                               .arg(QString::fromUtf8(e.what()), job.address.toString()));
@@ -215,6 +234,9 @@ int saveArchive(SaveJob const& job)
 int saveFile(SaveJob const& job) noexcept
 {
     try {
+        RemovedUnlessKept leftOver(job.bodyPath);
+        if (job.kind == ArchiveType::NoPacked || job.kind == ArchiveType::Zip)
+            leftOver.keep();
         switch (job.kind) {
         case ArchiveType::NoPacked:
             return saveSingleFile(job);
@@ -265,24 +287,80 @@ struct NetworkFilesDownloader::Impl
     qint64 maxBodySize = defaultMaxBodySize;
     std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
 
-    // Takes what arrived into the current item's body, and aborts the reply once the body (or the length it
-    // announces) is beyond the limit. The abort may end the run, and the end signal's receiver delete the
-    // downloader, before this returns: nothing is touched afterwards.
+    // Writes what arrived to the current item's body file, and aborts the reply once the body (or the length it
+    // announces) is beyond the limit, before a byte over it reaches the disk. The abort may end the run, and the end
+    // signal's receiver delete the downloader, before this returns: nothing is touched afterwards.
     void takeBody(QNetworkReply* reply, qint64 announced)
     {
         if (items.empty() || items.back().reply != reply || items.back().oversized)
             return;
         Item& item = items.back();
         if (announced <= maxBodySize) {
-            if (item.body.isEmpty() && announced > 0)
-                item.body.reserve(int(announced));
-            item.body += reply->readAll();
-            if (item.body.size() <= maxBodySize)
+            QByteArray const piece = reply->readAll();
+            if (piece.size() <= maxBodySize - item.received) {
+                item.received += piece.size();
+                writeBody(item, reply, piece);
                 return;
+            }
         }
         item.oversized = true;
-        item.body = QByteArray();
+        removeBodyFile(item);
         reply->abort();
+    }
+
+    // Only the body of a good answer is stored; an error page is let in and dropped, the reply's error ends the run.
+    static void writeBody(Item& item, QNetworkReply* reply, QByteArray const& piece)
+    {
+        int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (item.failure != 0 || status < 200 || status > 299 || reply->error() != QNetworkReply::NoError)
+            return;
+        if (!item.bodyFile && !openBodyFile(item))
+            return;
+        if (piece.isEmpty())
+            return;
+        if (item.bodyFile->write(piece) != piece.size()) {
+            item.failure = WrittenShort;
+            removeBodyFile(item);
+            return;
+        }
+        item.written += piece.size();
+    }
+
+    static bool openBodyFile(Item& item)
+    {
+        if (item.kind == ArchiveType::NoPacked) {
+            QString const name = fileNameOf(item.address);
+            if (!isSafeFileName(name)) {
+                logError(VZ_HERE, QStringLiteral("Refused to save a download under the unsafe name \"%1\", url: %2")
+                                      .arg(name, item.address.toString()));
+                item.failure = UnsafeName;
+                return false;
+            }
+            item.bodyFile = std::make_unique<QFile>(item.folder + temporaryPrefix + name + temporarySuffix);
+            if (item.bodyFile->open(temporaryOpenMode))
+                return true;
+        } else {
+            // An archive's own name may be that of one of its entries, whose temporary files lie beside it.
+            auto file = std::make_unique<QTemporaryFile>(item.folder + temporaryPrefix +
+                                                         QStringLiteral("download-XXXXXX") + temporarySuffix);
+            file->setAutoRemove(false);
+            bool const opened = file->open();
+            item.bodyFile = std::move(file);
+            if (opened)
+                return true;
+        }
+        item.bodyFile.reset();
+        item.failure = CannotCreateTemporary;
+        return false;
+    }
+
+    static void removeBodyFile(Item& item)
+    {
+        if (!item.bodyFile)
+            return;
+        item.bodyFile->close();
+        item.bodyFile->remove();
+        item.bodyFile.reset();
     }
 
     Impl()
@@ -350,6 +428,7 @@ void NetworkFilesDownloader::detach()
             disconnect(item.reply, nullptr, d->replyReceiver.get(), nullptr);
             item.reply->abort();
         }
+        Impl::removeBodyFile(item);
     }
     d->manager.release()->deleteLater();
     d.reset();
@@ -366,7 +445,11 @@ bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& 
     });
     if (queued)
         return false;
-    d->items.push_back({address, destination, kind, nullptr, {}, false});
+    Item item;
+    item.address = address;
+    item.folder = destination;
+    item.kind = kind;
+    d->items.push_back(std::move(item));
     return true;
 }
 
@@ -403,9 +486,9 @@ void NetworkFilesDownloader::connectReply(QNetworkReply* reply)
     connect(reply, &QNetworkReply::downloadProgress, impl->replyReceiver.get(), [impl](qint64 received, qint64 total) {
         impl->q->progressChanged(quint64(std::max<qint64>(received, 0)), quint64(std::max<qint64>(total, 0)));
     });
-    // The body is held in memory until it is saved, so an endless or huge one is stopped as it arrives: the reply
-    // buffers little and is emptied on every piece of data (the progress signal comes at most every 100 ms,
-    // hundreds of MiB late on a fast line), and an announced length beyond the limit stops it at once.
+    // The body goes to disk as it arrives and the limit bounds what it may take there: the reply buffers little and
+    // is emptied on every piece of data (the progress signal comes at most every 100 ms, hundreds of MiB late on a
+    // fast line), and an announced length beyond the limit stops it at once.
     connect(reply, &QNetworkReply::readyRead, impl->replyReceiver.get(), [impl, reply] { impl->takeBody(reply, 0); });
     connect(reply, &QNetworkReply::metaDataChanged, impl->replyReceiver.get(), [impl, reply] {
         bool known = false;
@@ -455,6 +538,7 @@ void NetworkFilesDownloader::dropItems()
             disconnect(item.reply, nullptr, d->replyReceiver.get(), nullptr);
             item.reply->deleteLater();
         }
+        Impl::removeBodyFile(item);
     }
     d->items.clear();
 }
@@ -488,10 +572,8 @@ void NetworkFilesDownloader::fileDownloaded()
     if (!reply || !reply->isFinished())
         return;
 
-    if (!item.oversized && reply->error() == QNetworkReply::NoError) {
-        item.body += reply->readAll();
-        item.oversized = item.body.size() > d->maxBodySize;
-    }
+    if (!item.oversized)
+        d->takeBody(reply, 0);
     if (item.oversized) {
         logError(VZ_HERE, QStringLiteral("Downloading stopped: the body is larger than the limit of %1 bytes, url: %2")
                               .arg(d->maxBodySize)
@@ -508,10 +590,26 @@ void NetworkFilesDownloader::fileDownloaded()
         finishIncorrectly(DownloadFailed);
         return;
     }
+    // An empty body brings no data to open the file at.
+    if (item.failure == 0 && !item.bodyFile)
+        Impl::openBodyFile(item);
+    if (item.failure == 0 && !item.bodyFile->flush())
+        item.failure = WrittenShort;
+    if (item.failure != 0) {
+        finishIncorrectly(item.failure);
+        return;
+    }
+    item.bodyFile->close();
+    // Whatever made the file shorter than what arrived must not pass for a whole file.
+    if (QFileInfo(item.bodyFile->fileName()).size() != item.written) {
+        finishIncorrectly(WrittenShort);
+        return;
+    }
 
-    // The bytes are read here, on the reply's thread; the worker gets them and the item's values as its own.
-    SaveJob job{item.address, item.folder, item.kind, std::move(item.body)};
-    item.body = QByteArray();
+    // The worker gets the item's values and the file as its own; from here it moves or removes the file.
+    SaveJob job{item.address, item.folder, item.kind, item.bodyFile->fileName()};
+    QString const bodyPath = job.bodyPath;
+    item.bodyFile.reset();
     d->saving = true;
     try {
         std::thread([link = d->link, job = std::move(job)]() {
@@ -525,6 +623,7 @@ void NetworkFilesDownloader::fileDownloaded()
         }).detach();
     } catch (std::exception const& e) {
         logError(VZ_HERE, QStringLiteral("No thread to save a download: %1").arg(QString::fromUtf8(e.what())));
+        QFile::remove(bodyPath);
         finishIncorrectly(CannotSave);
     }
 }

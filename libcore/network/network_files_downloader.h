@@ -17,8 +17,12 @@ enum class ArchiveType : int
 };
 
 // A queue of files to fetch into folders, optionally unpacking ZIP archives there. Items are fetched one after the
-// other, the last one pushed first; each file is saved on a worker thread of its own while this object waits for
-// fileSaved() on its thread. The object must stay alive until one of its two end signals has been emitted.
+// other, the last one pushed first. A body is written as it arrives to a temporary file in the destination folder,
+// so a download holds little more than the reply's small read buffer in memory whatever its size; once it is whole
+// the file is moved into place (or the archive unpacked from it) on a worker thread of its own while this object
+// waits for fileSaved() on its thread. A failed or refused download leaves no temporary file behind, and a file
+// of the same name that was there stays as it was. The object must stay alive until one of its two end signals has
+// been emitted.
 //
 // lastError() after a run:
 //   0 no error
@@ -37,7 +41,8 @@ class NetworkFilesDownloader : public QObject
     Q_OBJECT
 
 public:
-    // Enough for the largest package fetched so far, the face-detection models, many times over.
+    // Enough for the largest package fetched so far, the face-detection models, many times over. For an archive it
+    // bounds the archive; what it unpacks to is bounded by the ZIP reader's own limits.
     static constexpr qint64 defaultMaxBodySize = qint64(512) << 20;
 
     explicit NetworkFilesDownloader(QObject* parent = nullptr);
@@ -52,8 +57,9 @@ public:
     bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind);
     void downloadUnpackAndSave();
 
-    // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2. Does
-    // nothing while a run is in progress, or for a size below 1 or above 1 GiB (the body is held in memory).
+    // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2; no byte
+    // over it is written, so this bounds the disk space a download takes. Does nothing while a run is in progress,
+    // or for a size below 1 or above 1 GiB.
     void setMaxBodySize(qint64 bytes);
     qint64 maxBodySize() const;
 

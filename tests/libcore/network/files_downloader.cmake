@@ -15,3 +15,9 @@ vz_add_test(network_files_downloader_concurrency_test CONCURRENCY
 vz_add_test(network_files_downloader_limits_test TIMEOUT 120
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_downloader_limits_test.cpp
     LIBS vz_network vz_misc vz_log vz_test_support Qt5::Network Qt5::Test)
+
+# Bodies of hundreds of MiB, whole, cut off, stalled or over the limit, from the scripted server and from
+# cut_body_server.py; each download runs in a child process of its own to measure its peak memory.
+vz_add_test(network_files_downloader_streaming_test TIMEOUT 60
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_downloader_streaming_test.cpp
+    LIBS vz_network vz_log vz_test_support Qt5::Network Qt5::Test)

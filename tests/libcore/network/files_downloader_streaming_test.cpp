@@ -1,0 +1,301 @@
+#include "libcore/network/network_files_downloader.h"
+#include "libcore/network/timeouts.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_main.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+// Bodies far larger than the memory a download may take: each arrives in a child process of its own, whose peak
+// memory is measured from the start of the run, and must end whole in the folder or leave nothing of it there.
+
+// Named, so that its helpers stay apart from those of the other tests built into the same unit.
+namespace streamed_download_test {
+
+using core::network::ArchiveType;
+using core::network::NetworkFilesDownloader;
+
+constexpr qint64 MiB = qint64(1) << 20;
+// What a download may add to the process's peak, whatever the size of its body.
+constexpr long long peakGrowthLimitKiB = 64 * 1024;
+
+enum class Server
+{
+    Scripted, // tests/support/scripted_http_server.py
+    Cut,      // cut_body_server.py beside this file
+};
+
+struct StreamCase
+{
+    char const* what;
+    Server server;
+    std::string path;
+    ArchiveType kind;
+    // 0 for the downloader's default.
+    qint64 limit;
+    int code;
+    // On success: the file that must arrive whole, of `size` bytes of `fill`. On failure: a file of that name is
+    // there before the run and must stay as it was.
+    char const* file;
+    qint64 size;
+    char fill;
+    // Part of what the run logs; nullptr for none in particular.
+    char const* logged;
+    bool stallsAfterSomeBytes;
+};
+
+std::string sizePath(char const* route, qint64 bytes)
+{
+    return std::string(route) + std::to_string(bytes);
+}
+
+StreamCase const largeBodies[] = {
+    {"announced 300 MiB", Server::Scripted, sizePath("/sized/", 300 * MiB), ArchiveType::NoPacked, 0, 0, "314572800",
+     300 * MiB, 's', nullptr, false},
+    {"chunked 200 MiB without a length", Server::Scripted, sizePath("/chunked/", 200 * MiB), ArchiveType::NoPacked, 0,
+     0, "209715200", 200 * MiB, 'e', nullptr, false},
+    // Made by the fixture: one stored entry "big.bin" of 100 MiB of 'z' and a small "note.txt".
+    {"archive of 100 MiB", Server::Scripted, "/file/large.zip", ArchiveType::Zip, 0, 0, "big.bin", 100 * MiB, 'z',
+     nullptr, false},
+};
+
+StreamCase const brokenBodies[] = {
+    {"chunked body over the limit", Server::Scripted, sizePath("/chunked/", 300 * MiB), ArchiveType::NoPacked,
+     200 * MiB, 2, "314572800", 0, 0, "larger than the limit of 209715200 bytes", false},
+    {"chunked archive over the limit", Server::Scripted, sizePath("/chunked/", 300 * MiB), ArchiveType::Zip, 200 * MiB,
+     2, "314572800", 0, 0, "larger than the limit of 209715200 bytes", false},
+    {"connection cut after 160 of 300 MiB", Server::Cut, "/cut/167772160/314572800/cut.bin", ArchiveType::NoPacked, 0,
+     2, "cut.bin", 0, 0, "Downloading failed", false},
+    {"stalled after 100 MiB", Server::Scripted, sizePath("/stall/", 100 * MiB), ArchiveType::NoPacked, 0, 2,
+     "104857600", 0, 0, "Downloading failed", true},
+};
+
+QByteArray expectedHash(char fill, qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray const block(int(MiB), fill);
+    for (qint64 left = size; left > 0; left -= MiB)
+        hash.addData(block.constData(), int(std::min(left, MiB)));
+    return hash.result();
+}
+
+QByteArray fileHash(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        QByteArray const piece = file.read(MiB);
+        if (piece.isEmpty())
+            return {};
+        hash.addData(piece);
+    }
+    return hash.result();
+}
+
+QStringList folderEntries(QString const& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// The cut-off peer, stopped with the object, also when a test fails.
+class CutBodyServer
+{
+public:
+    CutBodyServer()
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
+                                                   QStringLiteral("/tests/libcore/network/cut_body_server.py")});
+        if (process_.waitForStarted(10000) && process_.waitForReadyRead(10000))
+            port_ = process_.readLine().trimmed().toInt();
+    }
+    ~CutBodyServer()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    CutBodyServer(CutBodyServer const&) = delete;
+    CutBodyServer& operator=(CutBodyServer const&) = delete;
+
+    int port() const { return port_; }
+    std::string url(std::string const& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+class StreamingServers : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scripted = new test_support::ScriptedHttpServer;
+        cut = new CutBodyServer;
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+                                     "    with z.open('big.bin', 'w') as f:\n"
+                                     "        for _ in range(100): f.write(b'z' * (1 << 20))\n"
+                                     "    z.writestr('note.txt', 'small')\n"),
+                      QString::fromStdString((scripted->folder() / "large.zip").string())});
+        python.waitForFinished(30000);
+    }
+    static void TearDownTestSuite()
+    {
+        delete cut;
+        cut = nullptr;
+        delete scripted;
+        scripted = nullptr;
+    }
+
+    std::string url(StreamCase const& c) const
+    {
+        return c.server == Server::Cut ? cut->url(c.path) : scripted->url(c.path);
+    }
+
+    // Runs the case in a child and gives the folder it downloaded into.
+    QString runCase(char const* table, int index, StreamCase const& c, QString const& olderFile = {})
+    {
+        QString const dest = QString::fromStdString(temp.str()) + QStringLiteral("/%1-%2/").arg(table).arg(index);
+        EXPECT_TRUE(test_support::writeFile(dest + "keep.txt", "the user's own"));
+        if (!olderFile.isEmpty()) {
+            EXPECT_TRUE(test_support::writeFile(dest + olderFile, "an older download"));
+        }
+        QProcess child;
+        test_support::startChild(child, "StreamedDownloadChild.DISABLED_RunsOneCase",
+                                 {{QStringLiteral("VZ_STREAM_TABLE"), QString::fromUtf8(table)},
+                                  {QStringLiteral("VZ_STREAM_CASE"), QString::number(index)},
+                                  {QStringLiteral("VZ_STREAM_URL"), QString::fromStdString(url(c))},
+                                  {QStringLiteral("VZ_STREAM_DEST"), dest}});
+        test_support::expectChildPassed(child, "StreamedDownloadChild.DISABLED_RunsOneCase", 50000);
+        EXPECT_EQ(test_support::readFile(dest + "keep.txt"), "the user's own");
+        return dest;
+    }
+
+    test_support::TempFolder temp;
+    static test_support::ScriptedHttpServer* scripted;
+    static CutBodyServer* cut;
+};
+
+test_support::ScriptedHttpServer* StreamingServers::scripted = nullptr;
+CutBodyServer* StreamingServers::cut = nullptr;
+
+// Two suites, so that each stays within its own time limit.
+class StreamedDownloadTest : public StreamingServers
+{
+};
+class StreamedDownloadFailureTest : public StreamingServers
+{
+};
+
+TEST_F(StreamedDownloadTest, LargeBodiesArriveWholeWithLittleMemory)
+{
+    ASSERT_GT(cut->port(), 0);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString((scripted->folder() / "large.zip").string())));
+    int index = 0;
+    for (StreamCase const& c : largeBodies) {
+        SCOPED_TRACE(c.what);
+        QString const dest = runCase("large", index++, c);
+        QStringList expected{QString::fromUtf8(c.file), QStringLiteral("keep.txt")};
+        if (c.kind == ArchiveType::Zip) {
+            expected << QStringLiteral("note.txt");
+            EXPECT_EQ(test_support::readFile(dest + "note.txt"), "small");
+        }
+        expected.sort();
+        EXPECT_EQ(folderEntries(dest), expected) << folderEntries(dest).join(' ').toStdString();
+    }
+}
+
+// The run fails as it always did, nothing of the body is left (no temporary file either), and a file of the same
+// name from an earlier download stays as it was.
+TEST_F(StreamedDownloadFailureTest, BrokenOrOversizedBodiesLeaveNothingBehind)
+{
+    ASSERT_GT(cut->port(), 0);
+    int index = 0;
+    for (StreamCase const& c : brokenBodies) {
+        SCOPED_TRACE(c.what);
+        QString const older = QString::fromUtf8(c.file);
+        QString const dest = runCase("broken", index++, c, older);
+        QStringList expected{older, QStringLiteral("keep.txt")};
+        expected.sort();
+        EXPECT_EQ(folderEntries(dest), expected) << folderEntries(dest).join(' ').toStdString();
+        EXPECT_EQ(test_support::readFile(dest + older), "an older download");
+    }
+}
+
+TEST(StreamedDownloadChild, DISABLED_RunsOneCase)
+{
+    bool const large = std::string(std::getenv("VZ_STREAM_TABLE")) == "large";
+    StreamCase const& c = (large ? largeBodies : brokenBodies)[std::atoi(std::getenv("VZ_STREAM_CASE"))];
+    SCOPED_TRACE(c.what);
+    QUrl const address(QString::fromUtf8(std::getenv("VZ_STREAM_URL")));
+    QString const dest = QString::fromUtf8(std::getenv("VZ_STREAM_DEST"));
+    if (c.stallsAfterSomeBytes)
+        core::network::setRequestTimeouts({std::chrono::milliseconds(10000), std::chrono::milliseconds(1000)});
+
+    NetworkFilesDownloader downloader;
+    if (c.limit > 0) {
+        downloader.setMaxBodySize(c.limit);
+        ASSERT_EQ(downloader.maxBodySize(), c.limit);
+    }
+    ASSERT_TRUE(downloader.PushToDownload(address, dest, c.kind));
+    test_support::resetPeakResident();
+    long long const before = test_support::peakResidentKiB();
+    ASSERT_GT(before, 0);
+
+    int successes = 0;
+    int failures = 0;
+    long long growthKb = 0;
+    std::string const logged = test_support::textLoggedBy([&] {
+        QObject context;
+        QObject::connect(&downloader, &NetworkFilesDownloader::downloadingFinishedSuccessfully, &context,
+                         [&] { ++successes; });
+        QObject::connect(&downloader, &NetworkFilesDownloader::downloadingFinishedIncorrectly, &context,
+                         [&] { ++failures; });
+        downloader.downloadUnpackAndSave();
+        (void)QTest::qWaitFor([&] { return successes + failures > 0; }, 40000);
+        QTest::qWait(30);
+        growthKb = test_support::peakResidentKiB() - before;
+    });
+
+    EXPECT_EQ(successes + failures, 1);
+    EXPECT_EQ(failures, c.code != 0 ? 1 : 0);
+    EXPECT_EQ(downloader.lastError(), c.code);
+    EXPECT_LT(growthKb, peakGrowthLimitKiB) << "peak memory grew by " << growthKb << " KiB";
+    if (c.logged) {
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    }
+    if (c.code == 0) {
+        QString const path = dest + QString::fromUtf8(c.file);
+        EXPECT_EQ(QFile(path).size(), c.size);
+        EXPECT_EQ(fileHash(path).toHex().toStdString(), expectedHash(c.fill, c.size).toHex().toStdString());
+    }
+}
+
+} // namespace streamed_download_test
+
+VZ_USE_TEST_MAIN(core_application);
