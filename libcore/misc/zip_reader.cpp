@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QtGui/private/qzipreader_p.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -78,6 +81,11 @@ struct DirectoryEntry
     throw std::runtime_error("The zip directory is damaged.");
 }
 
+std::string tooLargeText(qint64 limit)
+{
+    return "The zip archive inflates to more than " + std::to_string(limit) + " bytes.";
+}
+
 // Frees the inflate state on every way out.
 struct Inflater
 {
@@ -106,6 +114,10 @@ struct ZipReader::Impl
     // A file has one read position, so its seek and read go together.
     mutable std::mutex fileMutex;
     qint64 size = 0;
+
+    ZipLimits limits;
+    // What the whole archive may inflate to: the cap, or less where the archive's ratio bounds it.
+    qint64 allowedTotal = maxZipInflatedTotal;
 
     std::vector<DirectoryEntry> entries;
     // The first entry of each name, as a name lookup has always found it.
@@ -139,7 +151,10 @@ struct ZipReader::Impl
     }
 
     void readDirectory();
-    ZipExtractResult extract(int index, Sink const& sink) const;
+    ZipExtractResult check(DirectoryEntry const& entry) const;
+    // overran, when given, tells whether the entry was stopped for inflating beyond its declared size.
+    ZipExtractResult extract(int index, Sink const& sink, bool* overran = nullptr) const;
+    ZipExtractResult extractAll(QString const& folder) const;
 };
 
 // Our own reading of the directory: QZipReader reads the 16-bit count of the end record and nothing else, hands out
@@ -193,6 +208,7 @@ void ZipReader::Impl::readDirectory()
     entries.reserve(count);
     byName.reserve(count);
     qint64 total = 0;
+    qint64 compressedTotal = 0;
     qint64 pos = 0;
     for (int n = 0; n < count; ++n) {
         if (pos + directoryRecordSize > directory.size())
@@ -220,9 +236,9 @@ void ZipReader::Impl::readDirectory()
         QByteArray const raw(record + directoryRecordSize, int(nameLength));
         entry.name = (entry.flags & flagUtf8) ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw);
         total += entry.size;
-        if (total > maxZipInflatedTotal)
-            throw std::runtime_error("The zip archive inflates to more than " + std::to_string(maxZipInflatedTotal) +
-                                     " bytes.");
+        compressedTotal += entry.compressedSize;
+        if (total > limits.maxInflatedTotal)
+            throw std::runtime_error(tooLargeText(limits.maxInflatedTotal));
         if (!byName.contains(entry.name))
             byName.insert(entry.name, int(entries.size()));
         entries.push_back(std::move(entry));
@@ -230,6 +246,15 @@ void ZipReader::Impl::readDirectory()
     }
     if (pos + 4 <= directory.size() && readU32(directory.constData() + pos) == directoryRecordSignature)
         throw std::runtime_error("The zip directory holds more entries than its end record counts.");
+
+    // Every entry counts, the small ones too: a thousand entries of a megabyte each pass any bound on one entry.
+    allowedTotal = limits.maxInflatedTotal;
+    if (limits.maxTotalRatio > 0) {
+        qint64 const byRatio = std::max(zipTotalRatioFloor, compressedTotal * limits.maxTotalRatio);
+        allowedTotal = std::min(allowedTotal, byRatio);
+        if (total > allowedTotal)
+            throw std::runtime_error(tooLargeText(allowedTotal));
+    }
 
     // Each entry's header and data must lie before the next one's and before the directory: entries that share
     // their data would multiply what a small archive inflates to.
@@ -245,9 +270,9 @@ void ZipReader::Impl::readDirectory()
     }
 }
 
-ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
+// What the directory alone tells of an entry, so that a whole archive is judged before anything is written.
+ZipExtractResult ZipReader::Impl::check(DirectoryEntry const& entry) const
 {
-    DirectoryEntry const& entry = entries[size_t(index)];
     auto const fail = [&entry](ZipExtractError error, QString const& why) {
         return ZipExtractResult{error, QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
     };
@@ -260,6 +285,19 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
                                                    .arg(entry.size)
                                                    .arg(entry.compressedSize)
                                                    .arg(maxZipInflationRatio));
+    if (entry.method == methodStored && entry.compressedSize != entry.size)
+        return fail(ZipExtractError::Damaged, QStringLiteral("stored sizes differ"));
+    return {};
+}
+
+ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink, bool* overran) const
+{
+    DirectoryEntry const& entry = entries[size_t(index)];
+    auto const fail = [&entry](ZipExtractError error, QString const& why) {
+        return ZipExtractResult{error, QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
+    };
+    if (ZipExtractResult const checked = check(entry); !checked.ok())
+        return checked;
 
     char header[localHeaderSize];
     if (!readAt(entry.localHeaderOffset, header, localHeaderSize) || readU32(header) != localHeaderSignature)
@@ -267,8 +305,6 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
     qint64 const dataStart = entry.localHeaderOffset + localHeaderSize + readU16(header + 26) + readU16(header + 28);
     if (dataStart + entry.compressedSize > size)
         return fail(ZipExtractError::Damaged, QStringLiteral("data past the end of the archive"));
-    if (entry.method == methodStored && entry.compressedSize != entry.size)
-        return fail(ZipExtractError::Damaged, QStringLiteral("stored sizes differ"));
 
     // No larger than the entry needs: most entries of a package are small.
     qint64 const inSize = std::clamp<qint64>(entry.compressedSize, 1, extractChunkSize);
@@ -319,9 +355,12 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
                 return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate (zlib %1)").arg(status));
             qint64 const got = outSize - qint64(z.avail_out);
             // The declared size is what the limits were checked on: not one byte more is inflated.
-            if (produced + got > entry.size)
+            if (produced + got > entry.size) {
+                if (overran)
+                    *overran = true;
                 return fail(ZipExtractError::Damaged,
                             QStringLiteral("inflates beyond its declared %1 bytes").arg(entry.size));
+            }
             if (got > 0 && !deliver(out.data(), got))
                 return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
             if (status == Z_BUF_ERROR && z.avail_in != 0)
@@ -337,8 +376,173 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink) const
     return {};
 }
 
-ZipReader::ZipReader(QString const& filePath) : d(std::make_unique<Impl>())
+// The folders made for an extraction and the temporary files written into them; unless kept, they all go again.
+class ExtractionFiles
 {
+public:
+    ExtractionFiles() = default;
+    ExtractionFiles(ExtractionFiles const&) = delete;
+    ExtractionFiles& operator=(ExtractionFiles const&) = delete;
+    ~ExtractionFiles()
+    {
+        // A file that took its name is no longer at its temporary path, so this removes only what is left over.
+        for (auto& file : m_files)
+            file.first->remove();
+        if (m_kept)
+            return;
+        // Deepest first; a folder that holds something not ours is left as it is.
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
+            QDir().rmdir(*folder);
+    }
+
+    // Makes the folder and those above it that are missing, remembering each.
+    bool makeFolder(QString const& path)
+    {
+        QStringList missing;
+        for (QString folder = path; !QFileInfo::exists(folder); folder = QFileInfo(folder).path())
+            missing.prepend(folder);
+        for (QString const& folder : missing) {
+            if (!QDir().mkdir(folder))
+                return false;
+            m_folders << folder;
+        }
+        return QFileInfo(path).isDir();
+    }
+
+    QTemporaryFile* add(QString const& target)
+    {
+        auto file = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX.part"));
+        file->setAutoRemove(false);
+        m_files.emplace_back(std::move(file), false);
+        return m_files.back().first.get();
+    }
+
+    // Each file takes the name it was made for, in the archive's order, so that a repeated name ends as its last
+    // entry. rename(2) replaces a file of that name in one step.
+    bool publish(QStringList const& targets)
+    {
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            if (::rename(QFile::encodeName(m_files[i].first->fileName()).constData(),
+                         QFile::encodeName(targets.at(int(i))).constData()) != 0)
+                return false;
+            m_files[i].second = true;
+        }
+        m_kept = true;
+        return true;
+    }
+
+private:
+    // Each file with whether it has taken its name.
+    std::vector<std::pair<std::unique_ptr<QTemporaryFile>, bool>> m_files;
+    QStringList m_folders;
+    bool m_kept = false;
+};
+
+ZipExtractResult ZipReader::Impl::extractAll(QString const& folder) const
+{
+    auto const tooLarge = [this](QString const& why) {
+        return ZipExtractResult{ZipExtractError::TooLarge,
+                                QStringLiteral("%1 (%2)").arg(QString::fromStdString(tooLargeText(allowedTotal)), why)};
+    };
+    // Nothing is written before every name and every entry's directory record passed.
+    std::vector<QString> paths;
+    paths.reserve(entries.size());
+    for (DirectoryEntry const& entry : entries) {
+        if (!isSafeZipEntryName(entry.name))
+            return {ZipExtractError::UnsafeName, QStringLiteral("Unsafe zip entry name: %1").arg(entry.name)};
+        try {
+            paths.push_back(safeZipEntryPath(folder, entry.name));
+        } catch (std::runtime_error const& e) {
+            return {ZipExtractError::UnsafeName, QString::fromUtf8(e.what())};
+        }
+        // A file would not replace a folder, and finding that out after others took their names is too late.
+        if (!entry.name.endsWith(QLatin1Char('/')) && QFileInfo(paths.back()).isDir())
+            return {ZipExtractError::WriteFailed,
+                    QStringLiteral("entry \"%1\": a folder of that name is there").arg(entry.name)};
+        if (ZipExtractResult const checked = check(entry); !checked.ok())
+            return checked;
+    }
+
+    ExtractionFiles files;
+    QStringList targets;
+    qint64 total = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        DirectoryEntry const& entry = entries[i];
+        auto const writeFailed = [&entry](QString const& why) {
+            return ZipExtractResult{ZipExtractError::WriteFailed,
+                                    QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
+        };
+        if (entry.name.endsWith(QLatin1Char('/'))) {
+            if (!files.makeFolder(paths[i]))
+                return writeFailed(QStringLiteral("cannot make the folder"));
+            continue;
+        }
+        if (!files.makeFolder(QFileInfo(paths[i]).path()))
+            return writeFailed(QStringLiteral("cannot make the folder"));
+        QTemporaryFile* const file = files.add(paths[i]);
+        if (!file->open())
+            return writeFailed(QStringLiteral("cannot create a temporary file"));
+        // A temporary file is made for its owner alone; what is installed reads as any other file.
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
+        targets << paths[i];
+        bool overran = false;
+        bool pastTotal = false;
+        ZipExtractResult const result = extract(
+            int(i),
+            [&](char const* bytes, qint64 length) {
+                // Each entry is held to its declared size already; the sum is held too, whatever the entries say.
+                total += length;
+                if (total > allowedTotal) {
+                    pastTotal = true;
+                    return false;
+                }
+                return file->write(bytes, length) == length;
+            },
+            &overran);
+        // Kept open, a large archive would run out of file descriptors.
+        file->close();
+        if (pastTotal)
+            return tooLarge(QStringLiteral("%1 bytes inflated by entry \"%2\"").arg(total).arg(entry.name));
+        if (overran)
+            return tooLarge(result.reason);
+        if (!result.ok())
+            return result;
+        if (file->error() != QFileDevice::NoError)
+            return writeFailed(file->errorString());
+    }
+    if (!files.publish(targets))
+        return {ZipExtractError::WriteFailed, QStringLiteral("cannot give the extracted files their names")};
+    return {};
+}
+
+ZipLimits ZipLimits::of(ZipArchiveKind kind)
+{
+    switch (kind) {
+    case ZipArchiveKind::EffectPack:
+        return withCap(maxEffectPackInflated);
+    case ZipArchiveKind::Background:
+        return withCap(maxBackgroundInflated);
+    case ZipArchiveKind::Title:
+        return withCap(maxTitleInflated);
+    case ZipArchiveKind::Project:
+        return withCap(maxProjectInflated);
+    }
+    return withCap(maxTitleInflated);
+}
+
+ZipLimits ZipLimits::withCap(qint64 maxInflatedTotal)
+{
+    return {std::min(maxInflatedTotal, maxZipInflatedTotal), maxZipTotalInflationRatio};
+}
+
+ZipReader::ZipReader(QString const& filePath) : ZipReader(filePath, ZipLimits()) {}
+
+ZipReader::ZipReader(QString const& filePath, ZipArchiveKind kind) : ZipReader(filePath, ZipLimits::of(kind)) {}
+
+ZipReader::ZipReader(QString const& filePath, ZipLimits const& limits) : d(std::make_unique<Impl>())
+{
+    d->limits = limits;
     d->file = std::make_unique<QFile>(filePath);
     if (!d->file->open(QIODevice::ReadOnly))
         throw std::runtime_error("Did not open zip file to read.");
@@ -350,8 +554,13 @@ ZipReader::ZipReader(QString const& filePath) : d(std::make_unique<Impl>())
     d->readDirectory();
 }
 
-ZipReader::ZipReader(QByteArray const& data) : d(std::make_unique<Impl>())
+ZipReader::ZipReader(QByteArray const& data) : ZipReader(data, ZipLimits()) {}
+
+ZipReader::ZipReader(QByteArray const& data, ZipArchiveKind kind) : ZipReader(data, ZipLimits::of(kind)) {}
+
+ZipReader::ZipReader(QByteArray const& data, ZipLimits const& limits) : d(std::make_unique<Impl>())
 {
+    d->limits = limits;
     d->data = data;
     if (!startsLikeZip(d->data))
         throw std::runtime_error("It is not zip data.");
@@ -426,6 +635,11 @@ ZipExtractResult ZipReader::extractTo(unsigned index, QIODevice& device) const
         throw std::runtime_error("Zip file does not contain the file");
     return d->extract(int(index),
                       [&device](char const* data, qint64 length) { return device.write(data, length) == length; });
+}
+
+ZipExtractResult ZipReader::extractAll(QString const& folder) const
+{
+    return d->extractAll(folder);
 }
 
 bool isSafeZipEntryName(QString const& name)

@@ -25,9 +25,45 @@ constexpr qint64 maxZipInflatedTotal = qint64(8) << 30;
 // held to it: a short file of spaces may compress that well and costs nothing.
 constexpr qint64 maxZipInflationRatio = 200;
 constexpr qint64 zipRatioFloor = qint64(1) << 20;
+// The most each kind of package inflates to as a whole (ZipLimits::of). An effect pack carries some dozens of effect
+// packages of a few MB each; a background is one picture or a movie of a minute at most; a title is a description
+// with its pictures and frames; a project keeps its media, so it is as large as the reader allows.
+constexpr qint64 maxEffectPackInflated = qint64(512) << 20;
+constexpr qint64 maxBackgroundInflated = qint64(1) << 30;
+constexpr qint64 maxTitleInflated = qint64(256) << 20;
+constexpr qint64 maxProjectInflated = maxZipInflatedTotal;
+// The whole archive, for readers of a package kind: the sum of the declared sizes over the sum of the compressed
+// sizes. It sits below the entry ratio because a package mixes text with images and media that hardly compress; an
+// archive of many small entries at 1,000 each, or of large ones just under the entry ratio, passes every bound on
+// one entry and is only caught as a whole. Archives below zipTotalRatioFloor are not held to it.
+constexpr qint64 maxZipTotalInflationRatio = 100;
+constexpr qint64 zipTotalRatioFloor = qint64(16) << 20;
 // The largest entry unzipFile() hands out as one QByteArray (which tops out just below 2 GiB); larger ones are
 // read through extractTo().
 constexpr qint64 maxZipEntryInMemory = qint64(1) << 30;
+
+// What a package holds, which decides how much its archive may inflate to as a whole.
+enum class ZipArchiveKind
+{
+    EffectPack, // several effect packages: descriptions, pictures, masks, short animations
+    Background, // a downloadable background: a picture or a short looping movie
+    Title,      // an animated title: its description, pictures and frames, stored
+    Project,    // a project with its media, stored: the largest archive the program reads
+};
+
+// The bounds on one archive as a whole, checked on the directory before any entry is read and again while
+// extractAll() inflates.
+struct ZipLimits
+{
+    qint64 maxInflatedTotal = maxZipInflatedTotal;
+    // 0: no bound on the archive's ratio, only on each entry's (a reader that reads entries one by one).
+    qint64 maxTotalRatio = 0;
+
+    // A package of that kind, with the cap named above for it.
+    static ZipLimits of(ZipArchiveKind kind);
+    // A package whose reader knows its own cap; held to maxZipTotalInflationRatio.
+    static ZipLimits withCap(qint64 maxInflatedTotal);
+};
 
 // Why extractTo() did not give an entry whole.
 enum class ZipExtractError
@@ -37,6 +73,7 @@ enum class ZipExtractError
     Damaged,     // a bad header, data that does not inflate, a size or CRC that does not match the directory's
     TooLarge,    // beyond the limits above
     WriteFailed, // the output device took fewer bytes than it was given
+    UnsafeName,  // extractAll(): an entry name that could reach outside the folder
 };
 
 struct ZipExtractResult
@@ -58,10 +95,16 @@ struct ZipExtractResult
 class ZipReader
 {
 public:
-    // Throws std::runtime_error when the file cannot be opened or is no ZIP archive.
+    // Throws std::runtime_error when the file cannot be opened or is no ZIP archive. Without limits, an archive may
+    // declare up to maxZipInflatedTotal and only its entries are held to a ratio; packages that are installed pass
+    // their kind.
     explicit ZipReader(QString const& filePath);
+    ZipReader(QString const& filePath, ZipArchiveKind kind);
+    ZipReader(QString const& filePath, ZipLimits const& limits);
     // Throws std::runtime_error when the bytes do not start like a ZIP archive.
     explicit ZipReader(QByteArray const& data);
+    ZipReader(QByteArray const& data, ZipArchiveKind kind);
+    ZipReader(QByteArray const& data, ZipLimits const& limits);
     ~ZipReader();
 
     ZipReader(ZipReader const&) = delete;
@@ -84,6 +127,13 @@ public:
     // Inflates the entry into the open device in bounded chunks; on failure the device may hold part of it. Throws
     // std::runtime_error when there is no such entry.
     ZipExtractResult extractTo(unsigned index, QIODevice& device) const;
+
+    // Writes every entry into folder, making it and the folders the names hold when they are missing. Every name and
+    // entry is checked before anything is written; each entry goes into a temporary file beside its place, and only
+    // when all came out whole do they take their names, replacing files of those names. An entry that inflates beyond
+    // its declared size, or a running total beyond the archive's limits, is TooLarge. On any failure what this call
+    // wrote and the folders it made are removed, and the files that were there are as they were.
+    ZipExtractResult extractAll(QString const& folder) const;
 
 private:
     struct Impl;

@@ -13,6 +13,10 @@ Usage: hostile_zips.py FOLDER
   large-declared.zip   8 MB of random bytes, deflated, declared as 1.2 GiB
   large-total.zip      nine small stored entries, each declared as 1 GiB
   good.zip             a folder, stored, deflated and empty entries
+  many-small.zip       1,400 entries of 1,000,000 zeros each (under the ratio floor), deflated about 1,000 to 1:
+                       1.4 GB from 1.4 MB
+  near-ratio.zip       60 entries of 2 MiB, each deflated just under the entry ratio of 200: 120 MiB from 0.7 MB
+  overrun.zip          a stored first.txt, then deep/zeros.bin: 50 MB of zeros, deflated, declared as 1 MiB
 """
 
 import os
@@ -118,6 +122,40 @@ def main(folder):
 
     small = archive(tmp, [("part%d.bin" % i, b"p") for i in range(9)], zipfile.ZIP_STORED)
     write(folder, "large-total.zip", declare_size(small, 1 << 30))
+
+    def crafted(name, members):
+        """An archive of (entry name, inflated bytes, deflated bytes, declared size) without zipfile's help, so that
+        hundreds of entries may share one deflated body while each has its own header and data."""
+        body, directory = bytearray(), bytearray()
+        for entry, plain, packed, declared in members:
+            crc = zlib.crc32(plain)
+            offset = len(body)
+            body += LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0) + entry + packed
+            directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0, 0, 0,
+                                      0, 0, offset) + entry
+        count = len(members)
+        write(folder, name,
+              bytes(body + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(body), 0)))
+
+    def deflate(plain):
+        kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return kernel.compress(plain) + kernel.flush()
+
+    plain = bytes(1000 * 1000)
+    packed = deflate(plain)
+    crafted("many-small.zip", [(b"s%04d.bin" % i, plain, packed, len(plain)) for i in range(1400)])
+
+    # Random bytes in front of the zeros set the ratio, chosen to stay just under the entry bound of 200.
+    size = 2 << 20
+    head = size // 190 - len(deflate(bytes(size)))
+    plain = os.urandom(head) + bytes(size - head)
+    packed = deflate(plain)
+    assert 160 < len(plain) / len(packed) < 200, len(plain) / len(packed)
+    crafted("near-ratio.zip", [(b"n%02d.bin" % i, plain, packed, len(plain)) for i in range(60)])
+
+    zeros = bytes(50 * 1000 * 1000)
+    crafted("overrun.zip", [(b"first.txt", b"first entry", deflate(b"first entry"), 11),
+                            (b"deep/zeros.bin", zeros, deflate(zeros), 1 << 20)])
 
     with zipfile.ZipFile(os.path.join(folder, "good.zip"), "w") as z:
         z.writestr("docs/", b"")

@@ -11,15 +11,20 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +205,221 @@ TEST_F(HostileZipTest, OurWriterAroundTheClassicEntryCount)
         } else {
             EXPECT_EQ(errorOf([&] { ZipReader reader(path); }), c.error);
         }
+        QFile::remove(path);
+    }
+}
+
+// Archives that pass every bound on one entry and are refused as a whole, for a package kind. The install folder
+// holds files before; a refusal leaves them as they were and adds nothing.
+struct WholeArchiveCase
+{
+    char const* file;
+    core::misc::ZipArchiveKind kind;
+    // The reader's too-large text, whole when the cap decides and its start when the archive's ratio does.
+    char const* error;
+    bool exact;
+    // Refused by extractAll() rather than on the directory; the reason names this too.
+    char const* extractDetail;
+};
+
+constexpr char const* tooLargeStart = "The zip archive inflates to more than ";
+
+WholeArchiveCase const wholeArchiveCases[] = {
+    {"many-small.zip", core::misc::ZipArchiveKind::Title, "The zip archive inflates to more than 268435456 bytes.",
+     true, nullptr},
+    {"many-small.zip", core::misc::ZipArchiveKind::EffectPack, "The zip archive inflates to more than 536870912 bytes.",
+     true, nullptr},
+    {"many-small.zip", core::misc::ZipArchiveKind::Background,
+     "The zip archive inflates to more than 1073741824 bytes.", true, nullptr},
+    // Below the project cap: its ratio refuses it.
+    {"many-small.zip", core::misc::ZipArchiveKind::Project, tooLargeStart, false, nullptr},
+    {"near-ratio.zip", core::misc::ZipArchiveKind::Title, tooLargeStart, false, nullptr},
+    {"near-ratio.zip", core::misc::ZipArchiveKind::EffectPack, tooLargeStart, false, nullptr},
+    {"near-ratio.zip", core::misc::ZipArchiveKind::Background, tooLargeStart, false, nullptr},
+    {"near-ratio.zip", core::misc::ZipArchiveKind::Project, tooLargeStart, false, nullptr},
+    {"overrun.zip", core::misc::ZipArchiveKind::Title, tooLargeStart, false,
+     "\"deep/zeros.bin\": inflates beyond its declared 1048576 bytes"},
+    {"overrun.zip", core::misc::ZipArchiveKind::Project, tooLargeStart, false,
+     "\"deep/zeros.bin\": inflates beyond its declared 1048576 bytes"},
+};
+
+// Every file under the folder with its contents; for a large one its size, so that looking does not cost memory.
+std::map<QString, QByteArray> filesUnder(QString const& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString const path = it.next();
+        QFileInfo const info = it.fileInfo();
+        QByteArray contents = QByteArray("(folder)");
+        if (info.isFile())
+            contents = info.size() > (64 << 20) ? "(" + QByteArray::number(info.size()) + " bytes)"
+                                                : test_support::readFile(path);
+        files[QDir(folder).relativeFilePath(path)] = contents;
+    }
+    return files;
+}
+
+TEST_F(HostileZipTest, WholeArchivesBeyondTheirKindAreRefusedLeavingTheFolderAsItWas)
+{
+    for (size_t i = 0; i < std::size(wholeArchiveCases); ++i) {
+        WholeArchiveCase const& c = wholeArchiveCases[i];
+        SCOPED_TRACE(std::string(c.file) + " as kind " + std::to_string(int(c.kind)));
+        test_support::runChild("HostileZipChild.DISABLED_RefusesOneWholeArchive",
+                               {{QStringLiteral("VZ_HOSTILE_ZIP"), archive(c.file)},
+                                {QStringLiteral("VZ_HOSTILE_CASE"), QString::number(i)},
+                                {QStringLiteral("VZ_HOSTILE_OUT"), archives() + QStringLiteral("/install-%1").arg(i)}});
+        EXPECT_FALSE(QFile::exists(archives() + QStringLiteral("/install-%1").arg(i))) << "the child cleans up";
+    }
+}
+
+TEST(HostileZipChild, DISABLED_RefusesOneWholeArchive)
+{
+    QString const path = QString::fromUtf8(std::getenv("VZ_HOSTILE_ZIP"));
+    QString const install = QString::fromUtf8(std::getenv("VZ_HOSTILE_OUT"));
+    WholeArchiveCase const& c = wholeArchiveCases[std::atoi(std::getenv("VZ_HOSTILE_CASE"))];
+    // first.txt is also an entry of overrun.zip, extracted whole before the entry that overruns.
+    ASSERT_TRUE(test_support::writeFile(install + QStringLiteral("/first.txt"), "there before"));
+    ASSERT_TRUE(test_support::writeFile(install + QStringLiteral("/keep/kept.txt"), "kept"));
+    std::map<QString, QByteArray> const before = filesUnder(install);
+    long long const peakBefore = test_support::peakResidentKiB();
+    ASSERT_GT(peakBefore, 0);
+    QElapsedTimer timer;
+    timer.start();
+
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from bytes");
+        std::string error;
+        QString reason;
+        try {
+            std::unique_ptr<ZipReader> reader = fromFile
+                                                    ? std::make_unique<ZipReader>(path, c.kind)
+                                                    : std::make_unique<ZipReader>(test_support::readFile(path), c.kind);
+            core::misc::ZipExtractResult const result = reader->extractAll(install);
+            EXPECT_EQ(result.error, ZipExtractError::TooLarge) << result.reason.toStdString();
+            reason = result.reason;
+        } catch (std::runtime_error const& e) {
+            error = e.what();
+        }
+        if (c.extractDetail) {
+            EXPECT_EQ(error, "") << "the directory passes";
+            EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.error))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.extractDetail))) << reason.toStdString();
+        } else if (c.exact) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            // The ratio gives a bound below the cap of the kind.
+            EXPECT_LT(std::stoll(error.substr(std::strlen(tooLargeStart))),
+                      core::misc::ZipLimits::of(c.kind).maxInflatedTotal)
+                << error;
+        }
+        EXPECT_EQ(filesUnder(install), before);
+    }
+
+    EXPECT_LT(timer.elapsed(), 10000) << "refused in " << timer.elapsed() << " ms";
+    long long const growthKb = test_support::peakResidentKiB() - peakBefore;
+    // The bytes form holds the archive itself (at most 1.5 MB) besides the inflating.
+    EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KiB";
+    QDir(install).removeRecursively();
+}
+
+// A name that could reach outside the folder refuses the archive before its good entries are written.
+TEST_F(HostileZipTest, AnUnsafeNameRefusesTheWholeArchiveBeforeAnythingIsWritten)
+{
+    QString const path = archives() + QStringLiteral("/unsafe.zip");
+    {
+        core::misc::ZipWriter writer(path);
+        ASSERT_TRUE(writer.addEntry(QStringLiteral("good.txt"), QByteArray("good")));
+        ASSERT_TRUE(writer.addEntry(QStringLiteral("../outside.txt"), QByteArray("outside")));
+        writer.closeZip();
+    }
+    QString const install = archives() + QStringLiteral("/unsafe-install");
+    ASSERT_TRUE(QDir().mkpath(install));
+    core::misc::ZipExtractResult const result =
+        ZipReader(path, core::misc::ZipArchiveKind::EffectPack).extractAll(install);
+    EXPECT_EQ(result.error, ZipExtractError::UnsafeName);
+    EXPECT_EQ(result.reason, QStringLiteral("Unsafe zip entry name: ../outside.txt"));
+    EXPECT_TRUE(filesUnder(install).empty());
+    EXPECT_FALSE(QFile::exists(archives() + QStringLiteral("/outside.txt")));
+    QDir(install).removeRecursively();
+    QFile::remove(path);
+}
+
+// Packages as each kind holds them: text that compresses well beside pictures and media that do not, stored where
+// their writers switch compression off. Each installs whole, replacing a file of one of its names and leaving the
+// other files of the folder alone.
+TEST_F(HostileZipTest, APackageOfEachKindInstallsWhole)
+{
+    struct Entry
+    {
+        char const* name;
+        QByteArray contents;
+    };
+    struct Package
+    {
+        core::misc::ZipArchiveKind kind;
+        bool compressed;
+        std::vector<Entry> entries;
+    };
+    // Descriptions repeat their keys and vary their values, so they deflate to about a tenth.
+    QByteArray json;
+    for (int i = 0; i < 40000; ++i)
+        json += QStringLiteral("{\"name\": \"effect %1\", \"frames\": [%2, %3], \"scale\": %4},\n")
+                    .arg(i)
+                    .arg(i * 7 % 1000)
+                    .arg(i * 13 % 977)
+                    .arg(double(i % 89) / 17.0)
+                    .toUtf8();
+    std::vector<Package> const packages = {
+        {core::misc::ZipArchiveKind::EffectPack,
+         true,
+         {{"effect_pack_info.json", json},
+          {"packages/glow.vzv2", test_support::randomBytes(3 << 20)},
+          {"packages/sparkle.vzv2", test_support::randomBytes(2 << 20)}}},
+        {core::misc::ZipArchiveKind::Background, true, {{"Sea__h1.jpg", test_support::randomBytes(6 << 20)}}},
+        {core::misc::ZipArchiveKind::Title,
+         false,
+         {{"title.json", json.left(200000)},
+          {"images/", QByteArray()},
+          {"images/frame_000.png", test_support::randomBytes(1 << 20)},
+          {"images/frame_001.png", test_support::randomBytes(1 << 20)}}},
+        {core::misc::ZipArchiveKind::Project,
+         false,
+         {{"project.json", json}, {"media/clip.mp4", test_support::randomBytes(20 << 20)}, {"media/empty.txt", {}}}},
+    };
+    for (Package const& package : packages) {
+        SCOPED_TRACE(int(package.kind));
+        QString const path = archives() + QStringLiteral("/package.zip");
+        {
+            core::misc::ZipWriter writer(path);
+            writer.setCompressionEnabled(package.compressed);
+            for (Entry const& entry : package.entries)
+                ASSERT_TRUE(writer.addEntry(QString::fromUtf8(entry.name), entry.contents));
+            writer.closeZip();
+        }
+        QString const install = archives() + QStringLiteral("/package-install");
+        QString const replaced = install + QLatin1Char('/') + QString::fromUtf8(package.entries.front().name);
+        ASSERT_TRUE(test_support::writeFile(replaced, "an older one"));
+        ASSERT_TRUE(test_support::writeFile(install + QStringLiteral("/other.txt"), "other"));
+
+        core::misc::ZipExtractResult const result = ZipReader(path, package.kind).extractAll(install);
+        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+
+        std::map<QString, QByteArray> expected{{QStringLiteral("other.txt"), "other"}};
+        for (Entry const& entry : package.entries) {
+            QString name = QString::fromUtf8(entry.name);
+            if (name.endsWith(QLatin1Char('/')))
+                expected[name.chopped(1)] = "(folder)";
+            else
+                expected[name] = entry.contents;
+            if (name.contains(QLatin1Char('/')))
+                expected[name.section(QLatin1Char('/'), 0, 0)] = "(folder)";
+        }
+        EXPECT_EQ(filesUnder(install), expected);
+        EXPECT_EQ(QFileInfo(replaced).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+        QDir(install).removeRecursively();
         QFile::remove(path);
     }
 }
