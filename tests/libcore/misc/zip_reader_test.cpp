@@ -76,6 +76,31 @@ TEST_F(ZipReaderTest, ReadsWhatZipMakes)
     }
 }
 
+// A caller's own cap counts every entry and is a bound the archive may reach; an archive that small is never held to
+// the archive's ratio, however well it compresses.
+TEST_F(ZipReaderTest, ACapBoundsTheSumOfAllEntries)
+{
+    writeOrFail(path("capped/a.bin"), randomBytes(100000));
+    writeOrFail(path("capped/b.bin"), randomBytes(100000));
+    writeOrFail(path("capped/spaces.txt"), QByteArray(100000, ' '));
+    run("zip", {"-q", "-r", "capped.zip", "capped"}, path(""));
+    ASSERT_EQ(ZipReader(path("capped.zip")).fileCount(), 4);
+
+    struct Case
+    {
+        qint64 cap;
+        char const* error;
+    };
+    for (Case const& c :
+         {Case{300000, "(no error)"}, Case{299999, "The zip archive inflates to more than 299999 bytes."}}) {
+        SCOPED_TRACE(c.cap);
+        auto const limits = core::misc::ZipLimits::withCap(c.cap);
+        EXPECT_EQ(errorOf([&] { ZipReader reader(path("capped.zip"), limits); }), c.error);
+        EXPECT_EQ(errorOf([&] { ZipReader reader(readFile(path("capped.zip")), limits); }), c.error);
+    }
+    EXPECT_EQ(errorOf([&] { ZipReader reader(path("capped.zip"), core::misc::ZipArchiveKind::Title); }), "(no error)");
+}
+
 TEST_F(ZipReaderTest, NamesMatchExactly)
 {
     writeOrFail(path("Readme.TXT"), "x");
