@@ -61,8 +61,9 @@ struct Item
     ArchiveType kind = ArchiveType::NoPacked;
     QNetworkReply* reply = nullptr;
     // The temporary file the body goes to as it arrives: "~name.part" beside the file it becomes, or for an
-    // archive a file of its own in the folder, unpacked from there and removed. Opened at the first byte of a
-    // good answer; until the item is handed to the worker, whoever drops the item removes it.
+    // archive a file of its own in the folder (without a name there until it is whole, where the system offers
+    // unnamed files), unpacked from there and removed. Opened at the headers of a good answer; until the item is
+    // handed to the worker, whoever drops the item removes it.
     std::unique_ptr<QFile> bodyFile;
     // The bytes that arrived so far, also those not written (an error page, or after a failure below), and those
     // written to the body file.
@@ -599,16 +600,17 @@ void NetworkFilesDownloader::fileDownloaded()
         finishIncorrectly(item.failure);
         return;
     }
+    // Asked while the file is open: an archive's file may have had no name in the folder until now.
+    QString const bodyPath = item.bodyFile->fileName();
     item.bodyFile->close();
     // Whatever made the file shorter than what arrived must not pass for a whole file.
-    if (QFileInfo(item.bodyFile->fileName()).size() != item.written) {
+    if (QFileInfo(bodyPath).size() != item.written) {
         finishIncorrectly(WrittenShort);
         return;
     }
 
     // The worker gets the item's values and the file as its own; from here it moves or removes the file.
-    SaveJob job{item.address, item.folder, item.kind, item.bodyFile->fileName()};
-    QString const bodyPath = job.bodyPath;
+    SaveJob job{item.address, item.folder, item.kind, bodyPath};
     item.bodyFile.reset();
     d->saving = true;
     try {

@@ -12,13 +12,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -33,6 +36,8 @@ using core::network::ArchiveType;
 using core::network::NetworkFilesDownloader;
 
 constexpr qint64 MiB = qint64(1) << 20;
+// What a file of the same name as a download holds before the run.
+QByteArray const anOlderDownload("an older download");
 // What a download may add to the process's peak, whatever the size of its body.
 constexpr long long peakGrowthLimitKiB = 64 * 1024;
 
@@ -183,7 +188,7 @@ protected:
         QString const dest = QString::fromStdString(temp.str()) + QStringLiteral("/%1-%2/").arg(table).arg(index);
         EXPECT_TRUE(test_support::writeFile(dest + "keep.txt", "the user's own"));
         if (!olderFile.isEmpty()) {
-            EXPECT_TRUE(test_support::writeFile(dest + olderFile, "an older download"));
+            EXPECT_TRUE(test_support::writeFile(dest + olderFile, anOlderDownload));
         }
         QProcess child;
         test_support::startChild(child, "StreamedDownloadChild.DISABLED_RunsOneCase",
@@ -243,7 +248,7 @@ TEST_F(StreamedDownloadFailureTest, BrokenOrOversizedBodiesLeaveNothingBehind)
         QStringList expected{older, QStringLiteral("keep.txt")};
         expected.sort();
         EXPECT_EQ(folderEntries(dest), expected) << folderEntries(dest).join(' ').toStdString();
-        EXPECT_EQ(test_support::readFile(dest + older), "an older download");
+        EXPECT_EQ(test_support::readFile(dest + older), anOlderDownload);
     }
 }
 
@@ -270,8 +275,20 @@ TEST(StreamedDownloadChild, DISABLED_RunsOneCase)
     int successes = 0;
     int failures = 0;
     long long growthKb = 0;
+    qint64 mostOnDisk = 0;
     std::string const logged = test_support::textLoggedBy([&] {
         QObject context;
+        // What the download's files take in the folder while it runs, looked at every few milliseconds.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &context, [&] {
+            qint64 taken = 0;
+            for (QFileInfo const& info : QDir(dest).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (info.fileName() != QLatin1String("keep.txt") && info.size() != anOlderDownload.size())
+                    taken += info.size();
+            }
+            mostOnDisk = std::max(mostOnDisk, taken);
+        });
+        watch.start(10);
         QObject::connect(&downloader, &NetworkFilesDownloader::downloadingFinishedSuccessfully, &context,
                          [&] { ++successes; });
         QObject::connect(&downloader, &NetworkFilesDownloader::downloadingFinishedIncorrectly, &context,
@@ -289,6 +306,12 @@ TEST(StreamedDownloadChild, DISABLED_RunsOneCase)
     if (c.logged) {
         EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
     }
+    // The body went to disk as it arrived, and never beyond the limit. An archive's file has no name in the folder
+    // until it is whole where the system offers unnamed files, so only its bound is seen here.
+    if (c.kind == ArchiveType::NoPacked) {
+        EXPECT_GT(mostOnDisk, 64 * MiB);
+    }
+    EXPECT_LE(mostOnDisk, c.limit > 0 ? c.limit : NetworkFilesDownloader::defaultMaxBodySize);
     if (c.code == 0) {
         QString const path = dest + QString::fromUtf8(c.file);
         EXPECT_EQ(QFile(path).size(), c.size);
