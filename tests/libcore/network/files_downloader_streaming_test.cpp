@@ -283,7 +283,8 @@ TEST(StreamedDownloadChild, DISABLED_RunsOneCase)
         QObject::connect(&watch, &QTimer::timeout, &context, [&] {
             qint64 taken = 0;
             for (QFileInfo const& info : QDir(dest).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-                if (info.fileName() != QLatin1String("keep.txt") && info.size() != anOlderDownload.size())
+                bool const older = c.code != 0 && info.fileName() == QString::fromUtf8(c.file);
+                if (info.fileName() != QLatin1String("keep.txt") && !older)
                     taken += info.size();
             }
             mostOnDisk = std::max(mostOnDisk, taken);
