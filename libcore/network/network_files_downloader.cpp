@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <climits>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,7 +59,6 @@ struct Item
     QUrl address;
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
-    misc::ZipLimits archiveLimits;
     QNetworkReply* reply = nullptr;
     // The temporary file the body goes to as it arrives: "~name.part" beside the file it becomes, or for an
     // archive a file of its own in the folder (without a name there until it is whole, where the system offers
@@ -81,7 +82,6 @@ struct SaveJob
     QUrl address;
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
-    misc::ZipLimits archiveLimits;
     // The closed temporary file holding the whole body; the worker moves it into place or removes it.
     QString bodyPath;
 };
@@ -105,6 +105,34 @@ bool isSafeFileName(QString const& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
+
+// The temporary files of one archive, keyed by entry name. Unless kept, they are removed when this goes, under the
+// name each file has by then: the final one for those already moved, so a failed run leaves nothing of the archive.
+class ArchiveFiles
+{
+public:
+    ArchiveFiles() = default;
+    ArchiveFiles(ArchiveFiles const&) = delete;
+    ArchiveFiles& operator=(ArchiveFiles const&) = delete;
+    ~ArchiveFiles()
+    {
+        if (m_kept)
+            return;
+        for (auto& entry : m_files) {
+            entry.second->close();
+            QFile::remove(entry.second->fileName());
+        }
+    }
+
+    // An entry that repeats a name writes over the same temporary file, so the map keeps one object per name.
+    void add(QString const& name, std::unique_ptr<QFile> file) { m_files[name] = std::move(file); }
+    std::map<QString, std::unique_ptr<QFile>>& files() { return m_files; }
+    void keep() { m_kept = true; }
+
+private:
+    std::map<QString, std::unique_ptr<QFile>> m_files;
+    bool m_kept = false;
+};
 
 // Removes the file at the path when it goes, unless kept.
 class RemovedUnlessKept
@@ -142,9 +170,7 @@ int saveArchive(SaveJob const& job)
     RemovedUnlessKept const archive(job.bodyPath);
     std::unique_ptr<misc::ZipReader> reader;
     try {
-        // The package's kind bounds what the archive may inflate to as a whole, so an archive of many entries that
-        // each look harmless is refused on its directory, before anything is written.
-        reader = std::make_unique<misc::ZipReader>(job.bodyPath, job.archiveLimits);
+        reader = std::make_unique<misc::ZipReader>(job.bodyPath);
     } catch (std::exception const& e) {
         logError(VZ_HERE, QStringLiteral("The download is no ZIP archive (%1), url: %2")
                               .arg(QString::fromUtf8(e.what()), job.address.toString()));
@@ -159,41 +185,50 @@ int saveArchive(SaveJob const& job)
         return NotAnArchive;
     }
 
-    // A file already in the folder is never replaced, as for a single download: an installation over it is refused
-    // before anything is written. Unsafe names are left to the reader, which refuses them without touching the path.
+    QStringList names;
     for (int i = 0; i < count; ++i) {
         QString const name = reader->fileName(unsigned(i));
-        if (!misc::isSafeZipEntryName(name) || name.endsWith(QLatin1Char('/')))
-            continue;
-        if (QFileInfo::exists(job.folder + name)) {
-            logError(VZ_HERE, QStringLiteral("The archive entry \"%1\" would replace a file in %2, url: %3")
-                                  .arg(name, job.folder, job.address.toString()));
-            return CannotMove;
+        if (!misc::isSafeZipEntryName(name)) {
+            logError(VZ_HERE, QStringLiteral("Refused to unpack the unsafe archive entry \"%1\", url: %2")
+                                  .arg(name, job.address.toString()));
+            return UnsafeName;
         }
+        names << name;
     }
 
-    // Every entry is inflated whole into a temporary file beside its place before any takes its name; on any failure
-    // the reader removes what it wrote and the folders it made.
-    misc::ZipExtractResult const result = reader->extractAll(job.folder);
-    switch (result.error) {
-    case misc::ZipExtractError::None:
-        return Saved;
-    case misc::ZipExtractError::UnsafeName:
-        logError(VZ_HERE, QStringLiteral("Refused to unpack the downloaded ZIP archive: %1, url: %2")
-                              .arg(result.reason, job.address.toString()));
-        return UnsafeName;
-    case misc::ZipExtractError::WriteFailed:
-        logError(VZ_HERE, QStringLiteral("Unpacking the downloaded ZIP archive failed: %1, url: %2")
-                              .arg(result.reason, job.address.toString()));
-        return WrittenShort;
-    case misc::ZipExtractError::Unsupported:
-    case misc::ZipExtractError::Damaged:
-    case misc::ZipExtractError::TooLarge:
-        break;
+    // Every entry is inflated whole into its temporary file before any gets its final name: a damaged entry fails
+    // the archive and the temporary files go with it.
+    ArchiveFiles files;
+    for (int i = 0; i < count; ++i) {
+        QString const& name = names.at(i);
+        // No folders are created, so a folder entry has nothing to write; the files inside it fail on their own.
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        auto file = std::make_unique<QFile>(job.folder + temporaryPrefix + name + temporarySuffix);
+        if (!file->open(temporaryOpenMode))
+            return CannotCreateTemporary;
+        QFile& written = *file;
+        files.add(name, std::move(file));
+        misc::ZipExtractResult const result = reader->extractTo(unsigned(i), written);
+        if (result.error == misc::ZipExtractError::WriteFailed)
+            return WrittenShort;
+        if (!result.ok()) {
+            logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
+                                  .arg(result.reason, job.address.toString()));
+            return NotAnArchive;
+        }
+        // Kept open, a large archive would run out of file descriptors.
+        written.close();
+        if (QFileInfo(written.fileName()).size() != reader->fileSize(unsigned(i)))
+            return WrittenShort;
     }
-    logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
-                          .arg(result.reason, job.address.toString()));
-    return NotAnArchive;
+
+    for (auto& entry : files.files()) {
+        if (!entry.second->rename(job.folder + entry.first))
+            return CannotMove;
+    }
+    files.keep();
+    return Saved;
 }
 
 // Runs on the worker thread, where an escaping exception would end the process.
@@ -400,8 +435,7 @@ void NetworkFilesDownloader::detach()
     d.reset();
 }
 
-bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind,
-                                            misc::ZipLimits const& archiveLimits)
+bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind)
 {
     // An empty folder would become "/", the root of the file system.
     if (!d || !address.isValid() || folder.isEmpty() || d->running)
@@ -416,7 +450,6 @@ bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& 
     item.address = address;
     item.folder = destination;
     item.kind = kind;
-    item.archiveLimits = archiveLimits;
     d->items.push_back(std::move(item));
     return true;
 }
@@ -577,7 +610,7 @@ void NetworkFilesDownloader::fileDownloaded()
     }
 
     // The worker gets the item's values and the file as its own; from here it moves or removes the file.
-    SaveJob job{item.address, item.folder, item.kind, item.archiveLimits, bodyPath};
+    SaveJob job{item.address, item.folder, item.kind, bodyPath};
     item.bodyFile.reset();
     d->saving = true;
     try {

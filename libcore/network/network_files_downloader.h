@@ -1,7 +1,5 @@
 #pragma once
 
-#include "libcore/misc/zip_reader.h"
-
 #include <QObject>
 #include <QString>
 
@@ -23,22 +21,18 @@ enum class ArchiveType : int
 // so a download holds little more than the reply's small read buffer in memory whatever its size; once it is whole
 // the file is moved into place (or the archive unpacked from it) on a worker thread of its own while this object
 // waits for fileSaved() on its thread. A failed or refused download leaves no temporary file behind, and a file
-// of the same name that was there stays as it was. An archive is unpacked whole or not at all: its entries, in
-// the folders their names hold (made when missing), take their names only once all came out whole, and a refused
-// or failed archive leaves the folder as it was. The object must stay alive until one of its two end signals has
+// of the same name that was there stays as it was. The object must stay alive until one of its two end signals has
 // been emitted.
 //
 // lastError() after a run:
 //   0 no error
-//   1 a file was written short, or an archive's entry or folder could not be written; its temporary files are
-//     removed
+//   1 a file was written short; its temporary files are removed
 //   2 the download failed (a network error, an HTTP error status, a time-out, a body larger than
 //     maxBodySize(), or an address that is not http or https: those are never requested)
 //   3 a temporary file cannot be created
 //   4 the downloaded bytes are not a readable ZIP archive, one without entries, one the reader refuses (ZIP64,
 //     beyond its limits), or one with a damaged entry; nothing of it is installed
-//   5 a temporary file cannot be moved to its final name, or an archive holds an entry of the name of a file in
-//     the folder (an existing file is never replaced); the item's files are removed
+//   5 a temporary file cannot be moved to its final name; the item's files are removed
 //   6 the name of a file or an archive entry is unsafe; nothing is written
 //   7 the file could not be saved for another reason: an unsupported archive kind, or an unexpected failure
 //     while saving; the item's temporary files are removed
@@ -48,7 +42,7 @@ class NetworkFilesDownloader : public QObject
 
 public:
     // Enough for the largest package fetched so far, the face-detection models, many times over. For an archive it
-    // bounds the archive; what it unpacks to is bounded by the limits pushed with it.
+    // bounds the archive; what it unpacks to is bounded by the ZIP reader's own limits.
     static constexpr qint64 defaultMaxBodySize = qint64(512) << 20;
 
     explicit NetworkFilesDownloader(QObject* parent = nullptr);
@@ -59,12 +53,8 @@ public:
     ~NetworkFilesDownloader() override;
 
     // False for an invalid address or an empty folder, while a run is in progress, and for an address already
-    // queued for the same folder. The folder gets a trailing "/" when it has none. An archive is held to the limits
-    // of the package it holds; the downloader does not know what it fetches, so the caller says so, and without a
-    // word it is held to those of an effect pack: the face-detection module that goes into the effect folder is
-    // what it fetches so far.
-    bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind,
-                        misc::ZipLimits const& archiveLimits = misc::ZipLimits::of(misc::ZipArchiveKind::EffectPack));
+    // queued for the same folder. The folder gets a trailing "/" when it has none.
+    bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind);
     void downloadUnpackAndSave();
 
     // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2; no byte

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QTest>
 #include <QUrl>
@@ -55,19 +54,11 @@ LimitCase const limitCases[] = {
     {"bad CRC", "/file/bad-crc.zip", ArchiveType::Zip, 4, "CRC mismatch"},
     {"does not inflate", "/file/damaged-deflate.zip", ArchiveType::Zip, 4, "does not inflate"},
     {"declared too small", "/file/undersized.zip", ArchiveType::Zip, 4, "inflates beyond its declared"},
-    // 200 MB from 0.2 MB: under the effect pack's cap, refused for the archive's ratio.
-    {"bomb", "/file/bomb.zip", ArchiveType::Zip, 4, "The zip archive inflates to more than "},
+    {"bomb", "/file/bomb.zip", ArchiveType::Zip, 4, "inflation ratio"},
     {"ZIP64", "/file/zip64.zip", ArchiveType::Zip, 4, "ZIP64 archives are not supported."},
     {"hidden record", "/file/hidden-record.zip", ArchiveType::Zip, 4, "more entries than its end record counts"},
-    // 5,000 records of 1 MiB: the effect pack's cap refuses them before their overlap is looked at.
-    {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
-    {"declared total", "/file/large-total.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
-    // No entry is beyond a bound of its own: 1.4 GB in entries under the ratio floor goes past the effect pack's
-    // cap, and 120 MiB in entries just under the entry ratio past the archive's ratio.
-    {"many small entries", "/file/many-small.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
-    {"entries near the ratio", "/file/near-ratio.zip", ArchiveType::Zip, 4, "The zip archive inflates to more than "},
-    // Refused while inflating, after first.txt was written and the folder "deep" made.
-    {"entry past its size", "/file/overrun.zip", ArchiveType::Zip, 4, "deep/zeros.bin"},
+    {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "Zip entries overlap."},
+    {"declared total", "/file/large-total.zip", ArchiveType::Zip, 4, "inflates to more than 8589934592 bytes"},
     {"endless body", "/endless", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
     {"endless body for an archive", "/endless", ArchiveType::Zip, 2, "larger than the limit of 16777216 bytes"},
     {"long chunked body", "/chunked/134217728", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
@@ -119,14 +110,13 @@ TEST_F(DownloadLimitsTest, RefusedDownloadsLeaveTheFolderAsItWas)
             EXPECT_EQ(entries, (QStringList{"8388608", "keep.txt"})) << entries.join(' ').toStdString();
             EXPECT_EQ(test_support::readFile(dest + "8388608"), QByteArray(8388608, 's'));
         } else {
-            EXPECT_EQ(entries, (QStringList{"deflated.txt", "docs", "empty-deflated.txt", "empty.txt", "keep.txt",
-                                            "stored.bin"}))
+            EXPECT_EQ(entries,
+                      (QStringList{"deflated.txt", "empty-deflated.txt", "empty.txt", "keep.txt", "stored.bin"}))
                 << entries.join(' ').toStdString();
             EXPECT_EQ(test_support::readFile(dest + "deflated.txt"),
                       QByteArray("a line that compresses\n").repeated(3000));
             EXPECT_EQ(QFile(dest + "stored.bin").size(), 70000);
             EXPECT_TRUE(test_support::readFile(dest + "empty.txt").isEmpty());
-            EXPECT_TRUE(QFileInfo(dest + "docs").isDir());
         }
     }
     // Each address was asked for once: an oversized body is not fetched again.

@@ -357,6 +357,7 @@ TEST_F(FilesDownloaderTest, FailuresEndTheRunWithTheirCode)
     serve("never.bin", 100);
     writeFile(serverPath("files/page.html"), "<html><body>no archive</body></html>");
     writeFile(serverPath("files/fake.zip"), "PK this only starts like an archive");
+    serveZip("nested.zip", {{"inner/a.txt", "a"}, {"inner/deeper/b.txt", "b"}}, {"-q", "-r"}, {"inner"});
     serveZip("flat.zip", {{"flat.txt", "flat"}});
 
     struct Case
@@ -374,6 +375,7 @@ TEST_F(FilesDownloaderTest, FailuresEndTheRunWithTheirCode)
         {"starts like an archive", "/files/fake.zip", ArchiveType::Zip, true, 4},
         {"missing folder", "/files/never.bin", ArchiveType::NoPacked, false, 3},
         {"missing folder for an archive", "/files/flat.zip", ArchiveType::Zip, false, 3},
+        {"entries in folders", "/files/nested.zip", ArchiveType::Zip, true, 3},
         {"unsupported kind", "/files/never.bin", static_cast<ArchiveType>(2), true, 7},
         {"negative kind", "/files/never.bin", static_cast<ArchiveType>(-1), true, 7},
     };
@@ -506,9 +508,9 @@ TEST_F(FilesDownloaderTest, AnExistingFileIsNeverReplaced)
     EXPECT_EQ(readFile(dest + "kept.bin"), "the user's own");
 }
 
-// As for a single file, an entry never replaces a file of its name: the whole archive is refused, also the entries
-// that sort before it, and the file that was there stays.
-TEST_F(FilesDownloaderTest, AnArchiveNeverReplacesAnExistingFile)
+// Entries are moved in name order; when "c.txt" cannot be moved, "a.txt" and "b.txt" are already in place and
+// must go again, while the file that was there stays.
+TEST_F(FilesDownloaderTest, AFailedMoveRemovesTheArchivesMovedFiles)
 {
     serveZip("abc.zip", {{"c.txt", "new c"}, {"a.txt", "new a"}, {"b.txt", "new b"}, {"d.txt", "new d"}});
     QString const dest = folder("abc");
@@ -524,22 +526,19 @@ TEST_F(FilesDownloaderTest, AnArchiveNeverReplacesAnExistingFile)
     EXPECT_EQ(readFile(dest + "c.txt"), "old c");
 }
 
-// A temporary file that leads to /dev/full takes the open but none of the bytes. An archive's entry inside "sub",
-// where a link to /dev/full stands, cannot be written after "a.txt" was: what was written goes, the link stays.
-TEST_F(FilesDownloaderTest, AFailedWriteRemovesTheTemporaryFiles)
+// A temporary file that leads to /dev/full takes the open but none of the bytes.
+TEST_F(FilesDownloaderTest, AShortWriteRemovesTheTemporaryFiles)
 {
     serve("full.bin", 3000);
-    serveZip("full.zip", {{"a.txt", "first entry"}, {"sub/b.txt", "second entry"}, {"c.txt", "third entry"}},
-             {"-q", "-r"}, {"a.txt", "sub", "c.txt"});
+    serveZip("full.zip", {{"a.txt", "first entry"}, {"b.txt", "second entry"}, {"c.txt", "third entry"}});
     struct Case
     {
         char const* path;
         ArchiveType kind;
         char const* blocked;
-        QStringList left;
     };
-    for (Case const& c : {Case{"/files/full.bin", ArchiveType::NoPacked, "~full.bin.part", {}},
-                          Case{"/files/full.zip", ArchiveType::Zip, "sub", {"sub"}}}) {
+    for (Case const& c : {Case{"/files/full.bin", ArchiveType::NoPacked, "~full.bin.part"},
+                          Case{"/files/full.zip", ArchiveType::Zip, "~b.txt.part"}}) {
         SCOPED_TRACE(c.path);
         QString const dest = folder("full" + QString::number(int(c.kind)));
         ASSERT_TRUE(QFile::link("/dev/full", dest + c.blocked));
@@ -550,7 +549,7 @@ TEST_F(FilesDownloaderTest, AFailedWriteRemovesTheTemporaryFiles)
 
         EXPECT_EQ(r.failures, 1);
         EXPECT_EQ(r.lastErrorAtEnd, 1);
-        EXPECT_EQ(entriesOf(dest), c.left) << entriesOf(dest).join(' ').toStdString();
+        EXPECT_TRUE(entriesOf(dest).isEmpty()) << entriesOf(dest).join(' ').toStdString();
     }
 }
 
@@ -582,31 +581,20 @@ TEST_F(FilesDownloaderTest, RefusesUnsafeArchiveEntries)
     }
 }
 
-// Folder entries become folders, also empty ones, and entries inside folders land there, the folders made on the
-// way; a folder that is there already is used as it is.
-TEST_F(FilesDownloaderTest, MakesTheFoldersOfTheEntries)
+// A folder entry carries no bytes and no folder is made for it: it is passed over, the files beside it land.
+TEST_F(FilesDownloaderTest, PassesOverFolderEntries)
 {
     serveCraftedZips({{"folders.zip", {"docs/", "top.txt", "more/"}}});
-    serveZip("nested.zip", {{"inner/a.txt", "a"}, {"inner/deeper/b.txt", "b"}}, {"-q", "-r"}, {"inner"});
-
     QString const dest = folder("folder-entries");
-    ASSERT_TRUE(QDir().mkpath(dest + "docs"));
     NetworkFilesDownloader downloader;
     ASSERT_TRUE(downloader.PushToDownload(url("/files/folders.zip"), dest, ArchiveType::Zip));
+
     RunResult const r = runToEnd(downloader);
+
     EXPECT_EQ(r.successes, 1);
     EXPECT_EQ(r.lastErrorAtEnd, 0);
-    EXPECT_EQ(entriesOf(dest), (QStringList{"docs", "more", "top.txt"}));
-    EXPECT_TRUE(QFileInfo(dest + "more").isDir());
+    EXPECT_EQ(entriesOf(dest), QStringList{"top.txt"});
     EXPECT_EQ(readFile(dest + "top.txt"), "crafted top.txt");
-
-    QString const nested = folder("nested");
-    NetworkFilesDownloader second;
-    ASSERT_TRUE(second.PushToDownload(url("/files/nested.zip"), nested, ArchiveType::Zip));
-    EXPECT_EQ(runToEnd(second).successes, 1);
-    EXPECT_EQ(entriesOf(nested), QStringList{"inner"});
-    EXPECT_EQ(readFile(nested + "inner/a.txt"), "a");
-    EXPECT_EQ(readFile(nested + "inner/deeper/b.txt"), "b");
 }
 
 TEST_F(FilesDownloaderTest, RefusesUnsafeNamesInTheAddress)
