@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QtGui/private/qzipreader_p.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace core::misc {
 
@@ -154,7 +158,7 @@ struct ZipReader::Impl
     ZipExtractResult check(DirectoryEntry const& entry) const;
     // overran, when given, tells whether the entry was stopped for inflating beyond its declared size.
     ZipExtractResult extract(int index, Sink const& sink, bool* overran = nullptr) const;
-    ZipExtractResult extractAll(QString const& folder) const;
+    ZipExtractResult extractAll(QString const& folder, ZipExtractOptions const& options) const;
 };
 
 // Our own reading of the directory: QZipReader reads the 16-bit count of the end record and nothing else, hands out
@@ -380,16 +384,24 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink, bool* ove
 class ExtractionFiles
 {
 public:
-    ExtractionFiles() = default;
+    // replace: a file takes its name over a file of that name; otherwise it never does, and on a failure the files
+    // that already took their names go too (they are all new).
+    explicit ExtractionFiles(bool replace) : m_replace(replace) {}
     ExtractionFiles(ExtractionFiles const&) = delete;
     ExtractionFiles& operator=(ExtractionFiles const&) = delete;
     ~ExtractionFiles()
     {
         // A file that took its name is no longer at its temporary path, so this removes only what is left over.
-        for (auto& file : m_files)
-            file.first->remove();
+        for (File& file : m_files)
+            file.temporary->remove();
         if (m_kept)
             return;
+        if (!m_replace) {
+            for (File const& file : m_files) {
+                if (file.published)
+                    QFile::remove(file.target);
+            }
+        }
         // Deepest first; a folder that holds something not ours is left as it is.
         for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
             QDir().rmdir(*folder);
@@ -409,42 +421,75 @@ public:
         return QFileInfo(path).isDir();
     }
 
-    QTemporaryFile* add(QString const& target)
+    // Null when the file cannot be made.
+    QFile* add(QString const& target, ZipExtractOptions const& options)
     {
-        auto file = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX.part"));
-        file->setAutoRemove(false);
-        m_files.emplace_back(std::move(file), false);
-        return m_files.back().first.get();
+        if (options.temporaryPrefix.isEmpty() && options.temporarySuffix.isEmpty()) {
+            auto file = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX.part"));
+            file->setAutoRemove(false);
+            bool const opened = file->open();
+            // A temporary file is made for its owner alone; what is installed reads as any other file.
+            if (opened)
+                file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                     QFileDevice::ReadOther);
+            m_files.push_back({std::move(file), target, false});
+            return opened ? m_files.back().temporary.get() : nullptr;
+        }
+        QFileInfo const place(target);
+        auto file = std::make_unique<QFile>(place.path() + QLatin1Char('/') + options.temporaryPrefix +
+                                            place.fileName() + options.temporarySuffix);
+        bool const opened = file->open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate);
+        m_files.push_back({std::move(file), target, false});
+        return opened ? m_files.back().temporary.get() : nullptr;
     }
 
-    // Each file takes the name it was made for, in the archive's order, so that a repeated name ends as its last
-    // entry. rename(2) replaces a file of that name in one step.
-    bool publish(QStringList const& targets)
+    // Each file takes the name it was made for. A repeated name ends as its last entry: the earlier files of it are
+    // left to be removed. rename(2) replaces a file of that name in one step; link(2) refuses one.
+    bool publish()
     {
-        for (size_t i = 0; i < m_files.size(); ++i) {
-            if (::rename(QFile::encodeName(m_files[i].first->fileName()).constData(),
-                         QFile::encodeName(targets.at(int(i))).constData()) != 0)
-                return false;
-            m_files[i].second = true;
+        QSet<QString> taken;
+        for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) {
+            if (taken.contains(file->target))
+                continue;
+            taken.insert(file->target);
+            QByteArray const from = QFile::encodeName(file->temporary->fileName());
+            QByteArray const to = QFile::encodeName(file->target);
+            if (m_replace) {
+                if (::rename(from.constData(), to.constData()) != 0)
+                    return false;
+            } else {
+                if (::link(from.constData(), to.constData()) != 0)
+                    return false;
+                ::unlink(from.constData());
+            }
+            file->published = true;
         }
         m_kept = true;
         return true;
     }
 
 private:
-    // Each file with whether it has taken its name.
-    std::vector<std::pair<std::unique_ptr<QTemporaryFile>, bool>> m_files;
+    struct File
+    {
+        std::unique_ptr<QFile> temporary;
+        QString target;
+        bool published = false;
+    };
+    std::vector<File> m_files;
     QStringList m_folders;
+    bool const m_replace;
     bool m_kept = false;
 };
 
-ZipExtractResult ZipReader::Impl::extractAll(QString const& folder) const
+ZipExtractResult ZipReader::Impl::extractAll(QString const& folder, ZipExtractOptions const& options) const
 {
     auto const tooLarge = [this](QString const& why) {
         return ZipExtractResult{ZipExtractError::TooLarge,
                                 QStringLiteral("%1 (%2)").arg(QString::fromStdString(tooLargeText(allowedTotal)), why)};
     };
-    // Nothing is written before every name and every entry's directory record passed.
+    auto const isFolderEntry = [](DirectoryEntry const& entry) { return entry.name.endsWith(QLatin1Char('/')); };
+    // Nothing is written before every name and every entry's directory record passed; an unsafe name anywhere
+    // is the answer before anything else is looked at.
     std::vector<QString> paths;
     paths.reserve(entries.size());
     for (DirectoryEntry const& entry : entries) {
@@ -455,37 +500,42 @@ ZipExtractResult ZipReader::Impl::extractAll(QString const& folder) const
         } catch (std::runtime_error const& e) {
             return {ZipExtractError::UnsafeName, QString::fromUtf8(e.what())};
         }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        DirectoryEntry const& entry = entries[i];
+        if (isFolderEntry(entry))
+            continue;
+        if (!options.makeFolders && entry.name.contains(QLatin1Char('/')))
+            return {ZipExtractError::InFolder, QStringLiteral("entry \"%1\" lies in a folder").arg(entry.name)};
+        QFileInfo const there(paths[i]);
+        if (!options.replaceFiles && (there.exists() || there.isSymLink()))
+            return {ZipExtractError::Exists,
+                    QStringLiteral("entry \"%1\": something of that name is there").arg(entry.name)};
         // A file would not replace a folder, and finding that out after others took their names is too late.
-        if (!entry.name.endsWith(QLatin1Char('/')) && QFileInfo(paths.back()).isDir())
+        if (there.isDir())
             return {ZipExtractError::WriteFailed,
                     QStringLiteral("entry \"%1\": a folder of that name is there").arg(entry.name)};
         if (ZipExtractResult const checked = check(entry); !checked.ok())
             return checked;
     }
 
-    ExtractionFiles files;
-    QStringList targets;
+    ExtractionFiles files(options.replaceFiles);
     qint64 total = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         DirectoryEntry const& entry = entries[i];
-        auto const writeFailed = [&entry](QString const& why) {
-            return ZipExtractResult{ZipExtractError::WriteFailed,
-                                    QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
+        auto const failed = [&entry](ZipExtractError error, QString const& why) {
+            return ZipExtractResult{error, QStringLiteral("entry \"%1\": %2").arg(entry.name, why)};
         };
-        if (entry.name.endsWith(QLatin1Char('/'))) {
-            if (!files.makeFolder(paths[i]))
-                return writeFailed(QStringLiteral("cannot make the folder"));
+        if (isFolderEntry(entry)) {
+            if (options.makeFolders && !files.makeFolder(paths[i]))
+                return failed(ZipExtractError::CannotCreate, QStringLiteral("cannot make the folder"));
             continue;
         }
-        if (!files.makeFolder(QFileInfo(paths[i]).path()))
-            return writeFailed(QStringLiteral("cannot make the folder"));
-        QTemporaryFile* const file = files.add(paths[i]);
-        if (!file->open())
-            return writeFailed(QStringLiteral("cannot create a temporary file"));
-        // A temporary file is made for its owner alone; what is installed reads as any other file.
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-        targets << paths[i];
+        if (options.makeFolders && !files.makeFolder(QFileInfo(paths[i]).path()))
+            return failed(ZipExtractError::CannotCreate, QStringLiteral("cannot make the folder"));
+        QFile* const file = files.add(paths[i], options);
+        if (!file)
+            return failed(ZipExtractError::CannotCreate, QStringLiteral("cannot create a temporary file"));
         bool overran = false;
         bool pastTotal = false;
         ZipExtractResult const result = extract(
@@ -509,10 +559,13 @@ ZipExtractResult ZipReader::Impl::extractAll(QString const& folder) const
         if (!result.ok())
             return result;
         if (file->error() != QFileDevice::NoError)
-            return writeFailed(file->errorString());
+            return failed(ZipExtractError::WriteFailed, file->errorString());
     }
-    if (!files.publish(targets))
+    if (!files.publish()) {
+        if (!options.replaceFiles && errno == EEXIST)
+            return {ZipExtractError::Exists, QStringLiteral("a file took the place of an entry meanwhile")};
         return {ZipExtractError::WriteFailed, QStringLiteral("cannot give the extracted files their names")};
+    }
     return {};
 }
 
@@ -637,9 +690,9 @@ ZipExtractResult ZipReader::extractTo(unsigned index, QIODevice& device) const
                       [&device](char const* data, qint64 length) { return device.write(data, length) == length; });
 }
 
-ZipExtractResult ZipReader::extractAll(QString const& folder) const
+ZipExtractResult ZipReader::extractAll(QString const& folder, ZipExtractOptions const& options) const
 {
-    return d->extractAll(folder);
+    return d->extractAll(folder, options);
 }
 
 bool isSafeZipEntryName(QString const& name)

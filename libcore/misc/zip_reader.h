@@ -69,11 +69,29 @@ struct ZipLimits
 enum class ZipExtractError
 {
     None = 0,
-    Unsupported, // encrypted, or a compression method other than stored and deflated
-    Damaged,     // a bad header, data that does not inflate, a size or CRC that does not match the directory's
-    TooLarge,    // beyond the limits above
-    WriteFailed, // the output device took fewer bytes than it was given
-    UnsafeName,  // extractAll(): an entry name that could reach outside the folder
+    Unsupported,  // encrypted, or a compression method other than stored and deflated
+    Damaged,      // a bad header, data that does not inflate, a size or CRC that does not match the directory's
+    TooLarge,     // beyond the limits above
+    WriteFailed,  // the output device took fewer bytes than it was given
+    UnsafeName,   // extractAll(): an entry name that could reach outside the folder
+    InFolder,     // extractAll() without folders: a file entry whose name lies in a folder
+    Exists,       // extractAll() without replacing: a file or folder is already at an entry's place
+    CannotCreate, // extractAll(): a folder or a temporary file could not be made
+};
+
+// How extractAll() places the entries; the defaults make the folders the names hold and replace what is there.
+struct ZipExtractOptions
+{
+    // false: files go straight into the folder under their names. Folder entries are passed over, and an archive
+    // holding a file in a folder is refused (InFolder) before anything is written.
+    bool makeFolders = true;
+    // false: an archive an entry of which would take the place of a file or folder already there is refused
+    // (Exists) before anything is written, and a file that turns up at such a place meanwhile stays as it is.
+    bool replaceFiles = true;
+    // Non-empty: each entry is inflated into prefix + its file name + suffix beside its place, a file of that name
+    // made or emptied, rather than into a temporary file of a name of its own.
+    QString temporaryPrefix;
+    QString temporarySuffix;
 };
 
 struct ZipExtractResult
@@ -132,8 +150,9 @@ public:
     // entry is checked before anything is written; each entry goes into a temporary file beside its place, and only
     // when all came out whole do they take their names, replacing files of those names. An entry that inflates beyond
     // its declared size, or a running total beyond the archive's limits, is TooLarge. On any failure what this call
-    // wrote and the folders it made are removed, and the files that were there are as they were.
-    ZipExtractResult extractAll(QString const& folder) const;
+    // wrote and the folders it made are removed, and the files that were there are as they were. A folder or a
+    // temporary file that cannot be made is CannotCreate.
+    ZipExtractResult extractAll(QString const& folder, ZipExtractOptions const& options = {}) const;
 
 private:
     struct Impl;

@@ -24,7 +24,6 @@
 #include <atomic>
 #include <climits>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,6 +58,7 @@ struct Item
     QUrl address;
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
+    misc::ZipLimits limits;
     QNetworkReply* reply = nullptr;
     // The temporary file the body goes to as it arrives: "~name.part" beside the file it becomes, or for an
     // archive a file of its own in the folder (without a name there until it is whole, where the system offers
@@ -82,6 +82,7 @@ struct SaveJob
     QUrl address;
     QString folder;
     ArchiveType kind = ArchiveType::NoPacked;
+    misc::ZipLimits limits;
     // The closed temporary file holding the whole body; the worker moves it into place or removes it.
     QString bodyPath;
 };
@@ -105,34 +106,6 @@ bool isSafeFileName(QString const& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
-
-// The temporary files of one archive, keyed by entry name. Unless kept, they are removed when this goes, under the
-// name each file has by then: the final one for those already moved, so a failed run leaves nothing of the archive.
-class ArchiveFiles
-{
-public:
-    ArchiveFiles() = default;
-    ArchiveFiles(ArchiveFiles const&) = delete;
-    ArchiveFiles& operator=(ArchiveFiles const&) = delete;
-    ~ArchiveFiles()
-    {
-        if (m_kept)
-            return;
-        for (auto& entry : m_files) {
-            entry.second->close();
-            QFile::remove(entry.second->fileName());
-        }
-    }
-
-    // An entry that repeats a name writes over the same temporary file, so the map keeps one object per name.
-    void add(QString const& name, std::unique_ptr<QFile> file) { m_files[name] = std::move(file); }
-    std::map<QString, std::unique_ptr<QFile>>& files() { return m_files; }
-    void keep() { m_kept = true; }
-
-private:
-    std::map<QString, std::unique_ptr<QFile>> m_files;
-    bool m_kept = false;
-};
 
 // Removes the file at the path when it goes, unless kept.
 class RemovedUnlessKept
@@ -170,7 +143,7 @@ int saveArchive(SaveJob const& job)
     RemovedUnlessKept const archive(job.bodyPath);
     std::unique_ptr<misc::ZipReader> reader;
     try {
-        reader = std::make_unique<misc::ZipReader>(job.bodyPath);
+        reader = std::make_unique<misc::ZipReader>(job.bodyPath, job.limits);
     } catch (std::exception const& e) {
         logError(VZ_HERE, QStringLiteral("The download is no ZIP archive (%1), url: %2")
                               .arg(QString::fromUtf8(e.what()), job.address.toString()));
@@ -185,50 +158,43 @@ int saveArchive(SaveJob const& job)
         return NotAnArchive;
     }
 
-    QStringList names;
-    for (int i = 0; i < count; ++i) {
-        QString const name = reader->fileName(unsigned(i));
-        if (!misc::isSafeZipEntryName(name)) {
-            logError(VZ_HERE, QStringLiteral("Refused to unpack the unsafe archive entry \"%1\", url: %2")
-                                  .arg(name, job.address.toString()));
-            return UnsafeName;
-        }
-        names << name;
+    // The files go straight into the folder and never over one that is there; every entry is inflated whole into
+    // its temporary file before any gets its final name, so a refused archive leaves the folder as it was.
+    misc::ZipExtractOptions options;
+    options.makeFolders = false;
+    options.replaceFiles = false;
+    options.temporaryPrefix = temporaryPrefix;
+    options.temporarySuffix = temporarySuffix;
+    misc::ZipExtractResult const result = reader->extractAll(job.folder, options);
+    switch (result.error) {
+    case misc::ZipExtractError::None:
+        return Saved;
+    case misc::ZipExtractError::UnsafeName:
+        logError(
+            VZ_HERE,
+            QStringLiteral("Refused to unpack the archive: %1, url: %2").arg(result.reason, job.address.toString()));
+        return UnsafeName;
+    case misc::ZipExtractError::InFolder:
+    case misc::ZipExtractError::CannotCreate:
+        logError(VZ_HERE,
+                 QStringLiteral("Did not unpack the archive: %1, url: %2").arg(result.reason, job.address.toString()));
+        return CannotCreateTemporary;
+    case misc::ZipExtractError::WriteFailed:
+        logError(VZ_HERE,
+                 QStringLiteral("Did not unpack the archive: %1, url: %2").arg(result.reason, job.address.toString()));
+        return WrittenShort;
+    case misc::ZipExtractError::Exists:
+        logError(VZ_HERE,
+                 QStringLiteral("Did not unpack the archive: %1, url: %2").arg(result.reason, job.address.toString()));
+        return CannotMove;
+    case misc::ZipExtractError::Unsupported:
+    case misc::ZipExtractError::Damaged:
+    case misc::ZipExtractError::TooLarge:
+        break;
     }
-
-    // Every entry is inflated whole into its temporary file before any gets its final name: a damaged entry fails
-    // the archive and the temporary files go with it.
-    ArchiveFiles files;
-    for (int i = 0; i < count; ++i) {
-        QString const& name = names.at(i);
-        // No folders are created, so a folder entry has nothing to write; the files inside it fail on their own.
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        auto file = std::make_unique<QFile>(job.folder + temporaryPrefix + name + temporarySuffix);
-        if (!file->open(temporaryOpenMode))
-            return CannotCreateTemporary;
-        QFile& written = *file;
-        files.add(name, std::move(file));
-        misc::ZipExtractResult const result = reader->extractTo(unsigned(i), written);
-        if (result.error == misc::ZipExtractError::WriteFailed)
-            return WrittenShort;
-        if (!result.ok()) {
-            logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
-                                  .arg(result.reason, job.address.toString()));
-            return NotAnArchive;
-        }
-        // Kept open, a large archive would run out of file descriptors.
-        written.close();
-        if (QFileInfo(written.fileName()).size() != reader->fileSize(unsigned(i)))
-            return WrittenShort;
-    }
-
-    for (auto& entry : files.files()) {
-        if (!entry.second->rename(job.folder + entry.first))
-            return CannotMove;
-    }
-    files.keep();
-    return Saved;
+    logError(VZ_HERE, QStringLiteral("The downloaded ZIP archive has a damaged or refused %1, url: %2")
+                          .arg(result.reason, job.address.toString()));
+    return NotAnArchive;
 }
 
 // Runs on the worker thread, where an escaping exception would end the process.
@@ -435,7 +401,8 @@ void NetworkFilesDownloader::detach()
     d.reset();
 }
 
-bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind)
+bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind,
+                                            misc::ZipLimits const& limits)
 {
     // An empty folder would become "/", the root of the file system.
     if (!d || !address.isValid() || folder.isEmpty() || d->running)
@@ -450,6 +417,7 @@ bool NetworkFilesDownloader::PushToDownload(QUrl const& address, QString const& 
     item.address = address;
     item.folder = destination;
     item.kind = kind;
+    item.limits = limits;
     d->items.push_back(std::move(item));
     return true;
 }
@@ -610,7 +578,7 @@ void NetworkFilesDownloader::fileDownloaded()
     }
 
     // The worker gets the item's values and the file as its own; from here it moves or removes the file.
-    SaveJob job{item.address, item.folder, item.kind, bodyPath};
+    SaveJob job{item.address, item.folder, item.kind, item.limits, bodyPath};
     item.bodyFile.reset();
     d->saving = true;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/misc/zip_reader.h"
+
 #include <QObject>
 #include <QString>
 
@@ -53,8 +55,10 @@ public:
     ~NetworkFilesDownloader() override;
 
     // False for an invalid address or an empty folder, while a run is in progress, and for an address already
-    // queued for the same folder. The folder gets a trailing "/" when it has none.
-    bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind);
+    // queued for the same folder. The folder gets a trailing "/" when it has none. An archive is held as a whole to
+    // limits, those of an effect pack unless the caller knows its package better.
+    bool PushToDownload(QUrl const& address, QString const& folder, ArchiveType kind,
+                        misc::ZipLimits const& limits = misc::ZipLimits::of(misc::ZipArchiveKind::EffectPack));
     void downloadUnpackAndSave();
 
     // A reply whose body grows (or is announced) beyond this many bytes is aborted and ends the run with 2; no byte

@@ -249,6 +249,62 @@ TEST(ZipEntryPath, JoinsUnderTheAbsoluteFolder)
     EXPECT_EQ(safeZipEntryPath("relative", "x"), QDir::current().absoluteFilePath("relative/x"));
 }
 
+// Extraction straight into a folder that is not replaced into: every refusal comes before anything is written, and
+// a repeated name ends as its last entry. The archives are Python's, entries in the order given.
+TEST_F(ZipReaderTest, FlatExtractionWithoutReplacing)
+{
+    struct Case
+    {
+        char const* what;
+        QStringList entries; // name=contents; a name ending in "/" is a folder entry
+        core::misc::ZipExtractError error;
+        QStringList after; // the folder afterwards
+    };
+    using core::misc::ZipExtractError;
+    Case const cases[] = {
+        {"folder entries passed over", {"docs/=", "a.txt=one"}, ZipExtractError::None, {"a.txt", "keep.txt"}},
+        {"file in a folder", {"a.txt=one", "docs/b.txt=two"}, ZipExtractError::InFolder, {"keep.txt"}},
+        {"existing file", {"a.txt=one", "keep.txt=theirs"}, ZipExtractError::Exists, {"keep.txt"}},
+        {"existing folder", {"a.txt=one", "sub=two"}, ZipExtractError::Exists, {"keep.txt", "sub"}},
+        {"repeated name", {"a.txt=one", "a.txt=two"}, ZipExtractError::None, {"a.txt", "keep.txt"}},
+        {"unsafe name after one in a folder",
+         {"docs/b.txt=two", "../evil.txt=x"},
+         ZipExtractError::UnsafeName,
+         {"keep.txt"}},
+    };
+    core::misc::ZipExtractOptions options;
+    options.makeFolders = false;
+    options.replaceFiles = false;
+    options.temporaryPrefix = QStringLiteral("~");
+    options.temporarySuffix = QStringLiteral(".part");
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString const folder = path(QStringLiteral("flat-%1/").arg(index));
+        QString const archive = path(QStringLiteral("flat-%1.zip").arg(index++));
+        writeOrFail(folder + "keep.txt", "ours");
+        if (c.after.contains("sub"))
+            ASSERT_TRUE(QDir().mkpath(folder + "sub"));
+        QStringList script{"import sys, zipfile, warnings", "warnings.simplefilter('ignore')",
+                           "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)"};
+        for (QString const& entry : c.entries) {
+            QStringList const parts = entry.split('=');
+            script << QStringLiteral("z.writestr(%1, %2)").arg("'" + parts[0] + "'", "'" + parts[1] + "'");
+        }
+        script << "z.close()";
+        run("python3", {"-c", script.join('\n'), archive}, path(""));
+
+        core::misc::ZipExtractResult const result = ZipReader(archive).extractAll(folder, options);
+        EXPECT_EQ(result.error, c.error) << result.reason.toStdString();
+        QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        found.sort();
+        EXPECT_EQ(found, c.after) << found.join(' ').toStdString();
+        EXPECT_EQ(readFile(folder + "keep.txt"), "ours");
+        if (c.after.contains("a.txt"))
+            EXPECT_EQ(readFile(folder + "a.txt"), c.entries.last().section('=', 1));
+    }
+}
+
 // A crafted archive whose names try to leave the target folder: unpacking it the way the program does, through
 // safeZipEntryPath(), refuses those entries and writes nothing outside the folder.
 TEST_F(ZipReaderTest, CraftedArchiveCannotEscapeTheTargetFolder)

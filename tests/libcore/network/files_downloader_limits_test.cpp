@@ -54,11 +54,17 @@ LimitCase const limitCases[] = {
     {"bad CRC", "/file/bad-crc.zip", ArchiveType::Zip, 4, "CRC mismatch"},
     {"does not inflate", "/file/damaged-deflate.zip", ArchiveType::Zip, 4, "does not inflate"},
     {"declared too small", "/file/undersized.zip", ArchiveType::Zip, 4, "inflates beyond its declared"},
-    {"bomb", "/file/bomb.zip", ArchiveType::Zip, 4, "inflation ratio"},
+    // 200 MB from 0.2 MB: under the effect pack's cap, refused for the archive's ratio.
+    {"bomb", "/file/bomb.zip", ArchiveType::Zip, 4, "The zip archive inflates to more than "},
     {"ZIP64", "/file/zip64.zip", ArchiveType::Zip, 4, "ZIP64 archives are not supported."},
     {"hidden record", "/file/hidden-record.zip", ArchiveType::Zip, 4, "more entries than its end record counts"},
-    {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "Zip entries overlap."},
-    {"declared total", "/file/large-total.zip", ArchiveType::Zip, 4, "inflates to more than 8589934592 bytes"},
+    // 5,000 records of 1 MiB: the effect pack's cap refuses them before their overlap is looked at.
+    {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
+    {"declared total", "/file/large-total.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
+    // No entry is beyond a bound of its own: 1.4 GB in entries under the ratio floor goes past the effect pack's
+    // cap, and 120 MiB in entries just under the entry ratio past the archive's ratio.
+    {"many small entries", "/file/many-small.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},
+    {"entries near the ratio", "/file/near-ratio.zip", ArchiveType::Zip, 4, "The zip archive inflates to more than "},
     {"endless body", "/endless", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
     {"endless body for an archive", "/endless", ArchiveType::Zip, 2, "larger than the limit of 16777216 bytes"},
     {"long chunked body", "/chunked/134217728", ArchiveType::NoPacked, 2, "larger than the limit of 16777216 bytes"},
