@@ -283,8 +283,9 @@ TEST_F(ZipReaderTest, FlatExtractionWithoutReplacing)
         QString const folder = path(QStringLiteral("flat-%1/").arg(index));
         QString const archive = path(QStringLiteral("flat-%1.zip").arg(index++));
         writeOrFail(folder + "keep.txt", "ours");
-        if (c.after.contains("sub"))
+        if (c.after.contains("sub")) {
             ASSERT_TRUE(QDir().mkpath(folder + "sub"));
+        }
         QStringList script{"import sys, zipfile, warnings", "warnings.simplefilter('ignore')",
                            "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)"};
         for (QString const& entry : c.entries) {
@@ -300,8 +301,9 @@ TEST_F(ZipReaderTest, FlatExtractionWithoutReplacing)
         found.sort();
         EXPECT_EQ(found, c.after) << found.join(' ').toStdString();
         EXPECT_EQ(readFile(folder + "keep.txt"), "ours");
-        if (c.after.contains("a.txt"))
+        if (c.after.contains("a.txt")) {
             EXPECT_EQ(readFile(folder + "a.txt"), c.entries.last().section('=', 1));
+        }
     }
 }
 
