@@ -9,13 +9,13 @@
 #include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -581,12 +581,6 @@ except OSError as e:
     print("error", e)
 )";
 
-std::size_t descriptorsOf(qint64 pid)
-{
-    QDir folder(QString("/proc/%1/fd").arg(pid));
-    return std::size_t(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
-}
-
 } // namespace
 
 // A greeting or a forced-size write that carries descriptors is refused before it is carried out: no answer, the
@@ -598,7 +592,7 @@ TEST(CameraExtensionProgram, RefusesMessagesThatCarryDescriptorsTheyDoNotTake)
     auto connection = extension.connect();
     ASSERT_TRUE(connection);
     ASSERT_EQ(readForce(*connection), encodeForceResolution({}));
-    std::size_t const descriptorsBefore = descriptorsOf(extension.pid());
+    std::size_t const descriptorsBefore = test_support::openDescriptors(extension.pid());
 
     struct Case
     {
@@ -624,9 +618,9 @@ TEST(CameraExtensionProgram, RefusesMessagesThatCarryDescriptorsTheyDoNotTake)
         EXPECT_EQ(peer.readAll().toStdString(), c.expected) << c.what;
         EXPECT_EQ(readForce(*connection), encodeForceResolution({})) << c.what << ": the write was carried out";
     }
-    EXPECT_TRUE(waitUntil([&] { return descriptorsOf(extension.pid()) <= descriptorsBefore; }, 5000))
-        << "the extension holds " << descriptorsOf(extension.pid()) << " descriptors, " << descriptorsBefore
-        << " before";
+    EXPECT_TRUE(waitUntil([&] { return test_support::openDescriptors(extension.pid()) <= descriptorsBefore; }, 5000))
+        << "the extension holds " << test_support::openDescriptors(extension.pid()) << " descriptors, "
+        << descriptorsBefore << " before";
     connection.reset();
     EXPECT_EQ(extension.stop(), 0) << extension.output();
 }

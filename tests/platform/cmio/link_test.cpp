@@ -6,12 +6,12 @@
 #include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QProcess>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -100,16 +100,6 @@ std::uint64_t fnv(std::uint8_t const* data, std::size_t stride, int width, int h
             hash = (hash ^ data[stride * std::size_t(row) + std::size_t(byte)]) * 1099511628211ull;
     }
     return hash;
-}
-
-std::size_t openDescriptors()
-{
-    std::size_t count = 0;
-    DIR* folder = ::opendir("/proc/self/fd");
-    while (dirent* entry = ::readdir(folder))
-        count += entry->d_name[0] != '.';
-    ::closedir(folder);
-    return count;
 }
 
 // Mappings of frame buffers in this process, of either half.
@@ -663,7 +653,7 @@ TEST_F(CmioMalformed, DescriptorsWhereNoneBelongRefuseTheMessageBeforeItActs)
          joined(helloMessage(), frame),
          1},
     };
-    std::size_t const descriptorsBefore = openDescriptors();
+    std::size_t const descriptorsBefore = test_support::openDescriptors();
     for (auto const& c : cases) {
         int const fd = connectRaw();
         protocol::Receiver receiver;
@@ -690,7 +680,7 @@ TEST_F(CmioMalformed, DescriptorsWhereNoneBelongRefuseTheMessageBeforeItActs)
         EXPECT_TRUE(handler.writes.empty()) << "a refused write reached the handler";
         EXPECT_TRUE(handler.samples.empty()) << "a refused frame reached the handler";
     }
-    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "descriptors the server did not take stay open";
+    EXPECT_EQ(test_support::openDescriptors(), descriptorsBefore) << "descriptors the server did not take stay open";
     std::vector<std::uint8_t> value(4);
     std::uint32_t used = 0;
     EXPECT_EQ(client.getPropertyData(cmio::Server::deviceId, global(kSettableSelector), 4, &used, value.data()),
@@ -975,7 +965,7 @@ TEST_F(CmioRogueExtension, AnUnansweredFrameKeepsItsPlaceAndItsBufferIsNeverPool
 TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
 {
     handler.completeAtOnce = true;
-    auto const before = openDescriptors();
+    auto const before = test_support::openDescriptors();
     for (int round = 0; round < 3; ++round) {
         cmio::ClientConnection link;
         ASSERT_EQ(link.connect(bundleId), cmio::status::ok);
@@ -1004,7 +994,7 @@ TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
         auto guard = handler.lock();
         handler.samples.clear();
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(test_support::openDescriptors(), before);
     // The extension let go of the first pools' buffers when told, and of the rest with each connection.
     EXPECT_EQ(frameMappings(), 0u);
 }
