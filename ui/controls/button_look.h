@@ -52,10 +52,7 @@ using ui::common::contrastRatio;
 // reads; the pressed, darkest step when none does. A theme whose accent reads as it is keeps it.
 inline QColor readableAccent(ui::common::ColorTable const& accent, QColor const& other)
 {
-    for (QColor const& step : {accent.normal(0), accent.hover(0)})
-        if (contrastRatio(step, other) >= ui::common::textContrast)
-            return step;
-    return accent.pressed(0);
+    return ui::common::firstReadableOn({other}, {accent.normal(0), accent.hover(0), accent.pressed(0)});
 }
 
 // An accent fill under a text of the given colour: the first readable step of the accent table for normal, and
