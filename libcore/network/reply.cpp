@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDevice>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -52,6 +54,12 @@ struct Reply::Impl
     bool takeBody();
     bool isAnnouncedAboveLimit() const;
     void refuseBody();
+    // Writes one piece to the sink; false when the write failed and the reply was ended for it.
+    bool writeToSink(QByteArray const& piece);
+    // Ends the reply as a failure because its body could not be stored.
+    void failWrite(QString const& why);
+    // Brings the sink back to where the body of an answer starts; false when it cannot be.
+    bool rewindSink();
     // Why the redirect to target must not be followed; empty when it may.
     QString refusal(QUrl const& from, QUrl const& target) const;
     void follow(QUrl const& target);
@@ -61,7 +69,16 @@ struct Reply::Impl
     // QPointer because the Qt reply also belongs to its manager's object tree and goes with it.
     QPointer<QNetworkReply> reply;
     QByteArray loaded;
+    // The bytes of the current answer's body taken so far, collected or written.
+    qint64 received = 0;
     QByteArray body;
+    // Set once a sink was given; the body is then never collected, also when the sink is let go of again.
+    bool streaming = false;
+    QPointer<QIODevice> sink;
+    qint64 sinkStart = 0;
+    // Bytes written to the sink for the current answer.
+    qint64 written = 0;
+    bool writeFailed = false;
     int redirects = 0;
     qint64 maxBodySize = defaultMaxBodySize;
     bool aboveLimit = false;
@@ -78,6 +95,8 @@ void Reply::Impl::attach(QNetworkReply* next)
     reply = next;
     // Each answer of the chain has a body of its own; only the last one's is kept.
     loaded = QByteArray();
+    received = 0;
+    written = 0;
     next->setReadBufferSize(kReadBufferSize);
     Impl* const impl = this;
     QObject::connect(next, &QNetworkReply::downloadProgress, q, &Reply::progressChanged);
@@ -102,13 +121,17 @@ bool Reply::Impl::isAnnouncedAboveLimit() const
 
 bool Reply::Impl::takeBody()
 {
-    if (aboveLimit || done || !reply)
+    if (aboveLimit || writeFailed || done || !reply)
         return false;
     if (!isAnnouncedAboveLimit()) {
         QByteArray const piece = reply->readAll();
-        if (piece.size() <= maxBodySize - loaded.size()) {
-            loaded += piece;
-            return false;
+        if (piece.size() <= maxBodySize - received) {
+            received += piece.size();
+            if (!streaming) {
+                loaded += piece;
+                return false;
+            }
+            return !writeToSink(piece);
         }
     }
     refuseBody();
@@ -125,6 +148,42 @@ void Reply::Impl::refuseBody()
     // Qt ends an aborted reply on the spot, which emits finished() through onFinished().
     if (reply->isRunning())
         reply->abort();
+}
+
+bool Reply::Impl::writeToSink(QByteArray const& piece)
+{
+    // A caller that let go of its device wants nothing more of this body.
+    if (!sink || piece.isEmpty())
+        return true;
+    qint64 const count = sink->write(piece);
+    if (count == piece.size()) {
+        written += count;
+        return true;
+    }
+    failWrite(sink->errorString());
+    return false;
+}
+
+void Reply::Impl::failWrite(QString const& why)
+{
+    writeFailed = true;
+    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        << "Writing the answer body failed (" << why
+        << "): " << reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // As for a body above the limit: Qt ends the aborted reply on the spot, through onFinished().
+    if (reply->isRunning())
+        reply->abort();
+}
+
+bool Reply::Impl::rewindSink()
+{
+    if (!streaming || !sink || written == 0)
+        return true;
+    if (sink->isSequential() || !sink->seek(sinkStart))
+        return false;
+    if (auto* const file = qobject_cast<QFileDevice*>(sink.data()))
+        return file->resize(sinkStart);
+    return true;
 }
 
 QString Reply::Impl::refusal(QUrl const& from, QUrl const& target) const
@@ -213,6 +272,23 @@ void Reply::abort()
     QCoreApplication::removePostedEvents(d->reply, QEvent::MetaCall);
 }
 
+void Reply::setBodySink(QIODevice* sink)
+{
+    if (!sink) {
+        d->sink = nullptr;
+        return;
+    }
+    d->streaming = true;
+    d->sink = sink;
+    d->sinkStart = sink->isSequential() ? 0 : sink->pos();
+    d->written = 0;
+}
+
+bool Reply::isBodyWriteFailed() const
+{
+    return d->writeFailed;
+}
+
 void Reply::setMaxBodySize(qint64 bytes)
 {
     if (bytes > 0 && bytes <= largestMaxBodySize)
@@ -247,7 +323,7 @@ bool Reply::isFailed() const
 QNetworkReply::NetworkError Reply::error() const
 {
     // The reply was stopped by us, not canceled by the caller: the answer itself was at fault.
-    if (d->aboveLimit)
+    if (d->aboveLimit || d->writeFailed)
         return QNetworkReply::UnknownContentError;
     return d->reply ? d->reply->error() : QNetworkReply::OperationCanceledError;
 }
@@ -278,7 +354,13 @@ void Reply::onFinished()
             QUrl const next = from.resolved(target.toUrl());
             QString const why = d->refusal(from, next);
             if (why.isEmpty()) {
-                d->follow(next);
+                // The redirect's own page must not stay in front of the body that follows it.
+                if (d->rewindSink()) {
+                    d->follow(next);
+                    return;
+                }
+                d->failWrite(QStringLiteral("the device cannot be brought back for a redirect"));
+                d->finish();
                 return;
             }
             P7::LogWrapper(P7::Warning, "network", __LINE__, __FILE__, __func__).textStream()

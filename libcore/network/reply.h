@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace core::network {
 
 // One asynchronous request, followed through its redirects. The Qt reply of each step is owned here and
@@ -17,6 +19,10 @@ namespace core::network {
 // longer body is stopped before its body is read, one that sends more than that (with or without announcing it)
 // is stopped as the bytes pass the limit. Such a reply ends as a failure (isBodyAboveLimit(), the error
 // QNetworkReply::UnknownContentError, no data), and "Answer body above the limit of N bytes" is logged.
+//
+// By default the body is collected for loadedData(). A caller that expects a large body hands the reply a device
+// instead (setBodySink()): each piece is then written there as it arrives, under the same limit, and nothing of it
+// is held here beyond Qt's small read buffer.
 class Reply : public QObject
 {
     Q_OBJECT
@@ -44,14 +50,24 @@ public:
     // The answer's body was, or announced to be, above maxBodySize(); the reply then ends as a failure.
     bool isBodyAboveLimit() const;
 
+    // From now on each piece of the body is written to the device as it arrives instead of being collected, and
+    // loadedData() stays empty. The device is written from its position at this call; when a redirect is followed
+    // it is brought back there (and a file cut there), so it ends up with the last answer's body only. A write that
+    // fails, or a redirect that cannot bring the device back, ends the reply as a failure (isBodyWriteFailed(), the
+    // error QNetworkReply::UnknownContentError), and "Writing the answer body failed" is logged. The device is not
+    // owned; a caller that lets go of it first calls this with null, and what still arrives is then dropped.
+    void setBodySink(QIODevice* sink);
+    bool isBodyWriteFailed() const;
+
     bool isRunning() const;
     bool isFinished() const;
     bool isFailed() const;
-    // UnknownContentError for a body above the limit.
+    // UnknownContentError for a body above the limit or one that could not be written to its device.
     QNetworkReply::NetworkError error() const;
     // -1 when no HTTP answer arrived.
     int httpCode() const;
-    // The body of the last answer; valid after finished(). Empty when the body was above the limit.
+    // The body of the last answer; valid after finished(). Empty when the body was above the limit, and when it went
+    // to a device.
     QByteArray loadedData() const;
 
 signals:

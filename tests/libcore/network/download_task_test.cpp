@@ -167,7 +167,8 @@ TEST_F(Download, AGoodDownloadEndsByItsProcessingFunction)
                 processing = [&, verdict = c.verdict](QByteArray const& data) {
                     {
                         std::lock_guard<std::mutex> lock(mutex);
-                        seen = data;
+                        // The bytes are valid during the call only.
+                        seen = QByteArray(data.constData(), data.size());
                         onPool = QThread::currentThread() != QCoreApplication::instance()->thread();
                     }
                     return verdict(data);

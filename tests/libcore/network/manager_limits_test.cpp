@@ -11,8 +11,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,84 @@ TEST_F(RequestLimits, EachAnswerOfARedirectIsMeasuredOnItsOwn)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(reply->isFailed()) << reply->error();
     EXPECT_EQ(reply->loadedData(), QByteArray(int(kLimit), 's'));
+}
+
+// A body handed to a device is bounded and redirected as a collected one, and nothing of it is collected. The device
+// already holds a head of its own, which each answer's body follows.
+TEST_F(RequestLimits, AReplyWritesItsBodyToADeviceUnderTheSameRules)
+{
+    struct SinkCase
+    {
+        char const* what;
+        std::string url;
+        QByteArray body; // what follows the head; empty when refused
+        bool accepted;
+    } const cases[] = {
+        {"announced at the limit", scripted_->url("/sized/" + std::to_string(kLimit)), QByteArray(int(kLimit), 's'),
+         true},
+        {"unannounced at the limit", scripted_->url("/chunked/" + std::to_string(kLimit)), QByteArray(int(kLimit), 'e'),
+         true},
+        // nginx's redirect page must not stay in front of the body that follows it.
+        {"behind a redirect", redirector_->url("/to-limit"), QByteArray(int(kLimit), 's'), true},
+        {"announced above", scripted_->url("/sized/" + std::to_string(kLimit + 1)), {}, false},
+        {"endless", scripted_->url("/endless"), {}, false},
+    };
+    QByteArray const head("head:");
+    for (SinkCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(head), head.size());
+        std::unique_ptr<Reply> reply(manager_->get(request(c.url)));
+        reply->setMaxBodySize(kLimit);
+        reply->setBodySink(&file);
+        QSignalSpy finished(reply.get(), &Reply::finished);
+        auto const records = test_support::recordsLoggedBy([&] {
+            ASSERT_TRUE(finished.wait(10000)) << "the reply did not end";
+            QCoreApplication::processEvents();
+        });
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_TRUE(reply->loadedData().isEmpty());
+        EXPECT_FALSE(reply->isBodyWriteFailed());
+        ASSERT_TRUE(file.flush());
+        if (c.accepted) {
+            EXPECT_FALSE(reply->isFailed()) << reply->error();
+            EXPECT_EQ(file.size(), head.size() + c.body.size());
+            ASSERT_TRUE(file.seek(0));
+            EXPECT_TRUE(file.readAll() == head + c.body) << "the device does not hold the head and the body alone";
+        } else {
+            EXPECT_TRUE(reply->isBodyAboveLimit());
+            EXPECT_EQ(reply->error(), QNetworkReply::UnknownContentError);
+            EXPECT_LE(file.size(), head.size() + kLimit) << "more than the limit was written";
+            EXPECT_EQ(countContaining(records, kLimitText), 1u);
+        }
+    }
+}
+
+TEST_F(RequestLimits, AWriteThatFailsEndsTheReplyAsAFailure)
+{
+    QTemporaryFile made;
+    ASSERT_TRUE(made.open());
+    // A device that refuses every write, as a full disk would.
+    QFile readOnly(made.fileName());
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    std::string const path = "/sized/" + std::to_string(kLimit);
+    std::unique_ptr<Reply> reply(manager_->get(request(scripted_->url(path))));
+    reply->setMaxBodySize(kLimit);
+    reply->setBodySink(&readOnly);
+    QSignalSpy finished(reply.get(), &Reply::finished);
+    auto const records = test_support::recordsLoggedBy([&] {
+        ASSERT_TRUE(finished.wait(10000));
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(reply->isFailed());
+    EXPECT_TRUE(reply->isBodyWriteFailed());
+    EXPECT_FALSE(reply->isBodyAboveLimit());
+    EXPECT_EQ(reply->error(), QNetworkReply::UnknownContentError);
+    EXPECT_TRUE(reply->loadedData().isEmpty());
+    EXPECT_EQ(countContaining(records, "Writing the answer body failed"), 1u);
+    EXPECT_EQ(countContaining(records, scripted_->url(path)), 1u);
 }
 
 TEST_F(RequestLimits, TheDefaultIsTheBlockingHelpersBoundAndNonsenseIsIgnored)
