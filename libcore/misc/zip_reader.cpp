@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QtGui/private/qzipreader_p.h>
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,20 +23,26 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace core::misc {
 
 namespace {
 
-constexpr quint32 localHeaderSignature = 0x04034b50;
 constexpr quint32 directoryRecordSignature = 0x02014b50;
 constexpr quint32 endRecordSignature = 0x06054b50;
 constexpr quint32 zip64LocatorSignature = 0x07064b50;
+constexpr quint32 zip64EndRecordSignature = 0x06064b50;
 constexpr qint64 localHeaderSize = 30;
 constexpr qint64 directoryRecordSize = 46;
 constexpr qint64 endRecordSize = 22;
 constexpr qint64 zip64LocatorSize = 20;
+constexpr qint64 zip64EndRecordSize = 56;
+// The ZIP64 extra field of a directory record: the 64-bit values of the fields that hold the escapes below.
+constexpr quint16 zip64ExtraTag = 0x0001;
+constexpr quint16 escape16 = 0xffff;
+constexpr quint32 escape32 = 0xffffffffu;
 constexpr qint64 maxCommentSize = 0xffff;
 // What one step of reading or inflating holds, whatever the entry's size.
 constexpr qint64 extractChunkSize = 64 * 1024;
@@ -63,9 +69,15 @@ quint32 readU32(char const* p)
     return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
 }
 
+quint64 readU64(char const* p)
+{
+    return quint64(readU32(p)) | (quint64(readU32(p + 4)) << 32);
+}
+
 // One record of the central directory, as far as reading the entry needs it.
 struct DirectoryEntry
 {
+    QByteArray rawName;
     QString name;
     quint16 flags = 0;
     quint16 method = 0;
@@ -74,11 +86,6 @@ struct DirectoryEntry
     qint64 size = 0;
     qint64 localHeaderOffset = 0;
 };
-
-[[noreturn]] void refuseZip64()
-{
-    throw std::runtime_error("ZIP64 archives are not supported.");
-}
 
 [[noreturn]] void refuseDamagedDirectory()
 {
@@ -90,20 +97,74 @@ std::string tooLargeText(qint64 limit)
     return "The zip archive inflates to more than " + std::to_string(limit) + " bytes.";
 }
 
-// Frees the inflate state on every way out.
-struct Inflater
+[[noreturn]] void refuseSplit()
 {
-    z_stream stream{};
-    bool ready = false;
+    throw std::runtime_error("Split zip archives are not supported.");
+}
 
-    Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
-    ~Inflater()
-    {
-        if (ready)
-            inflateEnd(&stream);
+// The ZIP64 extra field of a directory record gives, in this order, the values of those fields that hold the escape:
+// the inflated size, the compressed size, the offset of the local header and the disk. False when the record has
+// no such field or the field is too short for the escapes it must replace.
+bool readZip64Extra(char const* extra, qint64 length, quint64* size, quint64* compressedSize, quint64* offset,
+                    quint32* disk)
+{
+    for (qint64 pos = 0; pos + 4 <= length;) {
+        quint16 const tag = readU16(extra + pos);
+        qint64 const fieldLength = readU16(extra + pos + 2);
+        if (pos + 4 + fieldLength > length)
+            return false;
+        if (tag != zip64ExtraTag) {
+            pos += 4 + fieldLength;
+            continue;
+        }
+        char const* value = extra + pos + 4;
+        qint64 left = fieldLength;
+        for (quint64* field : {size, compressedSize, offset}) {
+            if (*field != escape32)
+                continue;
+            if (left < 8)
+                return false;
+            *field = readU64(value);
+            value += 8;
+            left -= 8;
+        }
+        if (*disk == escape16) {
+            if (left < 4)
+                return false;
+            *disk = readU32(value);
+        }
+        return true;
     }
-    Inflater(Inflater const&) = delete;
-    Inflater& operator=(Inflater const&) = delete;
+    return false;
+}
+
+// Why libzip did not give an entry's bytes.
+QString libzipReason(zip_error_t* error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_CRC:
+        return QStringLiteral("CRC mismatch");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("does not inflate (%1)").arg(QString::fromUtf8(zip_error_strerror(error)));
+    default:
+        return QStringLiteral("unreadable data (%1)").arg(QString::fromUtf8(zip_error_strerror(error)));
+    }
+}
+
+// Closes an entry libzip opened on every way out; the archive's lock is taken for it.
+struct OpenEntry
+{
+    zip_file_t* file = nullptr;
+    std::mutex* mutex = nullptr;
+
+    ~OpenEntry()
+    {
+        if (file) {
+            std::lock_guard<std::mutex> lock(*mutex);
+            zip_fclose(file);
+        }
+    }
 };
 
 } // namespace
@@ -112,12 +173,21 @@ struct ZipReader::Impl
 {
     using Sink = std::function<bool(char const*, qint64)>;
 
-    // One of the two is the archive.
+    // One of the two is the archive. The file is read here only while the directory is checked.
     QByteArray data;
     std::unique_ptr<QFile> file;
-    // A file has one read position, so its seek and read go together.
-    mutable std::mutex fileMutex;
     qint64 size = 0;
+    // libzip's view of the same bytes, through which entries are read; a libzip archive is for one thread at a time.
+    zip_t* archive = nullptr;
+    mutable std::mutex archiveMutex;
+    // An end record was found; bytes without one have no entries and libzip is not asked.
+    bool hasDirectory = false;
+
+    ~Impl()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
 
     ZipLimits limits;
     // What the whole archive may inflate to: the cap, or less where the archive's ratio bounds it.
@@ -135,7 +205,6 @@ struct ZipReader::Impl
             std::memcpy(out, data.constData() + offset, size_t(length));
             return true;
         }
-        std::lock_guard<std::mutex> lock(fileMutex);
         if (!file->seek(offset))
             return false;
         qint64 done = 0;
@@ -155,14 +224,16 @@ struct ZipReader::Impl
     }
 
     void readDirectory();
+    // Opens libzip on the archive and refuses it unless libzip reads the directory as readDirectory() did.
+    void openWithLibzip();
     ZipExtractResult check(DirectoryEntry const& entry) const;
     // overran, when given, tells whether the entry was stopped for inflating beyond its declared size.
     ZipExtractResult extract(int index, Sink const& sink, bool* overran = nullptr) const;
     ZipExtractResult extractAll(QString const& folder, ZipExtractOptions const& options) const;
 };
 
-// Our own reading of the directory: QZipReader reads the 16-bit count of the end record and nothing else, hands out
-// tidied names, and finds an entry's data by scanning every header for its name.
+// Our own reading of the directory, before libzip's: libzip hands out neither where an entry's data lies, which the
+// overlap check needs, nor whether records hide behind the count, and it reads names and counts more leniently.
 void ZipReader::Impl::readDirectory()
 {
     if (size < endRecordSize)
@@ -183,38 +254,71 @@ void ZipReader::Impl::readDirectory()
         return;
     qint64 const endOffset = tailStart + endRecord;
     char const* end = tail.constData() + endRecord;
+    hasDirectory = true;
 
-    if (endOffset >= zip64LocatorSize) {
-        char locator[4];
-        if (readAt(endOffset - zip64LocatorSize, locator, 4) && readU32(locator) == zip64LocatorSignature)
-            refuseZip64();
+    quint64 disk = readU16(end + 4);
+    quint64 directoryDisk = readU16(end + 6);
+    quint64 countOnDisk = readU16(end + 8);
+    quint64 count = readU16(end + 10);
+    quint64 directorySize = readU32(end + 12);
+    quint64 directoryOffset = readU32(end + 16);
+    // Where the records must end: the end record, or the ZIP64 end record in front of it.
+    qint64 directoryEnd = endOffset;
+
+    // A ZIP64 locator right in front of the end record points at the ZIP64 end record, whose values stand for the
+    // classic ones. Without a locator, 0xFFFF and 0xFFFFFFFF are values like any other: QZipWriter wrote 65,535
+    // entries so. A count that a writer without ZIP64 let wrap shows as records beyond it, refused below.
+    char locator[zip64LocatorSize];
+    if (endOffset >= zip64LocatorSize && readAt(endOffset - zip64LocatorSize, locator, zip64LocatorSize) &&
+        readU32(locator) == zip64LocatorSignature) {
+        qint64 const locatorOffset = endOffset - zip64LocatorSize;
+        quint64 const recordOffset = readU64(locator + 8);
+        if (readU32(locator + 4) != 0 || readU32(locator + 16) > 1)
+            refuseSplit();
+        char record[zip64EndRecordSize];
+        if (recordOffset > quint64(locatorOffset - zip64EndRecordSize) ||
+            !readAt(qint64(recordOffset), record, zip64EndRecordSize) || readU32(record) != zip64EndRecordSignature)
+            refuseDamagedDirectory();
+        // The record's own length, beyond its first 12 bytes, reaches the locator: nothing hides between them.
+        if (readU64(record + 4) != quint64(locatorOffset) - recordOffset - 12)
+            refuseDamagedDirectory();
+        quint64 const values[] = {readU32(record + 16), readU32(record + 20), readU64(record + 24),
+                                  readU64(record + 32), readU64(record + 40), readU64(record + 48)};
+        quint64 const classic[] = {disk, directoryDisk, countOnDisk, count, directorySize, directoryOffset};
+        quint64 const escapes[] = {escape16, escape16, escape16, escape16, escape32, escape32};
+        // A classic value is the escape or the same value: two readers of the archive must not find two answers.
+        for (size_t i = 0; i < std::size(values); ++i) {
+            if (classic[i] != escapes[i] && classic[i] != values[i])
+                refuseDamagedDirectory();
+        }
+        disk = values[0];
+        directoryDisk = values[1];
+        countOnDisk = values[2];
+        count = values[3];
+        directorySize = values[4];
+        directoryOffset = values[5];
+        directoryEnd = qint64(recordOffset);
     }
-    quint16 const disk = readU16(end + 4);
-    quint16 const directoryDisk = readU16(end + 6);
-    quint16 const countOnDisk = readU16(end + 8);
-    quint16 const count = readU16(end + 10);
-    quint32 const directorySize = readU32(end + 12);
-    quint32 const directoryOffset = readU32(end + 16);
-    // Beside no ZIP64 locator, 0xFFFF and 0xFFFFFFFF are values like any other: QZipWriter writes 65,535 entries
-    // so. A count that a writer without ZIP64 let wrap shows as records beyond it, refused below.
     if (disk != 0 || directoryDisk != 0 || countOnDisk != count)
-        throw std::runtime_error("Split zip archives are not supported.");
-    if (count > maxZipEntries)
+        refuseSplit();
+    if (count > quint64(maxZipEntries))
         throw std::runtime_error("The zip archive has more than " + std::to_string(maxZipEntries) + " entries.");
-    if (qint64(directoryOffset) + qint64(directorySize) > endOffset)
+    if (directoryOffset > quint64(directoryEnd) || directorySize > quint64(directoryEnd) - directoryOffset)
         refuseDamagedDirectory();
-
     // Up to the end record, not only the declared size: records hidden behind a short size are found too.
-    QByteArray const directory = readAt(directoryOffset, endOffset - directoryOffset);
-    if (directory.size() != endOffset - qint64(directoryOffset))
+    qint64 const directoryLength = directoryEnd - qint64(directoryOffset);
+    if (directoryLength > maxZipDirectorySize)
+        refuseDamagedDirectory();
+    QByteArray const directory = readAt(qint64(directoryOffset), directoryLength);
+    if (directory.size() != directoryLength)
         refuseDamagedDirectory();
 
-    entries.reserve(count);
-    byName.reserve(count);
+    entries.reserve(size_t(count));
+    byName.reserve(int(count));
     qint64 total = 0;
     qint64 compressedTotal = 0;
     qint64 pos = 0;
-    for (int n = 0; n < count; ++n) {
+    for (quint64 n = 0; n < count; ++n) {
         if (pos + directoryRecordSize > directory.size())
             refuseDamagedDirectory();
         char const* record = directory.constData() + pos;
@@ -224,25 +328,35 @@ void ZipReader::Impl::readDirectory()
         entry.flags = readU16(record + 8);
         entry.method = readU16(record + 10);
         entry.crc = readU32(record + 16);
-        quint32 const compressedSize = readU32(record + 20);
-        quint32 const entrySize = readU32(record + 24);
-        quint32 const localOffset = readU32(record + 42);
-        if (compressedSize == 0xffffffffu || entrySize == 0xffffffffu || localOffset == 0xffffffffu ||
-            readU16(record + 34) == 0xffff)
-            refuseZip64();
-        entry.compressedSize = compressedSize;
-        entry.size = entrySize;
-        entry.localHeaderOffset = localOffset;
         qint64 const nameLength = readU16(record + 28);
-        qint64 const recordLength = directoryRecordSize + nameLength + readU16(record + 30) + readU16(record + 32);
+        qint64 const extraLength = readU16(record + 30);
+        qint64 const recordLength = directoryRecordSize + nameLength + extraLength + readU16(record + 32);
         if (pos + recordLength > directory.size())
             refuseDamagedDirectory();
-        QByteArray const raw(record + directoryRecordSize, int(nameLength));
-        entry.name = (entry.flags & flagUtf8) ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw);
+        quint64 compressedSize = readU32(record + 20);
+        quint64 entrySize = readU32(record + 24);
+        quint64 localOffset = readU32(record + 42);
+        quint32 startDisk = readU16(record + 34);
+        if ((compressedSize == escape32 || entrySize == escape32 || localOffset == escape32 || startDisk == escape16) &&
+            !readZip64Extra(record + directoryRecordSize + nameLength, extraLength, &entrySize, &compressedSize,
+                            &localOffset, &startDisk))
+            refuseDamagedDirectory();
+        if (startDisk != 0)
+            refuseSplit();
+        // Data that cannot lie inside the archive; beside keeping the sums below in range, the overlap check would
+        // refuse it too.
+        if (compressedSize > quint64(size) || localOffset > quint64(size))
+            refuseDamagedDirectory();
+        if (entrySize > quint64(limits.maxInflatedTotal - total))
+            throw std::runtime_error(tooLargeText(limits.maxInflatedTotal));
+        entry.compressedSize = qint64(compressedSize);
+        entry.size = qint64(entrySize);
+        entry.localHeaderOffset = qint64(localOffset);
+        entry.rawName = QByteArray(record + directoryRecordSize, int(nameLength));
+        entry.name =
+            (entry.flags & flagUtf8) ? QString::fromUtf8(entry.rawName) : QString::fromLocal8Bit(entry.rawName);
         total += entry.size;
         compressedTotal += entry.compressedSize;
-        if (total > limits.maxInflatedTotal)
-            throw std::runtime_error(tooLargeText(limits.maxInflatedTotal));
         if (!byName.contains(entry.name))
             byName.insert(entry.name, int(entries.size()));
         entries.push_back(std::move(entry));
@@ -271,6 +385,51 @@ void ZipReader::Impl::readDirectory()
         qint64 const limit = i + 1 < spans.size() ? spans[i + 1].first : qint64(directoryOffset);
         if (spans[i].second > limit)
             throw std::runtime_error("Zip entries overlap.");
+    }
+}
+
+// Without libzip's stricter checks: they refuse an archive that repeats a name, which has always been read (its last
+// entry of the name is installed), and what they add is checked above or when an entry is read.
+void ZipReader::Impl::openWithLibzip()
+{
+    if (!hasDirectory)
+        return;
+    zip_error_t error;
+    zip_error_init(&error);
+    if (file) {
+        // The file already open, not its path again: what libzip reads is what was checked above.
+        int const fd = ::fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
+        int code = 0;
+        archive = fd >= 0 ? zip_fdopen(fd, 0, &code) : nullptr;
+        if (!archive && fd >= 0)
+            ::close(fd);
+    } else {
+        zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+        archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        if (source && !archive)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (!archive)
+        refuseDamagedDirectory();
+    if (zip_get_num_entries(archive, 0) != zip_int64_t(entries.size()))
+        refuseDamagedDirectory();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        DirectoryEntry const& entry = entries[i];
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, ZIP_FL_ENC_RAW, &stat) != 0)
+            refuseDamagedDirectory();
+        zip_uint64_t constexpr needed =
+            ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        bool const same = (stat.valid & needed) == needed && entry.rawName == QByteArray(stat.name) &&
+                          stat.size == zip_uint64_t(entry.size) &&
+                          stat.comp_size == zip_uint64_t(entry.compressedSize) && stat.crc == entry.crc &&
+                          stat.comp_method == entry.method &&
+                          ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ==
+                              bool(entry.flags & flagEncrypted);
+        if (!same)
+            refuseDamagedDirectory();
     }
 }
 
@@ -303,73 +462,44 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink, bool* ove
     if (ZipExtractResult const checked = check(entry); !checked.ok())
         return checked;
 
-    char header[localHeaderSize];
-    if (!readAt(entry.localHeaderOffset, header, localHeaderSize) || readU32(header) != localHeaderSignature)
-        return fail(ZipExtractError::Damaged, QStringLiteral("no local header"));
-    qint64 const dataStart = entry.localHeaderOffset + localHeaderSize + readU16(header + 26) + readU16(header + 28);
-    if (dataStart + entry.compressedSize > size)
-        return fail(ZipExtractError::Damaged, QStringLiteral("data past the end of the archive"));
+    OpenEntry opened;
+    opened.mutex = &archiveMutex;
+    {
+        std::lock_guard<std::mutex> lock(archiveMutex);
+        opened.file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!opened.file)
+            return fail(ZipExtractError::Damaged, libzipReason(zip_get_error(archive)));
+    }
 
-    // No larger than the entry needs: most entries of a package are small.
-    qint64 const inSize = std::clamp<qint64>(entry.compressedSize, 1, extractChunkSize);
-    qint64 const outSize = std::clamp<qint64>(entry.size, 1, extractChunkSize);
-    std::vector<char> in(static_cast<size_t>(inSize));
-    std::vector<char> out(static_cast<size_t>(outSize));
+    // No larger than the entry needs, and one byte more, so that an entry inflating past its size shows at once.
+    qint64 const chunkSize = std::clamp<qint64>(entry.size + 1, 1, extractChunkSize);
+    std::vector<char> chunk(static_cast<size_t>(chunkSize));
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 produced = 0;
-    auto const deliver = [&](char const* bytes, qint64 length) {
-        crc = crc32(crc, reinterpret_cast<Bytef const*>(bytes), uInt(length));
-        produced += length;
-        return sink(bytes, length);
-    };
-
-    if (entry.method == methodStored) {
-        for (qint64 consumed = 0; consumed < entry.compressedSize;) {
-            qint64 const n = std::min(inSize, entry.compressedSize - consumed);
-            if (!readAt(dataStart + consumed, in.data(), n))
-                return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
-            if (!deliver(in.data(), n))
-                return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
-            consumed += n;
+    for (;;) {
+        zip_int64_t got = 0;
+        QString failure;
+        {
+            std::lock_guard<std::mutex> lock(archiveMutex);
+            got = zip_fread(opened.file, chunk.data(), zip_uint64_t(chunkSize));
+            if (got < 0)
+                failure = libzipReason(zip_file_get_error(opened.file));
         }
-    }
-    // An empty entry may be "deflated" to nothing at all.
-    if (entry.method == methodDeflated && !(entry.size == 0 && entry.compressedSize == 0)) {
-        Inflater inflater;
-        if (!inflater.ready)
-            return fail(ZipExtractError::Damaged, QStringLiteral("no inflate state"));
-        z_stream& z = inflater.stream;
-        qint64 consumed = 0;
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (consumed == entry.compressedSize)
-                    return fail(ZipExtractError::Damaged, QStringLiteral("compressed data ends early"));
-                qint64 const n = std::min(inSize, entry.compressedSize - consumed);
-                if (!readAt(dataStart + consumed, in.data(), n))
-                    return fail(ZipExtractError::Damaged, QStringLiteral("unreadable data"));
-                consumed += n;
-                z.next_in = reinterpret_cast<Bytef*>(in.data());
-                z.avail_in = uInt(n);
-            }
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(outSize);
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate (zlib %1)").arg(status));
-            qint64 const got = outSize - qint64(z.avail_out);
-            // The declared size is what the limits were checked on: not one byte more is inflated.
-            if (produced + got > entry.size) {
-                if (overran)
-                    *overran = true;
-                return fail(ZipExtractError::Damaged,
-                            QStringLiteral("inflates beyond its declared %1 bytes").arg(entry.size));
-            }
-            if (got > 0 && !deliver(out.data(), got))
-                return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
-            if (status == Z_BUF_ERROR && z.avail_in != 0)
-                return fail(ZipExtractError::Damaged, QStringLiteral("does not inflate"));
+        if (got < 0)
+            return fail(ZipExtractError::Damaged, failure);
+        if (got == 0)
+            break;
+        // The declared size is what the limits were checked on: not one byte more goes to the sink.
+        if (produced + got > entry.size) {
+            if (overran)
+                *overran = true;
+            return fail(ZipExtractError::Damaged,
+                        QStringLiteral("inflates beyond its declared %1 bytes").arg(entry.size));
         }
+        crc = crc32(crc, reinterpret_cast<Bytef const*>(chunk.data()), uInt(got));
+        produced += got;
+        if (!sink(chunk.data(), got))
+            return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
     }
 
     if (produced != entry.size)
@@ -601,10 +731,11 @@ ZipReader::ZipReader(QString const& filePath, ZipLimits const& limits) : d(std::
         throw std::runtime_error("Did not open zip file to read.");
     if (!startsLikeZip(d->file->read(2)))
         throw std::runtime_error("Invalide zip file.");
-    if (!QZipReader(filePath, QIODevice::ReadOnly).exists())
-        throw std::runtime_error("Invalide zip file.");
     d->size = d->file->size();
     d->readDirectory();
+    d->openWithLibzip();
+    // libzip reads through a descriptor of its own from now on.
+    d->file->close();
 }
 
 ZipReader::ZipReader(QByteArray const& data) : ZipReader(data, ZipLimits()) {}
@@ -619,6 +750,7 @@ ZipReader::ZipReader(QByteArray const& data, ZipLimits const& limits) : d(std::m
         throw std::runtime_error("It is not zip data.");
     d->size = d->data.size();
     d->readDirectory();
+    d->openWithLibzip();
 }
 
 ZipReader::~ZipReader() = default;

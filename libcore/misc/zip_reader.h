@@ -14,9 +14,11 @@ namespace core::misc {
 // Limits on what an archive may inflate to; archives and entries beyond them are refused. They are checked on the
 // sizes the directory declares and again while inflating, which stops as soon as an entry outgrows its declared size.
 //
-// The classic end record counts up to 65,535 entries and ZIP64 archives are refused, so this is the most a
-// readable directory can hold. Our packages have hundreds.
-constexpr int maxZipEntries = 65535;
+// Our packages have hundreds of entries; a project that keeps an image sequence may have tens of thousands. Each
+// entry costs memory while the archive is open, so the directory may not count more.
+constexpr int maxZipEntries = 1 << 18;
+// The directory is read whole, and it also bounds that: far more than the entries above take with their names.
+constexpr qint64 maxZipDirectorySize = qint64(256) << 20;
 // The sum of the entries' declared sizes. Projects keep their media uncompressed, so a large project is the
 // largest archive the program reads.
 constexpr qint64 maxZipInflatedTotal = qint64(8) << 30;
@@ -106,10 +108,14 @@ struct ZipExtractResult
 // are exactly as the archive's directory stores them, folders with their trailing "/"; they are outside input, so
 // anything that turns them into paths goes through safeZipEntryPath().
 //
-// Only archives whose whole directory can be trusted are read: the constructors throw std::runtime_error for ZIP64
-// archives (our writer never makes them), a directory holding more records than its end record counts, entries
-// whose data overlap, and declared sizes or counts beyond the limits above. Bytes that start like an archive but
-// have no directory at all read as an archive without entries.
+// Both forms of archive are read, the classic one and ZIP64 (more than 65,535 entries, members and archives of 4 GiB
+// and more). libzip reads the archive and inflates the entries; only archives whose whole directory can be trusted
+// are read, and this class holds them to more than libzip does. The constructors throw std::runtime_error for a
+// directory holding more records than its end record counts, entries whose data overlap, a directory that libzip
+// reads otherwise than we do (records, names, sizes, checksums, methods), and declared sizes or counts beyond the
+// limits above. Bytes that start like an archive but have no directory at all read as an archive without entries.
+//
+// Once made, a reader may be used from several threads at once: they take turns on the archive, one chunk at a time.
 class ZipReader
 {
 public:

@@ -1,81 +1,329 @@
 #include "libcore/misc/zip_writer.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
-#include <QtGui/private/qzipwriter_p.h>
+#include <QSet>
+#include <QTemporaryFile>
 
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace core::misc {
 
+namespace {
+
+// How much of a device is copied at a time.
+constexpr qint64 copyChunkSize = qint64(1) << 20;
+// Under this size an entry is stored when the writer chooses per entry: deflating it gains nothing.
+constexpr qint64 autoCompressFloor = 64;
+
+enum class Policy
+{
+    AlwaysCompress,
+    NeverCompress,
+    AutoCompress,
+};
+
+// The end record alone: libzip writes no archive without entries, and an empty package is still a package.
+QByteArray emptyArchive()
+{
+    QByteArray bytes(22, '\0');
+    bytes[0] = 'P';
+    bytes[1] = 'K';
+    bytes[2] = 5;
+    bytes[3] = 6;
+    return bytes;
+}
+
+// The bytes of a file from start, exactly length of them, for libzip to read when the archive is written. A file that
+// has become shorter by then is a read error, which fails the archive, rather than an entry cut short.
+struct FileRange
+{
+    QByteArray path;
+    qint64 start = 0;
+    qint64 length = 0;
+    qint64 done = 0;
+    int fd = -1;
+    zip_error_t error;
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t command)
+    {
+        auto* range = static_cast<FileRange*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            range->done = 0;
+            range->fd = ::open(range->path.constData(), O_RDONLY | O_CLOEXEC);
+            if (range->fd < 0) {
+                zip_error_set(&range->error, ZIP_ER_OPEN, errno);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ: {
+            qint64 const wanted = std::min<qint64>(qint64(len), range->length - range->done);
+            if (wanted == 0)
+                return 0;
+            ssize_t const got = ::pread(range->fd, data, size_t(wanted), off_t(range->start + range->done));
+            if (got <= 0) {
+                zip_error_set(&range->error, ZIP_ER_READ, got < 0 ? errno : 0);
+                return -1;
+            }
+            range->done += got;
+            return got;
+        }
+        case ZIP_SOURCE_CLOSE:
+            if (range->fd >= 0)
+                ::close(range->fd);
+            range->fd = -1;
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &range->error);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(range->length);
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&range->error, data, len);
+        case ZIP_SOURCE_FREE:
+            if (range->fd >= 0)
+                ::close(range->fd);
+            zip_error_fini(&range->error);
+            delete range;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&range->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    // Null when libzip could not make the source; the range is then freed here.
+    static zip_source_t* source(zip_t* zip, QString const& path, qint64 start, qint64 length)
+    {
+        auto* range = new FileRange;
+        range->path = QFile::encodeName(path);
+        range->start = start;
+        range->length = length;
+        zip_error_init(&range->error);
+        zip_source_t* made = zip_source_function(zip, &FileRange::callback, range);
+        if (!made) {
+            zip_error_fini(&range->error);
+            delete range;
+        }
+        return made;
+    }
+};
+
+} // namespace
+
 struct ZipWriter::Impl
 {
-    std::unique_ptr<QZipWriter> zip;
-    // QZipWriter reopens, and so truncates, a closed archive file when an entry is added to it.
+    QString path;
+    zip_t* zip = nullptr;
     bool closed = false;
+    bool closedWell = true;
+    Policy policy = Policy::AlwaysCompress;
+    int entryCount = 0;
+    QSet<QString> names;
+    // libzip reads every entry's bytes when the archive is closed: the byte arrays given are held until then (shared,
+    // not copied), and what devices gave is kept in a spool file beside the archive.
+    std::vector<QByteArray> held;
+    std::unique_ptr<QTemporaryFile> spool;
+
+    ~Impl()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+
+    // Adds the source under the name with the policy's method; the source is freed when it cannot be added.
+    bool add(QString const& name, zip_source_t* source, qint64 size)
+    {
+        if (!source)
+            return false;
+        zip_int64_t const index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        bool const deflate =
+            policy == Policy::AlwaysCompress || (policy == Policy::AutoCompress && size >= autoCompressFloor);
+        if (zip_set_file_compression(zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0) {
+            zip_delete(zip, zip_uint64_t(index));
+            return false;
+        }
+        names.insert(name);
+        ++entryCount;
+        return true;
+    }
+
+    // The archive's name as the entry gets it, or an empty one when it cannot be added: one name stands for one entry.
+    QString entryName(QString const& name) const
+    {
+        QString const cleaned = QDir::fromNativeSeparators(name);
+        return closed || cleaned.isEmpty() || names.contains(cleaned) ? QString() : cleaned;
+    }
+
+    zip_source_t* emptySource() { return zip_source_buffer(zip, nullptr, 0, 0); }
 };
 
 ZipWriter::ZipWriter(QString const& filePath) : d(std::make_unique<Impl>())
 {
-    d->zip = std::make_unique<QZipWriter>(filePath, QIODevice::WriteOnly | QIODevice::Truncate);
-    // A folder of that name "exists" to QZipWriter although nothing can be written there.
-    if (!d->zip->exists() || !d->zip->device()->isOpen())
+    d->path = filePath;
+    // Made (or emptied) now, so that a place where no file can be written is known at once; libzip writes the
+    // archive into a file of its own beside it when it is closed and gives it this name.
+    QFile file(filePath);
+    if (filePath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Can't create zip file.");
+    file.close();
+    int error = 0;
+    d->zip = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!d->zip)
         throw std::runtime_error("Can't create zip file.");
 }
 
-ZipWriter::~ZipWriter() = default;
+ZipWriter::~ZipWriter()
+{
+    closeZip();
+}
 
 bool ZipWriter::addEntry(QString const& name, QByteArray const& contents)
 {
-    if (d->closed)
+    QString const entry = d->entryName(name);
+    if (entry.isEmpty())
         return false;
-    d->zip->addFile(name, contents);
-    return d->zip->status() == QZipWriter::NoError;
+    if (contents.isEmpty())
+        return d->add(entry, d->emptySource(), 0);
+    d->held.push_back(contents);
+    QByteArray const& bytes = d->held.back();
+    if (d->add(entry, zip_source_buffer(d->zip, bytes.constData(), zip_uint64_t(bytes.size()), 0), bytes.size()))
+        return true;
+    d->held.pop_back();
+    return false;
 }
 
 bool ZipWriter::addEntry(QString const& name, QIODevice* device)
 {
-    if (!device || d->closed)
+    QString const entry = d->entryName(name);
+    if (!device || entry.isEmpty())
         return false;
-    // QZipWriter keeps a failure to open the device as its status for good, so every later add would look failed
-    // too: the device is opened here instead, and one that cannot be read is refused before it gets there.
+    // A device that cannot be read is refused before anything is taken from it; one opened here is closed again.
     bool const openedHere = !device->isOpen();
     if (openedHere && !device->open(QIODevice::ReadOnly))
         return false;
+    struct CloseAfter
+    {
+        QIODevice* device;
+        bool close;
+        ~CloseAfter()
+        {
+            if (close)
+                device->close();
+        }
+    } const closeAfter{device, openedHere};
     if (!device->isReadable())
         return false;
-    d->zip->addFile(name, device);
-    if (openedHere)
-        device->close();
-    return d->zip->status() == QZipWriter::NoError;
+
+    if (!d->spool) {
+        d->spool = std::make_unique<QTemporaryFile>(d->path + QStringLiteral(".XXXXXX.spool"));
+        if (!d->spool->open()) {
+            d->spool.reset();
+            return false;
+        }
+    }
+    QTemporaryFile& spool = *d->spool;
+    qint64 const start = spool.size();
+    // What a failed copy left is cut off again, so that the spool holds only what entries point at.
+    auto const undo = [&spool, start]() {
+        spool.resize(start);
+        spool.seek(start);
+        return false;
+    };
+    if (!spool.seek(start))
+        return undo();
+    for (;;) {
+        QByteArray const chunk = device->read(copyChunkSize);
+        if (!chunk.isEmpty()) {
+            if (spool.write(chunk) != chunk.size())
+                return undo();
+            continue;
+        }
+        if (device->atEnd())
+            break;
+        // A file or buffer that gives nothing before its end could not be read; a stream ends when it closes.
+        if (!device->isSequential())
+            return undo();
+        if (!device->waitForReadyRead(-1))
+            break;
+    }
+    if (!spool.flush())
+        return undo();
+    qint64 const length = spool.size() - start;
+    if (length == 0)
+        return d->add(entry, d->emptySource(), 0);
+    return d->add(entry, FileRange::source(d->zip, spool.fileName(), start, length), length) || undo();
 }
 
 bool ZipWriter::addEntry(QString const& name, QString const& filePath)
 {
-    if (d->closed)
+    QString const entry = d->entryName(name);
+    if (entry.isEmpty())
         return false;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return addEntry(name, &file);
+    if (file.isSequential())
+        return addEntry(name, &file);
+    qint64 const size = file.size();
+    if (size == 0)
+        return d->add(entry, d->emptySource(), 0);
+    // Read when the archive is closed, the size it has now: a file that is shorter by then fails closeZip().
+    return d->add(entry, FileRange::source(d->zip, filePath, 0, size), size);
 }
 
 void ZipWriter::setCompressionEnabled(bool enabled)
 {
-    d->zip->setCompressionPolicy(enabled ? QZipWriter::AutoCompress : QZipWriter::NeverCompress);
+    d->policy = enabled ? Policy::AutoCompress : Policy::NeverCompress;
 }
 
 bool ZipWriter::isOpen() const
 {
-    return d->zip->device() && d->zip->device()->isOpen();
+    return d->zip && !d->closed;
 }
 
 bool ZipWriter::closeZip()
 {
-    if (!d->closed)
-        d->zip->close();
+    if (d->closed)
+        return d->closedWell;
     d->closed = true;
-    return true;
+    if (d->entryCount == 0) {
+        zip_discard(d->zip);
+        d->zip = nullptr;
+        QFile file(d->path);
+        QByteArray const bytes = emptyArchive();
+        d->closedWell =
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+    } else {
+        d->closedWell = zip_close(d->zip) == 0;
+        if (d->closedWell)
+            d->zip = nullptr;
+    }
+    // libzip has read every entry by now, or will not any more.
+    d->held.clear();
+    d->spool.reset();
+    return d->closedWell;
 }
 
 } // namespace core::misc

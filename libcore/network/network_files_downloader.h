@@ -32,8 +32,8 @@ enum class ArchiveType : int
 //   2 the download failed (a network error, an HTTP error status, a time-out, a body larger than
 //     maxBodySize(), or an address that is not http or https: those are never requested)
 //   3 a temporary file cannot be created
-//   4 the downloaded bytes are not a readable ZIP archive, one without entries, one the reader refuses (ZIP64,
-//     beyond its limits), or one with a damaged entry; nothing of it is installed
+//   4 the downloaded bytes are not a readable ZIP archive, one without entries, one the reader refuses (a directory
+//     it cannot trust, beyond its limits), or one with a damaged entry; nothing of it is installed
 //   5 a temporary file cannot be moved to its final name; the item's files are removed
 //   6 the name of a file or an archive entry is unsafe; nothing is written
 //   7 the file could not be saved for another reason: an unsupported archive kind, or an unexpected failure

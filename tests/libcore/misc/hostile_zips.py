@@ -5,7 +5,15 @@ Usage: hostile_zips.py FOLDER
 
   bad-crc.zip          a good stored entry, then a stored one with one byte of its data flipped
   damaged-deflate.zip  a good entry, then a deflated one whose data no longer inflates
-  zip64.zip            100,000 empty entries: Python writes the ZIP64 end records on its own
+  zip64.zip            100,000 empty entries: Python writes the ZIP64 end records on its own (a good archive)
+  zip64-too-many.zip   ZIP64 end records counting 262,145 entries, one more than the reader takes
+  zip64-hidden.zip     three entries, ZIP64 end records counting two
+  zip64-disagree.zip   ZIP64 end records counting three entries where the classic end record counts two
+  zip64-split.zip      a ZIP64 locator that says the archive spans two disks
+  zip64-gap.zip        bytes between the ZIP64 end record and its locator
+  zip64-no-extra.zip   a directory record whose size holds the ZIP64 escape, without the ZIP64 extra field
+  zip64-huge.zip       a ZIP64 extra field declaring an entry of 2^63 bytes
+  zip64-overlap.zip    like overlap.zip, with the local header's offset given by ZIP64 extra fields
   hidden-record.zip    three entries, the end record counting two
   undersized.zip       200 MB of zeros, deflated, declared as 1 MiB (no more than the ratio floor)
   bomb.zip             200 MB of zeros, deflated, declared as it is
@@ -28,6 +36,8 @@ import zlib
 LOCAL = struct.Struct("<IHHHHHIIIHH")
 CENTRAL = struct.Struct("<IHHHHHHIIIHHHHHII")
 END = struct.Struct("<IHHHHIIH")
+END64 = struct.Struct("<IQHHIIQQQQ")
+LOCATOR64 = struct.Struct("<IIQI")
 
 
 def end_record(data):
@@ -59,6 +69,19 @@ def declare_size(data, size):
         local = struct.unpack_from("<I", data, record + 42)[0]
         struct.pack_into("<I", data, local + 22, size)
     return bytes(data)
+
+
+def with_zip64_end(data, count=None, classic_count=None, disks=1, gap=b""):
+    """The archive with ZIP64 end records in front of its end record, which then holds the escapes (or
+    classic_count). count: what the ZIP64 end record counts, by default the entries there are; gap: bytes between
+    the ZIP64 end record and its locator that the record's length does not cover."""
+    at, end = end_record(data)
+    entries, size, offset = end[4], end[5], end[6]
+    count = entries if count is None else count
+    record = END64.pack(0x06064B50, END64.size - 12, 45, 45, 0, 0, count, count, size, offset) + gap
+    locator = LOCATOR64.pack(0x07064B50, 0, at, disks)
+    classic = 0xFFFF if classic_count is None else classic_count
+    return data[:at] + record + locator + END.pack(0x06054B50, 0, 0, classic, classic, 0xFFFFFFFF, 0xFFFFFFFF, 0)
 
 
 def write(folder, name, data):
@@ -94,6 +117,42 @@ def main(folder):
         for i in range(100000):
             z.writestr("f%06d" % i, b"")
 
+    three = archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED)
+    write(folder, "zip64-too-many.zip", with_zip64_end(three, count=262145))
+    write(folder, "zip64-hidden.zip", with_zip64_end(three, count=2))
+    write(folder, "zip64-disagree.zip", with_zip64_end(three, classic_count=2))
+    write(folder, "zip64-split.zip", with_zip64_end(three, disks=2))
+    write(folder, "zip64-gap.zip", with_zip64_end(three, gap=b"\0" * 16))
+
+    def with_extra(data, record_index, size=None, compressed=None, offset=None, escape_size=False):
+        """The archive with one directory record's sizes or offset moved into a ZIP64 extra field; escape_size
+        puts the escape into the size field without any extra field."""
+        data = bytearray(data)
+        at, end = end_record(data)
+        record = central_records(data)[record_index]
+        fields = list(CENTRAL.unpack_from(data, record))
+        name = data[record + CENTRAL.size:record + CENTRAL.size + fields[10]]
+        values = b""
+        if size is not None:
+            fields[9], values = 0xFFFFFFFF, values + struct.pack("<Q", size)
+        if compressed is not None:
+            fields[8], values = 0xFFFFFFFF, values + struct.pack("<Q", compressed)
+        if offset is not None:
+            fields[16], values = 0xFFFFFFFF, values + struct.pack("<Q", offset)
+        if escape_size:
+            fields[9] = 0xFFFFFFFF
+        extra = struct.pack("<HH", 1, len(values)) + values if values else b""
+        fields[11] = len(extra)
+        old_length = CENTRAL.size + fields[10] + CENTRAL.unpack_from(data, record)[11] + fields[12]
+        new = CENTRAL.pack(*fields) + name + extra
+        data[record:record + old_length] = new
+        at, end = end_record(data)
+        struct.pack_into("<I", data, at + 12, end[5] + len(new) - old_length)
+        return bytes(data)
+
+    write(folder, "zip64-no-extra.zip", with_extra(three, 1, escape_size=True))
+    write(folder, "zip64-huge.zip", with_extra(three, 1, size=1 << 63))
+
     data = bytearray(archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED))
     at, end = end_record(data)
     struct.pack_into("<HH", data, at + 8, 2, 2)
@@ -116,6 +175,14 @@ def main(folder):
                                   0, 0, 0) + name
     write(folder, "overlap.zip",
           local + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(local), 0))
+    extra = struct.pack("<HHQ", 1, 8, 0)
+    directory = b""
+    for i in range(count):
+        name = b"o%05d" % i
+        directory += CENTRAL.pack(0x02014B50, 45, 45, 0, 8, 0, 0, crc, len(packed), len(plain), len(name),
+                                  len(extra), 0, 0, 0, 0, 0xFFFFFFFF) + name + extra
+    write(folder, "zip64-overlap.zip", with_zip64_end(
+        local + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(local), 0)))
 
     large = archive(tmp, [("big.bin", os.urandom(8 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
     write(folder, "large-declared.zip", declare_size(large, 1200 * 1024 * 1024))

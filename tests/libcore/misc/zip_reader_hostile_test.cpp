@@ -9,12 +9,14 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QtGui/private/qzipwriter_p.h>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +52,23 @@ HostileCase const hostileCases[] = {
     {"undersized.zip", nullptr, "zeros.bin", ZipExtractError::Damaged, "inflates beyond its declared 1048576 bytes"},
     {"bomb.zip", nullptr, "zeros.bin", ZipExtractError::TooLarge, "exceed the inflation ratio 200"},
     {"large-declared.zip", nullptr, "big.bin", ZipExtractError::Damaged, "bytes where the directory says"},
-    {"zip64.zip", "ZIP64 archives are not supported.", nullptr, ZipExtractError::None, nullptr},
     {"hidden-record.zip", "The zip directory holds more entries than its end record counts.", nullptr,
      ZipExtractError::None, nullptr},
     {"overlap.zip", "Zip entries overlap.", nullptr, ZipExtractError::None, nullptr},
     {"large-total.zip", "The zip archive inflates to more than 8589934592 bytes.", nullptr, ZipExtractError::None,
      nullptr},
+    // The same protections in the ZIP64 form, and the ways its end records and extra fields can lie; libzip
+    // alone opens the disagreeing, gapped, split, huge and overlapping ones.
+    {"zip64-too-many.zip", "The zip archive has more than 262144 entries.", nullptr, ZipExtractError::None, nullptr},
+    {"zip64-hidden.zip", "The zip directory holds more entries than its end record counts.", nullptr,
+     ZipExtractError::None, nullptr},
+    {"zip64-disagree.zip", "The zip directory is damaged.", nullptr, ZipExtractError::None, nullptr},
+    {"zip64-split.zip", "Split zip archives are not supported.", nullptr, ZipExtractError::None, nullptr},
+    {"zip64-gap.zip", "The zip directory is damaged.", nullptr, ZipExtractError::None, nullptr},
+    {"zip64-no-extra.zip", "The zip directory is damaged.", nullptr, ZipExtractError::None, nullptr},
+    {"zip64-huge.zip", "The zip archive inflates to more than 8589934592 bytes.", nullptr, ZipExtractError::None,
+     nullptr},
+    {"zip64-overlap.zip", "Zip entries overlap.", nullptr, ZipExtractError::None, nullptr},
 };
 
 class HostileZipTest : public ::testing::Test
@@ -176,26 +189,27 @@ TEST_F(HostileZipTest, GoodEntriesComeOutWholeBothWays)
               "Zip file does not contain the file");
 }
 
-// Our writer has no ZIP64. At 65,535 entries its end record holds the largest classic count, which is read whole
-// (without a ZIP64 locator it is no ZIP64 marker); one more wraps the count, which must refuse the archive rather
-// than read it cut short.
-TEST_F(HostileZipTest, OurWriterAroundTheClassicEntryCount)
+// Packages written before ours took the ZIP64 form came from QZipWriter, which has none. At 65,535 entries its end
+// record holds the largest classic count, which is read whole (without a ZIP64 locator it is no ZIP64 marker); one
+// more wraps the count, which must refuse the archive rather than read it cut short.
+TEST_F(HostileZipTest, AWriterWithoutZip64AroundTheClassicEntryCount)
 {
     struct Case
     {
         int count;
         char const* error;
     };
-    for (Case const& c : {Case{core::misc::maxZipEntries, nullptr},
-                          Case{65536, "The zip directory holds more entries than its end record counts."}}) {
+    for (Case const& c :
+         {Case{65535, nullptr}, Case{65536, "The zip directory holds more entries than its end record counts."}}) {
         SCOPED_TRACE(c.count);
         QString const path = archives() + QStringLiteral("/many-%1.zip").arg(c.count);
         {
-            core::misc::ZipWriter writer(path);
-            writer.setCompressionEnabled(false);
+            QZipWriter writer(path);
+            writer.setCompressionPolicy(QZipWriter::NeverCompress);
             for (int i = 0; i < c.count; ++i)
-                ASSERT_TRUE(writer.addEntry(QString::number(i), QByteArray::number(i)));
-            writer.closeZip();
+                writer.addFile(QString::number(i), QByteArray::number(i));
+            writer.close();
+            ASSERT_EQ(writer.status(), QZipWriter::NoError);
         }
         if (!c.error) {
             ZipReader reader(path);
@@ -206,6 +220,24 @@ TEST_F(HostileZipTest, OurWriterAroundTheClassicEntryCount)
             EXPECT_EQ(errorOf([&] { ZipReader reader(path); }), c.error);
         }
         QFile::remove(path);
+    }
+}
+
+// Python writes the ZIP64 end records for 100,000 entries on its own; every entry is there, from the file and from
+// bytes.
+TEST_F(HostileZipTest, PythonsZip64ArchiveReadsWhole)
+{
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from bytes");
+        std::unique_ptr<ZipReader> reader =
+            fromFile ? std::make_unique<ZipReader>(archive("zip64.zip"))
+                     : std::make_unique<ZipReader>(test_support::readFile(archive("zip64.zip")));
+        ASSERT_EQ(reader->fileCount(), 100000);
+        EXPECT_EQ(reader->fileName(99999), QStringLiteral("f099999"));
+        EXPECT_TRUE(reader->hasFile(QStringLiteral("f050000")));
+        EXPECT_EQ(reader->fileSize(99999), 0);
+        EXPECT_TRUE(reader->unzipFile(99999u).isEmpty());
+        EXPECT_TRUE(reader->extractTo(99999u, *std::make_unique<QBuffer>().get()).ok());
     }
 }
 

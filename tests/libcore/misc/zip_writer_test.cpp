@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,186 @@ TEST_F(ZipWriterTest, EntriesAfterCloseAreNotInTheArchive)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), closed);
     EXPECT_EQ(unzipNames(path("c.zip")), QStringList{"in"});
+}
+
+// A duplicate name would make the archive say two things under one name: the second add is refused and the first
+// entry stays.
+TEST_F(ZipWriterTest, ARepeatedNameIsRefused)
+{
+    {
+        ZipWriter writer(path("r.zip"));
+        EXPECT_TRUE(writer.addEntry("a.txt", QByteArray("first")));
+        EXPECT_FALSE(writer.addEntry("a.txt", QByteArray("second")));
+        EXPECT_FALSE(writer.addEntry("a.txt", path("r.zip")));
+        EXPECT_TRUE(writer.addEntry("b.txt", QByteArray("other")));
+        EXPECT_TRUE(writer.closeZip());
+    }
+    EXPECT_EQ(unzipNames(path("r.zip")), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(run("unzip", {"-p", path("r.zip"), "a.txt"}), "first");
+}
+
+// The archive is written when it is closed: a file added by its path that is gone or shorter by then fails the close
+// instead of being reported as written, and a later close says the same.
+TEST_F(ZipWriterTest, AFileThatChangedBeforeTheCloseFailsIt)
+{
+    for (bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "cut short");
+        ASSERT_TRUE(test_support::writeFile(path("media.bin"), randomBytes(100000)));
+        ZipWriter writer(path("late.zip"));
+        ASSERT_TRUE(writer.addEntry("media.bin", path("media.bin")));
+        if (removed) {
+            ASSERT_TRUE(QFile::remove(path("media.bin")));
+        } else {
+            ASSERT_TRUE(QFile::resize(path("media.bin"), 1000));
+        }
+        EXPECT_FALSE(writer.closeZip());
+        EXPECT_FALSE(writer.closeZip());
+        EXPECT_EQ(QFileInfo(path("late.zip")).size(), 0);
+    }
+}
+
+// No entries: the end record alone, which unzip and Python read as an empty archive.
+TEST_F(ZipWriterTest, AnArchiveWithoutEntries)
+{
+    {
+        ZipWriter writer(path("empty.zip"));
+        EXPECT_TRUE(writer.closeZip());
+    }
+    EXPECT_EQ(QFileInfo(path("empty.zip")).size(), 22);
+    EXPECT_EQ(run("python3", {"-c", "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))",
+                              path("empty.zip")}),
+              "0\n");
+    EXPECT_EQ(ZipReader(path("empty.zip")).fileCount(), 0);
+}
+
+// Past 65,535 entries the writer takes the ZIP64 form; unzip, Python and our reader read every entry.
+TEST_F(ZipWriterTest, MoreEntriesThanTheClassicFormCounts)
+{
+    int const count = 70000;
+    {
+        ZipWriter writer(path("many.zip"));
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(writer.addEntry(QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')), QByteArray::number(i)));
+        ASSERT_TRUE(writer.closeZip());
+    }
+    EXPECT_TRUE(test_support::readFile(path("many.zip")).contains(QByteArray("PK\x06\x06", 4))) << "a ZIP64 end record";
+    run("unzip", {"-tq", path("many.zip")});
+    EXPECT_EQ(run("python3", {"-c",
+                              "import sys, zipfile\n"
+                              "z = zipfile.ZipFile(sys.argv[1])\n"
+                              "assert z.testzip() is None\n"
+                              "print(len(z.namelist()), z.read('e69999').decode())",
+                              path("many.zip")}),
+              "70000 69999\n");
+    ZipReader reader(path("many.zip"));
+    ASSERT_EQ(reader.fileCount(), count);
+    EXPECT_EQ(reader.unzipFile(QStringLiteral("e69999")), "69999");
+    EXPECT_EQ(reader.unzipFile(0u), "0");
+}
+
+// Takes what it is given and keeps nothing: a large entry read through it costs no memory.
+class DiscardingDevice : public QIODevice
+{
+public:
+    DiscardingDevice() { open(QIODevice::WriteOnly); }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(char const*, qint64 length) override
+    {
+        written += length;
+        return length;
+    }
+};
+
+// A 5 GiB member, stored as project packages store their media, from a sparse file: the member and the archive are
+// both past 4 GiB. Written once for the suite.
+class ZipWriterLargeTest : public ::testing::Test
+{
+protected:
+    static constexpr qint64 size = qint64(5) << 30;
+
+    static void SetUpTestSuite()
+    {
+        temp = new test_support::TempFolder;
+        QString const sparsePath = in("huge.bin");
+        {
+            QFile sparse(sparsePath);
+            ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(sparse.resize(size));
+            ASSERT_TRUE(sparse.seek(size - 4));
+            ASSERT_EQ(sparse.write("tail"), 4);
+        }
+        ZipWriter writer(archive());
+        writer.setCompressionEnabled(false);
+        ASSERT_TRUE(writer.addEntry("project.json", QByteArray("{}")));
+        ASSERT_TRUE(writer.addEntry("media/huge.bin", sparsePath));
+        ASSERT_TRUE(writer.addEntry("after.txt", QByteArray("after")));
+        ASSERT_TRUE(writer.closeZip());
+        ASSERT_TRUE(QFile::remove(sparsePath));
+    }
+    static void TearDownTestSuite()
+    {
+        delete temp;
+        temp = nullptr;
+    }
+    static QString in(QString const& name) { return QString::fromStdString(temp->str()) + QLatin1Char('/') + name; }
+    static QString archive() { return in(QStringLiteral("huge.zip")); }
+
+    // Reading 5 GiB takes some seconds, more than runProgram() waits.
+    static QByteArray runLong(QString const& program, QStringList const& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        bool const ended = process.waitForFinished(50000);
+        QByteArray const output = process.readAllStandardOutput() + process.readAllStandardError();
+        EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            << program.toStdString() << ": " << output.toStdString();
+        return output;
+    }
+
+    static test_support::TempFolder* temp;
+};
+
+test_support::TempFolder* ZipWriterLargeTest::temp = nullptr;
+
+// unzip reads the ZIP64 records: the member's size from its extra field, and the entry behind the member, whose
+// header lies past 4 GiB, checks whole. (Checking the member itself costs unzip half a minute; Python and our reader
+// check its every byte below.)
+TEST_F(ZipWriterLargeTest, UnzipReadsItsZip64Records)
+{
+    EXPECT_GT(QFileInfo(archive()).size(), size);
+    std::map<std::string, EntryInfo> const entries = zipinfo(archive());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.at("media/huge.bin").size, size);
+    EXPECT_EQ(entries.at("media/huge.bin").method, "stor");
+    EXPECT_TRUE(runLong("unzip", {"-tq", archive(), "after.txt", "project.json"}).contains("No errors detected"));
+    EXPECT_EQ(run("unzip", {"-p", archive(), "after.txt"}), "after");
+}
+
+TEST_F(ZipWriterLargeTest, PythonReadsItWhole)
+{
+    EXPECT_EQ(runLong("python3", {"-c",
+                                  "import sys, zipfile\n"
+                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                  "assert z.testzip() is None\n"
+                                  "print(' '.join('%s=%d' % (i.filename, i.file_size) for i in z.infolist()))",
+                                  archive()}),
+              "project.json=2 media/huge.bin=5368709120 after.txt=5\n");
+}
+
+TEST_F(ZipWriterLargeTest, OurReaderGivesTheMemberWhole)
+{
+    ZipReader reader(archive(), core::misc::ZipArchiveKind::Project);
+    ASSERT_EQ(reader.fileCount(), 3);
+    EXPECT_EQ(reader.fileSize(1), size);
+    EXPECT_EQ(reader.unzipFile(QStringLiteral("after.txt")), "after");
+    EXPECT_TRUE(reader.unzipFile(1u).isEmpty()) << "too large for memory";
+    DiscardingDevice sink;
+    core::misc::ZipExtractResult const result = reader.extractTo(1, sink);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(sink.written, size);
 }
 
 } // namespace

@@ -56,7 +56,8 @@ LimitCase const limitCases[] = {
     {"declared too small", "/file/undersized.zip", ArchiveType::Zip, 4, "inflates beyond its declared"},
     // 200 MB from 0.2 MB: under the effect pack's cap, refused for the archive's ratio.
     {"bomb", "/file/bomb.zip", ArchiveType::Zip, 4, "The zip archive inflates to more than "},
-    {"ZIP64", "/file/zip64.zip", ArchiveType::Zip, 4, "ZIP64 archives are not supported."},
+    {"ZIP64 counting too many entries", "/file/zip64-too-many.zip", ArchiveType::Zip, 4,
+     "The zip archive has more than 262144 entries."},
     {"hidden record", "/file/hidden-record.zip", ArchiveType::Zip, 4, "more entries than its end record counts"},
     // 5,000 records of 1 MiB: the effect pack's cap refuses them before their overlap is looked at.
     {"overlap", "/file/overlap.zip", ArchiveType::Zip, 4, "inflates to more than 536870912 bytes"},

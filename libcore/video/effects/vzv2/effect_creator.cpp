@@ -156,8 +156,8 @@ bool EffectCreator::save(QString const& path) const
             break;
         }
     }
-    writer.closeZip();
-    if (!complete) {
+    // The archive is written as it is closed, so a full disk shows only here.
+    if (!writer.closeZip() || !complete) {
         QFile::remove(path);
         return false;
     }
