@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace core::misc {
@@ -53,6 +55,10 @@ struct FileRange
     qint64 done = 0;
     int fd = -1;
     zip_error_t error;
+    // libzip asks for 8 KiB at a time; the file is read a chunk at a time and handed out from here.
+    std::vector<char> buffer;
+    size_t buffered = 0;
+    size_t handedOut = 0;
 
     static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t command)
     {
@@ -60,6 +66,7 @@ struct FileRange
         switch (command) {
         case ZIP_SOURCE_OPEN:
             range->done = 0;
+            range->buffered = range->handedOut = 0;
             range->fd = ::open(range->path.constData(), O_RDONLY | O_CLOEXEC);
             if (range->fd < 0) {
                 zip_error_set(&range->error, ZIP_ER_OPEN, errno);
@@ -67,21 +74,31 @@ struct FileRange
             }
             return 0;
         case ZIP_SOURCE_READ: {
-            qint64 const wanted = std::min<qint64>(qint64(len), range->length - range->done);
-            if (wanted == 0)
-                return 0;
-            ssize_t const got = ::pread(range->fd, data, size_t(wanted), off_t(range->start + range->done));
-            if (got <= 0) {
-                zip_error_set(&range->error, ZIP_ER_READ, got < 0 ? errno : 0);
-                return -1;
+            if (range->handedOut == range->buffered) {
+                qint64 const wanted = std::min<qint64>(copyChunkSize, range->length - range->done);
+                if (wanted == 0)
+                    return 0;
+                range->buffer.resize(size_t(copyChunkSize));
+                ssize_t const got =
+                    ::pread(range->fd, range->buffer.data(), size_t(wanted), off_t(range->start + range->done));
+                if (got <= 0) {
+                    zip_error_set(&range->error, ZIP_ER_READ, got < 0 ? errno : 0);
+                    return -1;
+                }
+                range->done += got;
+                range->buffered = size_t(got);
+                range->handedOut = 0;
             }
-            range->done += got;
-            return got;
+            size_t const n = std::min<size_t>(size_t(len), range->buffered - range->handedOut);
+            std::memcpy(data, range->buffer.data() + range->handedOut, n);
+            range->handedOut += n;
+            return zip_int64_t(n);
         }
         case ZIP_SOURCE_CLOSE:
             if (range->fd >= 0)
                 ::close(range->fd);
             range->fd = -1;
+            range->buffer = {};
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &range->error);
@@ -123,6 +140,175 @@ struct FileRange
             delete range;
         }
         return made;
+    }
+};
+
+// The archive's own file, for libzip to write at close. libzip's file source hands each few KiB to its own write; here
+// they are gathered and written a chunk at a time into a file beside the archive, which takes the archive's name when
+// libzip commits it, with the permissions of the file the constructor made.
+struct ArchiveOutput
+{
+    QByteArray path;
+    QByteArray temporaryPath;
+    int fd = -1;
+    qint64 position = 0;
+    qint64 end = 0;
+    std::vector<char> pending;
+    qint64 pendingAt = 0;
+    zip_error_t error;
+
+    // What a command answers when it failed.
+    zip_int64_t fail(int code, int system = 0)
+    {
+        zip_error_set(&error, code, system);
+        return -1;
+    }
+
+    bool flush()
+    {
+        size_t written = 0;
+        while (written < pending.size()) {
+            ssize_t const n =
+                ::pwrite(fd, pending.data() + written, pending.size() - written, off_t(pendingAt + qint64(written)));
+            if (n <= 0) {
+                fail(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
+                return false;
+            }
+            written += size_t(n);
+        }
+        pending.clear();
+        return true;
+    }
+
+    void dropTemporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temporaryPath.isEmpty())
+            ::unlink(temporaryPath.constData());
+        temporaryPath.clear();
+        pending = {};
+    }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t command)
+    {
+        auto* out = static_cast<ArchiveOutput*>(userdata);
+        switch (command) {
+        // The archive is made anew: the file there is never read.
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_TELL:
+            return 0;
+        case ZIP_SOURCE_SEEK:
+            return zip_source_seek_compute_offset(0, 0, data, len, &out->error) < 0 ? -1 : 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &out->error);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = 0;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_BEGIN_WRITE: {
+            QByteArray name = out->path + ".XXXXXX";
+            int const fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0)
+                return out->fail(ZIP_ER_TMPOPEN, errno);
+            out->fd = fd;
+            out->temporaryPath = name;
+            out->position = out->end = 0;
+            out->pending.clear();
+            out->pending.reserve(size_t(copyChunkSize));
+            return 0;
+        }
+        case ZIP_SOURCE_WRITE: {
+            if (out->pending.empty())
+                out->pendingAt = out->position;
+            auto const* bytes = static_cast<char const*>(data);
+            out->pending.insert(out->pending.end(), bytes, bytes + len);
+            out->position += qint64(len);
+            out->end = std::max(out->end, out->position);
+            if (qint64(out->pending.size()) >= copyChunkSize && !out->flush())
+                return -1;
+            return zip_int64_t(len);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &out->error);
+            if (!seek || !out->flush())
+                return -1;
+            qint64 const base = seek->whence == SEEK_SET ? 0 : seek->whence == SEEK_CUR ? out->position : out->end;
+            if (base + seek->offset < 0)
+                return out->fail(ZIP_ER_INVAL);
+            out->position = base + seek->offset;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return out->position;
+        case ZIP_SOURCE_COMMIT_WRITE: {
+            if (!out->flush())
+                return -1;
+            struct stat made;
+            if (::stat(out->path.constData(), &made) == 0)
+                ::fchmod(out->fd, made.st_mode & 07777);
+            if (::close(out->fd) != 0) {
+                out->fd = -1;
+                return out->fail(ZIP_ER_CLOSE, errno);
+            }
+            out->fd = -1;
+            if (::rename(out->temporaryPath.constData(), out->path.constData()) != 0)
+                return out->fail(ZIP_ER_RENAME, errno);
+            out->temporaryPath.clear();
+            return 0;
+        }
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            out->dropTemporary();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            if (::unlink(out->path.constData()) != 0 && errno != ENOENT)
+                return out->fail(ZIP_ER_REMOVE, errno);
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&out->error, data, len);
+        case ZIP_SOURCE_FREE:
+            out->dropTemporary();
+            zip_error_fini(&out->error);
+            delete out;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE,
+                ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            return out->fail(ZIP_ER_OPNOTSUPP);
+        }
+    }
+
+    // Null when the archive cannot be opened for writing.
+    static zip_t* open(QString const& path)
+    {
+        auto* out = new ArchiveOutput;
+        out->path = QFile::encodeName(path);
+        zip_error_init(&out->error);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(&ArchiveOutput::callback, out, &error);
+        zip_t* zip = nullptr;
+        if (!source) {
+            zip_error_fini(&out->error);
+            delete out;
+        } else {
+            zip = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+            if (!zip)
+                zip_source_free(source);
+        }
+        zip_error_fini(&error);
+        return zip;
     }
 };
 
@@ -188,8 +374,7 @@ ZipWriter::ZipWriter(QString const& filePath) : d(std::make_unique<Impl>())
     if (filePath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("Can't create zip file.");
     file.close();
-    int error = 0;
-    d->zip = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    d->zip = ArchiveOutput::open(filePath);
     if (!d->zip)
         throw std::runtime_error("Can't create zip file.");
 }

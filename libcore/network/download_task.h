@@ -21,9 +21,9 @@ class Reply;
 //
 // The body is written as it arrives to a file of its own in the system temp folder (readable by the owner only;
 // named temporaryFilePrefix and six random characters, from the start or, where the system offers unnamed files, once
-// the body is whole), so the task holds a few MiB in memory whatever the size of
-// the body. The file is removed on every way out: success, failure, abort and destruction. A task that cannot make
-// or write that file, or cannot map it for the processing function, fails with QNetworkReply::UnknownContentError.
+// the body is whole), so the task holds a few MiB in memory whatever the size of the body. The file is removed on
+// every way out: success, failure, abort and destruction. A task that cannot make or write that file, or cannot map
+// it for the processing function, fails with QNetworkReply::UnknownContentError.
 class DownloadTask : public QObject
 {
     Q_OBJECT

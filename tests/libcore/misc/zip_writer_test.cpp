@@ -1,6 +1,7 @@
 #include "libcore/misc/zip_writer.h"
 
 #include "libcore/misc/zip_reader.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
@@ -14,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -260,6 +265,28 @@ TEST_F(ZipWriterTest, AFileThatChangedBeforeTheCloseFailsIt)
         EXPECT_FALSE(writer.closeZip());
         EXPECT_EQ(QFileInfo(path("late.zip")).size(), 0);
     }
+}
+
+// A disk that fills up while the archive is written: the close says so, the archive's file is left empty and no
+// file of the writer's own stays beside it. The child's files may grow to 1 MiB only (RLIMIT_FSIZE), so the archive
+// of 3 MiB cannot be written whole.
+TEST_F(ZipWriterTest, AWriteThatFailsFailsTheClose)
+{
+    test_support::runChild("ZipWriterChild.DISABLED_WritesPastTheFileSizeLimit",
+                           {{QStringLiteral("VZ_ZIP_FOLDER"), QString::fromStdString(temp.str())}});
+    EXPECT_EQ(QDir(QString::fromStdString(temp.str())).entryList(QDir::Files), QStringList{"full.zip"});
+    EXPECT_EQ(QFileInfo(path("full.zip")).size(), 0);
+}
+
+TEST(ZipWriterChild, DISABLED_WritesPastTheFileSizeLimit)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit const limit{1 << 20, 1 << 20};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ZipWriter writer(QString::fromUtf8(std::getenv("VZ_ZIP_FOLDER")) + QStringLiteral("/full.zip"));
+    writer.setCompressionEnabled(false);
+    ASSERT_TRUE(writer.addEntry("media.bin", randomBytes(3 << 20)));
+    EXPECT_FALSE(writer.closeZip());
 }
 
 // No entries: the end record alone, which unzip and Python read as an empty archive.
