@@ -6,15 +6,30 @@
 
 namespace test_support {
 
-long long peakResidentKiB()
+namespace {
+
+// One "Name:   value kB" line of /proc/self/status, in KiB; -1 when there is none.
+long long statusKiB(std::string const& name)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
+        if (line.rfind(name, 0) == 0)
+            return std::atoll(line.c_str() + name.size());
     }
     return -1;
+}
+
+} // namespace
+
+long long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+long long anonymousResidentKiB()
+{
+    return statusKiB("RssAnon:");
 }
 
 void resetPeakResident()

@@ -7,6 +7,10 @@ namespace test_support {
 // In KiB; -1 when the kernel does not tell.
 long long peakResidentKiB();
 
+// The anonymous memory the process holds now (RssAnon), in KiB; -1 when the kernel does not tell. A memory map of a
+// file does not count here, bytes held in the heap do.
+long long anonymousResidentKiB();
+
 // Brings the peak back to the present resident size where the kernel allows it, so that a measurement starts from
 // what is in use now rather than from a peak of the start-up.
 void resetPeakResident();

@@ -3,6 +3,7 @@
 #include "libcore/network/manager.h"
 
 #include "libcore/settings/network.h"
+#include "tests/support/cut_body_server.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
@@ -44,19 +45,6 @@ using core::network::DownloadTask;
 using Status = DownloadTask::Status;
 
 constexpr qint64 MiB = qint64(1) << 20;
-
-// The anonymous memory the process holds now (RssAnon of /proc/self/status), in KiB; -1 when unknown. A memory map
-// of a file does not count here, a body held in a QByteArray does.
-long long anonymousKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atoll(line.c_str() + 8);
-    }
-    return -1;
-}
 
 QByteArray expectedHash(char fill, qint64 size)
 {
@@ -101,33 +89,7 @@ BodyFiles bodyFiles(QString const& folder)
     return files;
 }
 
-// The peer whose answers break off (cut_body_server.py beside this file), stopped with the object.
-class CutBodyServer
-{
-public:
-    CutBodyServer()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
-                                                   QStringLiteral("/tests/libcore/network/cut_body_server.py")});
-        if (process_.waitForStarted(10000) && process_.waitForReadyRead(10000))
-            port_ = process_.readLine().trimmed().toInt();
-    }
-    ~CutBodyServer()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    CutBodyServer(CutBodyServer const&) = delete;
-    CutBodyServer& operator=(CutBodyServer const&) = delete;
-
-    int port() const { return port_; }
-    std::string url(std::string const& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
+using test_support::CutBodyServer;
 
 // Each test has a folder of its own as the system temp folder, so that its count of body files sees only its own
 // tasks while other test programs run beside it.
@@ -207,7 +169,7 @@ TEST_F(StreamedTask, ALargeBodyReachesTheFunctionWholeWithLittleMemory)
         scripted_->url("/sized/" + std::to_string(size)), [&seen, folder](QByteArray const& data) {
             std::lock_guard<std::mutex> lock(seen.mutex);
             seen.called = true;
-            seen.anonymousAtStartKiB = anonymousKiB();
+            seen.anonymousAtStartKiB = test_support::anonymousResidentKiB();
             seen.peakAtStartKiB = test_support::peakResidentKiB();
             seen.filesDuringCall = bodyFiles(folder);
             struct stat info = {};
@@ -215,11 +177,11 @@ TEST_F(StreamedTask, ALargeBodyReachesTheFunctionWholeWithLittleMemory)
                 seen.mode = info.st_mode & 0777u;
             seen.size = data.size();
             seen.hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-            seen.anonymousAfterReadingKiB = anonymousKiB();
+            seen.anonymousAfterReadingKiB = test_support::anonymousResidentKiB();
             return true;
         });
     test_support::resetPeakResident();
-    long long const anonymousBefore = anonymousKiB();
+    long long const anonymousBefore = test_support::anonymousResidentKiB();
     long long const peakBefore = test_support::peakResidentKiB();
     ASSERT_GT(anonymousBefore, 0);
     ASSERT_GT(peakBefore, 0);

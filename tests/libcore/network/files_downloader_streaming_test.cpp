@@ -2,6 +2,7 @@
 #include "libcore/network/timeouts.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/cut_body_server.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
@@ -123,33 +124,7 @@ QStringList folderEntries(QString const& folder)
     return names;
 }
 
-// The cut-off peer, stopped with the object, also when a test fails.
-class CutBodyServer
-{
-public:
-    CutBodyServer()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("python3"), {QString::fromUtf8(std::getenv("VZ_SOURCE_DIR")) +
-                                                   QStringLiteral("/tests/libcore/network/cut_body_server.py")});
-        if (process_.waitForStarted(10000) && process_.waitForReadyRead(10000))
-            port_ = process_.readLine().trimmed().toInt();
-    }
-    ~CutBodyServer()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    CutBodyServer(CutBodyServer const&) = delete;
-    CutBodyServer& operator=(CutBodyServer const&) = delete;
-
-    int port() const { return port_; }
-    std::string url(std::string const& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
+using test_support::CutBodyServer;
 
 class StreamingServers : public ::testing::Test
 {
