@@ -346,7 +346,10 @@ struct ZipWriter::Impl
         }
         bool const deflate =
             policy == Policy::AlwaysCompress || (policy == Policy::AutoCompress && size >= autoCompressFloor);
-        if (zip_set_file_compression(zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0) {
+        // A plain file for its owner alone, as QZipWriter, which wrote our earlier archives, marked every entry.
+        zip_uint32_t const attributes = zip_uint32_t(0100600) << 16;
+        if (zip_set_file_compression(zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, attributes) != 0) {
             zip_delete(zip, zip_uint64_t(index));
             return false;
         }

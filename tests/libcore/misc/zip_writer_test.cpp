@@ -100,6 +100,14 @@ TEST_F(ZipWriterTest, UnzipReadsWhatWeWrite)
     }
     run("unzip", {"-tq", path("out.zip")});
     EXPECT_EQ(unzipNames(path("out.zip")), (QStringList{"project.json", "media/clip.bin", "media/notes.txt", "empty"}));
+    int marked = 0;
+    for (QByteArray const& line : run("zipinfo", {"-s", path("out.zip")}).split('\n')) {
+        if (line.contains(" unx ")) {
+            EXPECT_TRUE(line.startsWith("-rw-------")) << line.toStdString();
+            ++marked;
+        }
+    }
+    EXPECT_EQ(marked, 4);
     EXPECT_EQ(run("unzip", {"-p", path("out.zip"), "project.json"}), text);
     EXPECT_EQ(run("unzip", {"-p", path("out.zip"), "media/clip.bin"}), binary);
     EXPECT_EQ(run("unzip", {"-p", path("out.zip"), "media/notes.txt"}), fromDevice);
