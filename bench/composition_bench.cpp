@@ -11,6 +11,8 @@
 //
 //     vz_composition_bench [rounds, default 3] [frames per round, default 30] [ffmpeg frames, default 10]
 //
+// ffmpeg runs three times its frames for the two cheaper cases.
+//
 // A plain timing program, like the frame clock's. The collection runs in two child processes of this program, one
 // per thread count, since the back-end's render threads are made once per process for the cores it may use. Their
 // settings stores live in temporary folders, never in the user's own.
@@ -907,6 +909,13 @@ FfmpegTimes timeFfmpeg(FfmpegGraph const& graph, int frames)
     return times;
 }
 
+// The frames of ffmpeg's timed run beyond its start-up: the cheaper graphs run three times as many, so that the
+// noise of the start-up, which the difference of two runs takes off only on average, weighs as little on them.
+int ffmpegFramesFor(Case c, int frames)
+{
+    return c == Case::EightPips ? frames : 3 * frames;
+}
+
 bool ffmpegAvailable()
 {
     QString program = QString::fromLocal8Bit(qgetenv("VZ_FFMPEG"));
@@ -1006,8 +1015,9 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
         return 1;
     }
     std::printf("Collection::render at %dx%d BGRA on the software back-end; render threads %d and %d; %d rounds of %d "
-                "frames, ffmpeg %d frames beyond %d\n",
-                kWidth, kHeight, workers[0]->poolThreads(), workers[1]->poolThreads(), rounds, frames, ffmpegFrames,
+                "frames, ffmpeg %d frames (%d for 8 PiPs) beyond %d\n",
+                kWidth, kHeight, workers[0]->poolThreads(), workers[1]->poolThreads(), rounds, frames,
+                ffmpegFramesFor(Case::Pip, ffmpegFrames), ffmpegFramesFor(Case::EightPips, ffmpegFrames),
                 kFfmpegWarmUpFrames);
     if (workers[0]->poolThreads() != 1 || workers[1]->poolThreads() != 4)
         std::fprintf(stderr, "warning: the render threads are not 1 and 4 (fewer cores than 4?)\n");
@@ -1044,7 +1054,8 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
                         break;
                     case Ffmpeg:
                         if (withFfmpeg) {
-                            FfmpegTimes const times = timeFfmpeg(ffmpegGraph(info.id, folder), ffmpegFrames);
+                            FfmpegTimes const times =
+                                timeFfmpeg(ffmpegGraph(info.id, folder), ffmpegFramesFor(info.id, ffmpegFrames));
                             series[Ffmpeg][info.id].values.push_back(times.work);
                             ffmpegSources[info.id].values.push_back(times.sources);
                         }
