@@ -17,6 +17,7 @@
 // per thread count, since the back-end's render threads are made once per process for the cores it may use. Their
 // settings stores live in temporary folders, never in the user's own.
 
+#include "bench/ffmpeg_cpu.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/image_sample.h"
@@ -752,20 +753,10 @@ private:
 
 // ----- ffmpeg doing the same ------------------------------------------------------------------------------------
 
-QString shellQuoted(QString const& argument)
-{
-    QString quoted = argument;
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
-}
-
 // ffmpeg's processor time (user and system) for one run. Its malloc thresholds are fixed above the frame size, so
-// that its 8 MB frames outside any pool are reused rather than faulted in afresh (see the render bench's notes).
+// that its 8 MB frames outside any pool are reused rather than faulted in afresh (see bench/ffmpeg_cpu.h).
 double runFfmpeg(QString const& graph, int frames)
 {
-    QString program = QString::fromLocal8Bit(qgetenv("VZ_FFMPEG"));
-    if (program.isEmpty())
-        program = QStringLiteral("ffmpeg");
     // Every frame the graph makes is written, none repeated or dropped, at the sources' rate.
     QStringList const arguments{"-hide_banner",
                                 "-loglevel",
@@ -788,25 +779,7 @@ double runFfmpeg(QString const& graph, int frames)
                                 "-f",
                                 "null",
                                 "-"};
-    QStringList quoted;
-    for (QString const& argument : arguments)
-        quoted << shellQuoted(argument);
-    std::string const command =
-        ("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456 " +
-         shellQuoted(program) + ' ' + quoted.join(' '))
-            .toStdString();
-    auto used = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    };
-    double const before = used();
-    int const status = std::system(command.c_str());
-    double const after = used();
-    if (status != 0)
-        throw std::runtime_error("ffmpeg failed: " + command);
-    return after - before;
+    return bench::ffmpegCpuSeconds(arguments);
 }
 
 // A graph's sources and what it does with them. The sources end after exactly the run's frames ("%FRAMES%",
@@ -918,10 +891,8 @@ int ffmpegFramesFor(Case c, int frames)
 
 bool ffmpegAvailable()
 {
-    QString program = QString::fromLocal8Bit(qgetenv("VZ_FFMPEG"));
-    if (program.isEmpty())
-        program = QStringLiteral("ffmpeg");
-    std::string const command = (shellQuoted(program) + " -hide_banner -version >/dev/null 2>&1").toStdString();
+    std::string const command =
+        (bench::shellQuoted(bench::ffmpegProgram()) + " -hide_banner -version >/dev/null 2>&1").toStdString();
     return std::system(command.c_str()) == 0;
 }
 

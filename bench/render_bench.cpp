@@ -26,6 +26,7 @@
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 
+#include "bench/ffmpeg_cpu.h"
 #include "bench/gl_bench_main.h"
 #include "bench/timing_reporter.h"
 
@@ -455,49 +456,10 @@ void BM_Gl_Crossfade(benchmark::State& state)
 
 // ----- ffmpeg doing the same
 
-QString shellQuoted(QString const& argument)
-{
-    QString quoted = argument;
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
-}
-
-// Runs ffmpeg and returns the processor time it took (user and system). On one thread that is its wall time on an
-// idle machine, and unlike the wall time it does not grow while other work holds the cores.
-//
-// ffmpeg's 8 MB frames that come from no pool (overlay's writable copy of its main input, swscale's output) are
-// plain malloc blocks. glibc's mmap and trim thresholds move with the history of the heap, so whether such a block
-// is reused or handed back to the kernel and faulted in afresh each frame depended on the graph's text and the
-// run's length: the same picture-in-picture graph took 9 ms a frame or 25 to 35 (half of it system time, the
-// rest cache misses on fresh pages). The back-end paints into an output it keeps, so ffmpeg gets fixed thresholds
-// above the frame size: its freed frames are reused, and only its filters' work is timed.
+// Runs ffmpeg and returns the processor time it took (see bench/ffmpeg_cpu.h).
 double runFfmpeg(QStringList const& arguments)
 {
-    QStringList quoted;
-    for (QString const& argument : arguments) {
-        quoted << shellQuoted(argument);
-    }
-    QString program = QString::fromLocal8Bit(qgetenv("VZ_FFMPEG"));
-    if (program.isEmpty()) {
-        program = "ffmpeg";
-    }
-    std::string const command =
-        ("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456 " +
-         shellQuoted(program) + ' ' + quoted.join(' '))
-            .toStdString();
-    auto used = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    };
-    double const before = used();
-    int const status = std::system(command.c_str());
-    double const after = used();
-    if (status != 0) {
-        throw std::runtime_error("ffmpeg failed: " + command);
-    }
-    return after - before;
+    return bench::ffmpegCpuSeconds(arguments);
 }
 
 // One thread, like the back-end's conversions and a single band; frames from the graph's own sources to ffmpeg's
