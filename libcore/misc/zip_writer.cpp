@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -322,7 +321,6 @@ struct ZipWriter::Impl
     bool closedWell = true;
     Policy policy = Policy::AlwaysCompress;
     int entryCount = 0;
-    QSet<QString> names;
     // libzip reads every entry's bytes when the archive is closed: the byte arrays given are held until then (shared,
     // not copied), and what devices gave is kept in a spool file beside the archive.
     std::vector<QByteArray> held;
@@ -334,7 +332,8 @@ struct ZipWriter::Impl
             zip_discard(zip);
     }
 
-    // Adds the source under the name with the policy's method; the source is freed when it cannot be added.
+    // Adds the source under the name with the policy's method; the source is freed when it cannot be added. libzip
+    // refuses a name the archive has already: one name stands for one entry.
     bool add(QString const& name, zip_source_t* source, qint64 size)
     {
         if (!source)
@@ -353,16 +352,16 @@ struct ZipWriter::Impl
             zip_delete(zip, zip_uint64_t(index));
             return false;
         }
-        names.insert(name);
         ++entryCount;
         return true;
     }
 
-    // The archive's name as the entry gets it, or an empty one when it cannot be added: one name stands for one entry.
+    // The archive's name as the entry gets it, or an empty one when it cannot be added (libzip would take an empty
+    // name).
     QString entryName(QString const& name) const
     {
         QString const cleaned = QDir::fromNativeSeparators(name);
-        return closed || cleaned.isEmpty() || names.contains(cleaned) ? QString() : cleaned;
+        return closed || cleaned.isEmpty() ? QString() : cleaned;
     }
 
     zip_source_t* emptySource() { return zip_source_buffer(zip, nullptr, 0, 0); }

@@ -249,6 +249,7 @@ TEST_F(ZipWriterTest, ARepeatedNameIsRefused)
         EXPECT_FALSE(writer.addEntry("a.txt", QByteArray("second")));
         EXPECT_FALSE(writer.addEntry("a.txt", path("r.zip")));
         EXPECT_TRUE(writer.addEntry("b.txt", QByteArray("other")));
+        EXPECT_FALSE(writer.addEntry("", QByteArray("no name")));
         EXPECT_TRUE(writer.closeZip());
     }
     EXPECT_EQ(unzipNames(path("r.zip")), (QStringList{"a.txt", "b.txt"}));
