@@ -124,34 +124,24 @@ def main(folder):
     write(folder, "zip64-split.zip", with_zip64_end(three, disks=2))
     write(folder, "zip64-gap.zip", with_zip64_end(three, gap=b"\0" * 16))
 
-    def with_extra(data, record_index, size=None, compressed=None, offset=None, escape_size=False):
-        """The archive with one directory record's sizes or offset moved into a ZIP64 extra field; escape_size
-        puts the escape into the size field without any extra field."""
+    def with_zip64_size(data, record_index, size=None):
+        """The archive with the escape in one directory record's inflated size, and the size itself in a ZIP64 extra
+        field; without a size, the escape stands alone."""
         data = bytearray(data)
-        at, end = end_record(data)
         record = central_records(data)[record_index]
         fields = list(CENTRAL.unpack_from(data, record))
         name = data[record + CENTRAL.size:record + CENTRAL.size + fields[10]]
-        values = b""
-        if size is not None:
-            fields[9], values = 0xFFFFFFFF, values + struct.pack("<Q", size)
-        if compressed is not None:
-            fields[8], values = 0xFFFFFFFF, values + struct.pack("<Q", compressed)
-        if offset is not None:
-            fields[16], values = 0xFFFFFFFF, values + struct.pack("<Q", offset)
-        if escape_size:
-            fields[9] = 0xFFFFFFFF
-        extra = struct.pack("<HH", 1, len(values)) + values if values else b""
-        fields[11] = len(extra)
-        old_length = CENTRAL.size + fields[10] + CENTRAL.unpack_from(data, record)[11] + fields[12]
+        old_length = CENTRAL.size + fields[10] + fields[11] + fields[12]
+        extra = b"" if size is None else struct.pack("<HHQ", 1, 8, size)
+        fields[9], fields[11] = 0xFFFFFFFF, len(extra)
         new = CENTRAL.pack(*fields) + name + extra
         data[record:record + old_length] = new
         at, end = end_record(data)
         struct.pack_into("<I", data, at + 12, end[5] + len(new) - old_length)
         return bytes(data)
 
-    write(folder, "zip64-no-extra.zip", with_extra(three, 1, escape_size=True))
-    write(folder, "zip64-huge.zip", with_extra(three, 1, size=1 << 63))
+    write(folder, "zip64-no-extra.zip", with_zip64_size(three, 1))
+    write(folder, "zip64-huge.zip", with_zip64_size(three, 1, size=1 << 63))
 
     data = bytearray(archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED))
     at, end = end_record(data)
