@@ -9,7 +9,9 @@
 #include "libcore/misc/image_reader.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/box/box.h"
+#include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box_selection.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/mouse_manager.h"
 #include "libcore/video/object_controller.h"
@@ -358,9 +360,11 @@ public:
         if (image.size() != frameSize)
             return nullptr;
 
+        // The frame-wide clear and copy are shared out between the threads that draw the layers.
+        helpers::BandPool* const bands = &helpers::BandPool::shared();
         if (transitionRunning) {
+            renderer::fillInBands(image, Qt::black, bands);
             QPainter painter(&image);
-            painter.fillRect(image.rect(), Qt::black);
             QImage const none;
             transitionEngine.draw(&painter, image.rect(), livePicture ? livePicture->image() : none,
                                   outgoingPicture ? outgoingPicture->image() : none);
@@ -368,7 +372,7 @@ public:
             // A hidden live box, or one that may be empty and is, gave nothing to show.
             if (!livePicture || livePicture->image().size() != image.size())
                 return nullptr;
-            misc::qimageARGBDataMemcpy(image, livePicture->image());
+            renderer::copyInBands(image, livePicture->image(), bands);
         }
         if (globalPicture && !globalPicture->image().isNull()) {
             QPainter painter(&image);

@@ -5,7 +5,9 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/box.h"
+#include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box/renderer/stages.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/pip.h"
 #include "libcore/video/render/back_end_objects.h"
@@ -56,12 +58,16 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
     if (canvas) {
         if (canvas->size() != canvasSize)
             canvas->resize(canvasSize);
-        canvas->clear(clearColor);
+        // On the software back-end the canvas is the second image, cleared by the threads that draw the layers.
+        if (onGpu)
+            canvas->clear(clearColor);
+        else
+            fillInBands(m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
         m_pip->draw(threadContext, canvas, context);
     }
     bool const hasLayers = m_pip->hasVisibleLayers();
     if (!onGpu && !hasLayers)
-        m_secondImageBuffer->clear(clearColor);
+        fillInBands(m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
 
     for (IRenderer* stage : renderers()) {
         if (onGpu && !stage->isGpuAccelerated(context)) {

@@ -1,6 +1,8 @@
 #include "libcore/media/image_sample.h"
+#include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/box_selection.h"
+#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/libcore/video/box/collection_test_support.h"
@@ -97,6 +99,69 @@ TEST(CompositionThreads, RenderMixAndPreviewWhileTheScenesChange)
     EXPECT_EQ(audioFault, std::string());
     EXPECT_EQ(previewFault, std::string());
     EXPECT_TRUE(collection.currentLiveFrame());
+}
+
+// Full HD frames, whose canvas clears, transition clears and copies into the output frame are shared out between
+// the band threads, composed while a viewer thread draws the current frame and the live box's preview and the UI
+// thread cuts and runs transitions between a red and a green scene: every published frame is one of the two
+// colours, or their blend, in its corners.
+TEST(CompositionThreads, FullHdFramesInBandsWhileTheyAreViewed)
+{
+    QSize const fullHd(1920, 1080);
+    collection_test::LoadedCollection loaded;
+    Collection& collection = loaded.collection;
+    ASSERT_GT(collection.createBoxAtIndex(1), 0);
+    auto const scene = [&](std::size_t index) {
+        return dynamic_cast<core::video::box::Box*>(collection.boxAtIndex(index));
+    };
+    box_test::showColor(*scene(0)->layers().front(), Qt::red);
+    box_test::showColor(*scene(1)->layers().front(), Qt::green);
+    collection.transition()->setDuration(std::chrono::milliseconds(40));
+    std::atomic<bool> stop{false};
+    std::atomic<int> published{0};
+    std::string videoFault;
+    std::string previewFault;
+
+    std::thread video([&] {
+        core::video::render::CpuContext context;
+        while (!stop.load() && videoFault.empty()) {
+            auto const frame = collection.render(nullptr, fullHd, &context);
+            if (!frame)
+                continue;
+            QImage const& image = frame->image();
+            for (QPoint const point : {QPoint(0, 0), QPoint(1919, 0), QPoint(0, 1079), QPoint(1919, 1079)}) {
+                QRgb const pixel = image.pixel(point);
+                if (qAlpha(pixel) != 255 || qBlue(pixel) != 0 || qRed(pixel) + qGreen(pixel) < 250)
+                    videoFault = "a corner of neither scene";
+            }
+            published.fetch_add(1);
+        }
+    });
+    std::thread viewer([&] {
+        QImage target(64, 36, QImage::Format_ARGB32_Premultiplied);
+        while (!stop.load() && previewFault.empty()) {
+            QPainter painter(&target);
+            collection.drawLiveFrame(&painter, QRectF(target.rect()));
+            scene(0)->drawPreview(&painter, QRectF(target.rect()));
+            scene(1)->drawPreview(&painter, QRectF(target.rect()));
+        }
+    });
+
+    for (int round = 0; round < 6; ++round) {
+        int const id = collection.idAtIndex(std::size_t((round + 1) % 2));
+        if (round % 2 == 0)
+            collection.transTo(id);
+        else
+            collection.cutTo(id);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+    }
+    while (published.load() < 4 && videoFault.empty())
+        std::this_thread::yield();
+    stop.store(true);
+    video.join();
+    viewer.join();
+    EXPECT_EQ(videoFault, std::string());
+    EXPECT_EQ(previewFault, std::string());
 }
 
 } // namespace composition_concurrency_test

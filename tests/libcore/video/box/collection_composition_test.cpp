@@ -35,6 +35,7 @@ using core::video::transition::Type;
 using FramePtr = std::shared_ptr<ImageSample>;
 
 QSize const kSmallFrame(320, 180);
+QSize const kFullHd(1920, 1080);
 QRgb const kOpaqueBlack = qRgba(0, 0, 0, 255);
 
 // A loaded collection with `scenes` boxes in the first slots (the first live and edited), a software context, and
@@ -91,6 +92,20 @@ QRgb previewColor(Box const& box)
     return probe.pixel(1, 1);
 }
 
+// Every pixel, with the first that differs named.
+::testing::AssertionResult framesEqual(QImage const& actual, QImage const& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "another size";
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                                     << actual.pixel(x, y) << ", not " << expected.pixel(x, y);
+        }
+    return ::testing::AssertionSuccess();
+}
+
 // ---- Composing the live picture --------------------------------------------------------------------------------
 
 // Without a transition the live box's picture is the frame, the global box's picture lies over it and leaves the
@@ -139,9 +154,9 @@ TEST(CompositionCut, LivePictureUnderTheGlobalBox)
 
 // A transition starts from opaque black: a pooled frame that showed something before, under two scenes whose
 // pictures are fully clear, is black wherever the global box leaves it.
-TEST(CompositionTransition, UncoveredPartsAreBlackUnderTheGlobalBox)
+void uncoveredPartsAreBlack(QSize frameSize)
 {
-    Composition scenes(2);
+    Composition scenes(2, frameSize);
     scenes.paint(0, Qt::red);
     scenes.paintGlobalQuarter(Qt::blue);
     // Every frame of the pool once showed the red scene.
@@ -173,6 +188,73 @@ TEST(CompositionTransition, UncoveredPartsAreBlackUnderTheGlobalBox)
                 ASSERT_EQ(pixel, kOpaqueBlack) << x << "," << y;
         }
     EXPECT_EQ(covered, image.width() * image.height() / 4);
+}
+
+// At full HD the clear and the copy are shared out between the band threads.
+TEST(CompositionTransition, UncoveredPartsAreBlackUnderTheGlobalBox)
+{
+    for (QSize const size : {kSmallFrame, kFullHd}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        uncoveredPartsAreBlack(size);
+    }
+}
+
+// The live picture at full HD, where the canvas clear and the copy into the output frame are shared out between
+// the band threads: a full layer with a picture-in-picture at the frame's bottom and right edges, then a scene
+// whose only layer leaves a border of the clear colour; the global box lies over both. Every pixel is checked,
+// and the live box's own picture (its preview) has no global box in it.
+TEST(CompositionCut, FullHdPictureInPictureAndAnUncoveredBorder)
+{
+    Composition scenes(2, kFullHd);
+    scenes.paint(0, Qt::red);
+    auto const pip = scenes.scene(0)->createLayer();
+    ASSERT_TRUE(pip);
+    pip->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
+    ASSERT_EQ(pip->geometry(), QRectF(0.5, 0.5, 0.5, 0.5));
+    box_test::showColor(*pip, Qt::green);
+    // The full layer of the second scene is hidden: its first visible layer leaves a border.
+    scenes.scene(1)->layers().front()->setHidden(true);
+    auto const inner = scenes.scene(1)->createLayer();
+    ASSERT_TRUE(inner);
+    inner->setGeometryIfAllowed(QRectF(0.25, 0.25, 0.5, 0.5));
+    ASSERT_EQ(inner->geometry(), QRectF(0.25, 0.25, 0.5, 0.5));
+    box_test::showColor(*inner, Qt::yellow);
+    scenes.paintGlobalQuarter(Qt::blue);
+
+    QImage expected(kFullHd, QImage::Format_ARGB32_Premultiplied);
+    QImage preview(kFullHd, QImage::Format_ARGB32_Premultiplied);
+    auto const check = [&](FramePtr const& frame, QImage const& scene) {
+        ASSERT_TRUE(frame);
+        expected = scene.copy();
+        QPainter painter(&expected);
+        painter.fillRect(QRect(0, 0, 960, 540), Qt::blue);
+        painter.end();
+        EXPECT_TRUE(framesEqual(frame->image(), expected));
+        preview.fill(Qt::transparent);
+        QPainter previewPainter(&preview);
+        scenes.scene(std::size_t(scenes.collection.liveBoxID() == scenes.sceneId(0) ? 0 : 1))
+            ->drawPreview(&previewPainter, QRectF(preview.rect()));
+        previewPainter.end();
+        EXPECT_TRUE(framesEqual(preview, scene));
+    };
+
+    QImage first(kFullHd, QImage::Format_ARGB32_Premultiplied);
+    first.fill(Qt::red);
+    QPainter painter(&first);
+    painter.fillRect(QRect(960, 540, 960, 540), Qt::green);
+    painter.end();
+    for (int tick = 0; tick < 3; ++tick)
+        check(scenes.tick(), first);
+
+    QImage second(kFullHd, QImage::Format_ARGB32_Premultiplied);
+    second.fill(Qt::black);
+    painter.begin(&second);
+    painter.fillRect(QRect(480, 270, 960, 540), Qt::yellow);
+    painter.end();
+    scenes.collection.cutTo(scenes.sceneId(1));
+    // The pooled frames and the canvases showed the first scene before.
+    for (int tick = 0; tick < 3; ++tick)
+        check(scenes.tick(), second);
 }
 
 // The transition draws the incoming live box over the one it leaves: at its start the frame still shows the
