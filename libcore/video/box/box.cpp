@@ -634,9 +634,9 @@ bool Box::saveToSettings(bool full)
 
 std::shared_ptr<media::ImageSample> Box::render(misc::ThreadContext* threadContext, QSize const& canvasSize,
                                                 QSize const& referenceSize, render::IContext* context,
-                                                bool singleBuffer)
+                                                bool singleBuffer, std::shared_ptr<media::ImageSample> const& output)
 {
-    return d->renderer->render(threadContext, canvasSize, referenceSize, context, singleBuffer);
+    return d->renderer->render(threadContext, canvasSize, referenceSize, context, singleBuffer, output);
 }
 
 void Box::skipAudio(unsigned int frames)

@@ -101,9 +101,11 @@ public:
     bool saveToSettings(bool full) override;
 
     // Video thread: the box's frame at canvasSize, overlay objects placed for referenceSize; null when hidden.
+    // On the software back-end a given output frame is drawn into in place of the box's own canvas (see
+    // renderer::BoxRenderer::render).
     std::shared_ptr<media::ImageSample> render(misc::ThreadContext* threadContext, QSize const& canvasSize,
-                                               QSize const& referenceSize, render::IContext* context,
-                                               bool singleBuffer);
+                                               QSize const& referenceSize, render::IContext* context, bool singleBuffer,
+                                               std::shared_ptr<media::ImageSample> const& output = nullptr);
     void skipAudio(unsigned int frames);
     void onTimerTick(unsigned int milliseconds);
     void setActive(bool active);

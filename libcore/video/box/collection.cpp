@@ -316,33 +316,10 @@ public:
         return true;
     }
 
-    // Under the boxes lock for reading. The frame to publish, or null.
-    std::shared_ptr<media::ImageSample> compose(misc::ThreadContext* threadContext, QSize const& frameSize,
-                                                render::IContext* context, bool thumbnails)
+    // A frame of the output pool of that size that nobody else holds, or null when all are held or there is no
+    // memory for its pixels.
+    std::shared_ptr<media::ImageSample> outputFrame(QSize const& frameSize, render::IContext* context)
     {
-        QSize const thumbnailSize = frameSize.scaled(kThumbnailBounds, Qt::KeepAspectRatio);
-
-        std::shared_ptr<media::ImageSample> globalPicture;
-        if (globalBox && !globalBox->isHidden())
-            globalPicture = globalBox->render(threadContext, frameSize, frameSize, context, false);
-        std::shared_ptr<media::ImageSample> livePicture;
-        std::shared_ptr<media::ImageSample> outgoingPicture;
-        for (auto const& box : sceneSlots) {
-            if (!box)
-                continue;
-            int const id = box->id();
-            if (matches(id, liveBoxId)) {
-                livePicture = box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (matches(id, outgoingBoxId)) {
-                outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
-                // Kept by the box for its own preview.
-                box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (thumbnails) {
-                box->render(threadContext, thumbnailSize, frameSize, context, true);
-            }
-        }
-
         if (!outputPool) {
             auto const factory = context ? context->factory() : nullptr;
             // Images need nothing of a back-end, so a missing factory still gives a pool.
@@ -355,10 +332,50 @@ public:
             return nullptr;
         if (frame->size() != frameSize)
             frame->resize(frameSize);
-        QImage& image = frame->image();
         // Without memory for the pixels the frame keeps its old size.
-        if (image.size() != frameSize)
+        if (frame->image().size() != frameSize)
             return nullptr;
+        return frame;
+    }
+
+    // Under the boxes lock for reading. The frame to publish, or null.
+    std::shared_ptr<media::ImageSample> compose(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                                render::IContext* context, bool thumbnails)
+    {
+        QSize const thumbnailSize = frameSize.scaled(kThumbnailBounds, Qt::KeepAspectRatio);
+
+        std::shared_ptr<media::ImageSample> globalPicture;
+        if (globalBox && !globalBox->isHidden())
+            globalPicture = globalBox->render(threadContext, frameSize, frameSize, context, false);
+        std::shared_ptr<media::ImageSample> const frame = outputFrame(frameSize, context);
+        // With nothing to draw over it, the live box draws straight into the output frame on the software
+        // back-end and the copy is saved. The box then keeps that frame as its preview and never draws into it
+        // again, so that the threads reading the published frame and the preview read pixels that no longer
+        // change; with the global box's picture on top the frame would no longer be the box's own picture.
+        bool const inPlace = frame && !transitionRunning && !globalPicture && context && !context->isGpuAccelerated() &&
+                             frame->image().format() == QImage::Format_ARGB32_Premultiplied;
+        std::shared_ptr<media::ImageSample> livePicture;
+        std::shared_ptr<media::ImageSample> outgoingPicture;
+        for (auto const& box : sceneSlots) {
+            if (!box)
+                continue;
+            int const id = box->id();
+            if (matches(id, liveBoxId)) {
+                livePicture =
+                    box->render(threadContext, frameSize, frameSize, context, false, inPlace ? frame : nullptr);
+            } else if (matches(id, outgoingBoxId)) {
+                outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
+            } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
+                // Kept by the box for its own preview.
+                box->render(threadContext, frameSize, frameSize, context, false);
+            } else if (thumbnails) {
+                box->render(threadContext, thumbnailSize, frameSize, context, true);
+            }
+        }
+
+        if (!frame)
+            return nullptr;
+        QImage& image = frame->image();
 
         // The frame-wide clear and copy are shared out between the threads that draw the layers.
         helpers::BandPool* const bands = &helpers::BandPool::shared();
@@ -372,7 +389,8 @@ public:
             // A hidden live box, or one that may be empty and is, gave nothing to show.
             if (!livePicture || livePicture->image().size() != image.size())
                 return nullptr;
-            renderer::copyInBands(image, livePicture->image(), bands);
+            if (livePicture != frame)
+                renderer::copyInBands(image, livePicture->image(), bands);
         }
         if (globalPicture && !globalPicture->image().isNull()) {
             QPainter painter(&image);

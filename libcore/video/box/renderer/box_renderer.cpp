@@ -46,11 +46,13 @@ bool BoxRenderer::skipsRendering() const
 
 std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* threadContext, QSize const& canvasSize,
                                                         QSize const& referenceSize, render::IContext* context,
-                                                        bool singleBuffer)
+                                                        bool singleBuffer,
+                                                        std::shared_ptr<media::ImageSample> const& output)
 {
     if (skipsRendering())
         return nullptr;
     bool onGpu = isGpuAccelerated(context);
+    adoptCanvas(onGpu ? nullptr : output);
     QColor const clearColor = QColor::fromRgba(m_clearColor);
     std::shared_ptr<media::IVideoSample> canvas = initializeCanvas(canvasSize, context, singleBuffer);
     if (onGpu && m_gpuBuffersCount > 0)
@@ -87,8 +89,31 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
             canvas = std::move(next);
     }
     swapBuffers();
+    giveUpOutputFrame();
     std::lock_guard<std::mutex> locker(m_mutex);
     return m_firstImageBuffer;
+}
+
+void BoxRenderer::adoptCanvas(std::shared_ptr<media::ImageSample> const& output)
+{
+    if (output) {
+        if (!m_secondIsOutput)
+            m_ownCanvas = std::move(m_secondImageBuffer);
+        m_secondImageBuffer = output;
+        m_secondIsOutput = true;
+        return;
+    }
+    giveUpOutputFrame();
+}
+
+void BoxRenderer::giveUpOutputFrame()
+{
+    if (!m_secondIsOutput)
+        return;
+    // Back to the box's own canvas; made anew (and sized by the next frame) only when the box never had one.
+    m_secondImageBuffer = m_ownCanvas ? std::move(m_ownCanvas) : std::make_shared<media::ImageSample>(QImage());
+    m_ownCanvas.reset();
+    m_secondIsOutput = false;
 }
 
 std::shared_ptr<media::IVideoSample> BoxRenderer::initializeCanvas(QSize const& size, render::IContext* context,
@@ -138,6 +163,7 @@ void BoxRenderer::swapBuffers()
     std::lock_guard<std::mutex> locker(m_mutex);
     std::swap(m_firstImageBuffer, m_secondImageBuffer);
     std::swap(m_firstTextureBuffer, m_secondTextureBuffer);
+    std::swap(m_firstIsOutput, m_secondIsOutput);
 }
 
 void BoxRenderer::drawPreview(QPainter* painter, QRectF const& target) const

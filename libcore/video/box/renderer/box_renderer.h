@@ -67,9 +67,12 @@ public:
 
     // Video thread. The finished picture, or null for a hidden box or an empty one that may be empty. With a GPU
     // buffer count above 0 (always for a single-buffered thumbnail) the layers in it are the previous frame's.
+    // On the software back-end a given output image (a frame of the collection's pool that nobody else holds) is
+    // drawn into in place of the box's own canvas: the picture is then that very sample, which the box keeps for
+    // its preview and never draws into again.
     std::shared_ptr<media::ImageSample> render(misc::ThreadContext* threadContext, QSize const& canvasSize,
-                                               QSize const& referenceSize, render::IContext* context,
-                                               bool singleBuffer);
+                                               QSize const& referenceSize, render::IContext* context, bool singleBuffer,
+                                               std::shared_ptr<media::ImageSample> const& output = nullptr);
     std::shared_ptr<media::IVideoSample> initializeCanvas(QSize const& size, render::IContext* context,
                                                           bool singleBuffer);
     std::vector<IRenderer*> renderers() const;
@@ -95,6 +98,8 @@ public:
 
 private:
     bool skipsRendering() const;
+    void adoptCanvas(std::shared_ptr<media::ImageSample> const& output);
+    void giveUpOutputFrame();
 
     Box* m_box;
     pip::Pip* m_pip;
@@ -109,6 +114,13 @@ private:
     std::shared_ptr<media::ImageSample> m_secondImageBuffer;
     std::shared_ptr<media::TextureSample> m_firstTextureBuffer;
     std::shared_ptr<media::TextureSample> m_secondTextureBuffer;
+    // Whether an image buffer is an output frame given to render rather than the box's own. Such a frame is
+    // published and read by other threads once finished, so it is never drawn into again: the second buffer gives
+    // it up right after the exchange. Video thread only.
+    bool m_firstIsOutput = false;
+    bool m_secondIsOutput = false;
+    // The box's own canvas while an output frame stands in for it.
+    std::shared_ptr<media::ImageSample> m_ownCanvas;
     // Written on the UI thread, read on the video thread.
     std::atomic<QRgb> m_clearColor{qRgba(0, 0, 0, 255)};
     int m_gpuBuffersCount = 0;

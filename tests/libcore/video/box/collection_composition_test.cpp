@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -284,6 +285,59 @@ TEST(CompositionTransition, FromTheOutgoingToTheLiveScene)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->image().pixel(scenes.bottomRight()), QColor(Qt::green).rgba());
     EXPECT_EQ(after->image().pixel(scenes.topLeftQuarter()), QColor(Qt::blue).rgba());
+}
+
+// Without a global box picture the live box draws straight into the output frame, which it keeps as its preview.
+// A frame once published never changes: the frames held while the scene changes its picture, while the global box
+// gains a picture (the live picture is copied again) and loses it again keep every pixel they were published with,
+// and the box's preview never shows the global box.
+TEST(CompositionCut, PublishedFramesKeepTheirPixels)
+{
+    Composition scenes(1, kFullHd);
+    auto const filled = [](QColor const& color, QColor const& quarter = QColor()) {
+        QImage image(kFullHd, QImage::Format_ARGB32_Premultiplied);
+        image.fill(color);
+        if (quarter.isValid()) {
+            QPainter painter(&image);
+            painter.fillRect(QRect(0, 0, 960, 540), quarter);
+        }
+        return image;
+    };
+    // Nine frames held, one fewer than the pool has.
+    std::vector<std::pair<FramePtr, QImage>> published;
+    auto const ticks = [&](int count, QImage const& expected, QColor const& preview) {
+        for (int tick = 0; tick < count; ++tick) {
+            FramePtr const frame = scenes.tick();
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(framesEqual(frame->image(), expected));
+            EXPECT_EQ(previewColor(*scenes.scene(0)), preview.rgba());
+            published.emplace_back(frame, expected);
+        }
+    };
+
+    scenes.paint(0, Qt::red);
+    ticks(2, filled(Qt::red), Qt::red);
+    // The layer hidden, the box shows its clear colour.
+    scenes.scene(0)->layers().front()->setHidden(true);
+    scenes.scene(0)->setClearColor(Qt::green);
+    ticks(2, filled(Qt::green), Qt::green);
+    // Each change of the way the frame is made comes with another picture, so that a frame drawn into again
+    // would show it.
+    scenes.paintGlobalQuarter(Qt::blue);
+    scenes.scene(0)->setClearColor(Qt::darkGreen);
+    ticks(2, filled(Qt::darkGreen, Qt::blue), Qt::darkGreen);
+    scenes.scene(0)->setClearColor(Qt::yellow);
+    scenes.global()->setHidden(true);
+    ticks(2, filled(Qt::yellow), Qt::yellow);
+    scenes.scene(0)->layers().front()->setHidden(false);
+    ticks(1, filled(Qt::red), Qt::red);
+
+    for (std::size_t index = 0; index < published.size(); ++index) {
+        SCOPED_TRACE("frame " + std::to_string(index));
+        EXPECT_TRUE(framesEqual(published[index].first->image(), published[index].second));
+        for (std::size_t other = 0; other < index; ++other)
+            EXPECT_NE(published[other].first, published[index].first);
+    }
 }
 
 // ---- Thumbnails ------------------------------------------------------------------------------------------------
