@@ -377,20 +377,19 @@ public:
             return nullptr;
         QImage& image = frame->image();
 
-        // The frame-wide clear and copy are shared out between the threads that draw the layers.
-        helpers::BandPool* const bands = &helpers::BandPool::shared();
         if (transitionRunning) {
-            renderer::fillInBands(image, Qt::black, bands);
+            // Black under both pictures, filled in the same pass as they are drawn where the type allows.
             QPainter painter(&image);
             QImage const none;
-            transitionEngine.draw(&painter, image.rect(), livePicture ? livePicture->image() : none,
-                                  outgoingPicture ? outgoingPicture->image() : none);
+            transitionEngine.drawOver(&painter, image.rect(), Qt::black, livePicture ? livePicture->image() : none,
+                                      outgoingPicture ? outgoingPicture->image() : none);
         } else {
             // A hidden live box, or one that may be empty and is, gave nothing to show.
             if (!livePicture || livePicture->image().size() != image.size())
                 return nullptr;
+            // The copy is shared out between the threads that draw the layers.
             if (livePicture != frame)
-                renderer::copyInBands(image, livePicture->image(), bands);
+                renderer::copyInBands(image, livePicture->image(), &helpers::BandPool::shared());
         }
         if (globalPicture && !globalPicture->image().isNull()) {
             QPainter painter(&image);

@@ -303,4 +303,32 @@ void drawForegroundWithTransition(QPainter* painter, QRectF const& rect, QImage 
     }
 }
 
+void drawTransitionOver(QPainter* painter, QRect const& rect, QColor const& background, QImage const& incoming,
+                        QImage const& outgoing, float progress, Type type, helpers::BandPool* pool)
+{
+    requirePainter(painter);
+    QRectF const target(rect);
+    auto const drawAll = [&](QPainter* on) {
+        on->save();
+        on->setCompositionMode(QPainter::CompositionMode_Source);
+        on->fillRect(target, background);
+        on->restore();
+        drawBackgroundWithTransition(on, target, outgoing, progress, type);
+        drawForegroundWithTransition(on, target, incoming, progress, type);
+    };
+    // Only where a band gives the very pixels of the whole: no scaling, whose nearest-pixel steps start from the
+    // first painted row, and no clip of the transition's own.
+    auto const unscaled = [&](QImage const& image) { return image.isNull() || image.size() == rect.size(); };
+    bool const fusable =
+        (type == Type::Crossfade || type == Type::Cut || type == Type::ThroughBlack || type == Type::ThroughWhite) &&
+        unscaled(incoming) && unscaled(outgoing);
+    if (fusable && pool) {
+        core::video::helpers::BandedFrame bands(painter, pool);
+        // The band painters are clipped, so the pictures' own banding stays out of the way inside a band.
+        if (bands.paint(target, [&](QPainter* band, bool) { drawAll(band); }))
+            return;
+    }
+    drawAll(painter);
+}
+
 } // namespace core::video::transition

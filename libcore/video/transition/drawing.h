@@ -5,7 +5,12 @@
 class QColor;
 class QImage;
 class QPainter;
+class QRect;
 class QRectF;
+
+namespace core::video::helpers {
+class BandPool;
+}
 
 // The CPU drawing of the transitions: the building blocks. Each draws the whole image, scaled, into a destination
 // that depends on the progress p, and leaves the painter's state as it found it. A null painter raises
@@ -39,5 +44,13 @@ void drawBackgroundWithTransition(QPainter* painter, QRectF const& rect, QImage 
 // The incoming picture, drawn over the outgoing one.
 void drawForegroundWithTransition(QPainter* painter, QRectF const& rect, QImage const& image, float progress,
                                   Type type);
+
+// The whole frame of a transition: rect set to the background colour (its pixels replaced, not blended), then the
+// outgoing picture and the incoming one over it. The types that draw both pictures unscaled and unclipped (the
+// crossfade, the cut and the passes through black and white) are made band by band on the pool's threads on large
+// frames, each band filled and both pictures drawn into it in one pass while its rows are at hand; the picture is
+// the one the three steps give one after the other on the painter alone.
+void drawTransitionOver(QPainter* painter, QRect const& rect, QColor const& background, QImage const& incoming,
+                        QImage const& outgoing, float progress, Type type, helpers::BandPool* pool);
 
 } // namespace core::video::transition

@@ -2,11 +2,13 @@
 
 #include "libcore/audio/helpers.h"
 #include "libcore/media/i_video_sample.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -159,6 +161,14 @@ void Engine::draw(QPainter* painter, QRect const& rect, QImage const& incoming, 
     QRectF const target(rect);
     drawBackgroundWithTransition(painter, target, outgoing, progress, run.type);
     drawForegroundWithTransition(painter, target, incoming, progress, run.type);
+}
+
+void Engine::drawOver(QPainter* painter, QRect const& rect, QColor const& background, QImage const& incoming,
+                      QImage const& outgoing)
+{
+    Run const run = d->run();
+    float const progress = run.isComplete() ? 1.0f : float(run.elapsed) / float(run.duration);
+    drawTransitionOver(painter, rect, background, incoming, outgoing, progress, run.type, &helpers::BandPool::shared());
 }
 
 void Engine::draw(std::shared_ptr<media::IVideoSample>& target, QRect const& rect,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+class QColor;
 class QImage;
 class QPainter;
 class QRect;
@@ -49,6 +50,10 @@ public:
     bool needForeground() const;
 
     void draw(QPainter* painter, QRect const& rect, QImage const& incoming, QImage const& outgoing);
+    // rect filled with the background colour first, in the same pass over the frame as the pictures where the
+    // type allows (see drawTransitionOver); the progress is read once for the whole frame.
+    void drawOver(QPainter* painter, QRect const& rect, QColor const& background, QImage const& incoming,
+                  QImage const& outgoing);
     // Needs a context whose factory makes a transition renderer (the GPU back-ends); made on first use and kept
     // for the engine's life. Throws std::invalid_argument for a null context or one that makes no renderer.
     void draw(std::shared_ptr<media::IVideoSample>& target, QRect const& rect,

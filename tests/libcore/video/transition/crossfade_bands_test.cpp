@@ -1,3 +1,4 @@
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/transition/drawing.h"
 #include "tests/support/frame_compare.h"
 
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,71 @@ TEST(CrossfadeBandsTest, LargeFramesGetTheSinglePainterPicture)
                                        std::size_t(expected.bytesPerLine())) != 0;
         }
         EXPECT_EQ(differences, 0) << "rows differ";
+    }
+}
+
+// The whole transition frame over a background colour, in one pass per band where the type draws both pictures
+// unscaled: the picture of the fill and the two drawing steps one after the other on one painter, for the types
+// made in one pass and for two that are not (scaled, clipped), at the start, a quarter, the middle and the end,
+// with opaque and translucent pictures and a missing side, on one thread and on four. The frame showed something
+// before, which the fill replaces, also with a clear background colour.
+TEST(CrossfadeBandsTest, TransitionOverABackgroundInOnePass)
+{
+    using core::video::helpers::BandPool;
+    std::vector<Type> const types = {Type::Crossfade,    Type::Cut,         Type::ThroughBlack,
+                                     Type::ThroughWhite, Type::PopupCenter, Type::WipeHorizontal};
+    std::vector<float> const progresses = {0.0f, 0.25f, 0.5f, 1.0f};
+    QRect const rect(0, 0, 1920, 1080);
+    QImage const before = test_support::randomPremultipliedImage(1920, 1080, 11, false);
+    struct Pictures
+    {
+        char const* name;
+        QImage incoming;
+        QImage outgoing;
+    };
+    std::vector<Pictures> const pictures = {
+        {"opaque", test_support::randomPremultipliedImage(1920, 1080, 12, true),
+         test_support::randomPremultipliedImage(1920, 1080, 13, true)},
+        {"translucent", test_support::randomPremultipliedImage(1920, 1080, 14, false),
+         test_support::randomPremultipliedImage(1920, 1080, 15, false)},
+        {"no outgoing picture", test_support::randomPremultipliedImage(1920, 1080, 16, false), QImage()},
+    };
+    for (int workers : {0, 3}) {
+        BandPool pool(workers);
+        for (Pictures const& side : pictures) {
+            for (Type const type : types) {
+                for (float const progress : progresses) {
+                    for (QColor const& colour : {QColor(Qt::black), QColor(Qt::transparent)}) {
+                        SCOPED_TRACE(std::to_string(workers) + " workers, " + side.name + ", type " +
+                                     std::to_string(int(type)) + ", progress " + std::to_string(progress) +
+                                     ", colour " + colour.name(QColor::HexArgb).toStdString());
+                        QImage expected = before.copy();
+                        expected.fill(colour);
+                        {
+                            QPainter painter(&expected);
+                            core::video::transition::drawBackgroundWithTransition(&painter, QRectF(rect), side.outgoing,
+                                                                                  progress, type);
+                            core::video::transition::drawForegroundWithTransition(&painter, QRectF(rect), side.incoming,
+                                                                                  progress, type);
+                        }
+                        QImage actual = before.copy();
+                        {
+                            QPainter painter(&actual);
+                            core::video::transition::drawTransitionOver(&painter, rect, colour, side.incoming,
+                                                                        side.outgoing, progress, type, &pool);
+                            EXPECT_EQ(painter.opacity(), 1.0);
+                            EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+                        }
+                        int differences = 0;
+                        for (int y = 0; y < expected.height(); ++y) {
+                            differences += std::memcmp(actual.constScanLine(y), expected.constScanLine(y),
+                                                       std::size_t(expected.bytesPerLine())) != 0;
+                        }
+                        EXPECT_EQ(differences, 0) << "rows differ";
+                    }
+                }
+            }
+        }
     }
 }
 
