@@ -392,8 +392,12 @@ public:
                 renderer::copyInBands(image, livePicture->image(), &helpers::BandPool::shared());
         }
         if (globalPicture && !globalPicture->image().isNull()) {
+            QImage const& over = globalPicture->image();
             QPainter painter(&image);
-            painter.drawImage(QPoint(0, 0), globalPicture->image());
+            // Unscaled, so that each band thread draws its rows with the very pixels of one whole draw.
+            helpers::BandedFrame bands(&painter, &helpers::BandPool::shared());
+            if (!bands.paint(QRectF(over.rect()), [&](QPainter* band, bool) { band->drawImage(QPoint(0, 0), over); }))
+                painter.drawImage(QPoint(0, 0), over);
         }
         return frame;
     }
