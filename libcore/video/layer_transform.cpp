@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -128,13 +130,23 @@ void flipPointsVertical(QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4)
     std::swap(p2, p3);
 }
 
-void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target, QRectF const& source,
-                            LayerTransform const* transform, QRect* out)
+namespace {
+
+// Where the source part lands in the target: a transform from the part's centred rectangle (placed) to the target's
+// coordinates. Empty for an empty source or target, or a picture that scales to nothing.
+struct Placement
 {
-    if (!painter)
-        throw std::invalid_argument("drawImageWithTransform: no painter");
-    if (image.isNull() || source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0)
-        return;
+    QPointF centre;
+    qreal degrees = 0;
+    qreal scaleX = 1;
+    qreal scaleY = 1;
+    QRectF placed;
+};
+
+std::optional<Placement> place(QRectF const& target, QRectF const& source, LayerTransform const* transform)
+{
+    if (source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0)
+        return std::nullopt;
     LayerTransform const defaults;
     LayerTransform const& t = transform ? *transform : defaults;
 
@@ -144,7 +156,7 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     QSizeF const s = quarterTurn ? source.size().transposed() : source.size();
     QSizeF const f = t.scaleSize(s, target.size()) * qreal(t.scale);
     if (f.width() <= 0 || f.height() <= 0)
-        return;
+        return std::nullopt;
     // A picture smaller than the target is centred; the pan position only moves an axis along which it overflows.
     QPointF const overflow(std::max(f.width() - target.width(), 0.0), std::max(f.height() - target.height(), 0.0));
     QPointF const centre(target.left() + target.width() * 0.5 + overflow.x() * (0.5 - t.position.x()),
@@ -152,15 +164,49 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     qreal const kx = f.width() / s.width();
     qreal const ky = f.height() / s.height();
 
+    Placement placement;
+    placement.centre = centre;
+    placement.degrees = qreal(static_cast<std::int32_t>(rotation)) * 90.0;
+    placement.scaleX = t.flipHorizontal ? -kx : kx;
+    placement.scaleY = t.flipVertical ? -ky : ky;
+    placement.placed = QRectF(-source.width() / 2, -source.height() / 2, source.width(), source.height());
+    return placement;
+}
+
+} // namespace
+
+QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform)
+{
+    std::optional<Placement> const placement = place(target, source, transform);
+    if (!placement)
+        return {};
+    // The steps the painter takes in drawImageWithTransform, on an untransformed painter.
+    QTransform mapping;
+    mapping.translate(placement->centre.x(), placement->centre.y());
+    mapping.rotate(placement->degrees);
+    mapping.scale(placement->scaleX, placement->scaleY);
+    return mapping.mapRect(placement->placed).intersected(target);
+}
+
+void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target, QRectF const& source,
+                            LayerTransform const* transform, QRect* out)
+{
+    if (!painter)
+        throw std::invalid_argument("drawImageWithTransform: no painter");
+    if (image.isNull())
+        return;
+    std::optional<Placement> const placement = place(target, source, transform);
+    if (!placement)
+        return;
+
     painter->save();
     painter->setClipRect(target, Qt::IntersectClip);
-    painter->translate(centre);
-    painter->rotate(qreal(static_cast<std::int32_t>(rotation)) * 90.0);
-    painter->scale(t.flipHorizontal ? -kx : kx, t.flipVertical ? -ky : ky);
-    QRectF const placed(-source.width() / 2, -source.height() / 2, source.width(), source.height());
-    helpers::drawScaledImage(painter, placed, image, source);
+    painter->translate(placement->centre);
+    painter->rotate(placement->degrees);
+    painter->scale(placement->scaleX, placement->scaleY);
+    helpers::drawScaledImage(painter, placement->placed, image, source);
     if (out) {
-        QRectF const painted = painter->transform().mapRect(placed).intersected(target);
+        QRectF const painted = painter->transform().mapRect(placement->placed).intersected(target);
         *out = QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
                      QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
     }

@@ -80,6 +80,9 @@ void flipPointsVertical(QPointF& p1, QPointF& p2, QPointF& p3, QPointF& p4);
 // out is left alone, for a null image or an empty source or target. Throws std::invalid_argument for a null painter.
 void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target, QRectF const& source,
                             LayerTransform const* transform, QRect* out);
+// The part of target that drawImageWithTransform paints with that source part, in the target's coordinates (the
+// exact, unrounded rectangle); empty when it paints nothing.
+QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform);
 void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target,
                             LayerTransform const* transform, QRect* out);
 

@@ -2,6 +2,7 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/pending_clear.h"
 #include "libcore/video/helpers/pure_noise.h"
 
 #include <QColor>
@@ -31,6 +32,15 @@ struct Painter::Impl
 {
     BandPool* pool = nullptr;
     std::unique_ptr<BandedFrame> bands;
+    PendingClear* clear = nullptr;
+
+    // Before each draw: the device's put-off clear made, or found needless.
+    void beforeDraw(QPainter const& painter, QRectF const& area, bool opaque)
+    {
+        if (clear)
+            clear->beforeDraw(painter, area, opaque);
+        clear = nullptr;
+    }
 };
 
 Painter::Painter(QPaintDevice* device) : Painter(device, &BandPool::shared()) {}
@@ -60,6 +70,11 @@ Painter::~Painter()
 bool Painter::isActive() const
 {
     return m_painter.isActive();
+}
+
+void Painter::setPendingClear(PendingClear* clear)
+{
+    d->clear = clear;
 }
 
 void Painter::save()
@@ -102,6 +117,9 @@ void Painter::drawImageSample(QRectF const& target, std::shared_ptr<media::IVide
         return;
     QImage const& image = imageSample->image();
     QRectF const part = source ? *source : QRectF(0, 0, image.width(), image.height());
+    // A picture without an alpha channel is opaque everywhere.
+    d->beforeDraw(m_painter, image.isNull() ? QRectF() : paintedArea(target, part, &m_layerTransform),
+                  !image.hasAlphaChannel());
     bool const banded = bands().paint(target, [&](QPainter* painter, bool first) {
         drawImageWithTransform(image, painter, target, part, &m_layerTransform, first ? outRect : nullptr);
     });
@@ -113,6 +131,7 @@ void Painter::drawNoise(QRectF const& target, QRect* outRect)
 {
     if (!m_painter.isActive())
         return;
+    d->beforeDraw(m_painter, QRectF(), false);
     // Random on every call, from a generator that is not thread-safe: always on the calling thread.
     pure_noise(&m_painter, target);
     storePainted(target, outRect);
@@ -122,6 +141,7 @@ void Painter::fillRect(QRectF const& target, QColor const& color, QRect* outRect
 {
     if (!m_painter.isActive())
         return;
+    d->beforeDraw(m_painter, target, color.alpha() == 255);
     bool const banded = bands().paint(target, [&](QPainter* painter, bool) { painter->fillRect(target, color); });
     if (!banded)
         m_painter.fillRect(target, color);

@@ -13,6 +13,7 @@ namespace core::video::helpers {
 
 class BandPool;
 class BandedFrame;
+class PendingClear;
 
 // The painter of the software path and of widgets (source previews in dialogs): everything is drawn with a
 // QPainter on the paint device, for one paint pass. Drawing only image samples; other kinds draw nothing. On large
@@ -33,6 +34,9 @@ public:
     Painter& operator=(Painter const&) = delete;
 
     bool isActive() const;
+    // The device's clear, put off until the first draw, which then makes it or finds it needless; null for none.
+    // Not owned; it must outlive the painter's draws.
+    void setPendingClear(PendingClear* clear);
 
     void save() override;
     void restore() override;

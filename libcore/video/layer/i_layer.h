@@ -16,6 +16,10 @@ namespace core::misc {
 class ThreadContext;
 }
 
+namespace core::video::helpers {
+class PendingClear;
+}
+
 namespace core::video::render {
 class IContext;
 }
@@ -87,9 +91,10 @@ public:
     virtual bool fitToNativeSize() = 0;
     virtual bool showNativeSizeWarning() const = 0;
     // Draws the layer's current picture into the target frame at rect (pixels of the target), with everything the
-    // layer does to it. Video thread; the result tells whether anything was drawn and may be ignored.
+    // layer does to it. Video thread; the result tells whether anything was drawn and may be ignored. A pending
+    // clear of the target is made before anything is drawn, or found needless by a draw that covers all of it.
     virtual bool draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-                      QRectF const& rect, render::IContext* context) = 0;
+                      QRectF const& rect, render::IContext* context, helpers::PendingClear* clear = nullptr) = 0;
 
 signals:
     void transformChanged();

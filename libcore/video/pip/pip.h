@@ -30,6 +30,10 @@ namespace core::video {
 class ICore;
 }
 
+namespace core::video::helpers {
+class PendingClear;
+}
+
 namespace core::video::render {
 class IContext;
 }
@@ -105,9 +109,10 @@ public:
     void clear();
     void enableEditMode(bool enabled);
 
-    // Video thread: the visible layers, bottom first, into the target frame.
+    // Video thread: the visible layers, bottom first, into the target frame. A pending clear of the target goes to
+    // the bottom layer's draw and is made, when still pending, before the next layer is drawn.
     void draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-              render::IContext* renderContext);
+              render::IContext* renderContext, helpers::PendingClear* clear = nullptr);
     // Audio thread: the sum of the layers' sound, two interleaved channels.
     void readAudio(float* buffer, unsigned int frames) override;
     // Audio thread: advances the layers' sound without mixing it.

@@ -497,9 +497,10 @@ void Player::onTransitionModeChanged(bool) {}
 // ---- Drawing and sound ----------------------------------------------------------------------------------------
 
 void Player::draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
-                  LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect)
+                  LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
+                  helpers::PendingClear* clear)
 {
-    d->pool->draw(target, rect, transform, context, sourceSize, paintedRect);
+    d->pool->draw(target, rect, transform, context, sourceSize, paintedRect, clear);
 }
 
 void Player::drawImage(std::shared_ptr<media::IVideoSample> const& sample,

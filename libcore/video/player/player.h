@@ -23,6 +23,10 @@ class ICore;
 struct LayerTransform;
 } // namespace core::video
 
+namespace core::video::helpers {
+class PendingClear;
+}
+
 namespace core::video::render {
 class IContext;
 }
@@ -104,9 +108,10 @@ public:
     void setFocus(bool focus);
     void onTimerTick(unsigned int milliseconds);
 
-    // Video thread.
+    // Video thread. A pending clear of the target goes to the source pool's draw (see source::Pool::draw).
     void draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
-              render::IContext* context, QSizeF* sourceSize, QRect* paintedRect);
+              render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
+              helpers::PendingClear* clear = nullptr);
     void drawImage(std::shared_ptr<media::IVideoSample> const& sample,
                    std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                    LayerTransform const& transform, render::IContext* context);

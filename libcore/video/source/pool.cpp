@@ -5,6 +5,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/helpers/painter.h"
+#include "libcore/video/helpers/pending_clear.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/layer_transform.h"
@@ -98,7 +99,8 @@ struct Pool::Impl
     void onTransitionFinished();
     void drawDirect(std::shared_ptr<media::IVideoSample> const& given,
                     std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
-                    LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect);
+                    LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
+                    helpers::PendingClear* clear = nullptr);
     void drawTransition(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                         LayerTransform const& transform, render::IContext* context, QRect* paintedRect);
     IPainter* painterFor(std::shared_ptr<IPainter>& painter, render::IContext* context);
@@ -170,7 +172,7 @@ IPainter* Pool::Impl::painterFor(std::shared_ptr<IPainter>& painter, render::ICo
 void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
                             std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                             LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize,
-                            QRect* paintedRect)
+                            QRect* paintedRect, helpers::PendingClear* clear)
 {
     auto const paint = [&](IPainter* painter) {
         if (given && current->state() == Source::Ready)
@@ -179,6 +181,8 @@ void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
             current->draw(painter, rect, sourceSize, paintedRect);
     };
     if (context && context->isGpuAccelerated()) {
+        if (clear)
+            clear->flush();
         IPainter* const painter = painterFor(layerPainter, context);
         if (!painter)
             return;
@@ -191,6 +195,7 @@ void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
     if (!image)
         return;
     helpers::Painter painter(image);
+    painter.setPendingClear(clear);
     painter.setLayerTransform(transform);
     paint(&painter);
 }
@@ -354,15 +359,18 @@ void Pool::setActive(bool active)
 }
 
 void Pool::draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
-                render::IContext* context, QSizeF* sourceSize, QRect* paintedRect)
+                render::IContext* context, QSizeF* sourceSize, QRect* paintedRect, helpers::PendingClear* clear)
 {
     if (!target)
         return;
     core::misc::ReadLocker locker(d->lock);
-    if (!d->incoming || d->engine.isCutType())
-        d->drawDirect(nullptr, target, rect, transform, context, sourceSize, paintedRect);
-    else
-        d->drawTransition(target, rect, transform, context, paintedRect);
+    if (!d->incoming || d->engine.isCutType()) {
+        d->drawDirect(nullptr, target, rect, transform, context, sourceSize, paintedRect, clear);
+        return;
+    }
+    if (clear)
+        clear->flush();
+    d->drawTransition(target, rect, transform, context, paintedRect);
 }
 
 void Pool::drawImage(std::shared_ptr<media::IVideoSample> const& sample,

@@ -19,6 +19,10 @@ class ICore;
 struct LayerTransform;
 } // namespace core::video
 
+namespace core::video::helpers {
+class PendingClear;
+}
+
 namespace core::video::render {
 class IContext;
 }
@@ -59,9 +63,11 @@ public:
 
     // Draws the current source, or while a transition runs both sources blended, into the rectangle of the layer in
     // the target. sourceSize receives the size of the source region drawn (not while a transition is drawn),
-    // paintedRect the region of the target painted.
+    // paintedRect the region of the target painted. A pending clear of the target is left to the source's first
+    // draw on the software back-end and made at once otherwise.
     void draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
-              render::IContext* context, QSizeF* sourceSize = nullptr, QRect* paintedRect = nullptr);
+              render::IContext* context, QSizeF* sourceSize = nullptr, QRect* paintedRect = nullptr,
+              helpers::PendingClear* clear = nullptr);
     // Draws the given sample in the layer's place instead of a ready source (a keying background, say); a source
     // that is loading or failed draws itself. Nothing for a null sample.
     void drawImage(std::shared_ptr<media::IVideoSample> const& sample,

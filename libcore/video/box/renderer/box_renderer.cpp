@@ -8,6 +8,7 @@
 #include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box/renderer/stages.h"
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/pending_clear.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/pip.h"
 #include "libcore/video/render/back_end_objects.h"
@@ -60,12 +61,16 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
     if (canvas) {
         if (canvas->size() != canvasSize)
             canvas->resize(canvasSize);
-        // On the software back-end the canvas is the second image, cleared by the threads that draw the layers.
-        if (onGpu)
+        if (onGpu) {
             canvas->clear(clearColor);
-        else
-            fillInBands(m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
-        m_pip->draw(threadContext, canvas, context);
+            m_pip->draw(threadContext, canvas, context);
+        } else {
+            // On the software back-end the canvas is the second image, cleared by the threads that draw the layers,
+            // and only when the bottom layer's draw does not replace every pixel of it anyway.
+            QImage& image = m_secondImageBuffer->image();
+            helpers::PendingClear clear([&] { fillInBands(image, clearColor, &helpers::BandPool::shared()); });
+            m_pip->draw(threadContext, canvas, context, &clear);
+        }
     }
     bool const hasLayers = m_pip->hasVisibleLayers();
     if (!onGpu && !hasLayers)

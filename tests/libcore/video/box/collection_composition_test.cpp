@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -338,6 +339,49 @@ TEST(CompositionCut, PublishedFramesKeepTheirPixels)
         for (std::size_t other = 0; other < index; ++other)
             EXPECT_NE(published[other].first, published[index].first);
     }
+}
+
+// A bottom layer that hides the whole canvas spares its clear; one that leaves pixels of it showing (a smaller
+// layer, rounded corners, part opacity) gets it again at once, although the canvases and the pooled frames still
+// hold the full picture of the frames before.
+TEST(CompositionCut, TheBottomLayerLeavingPixelsUncoveredShowsTheClearColourThere)
+{
+    Composition scenes(1, kFullHd);
+    scenes.paint(0, Qt::red);
+    auto const layer = scenes.scene(0)->layers().front();
+    using Check = std::function<bool(QRgb)>;
+    Check const red = [](QRgb pixel) { return pixel == QColor(Qt::red).rgba(); };
+    Check const black = [](QRgb pixel) { return pixel == kOpaqueBlack; };
+    // Half the red over the black clear colour; over the red of an old frame it would be red.
+    Check const halfRed = [](QRgb pixel) {
+        return qRed(pixel) > 100 && qRed(pixel) < 156 && qGreen(pixel) == 0 && qAlpha(pixel) == 255;
+    };
+    auto const ticks = [&](char const* state, Check const& atCorner, Check const& atCentre) {
+        SCOPED_TRACE(state);
+        for (int tick = 0; tick < 4; ++tick) {
+            FramePtr const frame = scenes.tick();
+            ASSERT_TRUE(frame);
+            QRgb const corner = frame->image().pixel(0, 0);
+            QRgb const centre = frame->image().pixel(960, 540);
+            EXPECT_TRUE(atCorner(corner)) << "tick " << tick << ": corner " << std::hex << corner;
+            EXPECT_TRUE(atCentre(centre)) << "tick " << tick << ": centre " << std::hex << centre;
+        }
+    };
+
+    ticks("the whole frame", red, red);
+    // The scene's first layer is locked to the frame.
+    layer->setLock(false);
+    layer->setGeometryIfAllowed(QRectF(0.25, 0.25, 0.5, 0.5));
+    ASSERT_EQ(layer->geometry(), QRectF(0.25, 0.25, 0.5, 0.5));
+    ticks("a smaller layer", black, red);
+    layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    ASSERT_EQ(layer->geometry(), QRectF(0, 0, 1, 1));
+    ticks("the whole frame again", red, red);
+    layer->setCornerRadius(0.5f);
+    ticks("rounded corners", black, red);
+    layer->setCornerRadius(0.0f);
+    layer->setOpacity(50);
+    ticks("half opacity", halfRed, halfRed);
 }
 
 // ---- Thumbnails ------------------------------------------------------------------------------------------------
