@@ -1,6 +1,7 @@
 #include "libcore/video/transition/drawing.h"
 
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/transition/crossfade_pixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -95,6 +96,20 @@ QPointF bottomRight(QRectF const& r)
 QPointF centre(QRectF const& r)
 {
     return {r.x() + r.width() / 2, r.y() + r.height() / 2};
+}
+
+// The crossfade straight into the pixels of a plain painter's whole image: the same frame as the fill and the two
+// draws give (the incoming picture at the opacity drawSourceWithCrossfade sets), in one pass.
+bool crossfadeDirectly(QPainter* painter, QRect const& rect, QColor const& background, QImage const& incoming,
+                       QImage const& outgoing, float progress, core::video::helpers::BandPool* pool)
+{
+    auto* const image = dynamic_cast<QImage*>(painter->device());
+    if (!image || rect != image->rect() || !std::isfinite(progress) || painter->opacity() < 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->hasClipping() ||
+        !painter->combinedTransform().isIdentity())
+        return false;
+    double const opacity = 1.0 - double(1.0f - progress);
+    return core::video::transition::crossfadeInOnePass(*image, background, outgoing, incoming, opacity, pool);
 }
 
 } // namespace
@@ -322,6 +337,9 @@ void drawTransitionOver(QPainter* painter, QRect const& rect, QColor const& back
     bool const fusable =
         (type == Type::Crossfade || type == Type::Cut || type == Type::ThroughBlack || type == Type::ThroughWhite) &&
         unscaled(incoming) && unscaled(outgoing);
+    if (type == Type::Crossfade && fusable && !incoming.isNull() && !outgoing.isNull() &&
+        crossfadeDirectly(painter, rect, background, incoming, outgoing, progress, pool))
+        return;
     if (fusable && pool) {
         core::video::helpers::BandedFrame bands(painter, pool);
         // The band painters are clipped, so the pictures' own banding stays out of the way inside a band.
