@@ -356,15 +356,21 @@ public:
                              frame->image().format() == QImage::Format_ARGB32_Premultiplied;
         std::shared_ptr<media::ImageSample> livePicture;
         std::shared_ptr<media::ImageSample> outgoingPicture;
+        // The scene a transition leaves first and the live one last, so that the live picture is still in the cache
+        // when the transition reads it.
+        for (auto const& box : sceneSlots) {
+            if (box && matches(box->id(), outgoingBoxId) && !matches(box->id(), liveBoxId))
+                outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
+        }
+        Box* live = nullptr;
         for (auto const& box : sceneSlots) {
             if (!box)
                 continue;
             int const id = box->id();
             if (matches(id, liveBoxId)) {
-                livePicture =
-                    box->render(threadContext, frameSize, frameSize, context, false, inPlace ? frame : nullptr);
+                live = box.get();
             } else if (matches(id, outgoingBoxId)) {
-                outgoingPicture = box->render(threadContext, frameSize, frameSize, context, false);
+                continue;
             } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
                 // Kept by the box for its own preview.
                 box->render(threadContext, frameSize, frameSize, context, false);
@@ -372,6 +378,8 @@ public:
                 box->render(threadContext, thumbnailSize, frameSize, context, true);
             }
         }
+        if (live)
+            livePicture = live->render(threadContext, frameSize, frameSize, context, false, inPlace ? frame : nullptr);
 
         if (!frame)
             return nullptr;
