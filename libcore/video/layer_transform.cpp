@@ -175,6 +175,17 @@ std::optional<Placement> place(QRectF const& target, QRectF const& source, Layer
 
 } // namespace
 
+void storePaintedPixels(QImage const& image, QRectF const& target, QRectF const& source,
+                        LayerTransform const* transform, QRect* out)
+{
+    if (!out || image.isNull() || !place(target, source, transform))
+        return;
+    // paintedArea's rectangle is the one drawImageWithTransform rounds on an untransformed painter.
+    QRectF const painted = paintedArea(target, source, transform);
+    *out = QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
+                 QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
+}
+
 QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform)
 {
     std::optional<Placement> const placement = place(target, source, transform);

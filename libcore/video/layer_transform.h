@@ -83,6 +83,10 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
 // The part of target that drawImageWithTransform paints with that source part, in the target's coordinates (the
 // exact, unrounded rectangle); empty when it paints nothing.
 QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform);
+// What drawImageWithTransform stores in out on an untransformed painter, without drawing; out is left alone where
+// it would draw nothing.
+void storePaintedPixels(QImage const& image, QRectF const& target, QRectF const& source,
+                        LayerTransform const* transform, QRect* out);
 void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const& target,
                             LayerTransform const* transform, QRect* out);
 

@@ -238,14 +238,24 @@ struct BandedFrame::Impl
     }
 };
 
+bool paintsInBands(QImage const& image, BandPool const* pool)
+{
+    return pool && pool->threads() >= 2 && image.depth() == 32 && image.devicePixelRatio() == 1.0 &&
+           qint64(image.width()) * image.height() >= bandedFramePixels;
+}
+
+int bandCountFor(int rows, BandPool const& pool)
+{
+    return std::min(rows / minimumBandRows, pool.threads() * bandsPerThread);
+}
+
 BandedFrame::BandedFrame(QPainter* painter, BandPool* pool) : d(std::make_unique<Impl>())
 {
-    if (!painter || !pool || pool->threads() < 2 || !painter->isActive() || !painter->device() ||
+    if (!painter || !pool || !painter->isActive() || !painter->device() ||
         painter->device()->devType() != QInternal::Image)
         return;
     auto* const image = static_cast<QImage*>(painter->device());
-    if (image->depth() != 32 || image->devicePixelRatio() != 1.0 ||
-        qint64(image->width()) * image->height() < bandedFramePixels)
+    if (!paintsInBands(*image, pool))
         return;
     d->main = painter;
     d->pool = pool;
@@ -268,7 +278,7 @@ bool BandedFrame::paint(QRectF const& area, std::function<void(QPainter*, bool)>
         return false;
     // A few bands per thread: a thread that starts late (or is held up by other work) leaves its share to the
     // others rather than holding up the draw.
-    int const count = std::min(rows / minimumBandRows, d->pool->threads() * bandsPerThread);
+    int const count = bandCountFor(rows, *d->pool);
     if (count < 2)
         return false;
     d->ensureBands();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QPainter;
 class QRectF;
 
@@ -38,6 +39,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Whether draws on that image are shared out in bands between the pool's threads (the frames BandedFrame bands:
+// 32 bits a pixel, full HD and up, a pool with workers); and into how many bands a frame of that many rows goes.
+bool paintsInBands(QImage const& image, BandPool const* pool);
+int bandCountFor(int rows, BandPool const& pool);
 
 // Draws on a painter's frame in horizontal bands, one painter per thread over the frame's pixels. Only frames
 // of 1080p and up are banded, and only painters without a clip; the picture is the one the painter alone paints.

@@ -2,7 +2,7 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/band_pool.h"
-#include "libcore/video/helpers/pending_clear.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/helpers/pure_noise.h"
 
 #include <QColor>
@@ -32,14 +32,14 @@ struct Painter::Impl
 {
     BandPool* pool = nullptr;
     std::unique_ptr<BandedFrame> bands;
-    PendingClear* clear = nullptr;
+    DeferredCanvas* deferred = nullptr;
 
-    // Before each draw: the device's put-off clear made, or found needless.
+    // Whether the draw goes to the deferred canvas; when it is made at once, what the canvas put off is made first.
+    bool defers(QPainter const& painter) { return deferred && deferred->canDefer(painter); }
     void beforeDraw(QPainter const& painter, QRectF const& area, bool opaque)
     {
-        if (clear)
-            clear->beforeDraw(painter, area, opaque);
-        clear = nullptr;
+        if (deferred)
+            deferred->beforeDraw(painter, area, opaque);
     }
 };
 
@@ -72,9 +72,9 @@ bool Painter::isActive() const
     return m_painter.isActive();
 }
 
-void Painter::setPendingClear(PendingClear* clear)
+void Painter::setDeferredCanvas(DeferredCanvas* canvas)
 {
-    d->clear = clear;
+    d->deferred = canvas;
 }
 
 void Painter::save()
@@ -117,9 +117,20 @@ void Painter::drawImageSample(QRectF const& target, std::shared_ptr<media::IVide
         return;
     QImage const& image = imageSample->image();
     QRectF const part = source ? *source : QRectF(0, 0, image.width(), image.height());
+    QRectF const area = image.isNull() ? QRectF() : paintedArea(target, part, &m_layerTransform);
     // A picture without an alpha channel is opaque everywhere.
-    d->beforeDraw(m_painter, image.isNull() ? QRectF() : paintedArea(target, part, &m_layerTransform),
-                  !image.hasAlphaChannel());
+    bool const opaque = !image.hasAlphaChannel();
+    if (d->defers(m_painter)) {
+        storePaintedPixels(image, target, part, &m_layerTransform, outRect);
+        // The sample is held until the draw is made: its pixels may be a view of a buffer it keeps alive.
+        d->deferred->defer(m_painter, area, opaque,
+                           [image, sample, target, part, transform = m_layerTransform](QPainter* painter) {
+                               (void)sample;
+                               drawImageWithTransform(image, painter, target, part, &transform, nullptr);
+                           });
+        return;
+    }
+    d->beforeDraw(m_painter, area, opaque);
     bool const banded = bands().paint(target, [&](QPainter* painter, bool first) {
         drawImageWithTransform(image, painter, target, part, &m_layerTransform, first ? outRect : nullptr);
     });
@@ -131,7 +142,8 @@ void Painter::drawNoise(QRectF const& target, QRect* outRect)
 {
     if (!m_painter.isActive())
         return;
-    d->beforeDraw(m_painter, QRectF(), false);
+    if (d->deferred)
+        d->deferred->flush();
     // Random on every call, from a generator that is not thread-safe: always on the calling thread.
     pure_noise(&m_painter, target);
     storePainted(target, outRect);
@@ -141,7 +153,14 @@ void Painter::fillRect(QRectF const& target, QColor const& color, QRect* outRect
 {
     if (!m_painter.isActive())
         return;
-    d->beforeDraw(m_painter, target, color.alpha() == 255);
+    bool const opaque = color.alpha() == 255;
+    if (d->defers(m_painter)) {
+        d->deferred->defer(m_painter, target, opaque,
+                           [target, color](QPainter* painter) { painter->fillRect(target, color); });
+        storePainted(target, outRect);
+        return;
+    }
+    d->beforeDraw(m_painter, target, opaque);
     bool const banded = bands().paint(target, [&](QPainter* painter, bool) { painter->fillRect(target, color); });
     if (!banded)
         m_painter.fillRect(target, color);

@@ -13,7 +13,7 @@ namespace core::video::helpers {
 
 class BandPool;
 class BandedFrame;
-class PendingClear;
+class DeferredCanvas;
 
 // The painter of the software path and of widgets (source previews in dialogs): everything is drawn with a
 // QPainter on the paint device, for one paint pass. Drawing only image samples; other kinds draw nothing. On large
@@ -34,9 +34,10 @@ public:
     Painter& operator=(Painter const&) = delete;
 
     bool isActive() const;
-    // The device's clear, put off until the first draw, which then makes it or finds it needless; null for none.
-    // Not owned; it must outlive the painter's draws.
-    void setPendingClear(PendingClear* clear);
+    // The device as a deferred canvas, whose clear and draws are put off (see DeferredCanvas): the draws go to it
+    // where it can take them, and are made at once, after what it put off, where not. Null for none; not owned, it
+    // must outlive the painter.
+    void setDeferredCanvas(DeferredCanvas* canvas);
 
     void save() override;
     void restore() override;

@@ -17,7 +17,7 @@ class ThreadContext;
 }
 
 namespace core::video::helpers {
-class PendingClear;
+class DeferredCanvas;
 }
 
 namespace core::video::render {
@@ -91,10 +91,11 @@ public:
     virtual bool fitToNativeSize() = 0;
     virtual bool showNativeSizeWarning() const = 0;
     // Draws the layer's current picture into the target frame at rect (pixels of the target), with everything the
-    // layer does to it. Video thread; the result tells whether anything was drawn and may be ignored. A pending
-    // clear of the target is made before anything is drawn, or found needless by a draw that covers all of it.
+    // layer does to it. Video thread; the result tells whether anything was drawn and may be ignored. A deferred
+    // target (helpers::DeferredCanvas) takes the plain draws of the software back-end; before any other, what it
+    // put off is made.
     virtual bool draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-                      QRectF const& rect, render::IContext* context, helpers::PendingClear* clear = nullptr) = 0;
+                      QRectF const& rect, render::IContext* context, helpers::DeferredCanvas* deferred = nullptr) = 0;
 
 signals:
     void transformChanged();

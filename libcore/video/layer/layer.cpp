@@ -9,7 +9,7 @@
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/pipette.h"
 #include "libcore/video/gl/video_layer_painter.h"
-#include "libcore/video/helpers/pending_clear.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/layer/scratch_frame.h"
@@ -622,7 +622,7 @@ void Layer::trackNativeSize(QSizeF const& sourceSize, QSizeF const& drawnSize)
 }
 
 bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-                 QRectF const& rect, render::IContext* context, helpers::PendingClear* clear)
+                 QRectF const& rect, render::IContext* context, helpers::DeferredCanvas* deferred)
 {
     if (!target || !context)
         return false;
@@ -667,15 +667,17 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
     chromakey::Pipette* const pipette = d->chromakey.pipette();
 
     if (!gpu && !processing) {
-        // Only the plain draw lets the source's own painter make or skip the clear.
-        d->player.draw(target, rect, transform, context, &sourceSize, nullptr, clear);
+        // Only the plain draw goes to the deferred target; the pipette reads the finished pixels.
+        d->player.draw(target, rect, transform, context, &sourceSize, nullptr, deferred);
+        if (deferred && pipette->isEnabled())
+            deferred->flush();
         pipette->updateColor(target);
         trackNativeSize(sourceSize, rect.size());
         return true;
     }
 
-    if (clear)
-        clear->flush();
+    if (deferred)
+        deferred->flush();
     std::shared_ptr<media::IVideoSample> scratch;
     if (processing) {
         QSizeF size = rect.size();

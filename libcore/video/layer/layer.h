@@ -81,7 +81,7 @@ public:
     bool fitToNativeSize() override;
     bool showNativeSizeWarning() const override;
     bool draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-              QRectF const& rect, render::IContext* context, helpers::PendingClear* clear = nullptr) override;
+              QRectF const& rect, render::IContext* context, helpers::DeferredCanvas* deferred = nullptr) override;
 
     // A locked layer keeps its geometry; no range check, a layer may reach beyond the frame.
     void setGeometry(QRectF const& geometry) override;

@@ -7,7 +7,7 @@
 #include "libcore/misc/geometry.h"
 #include "libcore/misc/helpers/action_guard.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/helpers/pending_clear.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/layout/layout.h"
@@ -724,7 +724,7 @@ void Pip::enableEditMode(bool enabled)
 }
 
 void Pip::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-               render::IContext* renderContext, helpers::PendingClear* clear)
+               render::IContext* renderContext, helpers::DeferredCanvas* deferred)
 {
     if (!target)
         return;
@@ -733,10 +733,7 @@ void Pip::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideo
     for (auto const& l : d->layers) {
         if (l->isHidden())
             continue;
-        l->draw(threadContext, target, misc::relativePositionToGlobal(l->geometry(), frame), renderContext, clear);
-        if (clear)
-            clear->flush();
-        clear = nullptr;
+        l->draw(threadContext, target, misc::relativePositionToGlobal(l->geometry(), frame), renderContext, deferred);
     }
 }
 

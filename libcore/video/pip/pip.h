@@ -31,7 +31,7 @@ class ICore;
 }
 
 namespace core::video::helpers {
-class PendingClear;
+class DeferredCanvas;
 }
 
 namespace core::video::render {
@@ -109,10 +109,10 @@ public:
     void clear();
     void enableEditMode(bool enabled);
 
-    // Video thread: the visible layers, bottom first, into the target frame. A pending clear of the target goes to
-    // the bottom layer's draw and is made, when still pending, before the next layer is drawn.
+    // Video thread: the visible layers, bottom first, into the target frame; a deferred target goes to each
+    // layer's draw (see layer::ILayer::draw).
     void draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVideoSample> const& target,
-              render::IContext* renderContext, helpers::PendingClear* clear = nullptr);
+              render::IContext* renderContext, helpers::DeferredCanvas* deferred = nullptr);
     // Audio thread: the sum of the layers' sound, two interleaved channels.
     void readAudio(float* buffer, unsigned int frames) override;
     // Audio thread: advances the layers' sound without mixing it.

@@ -498,9 +498,9 @@ void Player::onTransitionModeChanged(bool) {}
 
 void Player::draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                   LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
-                  helpers::PendingClear* clear)
+                  helpers::DeferredCanvas* deferred)
 {
-    d->pool->draw(target, rect, transform, context, sourceSize, paintedRect, clear);
+    d->pool->draw(target, rect, transform, context, sourceSize, paintedRect, deferred);
 }
 
 void Player::drawImage(std::shared_ptr<media::IVideoSample> const& sample,

@@ -24,7 +24,7 @@ struct LayerTransform;
 } // namespace core::video
 
 namespace core::video::helpers {
-class PendingClear;
+class DeferredCanvas;
 }
 
 namespace core::video::render {
@@ -108,10 +108,10 @@ public:
     void setFocus(bool focus);
     void onTimerTick(unsigned int milliseconds);
 
-    // Video thread. A pending clear of the target goes to the source pool's draw (see source::Pool::draw).
+    // Video thread. A deferred target goes to the source pool's draw (see source::Pool::draw).
     void draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
               render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
-              helpers::PendingClear* clear = nullptr);
+              helpers::DeferredCanvas* deferred = nullptr);
     void drawImage(std::shared_ptr<media::IVideoSample> const& sample,
                    std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                    LayerTransform const& transform, render::IContext* context);

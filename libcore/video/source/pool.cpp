@@ -4,8 +4,8 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/misc/read_write_lockers.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/helpers/painter.h"
-#include "libcore/video/helpers/pending_clear.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/layer_transform.h"
@@ -100,7 +100,7 @@ struct Pool::Impl
     void drawDirect(std::shared_ptr<media::IVideoSample> const& given,
                     std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                     LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize, QRect* paintedRect,
-                    helpers::PendingClear* clear = nullptr);
+                    helpers::DeferredCanvas* deferred = nullptr);
     void drawTransition(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                         LayerTransform const& transform, render::IContext* context, QRect* paintedRect);
     IPainter* painterFor(std::shared_ptr<IPainter>& painter, render::IContext* context);
@@ -172,7 +172,7 @@ IPainter* Pool::Impl::painterFor(std::shared_ptr<IPainter>& painter, render::ICo
 void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
                             std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect,
                             LayerTransform const& transform, render::IContext* context, QSizeF* sourceSize,
-                            QRect* paintedRect, helpers::PendingClear* clear)
+                            QRect* paintedRect, helpers::DeferredCanvas* deferred)
 {
     auto const paint = [&](IPainter* painter) {
         if (given && current->state() == Source::Ready)
@@ -181,8 +181,8 @@ void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
             current->draw(painter, rect, sourceSize, paintedRect);
     };
     if (context && context->isGpuAccelerated()) {
-        if (clear)
-            clear->flush();
+        if (deferred)
+            deferred->flush();
         IPainter* const painter = painterFor(layerPainter, context);
         if (!painter)
             return;
@@ -195,7 +195,7 @@ void Pool::Impl::drawDirect(std::shared_ptr<media::IVideoSample> const& given,
     if (!image)
         return;
     helpers::Painter painter(image);
-    painter.setPendingClear(clear);
+    painter.setDeferredCanvas(deferred);
     painter.setLayerTransform(transform);
     paint(&painter);
 }
@@ -359,17 +359,17 @@ void Pool::setActive(bool active)
 }
 
 void Pool::draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
-                render::IContext* context, QSizeF* sourceSize, QRect* paintedRect, helpers::PendingClear* clear)
+                render::IContext* context, QSizeF* sourceSize, QRect* paintedRect, helpers::DeferredCanvas* deferred)
 {
     if (!target)
         return;
     core::misc::ReadLocker locker(d->lock);
     if (!d->incoming || d->engine.isCutType()) {
-        d->drawDirect(nullptr, target, rect, transform, context, sourceSize, paintedRect, clear);
+        d->drawDirect(nullptr, target, rect, transform, context, sourceSize, paintedRect, deferred);
         return;
     }
-    if (clear)
-        clear->flush();
+    if (deferred)
+        deferred->flush();
     d->drawTransition(target, rect, transform, context, paintedRect);
 }
 

@@ -20,7 +20,7 @@ struct LayerTransform;
 } // namespace core::video
 
 namespace core::video::helpers {
-class PendingClear;
+class DeferredCanvas;
 }
 
 namespace core::video::render {
@@ -63,11 +63,11 @@ public:
 
     // Draws the current source, or while a transition runs both sources blended, into the rectangle of the layer in
     // the target. sourceSize receives the size of the source region drawn (not while a transition is drawn),
-    // paintedRect the region of the target painted. A pending clear of the target is left to the source's first
-    // draw on the software back-end and made at once otherwise.
+    // paintedRect the region of the target painted. A deferred target takes the source's draws on the software
+    // back-end (see helpers::DeferredCanvas); what it put off is made first otherwise.
     void draw(std::shared_ptr<media::IVideoSample> const& target, QRectF const& rect, LayerTransform const& transform,
               render::IContext* context, QSizeF* sourceSize = nullptr, QRect* paintedRect = nullptr,
-              helpers::PendingClear* clear = nullptr);
+              helpers::DeferredCanvas* deferred = nullptr);
     // Draws the given sample in the layer's place instead of a ready source (a keying background, say); a source
     // that is loading or failed draws itself. Nothing for a null sample.
     void drawImage(std::shared_ptr<media::IVideoSample> const& sample,

@@ -8,7 +8,7 @@
 #include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box/renderer/stages.h"
 #include "libcore/video/helpers/band_pool.h"
-#include "libcore/video/helpers/pending_clear.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/pip.h"
 #include "libcore/video/render/back_end_objects.h"
@@ -65,11 +65,11 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
             canvas->clear(clearColor);
             m_pip->draw(threadContext, canvas, context);
         } else {
-            // On the software back-end the canvas is the second image, cleared by the threads that draw the layers,
-            // and only when the bottom layer's draw does not replace every pixel of it anyway.
-            QImage& image = m_secondImageBuffer->image();
-            helpers::PendingClear clear([&] { fillInBands(image, clearColor, &helpers::BandPool::shared()); });
-            m_pip->draw(threadContext, canvas, context, &clear);
+            // On the software back-end the canvas is the second image. Its clear (unless the bottom layer hides
+            // every pixel of it) and the layers' draws are made together band by band by the threads that draw the
+            // layers, once all are drawn.
+            helpers::DeferredCanvas deferred(&m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
+            m_pip->draw(threadContext, canvas, context, &deferred);
         }
     }
     bool const hasLayers = m_pip->hasVisibleLayers();

@@ -384,6 +384,40 @@ TEST(CompositionCut, TheBottomLayerLeavingPixelsUncoveredShowsTheClearColourTher
     ticks("half opacity", halfRed, halfRed);
 }
 
+// At full HD the plain draws of the layers are put off and made together; a layer drawn at once in between (here at
+// part opacity) has them made first, so that every layer keeps its place in the order.
+TEST(CompositionCut, ALayerDrawnAtOnceBetweenPutOffOnesKeepsItsPlace)
+{
+    Composition scenes(1, kFullHd);
+    scenes.paint(0, Qt::red);
+    auto const addLayer = [&](QRectF const& geometry, QColor const& colour) {
+        auto const layer = scenes.scene(0)->createLayer();
+        EXPECT_TRUE(layer);
+        if (!layer)
+            return layer;
+        layer->setGeometryIfAllowed(geometry);
+        EXPECT_EQ(layer->geometry(), geometry);
+        box_test::showColor(*layer, colour);
+        return layer;
+    };
+    auto const translucent = addLayer(QRectF(0.5, 0.5, 0.5, 0.5), Qt::green);
+    ASSERT_TRUE(translucent);
+    translucent->setOpacity(50);
+    ASSERT_TRUE(addLayer(QRectF(0.75, 0.75, 0.25, 0.25), Qt::blue));
+
+    for (int tick = 0; tick < 3; ++tick) {
+        FramePtr const frame = scenes.tick();
+        ASSERT_TRUE(frame);
+        QImage const& image = frame->image();
+        EXPECT_EQ(image.pixel(100, 100), QColor(Qt::red).rgba());
+        QRgb const mixed = image.pixel(1100, 700);
+        EXPECT_TRUE(qRed(mixed) > 100 && qRed(mixed) < 156 && qGreen(mixed) > 100 && qGreen(mixed) < 156 &&
+                    qBlue(mixed) == 0)
+            << "half green over red: " << std::hex << mixed;
+        EXPECT_EQ(image.pixel(1800, 1000), QColor(Qt::blue).rgba()) << "the top layer is drawn last";
+    }
+}
+
 // ---- Thumbnails ------------------------------------------------------------------------------------------------
 
 // Five scenes at 1920 x 1080: the live and the edited one render at the frame size on every tick, the three others

@@ -1,5 +1,6 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/layer_transform.h"
 #include "tests/support/frame_compare.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,6 +136,46 @@ INSTANTIATE_TEST_SUITE_P(FramesAndPools, BandedPainterTest,
                          testing::Values(BandedCase{QSize(1920, 1080), 1}, BandedCase{QSize(1920, 1080), 3},
                                          BandedCase{QSize(1080, 1920), 2}, BandedCase{QSize(2560, 1440), 3},
                                          BandedCase{QSize(1280, 720), 3}));
+
+// The whole scene put off on a deferred canvas and made band by band at the flush: the frame of the clear and the
+// draws made at once, byte for byte, and the same painted rectangles reported, at once, by each draw.
+TEST(BandedPainterTest, ADeferredCanvasGetsTheFrameOfTheDrawsMadeAtOnce)
+{
+    using core::video::helpers::DeferredCanvas;
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        BandPool pool(workers);
+        QColor const clearColour(10, 20, 30);
+        QImage expected(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(clearColour);
+        std::vector<QRect> expectedRects;
+        {
+            Painter painter(&expected, &pool);
+            expectedRects = paintScene(painter, expected.size());
+        }
+
+        QImage deferredFrame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        deferredFrame.fill(Qt::magenta);
+        std::vector<QRect> deferredRects;
+        {
+            DeferredCanvas deferred(&deferredFrame, clearColour, &pool);
+            {
+                Painter painter(&deferredFrame, &pool);
+                painter.setDeferredCanvas(&deferred);
+                deferredRects = paintScene(painter, deferredFrame.size());
+            }
+            ASSERT_EQ(deferredFrame.pixel(0, 0), QColor(Qt::magenta).rgba()) << "nothing was put off";
+        }
+        EXPECT_EQ(deferredRects, expectedRects);
+        for (int y = 0; y < expected.height(); ++y) {
+            auto const* const a = reinterpret_cast<QRgb const*>(expected.constScanLine(y));
+            auto const* const b = reinterpret_cast<QRgb const*>(deferredFrame.constScanLine(y));
+            for (int x = 0; x < expected.width(); ++x) {
+                ASSERT_EQ(b[x], a[x]) << "first difference at (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
 
 TEST(BandedPainterTest, EachDrawIsFinishedWhenItsCallReturns)
 {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+#include <vector>
+
+class QImage;
+class QPainter;
+class QRectF;
+
+namespace core::video::helpers {
+
+class BandPool;
+
+// A canvas whose clear and draws are put off and then made all together, band by band: each band of rows gets the
+// clear and every draw in turn while its rows are at hand, and the pool's threads take the bands with one wake-up
+// for the whole canvas rather than one per draw. The clear goes altogether when the first draw replaces every pixel
+// of the canvas with opaque ones. The pixels are those of the clear and the draws made one after the other.
+//
+// Only helpers::Painter puts draws off (on canvases it would paint in bands); whoever reads or paints the canvas
+// by other means calls flush() first. Made, used and ended on one thread (the video thread).
+class DeferredCanvas
+{
+public:
+    // The canvas must outlive this; the clear fills it with the colour as QImage::fill does.
+    DeferredCanvas(QImage* canvas, QColor const& clearColour, BandPool* pool);
+    // Flushes.
+    ~DeferredCanvas();
+
+    DeferredCanvas(DeferredCanvas const&) = delete;
+    DeferredCanvas& operator=(DeferredCanvas const&) = delete;
+
+    // Makes now what is put off: the clear, unless a draw made it needless, and the draws in their order.
+    void flush();
+    // Whether nothing is put off any more: the clear is made or found needless, and every draw made.
+    bool isSettled() const;
+    // Whether the first draw replaced every pixel, so that the canvas was never cleared.
+    bool skippedTheClear() const { return m_skippedClear; }
+
+    // For helpers::Painter. Whether a draw with that painter can be put off: it paints on this canvas without a
+    // clip or a transform, and the canvas is painted in bands.
+    bool canDefer(QPainter const& painter) const;
+    // Puts off a draw over area (device pixels, clipped to what it paints; opaque when the draw leaves no translucent
+    // pixel): draw paints with the band's painter, which has the painter's present hints, composition mode and
+    // opacity and a clip to its band. draw is called on the pool's threads, for several bands at once.
+    void defer(QPainter const& painter, QRectF const& area, bool opaque, std::function<void(QPainter*)> draw);
+    // Before a draw made at once on the canvas: the clear left out when only it is put off and the draw covers the
+    // canvas with opaque pixels, and everything put off made first otherwise.
+    void beforeDraw(QPainter const& painter, QRectF const& area, bool opaque);
+
+private:
+    struct Draw
+    {
+        int hints;
+        int compositionMode;
+        qreal opacity;
+        std::function<void(QPainter*)> paint;
+    };
+
+    // Whether the first draw makes the clear needless; settles the clear either way.
+    void settleClearBefore(QPainter const& painter, QRectF const& area, bool opaque);
+
+    QImage* m_canvas;
+    QColor m_clearColour;
+    BandPool* m_pool;
+    bool m_clearUndecided = true;
+    bool m_clearDue = false;
+    bool m_skippedClear = false;
+    std::vector<Draw> m_draws;
+};
+
+// Whether a draw of the painter in its present state over area (its own coordinates) paints every pixel of its
+// device, and only with what it draws: full opacity, source-over, no clip and no transform.
+bool coversDevice(QPainter const& painter, QRectF const& area);
+
+} // namespace core::video::helpers

@@ -1,0 +1,236 @@
+#include "libcore/media/image_sample.h"
+#include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/deferred_canvas.h"
+#include "libcore/video/helpers/painter.h"
+#include "libcore/video/layer_transform.h"
+#include "tests/support/frame_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using core::media::ImageSample;
+using core::video::LayerTransform;
+using core::video::Rotation;
+using core::video::ScaleBehavior;
+using core::video::helpers::BandPool;
+using core::video::helpers::DeferredCanvas;
+using core::video::helpers::Painter;
+
+constexpr QRgb kGarbage = 0xff'ff'00'ffu;
+QColor const kClearColour(20, 40, 60);
+
+QImage opaquePicture(int width, int height, std::uint32_t seed)
+{
+    // Without an alpha channel: painted over anything, it hides it.
+    return test_support::randomPremultipliedImage(width, height, seed, true).convertToFormat(QImage::Format_RGB32);
+}
+
+struct FirstDraw
+{
+    char const* name;
+    std::function<void(Painter&)> draw;
+    // Whether the draw replaces every pixel of the canvas, so that the clear can go.
+    bool coversAll;
+};
+
+void drawPicture(Painter& painter, QRectF const& target, QImage const& image, LayerTransform const& transform)
+{
+    painter.setLayerTransform(transform);
+    painter.drawSample(target, std::make_shared<ImageSample>(image));
+}
+
+LayerTransform withBehaviour(ScaleBehavior behaviour, Rotation rotation = Rotation::None)
+{
+    LayerTransform transform;
+    transform.scaleBehavior = behaviour;
+    transform.rotation = rotation;
+    return transform;
+}
+
+struct Deferral
+{
+    FirstDraw draw;
+    // The band pool's workers: none paints at once, three put the draws off and make them band by band.
+    int workers;
+};
+
+class DeferredCanvasTest : public testing::TestWithParam<Deferral>
+{
+};
+
+// The canvas the clear and the draw are put off on holds the frame before last (here: garbage); once settled it
+// must be byte for byte the canvas cleared first and then drawn on, and the clear must have gone only where the draw
+// hid it.
+TEST_P(DeferredCanvasTest, TheCanvasIsTheClearedOneDrawnOn)
+{
+    FirstDraw const& c = GetParam().draw;
+    BandPool pool(GetParam().workers);
+
+    QImage expected(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(kClearColour);
+    {
+        Painter painter(&expected, &pool);
+        c.draw(painter);
+    }
+
+    QImage actual(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    actual.fill(kGarbage);
+    {
+        DeferredCanvas deferred(&actual, kClearColour, &pool);
+        {
+            Painter painter(&actual, &pool);
+            painter.setDeferredCanvas(&deferred);
+            c.draw(painter);
+        }
+        deferred.flush();
+        EXPECT_TRUE(deferred.isSettled());
+        EXPECT_EQ(deferred.skippedTheClear(), c.coversAll);
+    }
+
+    for (int y = 0; y < expected.height(); ++y) {
+        auto const* const e = reinterpret_cast<QRgb const*>(expected.constScanLine(y));
+        auto const* const a = reinterpret_cast<QRgb const*>(actual.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(a[x], e[x]) << "first difference at (" << x << ", " << y << ")";
+    }
+}
+
+QImage const& wide()
+{
+    static QImage const picture = opaquePicture(1920, 1080, 31);
+    return picture;
+}
+
+QImage const& fourByThree()
+{
+    static QImage const picture = opaquePicture(1024, 768, 32);
+    return picture;
+}
+
+QImage const& uhd()
+{
+    static QImage const picture = opaquePicture(3840, 2160, 33);
+    return picture;
+}
+
+QRectF const kFrame(0, 0, 1920, 1080);
+
+std::vector<FirstDraw> const kFirstDraws = {
+    FirstDraw{"OpaqueFrameFillingPicture",
+              [](Painter& p) { drawPicture(p, kFrame, wide(), withBehaviour(ScaleBehavior::Stretch)); }, true},
+    FirstDraw{"OpaquePictureOverhangingEveryEdgeAtFractions",
+              [](Painter& p) {
+                  drawPicture(p, QRectF(-0.4, -0.6, 1921.1, 1081.3), wide(), withBehaviour(ScaleBehavior::Fill));
+              },
+              true},
+    // Halved by the scaler a few rows at a time: the pieces must add up to the whole canvas.
+    FirstDraw{"OpaquePictureAtHalfSize",
+              [](Painter& p) { drawPicture(p, kFrame, uhd(), withBehaviour(ScaleBehavior::Fit)); }, true},
+    FirstDraw{"OpaquePictureZoomedAndPanned",
+              [](Painter& p) {
+                  LayerTransform zoomed = withBehaviour(ScaleBehavior::Fit);
+                  zoomed.scale = 2.0f;
+                  zoomed.position = QPointF(0.0, 1.0);
+                  zoomed.flipHorizontal = true;
+                  drawPicture(p, kFrame, fourByThree(), zoomed);
+              },
+              true},
+    FirstDraw{
+        "QuarterTurnFillingTheFrame",
+        [](Painter& p) { drawPicture(p, kFrame, wide(), withBehaviour(ScaleBehavior::Fill, Rotation::Rotate90)); },
+        true},
+    FirstDraw{"OpaqueColourOverTheFrame",
+              [](Painter& p) { p.fillRect(QRectF(-3, -3, 1930, 1090), QColor(200, 10, 90)); }, true},
+    // The draws below leave some pixel showing what lay under them: the clear must come first.
+    FirstDraw{"PictureFittedWithBars",
+              [](Painter& p) { drawPicture(p, kFrame, fourByThree(), withBehaviour(ScaleBehavior::Fit)); }, false},
+    FirstDraw{
+        "QuarterTurnFitted",
+        [](Painter& p) { drawPicture(p, kFrame, wide(), withBehaviour(ScaleBehavior::Fit, Rotation::Rotate270)); },
+        false},
+    FirstDraw{
+        "TargetOnePixelShortOfTheRightEdge",
+        [](Painter& p) { drawPicture(p, QRectF(0, 0, 1919, 1080), wide(), withBehaviour(ScaleBehavior::Stretch)); },
+        false},
+    FirstDraw{
+        "TargetHalfAPixelShortOfTheBottom",
+        [](Painter& p) { drawPicture(p, QRectF(0, 0, 1920, 1079.5), wide(), withBehaviour(ScaleBehavior::Stretch)); },
+        false},
+    // Opaque in every pixel, but only a scan could tell: a picture with an alpha channel counts as translucent.
+    FirstDraw{"PictureWithAnAlphaChannel",
+              [](Painter& p) {
+                  drawPicture(p, kFrame, test_support::randomPremultipliedImage(1920, 1080, 34, false),
+                              withBehaviour(ScaleBehavior::Stretch));
+              },
+              false},
+    FirstDraw{"OpaquePictureAtPartOpacity",
+              [](Painter& p) {
+                  p.setOpacity(0.5f);
+                  drawPicture(p, kFrame, wide(), withBehaviour(ScaleBehavior::Stretch));
+              },
+              false},
+    FirstDraw{"TranslucentColour", [](Painter& p) { p.fillRect(kFrame, QColor(200, 10, 90, 128)); }, false},
+    FirstDraw{"SmallOpaqueColour", [](Painter& p) { p.fillRect(QRectF(10, 10, 100, 100), Qt::red); }, false}};
+
+std::vector<Deferral> deferrals()
+{
+    std::vector<Deferral> all;
+    for (int workers : {0, 3})
+        for (FirstDraw const& draw : kFirstDraws)
+            all.push_back(Deferral{draw, workers});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstDraws, DeferredCanvasTest, testing::ValuesIn(deferrals()),
+                         [](testing::TestParamInfo<Deferral> const& info) {
+                             return std::string(info.param.draw.name) +
+                                    (info.param.workers > 0 ? "_PutOff" : "_AtOnce");
+                         });
+
+// A canvas no draw took up is cleared when the deferred canvas ends; a flush settles it for good, and a draw after
+// a covering one does not bring the clear back.
+TEST(DeferredCanvas, IsClearedOnceWhenNothingDrawsAndNotAfterACoveringDraw)
+{
+    BandPool pool(3);
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(kGarbage);
+    {
+        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        EXPECT_FALSE(deferred.isSettled());
+    }
+    EXPECT_EQ(canvas.pixel(1919, 1079), kClearColour.rgba());
+
+    canvas.fill(kGarbage);
+    {
+        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        deferred.flush();
+        EXPECT_TRUE(deferred.isSettled());
+        canvas.fill(Qt::blue);
+        deferred.flush();
+    }
+    EXPECT_EQ(canvas.pixel(5, 5), QColor(Qt::blue).rgba()) << "a settled canvas was cleared again";
+
+    canvas.fill(kGarbage);
+    {
+        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        Painter painter(&canvas, &pool);
+        painter.setDeferredCanvas(&deferred);
+        painter.fillRect(QRectF(0, 0, 1920, 1080), Qt::blue);
+        painter.fillRect(QRectF(0, 0, 8, 8), QColor(0, 0, 0, 10));
+        EXPECT_EQ(canvas.pixel(40, 40), kGarbage) << "the draws were made at once, not put off";
+        deferred.flush();
+        EXPECT_TRUE(deferred.skippedTheClear());
+    }
+    EXPECT_EQ(canvas.pixel(40, 40), QColor(Qt::blue).rgba());
+}
+
+} // namespace
