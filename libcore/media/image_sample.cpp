@@ -30,8 +30,31 @@ QRect ImageSample::rect() const
     return m_image.rect();
 }
 
+void ImageSample::showPixelsOf(std::shared_ptr<ImageSample const> const& fixed)
+{
+    if (!fixed || !fixed->hasFixedPixels() || fixed->image().format() != QImage::Format_RGB32 || m_nativeSample)
+        return;
+    QImage const& pixels = fixed->image();
+    if (!m_shown)
+        m_ownImage = std::move(m_image);
+    // The const data makes a read-only image: whoever writes to it gets a copy, never the fixed pixels.
+    m_image = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                     QImage::Format_ARGB32_Premultiplied);
+    m_shown = fixed;
+}
+
+void ImageSample::stopShowing()
+{
+    if (!m_shown)
+        return;
+    m_image = std::move(m_ownImage);
+    m_ownImage = QImage();
+    m_shown.reset();
+}
+
 void ImageSample::resize(QSize const& size)
 {
+    stopShowing();
     if (size.width() < 0 || size.height() < 0) {
         throw std::invalid_argument("Sample size must not be negative.");
     }
@@ -46,6 +69,7 @@ void ImageSample::resize(QSize const& size)
 
 void ImageSample::clear(QColor const& color)
 {
+    stopShowing();
     m_image.fill(color);
 }
 
@@ -64,6 +88,7 @@ PixelFormat ImageSample::format() const
 
 void ImageSample::setNativeSample(std::shared_ptr<INativeSample> const& sample)
 {
+    stopShowing();
     std::uint8_t const* const previousView = m_nativeView;
     m_nativeSample = sample;
     m_nativeView = nullptr;

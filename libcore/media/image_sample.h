@@ -25,6 +25,18 @@ public:
     QImage const& image() const { return m_image; }
     std::shared_ptr<INativeSample> const& nativeSample() const { return m_nativeSample; }
 
+    // Marks the pixels as the sample's own (not a view of another buffer) and never to change again: a decoded
+    // picture, say. Another sample may then show them in place of its own pixels (see showPixelsOf).
+    void setFixedPixels() { m_fixedPixels = true; }
+    bool hasFixedPixels() const { return m_fixedPixels; }
+    // Shows the pixels of a sample with fixed pixels of 32-bit RGB in place of this one's, without a copy: as a
+    // read-only view in premultiplied ARGB (the same bytes, all opaque). The other sample is held meanwhile and this
+    // one's own image kept aside; a write through image() copies the view first. stopShowing(), resize(), clear()
+    // and a native sample bring the own image back. Nothing happens for a sample of another kind.
+    void showPixelsOf(std::shared_ptr<ImageSample const> const& fixed);
+    void stopShowing();
+    bool isShowingAnother() const { return m_shown != nullptr; }
+
     // IVideoSample
     QSize size() const override;
     QRectF rectF() const override;
@@ -52,6 +64,10 @@ private:
     void releaseNativeSample();
 
     QImage m_image;
+    bool m_fixedPixels = false;
+    // While another sample's pixels are shown: that sample, and this one's own image.
+    std::shared_ptr<ImageSample const> m_shown;
+    QImage m_ownImage;
     std::shared_ptr<INativeSample> m_nativeSample;
     // The first byte of the view made by the native sample, so that letting go of the buffer can drop the view.
     std::uint8_t const* m_nativeView = nullptr;

@@ -186,6 +186,18 @@ void storePaintedPixels(QImage const& image, QRectF const& target, QRectF const&
                  QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
 }
 
+bool drawsOneToOne(QSize const& imageSize, QRectF const& target, QRectF const& source, LayerTransform const* transform,
+                   QSize const& device)
+{
+    std::optional<Placement> const placement = place(target, source, transform);
+    if (!placement || imageSize != device || source != QRectF(QPointF(0, 0), QSizeF(imageSize)))
+        return false;
+    if (placement->degrees != 0 || placement->scaleX != 1 || placement->scaleY != 1)
+        return false;
+    QPointF const topLeft = placement->centre + placement->placed.topLeft();
+    return topLeft == QPointF(0, 0) && target.contains(QRectF(QPointF(0, 0), QSizeF(device)));
+}
+
 QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform)
 {
     std::optional<Placement> const placement = place(target, source, transform);

@@ -11,6 +11,7 @@ class QDataStream;
 class QImage;
 class QPainter;
 class QRect;
+class QSize;
 
 namespace core::video::render {
 class IGpuLayerTransform;
@@ -83,6 +84,10 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
 // The part of target that drawImageWithTransform paints with that source part, in the target's coordinates (the
 // exact, unrounded rectangle); empty when it paints nothing.
 QRectF paintedArea(QRectF const& target, QRectF const& source, LayerTransform const* transform);
+// Whether drawImageWithTransform of an image of that size, on an untransformed painter of a device of that size,
+// lays the whole image on the whole device pixel for pixel: no scaling, turn or flip, at the device's origin.
+bool drawsOneToOne(QSize const& imageSize, QRectF const& target, QRectF const& source, LayerTransform const* transform,
+                   QSize const& device);
 // What drawImageWithTransform stores in out on an untransformed painter, without drawing; out is left alone where
 // it would draw nothing.
 void storePaintedPixels(QImage const& image, QRectF const& target, QRectF const& source,

@@ -238,10 +238,15 @@ struct BandedFrame::Impl
     }
 };
 
+bool isBandedSize(QImage const& image)
+{
+    return image.depth() == 32 && image.devicePixelRatio() == 1.0 &&
+           qint64(image.width()) * image.height() >= bandedFramePixels;
+}
+
 bool paintsInBands(QImage const& image, BandPool const* pool)
 {
-    return pool && pool->threads() >= 2 && image.depth() == 32 && image.devicePixelRatio() == 1.0 &&
-           qint64(image.width()) * image.height() >= bandedFramePixels;
+    return pool && pool->threads() >= 2 && isBandedSize(image);
 }
 
 int bandCountFor(int rows, BandPool const& pool)

@@ -40,8 +40,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Whether draws on that image are shared out in bands between the pool's threads (the frames BandedFrame bands:
-// 32 bits a pixel, full HD and up, a pool with workers); and into how many bands a frame of that many rows goes.
+// Whether an image is large enough for its draws to be shared out in bands (32 bits a pixel, full HD and up);
+// whether draws on it are, on that pool (one with workers); and into how many bands a frame of that many rows goes.
+bool isBandedSize(QImage const& image);
 bool paintsInBands(QImage const& image, BandPool const* pool);
 int bandCountFor(int rows, BandPool const& pool);
 

@@ -1,5 +1,6 @@
 #include "libcore/video/helpers/deferred_canvas.h"
 
+#include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/band_pool.h"
 
 #include <QImage>
@@ -13,9 +14,14 @@
 
 namespace core::video::helpers {
 
-DeferredCanvas::DeferredCanvas(QImage* canvas, QColor const& clearColour, BandPool* pool)
-    : m_canvas(canvas), m_clearColour(clearColour), m_pool(pool)
-{}
+DeferredCanvas::DeferredCanvas(media::ImageSample* canvas, QColor const& clearColour, BandPool* pool, bool mayShare)
+    : m_sample(canvas), m_canvas(canvas ? &canvas->image() : nullptr), m_clearColour(clearColour), m_pool(pool),
+      m_mayShare(mayShare)
+{
+    // Painted on, a canvas showing a picture's pixels would first copy them.
+    if (m_sample)
+        m_sample->stopShowing();
+}
 
 DeferredCanvas::~DeferredCanvas()
 {
@@ -30,7 +36,7 @@ bool DeferredCanvas::isSettled() const
 bool DeferredCanvas::canDefer(QPainter const& painter) const
 {
     return m_canvas && painter.isActive() && painter.device() == m_canvas && !painter.hasClipping() &&
-           painter.combinedTransform().isIdentity() && paintsInBands(*m_canvas, m_pool);
+           painter.combinedTransform().isIdentity() && isBandedSize(*m_canvas);
 }
 
 void DeferredCanvas::settleClearBefore(QPainter const& painter, QRectF const& area, bool opaque)
@@ -43,11 +49,11 @@ void DeferredCanvas::settleClearBefore(QPainter const& painter, QRectF const& ar
 }
 
 void DeferredCanvas::defer(QPainter const& painter, QRectF const& area, bool opaque,
-                           std::function<void(QPainter*)> draw)
+                           std::function<void(QPainter*)> draw, std::shared_ptr<media::ImageSample const> whole)
 {
     settleClearBefore(painter, area, opaque);
-    m_draws.push_back(
-        Draw{int(painter.renderHints()), int(painter.compositionMode()), painter.opacity(), std::move(draw)});
+    m_draws.push_back(Draw{int(painter.renderHints()), int(painter.compositionMode()), painter.opacity(),
+                           std::move(draw), std::move(whole)});
 }
 
 void DeferredCanvas::beforeDraw(QPainter const& painter, QRectF const& area, bool opaque)
@@ -70,6 +76,15 @@ void DeferredCanvas::flush()
     m_draws.clear();
     if ((!clear && draws.empty()) || !m_canvas || m_canvas->isNull())
         return;
+    // The one draw lays a fixed picture on every pixel (the clear it made needless): the canvas shows the very
+    // bytes the draw would copy.
+    if (m_mayShare && !clear && draws.size() == 1 && draws.front().whole && draws.front().opacity >= 1.0 &&
+        draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver)) {
+        m_sample->showPixelsOf(draws.front().whole);
+        m_shared = m_sample->isShowingAnother();
+        if (m_shared)
+            return;
+    }
     int const rows = m_canvas->height();
     int const count = paintsInBands(*m_canvas, m_pool) ? std::max(1, bandCountFor(rows, *m_pool)) : 1;
     // bits() detaches once here, so that the views below paint into this canvas's own pixels (a painter of the

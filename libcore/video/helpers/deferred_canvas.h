@@ -3,11 +3,16 @@
 #include <QColor>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
 class QPainter;
 class QRectF;
+
+namespace core::media {
+class ImageSample;
+}
 
 namespace core::video::helpers {
 
@@ -18,13 +23,17 @@ class BandPool;
 // for the whole canvas rather than one per draw. The clear goes altogether when the first draw replaces every pixel
 // of the canvas with opaque ones. The pixels are those of the clear and the draws made one after the other.
 //
-// Only helpers::Painter puts draws off (on canvases it would paint in bands); whoever reads or paints the canvas
+// A canvas that may share pixels shows, when its only draw lays a picture with fixed pixels (see
+// media::ImageSample::setFixedPixels) on it pixel for pixel, that picture itself rather than a copy.
+//
+// Only helpers::Painter puts draws off (on canvases large enough for bands); whoever reads or paints the canvas
 // by other means calls flush() first. Made, used and ended on one thread (the video thread).
 class DeferredCanvas
 {
 public:
-    // The canvas must outlive this; the clear fills it with the colour as QImage::fill does.
-    DeferredCanvas(QImage* canvas, QColor const& clearColour, BandPool* pool);
+    // The canvas must outlive this; the clear fills it with the colour as QImage::fill does. A canvas showing another
+    // sample's pixels gets its own back first. mayShare says whether it may show those of a picture drawn on it.
+    DeferredCanvas(media::ImageSample* canvas, QColor const& clearColour, BandPool* pool, bool mayShare = false);
     // Flushes.
     ~DeferredCanvas();
 
@@ -37,14 +46,19 @@ public:
     bool isSettled() const;
     // Whether the first draw replaced every pixel, so that the canvas was never cleared.
     bool skippedTheClear() const { return m_skippedClear; }
+    // Whether the canvas shows the pixels of the picture drawn on it.
+    bool sharesPixels() const { return m_shared; }
 
     // For helpers::Painter. Whether a draw with that painter can be put off: it paints on this canvas without a
-    // clip or a transform, and the canvas is painted in bands.
+    // clip or a transform, and the canvas is large enough to be painted in bands (on one thread, the draws are made
+    // one after the other at the flush).
     bool canDefer(QPainter const& painter) const;
     // Puts off a draw over area (device pixels, clipped to what it paints; opaque when the draw leaves no translucent
     // pixel): draw paints with the band's painter, which has the painter's present hints, composition mode and
-    // opacity and a clip to its band. draw is called on the pool's threads, for several bands at once.
-    void defer(QPainter const& painter, QRectF const& area, bool opaque, std::function<void(QPainter*)> draw);
+    // opacity and a clip to its band. draw is called on the pool's threads, for several bands at once. whole is the
+    // picture when the draw lays it, with fixed pixels of 32-bit RGB, on the whole canvas pixel for pixel.
+    void defer(QPainter const& painter, QRectF const& area, bool opaque, std::function<void(QPainter*)> draw,
+               std::shared_ptr<media::ImageSample const> whole = nullptr);
     // Before a draw made at once on the canvas: the clear left out when only it is put off and the draw covers the
     // canvas with opaque pixels, and everything put off made first otherwise.
     void beforeDraw(QPainter const& painter, QRectF const& area, bool opaque);
@@ -56,14 +70,18 @@ private:
         int compositionMode;
         qreal opacity;
         std::function<void(QPainter*)> paint;
+        std::shared_ptr<media::ImageSample const> whole;
     };
 
     // Whether the first draw makes the clear needless; settles the clear either way.
     void settleClearBefore(QPainter const& painter, QRectF const& area, bool opaque);
 
+    media::ImageSample* m_sample;
     QImage* m_canvas;
     QColor m_clearColour;
     BandPool* m_pool;
+    bool m_mayShare;
+    bool m_shared = false;
     bool m_clearUndecided = true;
     bool m_clearDue = false;
     bool m_skippedClear = false;

@@ -122,12 +122,20 @@ void Painter::drawImageSample(QRectF const& target, std::shared_ptr<media::IVide
     bool const opaque = !image.hasAlphaChannel();
     if (d->defers(m_painter)) {
         storePaintedPixels(image, target, part, &m_layerTransform, outRect);
+        // A picture that the canvas may show in place of a copy of it.
+        std::shared_ptr<media::ImageSample const> whole;
+        if (imageSample->hasFixedPixels() && image.format() == QImage::Format_RGB32 &&
+            drawsOneToOne(image.size(), target, part, &m_layerTransform,
+                          QSize(m_painter.device()->width(), m_painter.device()->height())))
+            whole = std::static_pointer_cast<media::ImageSample const>(sample);
         // The sample is held until the draw is made: its pixels may be a view of a buffer it keeps alive.
-        d->deferred->defer(m_painter, area, opaque,
-                           [image, sample, target, part, transform = m_layerTransform](QPainter* painter) {
-                               (void)sample;
-                               drawImageWithTransform(image, painter, target, part, &transform, nullptr);
-                           });
+        d->deferred->defer(
+            m_painter, area, opaque,
+            [image, sample, target, part, transform = m_layerTransform](QPainter* painter) {
+                (void)sample;
+                drawImageWithTransform(image, painter, target, part, &transform, nullptr);
+            },
+            std::move(whole));
         return;
     }
     d->beforeDraw(m_painter, area, opaque);

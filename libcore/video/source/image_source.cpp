@@ -252,9 +252,13 @@ std::shared_ptr<media::IVideoSample> Image::uploadImage(QImage const& picture) c
 {
     // A picture without an alpha channel stays without one, so that painting it over a canvas is known to hide
     // what lay there (the same bytes either way: opaque premultiplied pixels are 32-bit RGB ones).
-    if (d->renderType == RenderType::Software)
-        return std::make_shared<media::ImageSample>(picture.convertToFormat(
+    if (d->renderType == RenderType::Software) {
+        auto sample = std::make_shared<media::ImageSample>(picture.convertToFormat(
             picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));
+        // The converted picture is the sample's own and is never drawn into.
+        sample->setFixedPixels();
+        return sample;
+    }
 
     // The GPU back-ends take the picture through their UI context's factory, in their own byte order: red first
     // for OpenGL, blue first (ARGB32 in memory) for the others.

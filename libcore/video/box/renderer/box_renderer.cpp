@@ -68,7 +68,9 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
             // On the software back-end the canvas is the second image. Its clear (unless the bottom layer hides
             // every pixel of it) and the layers' draws are made together band by band by the threads that draw the
             // layers, once all are drawn.
-            helpers::DeferredCanvas deferred(&m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
+            // A canvas of its own (not the output frame) may show a picture's pixels in place of a copy.
+            helpers::DeferredCanvas deferred(m_secondImageBuffer.get(), clearColor, &helpers::BandPool::shared(),
+                                             !m_secondIsOutput);
             m_pip->draw(threadContext, canvas, context, &deferred);
         }
     }

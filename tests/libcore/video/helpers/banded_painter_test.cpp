@@ -154,11 +154,12 @@ TEST(BandedPainterTest, ADeferredCanvasGetsTheFrameOfTheDrawsMadeAtOnce)
             expectedRects = paintScene(painter, expected.size());
         }
 
-        QImage deferredFrame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        ImageSample canvas(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+        QImage& deferredFrame = canvas.image();
         deferredFrame.fill(Qt::magenta);
         std::vector<QRect> deferredRects;
         {
-            DeferredCanvas deferred(&deferredFrame, clearColour, &pool);
+            DeferredCanvas deferred(&canvas, clearColour, &pool);
             {
                 Painter painter(&deferredFrame, &pool);
                 painter.setDeferredCanvas(&deferred);

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,19 @@ QImage opaquePicture(int width, int height, std::uint32_t seed)
 {
     // Without an alpha channel: painted over anything, it hides it.
     return test_support::randomPremultipliedImage(width, height, seed, true).convertToFormat(QImage::Format_RGB32);
+}
+
+// The first pixel that differs, as y * width + x, or -1.
+int firstDifference(QImage const& a, QImage const& b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x])
+                return y * a.width() + x;
+    }
+    return -1;
 }
 
 struct FirstDraw
@@ -59,7 +73,7 @@ LayerTransform withBehaviour(ScaleBehavior behaviour, Rotation rotation = Rotati
 struct Deferral
 {
     FirstDraw draw;
-    // The band pool's workers: none paints at once, three put the draws off and make them band by band.
+    // The band pool's workers: with none the draws put off are made on the calling thread, with three band by band.
     int workers;
 };
 
@@ -82,10 +96,11 @@ TEST_P(DeferredCanvasTest, TheCanvasIsTheClearedOneDrawnOn)
         c.draw(painter);
     }
 
-    QImage actual(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    ImageSample canvas(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+    QImage& actual = canvas.image();
     actual.fill(kGarbage);
     {
-        DeferredCanvas deferred(&actual, kClearColour, &pool);
+        DeferredCanvas deferred(&canvas, kClearColour, &pool);
         {
             Painter painter(&actual, &pool);
             painter.setDeferredCanvas(&deferred);
@@ -193,7 +208,7 @@ std::vector<Deferral> deferrals()
 INSTANTIATE_TEST_SUITE_P(FirstDraws, DeferredCanvasTest, testing::ValuesIn(deferrals()),
                          [](testing::TestParamInfo<Deferral> const& info) {
                              return std::string(info.param.draw.name) +
-                                    (info.param.workers > 0 ? "_PutOff" : "_AtOnce");
+                                    (info.param.workers > 0 ? "_InBands" : "_OneThread");
                          });
 
 // A canvas no draw took up is cleared when the deferred canvas ends; a flush settles it for good, and a draw after
@@ -201,17 +216,18 @@ INSTANTIATE_TEST_SUITE_P(FirstDraws, DeferredCanvasTest, testing::ValuesIn(defer
 TEST(DeferredCanvas, IsClearedOnceWhenNothingDrawsAndNotAfterACoveringDraw)
 {
     BandPool pool(3);
-    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    ImageSample sample(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+    QImage& canvas = sample.image();
     canvas.fill(kGarbage);
     {
-        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        DeferredCanvas deferred(&sample, kClearColour, &pool);
         EXPECT_FALSE(deferred.isSettled());
     }
     EXPECT_EQ(canvas.pixel(1919, 1079), kClearColour.rgba());
 
     canvas.fill(kGarbage);
     {
-        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        DeferredCanvas deferred(&sample, kClearColour, &pool);
         deferred.flush();
         EXPECT_TRUE(deferred.isSettled());
         canvas.fill(Qt::blue);
@@ -221,7 +237,7 @@ TEST(DeferredCanvas, IsClearedOnceWhenNothingDrawsAndNotAfterACoveringDraw)
 
     canvas.fill(kGarbage);
     {
-        DeferredCanvas deferred(&canvas, kClearColour, &pool);
+        DeferredCanvas deferred(&sample, kClearColour, &pool);
         Painter painter(&canvas, &pool);
         painter.setDeferredCanvas(&deferred);
         painter.fillRect(QRectF(0, 0, 1920, 1080), Qt::blue);
@@ -231,6 +247,95 @@ TEST(DeferredCanvas, IsClearedOnceWhenNothingDrawsAndNotAfterACoveringDraw)
         EXPECT_TRUE(deferred.skippedTheClear());
     }
     EXPECT_EQ(canvas.pixel(40, 40), QColor(Qt::blue).rgba());
+}
+
+// A picture with fixed pixels laid on the whole canvas pixel for pixel is shown by the canvas itself rather than
+// copied; any other draw is made. Either way the canvas has the bytes the draws give, and the picture is never
+// written to, also when the canvas is painted on afterwards or drawn on again in the next frame.
+TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
+{
+    BandPool pool(3);
+    LayerTransform const stretch = withBehaviour(ScaleBehavior::Stretch);
+    LayerTransform flipped = stretch;
+    flipped.flipHorizontal = true;
+    struct Row
+    {
+        char const* name;
+        QImage picture;
+        bool fixed;
+        LayerTransform transform;
+        QRectF target;
+        bool mayShare;
+        bool secondDraw;
+        bool shares;
+    };
+    std::vector<Row> const rows = {
+        {"fixed RGB picture laid on whole", wide(), true, stretch, kFrame, true, false, true},
+        {"fixed RGB picture reaching past the edges", wide(), true, withBehaviour(ScaleBehavior::Fit),
+         QRectF(-0.0, -0.0, 1920, 1080), true, false, true},
+        {"pixels not fixed", wide(), false, stretch, kFrame, true, false, false},
+        {"a canvas that may not share (the output frame)", wide(), true, stretch, kFrame, false, false, false},
+        {"a second draw over it", wide(), true, stretch, kFrame, true, true, false},
+        {"a premultiplied picture", wide().convertToFormat(QImage::Format_ARGB32_Premultiplied), true, stretch, kFrame,
+         true, false, false},
+        {"moved by a pixel", wide(), true, stretch, QRectF(1, 0, 1920, 1080), true, false, false},
+        {"flipped", wide(), true, flipped, kFrame, true, false, false},
+        {"a larger picture at half size", uhd(), true, stretch, kFrame, true, false, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto const picture = std::make_shared<ImageSample>(row.picture);
+        if (row.fixed)
+            picture->setFixedPixels();
+        QImage const untouched = row.picture.copy();
+        auto const draw = [&](Painter& painter) {
+            painter.setLayerTransform(row.transform);
+            painter.drawSample(row.target, picture);
+            if (row.secondDraw)
+                painter.fillRect(QRectF(10, 10, 50, 50), Qt::red);
+        };
+
+        QImage expected(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(kClearColour);
+        {
+            Painter painter(&expected, &pool);
+            draw(painter);
+        }
+
+        ImageSample canvas(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+        canvas.image().fill(kGarbage);
+        {
+            DeferredCanvas deferred(&canvas, kClearColour, &pool, row.mayShare);
+            {
+                Painter painter(&canvas.image(), &pool);
+                painter.setDeferredCanvas(&deferred);
+                draw(painter);
+            }
+            deferred.flush();
+            EXPECT_EQ(deferred.sharesPixels(), row.shares);
+        }
+        EXPECT_EQ(canvas.image().constBits() == picture->image().constBits(), row.shares);
+        EXPECT_EQ(canvas.image().format(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(firstDifference(canvas.image(), expected), -1);
+
+        // Painted on, as an overlay stage would: the canvas copies the pixels first.
+        {
+            QPainter painter(&canvas.image());
+            painter.fillRect(QRect(0, 0, 1920, 1080), Qt::green);
+        }
+        EXPECT_EQ(picture->image(), untouched) << "the picture was painted on through the canvas";
+
+        // The next frame draws something else: the canvas has its own pixels back.
+        {
+            DeferredCanvas deferred(&canvas, kClearColour, &pool, row.mayShare);
+            Painter painter(&canvas.image(), &pool);
+            painter.setDeferredCanvas(&deferred);
+            painter.fillRect(kFrame, Qt::blue);
+        }
+        EXPECT_FALSE(canvas.isShowingAnother());
+        EXPECT_EQ(canvas.image().pixel(5, 5), QColor(Qt::blue).rgba());
+        EXPECT_EQ(picture->image(), untouched) << "the picture was drawn on in the next frame";
+    }
 }
 
 } // namespace
