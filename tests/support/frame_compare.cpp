@@ -129,4 +129,16 @@ QImage randomPremultipliedImage(int width, int height, std::uint32_t seed, bool 
     return image;
 }
 
+int firstDifferentPixel(QImage const& a, QImage const& b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x])
+                return y * a.width() + x;
+    }
+    return -1;
+}
+
 } // namespace test_support

@@ -35,19 +35,6 @@ QImage opaquePicture(int width, int height, std::uint32_t seed)
     return test_support::randomPremultipliedImage(width, height, seed, true).convertToFormat(QImage::Format_RGB32);
 }
 
-// The first pixel that differs, as y * width + x, or -1.
-int firstDifference(QImage const& a, QImage const& b)
-{
-    for (int y = 0; y < a.height(); ++y) {
-        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
-        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (p[x] != q[x])
-                return y * a.width() + x;
-    }
-    return -1;
-}
-
 struct FirstDraw
 {
     char const* name;
@@ -316,7 +303,7 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
         }
         EXPECT_EQ(canvas.image().constBits() == picture->image().constBits(), row.shares);
         EXPECT_EQ(canvas.image().format(), QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(firstDifference(canvas.image(), expected), -1);
+        ASSERT_EQ(test_support::firstDifferentPixel(canvas.image(), expected), -1);
 
         // Painted on, as an overlay stage would: the canvas copies the pixels first.
         {

@@ -32,19 +32,6 @@ QImage paintedCrossfade(QImage const& before, QColor const& background, QImage c
     return image;
 }
 
-// The first pixel that differs, or -1.
-int firstDifference(QImage const& a, QImage const& b)
-{
-    for (int y = 0; y < a.height(); ++y) {
-        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
-        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (p[x] != q[x])
-                return y * a.width() + x;
-    }
-    return -1;
-}
-
 // Byte for byte the painter's frame at every opacity the painter tells apart (its 256ths, and values between them
 // that its rounding sends either way), over opaque, translucent and clear backgrounds, with opaque and translucent
 // pictures; an odd width, so that the rows end between the wide steps.
@@ -83,7 +70,7 @@ TEST(CrossfadePixels, ThePaintersFrameAtEveryOpacity)
                 QImage const expected = paintedCrossfade(before, background, p.outgoing, p.incoming, opacity);
                 QImage actual = before.copy();
                 ASSERT_TRUE(crossfadeInOnePass(actual, background, p.outgoing, p.incoming, opacity, nullptr));
-                int const at = firstDifference(actual, expected);
+                int const at = test_support::firstDifferentPixel(actual, expected);
                 ASSERT_EQ(at, -1) << "pixel " << at % size.width() << ", " << at / size.width() << " is " << std::hex
                                   << reinterpret_cast<QRgb const*>(actual.constBits())[at] << ", not "
                                   << reinterpret_cast<QRgb const*>(expected.constBits())[at];
@@ -102,8 +89,9 @@ TEST(CrossfadePixels, BandsGiveTheOneThreadFrame)
     ASSERT_TRUE(crossfadeInOnePass(alone, Qt::black, outgoing, incoming, 0.4, nullptr));
     core::video::helpers::BandPool pool(3);
     ASSERT_TRUE(crossfadeInOnePass(banded, Qt::black, outgoing, incoming, 0.4, &pool));
-    EXPECT_EQ(firstDifference(banded, alone), -1);
-    EXPECT_EQ(firstDifference(banded, paintedCrossfade(banded, Qt::black, outgoing, incoming, 0.4)), -1);
+    EXPECT_EQ(test_support::firstDifferentPixel(banded, alone), -1);
+    EXPECT_EQ(test_support::firstDifferentPixel(banded, paintedCrossfade(banded, Qt::black, outgoing, incoming, 0.4)),
+              -1);
 }
 
 // Pictures of another format or size, or a target of another format, are left to the painter: nothing changes.
