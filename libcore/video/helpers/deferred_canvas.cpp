@@ -77,9 +77,10 @@ void DeferredCanvas::flush()
     if ((!clear && draws.empty()) || !m_canvas || m_canvas->isNull())
         return;
     // The one draw lays a fixed picture on every pixel (the clear it made needless): the canvas shows the very
-    // bytes the draw would copy.
-    if (m_mayShare && !clear && draws.size() == 1 && draws.front().whole && draws.front().opacity >= 1.0 &&
-        draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver)) {
+    // bytes the draw would copy. Not under a painter still open on the canvas, which would go on painting into
+    // the pixels put aside.
+    if (m_mayShare && !clear && !m_canvas->paintingActive() && draws.size() == 1 && draws.front().whole &&
+        draws.front().opacity >= 1.0 && draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver)) {
         m_sample->showPixelsOf(draws.front().whole);
         m_shared = m_sample->isShowingAnother();
         if (m_shared)

@@ -325,4 +325,31 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
     }
 }
 
+// Noise drawn after a fixed picture by the same painter makes the put-off picture be drawn while that painter is
+// open on the canvas: the canvas must not then show the picture's pixels, or the noise would land in pixels no
+// longer shown.
+TEST(DeferredCanvas, DrawsAfterAFixedPictureUnderAnOpenPainterLandOnTheCanvas)
+{
+    BandPool pool(3);
+    auto const picture = std::make_shared<ImageSample>(wide());
+    picture->setFixedPixels();
+    ImageSample canvas(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+    {
+        DeferredCanvas deferred(&canvas, kClearColour, &pool, true);
+        {
+            Painter painter(&canvas.image(), &pool);
+            painter.setDeferredCanvas(&deferred);
+            painter.setLayerTransform(withBehaviour(ScaleBehavior::Stretch));
+            painter.drawSample(kFrame, picture);
+            painter.drawNoise(QRectF(0, 0, 64, 64));
+        }
+        EXPECT_FALSE(deferred.sharesPixels());
+    }
+    QImage const& image = canvas.image();
+    EXPECT_NE(image.copy(0, 0, 64, 64), wide().convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(0, 0, 64, 64))
+        << "the noise is missing";
+    EXPECT_EQ(image.pixel(1000, 1000), wide().pixel(1000, 1000));
+    EXPECT_NE(image.constBits(), picture->image().constBits());
+}
+
 } // namespace
