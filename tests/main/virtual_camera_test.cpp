@@ -309,7 +309,7 @@ protected:
         seed({});
         startVezmora();
         ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
-        ASSERT_TRUE(readsLiveScene(30000)) << "no reader got the live scene after the start";
+        ASSERT_TRUE(readsLiveScene(30000)) << "no reader got the live scene after the start: " << lastReading;
         // The first reader has gone: the program stops rendering.
         ASSERT_TRUE(waitFor([&] { return !cameraLog().empty() && cameraLog().back() == "destroyed"; }, 15000));
     }
@@ -317,20 +317,55 @@ protected:
     // Whether a new reader (any size) sees the live scene within timeoutMs. A reader that gets no frame at all is
     // started again, since one started while the camera node is away never links; one that gets frames is kept (a
     // reader that left would stop the rendering it started, and the camera's capture with it).
+    // On a false result, lastReading says what the readers saw, for the failure's message.
     bool readsLiveScene(int timeoutMs, int width = 0, int height = 0)
     {
         QElapsedTimer clock;
         clock.start();
+        int readers = 0;
         while (clock.elapsed() < timeoutMs) {
             test_support::RawVideoReader reader(nodeName, width, height, movingLiveScene());
+            ++readers;
             auto const left = [&] { return std::max<int>(0, timeoutMs - int(clock.elapsed())); };
             if (reader.waitForWanted(std::min(left(), 700)))
                 return true;
-            if (reader.framesReceived() > 0)
-                return reader.waitForWanted(left());
+            if (reader.framesReceived() > 0) {
+                if (reader.waitForWanted(left()))
+                    return true;
+                describeReading(readers, reader);
+                return false;
+            }
+            if (clock.elapsed() >= timeoutMs)
+                describeReading(readers, reader);
         }
         return false;
     }
+
+    void describeReading(int readers, test_support::RawVideoReader const& reader)
+    {
+        std::string seen =
+            std::to_string(readers) + " readers; the last got " + std::to_string(reader.framesReceived()) + " frames";
+        QImage const frame = reader.lastFrame();
+        if (!frame.isNull()) {
+            std::optional<std::uint32_t> const counter =
+                frameCounter(frame.copy(fittedPicture(frame.width(), frame.height())));
+            seen += " of " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", the newest ";
+            if (stripeRow(frame) >= 0)
+                seen += "the waiting picture";
+            else if (counter)
+                seen += "with the camera counter at " + std::to_string(*counter);
+            else
+                seen += "composed, without a readable camera counter";
+        }
+        if (!reader.error().empty())
+            seen += "; error: " + reader.error();
+        seen += "; capture log:";
+        for (std::string const& line : cameraLog())
+            seen += " " + line;
+        lastReading = seen;
+    }
+
+    std::string lastReading;
 
     int extensionPid() { return platform::sysext::runningExtensionProcess(bundleId); }
 };
