@@ -6,7 +6,6 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/metrics/action.h"
-#include "libcore/misc/image_reader.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/renderer/banded_pixels.h"
