@@ -258,8 +258,8 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
     };
     std::vector<Row> const rows = {
         {"fixed RGB picture laid on whole", wide(), true, stretch, kFrame, true, false, true},
-        {"fixed RGB picture reaching past the edges", wide(), true, withBehaviour(ScaleBehavior::Fit),
-         QRectF(-0.0, -0.0, 1920, 1080), true, false, true},
+        {"fixed RGB picture fitted to the frame", wide(), true, withBehaviour(ScaleBehavior::Fit), kFrame, true, false,
+         true},
         {"pixels not fixed", wide(), false, stretch, kFrame, true, false, false},
         {"a canvas that may not share (the output frame)", wide(), true, stretch, kFrame, false, false, false},
         {"a second draw over it", wide(), true, stretch, kFrame, true, true, false},
