@@ -30,7 +30,7 @@ DeferredCanvas::~DeferredCanvas()
 
 bool DeferredCanvas::isSettled() const
 {
-    return !m_clearUndecided && !m_clearDue && m_draws.empty();
+    return (m_clear == Clear::Skipped || m_clear == Clear::Made) && m_draws.empty();
 }
 
 bool DeferredCanvas::canDefer(QPainter const& painter) const
@@ -41,11 +41,9 @@ bool DeferredCanvas::canDefer(QPainter const& painter) const
 
 void DeferredCanvas::settleClearBefore(QPainter const& painter, QRectF const& area, bool opaque)
 {
-    if (!m_clearUndecided)
+    if (m_clear != Clear::Undecided)
         return;
-    m_clearUndecided = false;
-    m_skippedClear = opaque && coversDevice(painter, area);
-    m_clearDue = !m_skippedClear;
+    m_clear = opaque && coversDevice(painter, area) ? Clear::Skipped : Clear::Due;
 }
 
 void DeferredCanvas::defer(QPainter const& painter, QRectF const& area, bool opaque,
@@ -58,9 +56,9 @@ void DeferredCanvas::defer(QPainter const& painter, QRectF const& area, bool opa
 
 void DeferredCanvas::beforeDraw(QPainter const& painter, QRectF const& area, bool opaque)
 {
-    if (m_clearUndecided && m_draws.empty()) {
+    if (m_clear == Clear::Undecided && m_draws.empty()) {
         settleClearBefore(painter, area, opaque);
-        if (m_skippedClear)
+        if (m_clear == Clear::Skipped)
             return;
     }
     flush();
@@ -69,9 +67,9 @@ void DeferredCanvas::beforeDraw(QPainter const& painter, QRectF const& area, boo
 void DeferredCanvas::flush()
 {
     // Undecided, the clear was never found needless.
-    bool const clear = m_clearDue || m_clearUndecided;
-    m_clearUndecided = false;
-    m_clearDue = false;
+    bool const clear = m_clear == Clear::Due || m_clear == Clear::Undecided;
+    if (clear)
+        m_clear = Clear::Made;
     std::vector<Draw> const draws = std::move(m_draws);
     m_draws.clear();
     if ((!clear && draws.empty()) || !m_canvas || m_canvas->isNull())
@@ -139,13 +137,17 @@ void DeferredCanvas::flush()
         paintBand(0, 0);
 }
 
+bool paintsPlainly(QPainter const& painter)
+{
+    return painter.isActive() && painter.opacity() >= 1.0 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver && !painter.hasClipping() &&
+           painter.combinedTransform().isIdentity();
+}
+
 bool coversDevice(QPainter const& painter, QRectF const& area)
 {
     QPaintDevice const* const device = painter.device();
-    if (!painter.isActive() || !device)
-        return false;
-    if (painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.hasClipping() || !painter.combinedTransform().isIdentity())
+    if (!device || !paintsPlainly(painter))
         return false;
     // Without antialiasing the raster engine paints the pixels whose centres lie in the area, so an area that
     // reaches each edge of the device leaves none out.

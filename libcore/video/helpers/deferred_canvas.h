@@ -45,7 +45,7 @@ public:
     // Whether nothing is put off any more: the clear is made or found needless, and every draw made.
     bool isSettled() const;
     // Whether the first draw replaced every pixel, so that the canvas was never cleared.
-    bool skippedTheClear() const { return m_skippedClear; }
+    bool skippedTheClear() const { return m_clear == Clear::Skipped; }
     // Whether the canvas shows the pixels of the picture drawn on it.
     bool sharesPixels() const { return m_shared; }
 
@@ -82,14 +82,22 @@ private:
     BandPool* m_pool;
     bool m_mayShare;
     bool m_shared = false;
-    bool m_clearUndecided = true;
-    bool m_clearDue = false;
-    bool m_skippedClear = false;
+    // Undecided until the first draw; then due (until made) or skipped.
+    enum class Clear
+    {
+        Undecided,
+        Due,
+        Skipped,
+        Made,
+    };
+    Clear m_clear = Clear::Undecided;
     std::vector<Draw> m_draws;
 };
 
+// Whether the painter draws what it is given as it is: full opacity, source-over, no clip and no transform.
+bool paintsPlainly(QPainter const& painter);
 // Whether a draw of the painter in its present state over area (its own coordinates) paints every pixel of its
-// device, and only with what it draws: full opacity, source-over, no clip and no transform.
+// device, and only with what it draws (see paintsPlainly).
 bool coversDevice(QPainter const& painter, QRectF const& area);
 
 } // namespace core::video::helpers

@@ -1,6 +1,7 @@
 #include "libcore/video/transition/drawing.h"
 
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/transition/crossfade_pixels.h"
 
 #include <QColor>
@@ -104,9 +105,7 @@ bool crossfadeDirectly(QPainter* painter, QRect const& rect, QColor const& backg
                        QImage const& outgoing, float progress, core::video::helpers::BandPool* pool)
 {
     auto* const image = dynamic_cast<QImage*>(painter->device());
-    if (!image || rect != image->rect() || !std::isfinite(progress) || painter->opacity() < 1.0 ||
-        painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->hasClipping() ||
-        !painter->combinedTransform().isIdentity())
+    if (!image || rect != image->rect() || !std::isfinite(progress) || !core::video::helpers::paintsPlainly(*painter))
         return false;
     double const opacity = 1.0 - double(1.0f - progress);
     return core::video::transition::crossfadeInOnePass(*image, background, outgoing, incoming, opacity, pool);
