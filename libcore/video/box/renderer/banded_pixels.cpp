@@ -11,16 +11,13 @@ namespace core::video::box::renderer {
 
 namespace {
 
-// The same bar as the painter's bands: below a full HD frame waking the threads costs more than it saves.
-constexpr qint64 kBandedPixels = qint64(1920) * 1080;
-constexpr int kBandsPerThread = 4;
-
-// The number of row bands for a frame of that many rows, or 0 to do it all on the calling thread.
+// The number of row bands for the image, as the painter's bands go, or 0 to do it all on the calling thread.
 int bandCount(QImage const& image, helpers::BandPool* pool)
 {
-    if (!pool || pool->threads() < 2 || image.depth() != 32 || qint64(image.width()) * image.height() < kBandedPixels)
+    if (!helpers::paintsInBands(image, pool))
         return 0;
-    return pool->threads() * kBandsPerThread;
+    int const count = helpers::bandCountFor(image.height(), *pool);
+    return count < 2 ? 0 : count;
 }
 
 int firstRow(int band, int count, int rows)
