@@ -5,7 +5,6 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/box.h"
-#include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box/renderer/stages.h"
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/deferred_canvas.h"
@@ -74,9 +73,8 @@ std::shared_ptr<media::ImageSample> BoxRenderer::render(misc::ThreadContext* thr
             m_pip->draw(threadContext, canvas, context, &deferred);
         }
     }
+    // On the software back-end a canvas no layer drew on was cleared when its deferred draws were made.
     bool const hasLayers = m_pip->hasVisibleLayers();
-    if (!onGpu && !hasLayers)
-        fillInBands(m_secondImageBuffer->image(), clearColor, &helpers::BandPool::shared());
 
     for (IRenderer* stage : renderers()) {
         if (onGpu && !stage->isGpuAccelerated(context)) {
