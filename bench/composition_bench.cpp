@@ -35,6 +35,7 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/player_source.h"
 
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
@@ -411,28 +412,13 @@ struct Scenes
 void show(core::video::layer::ILayer& layer, QSharedPointer<core::video::source::info::Info> const& info,
           core::video::source::info::Type type)
 {
-    auto now = std::make_shared<std::int64_t>(0);
     core::video::player::Player& player = *layer.player();
-    player.transition().setDuration(std::chrono::milliseconds(0));
-    player.setClock([now] { return *now; });
-    player.factoryQueue().setClock([now] { return *now; });
-    player.playlist()->clear();
-    player.playlist()->pushSource(info);
-    player.activateItem(player.playlist()->orderedIdentifiers().back());
     auto const shown = [&] {
         auto const source = player.currentSource();
         return source && source->type() == type && source->state() == core::video::source::Source::Ready;
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (!shown() && waited.elapsed() < 20000) {
-        *now += 600;
-        player.onSwitchTimerTick();
-        player.factoryQueue().onTimerTick();
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!shown())
+    // 4,000 ticks 5 ms apart: 20 s at least for the picture to load.
+    if (!test_support::showSource(player, info, shown, 4000, std::chrono::milliseconds(5)))
         throw std::runtime_error("a layer's source did not become ready");
 }
 

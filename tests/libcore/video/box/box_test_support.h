@@ -12,6 +12,7 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/player_source.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -40,26 +41,14 @@ public:
 // Makes a blank source of that colour the layer's current source, ticking the player's clocks by hand.
 inline void showColor(core::video::layer::ILayer& layer, QColor const& color)
 {
-    auto now = std::make_shared<std::int64_t>(0);
     core::video::player::Player& player = *layer.player();
-    // The source appears at once, not through the layer's fade from the previous one.
-    player.transition().setDuration(std::chrono::milliseconds(0));
-    player.setClock([now] { return *now; });
-    player.factoryQueue().setClock([now] { return *now; });
-    player.playlist()->clear();
-    player.playlist()->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(color));
-    player.activateItem(player.playlist()->orderedIdentifiers().back());
     auto const shown = [&] {
         auto const source = player.currentSource();
         return source && source->type() == core::video::source::info::Type::Blank;
     };
-    for (int tick = 0; tick < 20 && !shown(); ++tick) {
-        *now += 600;
-        player.onSwitchTimerTick();
-        player.factoryQueue().onTimerTick();
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(shown()) << "the player made no blank source";
+    ASSERT_TRUE(test_support::showSource(player, QSharedPointer<core::video::source::info::BlankInfo>::create(color),
+                                         shown, 20))
+        << "the player made no blank source";
 }
 
 } // namespace box_test
