@@ -143,6 +143,13 @@ struct Placement
     QRectF placed;
 };
 
+// The pixel rectangle, inclusive corners, that a painted area is reported as.
+QRect paintedPixels(QRectF const& painted)
+{
+    return QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
+                 QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
+}
+
 std::optional<Placement> place(QRectF const& target, QRectF const& source, LayerTransform const* transform)
 {
     if (source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0)
@@ -182,8 +189,7 @@ void storePaintedPixels(QImage const& image, QRectF const& target, QRectF const&
         return;
     // paintedArea's rectangle is the one drawImageWithTransform rounds on an untransformed painter.
     QRectF const painted = paintedArea(target, source, transform);
-    *out = QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
-                 QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
+    *out = paintedPixels(painted);
 }
 
 bool drawsOneToOne(QSize const& imageSize, QRectF const& target, QRectF const& source, LayerTransform const* transform,
@@ -230,8 +236,7 @@ void drawImageWithTransform(QImage const& image, QPainter* painter, QRectF const
     helpers::drawScaledImage(painter, placement->placed, image, source);
     if (out) {
         QRectF const painted = painter->transform().mapRect(placement->placed).intersected(target);
-        *out = QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
-                     QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1));
+        *out = paintedPixels(painted);
     }
     painter->restore();
 }
