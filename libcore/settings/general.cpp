@@ -31,6 +31,9 @@ QString const kForceDriverOutputResolution = QStringLiteral("force_driver_output
 QString const kAsynchronous = QStringLiteral("asynchronous");
 QString const kStatisticsHost = QStringLiteral("statistics_host");
 QString const kUpdateHost = QStringLiteral("update_host");
+QString const kAutologinKey = QStringLiteral("autologin_key");
+QString const kAutologinIv = QStringLiteral("autologin_iv");
+constexpr int kSiteCount = int(General::Site::InstallerServer) + 1;
 
 QString const kCameraNameKey = QStringLiteral("CameraName");
 QString const kDefaultVirtualWebcamName = QStringLiteral("Vezmora Virtual Webcam");
@@ -90,6 +93,9 @@ struct General::Impl : public QObject
     bool asynchronous = true;
     QString statisticsHost;
     QString updateHost;
+    QString sites[kSiteCount];
+    QString autologinKey;
+    QString autologinIv;
     QString virtualWebcamName;
     bool forceDriverOutputResolution = false;
 };
@@ -114,6 +120,10 @@ General::Impl::Impl(General* owner) : q(owner)
     asynchronous = read(kAsynchronous, true).toBool();
     statisticsHost = read(kStatisticsHost, QString()).toString();
     updateHost = read(kUpdateHost, QString()).toString();
+    for (int i = 0; i < kSiteCount; ++i)
+        sites[i] = read(siteKey(Site(i)), QString()).toString();
+    autologinKey = read(kAutologinKey, QString()).toString();
+    autologinIv = read(kAutologinIv, QString()).toString();
 
     virtualWebcamName = kDefaultVirtualWebcamName;
     QString const storedName = readVirtualWebcamName();
@@ -286,6 +296,67 @@ void General::setUpdateHost(QString const& host)
 {
     if (detail::changeNativeValue(kGeneralPrefix, kUpdateHost, d->updateHost, host))
         emit updateHostChanged();
+}
+
+QString General::siteKey(Site which)
+{
+    switch (which) {
+    case Site::WebSite:
+        return QStringLiteral("web_site");
+    case Site::HelpCentre:
+        return QStringLiteral("help_centre_site");
+    case Site::DownloadSite:
+        return QStringLiteral("download_site");
+    case Site::UploadSite:
+        return QStringLiteral("upload_site");
+    case Site::CommunityForum:
+        return QStringLiteral("community_forum_site");
+    case Site::StaticFiles:
+        return QStringLiteral("static_files_site");
+    case Site::InstallerServer:
+        return QStringLiteral("installer_site");
+    }
+    return QString();
+}
+
+QString General::site(Site which) const
+{
+    int const index = int(which);
+    if (index < 0 || index >= kSiteCount)
+        return QString();
+    QByteArray const variable = "VZ_" + siteKey(which).toUpper().toLatin1();
+    if (qEnvironmentVariableIsSet(variable.constData()))
+        return qEnvironmentVariable(variable.constData());
+    return d->sites[index];
+}
+
+void General::setSite(Site which, QString const& address)
+{
+    int const index = int(which);
+    if (index < 0 || index >= kSiteCount)
+        return;
+    if (detail::changeNativeValue(kGeneralPrefix, siteKey(which), d->sites[index], address))
+        emit siteChanged(which);
+}
+
+QString General::autologinKey() const
+{
+    return d->autologinKey;
+}
+
+void General::setAutologinKey(QString const& hex)
+{
+    detail::changeNativeValue(kGeneralPrefix, kAutologinKey, d->autologinKey, hex);
+}
+
+QString General::autologinIv() const
+{
+    return d->autologinIv;
+}
+
+void General::setAutologinIv(QString const& hex)
+{
+    detail::changeNativeValue(kGeneralPrefix, kAutologinIv, d->autologinIv, hex);
 }
 
 QString General::virtualWebcamName() const

@@ -74,6 +74,33 @@ public:
     QString updateHost() const;
     void setUpdateHost(QString const& host);
 
+    // The maker's web sites the program talks to or links to: scheme, host and port each, such as
+    // "https://www.example.com". All are empty by default, so that nothing leaves the machine: the web API (under
+    // the web site) is then not asked, and links to an empty site are empty. An environment variable named
+    // "VZ_" and the key in capitals ("VZ_WEB_SITE") overrides the stored value, for test servers.
+    enum class Site : int
+    {
+        WebSite = 0,     // "web_site": home, account and help pages; the web API lies under it
+        HelpCentre,      // "help_centre_site": the knowledge base
+        DownloadSite,    // "download_site": downloads, the effect catalogue and store, change lists
+        UploadSite,      // "upload_site": creation of new effects
+        CommunityForum,  // "community_forum_site"
+        StaticFiles,     // "static_files_site": downloadable model archives
+        InstallerServer, // "installer_site": the streaming-services page
+    };
+    QString site(Site which) const;
+    void setSite(Site which, QString const& address);
+    static QString siteKey(Site which);
+
+    // The key and initialisation vector, as hexadecimal text ("autologin_key", 64 digits, and "autologin_iv", 32
+    // digits), under which the maker's other programs encipher the auto-login files they share with this one.
+    // Empty by default: such files are then not read. Not protected further: they only open files that anyone
+    // with the same programs can open.
+    QString autologinKey() const;
+    void setAutologinKey(QString const& hex);
+    QString autologinIv() const;
+    void setAutologinIv(QString const& hex);
+
     QString virtualWebcamName() const;
     // Not checked here (see isValidVirtualWebcamName). False, with the old name kept, when the virtual video
     // device's preferences could not be written.
@@ -97,6 +124,7 @@ signals:
     void forceDriverOutputResolutionChanged(bool forceResolution);
     void devicesAsynchronousChanged(bool isAsynchronous);
     void updateHostChanged();
+    void siteChanged(core::settings::General::Site which);
     void virtualWebcamNameChanged();
 
 private:
