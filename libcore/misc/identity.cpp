@@ -3,8 +3,11 @@
 #include "libcore/misc/machine_info.h"
 #include "libcore/misc/version.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QUuid>
 
 namespace core::misc {
@@ -62,6 +65,29 @@ bool isUserIdFormatValid(QString const& id)
     static QRegularExpression const format(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-F]{32}")),
                                            QRegularExpression::CaseInsensitiveOption);
     return format.match(id).hasMatch();
+}
+
+QString machineIdFrom(QByteArray const& systemMachineId)
+{
+    QByteArray source = systemMachineId.trimmed();
+    if (source.isEmpty())
+        source = "host:" + QSysInfo::machineHostName().toUtf8();
+    // The prefix keeps the result from matching a plain hash of the id that some other program might send.
+    QByteArray const digest = QCryptographicHash::hash("vezmora machine id:" + source, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(16).toHex());
+}
+
+QString machineId()
+{
+    for (char const* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray const id = file.read(256).trimmed();
+            if (!id.isEmpty())
+                return machineIdFrom(id);
+        }
+    }
+    return machineIdFrom(QByteArray());
 }
 
 } // namespace core::misc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace core::misc {
@@ -20,5 +21,12 @@ QString readUserIdFromSettings();
 void writeUserIdToSettings(QString const& id);
 // Exactly 32 hexadecimal digits, of either case.
 bool isUserIdFormatValid(QString const& id);
+
+// An opaque identifier of this machine, the same for every run and every user: 32 lower-case hexadecimal digits
+// of a SHA-256 of the system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id), never the id itself,
+// which other programs use to recognise the machine. Made from the host name when neither file can be read.
+QString machineId();
+// The same from the text of a machine-id file (an empty text takes the host name).
+QString machineIdFrom(QByteArray const& systemMachineId);
 
 } // namespace core::misc
