@@ -487,6 +487,47 @@ std::string ScriptedHttpServer::requests() const
     return readAll(folder_ / "requests.log");
 }
 
+PythonServer::PythonServer(std::string const& script, std::vector<std::string> const& extraArguments)
+{
+    char const* sourceDir = getenv("VZ_SOURCE_DIR");
+    if (!sourceDir)
+        throw std::runtime_error("VZ_SOURCE_DIR is not set");
+    std::string const path = std::string(sourceDir) + "/tests/support/" + script;
+    folder_ = makeTempFolder("vz-python-server");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = freeLoopbackPort();
+        std::vector<std::string> arguments{"python3", path, std::to_string(port_), folder_.string()};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        pid_ = spawn(arguments, folder_ / "server.out");
+        if (waitForPorts(pid_, {port_}))
+            return;
+        stop(pid_);
+    }
+    std::string const output = readAll(folder_ / "server.out");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    throw std::runtime_error(script + " did not start: " + output);
+}
+
+PythonServer::~PythonServer()
+{
+    stop(pid_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+std::string PythonServer::output() const
+{
+    return readAll(folder_ / "server.out");
+}
+
+bool PythonServer::isRunning()
+{
+    if (pid_ > 0 && exited(pid_))
+        pid_ = -1;
+    return pid_ > 0;
+}
+
 SilentServer::SilentServer()
 {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);

@@ -127,6 +127,30 @@ private:
     pid_t pid_ = -1;
 };
 
+// A Python script of tests/support run as a server on a free loopback port: "python3 <script> <port> <folder>
+// <extra arguments>", with a temporary folder of its own for what it records and is scripted with, and its output
+// in <folder>/server.out. Started in the constructor (which throws when the port never accepts), stopped (SIGTERM,
+// then SIGKILL) and its folder removed with the object, also when a test fails.
+class PythonServer
+{
+public:
+    PythonServer(std::string const& script, std::vector<std::string> const& extraArguments = {});
+    ~PythonServer();
+    PythonServer(PythonServer const&) = delete;
+    PythonServer& operator=(PythonServer const&) = delete;
+
+    int port() const { return port_; }
+    std::filesystem::path const& folder() const { return folder_; }
+    std::string output() const;
+    // Whether the process still runs.
+    bool isRunning();
+
+private:
+    std::filesystem::path folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
 // A port on 127.0.0.1 that nothing listens on at the moment of the call.
 int freeLoopbackPort();
 // Whether something accepts connections on 127.0.0.1:port.

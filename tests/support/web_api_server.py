@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""A stand-in for the maker's web API on 127.0.0.1, scripted by the test that runs it.
+
+Usage: web_api_server.py PORT FOLDER
+
+Every request is recorded, in arrival order, as one JSON line of FOLDER/requests.jsonl:
+    {"path": ..., "method": ..., "content_type": ..., "user_agent": ..., "body": <base64 of the body bytes>}
+and answered by the first rule of FOLDER/script.json that matches it and has uses left; without a matching rule
+the answer is {"result": {"status": "success"}}. The script is read again for every request (the test rewrites
+it between commands; a new script starts every rule's count afresh). A rule:
+    "path":     the request path must be this (optional)
+    "command":  "command"."type" of the request body must be this (optional)
+    "times":    how many requests the rule answers (optional, unlimited by default)
+    "status":   the HTTP status (200 by default)
+    "delay":    seconds to wait before answering
+    one of the answers:
+      "result":  an object, answered as {"result": <it>}
+      "json":    any JSON value, answered as it is
+      "text":    a text, answered as its UTF-8 bytes
+      "size":    N: a body of N bytes of "x" with its Content-Length, sent in 64 KiB pieces
+      "trickle": [N, S]: N bytes of "x" announced, one byte every S seconds
+      "stall":   true: headers of a 1 MiB body and no byte of it, until the client goes away
+      "reset":   true: the connection is reset without any answer
+The server keeps connections alive (HTTP/1.1), as the real service does.
+"""
+
+import base64
+import hashlib
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+CHUNK = 64 * 1024
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def setup(self):
+        super().setup()
+        # Headers and body go out in writes of their own; without this each answer waits for a delayed ACK.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+    def do_GET(self):
+        self.handle_request(b"")
+
+    def do_POST(self):
+        # Qt writes a request's headers and its body separately, and holds the body back until the headers are
+        # acknowledged; acknowledge them at once, as a busy server does, rather than after the delayed-ACK time.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        self.handle_request(body)
+
+    def handle_request(self, body):
+        server = self.server
+        record = {
+            "path": self.path,
+            "method": self.command,
+            "content_type": self.headers.get("Content-Type") or "",
+            "user_agent": self.headers.get("User-Agent") or "",
+            "body": base64.b64encode(body).decode("ascii"),
+        }
+        with server.lock:
+            with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
+                log.write(json.dumps(record) + "\n")
+        rule = server.pick(self.path, body)
+        try:
+            self.answer(rule)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def answer(self, rule):
+        if rule.get("delay"):
+            time.sleep(float(rule["delay"]))
+        if rule.get("reset"):
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close_connection = True
+            return
+        status = int(rule.get("status", 200))
+        if "size" in rule:
+            total = int(rule["size"])
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(total))
+            self.end_headers()
+            block = b"x" * CHUNK
+            while total > 0:
+                piece = block[: min(total, CHUNK)]
+                self.wfile.write(piece)
+                total -= len(piece)
+            return
+        if "trickle" in rule:
+            count, pause = rule["trickle"]
+            self.send_response(status)
+            self.send_header("Content-Length", str(int(count)))
+            self.end_headers()
+            for _ in range(int(count)):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(float(pause))
+            return
+        if rule.get("stall"):
+            self.send_response(status)
+            self.send_header("Content-Length", str(1 << 20))
+            self.end_headers()
+            self.wfile.flush()
+            # Until the client closes: a read returns nothing then.
+            self.connection.settimeout(None)
+            try:
+                while self.connection.recv(1024):
+                    pass
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if "text" in rule:
+            payload = rule["text"].encode("utf-8")
+        elif "json" in rule:
+            payload = json.dumps(rule["json"]).encode("utf-8")
+        else:
+            payload = json.dumps({"result": rule.get("result", {"status": "success"})}).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, port, folder):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.folder = folder
+        self.lock = threading.Lock()
+        self.script_digest = None
+        self.uses = {}
+
+    def pick(self, path, body):
+        try:
+            command = json.loads(body.decode("utf-8")).get("command", {}).get("type")
+        except (ValueError, AttributeError, UnicodeDecodeError):
+            command = None
+        with self.lock:
+            try:
+                with open(os.path.join(self.folder, "script.json"), "rb") as f:
+                    text = f.read()
+            except OSError:
+                text = b"[]"
+            digest = hashlib.sha1(text).hexdigest()
+            if digest != self.script_digest:
+                self.script_digest = digest
+                self.uses = {}
+            try:
+                rules = json.loads(text.decode("utf-8"))
+            except ValueError:
+                rules = []
+            for index, rule in enumerate(rules):
+                if "path" in rule and rule["path"] != path:
+                    continue
+                if "command" in rule and rule["command"] != command:
+                    continue
+                used = self.uses.get(index, 0)
+                if "times" in rule and used >= int(rule["times"]):
+                    continue
+                self.uses[index] = used + 1
+                return rule
+        return {}
+
+
+def main():
+    port = int(sys.argv[1])
+    folder = sys.argv[2]
+    Server(port, folder).serve_forever()
+
+
+if __name__ == "__main__":
+    main()
