@@ -102,8 +102,9 @@ TEST(CheckNewVersion, AsksWithTheProgramsArgumentsAndUserAgent)
     auto const log = service.accessLog(1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "GET");
-    EXPECT_EQ(log[0].uri, kLatestVersionPage + "?whatsnew=yes&v=0.1.0.1&l=en&p=" +
-                              core::misc::partnerId().toStdString() + "&pi=&uid=&appname=Vezmora");
+    EXPECT_EQ(log[0].uri, kLatestVersionPage +
+                              "?whatsnew=yes&v=0.1.0.1&l=en&p=" + core::misc::campaignId().toStdString() +
+                              "&uid=" + core::misc::userId().toStdString() + "&appname=Vezmora");
     EXPECT_EQ(log[0].userAgent, core::misc::commonUserAgent().toStdString());
 }
 

@@ -6,4 +6,4 @@ vz_add_test(state_storage_effect_records_test CONCURRENCY
 
 vz_add_test(state_storage_effect_packs_test CONCURRENCY
     SOURCES state_storage_effect_packs_test.cpp
-    LIBS vz_state_storage vz_effects_model vz_misc Qt5::Core Qt5::Gui Threads::Threads)
+    LIBS vz_state_storage vz_effects_model vz_urls vz_misc Qt5::Core Qt5::Gui Threads::Threads)
