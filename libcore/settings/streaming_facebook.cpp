@@ -27,10 +27,10 @@ struct DestinationCode
 };
 
 DestinationCode const kDestinationCodes[] = {
-    {StreamDestinationType::MyPage, "my_page"},
-    {StreamDestinationType::Group, "group"},
-    {StreamDestinationType::Event, "event"},
-    {StreamDestinationType::Account, "account"},
+    {StreamDestinationType::Timeline, "my_page"},
+    {StreamDestinationType::Groups, "group"},
+    {StreamDestinationType::Events, "event"},
+    {StreamDestinationType::Accounts, "account"},
 };
 
 QString destinationTypeCode(StreamDestinationType type)
@@ -48,7 +48,7 @@ StreamDestinationType destinationTypeFromCode(QString const& code)
         if (code == QLatin1String(entry.code))
             return entry.type;
     }
-    return StreamDestinationType::MyPage;
+    return StreamDestinationType::Timeline;
 }
 
 void registerFacebookTypes()
@@ -73,7 +73,7 @@ struct Facebook::Impl
     QString title;
     QString description;
     Privacy privacy = Privacy::Everyone;
-    StreamDestinationType destinationType = StreamDestinationType::MyPage;
+    StreamDestinationType destinationType = StreamDestinationType::Timeline;
     StreamDestination destination;
 };
 
@@ -149,7 +149,7 @@ void Facebook::resetToDefault()
     setStreamTitle(QString());
     setStreamDescription(QString());
     setPrivacy(Privacy::Everyone);
-    setCurrentDestinationType(StreamDestinationType::MyPage);
+    setCurrentDestinationType(StreamDestinationType::Timeline);
     setCurrentDestination(StreamDestination{});
 }
 

@@ -45,7 +45,7 @@ struct Youtube::Impl
     QString description;
     YoutubePrivacy privacy = YoutubePrivacy::Public;
     QString videoCategoryId = kNoCategory;
-    YoutubeMadeForKids madeForKids = YoutubeMadeForKids::NotStated;
+    YoutubeMadeForKids madeForKids = YoutubeMadeForKids::NotSpecified;
     QString thumbnailFilename;
     bool lowLatency = true;
     bool dvr = true;
@@ -163,7 +163,7 @@ void Youtube::resetToDefault()
     setDescription(QString());
     setVideoCategoryId(kNoCategory);
     setPrivacy(YoutubePrivacy::Public);
-    setMadeForKids(YoutubeMadeForKids::NotStated);
+    setMadeForKids(YoutubeMadeForKids::NotSpecified);
     setThumbnailFilename(QString());
     setLowLatency(true);
     setEnableDVR(true);
@@ -176,8 +176,8 @@ void Youtube::loadFromSettings()
     d->description = getValue(kYoutubeDescription, QString()).toString();
     d->privacy = detail::toEnum<YoutubePrivacy>(getValue(kYoutubePrivacy, QVariant::fromValue(YoutubePrivacy::Public)));
     d->videoCategoryId = getValue(kVideoCategoryId, kNoCategory).toString();
-    d->madeForKids =
-        detail::toEnum<YoutubeMadeForKids>(getValue(kMadeForKids, QVariant::fromValue(YoutubeMadeForKids::NotStated)));
+    d->madeForKids = detail::toEnum<YoutubeMadeForKids>(
+        getValue(kMadeForKids, QVariant::fromValue(YoutubeMadeForKids::NotSpecified)));
     d->thumbnailFilename = getValue(kThumbnailFilename, QString()).toString();
     d->lowLatency = getValue(kLowLatency, true).toBool();
     d->dvr = getValue(kEnableDvr, true).toBool();

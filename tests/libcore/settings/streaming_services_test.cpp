@@ -68,7 +68,7 @@ TEST(StreamingServices, DefaultsUnboundAndOnEmptyObjects)
         EXPECT_EQ(youtube.description(), QString());
         EXPECT_EQ(youtube.privacy(), YoutubePrivacy::Public);
         EXPECT_EQ(youtube.videoCategoryId(), QStringLiteral("-1"));
-        EXPECT_EQ(youtube.madeForKids(), YoutubeMadeForKids::NotStated);
+        EXPECT_EQ(youtube.madeForKids(), YoutubeMadeForKids::NotSpecified);
         EXPECT_EQ(youtube.thumbnailFilename(), QString());
         EXPECT_TRUE(youtube.isLowLatency());
         EXPECT_TRUE(youtube.isDVREnabled());
@@ -77,7 +77,7 @@ TEST(StreamingServices, DefaultsUnboundAndOnEmptyObjects)
         EXPECT_EQ(facebook.streamTitle(), QString());
         EXPECT_EQ(facebook.streamDescription(), QString());
         EXPECT_EQ(facebook.privacy(), Privacy::Everyone);
-        EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::MyPage);
+        EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Timeline);
         EXPECT_EQ(facebook.currentDestination(), StreamDestination{});
 
         EXPECT_TRUE(twitch.title().isNull());
@@ -138,11 +138,11 @@ TEST(StreamingServices, SettersWriteOnceAndSignalOnlyChanges)
          QVariant::fromValue(YoutubePrivacy::Unlisted)},
         {"youtube made for kids", "youtube_stream_made_for_kids",
          [](Youtube& y, Facebook&, Twitch&, int i) {
-             y.setMadeForKids(i ? YoutubeMadeForKids::No : YoutubeMadeForKids::Yes);
+             y.setMadeForKids(i ? YoutubeMadeForKids::NotMadeForKids : YoutubeMadeForKids::MadeForKids);
          },
          [](Youtube& y, Facebook&, Twitch&) { return QVariant::fromValue(y.madeForKids()); },
          SIGNAL(madeForKidsChanged(core::network::web::api::YoutubeMadeForKids)),
-         QVariant::fromValue(YoutubeMadeForKids::Yes), QVariant::fromValue(YoutubeMadeForKids::No)},
+         QVariant::fromValue(YoutubeMadeForKids::MadeForKids), QVariant::fromValue(YoutubeMadeForKids::NotMadeForKids)},
         {"facebook title", "facebook_stream_title",
          [](Youtube&, Facebook& f, Twitch&, int i) { f.setStreamTitle(i ? "LIVE" : "Live"); },
          [](Youtube&, Facebook& f, Twitch&) { return QVariant(f.streamTitle()); }, SIGNAL(streamTitleChanged(QString)),
@@ -158,11 +158,11 @@ TEST(StreamingServices, SettersWriteOnceAndSignalOnlyChanges)
          QVariant::fromValue(Privacy::FriendsOfFriends), QVariant::fromValue(Privacy::Self)},
         {"facebook destination type", "current_stream_destination_type",
          [](Youtube&, Facebook& f, Twitch&, int i) {
-             f.setCurrentDestinationType(i ? StreamDestinationType::Account : StreamDestinationType::Group);
+             f.setCurrentDestinationType(i ? StreamDestinationType::Accounts : StreamDestinationType::Groups);
          },
          [](Youtube&, Facebook& f, Twitch&) { return QVariant::fromValue(f.currentDestinationType()); },
          SIGNAL(destinationTypeChanged(core::network::web::api::facebook::StreamDestinationType)),
-         QVariant::fromValue(StreamDestinationType::Group), QVariant::fromValue(StreamDestinationType::Account)},
+         QVariant::fromValue(StreamDestinationType::Groups), QVariant::fromValue(StreamDestinationType::Accounts)},
         {"twitch title", "streaming_title",
          [](Youtube&, Facebook&, Twitch& t, int i) { t.setTitle(i ? "Run" : "run"); },
          [](Youtube&, Facebook&, Twitch& t) { return QVariant(t.title()); }, SIGNAL(titleChanged(QString)), "run",
@@ -221,9 +221,9 @@ TEST(StreamingServices, EnumerationsAreStoredAsTheirOwnTypes)
     bindFresh(youtube);
     bindFresh(facebook);
     youtube.setPrivacy(YoutubePrivacy::Private);
-    youtube.setMadeForKids(YoutubeMadeForKids::Yes);
+    youtube.setMadeForKids(YoutubeMadeForKids::MadeForKids);
     facebook.setPrivacy(Privacy::Self);
-    facebook.setCurrentDestinationType(StreamDestinationType::Event);
+    facebook.setCurrentDestinationType(StreamDestinationType::Events);
     EXPECT_EQ(Probe(youtube.ID()).raw("youtube_stream_privacy").userType(), qMetaTypeId<YoutubePrivacy>());
     EXPECT_EQ(Probe(youtube.ID()).raw("youtube_stream_made_for_kids").userType(), qMetaTypeId<YoutubeMadeForKids>());
     EXPECT_EQ(Probe(facebook.ID()).raw("privacy").userType(), qMetaTypeId<Privacy>());
@@ -273,15 +273,15 @@ TEST(StreamingServices, FacebookDestinationTypeCodes)
         StreamDestinationType expected;
     };
     Case const cases[] = {
-        {QStringLiteral("my_page"), StreamDestinationType::MyPage},
-        {QStringLiteral("group"), StreamDestinationType::Group},
-        {QStringLiteral("event"), StreamDestinationType::Event},
-        {QStringLiteral("account"), StreamDestinationType::Account},
-        {QStringLiteral("page"), StreamDestinationType::MyPage},
-        {QStringLiteral("GROUP"), StreamDestinationType::MyPage},
-        {QStringLiteral(" group"), StreamDestinationType::MyPage},
-        {QString(), StreamDestinationType::MyPage},
-        {2, StreamDestinationType::MyPage},
+        {QStringLiteral("my_page"), StreamDestinationType::Timeline},
+        {QStringLiteral("group"), StreamDestinationType::Groups},
+        {QStringLiteral("event"), StreamDestinationType::Events},
+        {QStringLiteral("account"), StreamDestinationType::Accounts},
+        {QStringLiteral("page"), StreamDestinationType::Timeline},
+        {QStringLiteral("GROUP"), StreamDestinationType::Timeline},
+        {QStringLiteral(" group"), StreamDestinationType::Timeline},
+        {QString(), StreamDestinationType::Timeline},
+        {2, StreamDestinationType::Timeline},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
@@ -293,7 +293,7 @@ TEST(StreamingServices, FacebookDestinationTypeCodes)
 
     Facebook facebook;
     bindFresh(facebook);
-    facebook.setCurrentDestinationType(StreamDestinationType::Group);
+    facebook.setCurrentDestinationType(StreamDestinationType::Groups);
     QSignalSpy spy(&facebook, &Facebook::destinationTypeChanged);
     for (int outside : {4, -1, 100}) {
         try {
@@ -304,7 +304,7 @@ TEST(StreamingServices, FacebookDestinationTypeCodes)
         }
     }
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Group);
+    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Groups);
     EXPECT_EQ(Probe(facebook.ID()).raw("current_stream_destination_type"), QVariant(QStringLiteral("group")));
 }
 
@@ -379,7 +379,7 @@ TEST(StreamingServices, ResetSignalsOnlyWhatChanges)
 
     Facebook facebook;
     bindFresh(facebook);
-    facebook.setCurrentDestinationType(StreamDestinationType::Account);
+    facebook.setCurrentDestinationType(StreamDestinationType::Accounts);
     facebook.setCurrentDestination({QStringLiteral("1"), QStringLiteral("x")});
     QSignalSpy types(&facebook, &Facebook::destinationTypeChanged);
     QSignalSpy destinations(&facebook, &Facebook::destinationChanged);
@@ -389,7 +389,7 @@ TEST(StreamingServices, ResetSignalsOnlyWhatChanges)
     EXPECT_EQ(destinations.count(), 1);
     EXPECT_EQ(facebookTitles.count(), 0);
     auto const again = reloaded(facebook);
-    EXPECT_EQ(again->currentDestinationType(), StreamDestinationType::MyPage);
+    EXPECT_EQ(again->currentDestinationType(), StreamDestinationType::Timeline);
     EXPECT_EQ(again->currentDestination(), StreamDestination{});
 }
 
@@ -478,11 +478,11 @@ TEST(StreamingServices, ValuesSurviveARestart)
         twitch.initFromRoot(kRestartNodes[2]);
         youtube.setTitle(QString::fromUtf8("Концерт"));
         youtube.setPrivacy(YoutubePrivacy::Unlisted);
-        youtube.setMadeForKids(YoutubeMadeForKids::No);
+        youtube.setMadeForKids(YoutubeMadeForKids::NotMadeForKids);
         youtube.setAllowEmbedding(false);
         youtube.setVideoCategoryId(QStringLiteral("27"));
         facebook.setPrivacy(Privacy::AllFriends);
-        facebook.setCurrentDestinationType(StreamDestinationType::Group);
+        facebook.setCurrentDestinationType(StreamDestinationType::Groups);
         facebook.setCurrentDestination({QStringLiteral("g1"), QStringLiteral("Group One")});
         twitch.setServer(QStringLiteral("Paris"), QStringLiteral("rtmp://cdg/app"));
         twitch.setGame(QStringLiteral("Go"));
@@ -502,12 +502,12 @@ TEST(StreamingChild, DISABLED_ReadsWhatTheParentWrote)
     twitch.initFromRoot(kRestartNodes[2]);
     EXPECT_EQ(youtube.title(), QString::fromUtf8("Концерт"));
     EXPECT_EQ(youtube.privacy(), YoutubePrivacy::Unlisted);
-    EXPECT_EQ(youtube.madeForKids(), YoutubeMadeForKids::No);
+    EXPECT_EQ(youtube.madeForKids(), YoutubeMadeForKids::NotMadeForKids);
     EXPECT_FALSE(youtube.isEmbeddingAllowed());
     EXPECT_TRUE(youtube.isDVREnabled());
     EXPECT_EQ(youtube.videoCategoryId(), QStringLiteral("27"));
     EXPECT_EQ(facebook.privacy(), Privacy::AllFriends);
-    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Group);
+    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Groups);
     EXPECT_EQ(facebook.currentDestination(), (StreamDestination{QStringLiteral("g1"), QStringLiteral("Group One")}));
     EXPECT_EQ(twitch.getServerName(), QStringLiteral("Paris"));
     EXPECT_EQ(twitch.getServerUrl(), QStringLiteral("rtmp://cdg/app"));
@@ -543,7 +543,7 @@ TEST(StreamingChild, DISABLED_StoreCannotOpen)
     youtube.setTitle(QStringLiteral("lost"));
     youtube.setLowLatency(false);
     youtube.setPrivacy(YoutubePrivacy::Private);
-    facebook.setCurrentDestinationType(StreamDestinationType::Event);
+    facebook.setCurrentDestinationType(StreamDestinationType::Events);
     facebook.setCurrentDestination({QStringLiteral("1"), QStringLiteral("n")});
     twitch.setServer(QStringLiteral("a"), QStringLiteral("b"));
     twitch.setTitle(QStringLiteral("t"));
@@ -553,7 +553,7 @@ TEST(StreamingChild, DISABLED_StoreCannotOpen)
     EXPECT_EQ(youtube.title(), QString());
     EXPECT_TRUE(youtube.isLowLatency());
     EXPECT_EQ(youtube.privacy(), YoutubePrivacy::Public);
-    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::MyPage);
+    EXPECT_EQ(facebook.currentDestinationType(), StreamDestinationType::Timeline);
     EXPECT_EQ(facebook.currentDestination(), StreamDestination{});
     EXPECT_TRUE(twitch.getServerName().isNull());
     EXPECT_TRUE(twitch.title().isNull());

@@ -5,30 +5,31 @@
 
 class QDataStream;
 
-// The web API's names for what a stream request to Facebook or YouTube asks for, as far as the streaming
-// settings keep them; the stream requests of the web service client will send them.
+// What a stream request to Facebook or YouTube asks for, with the web API's words for it; the streaming settings
+// keep these values and the stream commands send them.
 namespace core::network::web::api {
 
 namespace facebook {
 
-// Who may watch the stream; the web API calls them "EVERYONE", "ALL_FRIENDS", "FRIENDS_OF_FRIENDS" and "SELF".
+// Who may watch a timeline broadcast.
 enum class Privacy : int
 {
-    Everyone = 0,
-    AllFriends = 1,
-    FriendsOfFriends = 2,
-    Self = 3,
+    Everyone = 0,         // "EVERYONE"
+    AllFriends = 1,       // "ALL_FRIENDS"
+    FriendsOfFriends = 2, // "FRIENDS_OF_FRIENDS"
+    Self = 3,             // "SELF"
 };
 
-// Where the stream goes: the user's own page, a group, an event or another account.
+// Where a broadcast is posted.
 enum class StreamDestinationType : int
 {
-    MyPage = 0,
-    Group = 1,
-    Event = 2,
-    Account = 3,
+    Timeline = 0, // the user's own timeline: no web word
+    Groups = 1,   // "groups"
+    Events = 2,   // "events"
+    Accounts = 3, // "accounts": a page the user manages
 };
 
+// A group, event or page: its identifier (sent as "page_id") and the name shown to the user.
 struct StreamDestination
 {
     QString id;
@@ -39,33 +40,47 @@ struct StreamDestination
 bool operator==(StreamDestination const& left, StreamDestination const& right);
 bool operator!=(StreamDestination const& left, StreamDestination const& right);
 
-// Stored as a 32-bit integer.
+// The web words above; Timeline gives a null string. std::logic_error for a number outside the table.
+QString destinationToWebApiValue(StreamDestinationType type);
+QString privacyToWebApiValue(Privacy privacy);
+
+// Stored as a 32-bit integer; a number outside 0 to 3, or a failed read, reads as Everyone.
 QDataStream& operator<<(QDataStream& stream, Privacy value);
 QDataStream& operator>>(QDataStream& stream, Privacy& value);
 
 } // namespace facebook
 
-// 0 public, 1 unlisted, 2 private; other numbers send no visibility at all.
+// The visibility of a YouTube broadcast.
 enum class YoutubePrivacy : int
 {
-    Public = 0,
-    Unlisted = 1,
-    Private = 2,
+    Public = 0,   // "public"
+    Unlisted = 1, // "unlisted"
+    Private = 2,  // "private"
 };
 
-// 0 leaves the question open, 1 says yes, any other number says no.
+// Whether a YouTube broadcast is made for children: NotSpecified leaves the question to the channel's default.
 enum class YoutubeMadeForKids : int
 {
-    NotStated = 0,
-    Yes = 1,
-    No = 2,
+    NotSpecified = 0,
+    MadeForKids = 1,
+    NotMadeForKids = 2,
 };
 
-// Stored as 32-bit integers.
+// Stored as 32-bit integers; a number outside 0 to 2, or a failed read, reads as 0.
 QDataStream& operator<<(QDataStream& stream, YoutubePrivacy value);
 QDataStream& operator>>(QDataStream& stream, YoutubePrivacy& value);
 QDataStream& operator<<(QDataStream& stream, YoutubeMadeForKids value);
 QDataStream& operator>>(QDataStream& stream, YoutubeMadeForKids& value);
+
+// What a Facebook stream request asks for, filled from the Facebook streaming settings.
+struct StreamParams
+{
+    facebook::StreamDestinationType destinationType = facebook::StreamDestinationType::Timeline;
+    facebook::Privacy privacy = facebook::Privacy::Everyone;
+    facebook::StreamDestination destination;
+    QString title;
+    QString description;
+};
 
 } // namespace core::network::web::api
 
