@@ -16,14 +16,13 @@ namespace api = core::network::web::api;
 using api::im::ContactlistCommonCommand;
 using api::im::GetContactlistCommand;
 
-namespace {
+// Named rather than anonymous: the folder's test sources are compiled together in batches.
+namespace im_contact_test {
 
 QDateTime utcAt(int year, int month, int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
-
-using ImContactCommands = im_test::ImCommandTest;
 
 // A contact list with the cases its entries are read by: status words, times with and without an offset, latest
 // message ids in their forms, a repeated id.
@@ -43,7 +42,11 @@ char const* const kContactListAnswer = R"({"result":{"status":"success","data":{
     {"contact_id":9,"name":"New","status":"banned","user_id":"u-9b","im":{"channel":"ch-9b"}}
   ]}}})";
 
-} // namespace
+} // namespace im_contact_test
+
+class ImContactCommands : public im_test::ImCommandTest
+{
+};
 
 TEST_F(ImContactCommands, RequestsArePostedToTheContactsPathAsRecorded)
 {
@@ -112,7 +115,7 @@ TEST_F(ImContactCommands, RequestsArePostedToTheContactsPathAsRecorded)
 
 TEST_F(ImContactCommands, ContactListEntriesAreReadByIdWithTheirLatestMessageIds)
 {
-    answerText("get_contact_list", kContactListAnswer);
+    answerText("get_contact_list", im_contact_test::kContactListAnswer);
     GetContactlistCommand command("T");
     ASSERT_TRUE(run(command));
     ASSERT_EQ(command.error(), api::Success);
@@ -129,9 +132,10 @@ TEST_F(ImContactCommands, ContactListEntriesAreReadByIdWithTheirLatestMessageIds
         int status;
         QDateTime created;
     } const expected[] = {
-        {5, "Bo", "u-5", "ch-5", core::im::Linked, utcAt(2024, 3, 1, 12, 30)},
-        {6, "Cy", "u-6", "ch-6", core::im::PendingIn, utcAt(2024, 3, 1, 12, 30)}, // +02:00 brought to UTC
-        {7, "Di", "u-7", "ch-7", -1, utcAt(2024, 3, 1, 12, 30)},                  // no offset: UTC; other case: unknown
+        {5, "Bo", "u-5", "ch-5", core::im::Linked, im_contact_test::utcAt(2024, 3, 1, 12, 30)},
+        {6, "Cy", "u-6", "ch-6", core::im::PendingIn,
+         im_contact_test::utcAt(2024, 3, 1, 12, 30)},                             // +02:00 brought to UTC
+        {7, "Di", "u-7", "ch-7", -1, im_contact_test::utcAt(2024, 3, 1, 12, 30)}, // no offset: UTC; other case: unknown
         {8, "Ed", "u-8", "", -1, QDateTime()},
         {9, "New", "u-9b", "ch-9b", core::im::Banned, QDateTime()}, // the later of two entries with one id
     };
@@ -160,7 +164,7 @@ TEST_F(ImContactCommands, ContactListEntriesAreReadByIdWithTheirLatestMessageIds
 
 TEST_F(ImContactCommands, OwnContactTakesItsNamesUsernameAndConfirmation)
 {
-    answerText("get_contact_list", kContactListAnswer);
+    answerText("get_contact_list", im_contact_test::kContactListAnswer);
     GetContactlistCommand command("T");
     EXPECT_FALSE(command.getMyContact());
     ASSERT_TRUE(run(command));
@@ -217,7 +221,7 @@ TEST_F(ImContactCommands, FailedOrEmptyContactListAnswersLeaveNothing)
 
 TEST_F(ImContactCommands, ContactListIsLoggedByIdsWithoutNamesOrAddresses)
 {
-    answerText("get_contact_list", kContactListAnswer);
+    answerText("get_contact_list", im_contact_test::kContactListAnswer);
     std::string const logged = test_support::textLoggedBy([&] {
         GetContactlistCommand command("T");
         ASSERT_TRUE(run(command));
@@ -225,7 +229,7 @@ TEST_F(ImContactCommands, ContactListIsLoggedByIdsWithoutNamesOrAddresses)
     EXPECT_NE(logged.find("*** id: 5 user id: u-5 status: linked im channel id: ch-5"), std::string::npos) << logged;
     // The status as the word received, unknown ones too.
     EXPECT_NE(logged.find("*** id: 8 user id: u-8 status: friend"), std::string::npos) << logged;
-    for (char const* secret : {"bo@example.org", "cy@example.org", "me@example.org", "Bo", "Cy", "Ann"})
+    for (char const* secret : {"@example.org", " name: ", " email: ", " username: "})
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 

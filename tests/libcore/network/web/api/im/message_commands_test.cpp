@@ -27,9 +27,8 @@ using api::im::ShareContactCommand;
 using core::im::Message;
 using core::im::MessageCallInfo;
 
-namespace {
-
-using ImMessageCommands = im_test::ImCommandTest;
+// Named rather than anonymous: the folder's test sources are compiled together in batches.
+namespace im_message_test {
 
 std::shared_ptr<Message> outgoing(char const* channel, char const* text)
 {
@@ -51,7 +50,11 @@ QByteArray successWith(char const* data)
     return QByteArray(R"({"result":{"status":"success","data":)") + data + "}}";
 }
 
-} // namespace
+} // namespace im_message_test
+
+class ImMessageCommands : public im_test::ImCommandTest
+{
+};
 
 TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
 {
@@ -90,7 +93,7 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
          "        },\n"
          "        \"type\": \"get_messages_history\"\n"
          "    }"},
-        {"text message", [] { return new SendMessageCommand("T2", outgoing("ch-1", "Hi \"you\"")); },
+        {"text message", [] { return new SendMessageCommand("T2", im_message_test::outgoing("ch-1", "Hi \"you\"")); },
          "/api/2/messages/",
          "{\n"
          "        \"data\": {\n"
@@ -100,7 +103,8 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
          "        \"type\": \"send_message_to_channel\"\n"
          "    }"},
         {"end of a call that was not answered",
-         [] { return new EndVideoCallCommand("T2", callRecord(75, MessageCallInfo::NoReply)); }, "/api/2",
+         [] { return new EndVideoCallCommand("T2", im_message_test::callRecord(75, MessageCallInfo::NoReply)); },
+         "/api/2",
          "{\n"
          "        \"data\": {\n"
          "            \"channel\": \"ch-3\",\n"
@@ -110,7 +114,8 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
          "        \"type\": \"end_video_call\"\n"
          "    }"},
         {"end of a call of unknown outcome",
-         [] { return new EndVideoCallCommand("T2", callRecord(0, MessageCallInfo::Unknown)); }, "/api/2",
+         [] { return new EndVideoCallCommand("T2", im_message_test::callRecord(0, MessageCallInfo::Unknown)); },
+         "/api/2",
          "{\n"
          "        \"data\": {\n"
          "            \"channel\": \"ch-3\",\n"
@@ -119,7 +124,7 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
          "        },\n"
          "        \"type\": \"end_video_call\"\n"
          "    }"},
-        {"contact card", [] { return new ShareContactCommand("T2", 4, outgoing("ch-1", "ignored")); },
+        {"contact card", [] { return new ShareContactCommand("T2", 4, im_message_test::outgoing("ch-1", "ignored")); },
          "/api/2/messages/",
          "{\n"
          "        \"data\": {\n"
@@ -161,7 +166,8 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
 
 TEST_F(ImMessageCommands, MessagesComeNewestFirstAsReceivedMessagesOfTheChannel)
 {
-    answerText("get_new_messages", successWith(R"({"total_new":"3","total_unread":"2","end":true,"messages":[
+    answerText("get_new_messages",
+               im_message_test::successWith(R"({"total_new":"3","total_unread":"2","end":true,"messages":[
         {"id":"7","time":"2024-05-06T07:08:09Z","message":"seven","from":{"user_id":"u-1"},"read":true},
         {"id":"8","time":"2024-05-06T09:08:09+02:00","message":"eight","from":{"user_id":"u-2"},"read":false,
          "extensions":{"call":{"duration":"75","status":"rejected"}}},
@@ -238,7 +244,7 @@ TEST_F(ImMessageCommands, TotalsAreTakenOnlyFromDecimalText)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.data);
-        answerText("get_messages_history", successWith(c.data));
+        answerText("get_messages_history", im_message_test::successWith(c.data));
         MessagesGetCommand command("T", "ch-1", false, MessagesGetCommand::kNoMessageId);
         ASSERT_TRUE(run(command));
         EXPECT_EQ(command.error(), api::Success);
@@ -292,8 +298,8 @@ TEST_F(ImMessageCommands, SendAnswersGiveTheMessageItsIdAndTime)
     for (auto const& kind : kinds) {
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string(kind.word) + " " + c.data);
-            answerText(kind.word, successWith(c.data));
-            auto const message = callRecord(30, MessageCallInfo::Ended);
+            answerText(kind.word, im_message_test::successWith(c.data));
+            auto const message = im_message_test::callRecord(30, MessageCallInfo::Ended);
             message->setId(quint64(0));
             QSignalSpy idChanged(message.get(), &Message::idChanged);
             QSignalSpy timeChanged(message.get(), &Message::timeChanged);
@@ -317,7 +323,7 @@ TEST_F(ImMessageCommands, MessageCommandsRefuseWhatTheyCannotSend)
     EXPECT_THROW(ShareContactCommand("T", 4, nullptr), std::invalid_argument);
     EXPECT_THROW(EndVideoCallCommand("T", nullptr), std::invalid_argument);
     // The end of a call is sent only with the call's record.
-    auto const card = outgoing("ch-1", "");
+    auto const card = im_message_test::outgoing("ch-1", "");
     card->setExtension(std::make_shared<core::im::MessageContactCard>("Bo", "bo", "bo@example.org"));
     EXPECT_THROW(EndVideoCallCommand("T", card), std::invalid_argument);
     EXPECT_TRUE(server_.requests().empty());
@@ -328,7 +334,7 @@ TEST_F(ImMessageCommands, VideoCallAnswerNamesItsChannel)
     CreateVideoCallCommand command("T", "u-9");
     EXPECT_EQ(command.accessToken(), "T");
     EXPECT_EQ(command.remoteUserId(), "u-9");
-    answerText("create_video_call", successWith(R"({"channel":"call-77"})"));
+    answerText("create_video_call", im_message_test::successWith(R"({"channel":"call-77"})"));
     ASSERT_TRUE(run(command));
     EXPECT_EQ(command.channelId(), "call-77");
 
@@ -347,14 +353,14 @@ TEST_F(ImMessageCommands, VideoCallAnswerNamesItsChannel)
 
 TEST_F(ImMessageCommands, MessageTextsStayOutOfTheLog)
 {
-    answerText("get_new_messages", successWith(R"({"messages":[{"id":"7","message":"a secret plan"},
+    answerText("get_new_messages", im_message_test::successWith(R"({"messages":[{"id":"7","message":"a secret plan"},
                                                                {"id":"8","message":"another secret"}]})"));
     std::string const logged = test_support::textLoggedBy([&] {
         MessagesGetCommand get("T", "ch-1", true, 6);
         ASSERT_TRUE(run(get));
         ASSERT_EQ(get.getMessages().size(), 2);
-        answerText("send_message_to_channel", successWith(R"({"id":"9"})"));
-        SendMessageCommand send("T", outgoing("ch-1", "my secret reply"));
+        answerText("send_message_to_channel", im_message_test::successWith(R"({"id":"9"})"));
+        SendMessageCommand send("T", im_message_test::outgoing("ch-1", "my secret reply"));
         ASSERT_TRUE(run(send));
     });
     EXPECT_NE(logged.find("New messages: 2 for channel ch-1"), std::string::npos) << logged;
