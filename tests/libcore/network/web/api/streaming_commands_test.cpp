@@ -10,6 +10,7 @@
 
 #include "libcore/network/manager.h"
 #include "libcore/settings/network.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -91,6 +93,17 @@ api::StreamParams facebookParams(StreamDestinationType type, Privacy privacy)
     params.title = QStringLiteral("Live \"now\"");
     params.description = QString();
     return params;
+}
+
+QByteArray imageBytes(char const* format)
+{
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
 }
 
 struct RequestCase
@@ -412,17 +425,6 @@ TEST_F(StreamingCommands, AFailedStreamRequestCarriesTheServicesMessageAndLink)
     EXPECT_TRUE(youtube.errorMessage().isEmpty());
 }
 
-QByteArray imageBytes(char const* format)
-{
-    QImage image(5, 3, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
-
 TEST_F(StreamingCommands, TheThumbnailIsPostedAsItsOwnBytesWithTheTypeTheyShow)
 {
     struct Case
@@ -460,6 +462,41 @@ TEST_F(StreamingCommands, WithoutAWebSiteTheThumbnailGoesNowhere)
     setenv("VZ_WEB_SITE", site.constData(), 1);
     EXPECT_EQ(command.error(), api::NetworkError);
     EXPECT_TRUE(server_.requests().empty());
+}
+
+// The service token travels in the body, and in the thumbnail's address; neither reaches the log, also when the
+// service refuses the request and echoes the token back, or the upload fails.
+TEST_F(StreamingCommands, TheServiceTokenNeverReachesTheLog)
+{
+    char const* const token = "SVC-SECRET-7";
+    QJsonObject const echo{{"status", "error_token"}, {"data", QJsonObject{{"token", token}, {"message", "bad"}}}};
+    std::string const logged = test_support::textLoggedBy([&] {
+        std::vector<std::unique_ptr<BaseCommand>> commands;
+        commands.push_back(std::make_unique<api::GetFacebookStreamDestinationsCommand>(token));
+        commands.push_back(std::make_unique<api::GetFacebookStreamInfoCommand>(
+            token, facebookParams(StreamDestinationType::Groups, Privacy::Self)));
+        commands.push_back(std::make_unique<api::GetTwitchGameNameListCommand>(token, "x"));
+        commands.push_back(std::make_unique<api::GetTwitchServerListCommand>(token));
+        commands.push_back(std::make_unique<api::GetTwitchStreamInfoCommand>(token));
+        commands.push_back(std::make_unique<api::GetYoutubeStreamInfoCommand>(token));
+        commands.push_back(std::make_unique<api::GetYouTubeVideoCategoriesCommand>(token));
+        for (auto const& command : commands) {
+            server_.setScript(QJsonArray{QJsonObject{{"result", echo}}});
+            ASSERT_TRUE(run(*command));
+            EXPECT_EQ(command->error(), api::ErrorToken);
+        }
+        for (QJsonObject const& rule : {QJsonObject{{"result", echo}}, QJsonObject{{"status", 500}, {"text", "no"}}}) {
+            server_.setScript(QJsonArray{rule});
+            api::UploadYoutubeThumbnailCommand upload(token);
+            upload.setVideoId("v");
+            upload.setThumbnail(imageBytes("PNG"));
+            ASSERT_TRUE(run(upload));
+            EXPECT_NE(upload.error(), api::Success);
+        }
+    });
+    EXPECT_EQ(server_.requests().size(), 9u);
+    EXPECT_NE(logged.find("Send command type: get_stream_info"), std::string::npos);
+    EXPECT_EQ(logged.find(token), std::string::npos) << logged;
 }
 
 TEST(StreamOptions, WebWords)
