@@ -9,9 +9,9 @@ namespace {
 QHash<QString, ContactStatus> const& statusWords()
 {
     static QHash<QString, ContactStatus> const table{
-        {QStringLiteral("pending_in"), PendingIn}, {QStringLiteral("pending_out"), PendingOut},
-        {QStringLiteral("linked"), Linked},        {QStringLiteral("declined"), Declined},
-        {QStringLiteral("banned"), Banned},
+        {QStringLiteral("pending_in"), ContactPendingIn}, {QStringLiteral("pending_out"), ContactPendingOut},
+        {QStringLiteral("linked"), ContactLinked},        {QStringLiteral("declined"), ContactDeclined},
+        {QStringLiteral("banned"), ContactBanned},
     };
     return table;
 }

@@ -10,22 +10,23 @@
 namespace core::im {
 
 // The link between the signed-in user and a contact. The numbers are those the message history and the other
-// parts of the program keep; Removed is set locally when a contact leaves the list and never comes from the server.
+// parts of the program keep; ContactRemoved is set locally when a contact leaves the list and never comes from the
+// server.
 enum ContactStatus : int
 {
-    Unknown = 0,
-    PendingIn = 1,
-    PendingOut = 2,
-    Linked = 3,
-    Declined = 4,
-    Banned = 5,
-    Removed = 6,
+    ContactUnknown = 0,
+    ContactPendingIn = 1,
+    ContactPendingOut = 2,
+    ContactLinked = 3,
+    ContactDeclined = 4,
+    ContactBanned = 5,
+    ContactRemoved = 6,
 };
 
 // The server's word for a status ("pending_in", "linked", ...), matched case-sensitively; a word outside the table
-// gives `otherwise` (a contact operation reads it as Unknown, a contact list as -1).
-ContactStatus contactStatusFromString(QString const& word, ContactStatus otherwise = Unknown);
-// The word of a status; the empty text for Unknown, Removed and any other value, which have none.
+// gives `otherwise` (a contact operation reads it as ContactUnknown, a contact list as -1).
+ContactStatus contactStatusFromString(QString const& word, ContactStatus otherwise = ContactUnknown);
+// The word of a status; the empty text for ContactUnknown, ContactRemoved and any other value, which have none.
 QString contactStatusToString(ContactStatus status);
 
 // One messaging contact, shared by std::shared_ptr among the contact list, calls and video-call descriptors. The
@@ -95,7 +96,7 @@ private:
     QString m_channel;
     QString m_username;
     QString m_name;
-    ContactStatus m_status = Unknown;
+    ContactStatus m_status = ContactUnknown;
     bool m_online = false;
     QDateTime m_creationTime;
 };

@@ -46,7 +46,7 @@ Contact fullContact()
     contact.setEmail(QStringLiteral("ann@example.org"));
     contact.setChannel(QStringLiteral("ch-7"));
     contact.setUsername(QStringLiteral("ann"));
-    contact.setStatus(core::im::Linked);
+    contact.setStatus(core::im::ContactLinked);
     contact.setOnline(true);
     contact.setCreationTime(utc(2024, 3, 1, 12));
     return contact;
@@ -58,7 +58,7 @@ TEST(ImContact, StartsAsNoContactAndACopyTakesEveryField)
 {
     Contact const empty;
     EXPECT_EQ(empty.id(), -1);
-    EXPECT_EQ(empty.status(), core::im::Unknown);
+    EXPECT_EQ(empty.status(), core::im::ContactUnknown);
     EXPECT_FALSE(empty.isOnline());
     EXPECT_FALSE(empty.creationTime().isValid());
     EXPECT_TRUE(empty.name().isEmpty());
@@ -71,7 +71,7 @@ TEST(ImContact, StartsAsNoContactAndACopyTakesEveryField)
     EXPECT_EQ(copy.channel(), "ch-7");
     EXPECT_EQ(copy.username(), "ann");
     EXPECT_EQ(copy.name(), "Ann Lee");
-    EXPECT_EQ(copy.status(), core::im::Linked);
+    EXPECT_EQ(copy.status(), core::im::ContactLinked);
     EXPECT_TRUE(copy.isOnline());
     EXPECT_EQ(copy.creationTime(), utc(2024, 3, 1, 12));
 
@@ -120,8 +120,8 @@ TEST(ImContact, StatusWordsAreMatchedExactly)
             EXPECT_EQ(core::im::contactStatusToString(ContactStatus(c.status)), c.word);
         }
     }
-    EXPECT_EQ(core::im::contactStatusToString(core::im::Unknown), "");
-    EXPECT_EQ(core::im::contactStatusToString(core::im::Removed), "");
+    EXPECT_EQ(core::im::contactStatusToString(core::im::ContactUnknown), "");
+    EXPECT_EQ(core::im::contactStatusToString(core::im::ContactRemoved), "");
 }
 
 TEST(ImContact, EachSetterSignalsOnlyARealChangeInItsOrder)
@@ -143,8 +143,8 @@ TEST(ImContact, EachSetterSignalsOnlyARealChangeInItsOrder)
         {"same creation time in another zone",
          [](Contact& c) { c.setCreationTime(utc(2024, 3, 1, 12).toOffsetFromUtc(3600)); },
          {}},
-        {"status", [](Contact& c) { c.setStatus(core::im::Banned); }, {"status 5", "info"}},
-        {"same status", [](Contact& c) { c.setStatus(core::im::Linked); }, {}},
+        {"status", [](Contact& c) { c.setStatus(core::im::ContactBanned); }, {"status 5", "info"}},
+        {"same status", [](Contact& c) { c.setStatus(core::im::ContactLinked); }, {}},
         {"online", [](Contact& c) { c.setOnline(false); }, {"online 0"}},
         {"same online", [](Contact& c) { c.setOnline(true); }, {}},
         {"id", [](Contact& c) { c.setId(9); }, {}},
@@ -177,7 +177,7 @@ TEST(ImContact, UpdateFromAnotherSignalsEachKindOfChangeOnceInOrder)
          [](Contact& c) {
              c.setName("Bo");
              c.setUsername("bo");
-             c.setStatus(core::im::PendingOut);
+             c.setStatus(core::im::ContactPendingOut);
              c.setOnline(false);
              c.setUserId("u-8");
          },

@@ -132,12 +132,12 @@ TEST_F(ImContactCommands, ContactListEntriesAreReadByIdWithTheirLatestMessageIds
         int status;
         QDateTime created;
     } const expected[] = {
-        {5, "Bo", "u-5", "ch-5", core::im::Linked, im_contact_test::utcAt(2024, 3, 1, 12, 30)},
-        {6, "Cy", "u-6", "ch-6", core::im::PendingIn,
+        {5, "Bo", "u-5", "ch-5", core::im::ContactLinked, im_contact_test::utcAt(2024, 3, 1, 12, 30)},
+        {6, "Cy", "u-6", "ch-6", core::im::ContactPendingIn,
          im_contact_test::utcAt(2024, 3, 1, 12, 30)},                             // +02:00 brought to UTC
         {7, "Di", "u-7", "ch-7", -1, im_contact_test::utcAt(2024, 3, 1, 12, 30)}, // no offset: UTC; other case: unknown
         {8, "Ed", "u-8", "", -1, QDateTime()},
-        {9, "New", "u-9b", "ch-9b", core::im::Banned, QDateTime()}, // the later of two entries with one id
+        {9, "New", "u-9b", "ch-9b", core::im::ContactBanned, QDateTime()}, // the later of two entries with one id
     };
     for (auto const& e : expected) {
         SCOPED_TRACE(e.id);
@@ -248,14 +248,14 @@ TEST_F(ImContactCommands, ContactOperationAnswerGivesTheContactAsItNowStands)
     } const cases[] = {
         {"everything", R"({"contact_id":"12","username":"bo2","email":"b2@example.org","status":"pending_out",
            "user_id":"u-12","creation_date":"2024-05-06T07:08:09Z","im":{"channel":"ch-12"}})",
-         12, "bo2", "b2@example.org", "ch-12", core::im::PendingOut,
+         12, "bo2", "b2@example.org", "ch-12", core::im::ContactPendingOut,
          QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},
         // What the server leaves empty is what was sent.
         {"empty username and email", R"({"contact_id":"12","username":"","email":"","status":"linked"})", 12, "bo",
-         "bo@example.org", "", core::im::Linked, QDateTime()},
+         "bo@example.org", "", core::im::ContactLinked, QDateTime()},
         // An unknown word is a status not yet known here, not -1 as in the list.
         {"unknown status", R"({"contact_id":"12","status":"friend","creation_time":"2024-05-06T07:08:09Z"})", 12, "bo",
-         "bo@example.org", "", core::im::Unknown, QDateTime()},
+         "bo@example.org", "", core::im::ContactUnknown, QDateTime()},
         {"empty im", R"({"contact_id":"12","im":{}})", 12, "bo", "bo@example.org", "", 0, QDateTime()},
         {"contact id not a number", R"({"contact_id":"x12","name":"Bo"})", -1, "bo", "bo@example.org", "", 0,
          QDateTime()},
