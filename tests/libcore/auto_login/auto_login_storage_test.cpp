@@ -249,7 +249,6 @@ TEST_F(AutoLoginFiles, ForeignOrDamagedFilesReadAsEmptyValues)
     ASSERT_TRUE(
         auto_login::saveCredentialsToFileEncrypted({QStringLiteral("a"), QStringLiteral("b")}, credentialsFile));
     ASSERT_TRUE(auto_login::saveStringToFileEncrypted(QStringLiteral("token"), tokenFile));
-    QByteArray const credentialsBytes = readBytes(credentialsFile);
     QByteArray const tokenBytes = readBytes(tokenFile);
 
     // Another user's (or another installation's) secrets key.
@@ -274,7 +273,6 @@ TEST_F(AutoLoginFiles, ForeignOrDamagedFilesReadAsEmptyValues)
         EXPECT_EQ(auto_login::loadStringFromFileEncrypted(tokenFile), QString());
         EXPECT_EQ(auto_login::loadCredentialsFromFileEncrypted(credentialsFile), Credentials());
     }
-    Q_UNUSED(credentialsBytes);
 }
 
 TEST_F(AutoLoginFiles, OlderFilesAreReadWithTheSetKeyAndRewrittenProtected)

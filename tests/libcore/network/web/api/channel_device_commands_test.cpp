@@ -32,10 +32,9 @@ template <typename Command, typename... Args> std::function<std::unique_ptr<api:
     return [=] { return std::make_unique<Command>(args...); };
 }
 
-void runAnswers(CommandRun& test, std::function<bool(api::BaseCommand&)> const& run, AnswerCase const* begin,
-                AnswerCase const* end)
+// Each case against one stand-in, scripted afresh per case.
+void runAnswers(std::function<bool(api::BaseCommand&)> const& run, AnswerCase const* begin, AnswerCase const* end)
 {
-    Q_UNUSED(test);
     WebApiServer server;
     for (AnswerCase const* c = begin; c != end; ++c) {
         SCOPED_TRACE(c->name);
@@ -162,8 +161,7 @@ TEST_F(ChannelCommandAnswers, DevicesAnswers)
         {"no data", devices, R"({"status": "success"})", api::InvalidServerResponse, devicesAre({})},
         {"refused", devices, R"({"status": "not_authorized"})", api::NotAuthorized, devicesAre({})},
     };
-    runAnswers(
-        *this, [this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
+    runAnswers([this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
 }
 
 TEST_F(ChannelCommandAnswers, StunHostAnswers)
@@ -203,8 +201,7 @@ TEST_F(ChannelCommandAnswers, StunHostAnswers)
         {"refused", hosts, R"({"status": "access_denied", "data": {"hosts": [{"type": "stun", "host": "s"}]}})",
          api::AccessDenied, hostsAre({"", "", ""}, {"", "", ""})},
     };
-    runAnswers(
-        *this, [this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
+    runAnswers([this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
 }
 
 TEST_F(ChannelCommandAnswers, ChannelProfileAndTokenAnswers)
@@ -280,8 +277,7 @@ TEST_F(ChannelCommandAnswers, ChannelProfileAndTokenAnswers)
         {"streaming tokens missing", streaming, R"({"status": "success", "data": {"token": "K"}})", api::Success,
          streamingIs("", "K")},
     };
-    runAnswers(
-        *this, [this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
+    runAnswers([this](api::BaseCommand& c) { return run(c); }, std::begin(cases), std::end(cases));
 }
 
 TEST_F(ChannelCommandAnswers, TokensStayOutOfTheLog)
