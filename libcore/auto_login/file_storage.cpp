@@ -85,7 +85,12 @@ Plain readPlain(QString const& path)
     QByteArray const plain = core::misc::cipher::aes_256_cbc::decrypt(stored, key, iv);
     if (plain.isEmpty())
         return {};
-    return {true, true, QString::fromUtf8(plain.constData(), plain.size())};
+    // Under a wrong key the padding still checks out now and then; what comes out then is no UTF-8 text, and the
+    // file (another program's, under its own key) must not be taken, nor rewritten.
+    QString const text = QString::fromUtf8(plain.constData(), plain.size());
+    if (text.toUtf8() != plain)
+        return {};
+    return {true, true, text};
 }
 
 // A file of the older form is replaced by the protected form of the same content as soon as it has been read;
@@ -188,9 +193,11 @@ Credentials loadCredentialsFromFileEncrypted(QString const& path)
     Plain const plain = readPlain(path);
     if (!plain.read || plain.text.isEmpty())
         return {};
-    if (plain.legacy)
+    Credentials const credentials = deserializeFromJSON(plain.text.toUtf8());
+    // An older file is taken over only when it really holds credentials.
+    if (plain.legacy && !credentials.isEmpty())
         rewriteProtected(plain.text, path);
-    return deserializeFromJSON(plain.text.toUtf8());
+    return credentials;
 }
 
 bool saveStringToFileEncrypted(QString const& text, QString const& path)

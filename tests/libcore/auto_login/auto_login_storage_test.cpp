@@ -329,6 +329,32 @@ TEST_F(AutoLoginFiles, OlderFilesAreRefusedWithoutAValidKeyAndVector)
     }
 }
 
+TEST_F(AutoLoginFiles, OlderFilesThatHoldNoCredentialsOrTextAreLeftAlone)
+{
+    setLegacySettings(kLegacyKey, kLegacyIv);
+    struct Case
+    {
+        char const* what;
+        QByteArray plain;
+    };
+    Case const cases[] = {
+        {"credentials of another shape", R"({"auto_login": []})"},
+        {"not UTF-8, as under a wrong key", QByteArray("\xff\xfe\x80tok", 6)},
+    };
+    QString const file = path("older.bin");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray const cipherText = legacyCipherText(c.plain, kLegacyKey, kLegacyIv);
+        writeBytes(file, cipherText);
+        EXPECT_EQ(auto_login::loadCredentialsFromFileEncrypted(file), Credentials());
+        EXPECT_EQ(readBytes(file), cipherText);
+    }
+    QByteArray const notText = legacyCipherText(QByteArray("\xff\xfe\x80tok", 6), kLegacyKey, kLegacyIv);
+    writeBytes(file, notText);
+    EXPECT_EQ(auto_login::loadStringFromFileEncrypted(file), QString());
+    EXPECT_EQ(readBytes(file), notText);
+}
+
 TEST_F(AutoLoginFiles, StorageUsesTheTwoLocations)
 {
     ::setenv("VEZMORA_SHARED_HOME", path("shared").toLocal8Bit().constData(), 1);
