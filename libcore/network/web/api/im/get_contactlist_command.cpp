@@ -67,6 +67,9 @@ void GetContactlistCommand::parseReplyData(QJsonValue const& data)
     QMap<int, quint64> lastMessageIds;
     QJsonArray const list = answer.value(QStringLiteral("contact_list")).toArray();
     for (QJsonValue const& entry : list) {
+        // An entry that is no object describes no contact.
+        if (!entry.isObject())
+            continue;
         QJsonObject const object = entry.toObject();
         quint64 lastMessageId = 0;
         auto const contact = answer::listContact(object, &lastMessageId);

@@ -102,6 +102,9 @@ void MessagesGetCommand::parseReplyData(QJsonValue const& data)
     core::im::MessageExtensionsSerializer const serializer;
     core::im::MessageList messages;
     for (QJsonValue const& entry : answer.value(QStringLiteral("messages")).toArray()) {
+        // An entry that is no object describes no message; taken, it would be stored as one without id.
+        if (!entry.isObject())
+            continue;
         QJsonObject const object = entry.toObject();
         auto message = std::make_shared<core::im::Message>();
         message->setId(object.value(QStringLiteral("id")).toString());

@@ -25,7 +25,7 @@ QDateTime utcAt(int year, int month, int day, int hour, int minute = 0)
 }
 
 // A contact list with the cases its entries are read by: status words, times with and without an offset, latest
-// message ids in their forms, a repeated id.
+// message ids in their forms, a repeated id, entries that are no objects.
 char const* const kContactListAnswer = R"({"result":{"status":"success","data":{
   "my_contact":{"contact_id":1,"user_id":"u-1","email":"me@example.org","username":"first","status":"linked",
                 "first_name":"Ann","last_name":"Lee","confirmed_email":true,
@@ -39,7 +39,8 @@ char const* const kContactListAnswer = R"({"result":{"status":"success","data":{
      "im":{"channel":"ch-7","last_message_id":0}},
     {"contact_id":8,"name":"Ed","status":"friend","user_id":"u-8","creation_time":"yesterday"},
     {"contact_id":9,"name":"Old","status":"pending_out","user_id":"u-9","im":{"channel":"ch-9","last_message_id":"3"}},
-    {"contact_id":9,"name":"New","status":"banned","user_id":"u-9b","im":{"channel":"ch-9b"}}
+    {"contact_id":9,"name":"New","status":"banned","user_id":"u-9b","im":{"channel":"ch-9b"}},
+    17, "u-10", null
   ]}}})";
 
 } // namespace im_contact_test

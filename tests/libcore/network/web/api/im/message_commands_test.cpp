@@ -241,6 +241,8 @@ TEST_F(ImMessageCommands, TotalsAreTakenOnlyFromDecimalText)
         {R"("not json")", -1, -1, false, 0},
         {R"(17)", -1, -1, false, 0},
         {R"(["total_new","5"])", -1, -1, false, 0},
+        // Entries that are no objects are no messages.
+        {R"({"messages":[5,"7",null,[],{"id":"7"}]})", -1, -1, false, 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.data);
@@ -290,6 +292,9 @@ TEST_F(ImMessageCommands, SendAnswersGiveTheMessageItsIdAndTime)
          18446744073709551615ull, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC), 1, 1},
         // Without an id the message keeps the one it had; no time, no change of it.
         {R"({"time":"2024-05-06T07:08:09"})", "0", 0, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC), 0, 1},
+        {R"({"time":"2024-05-06 07:08:09.5"})", "0", 0, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500), Qt::UTC), 0,
+         1},
+        {R"({"time":"May 6"})", "0", 0, QDateTime(), 0, 0},
         {R"({})", "0", 0, QDateTime(), 0, 0},
         // An id in another form than text is not taken.
         {R"({"id":12})", "0", 0, QDateTime(), 0, 0},
