@@ -26,7 +26,9 @@ QString generateGUID()
 
 QString commonUserAgent()
 {
-    return QStringLiteral("Mozilla/5.0 (%1) Vezmora/%2").arg(osVersion(), applicationVersion());
+    // Made once: every request carries it, and the system's name is read from a file.
+    static QString const agent = QStringLiteral("Mozilla/5.0 (%1) Vezmora/%2").arg(osVersion(), applicationVersion());
+    return agent;
 }
 
 QString campaignId()
@@ -77,7 +79,9 @@ QString machineIdFrom(QByteArray const& systemMachineId)
     return QString::fromLatin1(digest.left(16).toHex());
 }
 
-QString machineId()
+namespace {
+
+QString readMachineId()
 {
     for (char const* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         QFile file(QString::fromLatin1(path));
@@ -88,6 +92,15 @@ QString machineId()
         }
     }
     return machineIdFrom(QByteArray());
+}
+
+} // namespace
+
+QString machineId()
+{
+    // Read once: the system's id does not change while the program runs, and every web API request carries it.
+    static QString const id = readMachineId();
+    return id;
 }
 
 } // namespace core::misc

@@ -52,9 +52,17 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         self.handle_request(b"")
 
-    def do_POST(self):
+    def handle_one_request(self):
         # Qt writes a request's headers and its body separately, and holds the body back until the headers are
-        # acknowledged; acknowledge them at once, as a busy server does, rather than after the delayed-ACK time.
+        # acknowledged: acknowledge every segment as it comes, as a busy server does, rather than after the
+        # delayed-ACK time. (The kernel drops out of this mode by itself, so it is asked for again each time.)
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+        except OSError:
+            pass
+        super().handle_one_request()
+
+    def do_POST(self):
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
