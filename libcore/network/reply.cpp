@@ -33,6 +33,7 @@ bool isHttpScheme(QUrl const& url)
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
+// Only scheme, host and port reach the log: some addresses carry a token in their path or query.
 QString originText(QUrl const& url)
 {
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -144,7 +145,7 @@ void Reply::Impl::refuseBody()
     loaded = QByteArray();
     P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
         << QString::fromStdString(bodyLimitError(static_cast<std::size_t>(maxBodySize))) << ": "
-        << reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        << originText(reply->url());
     // Qt ends an aborted reply on the spot, which emits finished() through onFinished().
     if (reply->isRunning())
         reply->abort();
@@ -168,8 +169,7 @@ void Reply::Impl::failWrite(QString const& why)
 {
     writeFailed = true;
     P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
-        << "Writing the answer body failed (" << why
-        << "): " << reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        << "Writing the answer body failed (" << why << "): " << originText(reply->url());
     // As for a body above the limit: Qt ends the aborted reply on the spot, through onFinished().
     if (reply->isRunning())
         reply->abort();

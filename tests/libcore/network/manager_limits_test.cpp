@@ -128,7 +128,9 @@ TEST_F(RequestLimits, AReplyKeepsABodyUpToItsLimitAndFailsOneAboveIt)
             EXPECT_TRUE(reply->isBodyAboveLimit());
             EXPECT_EQ(reply->error(), QNetworkReply::UnknownContentError);
             EXPECT_TRUE(reply->loadedData().isEmpty());
-            EXPECT_EQ(countContaining(records, kLimitText + ": " + scripted_->url(c.path)), 1u);
+            // The origin only: a path may carry a token.
+            EXPECT_EQ(countContaining(records, kLimitText + ": " + scripted_->url("")), 1u);
+            EXPECT_EQ(countContaining(records, scripted_->url(c.path)), 0u);
             // Stopped as the bytes passed the limit: what Qt took in beyond it is at most a buffer's worth.
             EXPECT_LE(mostLoaded, 3 * kLimit);
         }
@@ -256,7 +258,8 @@ TEST_F(RequestLimits, AWriteThatFailsEndsTheReplyAsAFailure)
     EXPECT_EQ(reply->error(), QNetworkReply::UnknownContentError);
     EXPECT_TRUE(reply->loadedData().isEmpty());
     EXPECT_EQ(countContaining(records, "Writing the answer body failed"), 1u);
-    EXPECT_EQ(countContaining(records, scripted_->url(path)), 1u);
+    EXPECT_EQ(countContaining(records, scripted_->url("")), 1u);
+    EXPECT_EQ(countContaining(records, scripted_->url(path)), 0u) << "the origin only: a path may carry a token";
 }
 
 TEST_F(RequestLimits, TheDefaultIsTheBlockingHelpersBoundAndNonsenseIsIgnored)

@@ -43,11 +43,12 @@ QHash<QString, Error> const& statusTable()
     return table;
 }
 
-// Members whose values must not reach the log. Compared without regard to case; a key containing one of these
-// words counts too ("facebook_token", "hmac_token", "auth_cookie").
+// Members whose values must not reach the log: secrets, and what a person wrote or is reached at. Compared
+// without regard to case; a key containing one of these words counts too ("facebook_token", "auth_cookie").
 bool isSecretKey(QString const& key)
 {
-    static char const* const words[] = {"token", "password", "cookie", "hmac", "secret", "key", "guid"};
+    static char const* const words[] = {"token", "password", "cookie", "hmac", "secret",
+                                        "key",   "guid",     "email",  "text", "phone"};
     QString const lower = key.toLower();
     for (char const* word : words) {
         if (lower.contains(QLatin1String(word)))

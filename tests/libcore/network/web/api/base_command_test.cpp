@@ -372,7 +372,7 @@ TEST_F(WebApiFrame, FailedAnswersAreTracedWithTheirSecretsMasked)
     WebApiServer server;
     server.setScript(QJsonArray{
         QJsonObject{{"text", R"({"result":{"status":"error_token","data":{"access_token":"SECRET-1","hmac":"SECRET-2",)"
-                             R"("user":{"password":"SECRET-3"},"note":"kept"}}})"}}});
+                             R"("user":{"password":"SECRET-3","email":"SECRET-4@example.com"},"note":"kept"}}})"}}});
     std::string const logged = test_support::textLoggedBy([&] {
         ProbeCommand command(api::GetDevices, "SECRET-0", "get_device_list");
         ASSERT_TRUE(run(command));
@@ -381,7 +381,7 @@ TEST_F(WebApiFrame, FailedAnswersAreTracedWithTheirSecretsMasked)
     EXPECT_NE(logged.find("Error parsing reply: '"), std::string::npos);
     EXPECT_NE(logged.find("kept"), std::string::npos);
     EXPECT_NE(logged.find("Send command type: get_device_list"), std::string::npos);
-    for (char const* secret : {"SECRET-0", "SECRET-1", "SECRET-2", "SECRET-3"})
+    for (char const* secret : {"SECRET-0", "SECRET-1", "SECRET-2", "SECRET-3", "SECRET-4"})
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 
