@@ -101,6 +101,7 @@ std::vector<WebApiRequest> WebApiServer::requests() const
         request.contentType = record.value(QStringLiteral("content_type")).toString();
         request.userAgent = record.value(QStringLiteral("user_agent")).toString();
         request.body = QByteArray::fromBase64(record.value(QStringLiteral("body")).toString().toLatin1());
+        request.clientPort = record.value(QStringLiteral("client_port")).toInt();
         out.push_back(request);
     }
     return out;

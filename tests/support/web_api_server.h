@@ -20,6 +20,7 @@ struct WebApiRequest
     QString contentType;
     QString userAgent;
     QByteArray body; // exactly the bytes sent
+    int clientPort = 0; // the port of the connection it came over
     // The body as a JSON object (empty when it is none) and its "command"."type".
     QJsonObject json() const;
     QString command() const;

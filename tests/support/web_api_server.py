@@ -4,7 +4,8 @@
 Usage: web_api_server.py PORT FOLDER
 
 Every request is recorded, in arrival order, as one JSON line of FOLDER/requests.jsonl:
-    {"path": ..., "method": ..., "content_type": ..., "user_agent": ..., "body": <base64 of the body bytes>}
+    {"path": ..., "method": ..., "content_type": ..., "user_agent": ..., "body": <base64 of the body bytes>,
+     "client_port": <the client's port>}
 and answered by the first rule of FOLDER/script.json that matches it and has uses left; without a matching rule
 the answer is {"result": {"status": "success"}}. The script is read again for every request (the test rewrites
 it between commands; a new script starts every rule's count afresh). A rule:
@@ -76,6 +77,7 @@ class Handler(BaseHTTPRequestHandler):
             "content_type": self.headers.get("Content-Type") or "",
             "user_agent": self.headers.get("User-Agent") or "",
             "body": base64.b64encode(body).decode("ascii"),
+            "client_port": self.client_address[1],
         }
         with server.lock:
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
