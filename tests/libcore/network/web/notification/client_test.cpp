@@ -233,7 +233,7 @@ TEST_F(PushClient, StaysQuietForItsStartDelayThenSendsTheTokenRecordAsItsOnlyMes
 {
     api_.answerSuccess(kHmacCommand, tokenRecord(push_.url()));
     push_.setScript({{QStringLiteral("default"), kHold}});
-    waits_.arm("push start", 600);
+    waits_.arm("push start", 1500);
     start();
 
     ASSERT_FALSE(waits_.asked().empty());
@@ -533,6 +533,77 @@ TEST_F(PushClient, ReconnectsWithTheBackOffAfterEveryKindOfLoss)
         EXPECT_TRUE(signals_->lines_.isEmpty());
         client_.reset();
         signals_.reset();
+    }
+}
+
+// A port nothing listens on: the socket reports an error (and maybe no disconnection); each one is a failed
+// attempt, and the fourth drops the record.
+TEST_F(PushClient, CountsConnectionsThatAreRefusedAsFailedAttempts)
+{
+    QString const url = QStringLiteral("ws://127.0.0.1:%1/push").arg(test_support::freeLoopbackPort());
+    api_.answerSuccess(kHmacCommand, tokenRecord(url));
+    start();
+    ASSERT_TRUE(waitUntil([&] { return tokenRequests() == 2; }));
+    EXPECT_EQ(waits_.names(), (std::vector<std::string>{"push start", "push connect", "push reconnect",
+                                                        "push reconnect", "push reconnect", "push token"}));
+    EXPECT_FALSE(signals_->states_.contains(Client::Connected));
+}
+
+// Answers to the token request that give no record to connect with. (A reset connection is not among them: the
+// network layer sends the request again by itself.)
+TEST_F(PushClient, AsksAgainWhenATokenAnswerGivesNoUsableRecord)
+{
+    struct Case
+    {
+        char const* name;
+        QJsonObject rule; // the first answer to "get_hmac_token"
+        std::vector<std::string> waits;
+    };
+    std::vector<std::string> const failed{"push start", "push token retry", "push connect"};
+    std::vector<std::string> const empty{"push start", "push token", "push connect"};
+    std::vector<Case> const cases = {
+        {"HTTP error", QJsonObject{{"status", 500}, {"text", "down"}}, failed},
+        {"not JSON", QJsonObject{{"text", "<html>"}}, failed},
+        {"refused", QJsonObject{{"result", QJsonObject{{"status", "error_token"}}}}, failed},
+        {"no data", QJsonObject{{"result", QJsonObject{{"status", "success"}}}}, empty},
+        {"data that is not an object", QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", "x"}}}},
+         empty},
+        // A record without an address is kept, but when its connection is due a new one is asked for instead.
+        {"a record without an address",
+         QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"token", kSecret}}}}}},
+         {"push start", "push connect", "push token", "push connect"}},
+    };
+    push_.setScript({{QStringLiteral("default"), kHold}});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        HmacStore().deleteValue(QStringLiteral("data"));
+        QJsonObject first = c.rule;
+        first.insert(QStringLiteral("command"), kHmacCommand);
+        first.insert(QStringLiteral("times"), 1);
+        api_.setScript(QJsonArray{
+            first, QJsonObject{{"command", kHmacCommand},
+                               {"result", QJsonObject{{"status", "success"}, {"data", tokenRecord(push_.url())}}}}});
+        api_.clearRequests();
+        size_t const asked = waits_.asked().size();
+        size_t const sent = push_.count(QStringLiteral("text"));
+        start();
+        ASSERT_TRUE(waitUntil([&] { return push_.count(QStringLiteral("text")) == sent + 1; }));
+        EXPECT_EQ(tokenRequests(), 2u);
+        std::vector<std::string> names;
+        for (size_t i = asked; i < waits_.asked().size(); ++i)
+            names.push_back(waits_.asked()[i].what);
+        EXPECT_EQ(names, c.waits);
+        // A failed request is retried after one to ten minutes; one that gave nothing usable after 30 s.
+        for (size_t i = asked; i < waits_.asked().size(); ++i) {
+            Wait const& wait = waits_.asked()[i];
+            if (wait.what == "push token retry") {
+                EXPECT_GE(wait.ms, 60000);
+                EXPECT_LE(wait.ms, 600000);
+            } else {
+                EXPECT_EQ(wait.ms, 30000) << wait.what;
+            }
+        }
+        client_.reset();
     }
 }
 
