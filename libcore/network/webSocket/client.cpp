@@ -103,7 +103,8 @@ public:
     bool loginInProgress() const;
 
     Client* owner;
-    api::Client* apiClient;
+    // Guarded: the engine may take the web API client down first.
+    QPointer<api::Client> apiClient;
     bool const disabled;
     QWebSocket socket{QString(), QWebSocketProtocol::VersionLatest};
     bool reconnect = false;
@@ -138,7 +139,7 @@ void Client::Impl::connectAll()
     connect(&socket, &QWebSocket::binaryMessageReceived, this, &Impl::onBinaryMessageReceived);
     connect(&scheduler, &QTimer::timeout, this, &Impl::onScheduledTimeout);
     if (apiClient)
-        connect(apiClient, &api::Client::statusChanged, this, &Impl::onApiStatusChanged);
+        connect(apiClient.data(), &api::Client::statusChanged, this, &Impl::onApiStatusChanged);
     connect(&heartbeat, &QTimer::timeout, this, &Impl::onHeartbeat);
 }
 

@@ -191,6 +191,39 @@ TEST(MessagingBackOff, DrawsWholeSecondsUpToTheLimitOfTheAttempt)
     }
 }
 
+TEST(MessagingSocketAddress, TakesTlsAnywhereAndPlainTextOnlyToThisMachine)
+{
+    struct Case
+    {
+        char const* address;
+        bool allowed;
+    };
+    Case const cases[] = {
+        {"wss://messaging.example.com/socket?x=1", true},
+        {"WSS://messaging.example.com:8443/", true},
+        {"ws://127.0.0.1:9000/socket", true},
+        {"ws://localhost:9000/socket", true},
+        {"ws://LOCALHOST/socket", true},
+        {"ws://[::1]:9000/socket", true},
+        {"ws://messaging.example.com/socket", false},
+        {"ws://10.0.0.7/socket", false},
+        {"ws://0.0.0.0:9000/socket", false},
+        {"ws://127.0.0.2/socket", false},
+        {"ws://localhost.example.com/socket", false},
+        // The loopback name in the wrong part of the address: the host is what the socket connects to.
+        {"ws://127.0.0.1@messaging.example.com/socket", false},
+        {"ws://messaging.example.com/127.0.0.1", false},
+        {"ws://messaging.example.com#@127.0.0.1", false},
+        {"http://127.0.0.1/socket", false},
+        {"https://messaging.example.com/socket", false},
+        {"file:///tmp/socket", false},
+        {"wss:///socket", false},
+        {"", false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ws::isAllowedSocketAddress(QUrl(QString::fromLatin1(c.address))), c.allowed) << c.address;
+}
+
 TEST_F(MessagingSocket, AuthorizesWithTheCookiePingsAndPassesMessagesUpWithoutLoggingThem)
 {
     QString const outgoing =
@@ -454,8 +487,15 @@ TEST_F(MessagingSocket, IgnoresTextThatIsNoObjectAndBinaryFramesAndReconnectsAft
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].text(), texts[1].text());
         EXPECT_EQ(received_.size(), 1u);
+
+        // A "command" that is someone's text rather than a word goes up as it is, and into the log only by its size.
+        QString const longWord = compact({{"command", QString(80, QLatin1Char('w')) + "secret-word"}});
+        server_.act(QJsonArray{QJsonObject{{"send", longWord}}});
+        ASSERT_TRUE(spinUntil([&] { return received_.size() == 2; }));
+        EXPECT_EQ(received_[1], longWord);
     });
     EXPECT_EQ(log.find("secret-text"), std::string::npos);
+    EXPECT_EQ(log.find("secret-word"), std::string::npos);
     EXPECT_NE(log.find("Can't parse message"), std::string::npos);
     EXPECT_NE(log.find("Binary message ignored: 64 bytes"), std::string::npos);
 }
