@@ -323,6 +323,9 @@ TEST_F(MessagingSocket, SwitchedOffAsksNothingOpensNothingAndArmsNoTimer)
     EXPECT_TRUE(asks_.empty());
     EXPECT_TRUE(statuses_.empty());
     EXPECT_TRUE(server_.events().empty());
+    // Registered all the same, for the queued connections of the messaging core.
+    EXPECT_NE(QMetaType::type("core::network::web_socket::Status"), 0);
+    EXPECT_NE(QMetaType::type("core::network::web_socket::ErrorCode"), 0);
 }
 
 TEST_F(MessagingSocket, FailedOrUnusableAddressAnswersRetryWithAGrowingBackOff)
