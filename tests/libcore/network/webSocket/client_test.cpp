@@ -228,8 +228,9 @@ TEST_F(MessagingSocket, AuthorizesWithTheCookiePingsAndPassesMessagesUpWithoutLo
 {
     QString const outgoing =
         QStringLiteral(R"({"command":"channel_message","data":{"channel":"c1","message":"my-private-words"}})");
-    QString const incoming = QStringLiteral(
-        R"({"command":"channel_message","data":{"id":"18446744073709551615","time":"2026-01-02T03:04:05Z","message":"their-private-words","channel":"c1","from":{"user_id":"u2"}}})");
+    QString const incoming = QStringLiteral(R"({"command":"channel_message","data":{"id":"18446744073709551615",)"
+                                            R"("time":"2026-01-02T03:04:05Z","message":"their-private-words",)"
+                                            R"("channel":"c1","from":{"user_id":"u2"}}})");
     // Differs from the authorization word only in case: a message like any other.
     QString const lookalike = compact(authorizationReply({{"status", "error"}}))
                                   .replace(QStringLiteral("authorization"), QStringLiteral("Authorization"));
