@@ -69,7 +69,9 @@ struct CurlPoster::Impl
 
     CurlPoster* q = nullptr;
     CURLM* multi = nullptr;
-    QTimer timer;
+    // Not a member: a slot on finished() may destroy the poster while the timer's signal is being delivered, so
+    // it goes like the notifiers, when the event loop gets back.
+    QTimer* timer = nullptr;
     std::map<curl_socket_t, SocketWatch> sockets;
     std::set<CurlTransfer::Impl*> running;
 
@@ -84,9 +86,9 @@ struct CurlPoster::Impl
         auto* impl = static_cast<Impl*>(self);
         // libcurl may not be called back from here: a time-out of 0 runs on the next pass of the event loop.
         if (timeoutMs < 0)
-            impl->timer.stop();
+            impl->timer->stop();
         else
-            impl->timer.start(int(std::min<long>(timeoutMs, std::numeric_limits<int>::max())));
+            impl->timer->start(int(std::min<long>(timeoutMs, std::numeric_limits<int>::max())));
         return 0;
     }
 
@@ -276,9 +278,10 @@ CurlPoster::CurlPoster(QObject* parent) : QObject(parent), d(std::make_unique<Im
 
     d->q = this;
     d->multi = curl_multi_init();
-    d->timer.setSingleShot(true);
-    d->timer.setTimerType(Qt::PreciseTimer);
-    connect(&d->timer, &QTimer::timeout, this, [this] { d->drive(CURL_SOCKET_TIMEOUT, 0); });
+    d->timer = new QTimer;
+    d->timer->setSingleShot(true);
+    d->timer->setTimerType(Qt::PreciseTimer);
+    connect(d->timer, &QTimer::timeout, this, [this] { d->drive(CURL_SOCKET_TIMEOUT, 0); });
     if (d->multi) {
         curl_multi_setopt(d->multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
         curl_multi_setopt(d->multi, CURLMOPT_SOCKETDATA, d.get());
@@ -296,9 +299,10 @@ CurlPoster::~CurlPoster()
         transfer->fail(CURLE_ABORTED_BY_CALLBACK);
         transfer->finishQueued();
     }
-    d->timer.stop();
     if (d->multi)
         curl_multi_cleanup(d->multi);
+    d->timer->stop();
+    d->timer->deleteLater();
     for (auto& [socket, watch] : d->sockets) {
         Impl::retire(watch.read);
         Impl::retire(watch.write);

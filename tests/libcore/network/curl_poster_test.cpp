@@ -15,11 +15,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <curl/curl.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <set>
 
@@ -404,8 +406,9 @@ TEST_F(CurlPosterTest, StalledAnswerEndsAndASlowOneGoesOn)
     EXPECT_EQ(stalled->httpCode(), 200); // the headers came, the body never did
     EXPECT_TRUE(stalled->loadedData().isEmpty());
     EXPECT_GE(elapsed, 900);
-    // libcurl's low-speed check averages over a few seconds.
-    EXPECT_LT(elapsed, 7000);
+    // libcurl's low-speed check averages the speed over about five seconds, and the request's own bytes count in
+    // it: the stall limit plus that window, with room for a loaded machine.
+    EXPECT_LT(elapsed, 9000);
 
     // A byte every 0.3 s moves, however long the whole answer takes.
     server.setScript(QJsonArray{QJsonObject{{"trickle", QJsonArray{8, 0.3}}}});
@@ -474,6 +477,21 @@ TEST_F(CurlPosterTest, AbortAndDestructionEndATransferMidWay)
         transfer->abort();
     }
 
+    // The poster destroyed from the slot of one of its transfers, with another still running.
+    server.setScript(QJsonArray{QJsonObject{{"path", "/slow"}, {"delay", 1.0}}, QJsonObject{}});
+    {
+        auto owner = std::make_unique<CurlPoster>();
+        std::unique_ptr<CurlTransfer> slow(owner->post(url(QStringLiteral("/slow")), "{}", kJson));
+        std::unique_ptr<CurlTransfer> quick(owner->post(url(), "{}", kJson));
+        QSignalSpy slowSpy(slow.get(), &CurlTransfer::finished);
+        QObject::connect(quick.get(), &CurlTransfer::finished, [&owner] { owner.reset(); });
+        EXPECT_TRUE(network_test::spinUntil([&] { return !owner; }));
+        EXPECT_EQ(quick->error(), 0);
+        EXPECT_TRUE(network_test::spinUntil([&] { return slowSpy.count() > 0; }));
+        EXPECT_EQ(slow->error(), CURLE_ABORTED_BY_CALLBACK);
+        network_test::spinUntil([] { return false; }, 100);
+    }
+
     // And the poster of the fixture still posts.
     server.setScript(QJsonArray{});
     EXPECT_EQ(run(url(), "{}")->error(), 0);
@@ -486,7 +504,7 @@ TEST_F(CurlPosterTest, TwoPostersWithSeveralTransfersAtOnce)
     QJsonArray rules;
     for (int i = 0; i < 2 * perPoster; ++i) {
         QString const path = QStringLiteral("/api/%1").arg(i);
-        rules.append(QJsonObject{{"path", path}, {"delay", 0.4}, {"text", "answer " + QString::number(i)}});
+        rules.append(QJsonObject{{"path", path}, {"delay", 0.8}, {"text", "answer " + QString::number(i)}});
     }
     server.setScript(rules);
 
@@ -501,8 +519,9 @@ TEST_F(CurlPosterTest, TwoPostersWithSeveralTransfersAtOnce)
         QObject::connect(transfers.back().get(), &CurlTransfer::finished, [&finished] { ++finished; });
     }
     ASSERT_TRUE(network_test::spinUntil([&] { return finished == 2 * perPoster; }, 15000));
-    // One after another they would take 3.2 s.
-    EXPECT_LT(timer.elapsed(), 2000);
+    // One after another on each poster they would take 3.2 s. Together they take 0.8 s, or a second more when the
+    // stand-in's listen backlog (5) drops a connection's first SYN and the kernel sends it again.
+    EXPECT_LT(timer.elapsed(), 2600);
     for (int i = 0; i < 2 * perPoster; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(transfers[i]->error(), 0);
@@ -512,6 +531,44 @@ TEST_F(CurlPosterTest, TwoPostersWithSeveralTransfersAtOnce)
     ASSERT_EQ(requests.size(), size_t(2 * perPoster));
     for (auto const& request : requests)
         EXPECT_EQ(request.body, request.path.mid(5).toUtf8());
+}
+
+// Posters on threads of their own, each on its thread's event loop, at the same time: libcurl's shared state and
+// the program's settings that every handle reads are reached from all of them.
+TEST_F(CurlPosterTest, PostersOnSeveralThreadsAtOnce)
+{
+    server.setScript(QJsonArray{QJsonObject{{"text", "ok"}}});
+    int const threads = 4;
+    int const posts = 25;
+    QUrl const address = url();
+    std::atomic<int> good{0};
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back(QThread::create([&good, address, i] {
+            CurlPoster own;
+            for (int n = 0; n < posts; ++n) {
+                std::unique_ptr<CurlTransfer> transfer(own.post(address, QByteArray::number(i * 1000 + n), kJson));
+                if (network_test::spinUntil([&] { return transfer->isFinished(); }, 10000) && transfer->error() == 0 &&
+                    transfer->loadedData() == "ok")
+                    ++good;
+            }
+        }));
+        workers.back()->start();
+    }
+    for (auto& worker : workers)
+        EXPECT_TRUE(worker->wait(30000));
+    EXPECT_EQ(good.load(), threads * posts);
+    auto const requests = server.requests();
+    ASSERT_EQ(requests.size(), size_t(threads * posts));
+    std::set<QByteArray> bodies;
+    std::set<int> ports;
+    for (auto const& request : requests) {
+        bodies.insert(request.body);
+        ports.insert(request.clientPort);
+    }
+    EXPECT_EQ(bodies.size(), size_t(threads * posts));
+    // Each poster keeps its own connection.
+    EXPECT_EQ(ports.size(), size_t(threads));
 }
 
 TEST_F(CurlPosterTest, LogNamesTheHostButNeitherPathNorQuery)
