@@ -8,7 +8,11 @@
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/download_manager.h"
 #include "libcore/network/http.h"
+#include "libcore/network/invite_token_listener.h"
 #include "libcore/network/manager.h"
+#include "libcore/network/web/api/client.h"
+#include "libcore/network/web/notification/client.h"
+#include "libcore/network/webSocket/client.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
@@ -72,6 +76,10 @@ public:
     std::unique_ptr<video::gallery::Explorer> galleryExplorer;
     std::unique_ptr<misc::UpdateChecker> updateChecker;
     std::unique_ptr<network::Manager> networkManager;
+    std::unique_ptr<network::web::api::Client> webClient;
+    std::unique_ptr<network::web::notification::Client> notificationClient;
+    std::unique_ptr<network::web_socket::Client> webSocketClient;
+    std::unique_ptr<network::InviteTokenListener> inviteTokenListener;
     std::unique_ptr<telemetry::TelemetryInfoCapturer> infoCapturer;
     std::unique_ptr<network::DownloadManager> downloadManager;
     bool mainWindowVisible = false;
@@ -97,9 +105,15 @@ void Core::Impl::initialize()
     snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
     networkManager = std::make_unique<network::Manager>(settings->network());
 
+    webClient = std::make_unique<network::web::api::Client>(networkManager.get());
+    notificationClient = std::make_unique<network::web::notification::Client>(webClient.get());
+    inviteTokenListener = std::make_unique<network::InviteTokenListener>(webClient.get(), notificationClient.get());
+
     infoCapturer = std::make_unique<telemetry::TelemetryInfoCapturer>();
     connect(videoCore.get(), &video::ICore::actualFpsUpdated, infoCapturer.get(),
             &telemetry::TelemetryInfoCapturer::onActualFpsUpdated);
+
+    webSocketClient = std::make_unique<network::web_socket::Client>(webClient.get());
 
     downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
 
@@ -129,6 +143,10 @@ Core::Impl::~Impl()
     // The rest in reverse order of declaration.
     downloadManager.reset();
     infoCapturer.reset();
+    inviteTokenListener.reset();
+    webSocketClient.reset();
+    notificationClient.reset();
+    webClient.reset();
     networkManager.reset();
     // The sample sender, then the virtual device, go with the object.
 }
@@ -214,6 +232,26 @@ telemetry::TelemetryInfoCapturer* Core::infoCapturer()
 network::DownloadManager* Core::downloadManager() const
 {
     return d->downloadManager.get();
+}
+
+network::web::api::Client* Core::webClient()
+{
+    return d->webClient.get();
+}
+
+network::web::notification::Client* Core::notificationClient()
+{
+    return d->notificationClient.get();
+}
+
+network::web_socket::Client* Core::webSocketClient() const
+{
+    return d->webSocketClient.get();
+}
+
+network::InviteTokenListener* Core::inviteTokenListener() const
+{
+    return d->inviteTokenListener.get();
 }
 
 std::vector<int> Core::clients() const

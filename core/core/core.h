@@ -17,7 +17,17 @@ class UpdateChecker;
 
 namespace network {
 class DownloadManager;
+class InviteTokenListener;
+namespace web::api {
+class Client;
 }
+namespace web::notification {
+class Client;
+}
+namespace web_socket {
+class Client;
+}
+} // namespace network
 
 namespace settings {
 class Settings;
@@ -67,6 +77,13 @@ public:
     misc::UpdateChecker* updateChecker() const;
     telemetry::TelemetryInfoCapturer* infoCapturer();
     network::DownloadManager* downloadManager() const;
+    // The web service: the web API client (the account's sign-in and every command), the push-notification
+    // socket, the messaging socket and the phone-pairing invite token. With the web site of the settings empty,
+    // as by default, none of them sends anything.
+    network::web::api::Client* webClient();
+    network::web::notification::Client* notificationClient();
+    network::web_socket::Client* webSocketClient() const;
+    network::InviteTokenListener* inviteTokenListener() const;
 
     // The process identifiers of the applications that have the virtual camera open, as last polled.
     std::vector<int> clients() const;

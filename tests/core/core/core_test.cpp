@@ -2,8 +2,14 @@
 
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/auto_login/storage.h"
+#include "libcore/feature/feature_manager.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/network/web/api/client.h"
+#include "libcore/network/web/api/command_queue.h"
+#include "libcore/network/web/delay_filter.h"
 #include "libcore/settings/settings.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "libcore/video/i_core.h"
@@ -12,6 +18,11 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/web_api_server.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -70,12 +81,62 @@ TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
     EXPECT_NE(root.updateChecker(), nullptr);
     EXPECT_NE(root.infoCapturer(), nullptr);
     EXPECT_NE(root.downloadManager(), nullptr);
+    EXPECT_NE(root.webClient(), nullptr);
+    EXPECT_NE(root.notificationClient(), nullptr);
+    EXPECT_NE(root.webSocketClient(), nullptr);
+    EXPECT_NE(root.inviteTokenListener(), nullptr);
     EXPECT_EQ(root.settings(), core::settings::globalSettings());
     EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
     EXPECT_FALSE(root.isMainWindowVisible());
     ASSERT_NE(r.driver, nullptr);
     EXPECT_EQ(r.driver->core(), root.videoCore());
     EXPECT_TRUE(root.clients().empty());
+}
+
+// The web service's clients over the root's network manager: with the stand-in as the web site, the shared token
+// signs the root in at its start and the invite token is asked for; without a web site, the same start sends
+// nothing and ends signed out.
+TEST(EngineRootWebService, SignsInFromTheSharedTokenOnlyWithAWebSite)
+{
+    QFile::remove(core::misc::autologinCredentialsLocation());
+    // The push socket waits for ever; the messaging socket's waits are cut to at most 50 ms.
+    core::network::web::setDelayFilter(
+        [](char const* what, int ms) { return QByteArray(what).startsWith("push") ? 1 << 30 : std::min(ms, 50); });
+    {
+        test_support::WebApiServer unused(false);
+        ASSERT_TRUE(core::auto_login::Storage().saveSharedAuthToken("ROOT-SHARED-1"));
+        Root r;
+        auto* const client = r.root->webClient();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client->queue()->isEmpty(); }, generousMs));
+        EXPECT_EQ(client->status(), core::network::web::api::Client::Unauthorized);
+        EXPECT_TRUE(unused.requests().empty());
+    }
+    {
+        test_support::WebApiServer server;
+        server.setScript(QJsonArray{QJsonObject{
+            {"command", "authorize"},
+            {"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"access_token", "ROOT-TOKEN"}}}}}}});
+        ASSERT_TRUE(core::auto_login::Storage().saveSharedAuthToken("ROOT-SHARED-2"));
+        Root r;
+        auto* const client = r.root->webClient();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client->status() == core::network::web::api::Client::Authorized; },
+                                    generousMs));
+        auto const asked = [&](char const* word) {
+            for (auto const& request : server.requests()) {
+                if (request.command() == word)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked("get_auth_invite_qr"); }, generousMs));
+        EXPECT_EQ(server.requests().front().json().value("access_token").toString(), "ROOT-SHARED-2");
+        // This build switches messaging off: its socket asks for nothing.
+        ASSERT_TRUE(core::feature::manager()->isWebSockets2Disabled());
+        QTest::qWait(200);
+        EXPECT_FALSE(asked("ws_authorize"));
+    }
+    core::network::web::setDelayFilter({});
+    core::auto_login::Storage().clearSharedAuthToken();
 }
 
 // Each condition that keeps the engine rendering, switched on and off again with the main window hidden.
