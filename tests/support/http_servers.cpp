@@ -116,6 +116,19 @@ bool waitForPorts(pid_t pid, std::vector<int> const& ports)
     return false;
 }
 
+// Waits until the server wrote the file that says it listens, or the process has ended.
+bool waitForMarker(pid_t pid, std::filesystem::path const& marker)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(marker))
+            return true;
+        if (exited(pid))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 std::vector<std::string> splitTabs(std::string const& line)
 {
     std::vector<std::string> fields;
@@ -499,7 +512,9 @@ PythonServer::PythonServer(std::string const& script, std::vector<std::string> c
         std::vector<std::string> arguments{"python3", path, std::to_string(port_), folder_.string()};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         pid_ = spawn(arguments, folder_ / "server.out");
-        if (waitForPorts(pid_, {port_}))
+        // The marker, not the port: a port that accepts may belong to another process that took it first, and
+        // this server then failed to bind.
+        if (waitForMarker(pid_, folder_ / "ready"))
             return;
         stop(pid_);
     }

@@ -129,7 +129,8 @@ private:
 
 // A Python script of tests/support run as a server on a free loopback port: "python3 <script> <port> <folder>
 // <extra arguments>", with a temporary folder of its own for what it records and is scripted with, and its output
-// in <folder>/server.out. Started in the constructor (which throws when the port never accepts), stopped (SIGTERM,
+// in <folder>/server.out. The script writes <folder>/ready once it has bound the port. Started in the constructor
+// (which throws when the marker never comes, after five tries on other ports), stopped (SIGTERM,
 // then SIGKILL) and its folder removed with the object, also when a test fails.
 class PythonServer
 {

@@ -188,6 +188,13 @@ async def watch_outbox():
                 pass
 
 
+def mark_ready(folder):
+    """Tells the test that this process, and no other, listens on the port: written only after the bind."""
+    with open(os.path.join(folder, "ready.tmp"), "w") as f:
+        f.write(str(os.getpid()))
+    os.replace(os.path.join(folder, "ready.tmp"), os.path.join(folder, "ready"))
+
+
 async def main():
     global STATE
     port = int(sys.argv[1])
@@ -198,6 +205,7 @@ async def main():
         context.load_cert_chain(sys.argv[4], sys.argv[5])
     async with websockets.serve(handler, "127.0.0.1", port, create_protocol=Protocol, ssl=context, max_size=None,
                                 ping_interval=None):
+        mark_ready(sys.argv[2])
         await watch_outbox()
 
 

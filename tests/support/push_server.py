@@ -124,6 +124,13 @@ def make_handler(recorder):
     return handler
 
 
+def mark_ready(folder):
+    """Tells the test that this process, and no other, listens on the port: written only after the bind."""
+    with open(os.path.join(folder, "ready.tmp"), "w") as f:
+        f.write(str(os.getpid()))
+    os.replace(os.path.join(folder, "ready.tmp"), os.path.join(folder, "ready"))
+
+
 async def serve(port, folder, tls):
     recorder = Recorder(folder)
     context = None
@@ -133,6 +140,7 @@ async def serve(port, folder, tls):
     async with websockets.serve(make_handler(recorder), "127.0.0.1", port, ssl=context,
                                 create_protocol=make_protocol(recorder), ping_interval=None,
                                 max_size=4 << 20):
+        mark_ready(folder)
         await asyncio.Future()
 
 

@@ -188,10 +188,19 @@ class Server(ThreadingHTTPServer):
         return {}
 
 
+def mark_ready(folder):
+    """Tells the test that this process, and no other, listens on the port: written only after the bind."""
+    with open(os.path.join(folder, "ready.tmp"), "w") as f:
+        f.write(str(os.getpid()))
+    os.replace(os.path.join(folder, "ready.tmp"), os.path.join(folder, "ready"))
+
+
 def main():
     port = int(sys.argv[1])
     folder = sys.argv[2]
-    Server(port, folder).serve_forever()
+    server = Server(port, folder)
+    mark_ready(folder)
+    server.serve_forever()
 
 
 if __name__ == "__main__":
