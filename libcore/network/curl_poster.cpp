@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -68,6 +67,7 @@ struct CurlPoster::Impl
     };
 
     CurlPoster* q = nullptr;
+    bool globalInit = false;
     CURLM* multi = nullptr;
     // Not a member: a slot on finished() may destroy the poster while the timer's signal is being delivered, so
     // it goes like the notifiers, when the event loop gets back.
@@ -271,12 +271,11 @@ void CurlPoster::Impl::collect()
 
 CurlPoster::CurlPoster(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
-    // The program sets libcurl up at its start; a poster made before that, or in a test, must work all the same.
-    // (Each call counts once more; that the count never drops again does no harm.)
-    static std::once_flag initialized;
-    std::call_once(initialized, [] { init(); });
-
     d->q = this;
+    // The program sets libcurl up at its start; a poster without that (in a test, a tool) must work all the same.
+    // libcurl counts these calls (safely across threads since 7.84), so each poster holds a count of its own and
+    // gives it back when it goes.
+    d->globalInit = init() == 0;
     d->multi = curl_multi_init();
     d->timer = new QTimer;
     d->timer->setSingleShot(true);
@@ -303,6 +302,8 @@ CurlPoster::~CurlPoster()
         curl_multi_cleanup(d->multi);
     d->timer->stop();
     d->timer->deleteLater();
+    if (d->globalInit)
+        deinit();
     for (auto& [socket, watch] : d->sockets) {
         Impl::retire(watch.read);
         Impl::retire(watch.write);
