@@ -29,6 +29,9 @@ namespace {
 QString const kModule = QStringLiteral("WebSocket Client");
 QString const kAuthorization = QStringLiteral("authorization");
 constexpr int kHeartbeatMs = 20000;
+// How long an opened socket may take to become ready (handshake and authorization reply). A peer that accepts the
+// connection and then says nothing would otherwise hold the client for ever; past this it counts as a loss.
+constexpr int kAnswerDeadlineMs = 30000;
 
 namespace api = core::network::web::api;
 
@@ -114,6 +117,7 @@ public:
     QString address;
     Status status = NeedsApiAuthorization;
     QTimer heartbeat;
+    QTimer answerDeadline;
     // The ws_authorize under way; an answer to an older one (asked before a sign-out, say) is not this
     // connection's.
     QPointer<api::WebSocketAuthCommand> pendingAuthorization;
@@ -125,6 +129,7 @@ Client::Impl::Impl(Client* owner, api::Client* apiClient, bool disabled)
     scheduler.setSingleShot(true);
     heartbeat.setSingleShot(false);
     heartbeat.setInterval(kHeartbeatMs);
+    answerDeadline.setSingleShot(true);
     socket.setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
     socket.setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
 }
@@ -141,6 +146,11 @@ void Client::Impl::connectAll()
     if (apiClient)
         connect(apiClient.data(), &api::Client::statusChanged, this, &Impl::onApiStatusChanged);
     connect(&heartbeat, &QTimer::timeout, this, &Impl::onHeartbeat);
+    connect(&answerDeadline, &QTimer::timeout, this, [this] {
+        VZ_LOG(P7::Warning, kModule) << "No ready socket within " << kAnswerDeadlineMs / 1000 << " s";
+        // Ends as a loss: disconnected() follows and the next attempt waits its back-off.
+        socket.abort();
+    });
 }
 
 bool Client::Impl::loginInProgress() const
@@ -184,6 +194,7 @@ void Client::Impl::onScheduledTimeout()
         QNetworkRequest request{QUrl(address)};
         request.setRawHeader("User-Agent", core::misc::commonUserAgent().toUtf8());
         socket.open(request);
+        answerDeadline.start(core::network::web::effectiveDelay("messaging answer", kAnswerDeadlineMs));
         break;
     }
     case AuthorizingSocket:
@@ -238,6 +249,7 @@ void Client::Impl::onSocketConnected()
 
 void Client::Impl::onSocketDisconnected()
 {
+    answerDeadline.stop();
     // The end of a connection that a reset closed: nothing held to reconnect with, and no new step to take.
     if (status == NeedsApiAuthorization || !reconnect) {
         VZ_LOG(P7::Info, kModule) << "Socket disconnected";
@@ -281,6 +293,7 @@ void Client::Impl::onTextMessageReceived(QString const& text)
     if (result.value(QStringLiteral("status")).toString() != QLatin1String("error")) {
         // A reply without a status is taken too: the service decides what it sends.
         setStatus(SocketReady);
+        answerDeadline.stop();
         heartbeat.start(core::network::web::effectiveDelay("messaging ping", kHeartbeatMs));
         return;
     }
@@ -327,6 +340,7 @@ void Client::Impl::logSocketDetails()
 void Client::Impl::reset(bool emitStatus)
 {
     heartbeat.stop();
+    answerDeadline.stop();
     reconnect = false;
     pendingAuthorization = nullptr;
     socket.close(QWebSocketProtocol::CloseCodeNormal, QString());

@@ -102,9 +102,12 @@ protected:
             values.deleteValue(key);
         QFile::remove(core::misc::autologinCredentialsLocation());
         QFile::remove(core::misc::autologinSharedTokenLocation());
-        // Every wait is read, and shortened: the back-off to backOffMs_, the ping to 100 ms.
+        // Every wait is read, and shortened: the back-off to backOffMs_, the ping to 100 ms, the wait for a ready
+        // socket to 2 s.
         core::network::web::setDelayFilter([this](char const* what, int ms) {
             asks_.push_back({what, ms});
+            if (std::string(what) == "messaging answer")
+                return 2000;
             return std::string(what) == "messaging ping" ? 100 : backOffMs_;
         });
     }
@@ -526,6 +529,8 @@ TEST_F(MessagingSocket, ADropAtAnyStepReconnectsWithTheStoredCookieAfterAGrowing
         {"dropped on opening", once("open", 1, {drop}), 1, false},
         {"dropped before the reply", once("authorization", 2, {drop}), 2, false},
         {"closed before the reply", once("authorization", 1, {QJsonObject{{"close", 1011}}}), 1, false},
+        // A peer that takes the authorization and never answers: given up after the wait for a ready socket.
+        {"silent after the authorization", once("authorization", 1, {QJsonObject{{"delay", 20}}}), 1, false},
         {"dropped when ready", once("authorization", 1, {accept, pause, drop}), 1, true},
         {"closed when ready", once("authorization", 1, {accept, pause, QJsonObject{{"close", 1001}}}), 1, true},
     };
