@@ -28,6 +28,7 @@ namespace {
 QString const kUrl = QStringLiteral("url");
 QString const kExpTime = QStringLiteral("exp_time");
 QString const kLastNotificationId = QStringLiteral("last_notif_id");
+constexpr int kHandshakeDeadlineMs = 30000;
 
 // A JSON value as compact text; scalars too (QJsonDocument holds only objects and arrays), absent as null.
 QByteArray jsonText(QJsonValue const& value)
@@ -195,6 +196,9 @@ public:
     bool lossCounted = true;
     State state = Disconnected;
     QTimer* timer = nullptr;
+    // A peer that accepts the connection and never finishes the handshake would hold the client for ever: past
+    // this the attempt is given up as a loss.
+    QTimer handshakeDeadline;
     std::mt19937 random{std::random_device{}()};
 
     int randomIn(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
@@ -235,6 +239,12 @@ Client::Impl::Impl(Client* owner, api::Client* webClient)
         VZ_LOG(P7::Error, QString()) << "PushNotification: " << errors.size() << " TLS errors, connection refused";
     });
     // Binary frames mean nothing to this client; they are not read.
+    handshakeDeadline.setSingleShot(true);
+    connect(&handshakeDeadline, &QTimer::timeout, this, [this] {
+        VZ_LOG(P7::Error, QString()) << "PushNotification: no handshake within " << kHandshakeDeadlineMs / 1000 << " s";
+        // The socket reports the end as an error or a disconnection, which counts the loss.
+        socket->abort();
+    });
 }
 
 Client::Impl::~Impl()
@@ -396,10 +406,12 @@ void Client::Impl::connectToNotificationServerImmediately()
     request.setRawHeader("User-Agent", core::misc::commonUserAgent().toUtf8());
     lossCounted = false;
     socket->open(request);
+    handshakeDeadline.start(core::network::web::effectiveDelay("push handshake", kHandshakeDeadlineMs));
 }
 
 void Client::Impl::onWebSocketConnected()
 {
+    handshakeDeadline.stop();
     qDebug() << "PushNotification: WebSocket connected";
     disconnected = false;
     disconnectCount = 0;
@@ -426,6 +438,8 @@ void Client::Impl::onLoss()
 {
     if (destroying)
         return;
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        handshakeDeadline.stop();
     // Reported late for an attempt replaced since, or counted already through the other signal.
     if (lossCounted || socket->state() != QAbstractSocket::UnconnectedState)
         return;

@@ -69,6 +69,13 @@ public:
     Waits()
     {
         core::network::web::setDelayFilter([this](char const* what, int ms) {
+            // The limit on each handshake is kept apart from the waits between steps, and stays pending unless a
+            // test arms it.
+            if (std::string(what) == "push handshake") {
+                handshakeLimits_.push_back(ms);
+                auto const armed = armed_.find(what);
+                return armed != armed_.end() ? armed->second : 1 << 30;
+            }
             asked_.push_back({what, ms});
             auto const found = armed_.find(what);
             if (found != armed_.end())
@@ -98,8 +105,11 @@ public:
         return result;
     }
 
+    std::vector<int> const& handshakeLimits() const { return handshakeLimits_; }
+
 private:
     std::vector<Wait> asked_;
+    std::vector<int> handshakeLimits_;
     std::map<std::string, int> armed_;
     int keepFromMs_ = 1 << 30;
 };
@@ -546,6 +556,23 @@ TEST_F(PushClient, CountsConnectionsThatAreRefusedAsFailedAttempts)
     ASSERT_TRUE(waitUntil([&] { return tokenRequests() == 2; }));
     EXPECT_EQ(waits_.names(), (std::vector<std::string>{"push start", "push connect", "push reconnect",
                                                         "push reconnect", "push reconnect", "push token"}));
+    EXPECT_FALSE(signals_->states_.contains(Client::Connected));
+}
+
+// A peer that takes the connection and never answers the opening request: each attempt is given up after the
+// handshake limit and counts as a failed one, as for a refused connection.
+TEST_F(PushClient, GivesUpAHandshakeThatNeverEndsAsAFailedAttempt)
+{
+    test_support::SilentServer silent;
+    QString const url = QStringLiteral("ws://127.0.0.1:%1/push").arg(silent.port());
+    api_.answerSuccess(kHmacCommand, tokenRecord(url));
+    waits_.arm("push handshake", 100);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return tokenRequests() == 2; }));
+    EXPECT_EQ(waits_.names(), (std::vector<std::string>{"push start", "push connect", "push reconnect",
+                                                        "push reconnect", "push reconnect", "push token"}));
+    ASSERT_GE(waits_.handshakeLimits().size(), 4u);
+    EXPECT_EQ(waits_.handshakeLimits()[0], 30000);
     EXPECT_FALSE(signals_->states_.contains(Client::Connected));
 }
 
