@@ -239,9 +239,11 @@ struct CurlTransfer::Impl
             impl->overLimit = true;
             return 0;
         }
-        // The whole body in one allocation, rather than a doubling per piece.
-        if (announced > impl->data.capacity())
-            impl->data.reserve(int(announced));
+        // The body in one allocation rather than a doubling per piece; not more than a few MiB ahead of the bytes,
+        // though, for an announcement that no body follows.
+        qint64 const ahead = std::min<qint64>(announced, qint64(8) << 20);
+        if (ahead > impl->data.capacity())
+            impl->data.reserve(int(ahead));
         return count;
     }
 };

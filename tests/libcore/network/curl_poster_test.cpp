@@ -128,9 +128,10 @@ TEST_F(CurlPosterTest, LargeAnswerArrivesWhole)
 }
 
 // A raw peer that reports the bytes of the first read of one request, takes in the rest of its body and answers
-// with a fixed text: it tells what went out in one write and every header, which the stand-in's records cannot.
+// with the bytes of its argument: it tells what went out in one write and every header, which the stand-in's
+// records cannot, and sends headers the stand-in cannot.
 char const kRawPeer[] = R"(
-import base64, socket
+import base64, socket, sys
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
@@ -148,7 +149,7 @@ for line in head.split(b"\r\n"):
 while len(body) < length:
     body += connection.recv(1 << 20)
 print(base64.b64encode(first).decode(), flush=True)
-connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+connection.sendall(sys.argv[1].encode())
 connection.recv(1)
 )";
 
@@ -156,9 +157,9 @@ connection.recv(1)
 class RawPeer
 {
 public:
-    RawPeer()
+    explicit RawPeer(QString const& answer = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
     {
-        process_.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kRawPeer)});
+        process_.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kRawPeer), answer});
         if (process_.waitForStarted(10000) && process_.waitForReadyRead(10000))
             port_ = process_.readLine().trimmed().toInt();
     }
@@ -217,6 +218,24 @@ TEST_F(CurlPosterTest, HeadersAndASmallBodyGoOutInOneWriteWithoutExpect)
         if (c.oneWrite)
             EXPECT_EQ(first.mid(end + 4), c.body) << "the body did not come in the same write as the headers";
     }
+}
+
+// A redirect to the stand-in, whose address a hostile or broken server could name for a body meant for itself.
+TEST_F(CurlPosterTest, RedirectsAreNotFollowed)
+{
+    for (int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        RawPeer peer(QStringLiteral("HTTP/1.1 %1 Moved\r\nLocation: %2\r\nContent-Length: 5\r\n\r\nmoved")
+                         .arg(status)
+                         .arg(url().toString()));
+        ASSERT_GT(peer.port(), 0);
+        auto transfer = run(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(peer.port())), "{\"secret\":1}");
+        EXPECT_EQ(transfer->error(), CURLE_HTTP_RETURNED_ERROR);
+        EXPECT_EQ(transfer->httpCode(), status);
+        EXPECT_TRUE(transfer->loadedData().isEmpty());
+    }
+    network_test::spinUntil([] { return false; }, 200);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(CurlPosterTest, PostsToOneOriginShareOneKeptAliveConnection)
@@ -330,6 +349,14 @@ TEST_F(CurlPosterTest, BodyLimitHoldsAtTheByteAndKeepsMemoryFlat)
         EXPECT_EQ(transfer->error(), c.fails ? CURLE_FILESIZE_EXCEEDED : 0);
         EXPECT_EQ(transfer->loadedData().size(), c.fails ? 0 : c.size);
     }
+
+    // An announcement above the limit ends the transfer on the header, without waiting for any body byte.
+    server.setScript(QJsonArray{QJsonObject{{"stall", true}}});
+    QElapsedTimer announced;
+    announced.start();
+    auto refused = run(url(), "{}", kJson, 1000);
+    EXPECT_EQ(refused->error(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_LT(announced.elapsed(), 1000);
 
     // 512 MiB announced: refused on the header, before the body is taken in.
     server.setScript(QJsonArray{QJsonObject{{"size", 512 << 20}}});
