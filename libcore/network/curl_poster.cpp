@@ -136,9 +136,14 @@ struct CurlPoster::Impl
 
     void drive(curl_socket_t socket, int events)
     {
-        int stillRunning = 0;
-        curl_multi_socket_action(multi, socket, events, &stillRunning);
-        collect();
+        // Called from the notifiers' and the timer's slots, which nothing may leave by an exception.
+        try {
+            int stillRunning = 0;
+            curl_multi_socket_action(multi, socket, events, &stillRunning);
+            collect();
+        } catch (...) {
+            VZ_LOG(P7::Error, kPosterModule) << "Posting failed on an exception";
+        }
     }
 
     // Ends every transfer libcurl is done with, then tells their owners. The slots may destroy transfers, this
@@ -227,7 +232,12 @@ struct CurlTransfer::Impl
             impl->overLimit = true;
             return 0;
         }
-        impl->data.append(bytes, int(count));
+        try {
+            impl->data.append(bytes, int(count));
+        } catch (...) {
+            // Nothing may unwind through libcurl; a body that cannot be held ends the transfer.
+            return 0;
+        }
         return count;
     }
 
@@ -242,8 +252,12 @@ struct CurlTransfer::Impl
         // The body in one allocation rather than a doubling per piece; not more than a few MiB ahead of the bytes,
         // though, for an announcement that no body follows.
         qint64 const ahead = std::min<qint64>(announced, qint64(8) << 20);
-        if (ahead > impl->data.capacity())
-            impl->data.reserve(int(ahead));
+        try {
+            if (ahead > impl->data.capacity())
+                impl->data.reserve(int(ahead));
+        } catch (...) {
+            return 0;
+        }
         return count;
     }
 };
@@ -266,8 +280,13 @@ void CurlPoster::Impl::collect()
         done.emplace_back(transfer->q);
     }
     for (QPointer<CurlTransfer> const& transfer : done) {
-        if (transfer)
-            emit transfer->finished();
+        // One owner's failing slot does not keep the others from hearing of theirs.
+        try {
+            if (transfer)
+                emit transfer->finished();
+        } catch (...) {
+            VZ_LOG(P7::Error, kPosterModule) << "A slot on a finished post threw an exception";
+        }
     }
 }
 
