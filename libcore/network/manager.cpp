@@ -1,5 +1,7 @@
 #include "libcore/network/manager.h"
 
+#include "libcore/network/curl_poster.h"
+
 #include "libcore/misc/identity.h"
 #include "libcore/network/http_only_access_manager.h"
 #include "libcore/network/i_proxy_settings.h"
@@ -20,6 +22,8 @@ struct Manager::Impl
     Impl(Manager* owner, IProxySettings const* settings)
         : q(owner), qt(new HttpOnlyAccessManager(owner)), settings(settings)
     {}
+
+    CurlPoster* poster = nullptr; // a child of the manager
 
     QNetworkRequest prepare(QNetworkRequest request) const
     {
@@ -49,6 +53,13 @@ Manager::Manager(IProxySettings const* settings)
 }
 
 Manager::~Manager() = default;
+
+CurlPoster* Manager::poster()
+{
+    if (!d->poster)
+        d->poster = new CurlPoster(this);
+    return d->poster;
+}
 
 QNetworkAccessManager* Manager::qtManager() const
 {

@@ -10,6 +10,7 @@ class QNetworkRequest;
 
 namespace core::network {
 
+class CurlPoster;
 class IProxySettings;
 class Reply;
 
@@ -32,6 +33,11 @@ public:
     Reply* get(QNetworkRequest const& request);
     // The body is not kept: a redirect of this request is followed as a GET.
     Reply* post(QNetworkRequest const& request, QByteArray const& body);
+
+    // The libcurl poster of the manager's thread, made on first use and owned by the manager: for small posts that
+    // run one after another, such as the web API's commands, whose every post through Qt would pay its hand-offs
+    // between threads. It takes the program's proxy and time-outs as every libcurl handle does.
+    CurlPoster* poster();
 
 public slots:
     void onProxyChanged();

@@ -215,8 +215,9 @@ TEST_F(CurlPosterTest, HeadersAndASmallBodyGoOutInOneWriteWithoutExpect)
         EXPECT_TRUE(head.contains("\r\nx-empty:")) << head.constData();
         EXPECT_TRUE(head.contains("\r\ncontent-length: " + QByteArray::number(c.body.size()))) << head.constData();
         EXPECT_FALSE(head.contains("expect")) << head.constData();
-        if (c.oneWrite)
+        if (c.oneWrite) {
             EXPECT_EQ(first.mid(end + 4), c.body) << "the body did not come in the same write as the headers";
+        }
     }
 }
 

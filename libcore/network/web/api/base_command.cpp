@@ -5,15 +5,14 @@
 #include "libcore/misc/identity.h"
 #include "libcore/misc/version.h"
 #include "libcore/misc/web_api_roots.h"
+#include "libcore/network/curl_poster.h"
 #include "libcore/network/manager.h"
-#include "libcore/network/reply.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -127,7 +126,7 @@ struct BaseCommand::Impl
     Error error = Success;
     Error suberror = Success;
     QVariant userData;
-    std::unique_ptr<core::network::Reply> reply;
+    std::unique_ptr<core::network::CurlTransfer> reply;
     QTimer deadline;
     int deadlineMs = kAnswerDeadlineMs;
 };
@@ -179,14 +178,17 @@ bool BaseCommand::start(core::network::Manager* manager)
         return true;
     }
 
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", core::misc::commonUserAgent().toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, requestContentType());
+    // Posted through libcurl on this thread: one kept-alive connection, headers and body in one write, and no
+    // hand-off to another thread and back, which the commands (run one after another) would each pay.
+    QList<QPair<QByteArray, QByteArray>> const headers{
+        {"User-Agent", core::misc::commonUserAgent().toUtf8()},
+        {"Content-Type", requestContentType().toUtf8()},
+    };
     // The earlier reply goes first; the new one is kept until the next run or the command's end.
     d->reply.reset();
-    d->reply.reset(manager->post(request, body));
+    d->reply.reset(manager->poster()->post(url, body, headers));
     d->reply->setMaxBodySize(kMaxAnswerBytes);
-    connect(d->reply.get(), &core::network::Reply::finished, this, &BaseCommand::onReplyFinished);
+    connect(d->reply.get(), &core::network::CurlTransfer::finished, this, &BaseCommand::onReplyFinished);
     d->deadline.start(d->deadlineMs);
     return true;
 }
@@ -327,7 +329,7 @@ QJsonObject BaseCommand::commandObject(QString const& word, QJsonObject const& d
 void BaseCommand::onReplyFinished()
 {
     d->deadline.stop();
-    if (d->reply->error() != QNetworkReply::NoError) {
+    if (d->reply->error() != 0) {
         d->error = NetworkError;
         VZ_LOG(P7::Error, "web_api") << "Network reply error: " << int(d->reply->error())
                                      << " for request type: " << int(d->type);

@@ -446,8 +446,9 @@ TEST_F(MessagingSocket, AuthorizationRepliesOtherThanErrorAreAcceptedAndErrorFet
                                    [&](SocketEvent const& e) { return e.kind == "closed" && e.conn == texts[0].conn; });
             }));
             for (SocketEvent const& e : server.events("closed")) {
-                if (e.conn == texts[0].conn)
+                if (e.conn == texts[0].conn) {
                     EXPECT_EQ(e.code(), 1000);
+                }
             }
             auto const backOff = backOffAsks();
             ASSERT_GE(backOff.size(), 3u);
@@ -554,8 +555,9 @@ TEST_F(MessagingSocket, ADropAtAnyStepReconnectsWithTheStoredCookieAfterAGrowing
             // Every authorization the server got carries the one cookie.
             for (SocketEvent const& text : server.events("text"))
                 EXPECT_TRUE(text.text().contains(kCookie));
-            if (c.wasReady)
+            if (c.wasReady) {
                 EXPECT_EQ(std::count(statuses_.begin(), statuses_.end(), int(ws::SocketReady)), 2);
+            }
             expectNoRepeatedStatus();
         });
         // Scheduled: once before asking, once after the address came, then once per loss with the count going on.
