@@ -11,7 +11,7 @@
 namespace network_test {
 
 // Runs the event loop until the condition holds; false when timeoutMs passed first.
-inline bool spinUntil(std::function<bool()> const& done, int timeoutMs = 5000)
+inline bool spinUntil(std::function<bool()> const& done, int timeoutMs = 10000)
 {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {

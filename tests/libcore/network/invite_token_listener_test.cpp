@@ -12,6 +12,8 @@
 #include "libcore/settings/mobile_connect.h"
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
+#include "tests/libcore/network/event_loop.h"
+#include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
@@ -35,29 +37,11 @@ namespace api = core::network::web::api;
 using core::network::InviteTokenListener;
 using test_support::WebApiServer;
 
+using network_test::spinUntil;
+
 namespace {
 
 QString const kInviteCommand = QStringLiteral("get_auth_invite_qr");
-
-class StoredClientValues : public core::AppSettingsObject
-{
-public:
-    StoredClientValues() { initFromRootTree({"network", "web", "api_client"}); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
-};
-
-bool spinUntil(std::function<bool()> const& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 QString isoIn(qint64 seconds)
 {
@@ -72,11 +56,7 @@ class InviteToken : public ::testing::Test
 protected:
     InviteToken() : manager_(&network_)
     {
-        StoredClientValues values;
-        for (char const* key : {"access_token", "last_user_name_used_to_login", "authorization_type"})
-            values.deleteValue(key);
-        QFile::remove(core::misc::autologinCredentialsLocation());
-        QFile::remove(core::misc::autologinSharedTokenLocation());
+        web_test::forgetSignIn();
         mobile()->setExpirationDate(QString());
         mobile()->setInviteGuid(QString());
         core::network::web::setDelayFilter([this](char const* what, int ms) {

@@ -11,7 +11,9 @@
 #include "libcore/network/web/api/logout_command.h"
 #include "libcore/network/web/delay_filter.h"
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/event_loop.h"
 #include "tests/libcore/network/webSocket/messaging_server.h"
+#include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -41,23 +43,13 @@ using test_support::MessagingServer;
 using test_support::SocketEvent;
 using test_support::WebApiServer;
 
+using network_test::spinUntil;
+
 namespace {
 
 QString const kWsAuthorize = QStringLiteral("ws_authorize");
 QString const kCookie = QStringLiteral("COOKIE-7f3a-secret");
 QString const kSecondCookie = QStringLiteral("COOKIE-second-9b1c");
-
-bool spinUntil(std::function<bool()> const& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 void spinFor(int milliseconds)
 {
@@ -76,15 +68,6 @@ QJsonObject authorizationReply(QJsonObject const& result)
 
 QJsonObject const kAccepted = authorizationReply({{"status", "success"}, {"data", QJsonObject{{"code", 0}}}});
 
-// The client's object of the settings store, cleared so that every test starts signed out.
-class StoredClientValues : public core::AppSettingsObject
-{
-public:
-    StoredClientValues() { initFromRootTree({"network", "web", "api_client"}); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
-};
-
 struct Ask
 {
     std::string what;
@@ -96,12 +79,7 @@ class MessagingSocket : public ::testing::Test
 protected:
     MessagingSocket() : manager_(&network_)
     {
-        StoredClientValues values;
-        for (char const* key : {"access_token", "last_user_name_used_to_login", "authorization_type", "facebook_token",
-                                "twitter_token", "google_plus_token"})
-            values.deleteValue(key);
-        QFile::remove(core::misc::autologinCredentialsLocation());
-        QFile::remove(core::misc::autologinSharedTokenLocation());
+        web_test::forgetSignIn();
         // Every wait is read, and shortened: the back-off to backOffMs_, the ping to 100 ms, the wait for a ready
         // socket to 2 s.
         core::network::web::setDelayFilter([this](char const* what, int ms) {

@@ -6,6 +6,7 @@
 #include "libcore/misc/web_api_roots.h"
 #include "libcore/network/manager.h"
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/web/api/command_run.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
@@ -70,49 +71,11 @@ private:
     QJsonObject data_;
 };
 
-class WebApiFrame : public ::testing::Test
-{
-protected:
-    WebApiFrame() : manager_(&network_) {}
-
-    // Starts the command and runs the event loop until it finished; false when it did not within the time.
-    bool run(BaseCommand& command, int timeoutMs = 10000)
-    {
-        QSignalSpy finished(&command, &BaseCommand::finished);
-        if (!command.start(&manager_))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (finished.count() == 0 && timer.elapsed() < timeoutMs)
-            finished.wait(50);
-        return finished.count() == 1 && !command.isRunning();
-    }
-
-    core::settings::Network network_;
-    core::network::Manager manager_;
-};
+using WebApiFrame = web_api_test::CommandRun;
 
 QString expectedEnvelope(QString const& token, QString const& word)
 {
-    // Written out by hand: keys in order at every level, four spaces a level.
-    return QStringLiteral("{\n"
-                          "    \"access_token\": \"%1\",\n"
-                          "    \"client\": {\n"
-                          "        \"api_version\": 15,\n"
-                          "        \"app_name\": \"%2\",\n"
-                          "        \"client_version\": \"%3\",\n"
-                          "        \"device_id\": \"%4\",\n"
-                          "        \"device_name\": \"%5\",\n"
-                          "        \"device_type\": \"mac\",\n"
-                          "        \"machine_id\": \"%6\"\n"
-                          "    },\n"
-                          "    \"command\": {\n"
-                          "        \"type\": \"%7\"\n"
-                          "    }\n"
-                          "}\n")
-        .arg(token, QString::fromStdWString(core::feature::manager()->appNameSystem()),
-             core::misc::applicationVersion(), core::misc::userId(), QHostInfo::localHostName(),
-             core::misc::machineId(), word);
+    return web_api_test::handWrittenEnvelope(token, QStringLiteral("{\n        \"type\": \"%1\"\n    }").arg(word));
 }
 
 TEST_F(WebApiFrame, PostsTheEnvelopeByteForByteWithTheClientBlockToTheRootOfItsType)

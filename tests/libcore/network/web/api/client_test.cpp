@@ -8,6 +8,8 @@
 #include "libcore/network/web/api/login_command.h"
 #include "libcore/network/web/api/logout_command.h"
 #include "libcore/settings/network.h"
+#include "tests/libcore/network/event_loop.h"
+#include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
@@ -33,6 +35,8 @@ using api::Client;
 using api::CommandType;
 using test_support::WebApiServer;
 
+using network_test::spinUntil;
+
 namespace {
 
 QString const kAuthorize = QStringLiteral("authorize");
@@ -55,15 +59,6 @@ protected:
 
 private:
     QString word_;
-};
-
-// The client's object of the settings store, read and written as it is.
-class StoredClientValues : public core::AppSettingsObject
-{
-public:
-    StoredClientValues() { initFromRootTree({"network", "web", "api_client"}); }
-    void loadFromSettings() override {}
-    bool saveToSettings(bool) override { return true; }
 };
 
 QJsonObject loginAnswer(QString const& token, QString const& nickname = QString(), QString const& email = QString())
@@ -96,33 +91,10 @@ bool storeHolds(QString const& text)
     return false;
 }
 
-bool spinUntil(std::function<bool()> const& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 class WebApiClient : public ::testing::Test
 {
 protected:
-    WebApiClient() : manager_(&network_) { forgetSignIn(); }
-
-    // Signed out, without auto-login files: where every test starts.
-    static void forgetSignIn()
-    {
-        StoredClientValues values;
-        for (char const* key : {"access_token", "last_user_name_used_to_login", "authorization_type", "facebook_token",
-                                "twitter_token", "google_plus_token"})
-            values.deleteValue(key);
-        QFile::remove(core::misc::autologinCredentialsLocation());
-        QFile::remove(core::misc::autologinSharedTokenLocation());
-    }
+    WebApiClient() : manager_(&network_) { web_test::forgetSignIn(); }
 
     std::unique_ptr<Client> makeClient() { return std::make_unique<Client>(&manager_); }
 
@@ -347,7 +319,7 @@ TEST_F(WebApiClient, ATokenSignInNamesTheUserFromTheAnswer)
     };
     WebApiServer server;
     for (Case const& c : cases) {
-        forgetSignIn();
+        web_test::forgetSignIn();
         auto client = signedInClient(server);
         server.setScript(QJsonArray{QJsonObject{{"delay", 0.1}}});
         ASSERT_TRUE(client->pushCommand(new api::LogoutCommand(client->accessToken())));
@@ -438,7 +410,7 @@ TEST_F(WebApiClient, TokensAreNeverStoredOrLoggedInClear)
     EXPECT_FALSE(storeHolds("TOKEN-SECRET-71"));
 
     // A token an earlier version stored in clear is still read, and stored protected when it next changes.
-    StoredClientValues values;
+    web_test::StoredClientValues values;
     ASSERT_TRUE(values.setValue("access_token", QStringLiteral("PLAIN-OLD-TOKEN")));
     ASSERT_TRUE(storeHolds("PLAIN-OLD-TOKEN")) << "the check sees a clear value";
     auto client = makeClient();

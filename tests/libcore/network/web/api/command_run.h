@@ -3,7 +3,9 @@
 // What the command tests share: a network manager, a run of one command against the web API stand-in, and the
 // envelope a command is expected to post, written as JSON with the installation's values as placeholders.
 
+#include "libcore/feature/feature_manager.h"
 #include "libcore/misc/identity.h"
+#include "libcore/misc/version.h"
 #include "libcore/network/manager.h"
 #include "libcore/network/web/api/base_command.h"
 #include "libcore/network/web/api/sign_in_device.h"
@@ -45,6 +47,29 @@ protected:
     core::settings::Network network_;
     core::network::Manager manager_;
 };
+
+// The whole envelope with the given token and "command" member, written out by hand (keys in order at every
+// level, four spaces a level, the client block of this installation). `command` is that member's text as it stands
+// in the indented envelope, from its opening brace to its closing one.
+inline QString handWrittenEnvelope(QString const& token, QString const& command)
+{
+    return QStringLiteral("{\n"
+                          "    \"access_token\": \"%1\",\n"
+                          "    \"client\": {\n"
+                          "        \"api_version\": 15,\n"
+                          "        \"app_name\": \"%2\",\n"
+                          "        \"client_version\": \"%3\",\n"
+                          "        \"device_id\": \"%4\",\n"
+                          "        \"device_name\": \"%5\",\n"
+                          "        \"device_type\": \"mac\",\n"
+                          "        \"machine_id\": \"%6\"\n"
+                          "    },\n"
+                          "    \"command\": %7\n"
+                          "}\n")
+        .arg(token, QString::fromStdWString(core::feature::manager()->appNameSystem()),
+             core::misc::applicationVersion(), core::misc::userId(), QHostInfo::localHostName(),
+             core::misc::machineId(), command);
+}
 
 // The envelope as posted: the given top level (JSON text, where %UID%, %MACHINE% and %SIGNIN_HOST% stand for the
 // installation's id, the machine id and the host name the sign-in commands send) with the client block added.

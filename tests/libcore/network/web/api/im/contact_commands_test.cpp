@@ -110,7 +110,8 @@ TEST_F(ImContactCommands, RequestsArePostedToTheContactsPathAsRecorded)
         auto const requests = server_.requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].path, "/api/2/contacts/");
-        EXPECT_EQ(QString::fromUtf8(requests[0].body), im_test::imEnvelope("T1", QString::fromUtf8(c.command)));
+        EXPECT_EQ(QString::fromUtf8(requests[0].body),
+                  web_api_test::handWrittenEnvelope("T1", QString::fromUtf8(c.command)));
     }
 }
 

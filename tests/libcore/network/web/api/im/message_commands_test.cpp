@@ -160,7 +160,8 @@ TEST_F(ImMessageCommands, RequestsArePostedToTheirPathsAsRecorded)
         auto const requests = server_.requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].path, c.path);
-        EXPECT_EQ(QString::fromUtf8(requests[0].body), im_test::imEnvelope("T2", QString::fromUtf8(c.command)));
+        EXPECT_EQ(QString::fromUtf8(requests[0].body),
+                  web_api_test::handWrittenEnvelope("T2", QString::fromUtf8(c.command)));
     }
 }
 
