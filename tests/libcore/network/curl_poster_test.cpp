@@ -189,8 +189,9 @@ TEST_F(CurlPosterTest, HeadersAndASmallBodyGoOutInOneWriteWithoutExpect)
         QByteArray body;
         bool oneWrite;
     };
-    // libcurl asks for "100 Continue" above 1 MiB unless told not to; a body of some KiB fits its first write.
-    Case const cases[] = {{"40,003 bytes", QByteArray(40000, 'b') + "END", true},
+    // libcurl asks for "100 Continue" above 1 MiB unless told not to. A command's body of about a KiB goes out with
+    // the headers in one write, which arrives as one segment; a larger write may reach a slow reader in pieces.
+    Case const cases[] = {{"1,003 bytes", QByteArray(1000, 'b') + "END", true},
                           {"2 MiB", QByteArray(2 << 20, 'c'), false}};
     Headers const headers{{"Content-Type", "application/json"}, {"X-Request-Kind", "command"}, {"X-Empty", ""}};
     for (Case const& c : cases) {
