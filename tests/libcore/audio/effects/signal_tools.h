@@ -6,6 +6,9 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace signal_tools {
@@ -70,6 +73,33 @@ inline double rms(std::vector<float> const& x)
         sum += double(v) * v;
     }
     return x.empty() ? 0.0 : std::sqrt(sum / double(x.size()));
+}
+
+// Writes 16-bit mono samples at 44100 Hz with the plain 44-byte header, byte by byte.
+inline void writeMonoWave(std::string const& path, std::vector<std::int16_t> const& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+        }
+    };
+    auto const dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(44100, 4);
+    put(88200, 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(dataBytes, 4);
+    for (std::int16_t v : samples) {
+        put(static_cast<std::uint16_t>(v), 2);
+    }
 }
 
 } // namespace signal_tools
