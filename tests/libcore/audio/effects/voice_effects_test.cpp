@@ -1,4 +1,5 @@
 #include "libcore/audio/effects/effect.h"
+#include "libcore/audio/effects/environment.h"
 #include "libcore/audio/effects/filter.h"
 #include "libcore/audio/effects/flanger.h"
 #include "libcore/audio/effects/monster.h"
@@ -368,6 +369,7 @@ TEST(AudioVoiceEffects, HistoryCarriesAcrossBlocks)
         {"pitch", [] { return std::make_unique<fx::PitchScale>(-0.3f); }},
         {"tail", [] { return std::make_unique<fx::ReverbTail>(20, 0.5f, 30, 0.6f); }},
         {"monster", [] { return std::make_unique<fx::Monster>(); }},
+        {"room", [] { return std::make_unique<fx::Environment>(fx::Environment::SmallStorage); }},
     };
     std::vector<float> input = stereoTone(523, 12000);
     for (std::size_t i = 0; i < 12000; ++i) {
