@@ -28,7 +28,7 @@ set_source_files_properties(${vz_audio_sounds_cpp} PROPERTIES SKIP_UNITY_BUILD_I
 set(vz_audio_effects_sources)
 foreach(name effect.h group.cpp filter.h filter.cpp flanger.h flanger.cpp pitch_scale.h pitch_scale.cpp
         reverb_tail.h reverb_tail.cpp noise.h noise.cpp sound.h sound.cpp monster.h monster.cpp vocoder.h
-        vocoder.cpp environment.h environment.cpp catalogue.h catalogue.cpp)
+        vocoder.cpp environment.h environment.cpp catalogue.h catalogue.cpp equalizer.h equalizer.cpp)
     list(APPEND vz_audio_effects_sources ${CMAKE_CURRENT_LIST_DIR}/${name})
 endforeach()
 vz_add_library(vz_audio_effects
