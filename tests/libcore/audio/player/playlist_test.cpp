@@ -1,6 +1,7 @@
 #include "libcore/audio/player/playlist.h"
 
 #include "libcore/data_storing/app_settings_object.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -348,6 +349,38 @@ TEST_F(PlaylistTest, StoredListIsTheM3uTextAndASecondInstanceReadsItBack)
     EXPECT_EQ(again.item(2)->type, Type::radio);
     EXPECT_EQ(again.item(2)->title, url);
     EXPECT_EQ(again.nextItemId(1, false, 1, false), 2);
+}
+
+std::vector<QString> const restoredLocations = {"/Music/1.mp3", QStringLiteral("/Musik/Grüße/日本の歌.ogg"),
+                                                "/Music/3.mp3", "http://radio.example.org/live", "/Music/0.mp3"};
+
+TEST_F(PlaylistTest, NextStartReadsTheListBackInItsOrderWithFreshIdentifiers)
+{
+    Playlist list;
+    fill(list, 4);
+    list.pushRadioSource(QStringLiteral("radio.example.org/live"));
+    list.moveItem(0, 5);
+    list.deleteItem(2);
+    list.insertSource(QSharedPointer<FileInfo>::create(QStringLiteral("/Musik/Grüße/日本の歌.ogg"),
+                                                       QStringLiteral("日本の歌"), 61500),
+                      1, true);
+    ASSERT_EQ(list.identifiers(false), (std::vector<int>{1, 5, 3, 4, 0}));
+    ASSERT_EQ(locations(list), restoredLocations);
+    // Another start of the program, on the same settings file.
+    test_support::runChild("RestoredPlaylist");
+}
+
+TEST(Child, DISABLED_RestoredPlaylist)
+{
+    Playlist list;
+    EXPECT_EQ(list.identifiers(false), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(sorted(list.identifiers(true)), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(locations(list), restoredLocations);
+    EXPECT_EQ(list.item(1)->title, QStringLiteral("日本の歌"));
+    EXPECT_EQ(list.item(1).dynamicCast<FileInfo>()->duration, 61000u);
+    EXPECT_EQ(list.item(3)->type, Type::radio);
+    EXPECT_EQ(list.item(3)->title, QStringLiteral("http://radio.example.org/live"));
+    EXPECT_EQ(list.freeItemId(), 5);
 }
 
 TEST_F(PlaylistTest, StoredTextFromElsewhereIsReadLikeAFile)
