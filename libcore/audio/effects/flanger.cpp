@@ -13,13 +13,17 @@ struct Flanger::Impl
     unsigned int rateHz;
     float wetGain;
     float time = 0.0f;
+    // One turn of the sweep in seconds. The time is a float: left to grow it would stop moving after some twelve
+    // minutes (its step falls under half a unit of its last place) and the sweep would freeze, so it goes round.
+    float period;
     // The history followed by the block; it grows to the largest block once and is reused.
     std::vector<float> combined;
 };
 
 Flanger::Flanger(unsigned int delayMs, float dryGain, unsigned int rateHz, float wetGain)
-    : d(std::make_unique<Impl>(Impl{delayMs * 44100 / 1000, dryGain, rateHz, wetGain, 0.0f, {}}))
+    : d(std::make_unique<Impl>(Impl{delayMs * 44100 / 1000, dryGain, rateHz, wetGain, 0.0f, 0.0f, {}}))
 {
+    d->period = rateHz > 0 ? static_cast<float>(2.0 * 3.14159265358979 / (6.28 * rateHz)) : 0.0f;
     d->combined.assign(std::size_t(d->delayFrames) * 2, 0.0f);
 }
 
@@ -35,6 +39,9 @@ void Flanger::process(float* dst, float const* src, unsigned int frames)
     for (unsigned int i = 0; i < frames; ++i) {
         float const c = std::cos(d->time * rate);
         d->time += 2.2675737e-5f;
+        if (d->period > 0.0f && d->time >= d->period) {
+            d->time -= d->period;
+        }
         std::size_t const k = i + static_cast<std::size_t>((c + 1.0f) * static_cast<float>(d->delayFrames) * 0.5f);
         std::size_t const now = std::size_t(d->delayFrames) + i;
         for (unsigned int ch = 0; ch < 2; ++ch) {

@@ -54,28 +54,6 @@ void fft(float* data, unsigned int n, float sign)
 namespace core::audio::helpers {
 namespace {
 
-// Drops the oldest count frames of a window of frames x channels values and appends count frames of src (or of
-// zeros when src is null).
-void slide(std::vector<float>& window, unsigned int channels, float const* src, unsigned int count)
-{
-    std::size_t const total = window.size();
-    std::size_t const added = std::size_t(count) * channels;
-    if (added >= total) {
-        if (src) {
-            std::memcpy(window.data(), src + (added - total), total * sizeof(float));
-        } else {
-            std::fill(window.begin(), window.end(), 0.0f);
-        }
-        return;
-    }
-    std::memmove(window.data(), window.data() + added, (total - added) * sizeof(float));
-    if (src) {
-        std::memcpy(window.data() + (total - added), src, added * sizeof(float));
-    } else {
-        std::fill(window.end() - static_cast<std::ptrdiff_t>(added), window.end(), 0.0f);
-    }
-}
-
 float draw()
 {
     // rand() lies in [0, 2^31), so the value lies in (-1, 1].
@@ -141,9 +119,8 @@ void FourierTransformation::inverseTransform(float* block, float const* spectrum
 }
 
 SpectrumAnalyzer::SpectrumAnalyzer(SpectrumReceiver* receiver, unsigned int frameSize, unsigned int channels)
-    : m_receiver(receiver), m_transform(frameSize), m_input(std::size_t(frameSize) * channels, 0.0f),
-      m_output(std::size_t(frameSize) * channels, 0.0f), m_spectrum(2 * std::size_t(frameSize), 0.0f),
-      m_channels(channels), m_frameSize(frameSize)
+    : m_receiver(receiver), m_transform(frameSize), m_input(frameSize, channels), m_output(frameSize, channels),
+      m_spectrum(2 * std::size_t(frameSize), 0.0f), m_channels(channels), m_frameSize(frameSize)
 {
     if (frameSize < 4 || (frameSize & (frameSize - 1)) != 0) {
         throw std::invalid_argument("Frame size must be a power of two of at least 4");
@@ -175,17 +152,17 @@ void SpectrumAnalyzer::processOne(float* out, float const* in, unsigned int fram
         in += std::size_t(m_frameSize) * m_channels;
         frames -= m_frameSize;
     }
-    slide(m_input, m_channels, in, frames);
+    m_input.pushAndShift(in, frames);
     float const scale = 4.0f * static_cast<float>(frames) / (static_cast<float>(m_frameSize) * m_frameSize);
     std::size_t const count = std::size_t(frames) * m_channels;
     for (std::size_t i = 0; i < count; ++i) {
-        out[i] = m_output[i] * scale;
+        out[i] = m_output.samples()[i] * scale;
     }
-    slide(m_output, m_channels, nullptr, frames);
+    m_output.pushAndShift(0.0f, frames);
     for (unsigned int c = 0; c < m_channels; ++c) {
-        m_transform.directTransform(m_spectrum.data(), m_input.data(), m_channels, c);
+        m_transform.directTransform(m_spectrum.data(), m_input.samples(), m_channels, c);
         m_receiver->processSpectrum(m_spectrum.data(), m_frameSize, c, frames);
-        m_transform.inverseTransform(m_output.data(), m_spectrum.data(), m_channels, c);
+        m_transform.inverseTransform(m_output.samples(), m_spectrum.data(), m_channels, c);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/audio/sliding_buffer.h"
+
 #include <functional>
 #include <vector>
 
@@ -58,8 +60,8 @@ public:
 private:
     SpectrumReceiver* m_receiver;
     FourierTransformation m_transform;
-    std::vector<float> m_input;
-    std::vector<float> m_output;
+    Buffer m_input;
+    Buffer m_output;
     std::vector<float> m_spectrum;
     unsigned int m_channels;
     unsigned int m_frameSize;

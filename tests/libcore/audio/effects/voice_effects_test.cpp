@@ -162,6 +162,31 @@ TEST(AudioVoiceEffects, FlangerTapSweepsBetweenNowAndItsDelay)
     EXPECT_EQ(out[2 * 441], out[2 * 441 + 1]);
 }
 
+TEST(AudioVoiceEffects, FlangerStillSweepsAfterQuarterOfAnHour)
+{
+    // A live show runs for hours; the sweep's clock must not stall once it is large.
+    fx::Flanger wet(20, 0.0f, 25, 1.0f);
+    std::vector<float> block(2 * 882, 0.0f);
+    for (int n = 0; n < 15 * 60 * 50; ++n) {
+        wet.process(block.data(), block.data(), 882);
+    }
+    std::vector<float> ramp(2 * 3000);
+    for (std::size_t i = 0; i < 3000; ++i) {
+        ramp[2 * i] = ramp[2 * i + 1] = float(i + 5000);
+    }
+    std::vector<float> const out = run(wet, ramp);
+    double lowest = 1e9;
+    double highest = -1e9;
+    // Past the first delay's worth, for one whole turn of the sweep (40 ms).
+    for (std::size_t i = 882; i < 882 + 1764; ++i) {
+        double const lag = double(i + 5000) - out[2 * i];
+        lowest = std::min(lowest, lag);
+        highest = std::max(highest, lag);
+    }
+    EXPECT_LE(lowest, 2.0);
+    EXPECT_GE(highest, 880.0);
+}
+
 TEST(AudioVoiceEffects, PitchScaleShiftIsHeldToItsRange)
 {
     std::vector<float> const tone = stereoTone(700, 9000);
