@@ -10,11 +10,13 @@
 #include "tests/support/web_api_server.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <curl/curl.h>
@@ -127,11 +129,11 @@ TEST_F(CurlPosterTest, LargeAnswerArrivesWhole)
     EXPECT_EQ(transfer->loadedData(), QByteArray(3 << 20, 'x'));
 }
 
-// A raw peer that reports the bytes of the first read of one request, takes in the rest of its body and answers
-// with the bytes of its argument: it tells what went out in one write and every header, which the stand-in's
-// records cannot, and sends headers the stand-in cannot.
+// A raw peer that takes in one whole request, writes its bytes to the file of its second argument (whole, by a
+// rename) and answers with the bytes of its first: it tells every header as sent, which the stand-in's records
+// cannot, and sends answers the stand-in cannot.
 char const kRawPeer[] = R"(
-import base64, socket, sys
+import os, socket, sys
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
@@ -148,7 +150,9 @@ for line in head.split(b"\r\n"):
         length = int(line.split(b":")[1])
 while len(body) < length:
     body += connection.recv(1 << 20)
-print(base64.b64encode(first).decode(), flush=True)
+with open(sys.argv[2] + ".tmp", "wb") as f:
+    f.write(head + b"\r\n\r\n" + body)
+os.replace(sys.argv[2] + ".tmp", sys.argv[2])
 connection.sendall(sys.argv[1].encode())
 connection.recv(1)
 )";
@@ -159,7 +163,8 @@ class RawPeer
 public:
     explicit RawPeer(QString const& answer = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
     {
-        process_.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kRawPeer), answer});
+        process_.start(QStringLiteral("python3"),
+                       {QStringLiteral("-c"), QString::fromLatin1(kRawPeer), answer, folder_.filePath("request")});
         if (process_.waitForStarted(10000) && process_.waitForReadyRead(10000))
             port_ = process_.readLine().trimmed().toInt();
     }
@@ -169,30 +174,31 @@ public:
         process_.waitForFinished(5000);
     }
     int port() const { return port_; }
-    // The first read of the request, once the peer reported it.
-    QByteArray firstRead()
+    // The whole request, once the peer wrote it.
+    QByteArray request()
     {
-        network_test::spinUntil([this] { return process_.canReadLine(); }, 10000);
-        return QByteArray::fromBase64(process_.readLine().trimmed());
+        QFile file(folder_.filePath("request"));
+        network_test::spinUntil([&] { return file.exists(); }, 10000);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:
+    QTemporaryDir folder_;
     QProcess process_;
     int port_ = 0;
 };
 
-TEST_F(CurlPosterTest, HeadersAndASmallBodyGoOutInOneWriteWithoutExpect)
+// Whether headers and body leave in one write is a matter of timing, which the bench shows (a body held back
+// waiting for an acknowledgement costs tens of milliseconds a post); here, what is sent.
+TEST_F(CurlPosterTest, HeadersAndBodyGoOutWithoutExpect)
 {
     struct Case
     {
         char const* name;
         QByteArray body;
-        bool oneWrite;
     };
-    // libcurl asks for "100 Continue" above 1 MiB unless told not to. A command's body of about a KiB goes out with
-    // the headers in one write, which arrives as one segment; a larger write may reach a slow reader in pieces.
-    Case const cases[] = {{"1,003 bytes", QByteArray(1000, 'b') + "END", true},
-                          {"2 MiB", QByteArray(2 << 20, 'c'), false}};
+    // libcurl asks for "100 Continue" above 1 MiB unless told not to.
+    Case const cases[] = {{"40,003 bytes", QByteArray(40000, 'b') + "END"}, {"2 MiB", QByteArray(2 << 20, 'c')}};
     Headers const headers{{"Content-Type", "application/json"}, {"X-Request-Kind", "command"}, {"X-Empty", ""}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,19 +212,17 @@ TEST_F(CurlPosterTest, HeadersAndASmallBodyGoOutInOneWriteWithoutExpect)
         // Waiting for a "100 Continue" that never comes costs libcurl a second.
         EXPECT_LT(timer.elapsed(), 900);
 
-        QByteArray const first = peer.firstRead();
-        int const end = first.indexOf("\r\n\r\n");
-        ASSERT_GT(end, 0) << first.left(400).constData();
-        QByteArray const head = first.left(end).toLower();
+        QByteArray const request = peer.request();
+        int const end = request.indexOf("\r\n\r\n");
+        ASSERT_GT(end, 0) << request.left(400).constData();
+        QByteArray const head = request.left(end).toLower();
         EXPECT_TRUE(head.startsWith("post /api http/1.1\r\n")) << head.constData();
         EXPECT_TRUE(head.contains("\r\ncontent-type: application/json")) << head.constData();
         EXPECT_TRUE(head.contains("\r\nx-request-kind: command")) << head.constData();
         EXPECT_TRUE(head.contains("\r\nx-empty:")) << head.constData();
         EXPECT_TRUE(head.contains("\r\ncontent-length: " + QByteArray::number(c.body.size()))) << head.constData();
         EXPECT_FALSE(head.contains("expect")) << head.constData();
-        if (c.oneWrite) {
-            EXPECT_EQ(first.mid(end + 4), c.body) << "the body did not come in the same write as the headers";
-        }
+        EXPECT_TRUE(request.mid(end + 4) == c.body) << "the body arrived changed";
     }
 }
 
