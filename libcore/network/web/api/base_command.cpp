@@ -102,6 +102,17 @@ QJsonObject clientBlock()
     return client;
 }
 
+namespace {
+
+// The command's part of the envelope with the client block added.
+QJsonObject envelopeOf(QJsonObject body)
+{
+    body.insert(QStringLiteral("client"), clientBlock());
+    return body;
+}
+
+} // namespace
+
 void registerMetaTypes()
 {
     qRegisterMetaType<Error>("core::network::web::api::Error");
@@ -220,9 +231,7 @@ void BaseCommand::setSuberror(Error error)
 
 QByteArray BaseCommand::requestData() const
 {
-    QJsonObject envelope = generateRequestBody();
-    envelope.insert(QStringLiteral("client"), clientBlock());
-    return serializeEnvelope(envelope);
+    return serializeEnvelope(envelopeOf(generateRequestBody()));
 }
 
 QByteArray BaseCommand::replyData() const
@@ -310,10 +319,12 @@ QString BaseCommand::requestContentType() const
 
 QByteArray BaseCommand::requestPostData() const
 {
-    QString const word =
-        generateRequestBody().value(QStringLiteral("command")).toObject().value(QStringLiteral("type")).toString();
-    VZ_LOG(P7::Info, "WebAPI") << "Send command type: " << word;
-    return requestData();
+    // The command's part is made once, for the record and for the body.
+    QJsonObject const body = generateRequestBody();
+    VZ_LOG(P7::Info, "WebAPI")
+        << "Send command type: "
+        << body.value(QStringLiteral("command")).toObject().value(QStringLiteral("type")).toString();
+    return serializeEnvelope(envelopeOf(body));
 }
 
 QJsonObject BaseCommand::commandObject(QString const& word)
