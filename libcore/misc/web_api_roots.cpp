@@ -4,21 +4,12 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 
-#include <QHostAddress>
 #include <QTextStream>
 #include <QUrl>
 
 namespace core::urls {
 
 namespace {
-
-bool isLoopbackHost(QString const& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress const address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 QString webSite()
 {
@@ -42,6 +33,19 @@ QString below(QString const& root, char const* path)
 
 } // namespace
 
+bool isSafeServiceAddress(QUrl const& url, QLatin1String secureScheme, QLatin1String plainScheme)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    QString const scheme = url.scheme().toLower();
+    if (scheme == secureScheme)
+        return true;
+    if (scheme != plainScheme)
+        return false;
+    QString const host = url.host().toLower();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+}
+
 QString acceptedWebSite(QString const& address)
 {
     QString site = address.trimmed();
@@ -50,14 +54,9 @@ QString acceptedWebSite(QString const& address)
     if (site.isEmpty())
         return QString();
     QUrl const url(site, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+    if (!url.userInfo().isEmpty() || !isSafeServiceAddress(url, QLatin1String("https"), QLatin1String("http")))
         return QString();
-    QString const scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return site;
-    if (scheme == QLatin1String("http") && isLoopbackHost(url.host()))
-        return site;
-    return QString();
+    return site;
 }
 
 QString webAPI()

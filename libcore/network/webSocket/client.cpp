@@ -3,6 +3,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/identity.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/web_socket_auth_command.h"
 #include "libcore/network/web/delay_filter.h"
@@ -69,16 +70,8 @@ unsigned drawBackOffSeconds(unsigned attempt)
 
 bool isAllowedSocketAddress(QUrl const& address)
 {
-    if (!address.isValid() || address.host().isEmpty())
-        return false;
-    QString const scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("wss"))
-        return true;
-    if (scheme != QLatin1String("ws"))
-        return false;
     // Plain text only where it never leaves the machine: the service itself always gives wss://.
-    QString const host = address.host().toLower();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+    return core::urls::isSafeServiceAddress(address, QLatin1String("wss"), QLatin1String("ws"));
 }
 
 class Client::Impl : public QObject

@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/helpers/find_get_parameter.h"
 #include "libcore/misc/identity.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/get_hmac_token_command.h"
 #include "libcore/network/web/delay_filter.h"
@@ -49,22 +50,11 @@ QString loggable(QUrl const& url)
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
-bool isLoopbackHost(QString const& host)
-{
-    QString const lower = host.toLower();
-    return lower == QLatin1String("127.0.0.1") || lower == QLatin1String("::1") || lower == QLatin1String("localhost");
-}
-
 // The socket's address comes from the web API's answer: only an encrypted socket, or a plain one that stays on this
 // machine, is opened, so that the token never travels in clear text to wherever an answer points.
 bool isAcceptableSocketAddress(QUrl const& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    QString const scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("wss"))
-        return true;
-    return scheme == QLatin1String("ws") && isLoopbackHost(url.host());
+    return core::urls::isSafeServiceAddress(url, QLatin1String("wss"), QLatin1String("ws"));
 }
 
 // A page the notification dialog may show: a web page, never a local file or a script.
