@@ -117,13 +117,7 @@ struct Rtmp::Impl : public QObject, private core::AppSettingsObject
 
     QString token(QString const& key) const
     {
-        QVariant const stored = getValue(key, QString());
-        if (stored.userType() != QMetaType::QByteArray)
-            return stored.toString();
-        QByteArray const bytes = stored.toByteArray();
-        if (!isProtectedSecret(bytes))
-            return QString::fromUtf8(bytes);
-        std::optional<QString> const secret = unprotectSecret(bytes);
+        std::optional<QString> const secret = storedSecret(getValue(key, QString()));
         if (!secret) {
             detail::logError(VZ_HERE, QStringLiteral("The stored token \"%1\" cannot be read "
                                                      "(damaged, or protected under another key)")

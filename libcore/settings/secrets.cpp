@@ -296,4 +296,14 @@ std::optional<QString> unprotectSecret(QByteArray const& stored)
     return QString::fromUtf8(plain.constData(), length + finalLength);
 }
 
+std::optional<QString> storedSecret(QVariant const& stored)
+{
+    if (stored.userType() != QMetaType::QByteArray)
+        return stored.toString();
+    QByteArray const bytes = stored.toByteArray();
+    if (!isProtectedSecret(bytes))
+        return QString::fromUtf8(bytes);
+    return unprotectSecret(bytes);
+}
+
 } // namespace core::settings

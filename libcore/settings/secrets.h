@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -20,5 +21,10 @@ bool isProtectedSecret(QByteArray const& stored);
 
 // The secret of a protected value; nothing when the value is damaged or was made under another key.
 std::optional<QString> unprotectSecret(QByteArray const& stored);
+
+// A secret as a settings value holds it, for groups whose older versions stored it as clear text: a protected value
+// is unprotected (nothing when damaged or made under another key); a text, or bytes not in the protected form, are
+// that clear text (bytes as UTF-8).
+std::optional<QString> storedSecret(QVariant const& stored);
 
 } // namespace core::settings

@@ -95,13 +95,7 @@ struct Client::Impl : public core::AppSettingsObject
     // replaced by the protected form when the value next changes).
     QString readSecret(QString const& key) const
     {
-        QVariant const stored = getValue(key, QVariant());
-        if (!stored.isValid())
-            return QString();
-        QByteArray const bytes = stored.toByteArray();
-        if (!core::settings::isProtectedSecret(bytes))
-            return stored.toString();
-        if (auto secret = core::settings::unprotectSecret(bytes))
+        if (auto secret = core::settings::storedSecret(getValue(key, QString())))
             return *secret;
         VZ_LOG(P7::Error, QString()) << "A stored web API token cannot be read: " << key;
         return QString();
