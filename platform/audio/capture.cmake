@@ -1,0 +1,9 @@
+# Recording a source of the sound server, one connection and thread per stream.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VZ_PULSE_CAPTURE REQUIRED IMPORTED_TARGET libpulse)
+# Its cflags' -D_REENTRANT (which glibc no longer needs) would keep the shared precompiled headers from being used.
+set_property(TARGET PkgConfig::VZ_PULSE_CAPTURE PROPERTY INTERFACE_COMPILE_OPTIONS "")
+vz_add_library(vz_platform_audio_capture
+    SOURCES capture.h capture.cpp
+    PRIVATE PkgConfig::VZ_PULSE_CAPTURE
+    PUBLIC Threads::Threads)

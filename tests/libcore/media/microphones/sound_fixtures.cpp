@@ -1,0 +1,417 @@
+#include "tests/libcore/media/microphones/sound_fixtures.h"
+
+#include "tests/support/pipewire_stack.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace capture_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string findProgram(std::string const& name)
+{
+    for (char const* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+        std::string const candidate = std::string(folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    throw std::runtime_error("The program " + name + " is missing");
+}
+
+std::string readFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::atomic<int> logCounter{0};
+
+std::string nextLog(std::string const& name)
+{
+    return scratchFolder() + "/" + std::filesystem::path(name).filename().string() + "-" +
+           std::to_string(logCounter.fetch_add(1)) + ".log";
+}
+
+} // namespace
+
+struct Process::Impl
+{
+    std::string logPath;
+    pid_t pid = 0;
+    int status = 0;
+
+    bool running()
+    {
+        if (pid <= 0) {
+            return false;
+        }
+        pid_t result;
+        do {
+            result = ::waitpid(pid, &status, WNOHANG);
+        } while (result < 0 && errno == EINTR);
+        if (result == pid || result < 0) {
+            pid = 0;
+            return false;
+        }
+        return true;
+    }
+
+    bool waitFor(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running()) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+};
+
+Process::Process(std::vector<std::string> const& arguments, std::string const& logPath) : d(std::make_unique<Impl>())
+{
+    d->logPath = logPath;
+    std::string const program = findProgram(arguments.front());
+    std::vector<char*> argv;
+    for (std::string const& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    int const out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        throw std::runtime_error("Cannot create " + logPath + ": " + std::strerror(errno));
+    }
+    pid_t const parent = ::getpid();
+    pid_t const child = ::fork();
+    if (child < 0) {
+        ::close(out);
+        throw std::runtime_error("Cannot start " + arguments.front() + ": " + std::strerror(errno));
+    }
+    if (child == 0) {
+        // A crashed test leaves nothing behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        int const null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    d->pid = child;
+}
+
+Process::~Process()
+{
+    stop();
+}
+
+bool Process::running()
+{
+    return d->running();
+}
+
+bool Process::waitFor(int timeoutMs)
+{
+    return d->waitFor(timeoutMs);
+}
+
+int Process::exitCode() const
+{
+    return WIFEXITED(d->status) ? WEXITSTATUS(d->status) : 128 + WTERMSIG(d->status);
+}
+
+void Process::kill(int signal)
+{
+    if (d->running()) {
+        ::kill(d->pid, signal);
+    }
+}
+
+void Process::stop(int graceMs)
+{
+    if (!d->running()) {
+        return;
+    }
+    ::kill(d->pid, SIGTERM);
+    if (d->waitFor(graceMs)) {
+        return;
+    }
+    ::kill(d->pid, SIGKILL);
+    while (d->pid > 0 && ::waitpid(d->pid, &d->status, 0) < 0 && errno == EINTR) {
+    }
+    d->pid = 0;
+}
+
+std::string Process::log() const
+{
+    return readFile(d->logPath);
+}
+
+int run(std::vector<std::string> const& arguments, std::string* output, int timeoutMs)
+{
+    std::string const logPath = nextLog(arguments.front());
+    Process process(arguments, logPath);
+    if (!process.waitFor(timeoutMs)) {
+        process.stop(100);
+        return -1;
+    }
+    if (output) {
+        *output = process.log();
+    }
+    return process.exitCode();
+}
+
+std::string scratchFolder()
+{
+    char const* home = std::getenv("HOME");
+    std::string const folder = std::string(home ? home : "/tmp") + "/capture-test";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+PulseOnPipeWire::PulseOnPipeWire() : m_stack(std::make_unique<test_support::PipeWireStack>())
+{
+    m_pulse = std::make_unique<Process>(std::vector<std::string>{"pipewire-pulse"}, nextLog("pipewire-pulse"));
+    auto const deadline = Clock::now() + std::chrono::seconds(15);
+    while (run({"pactl", "info"}, nullptr, 3000) != 0) {
+        if (!m_pulse->running() || Clock::now() > deadline) {
+            std::string const log = m_pulse->log();
+            m_pulse.reset();
+            throw std::runtime_error("pipewire-pulse did not come up: " + log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+PulseOnPipeWire::~PulseOnPipeWire()
+{
+    m_pulse.reset();
+}
+
+void PulseOnPipeWire::stopPulse()
+{
+    m_pulse.reset();
+}
+
+bool waitForDevice(std::string const& name, bool sources, int timeoutMs)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::string output;
+        if (run({"pactl", "list", "short", sources ? "sources" : "sinks"}, &output, 3000) == 0) {
+            std::istringstream lines(output);
+            std::string line;
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                std::string index;
+                std::string listed;
+                fields >> index >> listed;
+                if (listed == name) {
+                    return true;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+FakeMicrophone::FakeMicrophone(std::string const& description, std::string const& nodeName)
+    : m_nodeName(nodeName), m_feedName(nodeName + "-feed")
+{
+    m_loopback = std::make_unique<Process>(
+        std::vector<std::string>{"pw-loopback", "--capture-props=media.class=Audio/Sink node.name=" + m_feedName,
+                                 "--playback-props=media.class=Audio/Source node.name=" + m_nodeName +
+                                     " node.description=\"" + description + "\""},
+        nextLog("pw-loopback"));
+    if (!waitForDevice(m_nodeName, true) || !waitForDevice(m_feedName, false)) {
+        std::string const log = m_loopback->log();
+        m_loopback.reset();
+        throw std::runtime_error("The fake microphone did not appear: " + log);
+    }
+}
+
+FakeMicrophone::~FakeMicrophone()
+{
+    m_player.reset();
+    m_loopback.reset();
+}
+
+void FakeMicrophone::play(std::string const& wavPath)
+{
+    m_player = std::make_unique<Process>(
+        std::vector<std::string>{"pw-cat", "--playback", "--target", m_feedName, wavPath}, nextLog("pw-cat"));
+}
+
+void FakeMicrophone::unplug()
+{
+    m_loopback->kill(SIGKILL);
+    m_loopback->stop(1000);
+}
+
+Player::Player(std::string const& wavPath, std::string const& target)
+{
+    std::vector<std::string> arguments{"pw-cat", "--playback"};
+    if (!target.empty()) {
+        arguments.insert(arguments.end(), {"--target", target});
+    }
+    arguments.push_back(wavPath);
+    m_player = std::make_unique<Process>(arguments, nextLog("pw-cat"));
+}
+
+Player::~Player() = default;
+
+void writeToneWav(std::string const& path, double frequency, double seconds, unsigned int rate, unsigned int channels)
+{
+    auto const frames = unsigned(seconds * rate);
+    QByteArray data;
+    data.resize(int(frames * channels * 2));
+    auto* samples = reinterpret_cast<std::int16_t*>(data.data());
+    for (unsigned int i = 0; i < frames; ++i) {
+        auto const value = std::int16_t(std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * frequency * i / rate)));
+        for (unsigned int c = 0; c < channels; ++c) {
+            samples[i * channels + c] = value;
+        }
+    }
+    auto const put32 = [](QByteArray& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.append(char((v >> (8 * i)) & 0xff));
+        }
+    };
+    auto const put16 = [](QByteArray& out, std::uint16_t v) {
+        out.append(char(v & 0xff));
+        out.append(char(v >> 8));
+    };
+    QByteArray file("RIFF");
+    put32(file, std::uint32_t(36 + data.size()));
+    file.append("WAVEfmt ");
+    put32(file, 16);
+    put16(file, 1);
+    put16(file, std::uint16_t(channels));
+    put32(file, rate);
+    put32(file, rate * channels * 2);
+    put16(file, std::uint16_t(channels * 2));
+    put16(file, 16);
+    file.append("data");
+    put32(file, std::uint32_t(data.size()));
+    file.append(data);
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+        throw std::runtime_error("Cannot write " + path);
+    }
+}
+
+namespace {
+
+double power(std::vector<double> const& signal, unsigned int rate, double frequency)
+{
+    double re = 0;
+    double im = 0;
+    double const step = 2.0 * M_PI * frequency / rate;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        re += signal[i] * std::cos(step * double(i));
+        im -= signal[i] * std::sin(step * double(i));
+    }
+    return re * re + im * im;
+}
+
+} // namespace
+
+namespace {
+
+double segmentFrequency(std::vector<double> signal, unsigned int rate)
+{
+    double energy = 0;
+    std::size_t const count = signal.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // A Hann window keeps the leakage of the segment's edges from hiding the peak.
+        signal[i] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(count));
+        energy += signal[i] * signal[i];
+    }
+    if (energy < 1e-9) {
+        return 0;
+    }
+    auto const search = [&](double from, double to, double step) {
+        double best = from;
+        double bestPower = -1;
+        for (double f = from; f <= to; f += step) {
+            double const p = power(signal, rate, f);
+            if (p > bestPower) {
+                bestPower = p;
+                best = f;
+            }
+        }
+        return best;
+    };
+    double const coarse = search(50, 5000, 5);
+    double const fine = search(coarse - 5, coarse + 5, 0.25);
+    return search(fine - 0.25, fine + 0.25, 0.05);
+}
+
+} // namespace
+
+double dominantFrequency(std::vector<float> const& frames, unsigned int channels, unsigned int channel,
+                         unsigned int rate)
+{
+    // The median of 100 ms segments: a dropout of a loaded machine's sound server spoils one segment, not the
+    // measure.
+    std::size_t const count = frames.size() / channels;
+    std::size_t const segment = std::max<std::size_t>(rate / 10, 1);
+    std::vector<double> estimates;
+    for (std::size_t start = 0; start + segment <= count; start += segment) {
+        std::vector<double> signal(segment);
+        for (std::size_t i = 0; i < segment; ++i) {
+            signal[i] = frames[(start + i) * channels + channel];
+        }
+        estimates.push_back(segmentFrequency(std::move(signal), rate));
+    }
+    if (estimates.empty()) {
+        return 0;
+    }
+    std::sort(estimates.begin(), estimates.end());
+    return estimates[estimates.size() / 2];
+}
+
+double rms(std::vector<float> const& samples)
+{
+    if (samples.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (float const s : samples) {
+        sum += double(s) * s;
+    }
+    return std::sqrt(sum / double(samples.size()));
+}
+
+} // namespace capture_test

@@ -1,0 +1,111 @@
+#pragma once
+
+// Sound servers and sound for the capture tests: pipewire-pulse on a private PipeWire session, a plain
+// PulseAudio daemon, a fake microphone made of a loopback node, players, tone files and a frequency measure.
+// Every process started here is ended by the destructor of what started it, also when the test fails.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_support {
+class PipeWireStack;
+}
+
+namespace capture_test {
+
+// A started program with its output in a file; SIGTERM (then SIGKILL) and reaped when destroyed.
+class Process
+{
+public:
+    Process(std::vector<std::string> const& arguments, std::string const& logPath);
+    ~Process();
+    Process(Process const&) = delete;
+    Process& operator=(Process const&) = delete;
+
+    bool running();
+    // Waits for it to end by itself; false when it still runs after timeoutMs.
+    bool waitFor(int timeoutMs);
+    // The exit code, or 128 + the signal, once it has ended.
+    int exitCode() const;
+    void kill(int signal);
+    // SIGTERM, SIGKILL after graceMs; reaped.
+    void stop(int graceMs = 3000);
+    std::string log() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Runs a command to its end (killed after timeoutMs) and returns its exit code, its output in `output`; -1 when it
+// had to be killed.
+int run(std::vector<std::string> const& arguments, std::string* output = nullptr, int timeoutMs = 10000);
+
+// A folder under $HOME for the files of one test.
+std::string scratchFolder();
+
+// The PipeWire session with pipewire-pulse on it: libpulse clients of this process find it through
+// XDG_RUNTIME_DIR. Ready once "pactl info" answers.
+class PulseOnPipeWire
+{
+public:
+    PulseOnPipeWire();
+    ~PulseOnPipeWire();
+
+    // The pulse server alone goes away, as when it crashes under its clients.
+    void stopPulse();
+
+private:
+    std::unique_ptr<test_support::PipeWireStack> m_stack;
+    std::unique_ptr<Process> m_pulse;
+};
+
+// A capture device made of a loopback: what plays on the sink "vz-mic-feed" comes out of the source "vz-test-mic"
+// described as `description`. Ready once the source is listed by the server.
+class FakeMicrophone
+{
+public:
+    explicit FakeMicrophone(std::string const& description, std::string const& nodeName = "vz-test-mic");
+    ~FakeMicrophone();
+
+    std::string const& nodeName() const { return m_nodeName; }
+    std::string const& feedName() const { return m_feedName; }
+    // Plays a WAV file into the microphone, in the background; the player ends with the microphone.
+    void play(std::string const& wavPath);
+    // The device goes away, as when it is unplugged.
+    void unplug();
+
+private:
+    std::string m_nodeName;
+    std::string m_feedName;
+    std::unique_ptr<Process> m_loopback;
+    std::unique_ptr<Process> m_player;
+};
+
+// Plays a WAV file on a sink (or the default sink when empty) until destroyed.
+class Player
+{
+public:
+    Player(std::string const& wavPath, std::string const& target = {});
+    ~Player();
+
+private:
+    std::unique_ptr<Process> m_player;
+};
+
+// Waits until the server lists a source (sources = true) or a sink by its name; false after timeoutMs.
+bool waitForDevice(std::string const& name, bool sources, int timeoutMs = 10000);
+
+// A 16-bit PCM WAV file of a sine tone at amplitude 0.5 on every channel.
+void writeToneWav(std::string const& path, double frequency, double seconds, unsigned int rate = 48000,
+                  unsigned int channels = 2);
+
+// The frequency of the strongest sine in one channel of interleaved frames: in each 100 ms segment a coarse DFT
+// scan between 50 Hz and 5 kHz refined to 0.05 Hz, and the median of the segments; 0 for silence.
+double dominantFrequency(std::vector<float> const& frames, unsigned int channels, unsigned int channel,
+                         unsigned int rate);
+// The root mean square of all samples.
+double rms(std::vector<float> const& samples);
+
+} // namespace capture_test

@@ -1,0 +1,338 @@
+#include "platform/audio/capture.h"
+
+#include "tests/libcore/media/microphones/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace capture_test;
+using platform::audio::CaptureFormat;
+using platform::audio::CaptureStream;
+using platform::audio::SampleFormat;
+
+namespace {
+
+// What one stream reported, collected from its thread.
+class Events
+{
+public:
+    platform::audio::CaptureListener listener()
+    {
+        platform::audio::CaptureListener listener;
+        listener.started = [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_started = true;
+            m_changed.notify_all();
+        };
+        listener.data = [this](char const* data, std::size_t size) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_failed) {
+                m_dataAfterFailure = true;
+            }
+            m_bytes.insert(m_bytes.end(), data, data + size);
+            m_sizes.push_back(size);
+            m_changed.notify_all();
+        };
+        listener.failed = [this](int error) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_errors.push_back(error);
+            m_failed = true;
+            m_changed.notify_all();
+        };
+        return listener;
+    }
+
+    bool waitForBytes(std::size_t bytes, int timeoutMs = 10000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            return m_bytes.size() >= bytes || m_failed;
+        }) && m_bytes.size() >= bytes;
+    }
+
+    // The first error, or 0 when none came within the time.
+    int waitForError(int timeoutMs = 10000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_failed; });
+        return m_errors.empty() ? 0 : m_errors.front();
+    }
+
+    bool started()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_started;
+    }
+    std::vector<char> bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+    std::vector<std::size_t> sizes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sizes;
+    }
+    std::size_t byteCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes.size();
+    }
+    std::vector<int> errors()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_errors;
+    }
+    bool dataAfterFailure()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_dataAfterFailure;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_failed = false;
+    bool m_dataAfterFailure = false;
+    std::vector<char> m_bytes;
+    std::vector<std::size_t> m_sizes;
+    std::vector<int> m_errors;
+};
+
+std::vector<float> toFloats(std::vector<char> const& bytes, SampleFormat format)
+{
+    std::vector<float> samples;
+    if (format == SampleFormat::Float32LE) {
+        samples.resize(bytes.size() / 4);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    } else {
+        std::vector<std::int16_t> shorts(bytes.size() / 2);
+        std::memcpy(shorts.data(), bytes.data(), shorts.size() * 2);
+        for (std::int16_t const s : shorts) {
+            samples.push_back(float(s) / 32767.0f);
+        }
+    }
+    return samples;
+}
+
+// The last `frames` frames of what arrived: the start of a capture may hold the silence before the tone.
+std::vector<float> tail(std::vector<float> const& samples, unsigned int channels, std::size_t frames)
+{
+    std::size_t const count = std::min(samples.size(), frames * channels);
+    return {samples.end() - std::ptrdiff_t(count), samples.end()};
+}
+
+std::size_t frameBytes(CaptureFormat const& format)
+{
+    return format.channels * (format.sampleFormat == SampleFormat::S16LE ? 2 : 4);
+}
+
+class CaptureStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<PulseOnPipeWire>();
+        m_tone = scratchFolder() + "/tone-1000.wav";
+        writeToneWav(m_tone, 1000, 20);
+    }
+
+    std::unique_ptr<PulseOnPipeWire> m_server;
+    std::string m_tone;
+};
+
+} // namespace
+
+// The server converts to whatever the stream asks for: the tone arrives at its frequency in each format, in whole
+// frames.
+TEST_F(CaptureStreamTest, CapturesAToneInEachRequestedFormat)
+{
+    FakeMicrophone microphone("Test Microphone");
+    microphone.play(m_tone);
+    struct Case
+    {
+        CaptureFormat format;
+    };
+    for (Case const& c : {Case{{SampleFormat::Float32LE, 2, 44100}}, Case{{SampleFormat::S16LE, 1, 48000}},
+                          Case{{SampleFormat::S16LE, 2, 16000}}, Case{{SampleFormat::Float32LE, 1, 8000}}}) {
+        SCOPED_TRACE(testing::Message() << "channels " << c.format.channels << ", rate " << c.format.rate);
+        Events events;
+        {
+            CaptureStream stream(microphone.nodeName(), c.format, events.listener());
+            // Half a second of sound after the first half second, which may hold the tone's start.
+            ASSERT_TRUE(events.waitForBytes(c.format.rate * frameBytes(c.format)));
+        }
+        EXPECT_TRUE(events.started());
+        EXPECT_TRUE(events.errors().empty());
+        for (std::size_t const size : events.sizes()) {
+            EXPECT_EQ(size % frameBytes(c.format), 0u);
+        }
+        std::vector<float> const samples =
+            tail(toFloats(events.bytes(), c.format.sampleFormat), c.format.channels, c.format.rate / 2);
+        for (unsigned int channel = 0; channel < c.format.channels; ++channel) {
+            EXPECT_NEAR(dominantFrequency(samples, c.format.channels, channel, c.format.rate), 1000.0, 2.0);
+        }
+        // Stereo comes through at the tone's level; how a server folds stereo into mono is its own affair.
+        if (c.format.channels == 2) {
+            EXPECT_NEAR(rms(samples), 0.5 / std::sqrt(2.0), 0.05);
+        } else {
+            EXPECT_GT(rms(samples), 0.25);
+        }
+    }
+}
+
+// Once the destructor has returned, the listener is never called again, though the source keeps playing.
+TEST_F(CaptureStreamTest, DeliversNothingOnceDestroyed)
+{
+    FakeMicrophone microphone("Test Microphone");
+    microphone.play(m_tone);
+    Events events;
+    auto stream = std::make_unique<CaptureStream>(microphone.nodeName(), CaptureFormat{}, events.listener());
+    ASSERT_TRUE(events.waitForBytes(44100));
+    stream.reset();
+    std::size_t const bytes = events.byteCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(events.byteCount(), bytes);
+    EXPECT_TRUE(events.errors().empty());
+}
+
+TEST_F(CaptureStreamTest, ReportsAnUnknownSource)
+{
+    Events events;
+    CaptureStream stream("vz-no-such-source", CaptureFormat{}, events.listener());
+    EXPECT_EQ(events.waitForError(), platform::audio::NoSuchSource);
+    EXPECT_FALSE(events.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(events.errors().size(), 1u);
+}
+
+// An unplugged device is not replaced by another one behind the user's back: the stream fails.
+TEST_F(CaptureStreamTest, FailsWhenTheSourceIsUnplugged)
+{
+    FakeMicrophone microphone("Test Microphone");
+    microphone.play(m_tone);
+    Events events;
+    CaptureStream stream(microphone.nodeName(), CaptureFormat{}, events.listener());
+    ASSERT_TRUE(events.waitForBytes(8820));
+    microphone.unplug();
+    EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(events.errors().size(), 1u);
+    EXPECT_FALSE(events.dataAfterFailure());
+}
+
+TEST_F(CaptureStreamTest, FailsWhenTheServerGoesAway)
+{
+    FakeMicrophone microphone("Test Microphone");
+    microphone.play(m_tone);
+    Events events;
+    CaptureStream stream(microphone.nodeName(), CaptureFormat{}, events.listener());
+    ASSERT_TRUE(events.waitForBytes(8820));
+    m_server->stopPulse();
+    EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
+    EXPECT_EQ(events.errors().size(), 1u);
+}
+
+TEST(CaptureStreamWithoutServer, FailsWithoutAServer)
+{
+    // The test's runtime folder holds no server socket.
+    Events events;
+    CaptureStream stream("anything", CaptureFormat{}, events.listener());
+    EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
+    EXPECT_FALSE(events.started());
+}
+
+// A port on 127.0.0.1 that nothing listens on at the moment.
+int freeLoopbackPort()
+{
+    int const probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// A PulseAudio daemon that takes only clients with its cookie refuses one with another cookie. (Over its local
+// socket it lets in any process of its own user, so the clients come over TCP.)
+TEST(CaptureStreamRefused, ReportsARefusedConnection)
+{
+    std::string const folder = scratchFolder() + "/refusing";
+    std::filesystem::create_directories(folder);
+    std::string const cookie = folder + "/server-cookie";
+    std::string const wrongCookie = folder + "/client-cookie";
+    for (auto const& [path, fill] : {std::pair<std::string, char>{cookie, 'a'}, {wrongCookie, 'b'}}) {
+        std::ofstream(path, std::ios::binary) << std::string(256, fill);
+    }
+    int const port = freeLoopbackPort();
+    Process daemon({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+                    "--system=no",
+                    "--load=module-native-protocol-tcp listen=127.0.0.1 port=" + std::to_string(port) +
+                        " auth-anonymous=0 auth-cookie-enabled=1 cookie=" + cookie,
+                    "--load=module-null-sink sink_name=vz-null"},
+                   folder + "/pulseaudio.log");
+    std::string const server = "tcp:127.0.0.1:" + std::to_string(port);
+    ::setenv("PULSE_COOKIE", cookie.c_str(), 1);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run({"pactl", "--server=" + server, "info"}, nullptr, 3000) != 0) {
+        ASSERT_TRUE(daemon.running()) << daemon.log();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << daemon.log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::setenv("PULSE_SERVER", server.c_str(), 1);
+    ::setenv("PULSE_COOKIE", wrongCookie.c_str(), 1);
+    Events events;
+    {
+        CaptureStream stream("vz-null.monitor", CaptureFormat{}, events.listener());
+        EXPECT_EQ(events.waitForError(), platform::audio::AccessRefused) << daemon.log();
+    }
+    // The right cookie is let in: the refusal was the cookie's.
+    ::setenv("PULSE_COOKIE", cookie.c_str(), 1);
+    Events admitted;
+    {
+        CaptureStream stream("vz-null.monitor", CaptureFormat{}, admitted.listener());
+        EXPECT_TRUE(admitted.waitForBytes(4410)) << daemon.log();
+    }
+    ::unsetenv("PULSE_SERVER");
+    ::unsetenv("PULSE_COOKIE");
+    EXPECT_FALSE(events.started());
+    EXPECT_TRUE(admitted.errors().empty());
+}
+
+TEST(CaptureStreamArguments, RejectsWhatTheLayerCannotRecord)
+{
+    struct Case
+    {
+        char const* what;
+        std::string source;
+        CaptureFormat format;
+    };
+    for (Case const& c : {Case{"no source", "", {}}, Case{"no channels", "mic", {SampleFormat::Float32LE, 0, 44100}},
+                          Case{"six channels", "mic", {SampleFormat::Float32LE, 6, 44100}},
+                          Case{"6000 Hz", "mic", {SampleFormat::S16LE, 2, 6000}},
+                          Case{"bad sample type", "mic", {SampleFormat(7), 2, 44100}}}) {
+        SCOPED_TRACE(c.what);
+        Events events;
+        EXPECT_THROW(CaptureStream(c.source, c.format, events.listener()), std::invalid_argument);
+    }
+    EXPECT_TRUE(platform::audio::isSupportedCaptureFormat({SampleFormat::S16LE, 1, 8000}));
+}
