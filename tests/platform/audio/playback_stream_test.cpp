@@ -1,0 +1,220 @@
+// The layer's playback stream on real sound servers: what it plays is recorded from the sink's monitor and its
+// frequency measured.
+
+#include "platform/audio/playback.h"
+#include "tests/support/pulse_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::audio::PlaybackStream;
+using test_support::PulseStack;
+
+namespace playback_stream_test {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kBlockBytes = 3528;
+constexpr std::size_t kBlockFrames = 882;
+
+// A 1 kHz tone at half scale, a block at a time, pumped on a thread of the test's own whenever the server asks.
+class TonePlayer
+{
+public:
+    TonePlayer()
+        : stream([this](char* data, std::size_t space) { return fill(data, space); }, [this] { wake(); },
+                 [this](int code) {
+                     errors.fetch_add(1);
+                     lastError.store(code);
+                 })
+    {
+        pumper = std::thread([this] { run(); });
+    }
+    ~TonePlayer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        woken.notify_one();
+        pumper.join();
+        stream.stop();
+    }
+
+    PlaybackStream stream;
+    std::atomic<int> errors{0};
+    std::atomic<int> lastError{0};
+    std::atomic<std::size_t> blocks{0};
+    std::atomic<bool> pullOnPumpThread{true};
+
+private:
+    std::size_t fill(char* data, std::size_t space)
+    {
+        if (std::this_thread::get_id() != pumperId.load())
+            pullOnPumpThread = false;
+        if (space < kBlockBytes)
+            return 0;
+        std::int16_t samples[kBlockFrames * 2];
+        for (std::size_t i = 0; i < kBlockFrames; ++i) {
+            double const value =
+                0.5 * std::sin(2 * 3.14159265358979323846 * 1000.0 * static_cast<double>(frame++) / 44100.0);
+            samples[2 * i] = samples[2 * i + 1] = static_cast<std::int16_t>(value * 32767);
+        }
+        std::memcpy(data, samples, kBlockBytes);
+        blocks.fetch_add(1);
+        return kBlockBytes;
+    }
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            woke = true;
+        }
+        woken.notify_one();
+    }
+    void run()
+    {
+        pumperId = std::this_thread::get_id();
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!quit) {
+            woken.wait_for(lock, std::chrono::milliseconds(50), [this] { return woke || quit; });
+            woke = false;
+            lock.unlock();
+            stream.pump();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool woke = false;
+    bool quit = false;
+    std::atomic<std::thread::id> pumperId{};
+    std::size_t frame = 0;
+    std::thread pumper;
+};
+
+bool eventually(std::function<bool()> const& condition, int timeoutMs = 6000)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The layer finds a server that has just come within its one-second retry.
+int startWhenFound(PlaybackStream& stream, std::string const& device)
+{
+    int code = platform::audio::kPlaybackFailed;
+    eventually([&] { return (code = stream.start(device)) != platform::audio::kPlaybackFailed; });
+    return code;
+}
+
+std::string serverName(PulseStack::Server server)
+{
+    return server == PulseStack::Server::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+class PulsePlayback : public ::testing::TestWithParam<PulseStack::Server>
+{
+};
+
+TEST_P(PulsePlayback, PlaysTheToneItIsFedOnTheNamedSinkAndTheDefaultOtherwise)
+{
+    PulseStack stack(GetParam());
+    int const other = stack.addSink("vz-test-headphones", "Test Headphones Two");
+    (void)other;
+    {
+        test_support::SinkRecorder recorder(PulseStack::kSpeakers);
+        ASSERT_TRUE(recorder.waitStarted()) << recorder.log();
+        TonePlayer player;
+        ASSERT_EQ(startWhenFound(player.stream, PulseStack::kSpeakersDescription), 0);
+        EXPECT_EQ(player.stream.sinkName(), PulseStack::kSpeakers);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        std::vector<std::int16_t> const samples = recorder.stop();
+        EXPECT_TRUE(player.pullOnPumpThread) << "the tone was pulled on a thread of the layer";
+        EXPECT_GT(player.blocks.load(), 40u) << "about 50 blocks a second";
+        EXPECT_EQ(player.errors.load(), 0);
+        // The last half second of the recording holds the tone.
+        ASSERT_GT(samples.size(), 2u * 44100u) << recorder.log();
+        std::size_t const frames = samples.size() / 2;
+        double level = 0;
+        double const frequency = test_support::dominantFrequency(samples, frames - 22050, 22050, 0, &level);
+        EXPECT_NEAR(frequency, 1000.0, 5.0);
+        EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.05);
+        double const right = test_support::dominantFrequency(samples, frames - 22050, 22050, 1);
+        EXPECT_NEAR(right, 1000.0, 5.0);
+    }
+
+    struct Case
+    {
+        char const* device;
+        char const* sink;
+    };
+    for (Case const& c :
+         {Case{"Test Headphones Two", "vz-test-headphones"}, Case{"", PulseStack::kSpeakers},
+          Case{"No Such Device", PulseStack::kSpeakers}, Case{"vz-test-headphones", PulseStack::kSpeakers}}) {
+        SCOPED_TRACE(c.device);
+        TonePlayer player;
+        ASSERT_EQ(player.stream.start(c.device), 0);
+        EXPECT_EQ(player.stream.sinkName(), c.sink);
+        EXPECT_TRUE(eventually([&] {
+            std::vector<std::string> const playing = stack.playingSinks();
+            return playing.size() == 1 && playing.front() == c.sink;
+        }));
+    }
+    EXPECT_TRUE(eventually([&] { return stack.playingSinks().empty(); })) << "a stopped stream left a sink input";
+}
+
+TEST_P(PulsePlayback, ReportsTheServerGoingOnceAndStartsAgainWhenItReturns)
+{
+    PulseStack stack(GetParam());
+    TonePlayer player;
+    ASSERT_EQ(startWhenFound(player.stream, ""), 0);
+    ASSERT_TRUE(eventually([&] { return player.blocks.load() > 5; }));
+
+    stack.stopServer();
+    EXPECT_TRUE(eventually([&] { return player.errors.load() > 0; }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(player.errors.load(), 1);
+    EXPECT_EQ(player.lastError.load(), platform::audio::kPlaybackFailed);
+
+    auto const asked = Clock::now();
+    EXPECT_EQ(player.stream.start(""), platform::audio::kPlaybackFailed);
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500));
+
+    stack.startServer();
+    ASSERT_EQ(startWhenFound(player.stream, ""), 0);
+    std::size_t const before = player.blocks.load();
+    EXPECT_TRUE(eventually([&] { return player.blocks.load() > before + 10; }));
+    EXPECT_EQ(player.errors.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayback,
+                         ::testing::Values(PulseStack::Server::PipeWire, PulseStack::Server::PulseAudio),
+                         [](auto const& info) { return serverName(info.param); });
+
+// A server without any sink (plain PulseAudio; PipeWire always has its dummy output) has no device to play on.
+TEST(PulsePlaybackWithoutSinks, StartSaysNoDevice)
+{
+    PulseStack stack(PulseStack::Options{PulseStack::Server::PulseAudio, true, false});
+    TonePlayer player;
+    EXPECT_EQ(startWhenFound(player.stream, ""), platform::audio::kPlaybackNoDevice);
+    EXPECT_EQ(player.stream.start("Anything"), platform::audio::kPlaybackNoDevice);
+    EXPECT_EQ(player.stream.sinkName(), "");
+    EXPECT_EQ(player.errors.load(), 0);
+}
+
+} // namespace playback_stream_test

@@ -1,0 +1,601 @@
+#include "tests/support/pulse_stack.h"
+
+#include "tests/support/pipewire_stack.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace test_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string findProgram(std::string const& name)
+{
+    char const* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty())
+            continue;
+        std::string const candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    throw std::runtime_error("The program " + name +
+                             " is missing (see scripts/debian-packages.txt for the package that brings it)");
+}
+
+std::string readFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string tail(std::string const& text, std::size_t bytes = 2000)
+{
+    return text.size() <= bytes ? text : "..." + text.substr(text.size() - bytes);
+}
+
+std::string makeFolder(std::string const& prefix)
+{
+    char const* home = std::getenv("HOME");
+    std::string pattern = std::string(home && *home ? home : "/tmp") + "/" + prefix + ".XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("Cannot make a folder under " + pattern + ": " + std::strerror(errno));
+    ::chmod(pattern.c_str(), 0700);
+    return pattern;
+}
+
+// A started program: its output goes to a file, and it gets `deathSignal` when the test process dies, so that a
+// crashed test leaves no server behind. `environment` replaces or adds variables for it alone.
+struct Child
+{
+    std::string name;
+    std::string logPath;
+    pid_t pid = 0;
+    int status = 0;
+
+    void start(std::vector<std::string> const& arguments, std::string const& log, int deathSignal = SIGKILL,
+               std::map<std::string, std::string> const& environment = {})
+    {
+        name = arguments.front();
+        logPath = log;
+        std::string const program = findProgram(arguments.front());
+        std::vector<char*> argv;
+        for (std::string const& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        // The child's environment is made before the fork: the child only calls exec.
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string const variable(*entry);
+            std::string const key = variable.substr(0, variable.find('='));
+            if (!environment.count(key))
+                variables.push_back(variable);
+        }
+        for (auto const& [key, value] : environment)
+            variables.push_back(key + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        int const out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            throw std::runtime_error("Cannot create " + log + ": " + std::strerror(errno));
+        pid_t const parent = ::getpid();
+        pid_t const child = ::fork();
+        if (child < 0) {
+            ::close(out);
+            throw std::runtime_error("Cannot start " + name + ": " + std::strerror(errno));
+        }
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, deathSignal);
+            if (::getppid() != parent)
+                ::_exit(127);
+            int const null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out);
+        pid = child;
+    }
+
+    bool running()
+    {
+        if (pid <= 0)
+            return false;
+        pid_t result;
+        do
+            result = ::waitpid(pid, &status, WNOHANG);
+        while (result < 0 && errno == EINTR);
+        if (result == pid || result < 0) {
+            pid = 0;
+            return false;
+        }
+        return true;
+    }
+
+    bool waitFor(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running()) {
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // `signal` first, then SIGKILL when it has not ended after graceMs; reaped either way.
+    void stop(int graceMs = 5000, int signal = SIGTERM)
+    {
+        if (!running())
+            return;
+        ::kill(pid, signal);
+        if (waitFor(graceMs))
+            return;
+        ::kill(pid, SIGKILL);
+        while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = 0;
+    }
+
+    int exitStatus() const
+    {
+        if (WIFEXITED(status))
+            return WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            return 128 + WTERMSIG(status);
+        return -1;
+    }
+
+    std::string log() const { return readFile(logPath); }
+};
+
+int runCommand(std::vector<std::string> const& arguments, std::string const& logPath, int timeoutMs,
+               std::string* output = nullptr)
+{
+    Child child;
+    child.start(arguments, logPath);
+    if (!child.waitFor(timeoutMs)) {
+        child.stop(100);
+        return -1;
+    }
+    if (output)
+        *output = child.log();
+    return child.exitStatus();
+}
+
+class EnvironmentChange
+{
+public:
+    EnvironmentChange(char const* name, std::string const& value) : name_(name)
+    {
+        if (char const* old = std::getenv(name))
+            old_ = std::string(old);
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentChange()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+std::vector<std::vector<std::string>> shortListRows(std::string const& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t'))
+            fields.push_back(cell);
+        if (fields.size() >= 2)
+            rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+} // namespace
+
+struct PulseStack::Impl
+{
+    Options options;
+    std::unique_ptr<PipeWireStack> pipewire;
+    std::string folder; // PulseAudio: the runtime folder, the home folder and the configuration file
+    std::string runtimeDir;
+    std::string home;
+    std::string config;
+    std::unique_ptr<EnvironmentChange> runtimeEnvironment;
+    Child server;
+    bool speakersMade = false;
+    int pactlRuns = 0;
+
+    ~Impl()
+    {
+        server.stop();
+        pipewire.reset();
+        runtimeEnvironment.reset();
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+
+    void setUp()
+    {
+        for (char const* program : {"pactl", options.server == Server::PipeWire ? "pipewire-pulse" : "pulseaudio"})
+            findProgram(program);
+        if (options.server == Server::PipeWire) {
+            findProgram("pw-cli");
+            pipewire = std::make_unique<PipeWireStack>();
+            runtimeDir = pipewire->runtimeDir();
+        } else {
+            folder = makeFolder("pa-stack");
+            runtimeDir = folder + "/runtime";
+            home = folder + "/home";
+            config = folder + "/server.pa";
+            std::filesystem::create_directories(runtimeDir);
+            std::filesystem::create_directories(home);
+            ::chmod(runtimeDir.c_str(), 0700);
+            std::ofstream file(config);
+            file << "load-module module-native-protocol-unix auth-anonymous=1\n";
+            if (options.speakers)
+                file << "load-module module-null-sink sink_name=" << kSpeakers
+                     << " sink_properties=\"device.description='" << kSpeakersDescription << "'\"\n";
+            if (!file)
+                throw std::runtime_error("Cannot write " + config);
+            runtimeEnvironment = std::make_unique<EnvironmentChange>("XDG_RUNTIME_DIR", runtimeDir);
+        }
+        if (options.startServer)
+            start();
+    }
+
+    [[noreturn]] void fail(std::string const& what)
+    {
+        std::string const log = server.log();
+        server.stop(1000);
+        throw std::runtime_error(what + "; its output:\n" + tail(log));
+    }
+
+    void start()
+    {
+        if (server.running())
+            throw std::runtime_error(server.name + " runs already");
+        if (options.server == Server::PipeWire) {
+            server.start({"pipewire-pulse"}, runtimeDir + "/pipewire-pulse.log");
+        } else {
+            // Its own home (and configuration home) so that it neither reads nor writes the user's cookie or state.
+            server.start({"pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
+                          "--use-pid-file=no", "--log-target=stderr"},
+                         folder + "/pulseaudio.log", SIGKILL, {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}});
+        }
+        waitUntil("\"pactl info\" did not answer", [&] { return pactl({"info"}) == 0; });
+        if (!options.speakers)
+            return;
+        if (options.server == Server::PipeWire && !speakersMade) {
+            std::string output;
+            int const code = runCommand({"pw-cli", "create-node", "adapter",
+                                         std::string("{ factory.name=support.null-audio-sink node.name=") + kSpeakers +
+                                             " node.description=\"" + kSpeakersDescription +
+                                             "\" media.class=Audio/Sink audio.position=[FL FR] object.linger=true }"},
+                                        runtimeDir + "/pw-cli.log", 5000, &output);
+            if (code != 0)
+                fail("pw-cli create-node failed with " + std::to_string(code) + ": " + output);
+            speakersMade = true;
+        }
+        waitUntil("the test speakers did not appear", [&] {
+            std::vector<std::string> const names = sinks();
+            return std::find(names.begin(), names.end(), kSpeakers) != names.end();
+        });
+    }
+
+    template <typename Ready> void waitUntil(std::string const& what, Ready ready)
+    {
+        auto const deadline = Clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            if (!server.running())
+                fail(server.name + " ended with status " + std::to_string(server.exitStatus()));
+            if (ready())
+                return;
+            if (Clock::now() >= deadline)
+                fail(what + " within 20 s");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int pactl(std::vector<std::string> const& arguments, std::string* output = nullptr)
+    {
+        std::vector<std::string> command{"pactl"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runCommand(command, runtimeDir + "/pactl-" + std::to_string(++pactlRuns % 4) + ".log", 10000, output);
+    }
+
+    std::vector<std::vector<std::string>> list(std::string const& what)
+    {
+        std::string output;
+        if (pactl({"list", "short", what}, &output) != 0)
+            return {};
+        return shortListRows(output);
+    }
+
+    std::vector<std::string> sinks()
+    {
+        std::vector<std::string> names;
+        for (auto const& row : list("sinks"))
+            names.push_back(row[1]);
+        return names;
+    }
+};
+
+PulseStack::PulseStack() : PulseStack(Options()) {}
+
+PulseStack::PulseStack(Server server) : PulseStack(Options{server, true, true}) {}
+
+PulseStack::PulseStack(Options const& options) : d(std::make_unique<Impl>())
+{
+    d->options = options;
+    d->setUp();
+}
+
+PulseStack::~PulseStack() = default;
+
+PulseStack::Server PulseStack::server() const
+{
+    return d->options.server;
+}
+
+std::string const& PulseStack::runtimeDir() const
+{
+    return d->runtimeDir;
+}
+
+void PulseStack::stopServer()
+{
+    d->server.stop();
+}
+
+void PulseStack::startServer()
+{
+    d->start();
+}
+
+bool PulseStack::serverRunning()
+{
+    return d->server.running();
+}
+
+int PulseStack::pactl(std::vector<std::string> const& arguments, std::string* output)
+{
+    return d->pactl(arguments, output);
+}
+
+int PulseStack::addSink(std::string const& name, std::string const& description)
+{
+    std::string output;
+    int const code = d->pactl({"load-module", "module-null-sink", "sink_name=" + name,
+                               "sink_properties=\"device.description='" + description + "'\""},
+                              &output);
+    if (code != 0)
+        throw std::runtime_error("pactl load-module module-null-sink " + name + " failed: " + output);
+    int const module = std::atoi(output.c_str());
+    d->waitUntil("the sink " + name + " did not appear", [&] {
+        std::vector<std::string> const names = d->sinks();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    });
+    return module;
+}
+
+int PulseStack::addSource(std::string const& name, std::string const& description)
+{
+    std::string output;
+    int const code = d->pactl({"load-module", "module-remap-source", "master=" + std::string(kSpeakers) + ".monitor",
+                               "source_name=" + name, "source_properties=\"device.description='" + description + "'\""},
+                              &output);
+    if (code != 0)
+        throw std::runtime_error("pactl load-module module-remap-source " + name + " failed: " + output);
+    int const module = std::atoi(output.c_str());
+    d->waitUntil("the source " + name + " did not appear", [&] {
+        for (auto const& row : d->list("sources"))
+            if (row[1] == name)
+                return true;
+        return false;
+    });
+    return module;
+}
+
+void PulseStack::removeModule(int module)
+{
+    std::string output;
+    if (d->pactl({"unload-module", std::to_string(module)}, &output) != 0)
+        throw std::runtime_error("pactl unload-module " + std::to_string(module) + " failed: " + output);
+    d->waitUntil("the module " + std::to_string(module) + " did not go", [&] {
+        for (auto const& row : d->list("modules"))
+            if (row[0] == std::to_string(module))
+                return false;
+        return true;
+    });
+}
+
+void PulseStack::setDefaultSink(std::string const& name)
+{
+    std::string output;
+    if (d->pactl({"set-default-sink", name}, &output) != 0)
+        throw std::runtime_error("pactl set-default-sink " + name + " failed: " + output);
+}
+
+std::vector<std::string> PulseStack::sinks()
+{
+    return d->sinks();
+}
+
+std::string PulseStack::defaultSink()
+{
+    std::string output;
+    if (d->pactl({"get-default-sink"}, &output) != 0)
+        return std::string();
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+std::vector<std::string> PulseStack::playingSinks()
+{
+    std::map<std::string, std::string> names;
+    for (auto const& row : d->list("sinks"))
+        names[row[0]] = row[1];
+    std::vector<std::string> playing;
+    for (auto const& row : d->list("sink-inputs"))
+        playing.push_back(names.count(row[1]) ? names[row[1]] : "#" + row[1]);
+    return playing;
+}
+
+struct SinkRecorder::Impl
+{
+    Tool tool = Tool::Parecord;
+    std::string folder;
+    std::string file;
+    Child process;
+    bool stopped = false;
+
+    ~Impl()
+    {
+        process.stop(1000, SIGINT);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+SinkRecorder::SinkRecorder(std::string const& sink, Tool tool) : d(std::make_unique<Impl>())
+{
+    d->tool = tool;
+    d->folder = makeFolder("vz-sink-recorder");
+    if (tool == Tool::Parecord) {
+        d->file = d->folder + "/recording.raw";
+        d->process.start({"parecord", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20",
+                          "-d", sink + ".monitor", d->file},
+                         d->folder + "/recorder.log", SIGTERM);
+    } else {
+        d->file = d->folder + "/recording.wav";
+        d->process.start({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", sink, "--rate", "44100",
+                          "--channels", "2", "--format", "s16", d->file},
+                         d->folder + "/recorder.log", SIGTERM);
+    }
+}
+
+SinkRecorder::~SinkRecorder() = default;
+
+bool SinkRecorder::waitStarted(int timeoutMs)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A WAV file starts with its header before any sound arrives.
+    std::uintmax_t const header = d->tool == Tool::PwRecord ? 44 : 0;
+    while (Clock::now() < deadline) {
+        if (!d->process.running())
+            return false;
+        std::error_code error;
+        std::uintmax_t const size = std::filesystem::file_size(d->file, error);
+        if (!error && size > header)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<std::int16_t> SinkRecorder::stop()
+{
+    d->process.stop(3000, SIGINT);
+    std::string const bytes = readFile(d->file);
+    std::size_t begin = 0;
+    if (d->tool == Tool::PwRecord) {
+        // The samples follow the "data" chunk's header (its size field may not be final when the tool was ended).
+        std::size_t const data = bytes.find("data", 12);
+        begin = data == std::string::npos ? bytes.size() : std::min(bytes.size(), data + 8);
+    }
+    std::vector<std::int16_t> samples((bytes.size() - begin) / 4 * 2);
+    std::memcpy(samples.data(), bytes.data() + begin, samples.size() * sizeof(std::int16_t));
+    return samples;
+}
+
+std::string SinkRecorder::log() const
+{
+    return d->process.log();
+}
+
+double dominantFrequency(std::vector<std::int16_t> const& interleaved, std::size_t firstFrame, std::size_t frames,
+                         int channel, double* level)
+{
+    if (level)
+        *level = 0;
+    if (frames < 16 || (firstFrame + frames) * 2 > interleaved.size())
+        return 0;
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<double> x(frames);
+    double energy = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        double const sample = interleaved[(firstFrame + i) * 2 + static_cast<std::size_t>(channel)] / 32768.0;
+        energy += sample * sample;
+        x[i] = sample * (0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(frames - 1)));
+    }
+    if (level)
+        *level = std::sqrt(energy / static_cast<double>(frames));
+    double best = 0;
+    std::size_t bestBin = 0;
+    for (std::size_t k = 1; k < frames / 2; ++k) {
+        // Goertzel's recurrence: one bin in one pass without a table of sines.
+        double const w = 2 * kPi * static_cast<double>(k) / static_cast<double>(frames);
+        double const coefficient = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        for (double const value : x) {
+            double const s0 = value + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        if (power > best) {
+            best = power;
+            bestBin = k;
+        }
+    }
+    return static_cast<double>(bestBin) * 44100.0 / static_cast<double>(frames);
+}
+
+} // namespace test_support
