@@ -1,8 +1,15 @@
 #include "libcore/audio/device_monitor.h"
 
+#include "libcore/log/log_wrapper.h"
+#include "platform/audio/devices.h"
+
+#include <QTextStream>
+
 namespace core::audio {
 
 namespace {
+
+QString const kModule = QStringLiteral("AudioDeviceMonitor");
 
 QStringList normalisedSet(QStringList names)
 {
@@ -11,9 +18,33 @@ QStringList normalisedSet(QStringList names)
     return names;
 }
 
+QStringList playbackDeviceNames()
+{
+    QStringList names;
+    for (platform::audio::DeviceInfo const& device : platform::audio::listDevices(platform::audio::Direction::Playback))
+        names.append(QString::fromStdString(device.description));
+    return names;
+}
+
+QString defaultOutputName()
+{
+    std::string const sink = platform::audio::defaultDevice(platform::audio::Direction::Playback);
+    for (platform::audio::DeviceInfo const& device : platform::audio::listDevices(platform::audio::Direction::Playback))
+        if (device.name == sink)
+            return QString::fromStdString(device.description);
+    return QString();
+}
+
 } // namespace
 
-DeviceMonitor::DeviceMonitor() = default;
+DeviceMonitor::DeviceMonitor()
+{
+    // The list the settings check a stored device against at start-up: what the server has now (the call gives up
+    // after about two seconds when there is none).
+    m_outputs = normalisedSet(playbackDeviceNames());
+    platform::audio::setChangeListener(
+        [this](bool devicesChanged, bool defaultSinkChanged) { onLayerChanged(devicesChanged, defaultSinkChanged); });
+}
 
 DeviceMonitor* DeviceMonitor::instance()
 {
@@ -34,19 +65,38 @@ bool DeviceMonitor::isOutputDeviceAvailable(QString const& name) const
     return m_outputs.contains(name, Qt::CaseSensitive);
 }
 
-void DeviceMonitor::setAvailableOutputDevices(QStringList const& names)
+bool DeviceMonitor::storeOutputs(QStringList const& names)
 {
     QStringList const incoming = normalisedSet(names);
-    bool any = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (incoming == m_outputs)
-            return;
-        m_outputs = incoming;
-        any = !m_outputs.isEmpty();
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (incoming == m_outputs)
+        return false;
+    m_outputs = incoming;
+    return true;
+}
+
+void DeviceMonitor::setAvailableOutputDevices(QStringList const& names)
+{
     // Outside the lock: receivers ask the monitor again.
-    emit availableDevicesChanged(any);
+    if (storeOutputs(names))
+        emit availableDevicesChanged(false);
+}
+
+// On the layer's notifying thread. Every report of the layer is passed on, also one that leaves the set of output
+// names as it was (a microphone came or went).
+void DeviceMonitor::onLayerChanged(bool devicesChanged, bool defaultSinkChanged)
+{
+    if (devicesChanged) {
+        storeOutputs(playbackDeviceNames());
+        VZ_LOG(P7::Debug, kModule) << "Audio devices list changed";
+        emit availableDevicesChanged(false);
+    }
+    if (defaultSinkChanged) {
+        QString const name = defaultOutputName();
+        VZ_LOG(P7::Debug, kModule) << "Default audio output device changed. Name:"
+                                   << " " << name;
+        emit defaultOutputDeviceChanged();
+    }
 }
 
 namespace helpers {

@@ -7,9 +7,10 @@
 
 namespace core::audio {
 
-// The process-wide view of the audio devices that are present. The device layer reports every change of the
-// output device list here; the settings and the engine learn of it through availableDevicesChanged. The list
-// starts empty: until the device layer has reported, no output device counts as present.
+// The process-wide view of the machine's audio devices. The sound server layer reports every change of its
+// device lists and of the default output device here; the monitor passes them on as signals, emitted on the
+// layer's notifying thread (receivers on other threads get them queued). It also keeps the names of the output
+// devices now present, as users see them, for the settings' check of a chosen device.
 class DeviceMonitor : public QObject
 {
     Q_OBJECT
@@ -26,11 +27,16 @@ public:
     void setAvailableOutputDevices(QStringList const& names);
 
 signals:
-    // The argument tells whether any output device is present after the change.
-    void availableDevicesChanged(bool anyOutputDevice);
+    // The device list changed; the argument is always false.
+    void availableDevicesChanged(bool plus);
+    // The system's default output device changed.
+    void defaultOutputDeviceChanged();
 
 private:
     DeviceMonitor();
+    void onLayerChanged(bool devicesChanged, bool defaultSinkChanged);
+    // Stores the set; true when it differed from the one held.
+    bool storeOutputs(QStringList const& names);
 
     mutable std::mutex m_mutex;
     QStringList m_outputs;
