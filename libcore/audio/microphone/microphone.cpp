@@ -8,9 +8,9 @@
 #include "libcore/media/microphones/mac/i_microphone.h"
 #include "libcore/misc/error_queue/error.h"
 #include "libcore/misc/error_queue/error_notification_queue.h"
+#include "libcore/misc/tsan_annotations.h"
 
 #include <QMutex>
-#include <QMutexLocker>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +24,28 @@
 namespace core::audio::microphone {
 
 namespace {
+
+// A scoped lock on a QMutex that also tells ThreadSanitizer what it orders: Qt's libraries are not built with it,
+// so their mutex is invisible to it.
+class MicrophoneLock
+{
+public:
+    explicit MicrophoneLock(QMutex& mutex) : m_mutex(mutex)
+    {
+        m_mutex.lock();
+        core::misc::tsan::acquire(&m_mutex);
+    }
+    ~MicrophoneLock()
+    {
+        core::misc::tsan::release(&m_mutex);
+        m_mutex.unlock();
+    }
+    MicrophoneLock(MicrophoneLock const&) = delete;
+    MicrophoneLock& operator=(MicrophoneLock const&) = delete;
+
+private:
+    QMutex& m_mutex;
+};
 
 constexpr unsigned int kMicrophoneRate = 44100;
 constexpr unsigned int kMicrophoneChannels = 2;
@@ -110,7 +132,7 @@ public:
             q->setValue(kEffectNameKey, effectName);
         emit q->effectChanged(effectName);
         {
-            QMutexLocker locker(&mutex);
+            MicrophoneLock locker(mutex);
             effect.swap(created);
         }
         // `created` now holds the old chain; it goes here unless the audio thread still has its copy.
@@ -129,7 +151,7 @@ public:
         unsigned int const keep =
             std::min(framesOf(std::chrono::milliseconds(delay)), framesOf(std::chrono::milliseconds(delayMs)));
         {
-            QMutexLocker locker(&mutex);
+            MicrophoneLock locker(mutex);
             if (keep > 0) {
                 unsigned int const available = delayLine.availableSamples();
                 if (available > keep)
@@ -318,7 +340,7 @@ void Microphone::readAudio(float* buffer, unsigned int frames)
 
     QSharedPointer<core::audio::effects::Group> effect;
     {
-        QMutexLocker locker(&d->mutex);
+        MicrophoneLock locker(d->mutex);
         d->delayLine.write(buffer, frames, 0);
         d->delayLine.read(buffer, frames);
         effect = d->effect;

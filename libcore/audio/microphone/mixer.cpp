@@ -4,13 +4,13 @@
 #include "libcore/audio/microphone/microphone.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/media/microphones/mac/capture_manager.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
 
 #include <speex/speex_preprocess.h>
 
 #include <QMutex>
-#include <QMutexLocker>
 #include <QtDebug>
 
 #include <exception>
@@ -20,6 +20,28 @@
 namespace core::audio::microphone {
 
 namespace {
+
+// A scoped lock on a QMutex that also tells ThreadSanitizer what it orders: Qt's libraries are not built with it,
+// so their mutex is invisible to it.
+class MixerLock
+{
+public:
+    explicit MixerLock(QMutex& mutex) : m_mutex(mutex)
+    {
+        m_mutex.lock();
+        core::misc::tsan::acquire(&m_mutex);
+    }
+    ~MixerLock()
+    {
+        core::misc::tsan::release(&m_mutex);
+        m_mutex.unlock();
+    }
+    MixerLock(MixerLock const&) = delete;
+    MixerLock& operator=(MixerLock const&) = delete;
+
+private:
+    QMutex& m_mutex;
+};
 
 constexpr int kSuppressorRate = 44100;
 // No suppression level can have this value, so that the first level is always applied.
@@ -180,7 +202,7 @@ public:
             microphone->load(storedId);
 
         {
-            QMutexLocker locker(&mutex);
+            MixerLock locker(mutex);
             list.append(microphone);
         }
         // Stored outside the lock: the audio thread takes it for every block, and the list only changes on this
@@ -196,7 +218,7 @@ public:
         if (!microphone)
             return;
         {
-            QMutexLocker locker(&mutex);
+            MixerLock locker(mutex);
             list.removeOne(microphone);
         }
         save(false);
@@ -296,7 +318,7 @@ Mixer::~Mixer()
     // The microphones go before the capture manager that started them.
     QList<QSharedPointer<Microphone>> microphones;
     {
-        QMutexLocker locker(&d->mutex);
+        MixerLock locker(d->mutex);
         microphones.swap(d->list);
     }
 }
@@ -360,7 +382,7 @@ void Mixer::readAudio(float* buffer, unsigned int frames)
         return;
     QList<QSharedPointer<Microphone>> microphones;
     {
-        QMutexLocker locker(&d->mutex);
+        MixerLock locker(d->mutex);
         microphones = d->list;
     }
     core::audio::helpers::zero(buffer, frames, 2);
