@@ -1,0 +1,902 @@
+#include "platform/audio/virtual_microphone.h"
+
+#include "platform/pipewire/daemon_socket.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+#include <speex/speex_resampler.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace platform::audio {
+
+namespace {
+
+std::string errnoText()
+{
+    return std::strerror(errno);
+}
+
+void initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+// The user's private runtime folder, checked: a real folder of ours that nobody else may write into (else another
+// user could swap the record under our name).
+std::string privateRuntimeFolder()
+{
+    char const* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        throw std::runtime_error("XDG_RUNTIME_DIR is not set");
+    struct stat info = {};
+    if (::lstat(runtime, &info) != 0)
+        throw std::runtime_error(std::string("cannot inspect the runtime folder ") + runtime + ": " + errnoText());
+    if (!S_ISDIR(info.st_mode))
+        throw std::runtime_error(std::string("the runtime folder ") + runtime + " is not a folder");
+    if (info.st_uid != ::getuid())
+        throw std::runtime_error(std::string("the runtime folder ") + runtime + " belongs to another user");
+    if ((info.st_mode & 022) != 0)
+        throw std::runtime_error(std::string("the runtime folder ") + runtime + " is writable by other users");
+    return runtime;
+}
+
+bool plainName(std::string const& name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                  c == '-' || c == '_' || c == '.';
+                       }) &&
+           name[0] != '.';
+}
+
+bool printablePassword(std::string const& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+std::string randomPassword()
+{
+    static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint8_t bytes[kPasswordFieldSize];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t const n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("cannot make a random password: " + errnoText());
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    std::string password;
+    // 62 letters: the modulo's bias is too small to matter for a password the user never types.
+    for (std::uint8_t byte : bytes)
+        password += alphabet[byte % (sizeof alphabet - 1)];
+    return password;
+}
+
+// What the node plays: 48 kHz stereo float frames, written by the link thread and read by the process callback.
+// One writer, one reader, no lock.
+class JitterBuffer
+{
+public:
+    static constexpr std::size_t kCapacity = 48000;  // frames: one second
+    static constexpr std::uint64_t kTarget = 1920;   // 40 ms held back before playing, against the link's jitter
+    static constexpr std::uint64_t kCeiling = 14400; // 300 ms: beyond it the reader catches up (clock drift)
+
+    JitterBuffer() : m_samples(kCapacity * 2, 0.0f) {}
+
+    // Link thread. What does not fit is dropped (the reader is far behind and will skip anyway).
+    void write(float const* frames, std::size_t count)
+    {
+        std::uint64_t const w = m_write.load(std::memory_order_relaxed);
+        std::uint64_t const r = m_read.load(std::memory_order_acquire);
+        std::size_t const room = kCapacity - static_cast<std::size_t>(w - r);
+        count = std::min(count, room);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t const at = static_cast<std::size_t>((w + i) % kCapacity) * 2;
+            m_samples[at] = frames[2 * i];
+            m_samples[at + 1] = frames[2 * i + 1];
+        }
+        m_write.store(w + count, std::memory_order_release);
+    }
+
+    // Process callback: fills count frames, silence where nothing is buffered; the number of silent frames.
+    std::size_t read(float* out, std::size_t count)
+    {
+        std::uint64_t r = m_read.load(std::memory_order_relaxed);
+        std::uint64_t const w = m_write.load(std::memory_order_acquire);
+        std::uint64_t available = w - r;
+        if (available > kCeiling) {
+            r = w - kTarget;
+            available = kTarget;
+        }
+        if (!m_primed && available >= kTarget)
+            m_primed = true;
+        std::size_t const take = m_primed ? static_cast<std::size_t>(std::min<std::uint64_t>(available, count)) : 0;
+        for (std::size_t i = 0; i < take; ++i) {
+            std::size_t const at = static_cast<std::size_t>((r + i) % kCapacity) * 2;
+            out[2 * i] = m_samples[at];
+            out[2 * i + 1] = m_samples[at + 1];
+        }
+        std::fill(out + 2 * take, out + 2 * count, 0.0f);
+        m_read.store(r + take, std::memory_order_release);
+        if (take < count)
+            m_primed = false; // ran dry: build up the margin again before playing on
+        return count - take;
+    }
+
+private:
+    std::vector<float> m_samples;
+    std::atomic<std::uint64_t> m_write{0};
+    std::atomic<std::uint64_t> m_read{0};
+    bool m_primed = false; // reader's own
+};
+
+} // namespace
+
+std::string deviceRecordPath(std::string const& uid)
+{
+    if (!plainName(uid))
+        throw std::runtime_error("invalid device UID \"" + uid + "\"");
+    return privateRuntimeFolder() + "/" + uid + ".properties";
+}
+
+DeviceRecord readDeviceRecord(std::string const& uid)
+{
+    std::string const path = deviceRecordPath(uid);
+    // O_NOFOLLOW: a link planted under the name is refused; the checks are made on what was opened.
+    int const fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path + ": " + errnoText());
+    struct stat info = {};
+    std::string content;
+    bool ok = ::fstat(fd, &info) == 0;
+    std::string problem = ok ? std::string() : "cannot inspect it: " + errnoText();
+    if (ok && !S_ISREG(info.st_mode))
+        problem = "it is not a regular file";
+    else if (ok && info.st_uid != ::getuid())
+        problem = "it belongs to another user";
+    else if (ok && (info.st_mode & 077) != 0)
+        problem = "it is open to other users";
+    else if (ok && info.st_size > 1024)
+        problem = "it is too large";
+    if (problem.empty()) {
+        char buffer[1025];
+        ssize_t const n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0)
+            problem = "cannot read it: " + errnoText();
+        else
+            content.assign(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!problem.empty())
+        throw std::runtime_error("refused " + path + ": " + problem);
+
+    DeviceRecord record;
+    bool havePort = false;
+    bool havePassword = false;
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("cprt=", 0) == 0 && !havePort) {
+            std::string const digits = line.substr(5);
+            if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+                throw std::runtime_error("refused " + path + ": bad port");
+            long const port = std::strtol(digits.c_str(), nullptr, 10);
+            if (port < 1 || port > 65535)
+                throw std::runtime_error("refused " + path + ": bad port");
+            record.port = static_cast<std::uint16_t>(port);
+            havePort = true;
+        } else if (line.rfind("cnps=", 0) == 0 && !havePassword) {
+            record.password = line.substr(5);
+            if (!printablePassword(record.password))
+                throw std::runtime_error("refused " + path + ": bad password");
+            havePassword = true;
+        } else {
+            throw std::runtime_error("refused " + path + ": unexpected content");
+        }
+    }
+    if (!havePort || !havePassword)
+        throw std::runtime_error("refused " + path + ": incomplete");
+    return record;
+}
+
+void writeDeviceRecord(std::string const& uid, DeviceRecord const& record)
+{
+    if (record.port == 0 || !printablePassword(record.password))
+        throw std::runtime_error("invalid device record");
+    std::string const path = deviceRecordPath(uid);
+    std::string const temporary = path + ".new";
+    ::unlink(temporary.c_str());
+    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + temporary + ": " + errnoText());
+    // The mode of creation is subject to the umask, which can only take rights away; made exact anyway.
+    ::fchmod(fd, 0600);
+    std::string const content = "cprt=" + std::to_string(record.port) + "\ncnps=" + record.password + "\n";
+    bool const written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::string const reason = errnoText();
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + reason);
+    }
+}
+
+void removeDeviceRecord(std::string const& uid)
+{
+    try {
+        ::unlink(deviceRecordPath(uid).c_str());
+    } catch (std::exception const&) {
+        // No runtime folder of ours: there is no record of ours either.
+    }
+}
+
+long loopbackListenerUid(std::uint16_t port)
+{
+    long found = -1;
+    auto scan = [&](char const* file, bool six) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line); // the column names
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits;
+            long uid = -1;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid;
+            if (!fields || state != "0A")
+                continue;
+            std::size_t const colon = local.find(':');
+            if (colon == std::string::npos)
+                continue;
+            if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port)
+                continue;
+            std::string const address = local.substr(0, colon);
+            bool takesLoopback = false;
+            if (!six) {
+                // The kernel prints the address's bytes in network order as one native word.
+                unsigned long const value = std::strtoul(address.c_str(), nullptr, 16);
+                takesLoopback = value == 0 || value == htonl(INADDR_LOOPBACK);
+            } else {
+                takesLoopback =
+                    address == "00000000000000000000000000000000" || address == "0000000000000000FFFF00000100007F";
+            }
+            if (!takesLoopback)
+                continue;
+            if (found >= 0 && found != uid)
+                found = -2;
+            else if (found != -2)
+                found = uid;
+        }
+    };
+    scan("/proc/net/tcp", false);
+    scan("/proc/net/tcp6", true);
+    return found;
+}
+
+bool constantTimeEqual(std::uint8_t const* a, std::uint8_t const* b, std::size_t size)
+{
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    // Read through a volatile so that the compiler cannot stop the loop early.
+    volatile std::uint8_t result = difference;
+    return result == 0;
+}
+
+struct VirtualMicrophone::Impl
+{
+    // One connection of an engine.
+    struct Client
+    {
+        int fd = -1;
+        std::vector<std::uint8_t> received;
+        std::vector<std::uint8_t> pending; // control messages not yet taken by the socket
+        bool authorised = false;
+        bool toldStreaming = false;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    static constexpr std::size_t kMaxClients = 8;
+    static constexpr auto kAuthTime = std::chrono::seconds(5);
+    static constexpr std::size_t kMaxFramesPerMessage = (link::kMaxMessageSize - link::kHeaderSize) / 4;
+
+    Options options;
+    Callbacks callbacks;
+    bool running = false;
+
+    // PipeWire.
+    pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
+    spa_hook coreListener{};
+    pw_stream* stream = nullptr;
+    spa_hook streamListener{};
+    bool closing = false;   // loop's lock
+    bool connected = false; // loop's lock
+    std::uint32_t nodeId = SPA_ID_INVALID;
+    std::string streamError;
+    std::vector<float> silenceScratch;
+
+    // The link.
+    int listener = -1;
+    int wake = -1; // eventfd: stop, or the node's state changed
+    std::uint16_t listenPort = 0;
+    std::string password;
+    std::thread linkThread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> streaming{false};
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> underruns{0};
+    std::vector<Client> clients;
+    SpeexResamplerState* resampler = nullptr;
+    std::vector<float> floatIn;
+    std::vector<float> floatOut;
+
+    JitterBuffer jitter;
+
+    void startNode()
+    {
+        pipewire::DaemonSocket const daemon = pipewire::probeDaemonSocket();
+        if (!daemon.reachable)
+            throw std::runtime_error("No PipeWire daemon: " + daemon.reason);
+        initialiseLibrary();
+        closing = false;
+        connected = false;
+        nodeId = SPA_ID_INVALID;
+        loop = pw_thread_loop_new("vz-microphone", nullptr);
+        if (!loop)
+            throw std::runtime_error("Cannot create the PipeWire thread loop");
+        context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
+        if (!context)
+            throw std::runtime_error("Cannot create the PipeWire context");
+        if (pw_thread_loop_start(loop) < 0)
+            throw std::runtime_error("Cannot start the PipeWire thread loop");
+        pw_thread_loop_lock(loop);
+        try {
+            connectNode();
+            timespec deadline{};
+            pw_thread_loop_get_time(loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
+            while (connected && nodeId == SPA_ID_INVALID) {
+                if (pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT)
+                    throw std::runtime_error("The PipeWire daemon did not register the microphone node");
+            }
+            if (!connected)
+                throw std::runtime_error("The PipeWire daemon refused the microphone node" +
+                                         (streamError.empty() ? std::string() : ": " + streamError));
+        } catch (...) {
+            pw_thread_loop_unlock(loop);
+            throw;
+        }
+        pw_thread_loop_unlock(loop);
+    }
+
+    void connectNode()
+    {
+        core = pw_context_connect(context, nullptr, 0);
+        if (!core)
+            throw std::runtime_error(std::string("Cannot connect to the PipeWire daemon: ") + errnoText());
+        static pw_core_events const coreEvents = [] {
+            pw_core_events events{};
+            events.version = PW_VERSION_CORE_EVENTS;
+            events.error = &Impl::onCoreError;
+            return events;
+        }();
+        pw_core_add_listener(core, &coreListener, &coreEvents, this);
+        connected = true;
+
+        pw_properties* props =
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_CLASS,
+                              "Audio/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(), PW_KEY_NODE_DESCRIPTION,
+                              options.description.c_str(), PW_KEY_NODE_RATE, "1/48000", nullptr);
+        stream = pw_stream_new(core, options.nodeName.c_str(), props);
+        if (!stream)
+            throw std::runtime_error(std::string("Cannot create the PipeWire stream: ") + errnoText());
+        static pw_stream_events const streamEvents = [] {
+            pw_stream_events events{};
+            events.version = PW_VERSION_STREAM_EVENTS;
+            events.state_changed = &Impl::onStateChanged;
+            events.process = &Impl::onProcess;
+            return events;
+        }();
+        pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+
+        std::uint8_t storage[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
+        spa_audio_info_raw info{};
+        info.format = SPA_AUDIO_FORMAT_F32;
+        info.rate = 48000;
+        info.channels = 2;
+        info.position[0] = SPA_AUDIO_CHANNEL_FL;
+        info.position[1] = SPA_AUDIO_CHANNEL_FR;
+        spa_pod const* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+        int const result =
+            pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                           PW_STREAM_FLAG_RT_PROCESS),
+                              params, 1);
+        if (result < 0)
+            throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
+    }
+
+    void stopNode()
+    {
+        if (!loop)
+            return;
+        pw_thread_loop_lock(loop);
+        closing = true;
+        if (stream) {
+            spa_hook_remove(&streamListener);
+            pw_stream_disconnect(stream);
+            pw_stream_destroy(stream);
+            stream = nullptr;
+        }
+        if (core) {
+            spa_hook_remove(&coreListener);
+            pw_core_disconnect(core);
+            core = nullptr;
+        }
+        pw_thread_loop_unlock(loop);
+        pw_thread_loop_stop(loop);
+        if (context) {
+            pw_context_destroy(context);
+            context = nullptr;
+        }
+        pw_thread_loop_destroy(loop);
+        loop = nullptr;
+    }
+
+    void wakeLink()
+    {
+        std::uint64_t const one = 1;
+        if (wake >= 0)
+            (void)!::write(wake, &one, sizeof one);
+    }
+
+    void setStreaming(bool value)
+    {
+        if (streaming.exchange(value) == value)
+            return;
+        wakeLink();
+        if (!closing && callbacks.streamingChanged)
+            callbacks.streamingChanged(value);
+    }
+
+    static void onCoreError(void* data, std::uint32_t id, int seq, int res, char const* message)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (id == PW_ID_CORE && res == -EPIPE && self->connected) {
+            self->connected = false;
+            pw_thread_loop_signal(self->loop, false);
+            self->setStreaming(false);
+        }
+    }
+
+    static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, char const* error)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (self->closing)
+            return;
+        if (self->nodeId == SPA_ID_INVALID && self->stream) {
+            self->nodeId = pw_stream_get_node_id(self->stream);
+            if (self->nodeId != SPA_ID_INVALID)
+                pw_thread_loop_signal(self->loop, false);
+        }
+        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+            if (error)
+                self->streamError = error;
+            self->connected = false;
+            pw_thread_loop_signal(self->loop, false);
+            self->setStreaming(false);
+            return;
+        }
+        self->setStreaming(state == PW_STREAM_STATE_STREAMING);
+    }
+
+    // On the data thread: every cycle asks for one buffer of sound.
+    static void onProcess(void* data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
+        if (!buffer)
+            return;
+        spa_data& plane = buffer->buffer->datas[0];
+        if (!plane.data) {
+            pw_stream_queue_buffer(self->stream, buffer);
+            return;
+        }
+        std::size_t const stride = 2 * sizeof(float);
+        std::size_t frames = plane.maxsize / stride;
+        if (buffer->requested > 0)
+            frames = std::min<std::size_t>(frames, buffer->requested);
+        self->underruns.fetch_add(self->jitter.read(static_cast<float*>(plane.data), frames),
+                                  std::memory_order_relaxed);
+        plane.chunk->offset = 0;
+        plane.chunk->stride = static_cast<std::int32_t>(stride);
+        plane.chunk->size = static_cast<std::uint32_t>(frames * stride);
+        pw_stream_queue_buffer(self->stream, buffer);
+    }
+
+    // Before the node: its state callbacks wake the link thread through it.
+    void makeWake()
+    {
+        wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake < 0)
+            throw std::runtime_error("cannot make an event descriptor: " + errnoText());
+    }
+
+    void startLink()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (listener < 0)
+            throw std::runtime_error("cannot make a socket: " + errnoText());
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0)
+            throw std::runtime_error("cannot listen on the loopback address: " + errnoText());
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        listenPort = ntohs(address.sin_port);
+        password = randomPassword();
+
+        int error = 0;
+        resampler = speex_resampler_init(2, 44100, 48000, SPEEX_RESAMPLER_QUALITY_DEFAULT, &error);
+        if (!resampler)
+            throw std::runtime_error("cannot make the resampler: " + std::string(speex_resampler_strerror(error)));
+        floatIn.assign(kMaxFramesPerMessage * 2, 0.0f);
+        floatOut.assign((kMaxFramesPerMessage * 48000 / 44100 + 64) * 2, 0.0f);
+
+        writeDeviceRecord(options.deviceUid, {listenPort, password});
+        stopping = false;
+        linkThread = std::thread([this] { runLink(); });
+    }
+
+    void stopLink()
+    {
+        stopping = true;
+        wakeLink();
+        if (linkThread.joinable())
+            linkThread.join();
+        for (Client& client : clients)
+            ::close(client.fd);
+        clients.clear();
+        if (listener >= 0)
+            ::close(listener);
+        listener = -1;
+        if (resampler)
+            speex_resampler_destroy(resampler);
+        resampler = nullptr;
+    }
+
+    void closeWake()
+    {
+        if (wake >= 0)
+            ::close(wake);
+        wake = -1;
+    }
+
+    // The link thread.
+    void runLink()
+    {
+        std::vector<pollfd> fds;
+        while (!stopping) {
+            announceStreaming();
+            auto const now = std::chrono::steady_clock::now();
+            for (Client& client : clients) {
+                if (!client.authorised && now - client.since > kAuthTime)
+                    dropClient(client);
+            }
+            removeDropped();
+
+            fds.clear();
+            fds.push_back({wake, POLLIN, 0});
+            fds.push_back({listener, static_cast<short>(clients.size() < kMaxClients ? POLLIN : 0), 0});
+            for (Client const& client : clients)
+                fds.push_back({client.fd, static_cast<short>(POLLIN | (client.pending.empty() ? 0 : POLLOUT)), 0});
+            int const ready = ::poll(fds.data(), fds.size(), 500);
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                std::uint64_t count = 0;
+                (void)!::read(wake, &count, sizeof count);
+            }
+            // Clients first: accepting grows the list the descriptors were taken from.
+            for (std::size_t i = 0; i < clients.size(); ++i) {
+                short const events = fds[2 + i].revents;
+                if (events & (POLLERR | POLLHUP | POLLNVAL)) {
+                    if (!(events & POLLIN) || !receive(clients[i]))
+                        dropClient(clients[i]);
+                    continue;
+                }
+                if ((events & POLLIN) && !receive(clients[i]))
+                    continue;
+                if ((events & POLLOUT) && clients[i].fd >= 0)
+                    flush(clients[i]);
+            }
+            if (fds[1].revents & POLLIN)
+                acceptClients();
+            removeDropped();
+        }
+    }
+
+    void acceptClients()
+    {
+        while (clients.size() < kMaxClients) {
+            int const fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            Client client;
+            client.fd = fd;
+            client.since = std::chrono::steady_clock::now();
+            clients.push_back(std::move(client));
+        }
+    }
+
+    void dropClient(Client& client)
+    {
+        if (client.fd < 0)
+            return;
+        ::close(client.fd);
+        client.fd = -1;
+        if (client.authorised && !stopping && callbacks.clientChanged)
+            callbacks.clientChanged(false);
+    }
+
+    void removeDropped()
+    {
+        clients.erase(std::remove_if(clients.begin(), clients.end(), [](Client const& c) { return c.fd < 0; }),
+                      clients.end());
+    }
+
+    void send(Client& client, std::uint16_t type, std::uint32_t const* result = nullptr)
+    {
+        std::uint8_t message[link::kAuthResponseSize];
+        std::size_t const size = result ? link::kAuthResponseSize : link::kHeaderSize;
+        link::writeHeader(message, type, static_cast<std::uint16_t>(size));
+        if (result) {
+            for (int i = 0; i < 4; ++i)
+                message[4 + i] = static_cast<std::uint8_t>(*result >> (8 * i));
+        }
+        client.pending.insert(client.pending.end(), message, message + size);
+        flush(client);
+    }
+
+    void flush(Client& client)
+    {
+        while (client.fd >= 0 && !client.pending.empty()) {
+            ssize_t const n = ::send(client.fd, client.pending.data(), client.pending.size(), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    return;
+                dropClient(client);
+                return;
+            }
+            client.pending.erase(client.pending.begin(), client.pending.begin() + n);
+        }
+        // A client that does not read its few control messages is not a client of ours.
+        if (client.pending.size() > 4096)
+            dropClient(client);
+    }
+
+    void announceStreaming()
+    {
+        bool const now = streaming.load();
+        for (Client& client : clients) {
+            if (client.fd < 0 || !client.authorised || client.toldStreaming == now)
+                continue;
+            client.toldStreaming = now;
+            if (now)
+                speex_resampler_reset_mem(resampler);
+            send(client, now ? link::StartStream : link::StopStream);
+        }
+    }
+
+    // Reads what the client sent and handles its whole messages; false when the client was dropped.
+    bool receive(Client& client)
+    {
+        std::uint8_t chunk[8192];
+        for (;;) {
+            ssize_t const n = ::recv(client.fd, chunk, sizeof chunk, 0);
+            if (n == 0) {
+                dropClient(client);
+                return false;
+            }
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    break;
+                if (errno == EINTR)
+                    continue;
+                dropClient(client);
+                return false;
+            }
+            client.received.insert(client.received.end(), chunk, chunk + n);
+            if (!handleMessages(client))
+                return false;
+        }
+        return true;
+    }
+
+    bool handleMessages(Client& client)
+    {
+        std::size_t at = 0;
+        std::vector<std::uint8_t>& bytes = client.received;
+        while (bytes.size() - at >= link::kHeaderSize) {
+            std::uint16_t const type = link::readU16(bytes.data() + at);
+            std::uint16_t const length = link::readU16(bytes.data() + at + 2);
+            if (length < link::kHeaderSize) {
+                dropClient(client);
+                return false;
+            }
+            if (bytes.size() - at < length)
+                break;
+            if (!handleMessage(client, type, bytes.data() + at + link::kHeaderSize, length - link::kHeaderSize))
+                return false;
+            at += length;
+        }
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    }
+
+    bool handleMessage(Client& client, std::uint16_t type, std::uint8_t const* body, std::size_t size)
+    {
+        if (!client.authorised) {
+            if (type != link::AuthRequest || size != kPasswordFieldSize) {
+                dropClient(client);
+                return false;
+            }
+            std::uint8_t expected[kPasswordFieldSize] = {};
+            std::memcpy(expected, password.data(), std::min(password.size(), kPasswordFieldSize));
+            if (!constantTimeEqual(expected, body, kPasswordFieldSize)) {
+                std::uint32_t const refused = link::kAuthRefused;
+                send(client, link::AuthResponse, &refused);
+                dropClient(client);
+                return false;
+            }
+            // One engine at a time: a newer authorised connection replaces an older one (a driver that
+            // reconnects before the old connection's end was seen).
+            for (Client& other : clients) {
+                if (&other != &client && other.authorised)
+                    dropClient(other);
+            }
+            client.authorised = true;
+            std::uint32_t const accepted = link::kAuthAccepted;
+            send(client, link::AuthResponse, &accepted);
+            if (callbacks.clientChanged)
+                callbacks.clientChanged(true);
+            announceStreaming();
+            return client.fd >= 0;
+        }
+        switch (type) {
+        case link::AudioData:
+            if (size % 4 != 0) {
+                dropClient(client);
+                return false;
+            }
+            if (client.toldStreaming)
+                playAudio(body, size / 4);
+            return true;
+        case link::Disconnect:
+            dropClient(client);
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    void playAudio(std::uint8_t const* body, std::size_t frames)
+    {
+        received.fetch_add(frames, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < frames * 2; ++i) {
+            auto const sample = static_cast<std::int16_t>(link::readU16(body + 2 * i));
+            floatIn[i] = static_cast<float>(sample) / 32767.0f;
+        }
+        spx_uint32_t inLength = static_cast<spx_uint32_t>(frames);
+        spx_uint32_t outLength = static_cast<spx_uint32_t>(floatOut.size() / 2);
+        speex_resampler_process_interleaved_float(resampler, floatIn.data(), &inLength, floatOut.data(), &outLength);
+        jitter.write(floatOut.data(), outLength);
+    }
+};
+
+VirtualMicrophone::VirtualMicrophone(Options options, Callbacks callbacks) : d(std::make_unique<Impl>())
+{
+    d->options = std::move(options);
+    d->callbacks = std::move(callbacks);
+}
+
+VirtualMicrophone::~VirtualMicrophone()
+{
+    stop();
+}
+
+void VirtualMicrophone::start()
+{
+    if (d->running)
+        return;
+    // The record's folder is checked first: no node is published for a device nobody could reach.
+    deviceRecordPath(d->options.deviceUid);
+    try {
+        d->makeWake();
+        d->startNode();
+        d->startLink();
+    } catch (...) {
+        d->stopNode();
+        d->stopLink();
+        d->closeWake();
+        removeDeviceRecord(d->options.deviceUid);
+        throw;
+    }
+    d->running = true;
+}
+
+void VirtualMicrophone::stop()
+{
+    if (!d->running)
+        return;
+    d->running = false;
+    removeDeviceRecord(d->options.deviceUid);
+    // The node first: its callbacks use the link's wake descriptor.
+    d->stopNode();
+    d->stopLink();
+    d->closeWake();
+    d->streaming = false;
+}
+
+bool VirtualMicrophone::isRunning() const
+{
+    return d->running;
+}
+
+std::uint16_t VirtualMicrophone::port() const
+{
+    return d->running ? d->listenPort : 0;
+}
+
+bool VirtualMicrophone::isStreaming() const
+{
+    return d->streaming.load();
+}
+
+std::uint64_t VirtualMicrophone::framesReceived() const
+{
+    return d->received.load();
+}
+
+std::uint64_t VirtualMicrophone::underrunFrames() const
+{
+    return d->underruns.load();
+}
+
+} // namespace platform::audio

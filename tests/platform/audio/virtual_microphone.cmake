@@ -1,0 +1,3 @@
+# The virtual microphone node on a private PipeWire session, fed through the engine's driver.
+vz_add_test(platform_audio_virtual_microphone_test CONCURRENCY SOURCES virtual_microphone_test.cpp
+    LIBS vz_platform_virtual_microphone vz_audio_driver Qt5::Core)

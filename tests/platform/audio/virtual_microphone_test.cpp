@@ -1,0 +1,351 @@
+#include "platform/audio/virtual_microphone.h"
+
+#include "libcore/audio/driver/mac/driver.h"
+#include "tests/support/pipewire_stack.h"
+#include "tests/support/test_main.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+VZ_USE_TEST_MAIN(core_application);
+
+namespace {
+
+using platform::audio::VirtualMicrophone;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kNodeName[] = "vezmora-virtual-microphone";
+constexpr char kDescription[] = "Vezmora Virtual Microphone";
+
+VirtualMicrophone::Options microphoneOptions()
+{
+    VirtualMicrophone::Options options;
+    options.description = kDescription;
+    return options;
+}
+
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The node's properties as pw-dump shows them to any client; empty when it is not listed.
+QJsonObject listedNode(std::string const& name)
+{
+    QProcess dump;
+    dump.start("pw-dump", QStringList());
+    if (!dump.waitForFinished(10000))
+        return {};
+    QJsonArray const objects = QJsonDocument::fromJson(dump.readAllStandardOutput()).array();
+    for (QJsonValue const& value : objects) {
+        QJsonObject const props = value.toObject().value("info").toObject().value("props").toObject();
+        if (value.toObject().value("type").toString() == "PipeWire:Interface:Node" &&
+            props.value("node.name").toString().toStdString() == name)
+            return props;
+    }
+    return {};
+}
+
+// The audio output's part: 882-frame blocks of a 1 kHz sine (amplitude 0.5, 44100 Hz) at the pace of the clock.
+class TonePusher
+{
+public:
+    explicit TonePusher(core::audio::Driver& driver)
+        : m_thread([this, &driver] {
+              std::vector<float> block(2 * 882);
+              std::uint64_t frame = 0;
+              auto next = Clock::now();
+              while (!m_stop) {
+                  for (std::size_t i = 0; i < 882; ++i, ++frame) {
+                      float const value = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * frame / 44100.0));
+                      block[2 * i] = value;
+                      block[2 * i + 1] = value;
+                  }
+                  driver.push(block.data(), 882);
+                  next += std::chrono::milliseconds(20);
+                  std::this_thread::sleep_until(next);
+              }
+          })
+    {}
+    ~TonePusher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The left channel of a 16-bit stereo WAV file.
+std::vector<double> readWavLeft(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> left;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return left;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            std::size_t const end = std::min(bytes.size(), at + 8 + static_cast<std::size_t>(size));
+            for (std::size_t i = at + 8; i + 4 <= end; i += 4) {
+                std::int16_t sample = 0;
+                std::memcpy(&sample, bytes.data() + i, 2);
+                left.push_back(sample / 32767.0);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return left;
+}
+
+// The magnitude of the Hann-windowed signal at one frequency.
+double magnitudeAt(std::vector<double> const& signal, double frequency, double rate)
+{
+    double re = 0;
+    double im = 0;
+    std::size_t const n = signal.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        double const window = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+        double const phase = 2 * M_PI * frequency * i / rate;
+        re += signal[i] * window * std::cos(phase);
+        im -= signal[i] * window * std::sin(phase);
+    }
+    return std::hypot(re, im);
+}
+
+// The strongest frequency between 100 Hz and 5 kHz: a 10 Hz scan, then 0.1 Hz steps around its best.
+double dominantFrequency(std::vector<double> const& signal, double rate)
+{
+    double best = 0;
+    double bestMagnitude = -1;
+    for (double f = 100; f <= 5000; f += 10) {
+        double const m = magnitudeAt(signal, f, rate);
+        if (m > bestMagnitude) {
+            bestMagnitude = m;
+            best = f;
+        }
+    }
+    double const coarse = best;
+    for (double f = coarse - 10; f <= coarse + 10; f += 0.1) {
+        double const m = magnitudeAt(signal, f, rate);
+        if (m > bestMagnitude) {
+            bestMagnitude = m;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// What other applications see: an audio source with our name and the description the engine gives, and the
+// device record next to it, the user's alone; both gone after stop().
+TEST(VirtualMicrophoneNode, IsListedAsAnAudioSourceWithItsPrivateRecord)
+{
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+
+    QJsonObject const props = listedNode(kNodeName);
+    ASSERT_FALSE(props.isEmpty()) << "no node " << kNodeName;
+    EXPECT_EQ(props.value("media.class").toString(), "Audio/Source");
+    EXPECT_EQ(props.value("node.description").toString(), kDescription);
+
+    std::string const path = stack.runtimeDir() + "/VezmoraAudioDeviceUID1.properties";
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+    platform::audio::DeviceRecord const record = platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1");
+    EXPECT_EQ(record.port, microphone.port());
+    EXPECT_EQ(record.password.size(), 32u);
+    EXPECT_EQ(platform::audio::loopbackListenerUid(record.port), static_cast<long>(::getuid()));
+
+    microphone.stop();
+    EXPECT_NE(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(listedNode(kNodeName).isEmpty());
+}
+
+// A runtime folder others may write into could have the record swapped under us: no device then.
+TEST(VirtualMicrophoneNode, RefusesARuntimeFolderOthersCanWrite)
+{
+    test_support::PipeWireStack stack;
+    ASSERT_EQ(::chmod(stack.runtimeDir().c_str(), 0777), 0);
+    VirtualMicrophone microphone(microphoneOptions());
+    EXPECT_THROW(microphone.start(), std::runtime_error);
+    ::chmod(stack.runtimeDir().c_str(), 0700);
+    EXPECT_FALSE(microphone.isRunning());
+    EXPECT_TRUE(listedNode(kNodeName).isEmpty());
+}
+
+// The whole chain: the engine's driver pushes a 1 kHz tone in 882-frame blocks; a real recorder reads the node.
+// The device asks for sound when the recorder starts and stops asking when it ends.
+TEST(VirtualMicrophoneNode, CarriesTheMixFromTheDriverToARecorder)
+{
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    core::audio::Driver driver(1);
+    ASSERT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+        << "state " << driver.state();
+    TonePusher pusher(driver);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(driver.state(), core::audio::Driver::Authorised) << "streaming with nobody recording";
+    EXPECT_EQ(microphone.framesReceived(), 0u);
+
+    std::string const file = stack.runtimeDir() + "/recorded.wav";
+    QProcess recorder;
+    recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2",
+                               "--format", "s16", QString::fromStdString(file)});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
+        << "no StartStream when the recorder started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT); // timeout passes it on to pw-record
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+        << "no StopStream when the recorder ended";
+    EXPECT_GT(microphone.framesReceived(), 44100u);
+
+    std::vector<double> samples = readWavLeft(file);
+    ASSERT_GT(samples.size(), 48000u) << recorder.readAllStandardError().toStdString();
+    // The last second: the start may hold the silence before the jitter buffer filled.
+    std::vector<double> const tail(samples.end() - 48000, samples.end());
+    double energy = 0;
+    for (double s : tail)
+        energy += s * s;
+    double const rms = std::sqrt(energy / tail.size());
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(dominantFrequency(tail, 48000), 1000.0, 2.0);
+}
+
+// The port speaks to whoever knows the password and to nobody else.
+struct Knock
+{
+    char const* name;
+    std::vector<std::uint8_t> (*message)(std::string const& password);
+    int result; // the AuthResponse's result, -1 for no answer
+    bool staysOpen;
+};
+
+std::vector<std::uint8_t> authRequest(std::string const& password)
+{
+    std::vector<std::uint8_t> message(36, 0);
+    platform::audio::link::writeHeader(message.data(), 1, 36);
+    std::memcpy(message.data() + 4, password.data(), std::min<std::size_t>(password.size(), 32));
+    return message;
+}
+
+class VirtualMicrophoneKnock : public ::testing::TestWithParam<Knock>
+{
+};
+
+TEST_P(VirtualMicrophoneKnock, AnswersOnlyTheRightPassword)
+{
+    Knock const knock = GetParam();
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    std::string const password = platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1").password;
+
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(microphone.port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<std::uint8_t> const message = knock.message(password);
+    ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+
+    // Everything the device says within a second, and whether it closed.
+    std::vector<std::uint8_t> answer;
+    bool closed = false;
+    auto const deadline = Clock::now() + std::chrono::seconds(1);
+    while (!closed && Clock::now() < deadline) {
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, 50) <= 0)
+            continue;
+        std::uint8_t chunk[256];
+        ssize_t const n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            closed = true;
+        else
+            answer.insert(answer.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+
+    if (knock.result < 0) {
+        EXPECT_TRUE(answer.empty());
+    } else {
+        ASSERT_GE(answer.size(), 8u);
+        EXPECT_EQ(platform::audio::link::readU16(answer.data()), 2);
+        EXPECT_EQ(platform::audio::link::readU16(answer.data() + 2), 8);
+        EXPECT_EQ(static_cast<int>(platform::audio::link::readU32(answer.data() + 4)), knock.result);
+    }
+    EXPECT_EQ(!closed, knock.staysOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Knocks, VirtualMicrophoneKnock,
+    ::testing::Values(Knock{"RightPassword", [](std::string const& p) { return authRequest(p); }, 0, true},
+                      Knock{"WrongPassword",
+                            [](std::string const& p) {
+                                std::string wrong = p;
+                                wrong[31] = wrong[31] == 'a' ? 'b' : 'a';
+                                return authRequest(wrong);
+                            },
+                            1, false},
+                      Knock{"PasswordPrefix", [](std::string const& p) { return authRequest(p.substr(0, 8)); }, 1,
+                            false},
+                      Knock{"AudioFirst",
+                            [](std::string const&) {
+                                std::vector<std::uint8_t> message(4 + 4 * 4, 0);
+                                platform::audio::link::writeHeader(message.data(), 8,
+                                                                   static_cast<std::uint16_t>(message.size()));
+                                return message;
+                            },
+                            -1, false},
+                      Knock{"LengthZero",
+                            [](std::string const&) {
+                                std::vector<std::uint8_t> message(4, 0);
+                                platform::audio::link::writeHeader(message.data(), 1, 0);
+                                return message;
+                            },
+                            -1, false}),
+    [](::testing::TestParamInfo<Knock> const& info) { return std::string(info.param.name); });
+
+} // namespace
