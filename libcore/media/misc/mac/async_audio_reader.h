@@ -52,6 +52,9 @@ public:
     unsigned int read(float* destination, unsigned int samples);
 
 private:
+    // Starts the reading thread; a thread that cannot be had leaves nothing behind.
+    template <typename Body> void start(Body&& body);
+
     struct Impl;
     Impl* d;
     std::thread m_thread;
