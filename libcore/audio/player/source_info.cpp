@@ -1,5 +1,7 @@
 #include "libcore/audio/player/source_info.h"
 
+#include "platform/av/audio_file_decoder.h"
+
 #include <QFileInfo>
 
 #include <utility>
@@ -33,6 +35,8 @@ TrackInfo trackInfo(QString const& path)
 {
     TrackInfo info;
     info.title = QFileInfo(path).baseName();
+    // The whole file's length as its container tells it, also for a file whose sound cannot be decoded.
+    info.duration = platform::av::mediaDurationMs(path.toStdString());
     return info;
 }
 

@@ -55,8 +55,8 @@ struct TrackInfo
     unsigned long duration = 0;
 };
 
-// The title is the file name without folder and without everything from its first dot. The duration is not read
-// from the file yet: no decoder is linked into the engine so far, so it is 0 until one is.
+// The title is the file name without folder and without everything from its first dot. The duration, in
+// milliseconds, is the file's as its container tells it; 0 for a file that is not media or cannot be opened.
 TrackInfo trackInfo(QString const& path);
 
 } // namespace core::audio
