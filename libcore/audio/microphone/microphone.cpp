@@ -120,6 +120,14 @@ public:
         }
     }
 
+    ~Impl() override
+    {
+        // The capture goes after this; a status it reports while it stops must not reach a half-destroyed
+        // microphone.
+        if (capture)
+            QObject::disconnect(capture.get(), nullptr, this, nullptr);
+    }
+
     void applyEffect(QString const& requested, bool write)
     {
         QString const name = requested.isEmpty() ? noEffectName() : requested;
