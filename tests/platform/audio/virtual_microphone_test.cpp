@@ -2,6 +2,7 @@
 
 #include "libcore/audio/driver/mac/driver.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
 
 #include <QByteArray>
@@ -14,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -133,6 +136,20 @@ std::vector<double> readWavLeft(std::string const& path)
     return left;
 }
 
+// The left channel of raw 16-bit little-endian stereo.
+std::vector<double> readRawLeft(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> left;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, bytes.data() + i, 2);
+        left.push_back(sample / 32767.0);
+    }
+    return left;
+}
+
 // The magnitude of the Hann-windowed signal at one frequency.
 double magnitudeAt(std::vector<double> const& signal, double frequency, double rate)
 {
@@ -169,6 +186,27 @@ double dominantFrequency(std::vector<double> const& signal, double rate)
         }
     }
     return best;
+}
+
+// The last second of a 48 kHz recording (its start may hold the silence before the jitter buffer filled) is the
+// pushed tone: 1 kHz at amplitude 0.5.
+void expectTone(std::vector<double> const& samples)
+{
+    ASSERT_GT(samples.size(), 48000u);
+    std::vector<double> const tail(samples.end() - 48000, samples.end());
+    double energy = 0;
+    for (double s : tail)
+        energy += s * s;
+    EXPECT_NEAR(std::sqrt(energy / tail.size()), 0.5 / std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(dominantFrequency(tail, 48000), 1000.0, 2.0);
+}
+
+// Ends a recorder started under "timeout" the way a user does (Ctrl-C, passed on by timeout), so that it finishes
+// its file.
+bool interrupt(QProcess& recorder)
+{
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT);
+    return recorder.waitForFinished(5000);
 }
 
 // What other applications see: an audio source with our name and the description the engine gives, and the
@@ -234,22 +272,62 @@ TEST(VirtualMicrophoneNode, CarriesTheMixFromTheDriverToARecorder)
     EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
         << "no StartStream when the recorder started";
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT); // timeout passes it on to pw-record
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+    ASSERT_TRUE(interrupt(recorder));
     EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
         << "no StopStream when the recorder ended";
     EXPECT_GT(microphone.framesReceived(), 44100u);
-
-    std::vector<double> samples = readWavLeft(file);
+    std::vector<double> const samples = readWavLeft(file);
     ASSERT_GT(samples.size(), 48000u) << recorder.readAllStandardError().toStdString();
-    // The last second: the start may hold the silence before the jitter buffer filled.
-    std::vector<double> const tail(samples.end() - 48000, samples.end());
-    double energy = 0;
-    for (double s : tail)
-        energy += s * s;
-    double const rms = std::sqrt(energy / tail.size());
-    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.05);
-    EXPECT_NEAR(dominantFrequency(tail, 48000), 1000.0, 2.0);
+    expectTone(samples);
+}
+
+// A recorder that starts before the engine is there hears silence, not a stalled device; an engine that connects
+// while someone records is asked for sound at once.
+TEST(VirtualMicrophoneNode, PlaysSilenceUntilTheEngineComes)
+{
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    std::string const file = stack.runtimeDir() + "/recorded.wav";
+    QProcess recorder;
+    recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2",
+                               "--format", "s16", QString::fromStdString(file)});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return microphone.isStreaming(); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_GT(microphone.underrunFrames(), 9600u);
+
+    core::audio::Driver driver(1);
+    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
+        << "state " << driver.state();
+    ASSERT_TRUE(interrupt(recorder));
+    std::vector<double> const samples = readWavLeft(file);
+    ASSERT_GT(samples.size(), 24000u) << recorder.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + 24000, [](double s) { return s == 0.0; }));
+}
+
+// Applications that speak the pulse protocol (through pipewire-pulse) find the microphone by its name too.
+TEST(VirtualMicrophonePulse, RecordsTheMixThroughParecord)
+{
+    test_support::PulseStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    core::audio::Driver driver(1);
+    ASSERT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
+    TonePusher pusher(driver);
+
+    std::string const file = stack.runtimeDir() + "/recorded.raw";
+    QProcess recorder;
+    recorder.start("timeout", {"20", "parecord", "--raw", "-d", kNodeName, "--rate=48000", "--channels=2",
+                               "--format=s16le", "--latency-msec=20", QString::fromStdString(file)});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(interrupt(recorder));
+    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
+    std::vector<double> const samples = readRawLeft(file);
+    ASSERT_GT(samples.size(), 48000u) << recorder.readAllStandardError().toStdString();
+    expectTone(samples);
 }
 
 // The port speaks to whoever knows the password and to nobody else.

@@ -222,7 +222,8 @@ TEST(AudioDriverLink, AuthorisesFirstThenSendsAudioOnlyWhileTheDeviceStreams)
 }
 
 // Messages that come together in one read, one message spread over many reads, an unknown one skipped by its
-// length: each handled once, in order, which the stream's state shows.
+// length: each handled once, in order, which the stream's state shows. A StartStream before the password was
+// accepted, and an AuthResponse while streaming, leave the driver waiting for the next StartStream.
 TEST(AudioDriverLink, HandlesMergedAndSplitMessagesOnceEachInOrder)
 {
     FakeDevice device("framing");
@@ -232,7 +233,9 @@ TEST(AudioDriverLink, HandlesMergedAndSplitMessagesOnceEachInOrder)
     pusher.stop();
     std::vector<Event> const events = device.events();
 
-    EXPECT_EQ(countAudio(between(events, "", "merged-stopped")), 0) << "StartStream then StopStream in one read";
+    EXPECT_EQ(countAudio(between(events, "", "early-start")), 0) << "StartStream before the AuthResponse";
+    EXPECT_EQ(countAudio(between(events, "early-start", "merged-stopped")), 0)
+        << "StartStream then StopStream in one read";
     EXPECT_GE(countAudio(between(events, "merged-stopped", "merged-started")), 3)
         << "StartStream, StopStream, StartStream in one read";
     EXPECT_GE(countAudio(between(events, "split", "split-started")), 3) << "a StartStream sent byte by byte";

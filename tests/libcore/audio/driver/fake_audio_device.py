@@ -216,6 +216,10 @@ def framing():
     c = accept(10)
     while not c.read(0.1):
         pass
+    # Before the answer to the password, a StartStream counts for nothing.
+    c.send(message(START))
+    c.read(0.4)
+    mark("early-start")
     # Several messages in one write: each is handled, in order, so the stream ends stopped.
     c.send(auth_response(0) + message(START) + message(STOP))
     c.read(0.6)
