@@ -1,9 +1,11 @@
 #include "libcore/audio/microphone/mixer.h"
 
 #include "libcore/audio/microphone/microphone.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
 
@@ -122,6 +124,35 @@ TEST(MixerList, RemoveAllRemovesEachWithItsSignal)
     EXPECT_EQ(names(removed), QStringList{kSystemSound});
     EXPECT_TRUE(mixer.microphones().isEmpty());
     EXPECT_TRUE(storedList().names.isEmpty());
+}
+
+// A save the store refuses part of the way leaves the stored list as it was; the next save that goes through
+// stores the list as it is then.
+TEST(MixerList, ARefusedSaveKeepsTheStoredList)
+{
+    Mixer mixer;
+    mixer.add(kSystemSound);
+    mixer.remove(kSystemSound);
+    ASSERT_TRUE(storedList().names.isEmpty());
+    int const entriesBefore = StoredValues(QStringLiteral("audio")).getObjectsID(QStringLiteral("microphones")).size();
+
+    std::string const path = core::misc::settingsPath().toStdString();
+    test_support::sqlite3Cli(path, "CREATE TRIGGER refuse BEFORE INSERT ON value WHEN NEW.name = 'microphone_name' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    QSignalSpy added(&mixer, &IMixer::microphoneAdded);
+    mixer.add(kSystemSound);
+    test_support::sqlite3Cli(path, "DROP TRIGGER refuse;");
+    // The microphone is there for this run; the store did not take it.
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_TRUE(mixer.exists(kSystemSound));
+    EXPECT_TRUE(storedList().names.isEmpty());
+    EXPECT_EQ(StoredValues(QStringLiteral("audio")).getObjectsID(QStringLiteral("microphones")).size(), entriesBefore);
+
+    mixer.add(QStringLiteral("USB Audio Device"));
+    EXPECT_TRUE(storedList().names.isEmpty()) << "an add that adds nothing saves nothing";
+    mixer.remove(kSystemSound);
+    mixer.add(kSystemSound);
+    EXPECT_EQ(storedList().names, QStringList{kSystemSound});
 }
 
 TEST(MixerList, TheMixIsSilenceWithoutSoundAlsoWhenSuppressed)
