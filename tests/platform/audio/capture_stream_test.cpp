@@ -175,8 +175,8 @@ TEST_F(CaptureStreamTest, CapturesAToneInEachRequestedFormat)
         Events events;
         {
             CaptureStream stream(microphone.nodeName(), c.format, events.listener());
-            // Half a second of sound after the first half second, which may hold the tone's start.
-            ASSERT_TRUE(events.waitForBytes(c.format.rate * frameBytes(c.format)));
+            // A second of sound after the first half second, which may hold the tone's start.
+            ASSERT_TRUE(events.waitForBytes(c.format.rate * 3 / 2 * frameBytes(c.format)));
         }
         EXPECT_TRUE(events.started());
         EXPECT_TRUE(events.errors().empty());
@@ -184,7 +184,7 @@ TEST_F(CaptureStreamTest, CapturesAToneInEachRequestedFormat)
             EXPECT_EQ(size % frameBytes(c.format), 0u);
         }
         std::vector<float> const samples =
-            tail(toFloats(events.bytes(), c.format.sampleFormat), c.format.channels, c.format.rate / 2);
+            tail(toFloats(events.bytes(), c.format.sampleFormat), c.format.channels, c.format.rate);
         for (unsigned int channel = 0; channel < c.format.channels; ++channel) {
             EXPECT_NEAR(dominantFrequency(samples, c.format.channels, channel, c.format.rate), 1000.0, 2.0);
         }

@@ -10,14 +10,14 @@ namespace core::media::microphones {
 
 namespace {
 
-constexpr unsigned int sampleRate = 44100;
-constexpr unsigned int channels = 2;
+constexpr unsigned int microphoneRate = 44100;
+constexpr unsigned int microphoneChannels = 2;
 
 // How much must be buffered before a read takes frames again after a shortfall: one mixer block.
-unsigned int refillThreshold()
+unsigned int microphoneRefillThreshold()
 {
     static unsigned int const frames =
-        unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(20), sampleRate));
+        unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(20), microphoneRate));
     return frames;
 }
 
@@ -27,10 +27,10 @@ struct Microphone::Impl
 {
     Impl(Microphone* owner, QString const& id, QString const& name, bool systemSound)
         : owner(owner), deviceID(id), deviceName(name), systemSound(systemSound),
-          buffer(unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(1000), sampleRate)), channels,
-                 sampleRate)
+          buffer(unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(1000), microphoneRate)),
+                 microphoneChannels, microphoneRate)
     {
-        refillThreshold();
+        microphoneRefillThreshold();
     }
 
     Microphone* owner;
@@ -88,7 +88,7 @@ void Microphone::readAudio(float* buffer, unsigned int frames)
         return;
     }
     d->refilling.store(true);
-    audio::helpers::zero(buffer, frames, channels);
+    audio::helpers::zero(buffer, frames, microphoneChannels);
 }
 
 void Microphone::writeAudio(float const* samples, unsigned int frames)
@@ -103,7 +103,7 @@ unsigned int Microphone::write(float const* samples, unsigned int frames)
         return written;
     }
     unsigned int const available = d->buffer.availableSamples();
-    if (available > refillThreshold()) {
+    if (available > microphoneRefillThreshold()) {
         d->refilling.store(false);
     }
     return available;

@@ -18,7 +18,9 @@ vz_add_library(vz_media_microphones
         ${vz_microphones_dir}/microphone.h ${vz_microphones_dir}/microphone.cpp
         ${vz_microphones_dir}/deleter.h ${vz_microphones_dir}/deleter.cpp
         ${vz_microphones_dir}/capture_manager.h ${vz_microphones_dir}/capture_manager.cpp
+        ${vz_microphones_dir}/device.h ${vz_microphones_dir}/device.cpp
+        ${vz_microphones_dir}/receiver.h ${vz_microphones_dir}/receiver.cpp
         ${PROJECT_SOURCE_DIR}/libcore/audio/microphone/device_stream.h
         ${PROJECT_SOURCE_DIR}/libcore/audio/microphone/device_stream.cpp
     PUBLIC Qt5::Core Qt5::Multimedia vz_audio_buffers vz_audio_helpers
-    PRIVATE vz_log)
+    PRIVATE vz_log vz_feature vz_platform_audio vz_platform_audio_capture)

@@ -1,0 +1,268 @@
+#include "libcore/media/microphones/mac/device.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/microphones/mac/receiver.h"
+#include "platform/audio/capture.h"
+#include "platform/audio/devices.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QThread>
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace core::media::microphone {
+
+namespace {
+
+// What the stream's thread gathered and the device thread has not taken yet; more than this (about two seconds of
+// the largest format) means the device thread is stuck, and the oldest sound goes.
+constexpr std::size_t devicePendingLimit = 2 * 384000 * 2 * 4;
+
+platform::audio::CaptureFormat captureFormatOf(QAudioFormat const& format)
+{
+    platform::audio::CaptureFormat capture;
+    capture.sampleFormat = format.sampleType() == QAudioFormat::Float ? platform::audio::SampleFormat::Float32LE
+                                                                      : platform::audio::SampleFormat::S16LE;
+    capture.channels = unsigned(format.channelCount());
+    capture.rate = unsigned(format.sampleRate());
+    return capture;
+}
+
+QString formatText(QAudioFormat const& format)
+{
+    QString text;
+    QTextStream stream(&text);
+    stream << format;
+    return text;
+}
+
+} // namespace
+
+class Device::Impl : public QThread
+{
+public:
+    Impl(Device* owner, QString const& deviceName, QAudioFormat const& format, Callback* callback)
+        : owner(owner), deviceName(deviceName), format(format), callback(callback)
+    {
+        moveToThread(this);
+        pending.reserve(64 * 1024);
+        drained.reserve(64 * 1024);
+    }
+
+    void run() override;
+    void create();
+    void createAudioInput(std::string const& source, QAudioFormat const& inputFormat);
+    qint64 onData(char const* data, qint64 size);
+
+    // On the stream's thread.
+    void gathered(char const* data, std::size_t size);
+    // On the device thread.
+    void drain();
+    void fail(int code);
+    void started();
+
+    Device* owner;
+    mutable QRecursiveMutex mutex;
+    QString const deviceName;
+    QAudioFormat const format;
+    Callback* const callback;
+    int state = Starting;
+    int error = 0;
+    std::unique_ptr<Receiver> receiver;
+    std::unique_ptr<platform::audio::CaptureStream> audioInput;
+    std::unique_ptr<QEventLoop> eventLoop;
+
+    // The hand-over from the stream's thread: the bytes it gathered and whether a drain is already on its way.
+    std::mutex pendingMutex;
+    std::vector<char> pending;
+    bool drainPosted = false;
+    // The device thread's side of the hand-over, swapped with pending so that neither reallocates once grown.
+    std::vector<char> drained;
+};
+
+void Device::Impl::run()
+{
+    {
+        QMutexLocker locker(&mutex);
+        if (!callback) {
+            return;
+        }
+        eventLoop = std::make_unique<QEventLoop>();
+    }
+    QObject::connect(
+        owner, &Device::creationRequested, this, [this] { create(); }, Qt::QueuedConnection);
+    // The sound server decides about access when the stream connects; a refusal comes back as a code then.
+    create();
+    eventLoop->exec();
+    audioInput.reset();
+    receiver.reset();
+    eventLoop.reset();
+}
+
+void Device::Impl::create()
+{
+    int code = 0;
+    std::string source;
+    if (deviceName.isEmpty()) {
+        // The system sound: what the default output plays.
+        source = platform::audio::defaultSinkMonitor();
+    } else {
+        std::string const wanted = deviceName.toStdString();
+        for (platform::audio::DeviceInfo const& device :
+             platform::audio::listDevices(platform::audio::Direction::Capture)) {
+            if (device.description == wanted) {
+                source = device.name;
+                break;
+            }
+        }
+    }
+    if (source.empty()) {
+        code = DeviceNotFound;
+    } else {
+        auto created = std::make_unique<Receiver>();
+        if (!created->isSupportedFormat(format)) {
+            code = NoUsableFormat;
+        } else {
+            // The server converts whatever its source produces into what the stream asks for, and the stream
+            // takes exactly the formats the receiver takes: the requested format is always the input format.
+            QAudioFormat const inputFormat = format;
+            created->setInputFormat(inputFormat);
+            created->setOutputFormat(format);
+            created->setDataCallback([this](char const* data, qint64 size) { return onData(data, size); });
+            audioInput.reset();
+            receiver = std::move(created);
+            createAudioInput(source, inputFormat);
+            return;
+        }
+    }
+    fail(code);
+}
+
+void Device::Impl::createAudioInput(std::string const& source, QAudioFormat const& inputFormat)
+{
+    VZ_LOG(P7::Info, "Audio") << "Creating audio input for device '" << deviceName
+                              << "' with format: " << formatText(inputFormat);
+    VZ_LOG(P7::Debug, "Audio") << "Preferred format for device '" << deviceName << "': " << formatText(inputFormat)
+                               << " (server source " << QString::fromStdString(source) << ")";
+    platform::audio::CaptureListener listener;
+    listener.started = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { started(); }, Qt::QueuedConnection);
+    };
+    listener.data = [this](char const* data, std::size_t size) { gathered(data, size); };
+    listener.failed = [this](int code) {
+        QMetaObject::invokeMethod(
+            this, [this, code] { fail(code); }, Qt::QueuedConnection);
+    };
+    receiver->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    try {
+        audioInput =
+            std::make_unique<platform::audio::CaptureStream>(source, captureFormatOf(inputFormat), std::move(listener));
+    } catch (std::exception const& e) {
+        VZ_LOG(P7::Error, "Audio") << "The audio input for device '" << deviceName << "' failed: " << e.what();
+        fail(platform::audio::StreamFailed);
+    }
+}
+
+qint64 Device::Impl::onData(char const* data, qint64 size)
+{
+    QMutexLocker locker(&mutex);
+    callback->dataCaptured(data, size);
+    return size;
+}
+
+void Device::Impl::gathered(char const* data, std::size_t size)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        if (pending.size() + size > devicePendingLimit) {
+            pending.clear();
+        }
+        pending.insert(pending.end(), data, data + size);
+        post = !drainPosted;
+        drainPosted = true;
+    }
+    if (post) {
+        QMetaObject::invokeMethod(
+            this, [this] { drain(); }, Qt::QueuedConnection);
+    }
+}
+
+void Device::Impl::drain()
+{
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        drained.swap(pending);
+        drainPosted = false;
+    }
+    if (receiver && !drained.empty()) {
+        receiver->write(drained.data(), qint64(drained.size()));
+    }
+    drained.clear();
+}
+
+void Device::Impl::started()
+{
+    QMutexLocker locker(&mutex);
+    if (state == Failed) {
+        return;
+    }
+    state = Capturing;
+    callback->captureStarted();
+}
+
+void Device::Impl::fail(int code)
+{
+    VZ_LOG(P7::Warning, "Audio") << "The audio input for device '" << deviceName << "' failed with code " << code;
+    QMutexLocker locker(&mutex);
+    state = Failed;
+    error = code;
+    callback->errorOccurred(code);
+}
+
+Device::Device(QString const& deviceName, QAudioFormat const& format, Callback* callback)
+{
+    if (!callback) {
+        throw std::invalid_argument("Callback parametr is null.");
+    }
+    d = new Impl(this, deviceName, format, callback);
+    d->start(QThread::InheritPriority);
+}
+
+Device::~Device()
+{
+    d->quit();
+    d->wait();
+    delete d;
+}
+
+QString Device::deviceName() const
+{
+    return d->deviceName;
+}
+
+QAudioFormat Device::format() const
+{
+    return d->format;
+}
+
+int Device::state() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->state;
+}
+
+int Device::error() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->error;
+}
+
+} // namespace core::media::microphone
