@@ -181,7 +181,8 @@ std::string hexField(std::string const& password)
 }
 
 // The whole conversation: the password first and alone, audio as 3532-byte messages of the mix's 16-bit samples
-// only between StartStream and StopStream, and Disconnect as the last word when the driver goes.
+// only between StartStream and StopStream (a block too large for one message as several whole ones), and
+// Disconnect as the last word when the driver goes.
 TEST(AudioDriverLink, AuthorisesFirstThenSendsAudioOnlyWhileTheDeviceStreams)
 {
     FakeDevice device("stream", R"({"password": "Nine-bears-7-owls-Moss"})");
@@ -189,6 +190,19 @@ TEST(AudioDriverLink, AuthorisesFirstThenSendsAudioOnlyWhileTheDeviceStreams)
     Pusher pusher(*driver, 0.25f);
     ASSERT_TRUE(device.waitForMark("streaming")) << device.output();
     pusher.stop();
+    // A block beyond what one message's 16-bit length can carry goes as several whole messages.
+    constexpr int kLargeFrames = 20000;
+    std::vector<float> const large(2 * kLargeFrames, 0.75f);
+    driver->push(large.data(), kLargeFrames);
+    auto largeArrived = [&] {
+        int frames = 0;
+        for (Event const& message : messages(between(device.events(), "streaming", "")))
+            frames += message.type == kAudioData && message.first == 24575 ? (message.length - 4) / 4 : 0;
+        return frames;
+    };
+    for (auto until = Clock::now() + std::chrono::seconds(5); largeArrived() < kLargeFrames && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(largeArrived(), kLargeFrames);
     driver.reset();
     // The events file is complete once "closed" is in it.
     auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -205,13 +219,19 @@ TEST(AudioDriverLink, AuthorisesFirstThenSendsAudioOnlyWhileTheDeviceStreams)
 
     std::vector<Event> const streamed = messages(between(events, "start", "stop"));
     EXPECT_GE(countAudio(streamed), 10);
-    for (Event const& message : messages(between(events, "start", ""))) {
+    for (Event const& message : messages(between(events, "start", "streaming"))) {
         if (message.type != kAudioData)
             continue;
         EXPECT_EQ(message.length, 3532);
         // 0.25 x 32767, truncated.
         EXPECT_EQ(message.first, 8191);
         EXPECT_TRUE(message.uniform);
+    }
+    for (Event const& message : messages(between(events, "streaming", ""))) {
+        if (message.type == kAudioData && message.first == 24575) {
+            EXPECT_TRUE(message.uniform);
+            EXPECT_LE(message.length, 4 + 4 * 16382);
+        }
     }
     EXPECT_EQ(countAudio(between(events, "quiet", "restart")), 0) << "audio after StopStream";
     EXPECT_GE(countAudio(between(events, "restart", "streaming")), 5);
