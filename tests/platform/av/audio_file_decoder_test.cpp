@@ -371,6 +371,24 @@ TEST(AudioDecoderHostileFiles, TruncatedMp3PlaysUpToTheCut)
     EXPECT_NEAR(files::dominantFrequency(all.samples, 2, 0, 44100), 1000, 2);
 }
 
+// An m4a whose index comes first and whose second half is noise: the first half decodes, then the stream keeps
+// failing and reading ends with a decoding error rather than with noise or a hang.
+TEST(AudioDecoderHostileFiles, NoiseInTheSecondHalfFailsMidway)
+{
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString(pathOf(folder, "spoilt.m4a"));
+    files::makeTone(path, 1000, 4.0, 44100, 2, {"-c:a", "aac", "-movflags", "+faststart"});
+    files::overwriteWithNoise(path, QFile(path).size() / 2);
+    AudioFileDecoder decoder(path.toStdString());
+    ASSERT_EQ(decoder.error(), audio_error::none);
+    Decoded const all = decodeAll(decoder, 1000);
+    EXPECT_EQ(decoder.error(), audio_error::decodeFailed);
+    EXPECT_NEAR(double(all.samples.size() / 2) / 44100, 2.0, 0.3);
+    EXPECT_NEAR(files::dominantFrequency(all.samples, 2, 0, 44100), 1000, 2);
+    AudioBlock block;
+    EXPECT_FALSE(decoder.read(block));
+}
+
 // A playlist file may name addresses; opening it must not reach out to them.
 TEST(AudioDecoderHostileFiles, PlaylistInAFileDoesNotOpenTheNetwork)
 {

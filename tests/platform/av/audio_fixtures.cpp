@@ -147,6 +147,20 @@ void writeRandom(QString const& output, int size)
     out.write(bytes);
 }
 
+void overwriteWithNoise(QString const& path, qint64 from)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(from)) {
+        throw std::runtime_error("Cannot overwrite " + path.toStdString());
+    }
+    QByteArray noise(int(file.size() - from), Qt::Uninitialized);
+    QRandomGenerator generator(5);
+    for (char& byte : noise) {
+        byte = static_cast<char>(generator.bounded(256));
+    }
+    file.write(noise);
+}
+
 double dominantFrequency(float const* samples, std::size_t frames, unsigned int channels, unsigned int channel,
                          unsigned int rate)
 {

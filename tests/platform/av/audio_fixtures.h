@@ -23,6 +23,8 @@ double probeDuration(QString const& path);
 // The first `size` bytes of `source`, or random bytes.
 void writeHead(QString const& source, QString const& output, qint64 size);
 void writeRandom(QString const& output, int size);
+// Replaces the bytes of `path` from `from` to its end with random ones, keeping its length.
+void overwriteWithNoise(QString const& path, qint64 from);
 
 // The frequency of the strongest tone in one channel of interleaved samples, to a fraction of a hertz.
 double dominantFrequency(float const* samples, std::size_t frames, unsigned int channels, unsigned int channel,

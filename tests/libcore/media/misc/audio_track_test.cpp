@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -53,6 +55,11 @@ protected:
         // 500 Hz for the first 3 s, 1500 Hz for the next 3 s.
         files::makeTwoTones(twoTones, 500, 1500, 3.0, 44100, {"-b:a", "192k"});
         files::make(video, {"-f", "lavfi", "-i", "testsrc=d=1:s=64x48"});
+        // Hostile files: random bytes named as an mp3, and an m4a cut in half (its index comes last).
+        QString const good = QString::fromStdString((folder->path() / "good.m4a").string());
+        files::makeTone(good, 1000, 2.0, 44100, 2, {"-c:a", "aac"});
+        files::writeHead(good, QString::fromStdString((folder->path() / "half.m4a").string()), QFile(good).size() / 2);
+        files::writeRandom(QString::fromStdString((folder->path() / "noise.mp3").string()), 50000);
     }
     static void TearDownTestSuite()
     {
@@ -181,11 +188,35 @@ TEST_P(AudioTrackFailures, FailWithTheReadersError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AudioTrackFailures,
-                         testing::Values(FailureCase{"video", 8}, FailureCase{"missing.mp3", 12}, FailureCase{"", 10}),
+                         testing::Values(FailureCase{"video", 8}, FailureCase{"missing.mp3", 12}, FailureCase{"", 10},
+                                         FailureCase{"half.m4a", 12}, FailureCase{"noise.mp3", 12}),
                          [](testing::TestParamInfo<FailureCase> const& info) {
                              std::string name = info.param.name;
                              return name.empty() ? std::string("no_path") : name.substr(0, name.find('.'));
                          });
+
+// A file that fails in the middle: the track is created and delivers the first part, then carries the decoding
+// error, and reads give nothing more.
+TEST_F(AudioTrackTest, FailureWhileReadingReachesTheTrack)
+{
+    QString const path = QString::fromStdString((folder->path() / "spoilt.m4a").string());
+    files::makeTone(path, 1000, 4.0, 44100, 2, {"-c:a", "aac", "-movflags", "+faststart"});
+    files::overwriteWithNoise(path, QFile(path).size() / 2);
+    AudioTrack track(path, 0, 2, 44100);
+    ASSERT_TRUE(waitFor([&] { return track.isCreated(); }));
+    EXPECT_EQ(track.duration(), 4000u);
+    std::vector<float> block(882 * 2);
+    std::vector<float> all;
+    ASSERT_TRUE(waitFor([&] {
+        unsigned int const got = track.read(block.data(), 882);
+        all.insert(all.end(), block.begin(), block.begin() + got * 2);
+        return got == 0 && track.error() != 0;
+    }));
+    EXPECT_EQ(track.error(), 11);
+    EXPECT_FALSE(track.isCreating());
+    EXPECT_NEAR(double(all.size() / 2) / 44100, 2.0, 0.3);
+    EXPECT_NEAR(files::dominantFrequency(all, 2, 0, 44100), 1000, 2);
+}
 
 // A track made from an open reader reads from it first and seeks on its path later.
 TEST_F(AudioTrackTest, AdoptsAnOpenReader)
