@@ -347,6 +347,45 @@ std::vector<std::uint8_t> authRequest(std::string const& password)
     return message;
 }
 
+int connectTo(std::uint16_t port)
+{
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything the device says within the time, and whether it closed the connection.
+struct Heard
+{
+    std::vector<std::uint8_t> bytes;
+    bool closed = false;
+};
+
+Heard hear(int fd, int timeoutMs)
+{
+    Heard heard;
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!heard.closed && Clock::now() < deadline) {
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, 50) <= 0)
+            continue;
+        std::uint8_t chunk[256];
+        ssize_t const n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            heard.closed = true;
+        else
+            heard.bytes.insert(heard.bytes.end(), chunk, chunk + n);
+    }
+    return heard;
+}
+
 class VirtualMicrophoneKnock : public ::testing::TestWithParam<Knock>
 {
 };
@@ -359,31 +398,13 @@ TEST_P(VirtualMicrophoneKnock, AnswersOnlyTheRightPassword)
     microphone.start();
     std::string const password = platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1").password;
 
-    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int const fd = connectTo(microphone.port());
     ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(microphone.port());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     std::vector<std::uint8_t> const message = knock.message(password);
     ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
-
-    // Everything the device says within a second, and whether it closed.
-    std::vector<std::uint8_t> answer;
-    bool closed = false;
-    auto const deadline = Clock::now() + std::chrono::seconds(1);
-    while (!closed && Clock::now() < deadline) {
-        pollfd poller{fd, POLLIN, 0};
-        if (::poll(&poller, 1, 50) <= 0)
-            continue;
-        std::uint8_t chunk[256];
-        ssize_t const n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0)
-            closed = true;
-        else
-            answer.insert(answer.end(), chunk, chunk + n);
-    }
+    Heard const heard = hear(fd, 1000);
+    std::vector<std::uint8_t> const& answer = heard.bytes;
+    bool const closed = heard.closed;
     ::close(fd);
 
     if (knock.result < 0) {
@@ -425,5 +446,35 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             -1, false}),
     [](::testing::TestParamInfo<Knock> const& info) { return std::string(info.param.name); });
+
+// An engine that comes back while its old connection still looks alive (it never saw the end) takes over: the
+// device serves one engine, so two never feed the microphone at once.
+TEST(VirtualMicrophoneNode, ANewEngineReplacesTheOldOne)
+{
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    std::vector<std::uint8_t> const request =
+        authRequest(platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1").password);
+
+    int const first = connectTo(microphone.port());
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::send(first, request.data(), request.size(), MSG_NOSIGNAL), 36);
+    Heard const welcome = hear(first, 300);
+    ASSERT_EQ(welcome.bytes.size(), 8u);
+    EXPECT_FALSE(welcome.closed);
+
+    int const second = connectTo(microphone.port());
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(::send(second, request.data(), request.size(), MSG_NOSIGNAL), 36);
+    Heard const replaced = hear(first, 1000);
+    Heard const taken = hear(second, 300);
+    EXPECT_TRUE(replaced.closed);
+    ASSERT_EQ(taken.bytes.size(), 8u);
+    EXPECT_EQ(platform::audio::link::readU32(taken.bytes.data() + 4), 0u);
+    EXPECT_FALSE(taken.closed);
+    ::close(first);
+    ::close(second);
+}
 
 } // namespace
