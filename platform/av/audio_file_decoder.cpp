@@ -5,15 +5,21 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 namespace platform::av {
 
@@ -23,6 +29,8 @@ namespace {
 constexpr int maxConsecutiveDecodeFailures = 32;
 
 AVRational const microseconds{1, 1000000};
+
+constexpr int maxLogLinesPerSecond = 5;
 
 // A difference between a frame's stamp and the end of the frame before that is taken as a gap in the stream.
 constexpr std::int64_t gapUs = 200000;
@@ -50,10 +58,48 @@ struct ResamplerFreer
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
+// FFmpeg writes its messages to the standard error stream; ours go to the log. Only errors are passed on: a broken
+// file makes the decoders warn for every packet.
+void logLine(void* context, int level, char const* format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR) {
+        return;
+    }
+    // FFmpeg may send one line in several calls; the prefix (the component's name) comes with the first.
+    thread_local std::string pending;
+    thread_local int printPrefix = 1;
+    char piece[1024];
+    av_log_format_line2(context, level, format, arguments, piece, sizeof piece, &printPrefix);
+    pending += piece;
+    if (pending.empty() || pending.back() != '\n') {
+        return;
+    }
+    pending.pop_back();
+    // A long broken file would fill the log with the same line: a few a second per reading thread are enough.
+    thread_local auto windowStart = std::chrono::steady_clock::time_point();
+    thread_local int linesInWindow = 0;
+    auto const now = std::chrono::steady_clock::now();
+    if (now - windowStart > std::chrono::seconds(1)) {
+        windowStart = now;
+        linesInWindow = 0;
+    }
+    if (++linesInWindow <= maxLogLinesPerSecond) {
+        qWarning().noquote() << "Audio decoding:" << QString::fromStdString(pending);
+    }
+    pending.clear();
+}
+
+void routeLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(logLine); });
+}
+
 // Opens a local file and nothing else: the "file:" prefix keeps names such as "http://..." or "concat:..." from
 // being taken as addresses, and the white list keeps playlists inside the file from opening other protocols.
 int openLocal(std::string const& path, FormatPtr& format)
 {
+    routeLog();
     if (path.empty()) {
         return audio_error::noPath;
     }

@@ -222,18 +222,27 @@ TEST(AudioDecoderTags, TitleTagIsReadAndEmptyWithoutOne)
     EXPECT_EQ(AudioFileDecoder(plain.toStdString()).title(), "");
 }
 
-// Paths with characters outside ASCII, spaces and a name that looks like an address are files like any other.
+// Paths with characters outside ASCII, spaces and names that look like addresses are files like any other, also
+// given relative to the working folder, where nothing but the name says what they are.
 TEST(AudioDecoderPaths, OddNamesAreLocalFiles)
 {
     test_support::TempFolder folder;
-    QDir(QString::fromStdString(folder.str())).mkpath("http:");
-    for (char const* name : {"ein Lied ü.wav", "http:/x.wav", "50% #1?.wav"}) {
-        QString const path = QString::fromStdString(pathOf(folder, name));
-        files::makeTone(path, 1000, 0.2, 44100, 2);
-        AudioFileDecoder decoder(path.toStdString());
-        EXPECT_EQ(decoder.error(), audio_error::none) << name;
-        EXPECT_EQ(decoder.durationMs(), 200u) << name;
+    QDir const base(QString::fromStdString(folder.str()));
+    base.mkpath("http:");
+    char const* const names[] = {"ein Lied ü.wav", "http:/x.wav", "concat:a.wav", "50% #1?.wav"};
+    for (char const* name : names) {
+        files::makeTone(base.filePath(QString::fromUtf8(name)), 1000, 0.2, 44100, 2);
     }
+    QString const working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base.path()));
+    for (char const* name : names) {
+        for (std::string const& path : {std::string(name), pathOf(folder, name)}) {
+            AudioFileDecoder decoder(path);
+            EXPECT_EQ(decoder.error(), audio_error::none) << path;
+            EXPECT_EQ(decoder.durationMs(), 200u) << path;
+        }
+    }
+    QDir::setCurrent(working);
 }
 
 struct HostileCase
