@@ -164,6 +164,8 @@ int mediaErrorFromDecoderError(int code)
 struct AudioFileDecoder::Impl
 {
     int error = audio_error::none;
+    // The file opened and its stream can be decoded; stays set when reading fails later.
+    bool opened = false;
     FormatPtr format;
     std::unique_ptr<AVCodecContext, CodecFreer> codec;
     std::unique_ptr<AVFrame, FrameFreer> frame;
@@ -252,6 +254,7 @@ void AudioFileDecoder::Impl::open(std::string const& path)
     }
     startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     duration = containerDurationMicroseconds(format.get(), stream);
+    opened = true;
 }
 
 // One more decoded frame in `frame`; false at the end or on a failure.
@@ -416,7 +419,7 @@ int AudioFileDecoder::error() const
 
 std::int64_t AudioFileDecoder::durationMicroseconds() const
 {
-    return d->error == audio_error::none ? d->duration : 0;
+    return d->opened ? d->duration : 0;
 }
 
 std::uint32_t AudioFileDecoder::durationMs() const
@@ -438,12 +441,12 @@ std::string AudioFileDecoder::title() const
 
 std::uint32_t AudioFileDecoder::sampleRate() const
 {
-    return d->codec && d->error == audio_error::none ? static_cast<std::uint32_t>(d->codec->sample_rate) : 0;
+    return d->opened ? static_cast<std::uint32_t>(d->codec->sample_rate) : 0;
 }
 
 std::uint32_t AudioFileDecoder::channels() const
 {
-    return d->codec && d->error == audio_error::none ? static_cast<std::uint32_t>(d->codec->ch_layout.nb_channels) : 0;
+    return d->opened ? static_cast<std::uint32_t>(d->codec->ch_layout.nb_channels) : 0;
 }
 
 bool AudioFileDecoder::seek(std::uint32_t ms)

@@ -47,17 +47,18 @@ public:
     AudioFileDecoder& operator=(AudioFileDecoder const&) = delete;
 
     int error() const;
-    // Of the whole file, as its container tells it; 0 when unknown or not open.
+    // Of the whole file, as its container tells it; 0 when unknown or when the file did not open. The format and
+    // the duration stay known after a failure while reading.
     std::int64_t durationMicroseconds() const;
     std::uint32_t durationMs() const;
     // The title tag of the file or of its audio stream; empty when there is none.
     std::string title() const;
-    // The stream's own format, 0 when not open.
+    // The stream's own format; 0 when the file did not open.
     std::uint32_t sampleRate() const;
     std::uint32_t channels() const;
 
-    // The next block starts at `ms` (the track's last frames when it is beyond the end). False when the file
-    // cannot seek there at all.
+    // The next block starts at `ms`; beyond the end nothing more is read. False after a failure, and for a file
+    // that cannot seek at all.
     bool seek(std::uint32_t ms);
     // Fills `block` with the next decoded frames. False at the end of the track or on a failure; error() tells
     // which. A stream that keeps failing to decode is a failure; an odd broken packet is skipped.

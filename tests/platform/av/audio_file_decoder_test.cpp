@@ -94,8 +94,7 @@ TEST_P(AudioDecoderFormats, DecodesTheToneAtItsOwnFormat)
     EXPECT_EQ(decoder.sampleRate(), unsigned(c.rate));
     EXPECT_EQ(decoder.channels(), unsigned(c.channels));
     double const probed = files::probeDuration(path);
-    // Within one packet of the longest of these codecs (2048 frames).
-    EXPECT_NEAR(decoder.durationMs(), probed * 1000, 2048.0 * 1000 / c.rate);
+    EXPECT_NEAR(decoder.durationMs(), probed * 1000, 1.0);
 
     Decoded const all = decodeAll(decoder, 1000);
     EXPECT_EQ(decoder.error(), audio_error::none);
@@ -392,6 +391,8 @@ TEST(AudioDecoderHostileFiles, NoiseInTheSecondHalfFailsMidway)
     ASSERT_EQ(decoder.error(), audio_error::none);
     Decoded const all = decodeAll(decoder, 1000);
     EXPECT_EQ(decoder.error(), audio_error::decodeFailed);
+    EXPECT_EQ(decoder.durationMs(), 4000u) << "what was known of the file stays known";
+    EXPECT_EQ(decoder.channels(), 2u);
     EXPECT_NEAR(double(all.samples.size() / 2) / 44100, 2.0, 0.3);
     EXPECT_NEAR(files::dominantFrequency(all.samples, 2, 0, 44100), 1000, 2);
     AudioBlock block;
