@@ -102,7 +102,9 @@ TEST_F(AsyncAudioReaderTest, KeepsOneSecondBufferedAhead)
     // One second, plus at most the one frame that crossed it (an AAC packet, 21 ms).
     EXPECT_GE(reader.bufferedPosition(), 1000u);
     EXPECT_LE(reader.bufferedPosition(), 1030u);
-    EXPECT_NEAR(double(reader.bufferedSampleCount()), reader.bufferedPosition() * 44.1, 44.1 * 2 + 4);
+    // Each 1024-frame packet at 48000 Hz becomes 940 frames, 0.8 fewer than its length, and the times are whole
+    // milliseconds.
+    EXPECT_NEAR(double(reader.bufferedSampleCount()), reader.bufferedPosition() * 44.1, 44.1 * 3);
     EXPECT_GT(callback.updates.load(), 40);
 
     std::vector<float> samples(22050 * 2);
