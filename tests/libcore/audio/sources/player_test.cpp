@@ -478,6 +478,10 @@ TEST_F(PlayerTest, VolumeScalesAndMuteSilencesWhatTheMeterStillMeasures)
     player.mute();
     player.unmute();
     EXPECT_EQ(muted.count(), 2);
+    // A read of no frames writes nothing, and takes nothing from the item.
+    std::vector<float> untouched(16, 7.0f);
+    player.readAudio(untouched.data(), 0);
+    EXPECT_EQ(untouched, std::vector<float>(16, 7.0f));
     EXPECT_NEAR(audio_files::peak(mix.listen(4096)), 0.4, 0.01);
 }
 
