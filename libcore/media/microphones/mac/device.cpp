@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/microphones/mac/receiver.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "platform/audio/capture.h"
 #include "platform/audio/devices.h"
 
@@ -103,6 +104,8 @@ void Device::Impl::run()
     audioInput.reset();
     receiver.reset();
     eventLoop.reset();
+    // QThread::wait() orders this before the destructor, but ThreadSanitizer cannot see inside Qt.
+    core::misc::tsan::release(this);
 }
 
 void Device::Impl::create()
@@ -240,6 +243,7 @@ Device::~Device()
 {
     d->quit();
     d->wait();
+    core::misc::tsan::acquire(d);
     delete d;
 }
 
