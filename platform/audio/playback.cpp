@@ -134,11 +134,16 @@ int PlaybackStream::start(std::string const& device)
     if (state.sinks.empty())
         return kPlaybackNoDevice;
     std::string target = state.defaultSink;
+    // A sink chosen by name stays where it is: the server must not move it when the default changes (PipeWire's
+    // session manager would). The default's stream may be moved, or rescued when its sink goes.
+    bool chosen = false;
     if (!device.empty()) {
         auto const named = std::find_if(state.sinks.begin(), state.sinks.end(),
                                         [&](detail::SinkInfo const& sink) { return sink.description == device; });
-        if (named != state.sinks.end())
+        if (named != state.sinks.end()) {
             target = named->name;
+            chosen = true;
+        }
     }
 
     {
@@ -170,8 +175,11 @@ int PlaybackStream::start(std::string const& device)
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = kRequestBytes;
         attributes.fragsize = static_cast<uint32_t>(-1);
-        if (pa_stream_connect_playback(d->stream, target.empty() ? nullptr : target.c_str(), &attributes,
-                                       PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+        if (pa_stream_connect_playback(
+                d->stream, target.empty() ? nullptr : target.c_str(), &attributes,
+                chosen ? static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)
+                       : PA_STREAM_ADJUST_LATENCY,
+                nullptr, nullptr) < 0) {
             d->release();
             return kPlaybackRefused;
         }

@@ -300,6 +300,10 @@ struct PulseStack::Impl
     {
         if (server.running())
             throw std::runtime_error(server.name + " runs already");
+        // Made here first: a client that looks for the server makes it as well, and pipewire-pulse gives up when
+        // the folder appears between its check and its own mkdir.
+        std::string const socketFolder = runtimeDir + "/pulse";
+        ::mkdir(socketFolder.c_str(), 0700);
         if (options.server == Server::PipeWire) {
             server.start({"pipewire-pulse"}, runtimeDir + "/pipewire-pulse.log");
         } else {
@@ -479,13 +483,21 @@ std::string PulseStack::defaultSink()
 
 std::vector<std::string> PulseStack::playingSinks()
 {
+    std::vector<std::string> playing;
+    for (SinkInput const& input : sinkInputs())
+        playing.push_back(input.sink);
+    return playing;
+}
+
+std::vector<PulseStack::SinkInput> PulseStack::sinkInputs()
+{
     std::map<std::string, std::string> names;
     for (auto const& row : d->list("sinks"))
         names[row[0]] = row[1];
-    std::vector<std::string> playing;
+    std::vector<SinkInput> inputs;
     for (auto const& row : d->list("sink-inputs"))
-        playing.push_back(names.count(row[1]) ? names[row[1]] : "#" + row[1]);
-    return playing;
+        inputs.push_back({std::atoi(row[0].c_str()), names.count(row[1]) ? names[row[1]] : "#" + row[1]});
+    return inputs;
 }
 
 struct SinkRecorder::Impl

@@ -94,6 +94,13 @@ public:
     // The server names of the sinks into which a playback stream plays now ("pactl list short sink-inputs",
     // mapped to sink names), one per stream.
     std::vector<std::string> playingSinks();
+    // The same with each stream's index, which a stream keeps for its life: a new index is a new stream.
+    struct SinkInput
+    {
+        int index = -1;
+        std::string sink;
+    };
+    std::vector<SinkInput> sinkInputs();
 
 private:
     struct Impl;
