@@ -157,6 +157,9 @@ void AsyncAudioReader::Impl::run(QString const& path, unsigned int startPosition
         // Nothing may leave the thread; the track fails instead.
         qWarning() << "Audio reading thread failed:" << e.what();
         onReaderError(static_cast<int>(Error::Unknown));
+    } catch (...) {
+        qWarning() << "Audio reading thread failed";
+        onReaderError(static_cast<int>(Error::Unknown));
     }
 }
 

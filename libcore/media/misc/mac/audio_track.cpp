@@ -38,9 +38,10 @@ struct AudioTrack::Impl : AsyncAudioReaderCallback
     {
         std::lock_guard<std::mutex> locker(lock);
         created = false;
-        QSharedPointer<AsyncAudioReader> previous = std::move(reader);
-        reader = make();
-        return previous;
+        // Made first: when no thread can be had, the current reader stays, and is not destroyed under the lock.
+        QSharedPointer<AsyncAudioReader> next = make();
+        std::swap(next, reader);
+        return next;
     }
 
     // A standard mutex rather than a QMutex: ThreadSanitizer sees its ordering.
