@@ -2,7 +2,13 @@
 
 #include "libcore/feature/config.h"
 
+#include <QSharedPointer>
+
 #include <memory>
+
+namespace core::audio {
+class IDriver;
+}
 
 namespace core::feature {
 
@@ -11,8 +17,7 @@ class IUIFeatureManager;
 class FeatureVideoDevice;
 class UIFeatureManager;
 
-// Hands out the objects made from one configuration. Making the virtual audio driver is left to the audio
-// engine's own code: the factory keeps the configuration's driver values for it.
+// Hands out the objects made from one configuration.
 class FeatureFactory
 {
 public:
@@ -24,6 +29,10 @@ public:
 
     std::shared_ptr<IFeatureVideoDevice const> videoDevice() const;
     std::shared_ptr<IUIFeatureManager const> uiFeatureManager() const;
+    // The link to the virtual audio device when the configuration enables it, else the driver that drops every
+    // block. failed is set when the link was wanted but could not be made (the dropping driver comes instead).
+    // Defined with the audio engine (vz_audio_core), the only caller, so that the features do not depend on it.
+    QSharedPointer<core::audio::IDriver> createAudioDriver(bool& failed) const;
 
 private:
     Config m_config;

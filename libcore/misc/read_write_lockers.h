@@ -2,11 +2,12 @@
 
 #include "libcore/misc/tsan_annotations.h"
 
+#include <QMutex>
 #include <QReadWriteLock>
 
 namespace core::misc {
 
-// Scoped locks on a QReadWriteLock that also tell ThreadSanitizer what the lock orders.
+// Scoped locks on a QReadWriteLock or a QMutex that also tell ThreadSanitizer what the lock orders.
 //
 // Two addresses inside the lock carry the edges: writers release on the first, readers on the second. A reader
 // acquires the first (it sees what earlier writers did) and a writer acquires both (it sees what earlier writers and
@@ -64,6 +65,27 @@ public:
 
 private:
     QReadWriteLock& m_lock;
+};
+
+// A scoped lock on a QMutex with the edge of the mutex itself.
+class MutexLocker
+{
+public:
+    explicit MutexLocker(QMutex& mutex) : m_mutex(mutex)
+    {
+        m_mutex.lock();
+        tsan::acquire(&m_mutex);
+    }
+    ~MutexLocker()
+    {
+        tsan::release(&m_mutex);
+        m_mutex.unlock();
+    }
+    MutexLocker(MutexLocker const&) = delete;
+    MutexLocker& operator=(MutexLocker const&) = delete;
+
+private:
+    QMutex& m_mutex;
 };
 
 } // namespace core::misc
