@@ -1,6 +1,7 @@
 #include "platform/audio/capture.h"
 
 #include "tests/libcore/media/microphones/sound_fixtures.h"
+#include "tests/support/pulse_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -148,16 +149,18 @@ class CaptureStreamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = std::make_unique<PulseOnPipeWire>();
+        m_server = std::make_unique<test_support::PulseStack>();
         m_tone = scratchFolder() + "/tone-1000.wav";
         writeToneWav(m_tone, 1000, 20);
     }
 
-    std::unique_ptr<PulseOnPipeWire> m_server;
+    std::unique_ptr<test_support::PulseStack> m_server;
     std::string m_tone;
 };
 
 } // namespace
+
+// The test microphone of the PipeWire cases is a loopback node, which a plain PulseAudio does not have.
 
 // The server converts to whatever the stream asks for: the tone arrives at its frequency in each format, in whole
 // frames.
@@ -244,10 +247,67 @@ TEST_F(CaptureStreamTest, FailsWhenTheServerGoesAway)
     Events events;
     CaptureStream stream(microphone.nodeName(), CaptureFormat{}, events.listener());
     ASSERT_TRUE(events.waitForBytes(8820));
-    m_server->stopPulse();
+    m_server->stopServer();
     EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
     EXPECT_EQ(events.errors().size(), 1u);
 }
+
+using Server = test_support::PulseStack::Server;
+
+// The same on both servers, with a capture device remapped from the speakers' monitor and a tone on the speakers.
+class CaptureStreamServers : public ::testing::TestWithParam<Server>
+{
+protected:
+    void SetUp() override
+    {
+        m_stack = std::make_unique<test_support::PulseStack>(GetParam());
+        m_tone = scratchFolder() + "/tone-1000.wav";
+        writeToneWav(m_tone, 1000, 30, 44100);
+    }
+
+    std::unique_ptr<test_support::PulseStack> m_stack;
+    std::string m_tone;
+};
+
+TEST_P(CaptureStreamServers, CapturesASourceAndFailsWhenItIsRemoved)
+{
+    int const module = m_stack->addSource("vz-remapped-mic", "Remapped Microphone");
+    Player player(m_tone, test_support::PulseStack::kSpeakers);
+    Events events;
+    CaptureStream stream("vz-remapped-mic", CaptureFormat{}, events.listener());
+    ASSERT_TRUE(events.waitForBytes(44100 * 8 * 3 / 2));
+    EXPECT_TRUE(events.started());
+    std::vector<float> const samples = tail(toFloats(events.bytes(), SampleFormat::Float32LE), 2, 44100);
+    EXPECT_NEAR(dominantFrequency(samples, 2, 0, 44100), 1000.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(samples, 2, 1, 44100), 1000.0, 2.0);
+
+    m_stack->removeModule(module);
+    EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(events.errors().size(), 1u);
+    EXPECT_FALSE(events.dataAfterFailure());
+}
+
+TEST_P(CaptureStreamServers, ReportsAnUnknownSourceAndALostServer)
+{
+    Events unknown;
+    CaptureStream missing("vz-no-such-source", CaptureFormat{}, unknown.listener());
+    EXPECT_EQ(unknown.waitForError(), platform::audio::NoSuchSource);
+    EXPECT_FALSE(unknown.started());
+
+    Events events;
+    CaptureStream stream(std::string(test_support::PulseStack::kSpeakers) + ".monitor", CaptureFormat{},
+                         events.listener());
+    ASSERT_TRUE(events.waitForBytes(8820));
+    m_stack->stopServer();
+    EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
+    EXPECT_EQ(events.errors().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CaptureStreamServers, ::testing::Values(Server::PipeWire, Server::PulseAudio),
+                         [](::testing::TestParamInfo<Server> const& info) {
+                             return std::string(info.param == Server::PipeWire ? "PipeWire" : "PulseAudio");
+                         });
 
 TEST(CaptureStreamWithoutServer, FailsWithoutAServer)
 {

@@ -1,7 +1,5 @@
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 
-#include "tests/support/pipewire_stack.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -199,30 +197,6 @@ std::string scratchFolder()
     return folder;
 }
 
-PulseOnPipeWire::PulseOnPipeWire() : m_stack(std::make_unique<test_support::PipeWireStack>())
-{
-    m_pulse = std::make_unique<Process>(std::vector<std::string>{"pipewire-pulse"}, nextLog("pipewire-pulse"));
-    auto const deadline = Clock::now() + std::chrono::seconds(15);
-    while (run({"pactl", "info"}, nullptr, 3000) != 0) {
-        if (!m_pulse->running() || Clock::now() > deadline) {
-            std::string const log = m_pulse->log();
-            m_pulse.reset();
-            throw std::runtime_error("pipewire-pulse did not come up: " + log);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-PulseOnPipeWire::~PulseOnPipeWire()
-{
-    m_pulse.reset();
-}
-
-void PulseOnPipeWire::stopPulse()
-{
-    m_pulse.reset();
-}
-
 bool waitForDevice(std::string const& name, bool sources, int timeoutMs)
 {
     auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -281,12 +255,12 @@ void FakeMicrophone::unplug()
 
 Player::Player(std::string const& wavPath, std::string const& target)
 {
-    std::vector<std::string> arguments{"pw-cat", "--playback"};
+    std::vector<std::string> arguments{"paplay"};
     if (!target.empty()) {
-        arguments.insert(arguments.end(), {"--target", target});
+        arguments.push_back("--device=" + target);
     }
     arguments.push_back(wavPath);
-    m_player = std::make_unique<Process>(arguments, nextLog("pw-cat"));
+    m_player = std::make_unique<Process>(arguments, nextLog("paplay"));
 }
 
 Player::~Player() = default;

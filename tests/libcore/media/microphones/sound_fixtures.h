@@ -1,16 +1,12 @@
 #pragma once
 
-// Sound servers and sound for the capture tests: pipewire-pulse on a private PipeWire session, a plain
-// PulseAudio daemon, a fake microphone made of a loopback node, players, tone files and a frequency measure.
-// Every process started here is ended by the destructor of what started it, also when the test fails.
+// Sound for the capture tests, on the servers of tests/support/pulse_stack.h: a fake microphone made of a
+// PipeWire loopback node, a player, tone files and a frequency measure. Every process started here is ended by
+// the destructor of what started it, also when the test fails.
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace test_support {
-class PipeWireStack;
-}
 
 namespace capture_test {
 
@@ -45,22 +41,6 @@ int run(std::vector<std::string> const& arguments, std::string* output = nullptr
 // A folder under $HOME for the files of one test.
 std::string scratchFolder();
 
-// The PipeWire session with pipewire-pulse on it: libpulse clients of this process find it through
-// XDG_RUNTIME_DIR. Ready once "pactl info" answers.
-class PulseOnPipeWire
-{
-public:
-    PulseOnPipeWire();
-    ~PulseOnPipeWire();
-
-    // The pulse server alone goes away, as when it crashes under its clients.
-    void stopPulse();
-
-private:
-    std::unique_ptr<test_support::PipeWireStack> m_stack;
-    std::unique_ptr<Process> m_pulse;
-};
-
 // A capture device made of a loopback: what plays on the sink "vz-mic-feed" comes out of the source "vz-test-mic"
 // described as `description`. Ready once the source is listed by the server.
 class FakeMicrophone
@@ -83,7 +63,7 @@ private:
     std::unique_ptr<Process> m_player;
 };
 
-// Plays a WAV file on a sink (or the default sink when empty) until destroyed.
+// Plays a WAV file with paplay on a sink (or the default sink when empty) until destroyed; on either server.
 class Player
 {
 public:
