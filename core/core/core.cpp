@@ -3,6 +3,8 @@
 #include "core/core/sample_sender.h"
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/audio/core.h"
+#include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/misc/update_checker.h"
@@ -20,6 +22,11 @@
 #include "libcore/video/core.h"
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/snapshotter.h"
+#include "platform/audio/virtual_microphone.h"
+
+#include <QTextStream>
+
+#include <exception>
 
 namespace core {
 
@@ -51,6 +58,7 @@ public:
     ~Impl() override;
 
     void initialize();
+    void startVirtualMicrophone();
 
     void updateRenderingState();
     void onClientsChanged();
@@ -72,6 +80,10 @@ public:
     VirtualDevice virtualDevice;
     SampleSender sampleSender;
     std::unique_ptr<video::Core> videoCore;
+    // The device end of the virtual audio device: the microphone other applications record the program mix from.
+    std::unique_ptr<platform::audio::VirtualMicrophone> virtualMicrophone;
+    // Reads the live scene's sound from the video core, so it goes before it.
+    std::unique_ptr<audio::Core> audioCore;
     std::unique_ptr<video::Snapshotter> snapshotter;
     std::unique_ptr<video::gallery::Explorer> galleryExplorer;
     std::unique_ptr<misc::UpdateChecker> updateChecker;
@@ -84,6 +96,21 @@ public:
     std::unique_ptr<network::DownloadManager> downloadManager;
     bool mainWindowVisible = false;
 };
+
+void Core::Impl::startVirtualMicrophone()
+{
+    platform::audio::VirtualMicrophone::Options options;
+    options.description = feature::manager()->vezmoraMicrophoneName();
+    auto microphone = std::make_unique<platform::audio::VirtualMicrophone>(std::move(options));
+    try {
+        microphone->start();
+        virtualMicrophone = std::move(microphone);
+    } catch (std::exception const& error) {
+        // Without a PipeWire daemon (or with an unsafe runtime folder) there is no virtual microphone; the mix runs
+        // all the same.
+        VZ_LOG(P7::Warning, "audio") << "The virtual microphone is not available: " << error.what();
+    }
+}
 
 void Core::Impl::initialize()
 {
@@ -100,6 +127,11 @@ void Core::Impl::initialize()
 
     virtualDevice.setVideoCore(videoCore.get());
     virtualDevice.setAsynchronous(settings->general()->isAsynchronous());
+
+    startVirtualMicrophone();
+    audioCore = std::make_unique<audio::Core>(videoCore.get(), settings->audio(), &sampleSender);
+    connect(owner, &Core::changedPowerManagement, audioCore.get(), &audio::ICore::changedPowerManagement);
+    virtualDevice.setAudioCore(audioCore.get());
 
     updateChecker = std::make_unique<misc::UpdateChecker>(settings->general());
     snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
@@ -133,6 +165,15 @@ Core::Impl::~Impl()
     disconnect(&virtualDevice, nullptr, this, nullptr);
     if (videoCore)
         disconnect(videoCore.get(), nullptr, this, nullptr);
+
+    // Ends playback and with it the mix: no audio block reaches the consumers from here on.
+    if (audioCore)
+        audioCore->stop();
+    virtualDevice.setAudioCore(nullptr);
+    audioCore.reset();
+    if (virtualMicrophone)
+        virtualMicrophone->stop();
+    virtualMicrophone.reset();
 
     snapshotter.reset();
     updateChecker.reset();
@@ -207,6 +248,11 @@ VirtualDevice* Core::virtualDevice()
 video::ICore* Core::videoCore() const
 {
     return d->videoCore.get();
+}
+
+audio::ICore* Core::audioCore() const
+{
+    return d->audioCore.get();
 }
 
 video::Snapshotter* Core::snapshotter()

@@ -11,6 +11,10 @@
 
 namespace core {
 
+namespace audio {
+class ICore;
+}
+
 namespace misc {
 class UpdateChecker;
 }
@@ -72,6 +76,9 @@ public:
     settings::Settings* settings() const;
     VirtualDevice* virtualDevice();
     video::ICore* videoCore() const;
+    // The audio engine: the mix of the live scene, the microphones, the calls and the music, paced by the playback
+    // device.
+    audio::ICore* audioCore() const;
     video::Snapshotter* snapshotter();
     video::gallery::Explorer* videoExplorer() const;
     misc::UpdateChecker* updateChecker() const;

@@ -4,11 +4,14 @@
 #include "core/video/driver/system_extension_installer.h"
 #include "core/video/driver/threaded_sample_handler.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/audio/driver/mac/i_driver.h"
+#include "libcore/audio/i_core.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 
 #include <QMetaObject>
+#include <QSharedPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -90,6 +93,10 @@ public:
     std::unique_ptr<IExtensionRequests> installer;
     std::atomic<bool> extensionEnabled{false};
     video::ICore* videoCore = nullptr;
+    // The audio core's link to the virtual audio device: held here on the UI thread, and read by every push on the
+    // audio thread through the plain pointer.
+    QSharedPointer<audio::IDriver> audioDriver;
+    std::atomic<audio::IDriver*> audioDriverForPush{nullptr};
     // Whether the last attempt to make the extension driver failed, so that the poll's attempts log only a change.
     std::optional<bool> lastExtensionAttemptFailed;
 };
@@ -474,9 +481,17 @@ bool VirtualDevice::canReceiveNextAudioFrame() const
     return true;
 }
 
-void VirtualDevice::pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds)
+void VirtualDevice::setAudioCore(audio::ICore* core)
 {
-    // No virtual audio device is wired in yet: the buffers have nowhere to go.
+    QSharedPointer<audio::IDriver> driver = core ? core->driver() : QSharedPointer<audio::IDriver>();
+    d->audioDriverForPush = driver.data();
+    d->audioDriver = std::move(driver);
+}
+
+void VirtualDevice::pushAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds)
+{
+    if (audio::IDriver* const driver = d->audioDriverForPush)
+        driver->push(samples, frameCount);
 }
 
 } // namespace core

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+namespace core::audio {
+class ICore;
+}
+
 namespace core::video {
 class ICore;
 }
@@ -46,6 +50,9 @@ public:
     ~VirtualDevice() override;
 
     void setVideoCore(video::ICore* core);
+    // Keeps the audio core's link to the virtual audio device, which every audio block then goes to; null lets go
+    // of it. Set it before, or while, the audio core mixes; let go of it only after the audio core has stopped.
+    void setAudioCore(audio::ICore* core);
     // True (the default): each driver gets its frames through a worker thread with a queue of two
     // (ThreadedSampleHandler); false: on the video thread itself.
     void setAsynchronous(bool asynchronous);

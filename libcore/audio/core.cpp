@@ -17,11 +17,11 @@
 
 #include "libcore/misc/read_write_lockers.h"
 
+#include <QDebug>
 #include <QMutex>
 #include <QReadWriteLock>
 
 #include <atomic>
-#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
@@ -117,7 +117,7 @@ Core::Impl::~Impl()
 {
     player.reset();
     mixer.reset();
-    std::fputs("core::audio::Core::~Core()\n", stderr);
+    qDebug("core::audio::Core::~Core()");
 }
 
 void Core::Impl::readAudio(float* buffer, unsigned int frames)

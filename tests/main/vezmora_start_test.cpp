@@ -108,7 +108,8 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         EXPECT_EQ(process.exitCode(), 0);
 
         QByteArray const errors = process.readAllStandardError();
-        for (char const* trace : {"core::Core::~Core()", "::~Box()", "Goodbuy!", "Start importing old effects"})
+        for (char const* trace : {"core::Core::~Core()", "core::audio::Core::~Core()", "::~Box()", "Goodbuy!",
+                                  "Start importing old effects"})
             EXPECT_EQ(errors.contains(trace), c.verbose) << trace << " in:\n" << errors.constData();
         if (!c.verbose) {
             EXPECT_TRUE(errors.isEmpty()) << errors.constData();
