@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace core::settings {
 
 class Audio;
@@ -19,8 +21,9 @@ public:
     explicit AudioImpl(Audio* q);
     ~AudioImpl() override;
 
-    bool noiseSuppressorEnabled = false;
-    signed char noiseSuppressorValue = 0;
+    // The microphone mix reads these two on the audio thread.
+    std::atomic<bool> noiseSuppressorEnabled{false};
+    std::atomic<signed char> noiseSuppressorValue{0};
     bool soundMuted = false;
     QString playbackDevice;
     float playbackVolume = 1.0f;
