@@ -12,6 +12,9 @@ namespace platform::audio::detail {
 namespace {
 
 constexpr pa_usec_t kRetryDelayUs = 1000 * 1000;
+// A server that takes the connection but never answers (stopped, or hung) is given up on after this long, and
+// tried again like one that is not there.
+constexpr pa_usec_t kConnectLimitUs = 5000 * 1000;
 
 bool sameSinks(std::vector<SinkInfo> const& a, std::vector<SinkInfo> const& b)
 {
@@ -67,6 +70,7 @@ struct Connection::Impl
     bool contextReady = false;
     int initialPending = 0;
     pa_time_event* retryTimer = nullptr;
+    pa_time_event* connectTimer = nullptr;
     bool shuttingDown = false;
     std::list<std::unique_ptr<Query>> queries;
     ServerState current;
@@ -75,6 +79,9 @@ struct Connection::Impl
     mutable std::mutex stateMutex;
     std::condition_variable settledChanged;
     bool settled = false;
+    // The attempt under way, and the last one a caller stopped waiting for: later callers do not wait for it again.
+    unsigned attempt = 0;
+    unsigned gaveUpOn = 0;
     ServerState published;
 
     // The listener runs on a thread of its own, so that it may call back into the layer (and take as long as it
@@ -94,6 +101,7 @@ struct Connection::Impl
         {
             std::lock_guard<std::mutex> lock(stateMutex);
             settled = false;
+            ++attempt;
         }
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Vezmora");
@@ -106,13 +114,35 @@ struct Connection::Impl
         pa_context_set_state_callback(context, &Impl::onState, this);
         pa_context_set_subscribe_callback(context, &Impl::onEvent, this);
         // Never start a server of our own: the user's session owns it.
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             lost();
+            return;
+        }
+        timeval when;
+        pa_timeval_add(pa_gettimeofday(&when), kConnectLimitUs);
+        connectTimer = api->time_new(api, &when, &Impl::onConnectLimit, this);
+    }
+
+    void stopConnectTimer()
+    {
+        if (connectTimer) {
+            api->time_free(connectTimer);
+            connectTimer = nullptr;
+        }
+    }
+
+    static void onConnectLimit(pa_mainloop_api*, pa_time_event*, timeval const*, void* userdata)
+    {
+        auto* d = static_cast<Impl*>(userdata);
+        d->stopConnectTimer();
+        if (d->context && !d->contextReady)
+            d->lost();
     }
 
     // The context failed, ended or could not be made: forget the server and try again in a second.
     void lost()
     {
+        stopConnectTimer();
         if (context) {
             pa_context_set_state_callback(context, nullptr, nullptr);
             pa_context_set_subscribe_callback(context, nullptr, nullptr);
@@ -148,6 +178,7 @@ struct Connection::Impl
             return;
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
+            d->stopConnectTimer();
             d->contextReady = true;
             pa_operation_unref(pa_context_subscribe(context,
                                                     static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
@@ -347,6 +378,7 @@ Connection::~Connection()
     {
         MainloopLock lock(d->loop);
         d->shuttingDown = true;
+        d->stopConnectTimer();
         if (d->retryTimer) {
             d->api->time_free(d->retryTimer);
             d->retryTimer = nullptr;
@@ -368,7 +400,10 @@ Connection::~Connection()
 void Connection::waitSettled(std::chrono::milliseconds limit)
 {
     std::unique_lock<std::mutex> lock(d->stateMutex);
-    d->settledChanged.wait_for(lock, limit, [this] { return d->settled; });
+    if (!d->settled && d->gaveUpOn == d->attempt)
+        return;
+    if (!d->settledChanged.wait_for(lock, limit, [this] { return d->settled; }))
+        d->gaveUpOn = d->attempt;
 }
 
 ServerState Connection::state() const

@@ -41,7 +41,8 @@ public:
     static Connection& instance();
 
     // Waits, for at most `limit`, until the current attempt to reach the server has either failed or brought the
-    // server's lists in. Never call it with the main loop's lock held.
+    // server's lists in; once a caller has waited the limit out, later ones do not wait for the same attempt. Never
+    // call it with the main loop's lock held.
     void waitSettled(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
     ServerState state() const;
 

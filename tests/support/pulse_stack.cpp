@@ -251,6 +251,8 @@ struct PulseStack::Impl
 
     ~Impl()
     {
+        if (server.running())
+            ::kill(server.pid, SIGCONT);
         server.stop();
         pipewire.reset();
         runtimeEnvironment.reset();
@@ -394,6 +396,8 @@ std::string const& PulseStack::runtimeDir() const
 
 void PulseStack::stopServer()
 {
+    // A paused server would only end at SIGKILL after the grace time.
+    resumeServer();
     d->server.stop();
 }
 
@@ -405,6 +409,18 @@ void PulseStack::startServer()
 bool PulseStack::serverRunning()
 {
     return d->server.running();
+}
+
+void PulseStack::pauseServer()
+{
+    if (d->server.running())
+        ::kill(d->server.pid, SIGSTOP);
+}
+
+void PulseStack::resumeServer()
+{
+    if (d->server.running())
+        ::kill(d->server.pid, SIGCONT);
 }
 
 int PulseStack::pactl(std::vector<std::string> const& arguments, std::string* output)

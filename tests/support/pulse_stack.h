@@ -73,6 +73,10 @@ public:
     // configuration file brings the speakers back. Throws std::runtime_error when it still runs or does not come up.
     void startServer();
     bool serverRunning();
+    // Stops the pulse server's process (SIGSTOP) and lets it go on (SIGCONT): a server that takes connections
+    // but answers nothing meanwhile.
+    void pauseServer();
+    void resumeServer();
 
     // Runs "pactl <arguments>" against the stack; its exit code, and its output in `output`.
     int pactl(std::vector<std::string> const& arguments, std::string* output = nullptr);

@@ -194,6 +194,36 @@ TEST_P(PulseDevices, AnswersEmptyWithoutServerAndFindsItWhenItComesAndReturns)
     EXPECT_EQ(platform::audio::defaultDevice(Direction::Playback), PulseStack::kSpeakers);
 }
 
+// A server that takes the connection and then answers nothing (stopped, hung) holds no caller up for long.
+TEST(PulseDevicesHungServer, CallsGiveUpOnASilentServerAndFindItOnceItAnswers)
+{
+    PulseStack stack(PulseStack::Server::PulseAudio);
+    stack.pauseServer();
+    // The layer's first attempt (or, after an earlier test's server, its next retry) meets the silent server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The first call waits for the attempt a while; the next ones do not wait for it again.
+    struct Call
+    {
+        std::function<bool()> answersEmpty;
+        std::chrono::milliseconds limit;
+    };
+    auto const noSinks = [] { return platform::audio::listDevices(Direction::Playback).empty(); };
+    auto const noDefault = [] { return platform::audio::defaultDevice(Direction::Playback).empty(); };
+    auto const noMonitor = [] { return platform::audio::defaultSinkMonitor().empty(); };
+    std::vector<Call> const calls = {{noSinks, std::chrono::milliseconds(2500)},
+                                     {noDefault, std::chrono::milliseconds(300)},
+                                     {noMonitor, std::chrono::milliseconds(300)},
+                                     {noSinks, std::chrono::milliseconds(300)}};
+    for (std::size_t call = 0; call < calls.size(); ++call) {
+        auto const asked = Clock::now();
+        EXPECT_TRUE(calls[call].answersEmpty()) << "call " << call;
+        EXPECT_LT(Clock::now() - asked, calls[call].limit) << "call " << call;
+    }
+    stack.resumeServer();
+    EXPECT_TRUE(eventually(
+        [] { return hasName(platform::audio::listDevices(Direction::Playback), PulseStack::kSpeakers); }, 8000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, PulseDevices,
                          ::testing::Values(PulseStack::Server::PipeWire, PulseStack::Server::PulseAudio),
                          [](auto const& info) { return serverName(info.param); });
