@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -192,6 +193,36 @@ TEST_F(OutputDeviceChoice, FollowsTheSettingAndTheDefaultOnlyWhileNoneIsChosen)
     int const reads = stream->reads.load();
     EXPECT_TRUE(eventually([&] { return stream->reads.load() > reads + 10; })) << "it still plays";
 }
+
+class OutputUnplugged : public OutputFixture, public ::testing::WithParamInterface<PulseStack::Server>
+{
+};
+
+// The chosen device goes away while it plays: the output goes on on the default device.
+TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefault)
+{
+    PulseStack stack(GetParam());
+    int const headphones = stack.addSink(kHeadphones, kHeadphonesDescription);
+    auto stream = QSharedPointer<ToneStream>::create();
+    ASSERT_TRUE(eventually([] {
+        std::vector<QString> const devices = core::audio::enumeratePlaybackDevices();
+        return std::find(devices.begin(), devices.end(), QString(kHeadphonesDescription)) != devices.end();
+    }));
+    audioSettings().setPlaybackDevice(kHeadphonesDescription);
+    Output output(stream);
+    ASSERT_TRUE(playsOn(stack, kHeadphones));
+
+    stack.removeModule(headphones);
+    EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers));
+    int const reads = stream->reads.load();
+    EXPECT_TRUE(eventually([&] { return stream->reads.load() > reads + 20; })) << "it does not play";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OutputUnplugged,
+                         ::testing::Values(PulseStack::Server::PipeWire, PulseStack::Server::PulseAudio),
+                         [](auto const& info) {
+                             return std::string(info.param == PulseStack::Server::PipeWire ? "PipeWire" : "PulseAudio");
+                         });
 
 class OutputRecovery : public OutputFixture, public ::testing::WithParamInterface<PulseStack::Server>
 {
