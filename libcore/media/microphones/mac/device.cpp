@@ -7,12 +7,16 @@
 #include "platform/audio/devices.h"
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -61,9 +65,12 @@ public:
     void createAudioInput(std::string const& source, QAudioFormat const& inputFormat);
     qint64 onData(char const* data, qint64 size);
 
-    // On the stream's thread.
+    // On the stream's thread: hands the stream's news to the device thread and wakes it.
     void gathered(char const* data, std::size_t size);
-    // On the device thread.
+    void streamStarted();
+    void streamFailed(int code);
+    void wake(std::unique_lock<std::mutex>& lock);
+    // On the device thread, woken: started, the data, then a failure, in the order they happened.
     void drain();
     void fail(int code);
     void started();
@@ -79,10 +86,16 @@ public:
     std::unique_ptr<platform::audio::CaptureStream> audioInput;
     std::unique_ptr<QEventLoop> eventLoop;
 
-    // The hand-over from the stream's thread: the bytes it gathered and whether a drain is already on its way.
+    // The hand-over from the stream's thread: what it gathered since the device thread last looked, and whether a
+    // wake-up is already on its way. An event counter rather than a posted Qt event wakes the device thread, so
+    // that nothing is allocated per block and all that the two threads share is under this one lock.
     std::mutex pendingMutex;
     std::vector<char> pending;
-    bool drainPosted = false;
+    bool pendingStart = false;
+    int pendingFailure = 0;
+    bool wakePosted = false;
+    int wakeDescriptor = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier;
     // The device thread's side of the hand-over, swapped with pending so that neither reallocates once grown.
     std::vector<char> drained;
 };
@@ -98,11 +111,24 @@ void Device::Impl::run()
     }
     QObject::connect(
         owner, &Device::creationRequested, this, [this] { create(); }, Qt::QueuedConnection);
+    wakeDescriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeDescriptor >= 0) {
+        wakeNotifier = std::make_unique<QSocketNotifier>(wakeDescriptor, QSocketNotifier::Read);
+        QObject::connect(wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto const done = ::read(wakeDescriptor, &count, sizeof count);
+            drain();
+        });
+    }
     // The sound server decides about access when the stream connects; a refusal comes back as a code then.
     create();
     eventLoop->exec();
     audioInput.reset();
     receiver.reset();
+    wakeNotifier.reset();
+    if (wakeDescriptor >= 0) {
+        ::close(wakeDescriptor);
+    }
     eventLoop.reset();
     // QThread::wait() orders this before the destructor, but ThreadSanitizer cannot see inside Qt.
     core::misc::tsan::release(this);
@@ -153,16 +179,22 @@ void Device::Impl::createAudioInput(std::string const& source, QAudioFormat cons
                               << "' with format: " << formatText(inputFormat);
     VZ_LOG(P7::Debug, "Audio") << "Preferred format for device '" << deviceName << "': " << formatText(inputFormat)
                                << " (server source " << QString::fromStdString(source) << ")";
+    if (wakeDescriptor < 0) {
+        VZ_LOG(P7::Error, "Audio") << "The audio input for device '" << deviceName << "' has no wake-up counter";
+        fail(platform::audio::StreamFailed);
+        return;
+    }
+    {
+        // Whatever an earlier stream left belongs to it.
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        pending.clear();
+        pendingStart = false;
+        pendingFailure = 0;
+    }
     platform::audio::CaptureListener listener;
-    listener.started = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { started(); }, Qt::QueuedConnection);
-    };
+    listener.started = [this] { streamStarted(); };
     listener.data = [this](char const* data, std::size_t size) { gathered(data, size); };
-    listener.failed = [this](int code) {
-        QMetaObject::invokeMethod(
-            this, [this, code] { fail(code); }, Qt::QueuedConnection);
-    };
+    listener.failed = [this](int code) { streamFailed(code); };
     receiver->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     try {
         audioInput =
@@ -182,33 +214,62 @@ qint64 Device::Impl::onData(char const* data, qint64 size)
 
 void Device::Impl::gathered(char const* data, std::size_t size)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(pendingMutex);
-        if (pending.size() + size > devicePendingLimit) {
-            pending.clear();
-        }
-        pending.insert(pending.end(), data, data + size);
-        post = !drainPosted;
-        drainPosted = true;
+    std::unique_lock<std::mutex> lock(pendingMutex);
+    if (pending.size() + size > devicePendingLimit) {
+        pending.clear();
     }
+    pending.insert(pending.end(), data, data + size);
+    wake(lock);
+}
+
+void Device::Impl::streamStarted()
+{
+    std::unique_lock<std::mutex> lock(pendingMutex);
+    pendingStart = true;
+    wake(lock);
+}
+
+void Device::Impl::streamFailed(int code)
+{
+    std::unique_lock<std::mutex> lock(pendingMutex);
+    pendingFailure = code;
+    wake(lock);
+}
+
+void Device::Impl::wake(std::unique_lock<std::mutex>& lock)
+{
+    bool const post = !wakePosted;
+    wakePosted = true;
+    lock.unlock();
     if (post) {
-        QMetaObject::invokeMethod(
-            this, [this] { drain(); }, Qt::QueuedConnection);
+        std::uint64_t const one = 1;
+        [[maybe_unused]] auto const done = ::write(wakeDescriptor, &one, sizeof one);
     }
 }
 
 void Device::Impl::drain()
 {
+    bool start = false;
+    int failure = 0;
     {
         std::lock_guard<std::mutex> lock(pendingMutex);
         drained.swap(pending);
-        drainPosted = false;
+        start = pendingStart;
+        failure = pendingFailure;
+        pendingStart = false;
+        pendingFailure = 0;
+        wakePosted = false;
+    }
+    if (start) {
+        started();
     }
     if (receiver && !drained.empty()) {
         receiver->write(drained.data(), qint64(drained.size()));
     }
     drained.clear();
+    if (failure != 0) {
+        fail(failure);
+    }
 }
 
 void Device::Impl::started()
