@@ -250,4 +250,10 @@ std::string PlaybackStream::sinkName() const
     return d->sink;
 }
 
+bool PlaybackStream::isPlaying() const
+{
+    detail::MainloopLock lock(d->connection.mainloop());
+    return d->stream && pa_stream_get_state(d->stream) == PA_STREAM_READY;
+}
+
 } // namespace platform::audio

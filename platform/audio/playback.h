@@ -55,6 +55,8 @@ public:
 
     // The server's name of the sink the stream plays on, empty when stopped.
     std::string sinkName() const;
+    // Whether the last start plays now (it has neither been stopped nor failed).
+    bool isPlaying() const;
 
 private:
     struct Impl;

@@ -193,6 +193,9 @@ private:
 
     void onStopped(int code)
     {
+        // A restart (the default moved, the setting changed) may have come between the failure and this.
+        if (m_playback && m_playback->isPlaying())
+            return;
         VZ_LOG(P7::Warning, kModule) << "Playback stopped unexpectedly (code " << code << ")";
         emit q->outputUnexpectedStopped();
         scheduleRetry();

@@ -184,9 +184,11 @@ TEST_P(PulsePlayback, ReportsTheServerGoingOnceAndStartsAgainWhenItReturns)
     TonePlayer player;
     ASSERT_EQ(startWhenFound(player.stream, ""), 0);
     ASSERT_TRUE(eventually([&] { return player.blocks.load() > 5; }));
+    EXPECT_TRUE(player.stream.isPlaying());
 
     stack.stopServer();
     EXPECT_TRUE(eventually([&] { return player.errors.load() > 0; }, 3000));
+    EXPECT_FALSE(player.stream.isPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(player.errors.load(), 1);
     EXPECT_EQ(player.lastError.load(), platform::audio::kPlaybackFailed);
@@ -199,7 +201,10 @@ TEST_P(PulsePlayback, ReportsTheServerGoingOnceAndStartsAgainWhenItReturns)
     ASSERT_EQ(startWhenFound(player.stream, ""), 0);
     std::size_t const before = player.blocks.load();
     EXPECT_TRUE(eventually([&] { return player.blocks.load() > before + 10; }));
+    EXPECT_TRUE(player.stream.isPlaying());
     EXPECT_EQ(player.errors.load(), 1);
+    player.stream.stop();
+    EXPECT_FALSE(player.stream.isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayback,
