@@ -177,8 +177,9 @@ void Device::Impl::createAudioInput(std::string const& source, QAudioFormat cons
 {
     VZ_LOG(P7::Info, "Audio") << "Creating audio input for device '" << deviceName
                               << "' with format: " << formatText(inputFormat);
-    VZ_LOG(P7::Debug, "Audio") << "Preferred format for device '" << deviceName << "': " << formatText(inputFormat)
-                               << " (server source " << QString::fromStdString(source) << ")";
+    // The server has no preferred format to offer: it converts its source's sound into whatever is asked for.
+    VZ_LOG(P7::Debug, "Audio") << "Device '" << deviceName << "' is the server's source '"
+                               << QString::fromStdString(source) << "'";
     if (wakeDescriptor < 0) {
         VZ_LOG(P7::Error, "Audio") << "The audio input for device '" << deviceName << "' has no wake-up counter";
         fail(platform::audio::StreamFailed);
