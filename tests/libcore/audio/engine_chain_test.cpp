@@ -1,0 +1,324 @@
+// The whole way of a microphone's sound through the engine, on a private sound server: a fake microphone (a
+// loopback node fed a tone file) is captured, mixed by the audio core paced by its real playback output, sent
+// through the sample sender and the virtual device to the virtual microphone, and recorded from there by
+// pw-record, as any application would; the test speakers are recorded too.
+
+#include "core/core/sample_sender.h"
+#include "core/virtual_device/virtual_device.h"
+#include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/audio/core.h"
+#include "libcore/audio/driver/mac/driver.h"
+#include "libcore/audio/live_source.h"
+#include "libcore/audio/microphone/i_microphone.h"
+#include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/settings/audio.h"
+#include "libcore/settings/settings.h"
+#include "platform/audio/virtual_microphone.h"
+#include "tests/libcore/media/microphones/sound_fixtures.h"
+#include "tests/support/pulse_stack.h"
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine_chain_test {
+
+using namespace std::chrono_literals;
+
+char const kMicrophoneDescription[] = "Vezmora Test Microphone";
+char const kVirtualMicrophone[] = "vezmora-virtual-microphone";
+
+class SilentScene : public core::audio::LiveSource
+{
+public:
+    void readAudio(float* live, float* preview, unsigned int frames) override
+    {
+        std::memset(live, 0, 2 * frames * sizeof(float));
+        std::memset(preview, 0, 2 * frames * sizeof(float));
+    }
+};
+
+// Interleaved stereo floats of a 16-bit WAV file (its data chunk).
+std::vector<float> readWav(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0)
+        return samples;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            std::size_t const end = std::min(bytes.size(), at + 8 + std::size_t(size));
+            for (std::size_t i = at + 8; i + 2 <= end; i += 2) {
+                std::int16_t sample = 0;
+                std::memcpy(&sample, bytes.data() + i, 2);
+                samples.push_back(sample / 32767.0f);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+// What the virtual microphone gives an application over `duration`, as pw-record records it (48 kHz stereo),
+// without its first half second, in which the recorder's stream settles.
+std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
+{
+    std::string const file = capture_test::scratchFolder() + "/virtual-microphone.wav";
+    std::remove(file.c_str());
+    capture_test::Process recorder(
+        {"pw-record", "--target", kVirtualMicrophone, "--rate", "48000", "--channels", "2", "--format", "s16", file},
+        capture_test::scratchFolder() + "/pw-record.log");
+    std::this_thread::sleep_for(duration + 500ms);
+    // Interrupted as a user would, so that it finishes its file.
+    recorder.kill(SIGINT);
+    if (!recorder.waitFor(5000))
+        recorder.stop(100);
+    std::vector<float> samples = readWav(file);
+    std::size_t const settle = 2 * 24000;
+    if (samples.size() <= settle)
+        return {};
+    samples.erase(samples.begin(), samples.begin() + settle);
+    return samples;
+}
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// The engine as the engine root wires it, on the stack's server.
+struct Chain
+{
+    Chain()
+    {
+        settings.setSoundMuted(false);
+        settings.setListenMicrophones(true);
+        settings.setPlaybackDevice(QString());
+        platform::audio::VirtualMicrophone::Options options;
+        options.description = "Vezmora Virtual Microphone";
+        virtualMicrophone = std::make_unique<platform::audio::VirtualMicrophone>(options);
+        virtualMicrophone->start();
+
+        core::VirtualDevice::Environment environment;
+        environment.clock = [] { return std::chrono::milliseconds(0); };
+        device = std::make_unique<core::VirtualDevice>(std::move(environment));
+        sender.registerStealer(device.get());
+
+        core::audio::Core::Environment audio;
+        audio.driver.reset(new core::audio::Driver);
+        audioCore = std::make_unique<core::audio::Core>(&scene, &settings, &sender, std::move(audio));
+        device->setAudioCore(audioCore.get());
+    }
+    ~Chain()
+    {
+        audioCore->stop();
+        device->setAudioCore(nullptr);
+        audioCore->microphoneMixer()->removeAll();
+        audioCore.reset();
+        sender.unregisterStealer(device.get());
+        virtualMicrophone->stop();
+    }
+
+    // Adds the fake microphone and waits until its sound is in the mix.
+    QSharedPointer<core::audio::microphone::IMicrophone> addMicrophone()
+    {
+        auto mixer = audioCore->microphoneMixer();
+        QString const name = QString::fromLatin1(kMicrophoneDescription);
+        // The sound server's device list reaches the program a moment after the device appears.
+        QElapsedTimer listed;
+        listed.start();
+        while (!mixer->enumerateAvailableMicrophones().contains(name) && listed.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(20ms);
+        }
+        mixer->add(name);
+        auto microphone = mixer->microphoneInterface(QString::fromLatin1(kMicrophoneDescription));
+        if (!microphone)
+            return microphone;
+        QElapsedTimer waited;
+        waited.start();
+        while (microphone->energy() <= 0.01f && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(20ms);
+        }
+        return microphone;
+    }
+
+    core::settings::Audio& settings = *core::settings::globalSettings()->audio();
+    SilentScene scene;
+    core::SampleSender sender;
+    std::unique_ptr<platform::audio::VirtualMicrophone> virtualMicrophone;
+    std::unique_ptr<core::VirtualDevice> device;
+    std::unique_ptr<core::audio::Core> audioCore;
+};
+
+void processEventsFor(std::chrono::milliseconds duration)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < duration.count()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+TEST(AudioEngineChain, AMicrophoneReachesTheVirtualMicrophoneWithItsVolumeEffectAndMute)
+{
+    test_support::PulseStack stack;
+    capture_test::FakeMicrophone feed(kMicrophoneDescription);
+    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
+    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
+    feed.play(tone);
+
+    Chain chain;
+    auto const microphone = chain.addMicrophone();
+    ASSERT_TRUE(microphone) << "the fake microphone was not added";
+    ASSERT_GT(microphone->energy(), 0.01f) << "the microphone's sound never reached the mix";
+    EXPECT_FLOAT_EQ(microphone->volume(), 0.75f);
+
+    {
+        SCOPED_TRACE("plain, at the default volume");
+        std::vector<float> const heard = recordVirtualMicrophone(1500ms);
+        ASSERT_GT(heard.size(), 2u * 48000u);
+        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), 1000.0, 2.0);
+        // The tone file is at half scale: its RMS is 0.5 / sqrt(2); the volume takes 2.5 dB off.
+        EXPECT_NEAR(decibels(capture_test::rms(heard) / (0.5 / std::sqrt(2.0))), -2.5, 0.5);
+    }
+
+    struct Effect
+    {
+        char const* name;
+        double frequency;
+    };
+    for (Effect const effect : {Effect{"Helium Soft", 1100.0}, Effect{"Witness Hard", 750.0}}) {
+        SCOPED_TRACE(effect.name);
+        microphone->setEffect(QString::fromLatin1(effect.name));
+        processEventsFor(200ms);
+        std::vector<float> const heard = recordVirtualMicrophone(1500ms);
+        ASSERT_GT(heard.size(), 2u * 48000u);
+        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), effect.frequency, 5.0);
+    }
+    microphone->setEffect(QStringLiteral("None"));
+
+    {
+        SCOPED_TRACE("muted");
+        microphone->mute();
+        processEventsFor(200ms);
+        std::vector<float> const heard = recordVirtualMicrophone(1000ms);
+        ASSERT_GT(heard.size(), 48000u);
+        EXPECT_LT(capture_test::rms(heard), 1e-3);
+        EXPECT_GT(microphone->energy(), 0.01f) << "the level keeps showing the muted microphone";
+        microphone->unmute();
+    }
+}
+
+// The local speakers get the microphones only while the user listens to them; the virtual microphone always.
+TEST(AudioEngineChain, ListeningToTheMicrophonesDecidesWhetherTheSpeakersGetThem)
+{
+    test_support::PulseStack stack;
+    capture_test::FakeMicrophone feed(kMicrophoneDescription);
+    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
+    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
+    feed.play(tone);
+
+    Chain chain;
+    ASSERT_TRUE(chain.addMicrophone());
+    for (bool const listen : {true, false}) {
+        SCOPED_TRACE(listen ? "listening" : "not listening");
+        chain.settings.setListenMicrophones(listen);
+        processEventsFor(300ms);
+        test_support::SinkRecorder speakers(test_support::PulseStack::kSpeakers);
+        ASSERT_TRUE(speakers.waitStarted());
+        processEventsFor(1500ms);
+        std::vector<std::int16_t> const recorded = speakers.stop();
+        ASSERT_GT(recorded.size(), 44100u);
+        std::vector<float> played;
+        // Without the first half second, in which the recorder settles.
+        for (std::size_t i = std::min(recorded.size(), std::size_t(44100)); i < recorded.size(); ++i)
+            played.push_back(recorded[i] / 32767.0f);
+        if (listen) {
+            EXPECT_NEAR(capture_test::dominantFrequency(played, 2, 0, 44100), 1000.0, 2.0);
+        } else {
+            EXPECT_LT(capture_test::rms(played), 1e-3);
+        }
+    }
+}
+
+// The playback device paces everything: the sample sender's blocks come 20 ms apart by their stamps, and their
+// stamps stay within 30 ms of the steady clock over 20 seconds.
+TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
+{
+    test_support::PulseStack stack;
+
+    class Watch : public core::ISampleStealer
+    {
+    public:
+        core::media::PixelFormat requiredVideoFormat() const override { return core::media::PixelFormat(0); }
+        bool canReceiveNextVideoFrame() const override { return false; }
+        bool canChangeVideoFrameSize() const override { return true; }
+        void pushVideoFrame(std::shared_ptr<core::media::ImageSample> const&) override {}
+        bool canReceiveNextAudioFrame() const override { return true; }
+        void pushAudioFrame(float const*, std::uint32_t frames, std::chrono::milliseconds stamp) override
+        {
+            auto const now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::lock_guard<std::mutex> lock(mutex);
+            blocks.push_back({stamp.count(), now.count(), frames});
+        }
+        struct Block
+        {
+            long long stamp;
+            long long arrived;
+            std::uint32_t frames;
+        };
+        std::mutex mutex;
+        std::vector<Block> blocks;
+    } watch;
+
+    Chain chain;
+    chain.sender.registerStealer(&watch);
+    processEventsFor(20s);
+    chain.audioCore->stop();
+    chain.sender.unregisterStealer(&watch);
+
+    std::lock_guard<std::mutex> lock(watch.mutex);
+    ASSERT_GT(watch.blocks.size(), 900u) << "about 1000 blocks in 20 s";
+    // The device starts by filling its buffer in a burst; from the second second on, the stamps and the steady
+    // clock each move at the device's pace.
+    std::size_t const from = 50;
+    long long const offset = watch.blocks[from].arrived - watch.blocks[from].stamp;
+    long long worst = 0;
+    for (std::size_t i = from; i < watch.blocks.size(); ++i) {
+        EXPECT_EQ(watch.blocks[i].frames, 882u);
+        if (i > from && watch.blocks[i].stamp - watch.blocks[i - 1].stamp != 20)
+            ADD_FAILURE() << "block " << i << " is " << watch.blocks[i].stamp - watch.blocks[i - 1].stamp
+                          << " ms after the one before";
+        worst = std::max(worst, std::llabs(watch.blocks[i].arrived - watch.blocks[i].stamp - offset));
+    }
+    EXPECT_LE(worst, 30) << "the blocks drifted from the steady clock by " << worst << " ms";
+}
+
+} // namespace engine_chain_test
+
+VZ_USE_TEST_MAIN(core_application);
