@@ -421,6 +421,23 @@ TEST_P(CaptureManagerServers, SystemSoundRecordsWhatTheDefaultOutputPlays)
     EXPECT_NEAR(rms(sound), 0.5 / std::sqrt(2.0), 0.05) << "the other speakers' tone came through";
 }
 
+// A machine whose only input is the program's own virtual microphone has no microphone to offer, not even as the
+// default.
+TEST_P(CaptureManagerServers, OnlyTheVirtualMicrophoneMeansNoInputs)
+{
+    m_stack->addSource("vz-virtual-mic", "Vezmora Virtual Microphone");
+    ASSERT_EQ(m_stack->pactl({"set-default-source", "vz-virtual-mic"}), 0);
+    // Until the process's connection has seen the new source and default, the answers below would prove nothing.
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
+    while (platform::audio::defaultDevice(platform::audio::Direction::Capture) != "vz-virtual-mic" &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(platform::audio::defaultDevice(platform::audio::Direction::Capture), "vz-virtual-mic");
+    EXPECT_TRUE(m_manager.enumerateDevices().isEmpty());
+    EXPECT_EQ(m_manager.defaultMicrophone(), (QPair<QString, QString>()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CaptureManagerServers, ::testing::Values(Server::PipeWire, Server::PulseAudio),
                          [](::testing::TestParamInfo<Server> const& info) {
                              return std::string(info.param == Server::PipeWire ? "PipeWire" : "PulseAudio");
