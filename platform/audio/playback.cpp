@@ -127,7 +127,9 @@ PlaybackStream::~PlaybackStream()
 int PlaybackStream::start(std::string const& device)
 {
     stop();
-    d->connection.waitSettled();
+    // One limit for the whole start: finding the server and the stream's own start share it.
+    auto const deadline = std::chrono::steady_clock::now() + kStartLimit;
+    d->connection.waitSettled(kStartLimit);
     detail::ServerState const state = d->connection.state();
     if (!state.connected)
         return kPlaybackFailed;
@@ -188,7 +190,7 @@ int PlaybackStream::start(std::string const& device)
     StartState outcome;
     {
         std::unique_lock<std::mutex> lock(d->startMutex);
-        d->startChanged.wait_for(lock, kStartLimit, [this] { return d->startState != StartState::Pending; });
+        d->startChanged.wait_until(lock, deadline, [this] { return d->startState != StartState::Pending; });
         outcome = d->startState;
     }
     detail::MainloopLock lock(d->connection.mainloop());

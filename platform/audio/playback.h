@@ -45,8 +45,8 @@ public:
     PlaybackStream& operator=(PlaybackStream const&) = delete;
 
     // Starts playing on the sink whose description (the name shown to users) is `device`; an empty or unknown
-    // one plays on the server's default sink. Stops an earlier start first. Waits at most about two seconds for
-    // the server. 0 when the stream plays, else a PlaybackError.
+    // one plays on the server's default sink. Stops an earlier start first. Returns within about two seconds,
+    // whatever the server does. 0 when the stream plays, else a PlaybackError.
     int start(std::string const& device);
     void stop();
     // Writes what the server has room for, calling the pull callback once for every piece; returns the bytes

@@ -211,6 +211,39 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayback,
                          ::testing::Values(PulseStack::Server::PipeWire, PulseStack::Server::PulseAudio),
                          [](auto const& info) { return serverName(info.param); });
 
+// A server that stops answering, with the connection made and while it is being made: a start gives up within
+// about two seconds either way, and plays once the server answers again.
+TEST(PulsePlaybackHungServer, StartGivesUpWithinTwoSeconds)
+{
+    PulseStack stack(PulseStack::Server::PulseAudio);
+    TonePlayer player;
+    ASSERT_EQ(startWhenFound(player.stream, ""), 0);
+    player.stream.stop();
+
+    stack.pauseServer();
+    auto asked = Clock::now();
+    EXPECT_EQ(player.stream.start(""), platform::audio::kPlaybackFailed);
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500)) << "connected, the stream never answered";
+    EXPECT_FALSE(player.stream.isPlaying());
+    stack.resumeServer();
+    ASSERT_EQ(startWhenFound(player.stream, ""), 0);
+
+    // The server goes, and another that answers nothing takes its place.
+    stack.stopServer();
+    stack.startServer();
+    stack.pauseServer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        asked = Clock::now();
+        EXPECT_EQ(player.stream.start(""), platform::audio::kPlaybackFailed);
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500)) << "while connecting, attempt " << attempt;
+    }
+    stack.resumeServer();
+    EXPECT_EQ(startWhenFound(player.stream, ""), 0);
+    std::size_t const before = player.blocks.load();
+    EXPECT_TRUE(eventually([&] { return player.blocks.load() > before + 10; }));
+}
+
 // A server without any sink (plain PulseAudio; PipeWire always has its dummy output) has no device to play on.
 TEST(PulsePlaybackWithoutSinks, StartSaysNoDevice)
 {
