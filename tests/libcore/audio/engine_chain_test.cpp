@@ -11,6 +11,8 @@
 #include "libcore/audio/live_source.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/misc/error_queue/error.h"
+#include "libcore/misc/error_queue/error_notification_queue.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
 #include "platform/audio/virtual_microphone.h"
@@ -263,6 +265,42 @@ TEST(AudioEngineChain, ListeningToTheMicrophonesDecidesWhetherTheSpeakersGetThem
             EXPECT_LT(capture_test::rms(played), 1e-3);
         }
     }
+}
+
+// A microphone unplugged while it is in use is reported once, as the error record the interface shows; the mix
+// goes on without it.
+TEST(AudioEngineChain, AnUnpluggedMicrophoneQueuesItsError)
+{
+    test_support::PulseStack stack;
+    capture_test::FakeMicrophone feed(kMicrophoneDescription);
+    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
+    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
+    feed.play(tone);
+
+    Chain chain;
+    auto const microphone = chain.addMicrophone();
+    ASSERT_TRUE(microphone);
+    EXPECT_TRUE(microphone->isActive());
+    auto& queue = core::error::ErrorNotificationQueue::instance();
+    while (queue.popError()) {
+    }
+
+    feed.unplug();
+    std::shared_ptr<core::error::IError> error;
+    QElapsedTimer waited;
+    waited.start();
+    while (!error && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        error = queue.popError();
+        std::this_thread::sleep_for(20ms);
+    }
+    auto const reported = std::dynamic_pointer_cast<core::error::Microphone>(error);
+    ASSERT_TRUE(reported) << "no microphone error was queued";
+    EXPECT_EQ(reported->name(), QString::fromLatin1(kMicrophoneDescription));
+    EXPECT_FALSE(microphone->isActive());
+    processEventsFor(300ms);
+    EXPECT_FALSE(queue.popError()) << "one record for one unplugging";
+    EXPECT_NEAR(chain.audioCore->audioSignalEnergy(), 0.0f, 1e-3f) << "the mix goes on, silent";
 }
 
 // The playback device paces everything: the sample sender's blocks come 20 ms apart by their stamps, and their
