@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,28 +135,35 @@ class PulsePlayback : public ::testing::TestWithParam<PulseStack::Server>
 TEST_P(PulsePlayback, PlaysTheToneItIsFedOnTheNamedSinkAndTheDefaultOtherwise)
 {
     PulseStack stack(GetParam());
-    int const other = stack.addSink("vz-test-headphones", "Test Headphones Two");
-    (void)other;
+    stack.addSink("vz-test-headphones", "Test Headphones Two");
     {
-        test_support::SinkRecorder recorder(PulseStack::kSpeakers);
-        ASSERT_TRUE(recorder.waitStarted()) << recorder.log();
+        // Both recorders on PipeWire (its own client and the pulse one), parecord on PulseAudio.
+        std::vector<std::unique_ptr<test_support::SinkRecorder>> recorders;
+        recorders.push_back(std::make_unique<test_support::SinkRecorder>(PulseStack::kSpeakers));
+        if (GetParam() == PulseStack::Server::PipeWire)
+            recorders.push_back(std::make_unique<test_support::SinkRecorder>(
+                PulseStack::kSpeakers, test_support::SinkRecorder::Tool::PwRecord));
+        for (auto const& recorder : recorders)
+            ASSERT_TRUE(recorder->waitStarted()) << recorder->log();
         TonePlayer player;
         ASSERT_EQ(startWhenFound(player.stream, PulseStack::kSpeakersDescription), 0);
         EXPECT_EQ(player.stream.sinkName(), PulseStack::kSpeakers);
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        std::vector<std::int16_t> const samples = recorder.stop();
         EXPECT_TRUE(player.pullOnPumpThread) << "the tone was pulled on a thread of the layer";
         EXPECT_GT(player.blocks.load(), 40u) << "about 50 blocks a second";
         EXPECT_EQ(player.errors.load(), 0);
-        // The last half second of the recording holds the tone.
-        ASSERT_GT(samples.size(), 2u * 44100u) << recorder.log();
-        std::size_t const frames = samples.size() / 2;
-        double level = 0;
-        double const frequency = test_support::dominantFrequency(samples, frames - 22050, 22050, 0, &level);
-        EXPECT_NEAR(frequency, 1000.0, 5.0);
-        EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.05);
-        double const right = test_support::dominantFrequency(samples, frames - 22050, 22050, 1);
-        EXPECT_NEAR(right, 1000.0, 5.0);
+        for (auto const& recorder : recorders) {
+            std::vector<std::int16_t> const samples = recorder->stop();
+            // The last half second of the recording holds the tone.
+            ASSERT_GT(samples.size(), 2u * 44100u) << recorder->log();
+            std::size_t const frames = samples.size() / 2;
+            double level = 0;
+            double const frequency = test_support::dominantFrequency(samples, frames - 22050, 22050, 0, &level);
+            EXPECT_NEAR(frequency, 1000.0, 5.0);
+            EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.05);
+            double const right = test_support::dominantFrequency(samples, frames - 22050, 22050, 1);
+            EXPECT_NEAR(right, 1000.0, 5.0);
+        }
     }
 
     struct Case
