@@ -1,15 +1,14 @@
 #include "libcore/audio/core.h"
 
-#include "core/core/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/audio/driver/mac/null_driver.h"
 #include "libcore/audio/i_audio_input.h"
 #include "libcore/audio/i_custom_audio_render.h"
 #include "libcore/audio/i_stream.h"
 #include "libcore/audio/live_source.h"
-#include "libcore/media/pixel_format.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
+#include "tests/libcore/audio/recording_stealer.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -75,21 +74,6 @@ public:
     std::vector<Block> blocks;
 };
 
-class Stealer : public core::ISampleStealer
-{
-public:
-    core::media::PixelFormat requiredVideoFormat() const override { return core::media::PixelFormat(0); }
-    bool canReceiveNextVideoFrame() const override { return false; }
-    bool canChangeVideoFrameSize() const override { return true; }
-    void pushVideoFrame(std::shared_ptr<core::media::ImageSample> const&) override {}
-    bool canReceiveNextAudioFrame() const override { return true; }
-    void pushAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds timestamp) override
-    {
-        blocks.push_back({std::vector<float>(samples, samples + 2 * frameCount), timestamp.count()});
-    }
-    std::vector<Block> blocks;
-};
-
 // An audio core whose pulls the test makes itself, on a steady clock the test sets.
 struct Rig
 {
@@ -121,7 +105,7 @@ struct Rig
     Scene scene;
     core::settings::Audio& settings = *core::settings::globalSettings()->audio();
     core::SampleSender sender;
-    Stealer stealer;
+    audio_test::RecordingStealer stealer;
     std::unique_ptr<Core> core;
 };
 
@@ -138,18 +122,18 @@ TEST(AudioCore, EveryBlockGoesOutWithTheTimeOfItsFirstFrame)
     rig.core->registerRenderer(&renderer);
     for (int i = 0; i < 5; ++i)
         rig.pull();
-    ASSERT_EQ(rig.stealer.blocks.size(), 5u);
+    ASSERT_EQ(rig.stealer.blocks().size(), 5u);
     ASSERT_EQ(renderer.blocks.size(), 5u) << "registered twice, called once";
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(rig.stealer.blocks[i].stamp, 123456 + 20 * i);
+        EXPECT_EQ(rig.stealer.blocks()[i].stamp, 123456 + 20 * i);
         EXPECT_EQ(renderer.blocks[i].stamp, 123456 + 20 * i);
-        EXPECT_EQ(rig.stealer.blocks[i].samples.size(), 2 * kFrames);
+        EXPECT_EQ(rig.stealer.blocks()[i].samples.size(), 2 * kFrames);
     }
     rig.core->deleteRenderer(&renderer);
     rig.core->deleteRenderer(&renderer);
     rig.pull();
     EXPECT_EQ(renderer.blocks.size(), 5u);
-    EXPECT_EQ(rig.stealer.blocks.size(), 6u);
+    EXPECT_EQ(rig.stealer.blocks().size(), 6u);
 }
 
 // Who hears what: the program mix (renderers, the sample sender) always carries the live scene and every input; the
@@ -190,8 +174,8 @@ TEST(AudioCore, ProgramAndMonitorMixes)
         rig.core->registerRenderer(&renderer);
         std::vector<float> const speakers = rig.pull();
         EXPECT_TRUE(allEqual(speakers, c.speakers)) << speakers[0];
-        ASSERT_EQ(rig.stealer.blocks.size(), 1u);
-        EXPECT_TRUE(allEqual(rig.stealer.blocks[0].samples, c.program)) << rig.stealer.blocks[0].samples[0];
+        ASSERT_EQ(rig.stealer.blocks().size(), 1u);
+        EXPECT_TRUE(allEqual(rig.stealer.blocks()[0].samples, c.program)) << rig.stealer.blocks()[0].samples[0];
         ASSERT_EQ(renderer.blocks.size(), 1u);
         EXPECT_TRUE(allEqual(renderer.blocks[0].samples, c.program));
         EXPECT_FLOAT_EQ(rig.core->audioSignalEnergy(), c.energy);
@@ -208,7 +192,7 @@ TEST(AudioCore, AnInactiveRendererGetsNothingWhileTheSenderGetsEveryBlock)
     rig.pull();
     rig.pull();
     EXPECT_TRUE(renderer.blocks.empty());
-    EXPECT_EQ(rig.stealer.blocks.size(), 2u);
+    EXPECT_EQ(rig.stealer.blocks().size(), 2u);
     renderer.active = true;
     rig.pull();
     EXPECT_EQ(renderer.blocks.size(), 1u);
@@ -220,12 +204,12 @@ TEST(AudioCore, MutedBlocksStillAdvance)
     rig.settings.setSoundMuted(true);
     rig.pull();
     rig.pull();
-    ASSERT_EQ(rig.stealer.blocks.size(), 2u);
-    EXPECT_EQ(rig.stealer.blocks[1].stamp - rig.stealer.blocks[0].stamp, 20);
-    EXPECT_TRUE(allEqual(rig.stealer.blocks[1].samples, 0.0f));
+    ASSERT_EQ(rig.stealer.blocks().size(), 2u);
+    EXPECT_EQ(rig.stealer.blocks()[1].stamp - rig.stealer.blocks()[0].stamp, 20);
+    EXPECT_TRUE(allEqual(rig.stealer.blocks()[1].samples, 0.0f));
     rig.settings.setSoundMuted(false);
     rig.pull();
-    EXPECT_TRUE(allEqual(rig.stealer.blocks[2].samples, 0.25f));
+    EXPECT_TRUE(allEqual(rig.stealer.blocks()[2].samples, 0.25f));
 }
 
 TEST(AudioCore, AZeroFramePullDoesNothing)
@@ -233,7 +217,7 @@ TEST(AudioCore, AZeroFramePullDoesNothing)
     Rig rig;
     float none = 7.0f;
     rig.core->mixStream().readAudio(&none, 0);
-    EXPECT_TRUE(rig.stealer.blocks.empty());
+    EXPECT_TRUE(rig.stealer.blocks().empty());
     EXPECT_EQ(none, 7.0f);
 }
 

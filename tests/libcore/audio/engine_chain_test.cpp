@@ -16,6 +16,7 @@
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
 #include "platform/audio/virtual_microphone.h"
+#include "tests/libcore/audio/recording_stealer.h"
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
@@ -104,6 +105,14 @@ std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
     return samples;
 }
 
+// Half a minute of a 1 kHz tone at half scale into the fake microphone.
+void playTone(capture_test::FakeMicrophone& feed)
+{
+    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
+    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
+    feed.play(tone);
+}
+
 double decibels(double ratio)
 {
     return 20.0 * std::log10(ratio);
@@ -189,9 +198,7 @@ TEST(AudioEngineChain, AMicrophoneReachesTheVirtualMicrophoneWithItsVolumeEffect
 {
     test_support::PulseStack stack;
     capture_test::FakeMicrophone feed(kMicrophoneDescription);
-    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
-    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
-    feed.play(tone);
+    playTone(feed);
 
     Chain chain;
     auto const microphone = chain.addMicrophone();
@@ -240,9 +247,7 @@ TEST(AudioEngineChain, ListeningToTheMicrophonesDecidesWhetherTheSpeakersGetThem
 {
     test_support::PulseStack stack;
     capture_test::FakeMicrophone feed(kMicrophoneDescription);
-    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
-    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
-    feed.play(tone);
+    playTone(feed);
 
     Chain chain;
     ASSERT_TRUE(chain.addMicrophone());
@@ -273,9 +278,7 @@ TEST(AudioEngineChain, AnUnpluggedMicrophoneQueuesItsError)
 {
     test_support::PulseStack stack;
     capture_test::FakeMicrophone feed(kMicrophoneDescription);
-    std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
-    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
-    feed.play(tone);
+    playTone(feed);
 
     Chain chain;
     auto const microphone = chain.addMicrophone();
@@ -309,30 +312,7 @@ TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
 {
     test_support::PulseStack stack;
 
-    class Watch : public core::ISampleStealer
-    {
-    public:
-        core::media::PixelFormat requiredVideoFormat() const override { return core::media::PixelFormat(0); }
-        bool canReceiveNextVideoFrame() const override { return false; }
-        bool canChangeVideoFrameSize() const override { return true; }
-        void pushVideoFrame(std::shared_ptr<core::media::ImageSample> const&) override {}
-        bool canReceiveNextAudioFrame() const override { return true; }
-        void pushAudioFrame(float const*, std::uint32_t frames, std::chrono::milliseconds stamp) override
-        {
-            auto const now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            std::lock_guard<std::mutex> lock(mutex);
-            blocks.push_back({stamp.count(), now.count(), frames});
-        }
-        struct Block
-        {
-            long long stamp;
-            long long arrived;
-            std::uint32_t frames;
-        };
-        std::mutex mutex;
-        std::vector<Block> blocks;
-    } watch;
+    audio_test::RecordingStealer watch;
 
     Chain chain;
     chain.sender.registerStealer(&watch);
@@ -340,19 +320,19 @@ TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
     chain.audioCore->stop();
     chain.sender.unregisterStealer(&watch);
 
-    std::lock_guard<std::mutex> lock(watch.mutex);
-    ASSERT_GT(watch.blocks.size(), 900u) << "about 1000 blocks in 20 s";
+    auto const blocks = watch.blocks();
+    ASSERT_GT(blocks.size(), 900u) << "about 1000 blocks in 20 s";
     // The device starts by filling its buffer in a burst; from the second second on, the stamps and the steady
     // clock each move at the device's pace.
     std::size_t const from = 50;
-    long long const offset = watch.blocks[from].arrived - watch.blocks[from].stamp;
+    long long const offset = blocks[from].arrived - blocks[from].stamp;
     long long worst = 0;
-    for (std::size_t i = from; i < watch.blocks.size(); ++i) {
-        EXPECT_EQ(watch.blocks[i].frames, 882u);
-        if (i > from && watch.blocks[i].stamp - watch.blocks[i - 1].stamp != 20)
-            ADD_FAILURE() << "block " << i << " is " << watch.blocks[i].stamp - watch.blocks[i - 1].stamp
+    for (std::size_t i = from; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].frames, 882u);
+        if (i > from && blocks[i].stamp - blocks[i - 1].stamp != 20)
+            ADD_FAILURE() << "block " << i << " is " << blocks[i].stamp - blocks[i - 1].stamp
                           << " ms after the one before";
-        worst = std::max(worst, std::llabs(watch.blocks[i].arrived - watch.blocks[i].stamp - offset));
+        worst = std::max(worst, std::llabs(blocks[i].arrived - blocks[i].stamp - offset));
     }
     EXPECT_LE(worst, 30) << "the blocks drifted from the steady clock by " << worst << " ms";
 }
