@@ -1,5 +1,7 @@
 #include "tests/support/pipewire_stack.h"
 
+#include "tests/support/background_process.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -28,179 +30,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Finds a program on PATH before any fork, so that a missing one is a clear message and the child need not
-// search (the test process has threads of its own by then; the child only calls exec).
-std::string findProgram(std::string const& name)
-{
-    char const* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (folder.empty())
-            continue;
-        std::string const candidate = folder + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    throw std::runtime_error("The program " + name +
-                             " is missing (see scripts/debian-packages.txt for the package that brings it)");
-}
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A started program: its output goes to a file, and it gets `deathSignal` when the test process dies, so that
-// a crashed test leaves no daemon behind.
-struct Child
-{
-    std::string name;
-    std::string logPath;
-    pid_t pid = 0;
-    int status = 0;
-
-    void start(std::vector<std::string> const& arguments, std::string const& log, int deathSignal = SIGKILL)
-    {
-        name = arguments.front();
-        logPath = log;
-        std::string const program = findProgram(arguments.front());
-        std::vector<char*> argv;
-        for (std::string const& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        int const out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0)
-            throw std::runtime_error("Cannot create " + log + ": " + std::strerror(errno));
-        pid_t const parent = ::getpid();
-        pid_t const child = ::fork();
-        if (child < 0) {
-            ::close(out);
-            throw std::runtime_error("Cannot start " + name + ": " + std::strerror(errno));
-        }
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, deathSignal);
-            if (::getppid() != parent)
-                ::_exit(127);
-            int const null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        pid = child;
-    }
-
-    bool running()
-    {
-        if (pid <= 0)
-            return false;
-        pid_t result;
-        do
-            result = ::waitpid(pid, &status, WNOHANG);
-        while (result < 0 && errno == EINTR);
-        if (result == pid || result < 0) {
-            pid = 0;
-            return false;
-        }
-        return true;
-    }
-
-    bool waitFor(int timeoutMs)
-    {
-        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (running()) {
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-    // SIGTERM, then SIGKILL when it has not ended after graceMs; reaped either way.
-    void stop(int graceMs = 5000)
-    {
-        if (!running())
-            return;
-        ::kill(pid, SIGTERM);
-        if (waitFor(graceMs))
-            return;
-        ::kill(pid, SIGKILL);
-        while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = 0;
-    }
-
-    // The exit code, or 128 + the signal, once it has ended.
-    int exitStatus() const
-    {
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status);
-        if (WIFSIGNALED(status))
-            return 128 + WTERMSIG(status);
-        return -1;
-    }
-
-    std::string log() const { return readFile(logPath); }
-};
-
-// Runs a short command to its end (killed after timeoutMs); its exit code, and its output in `output`.
-int runCommand(std::vector<std::string> const& arguments, std::string const& logPath, int timeoutMs,
-               std::string* output = nullptr)
-{
-    Child child;
-    child.start(arguments, logPath);
-    if (!child.waitFor(timeoutMs)) {
-        child.stop(100);
-        return -1;
-    }
-    if (output)
-        *output = child.log();
-    return child.exitStatus();
-}
-
-std::string tail(std::string const& text, std::size_t bytes = 2000)
-{
-    return text.size() <= bytes ? text : "..." + text.substr(text.size() - bytes);
-}
-
 // Sets a variable for this process and its children, and gives the old value back at the end.
-class EnvironmentChange
-{
-public:
-    EnvironmentChange(char const* name, std::string const& value) : name_(name)
-    {
-        if (char const* old = std::getenv(name))
-            old_ = std::string(old);
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentChange()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
 } // namespace
 
 struct PipeWireStack::Impl
 {
     std::string runtimeDir;
     std::vector<std::unique_ptr<EnvironmentChange>> environment;
-    Child dbus;
-    Child pipewire;
-    Child wireplumber;
+    BackgroundProcess dbus;
+    BackgroundProcess pipewire;
+    BackgroundProcess wireplumber;
 
     ~Impl()
     {
@@ -214,9 +53,9 @@ struct PipeWireStack::Impl
         }
     }
 
-    [[noreturn]] void fail(std::string const& what, Child const& child)
+    [[noreturn]] void fail(std::string const& what, BackgroundProcess const& child)
     {
-        throw std::runtime_error(what + "; its output:\n" + tail(child.log()));
+        throw std::runtime_error(what + "; its output:\n" + lastPart(child.log()));
     }
 
     void start()
@@ -258,12 +97,12 @@ struct PipeWireStack::Impl
         });
     }
 
-    template <typename Ready> void waitUntil(Child& child, std::string const& what, Ready ready)
+    template <typename Ready> void waitUntil(BackgroundProcess& child, std::string const& what, Ready ready)
     {
         auto const deadline = Clock::now() + std::chrono::seconds(20);
         for (;;) {
             if (!child.running())
-                fail(child.name + " ended with status " + std::to_string(child.exitStatus()), child);
+                fail(child.name() + " ended with status " + std::to_string(child.exitStatus()), child);
             if (ready())
                 return;
             if (Clock::now() >= deadline)
@@ -302,7 +141,7 @@ struct GstReader::Impl
 {
     std::string folder;
     std::string frameFiles;
-    Child process;
+    BackgroundProcess process;
     int gstPid = 0;
     bool stopped = false;
     GstFrames result;
@@ -325,7 +164,7 @@ struct GstReader::Impl
             long const pid = std::strtol(entry->d_name, &end, 10);
             if (*end || pid <= 0)
                 continue;
-            std::string const stat = readFile("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string const stat = readTextFile("/proc/" + std::string(entry->d_name) + "/stat");
             // "pid (comm) state ppid ...": the name may hold spaces and brackets, so read after the last ')'.
             std::size_t const close = stat.rfind(')');
             if (close == std::string::npos)
@@ -334,7 +173,7 @@ struct GstReader::Impl
             char state = 0;
             long parent = 0;
             fields >> state >> parent;
-            if (parent == process.pid) {
+            if (parent == process.pid()) {
                 found = static_cast<int>(pid);
                 break;
             }
@@ -376,7 +215,7 @@ struct GstReader::Impl
         std::size_t const stride = (static_cast<std::size_t>(result.width) * 3 + 3) & ~std::size_t(3);
         std::size_t const frameBytes = stride * result.height;
         for (std::string const& file : frameFileNames()) {
-            std::string const bytes = readFile(file);
+            std::string const bytes = readTextFile(file);
             if (bytes.size() < frameBytes)
                 continue;
             QImage image(result.width, result.height, QImage::Format_RGB888);
@@ -418,7 +257,7 @@ GstReader::~GstReader()
 int GstReader::pid()
 {
     auto const deadline = Clock::now() + std::chrono::seconds(5);
-    while (d->gstPid == 0 && d->process.pid > 0 && Clock::now() < deadline) {
+    while (d->gstPid == 0 && d->process.pid() > 0 && Clock::now() < deadline) {
         d->gstPid = d->findChild();
         if (d->gstPid == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -451,7 +290,7 @@ GstFrames GstReader::stop()
     if (!ended) {
         // The wrapper passes SIGTERM on; a reader that ignores it is killed, and the wrapper with it.
         int const gst = pid();
-        ::kill(d->process.pid, SIGTERM);
+        ::kill(d->process.pid(), SIGTERM);
         if (!d->process.waitFor(2000) && gst > 0)
             ::kill(gst, SIGKILL);
         d->process.stop(1000);

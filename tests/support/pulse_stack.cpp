@@ -1,5 +1,6 @@
 #include "tests/support/pulse_stack.h"
 
+#include "tests/support/background_process.h"
 #include "tests/support/pipewire_stack.h"
 
 #include <fcntl.h>
@@ -32,35 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string findProgram(std::string const& name)
-{
-    char const* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (folder.empty())
-            continue;
-        std::string const candidate = folder + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    throw std::runtime_error("The program " + name +
-                             " is missing (see scripts/debian-packages.txt for the package that brings it)");
-}
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string tail(std::string const& text, std::size_t bytes = 2000)
-{
-    return text.size() <= bytes ? text : "..." + text.substr(text.size() - bytes);
-}
-
 std::string makeFolder(std::string const& prefix)
 {
     char const* home = std::getenv("HOME");
@@ -70,152 +42,6 @@ std::string makeFolder(std::string const& prefix)
     ::chmod(pattern.c_str(), 0700);
     return pattern;
 }
-
-// A started program: its output goes to a file, and it gets `deathSignal` when the test process dies, so that a
-// crashed test leaves no server behind. `environment` replaces or adds variables for it alone.
-struct Child
-{
-    std::string name;
-    std::string logPath;
-    pid_t pid = 0;
-    int status = 0;
-
-    void start(std::vector<std::string> const& arguments, std::string const& log, int deathSignal = SIGKILL,
-               std::map<std::string, std::string> const& environment = {})
-    {
-        name = arguments.front();
-        logPath = log;
-        std::string const program = findProgram(arguments.front());
-        std::vector<char*> argv;
-        for (std::string const& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        // The child's environment is made before the fork: the child only calls exec.
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            std::string const variable(*entry);
-            std::string const key = variable.substr(0, variable.find('='));
-            if (!environment.count(key))
-                variables.push_back(variable);
-        }
-        for (auto const& [key, value] : environment)
-            variables.push_back(key + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-
-        int const out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0)
-            throw std::runtime_error("Cannot create " + log + ": " + std::strerror(errno));
-        pid_t const parent = ::getpid();
-        pid_t const child = ::fork();
-        if (child < 0) {
-            ::close(out);
-            throw std::runtime_error("Cannot start " + name + ": " + std::strerror(errno));
-        }
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, deathSignal);
-            if (::getppid() != parent)
-                ::_exit(127);
-            int const null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        pid = child;
-    }
-
-    bool running()
-    {
-        if (pid <= 0)
-            return false;
-        pid_t result;
-        do
-            result = ::waitpid(pid, &status, WNOHANG);
-        while (result < 0 && errno == EINTR);
-        if (result == pid || result < 0) {
-            pid = 0;
-            return false;
-        }
-        return true;
-    }
-
-    bool waitFor(int timeoutMs)
-    {
-        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (running()) {
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    // `signal` first, then SIGKILL when it has not ended after graceMs; reaped either way.
-    void stop(int graceMs = 5000, int signal = SIGTERM)
-    {
-        if (!running())
-            return;
-        ::kill(pid, signal);
-        if (waitFor(graceMs))
-            return;
-        ::kill(pid, SIGKILL);
-        while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = 0;
-    }
-
-    int exitStatus() const
-    {
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status);
-        if (WIFSIGNALED(status))
-            return 128 + WTERMSIG(status);
-        return -1;
-    }
-
-    std::string log() const { return readFile(logPath); }
-};
-
-int runCommand(std::vector<std::string> const& arguments, std::string const& logPath, int timeoutMs,
-               std::string* output = nullptr)
-{
-    Child child;
-    child.start(arguments, logPath);
-    if (!child.waitFor(timeoutMs)) {
-        child.stop(100);
-        return -1;
-    }
-    if (output)
-        *output = child.log();
-    return child.exitStatus();
-}
-
-class EnvironmentChange
-{
-public:
-    EnvironmentChange(char const* name, std::string const& value) : name_(name)
-    {
-        if (char const* old = std::getenv(name))
-            old_ = std::string(old);
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentChange()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::vector<std::string>> shortListRows(std::string const& text)
 {
@@ -245,14 +71,14 @@ struct PulseStack::Impl
     std::string home;
     std::string config;
     std::unique_ptr<EnvironmentChange> runtimeEnvironment;
-    Child server;
+    BackgroundProcess server;
     bool speakersMade = false;
     int pactlRuns = 0;
 
     ~Impl()
     {
         if (server.running())
-            ::kill(server.pid, SIGCONT);
+            ::kill(server.pid(), SIGCONT);
         server.stop();
         pipewire.reset();
         runtimeEnvironment.reset();
@@ -295,13 +121,13 @@ struct PulseStack::Impl
     {
         std::string const log = server.log();
         server.stop(1000);
-        throw std::runtime_error(what + "; its output:\n" + tail(log));
+        throw std::runtime_error(what + "; its output:\n" + lastPart(log));
     }
 
     void start()
     {
         if (server.running())
-            throw std::runtime_error(server.name + " runs already");
+            throw std::runtime_error(server.name() + " runs already");
         // Made here first: a client that looks for the server makes it as well, and pipewire-pulse gives up when
         // the folder appears between its check and its own mkdir.
         std::string const socketFolder = runtimeDir + "/pulse";
@@ -339,7 +165,7 @@ struct PulseStack::Impl
         auto const deadline = Clock::now() + std::chrono::seconds(20);
         for (;;) {
             if (!server.running())
-                fail(server.name + " ended with status " + std::to_string(server.exitStatus()));
+                fail(server.name() + " ended with status " + std::to_string(server.exitStatus()));
             if (ready())
                 return;
             if (Clock::now() >= deadline)
@@ -414,13 +240,13 @@ bool PulseStack::serverRunning()
 void PulseStack::pauseServer()
 {
     if (d->server.running())
-        ::kill(d->server.pid, SIGSTOP);
+        ::kill(d->server.pid(), SIGSTOP);
 }
 
 void PulseStack::resumeServer()
 {
     if (d->server.running())
-        ::kill(d->server.pid, SIGCONT);
+        ::kill(d->server.pid(), SIGCONT);
 }
 
 int PulseStack::pactl(std::vector<std::string> const& arguments, std::string* output)
@@ -521,7 +347,7 @@ struct SinkRecorder::Impl
     Tool tool = Tool::Parecord;
     std::string folder;
     std::string file;
-    Child process;
+    BackgroundProcess process;
     bool stopped = false;
 
     ~Impl()
@@ -571,7 +397,7 @@ bool SinkRecorder::waitStarted(int timeoutMs)
 std::vector<std::int16_t> SinkRecorder::stop()
 {
     d->process.stop(3000, SIGINT);
-    std::string const bytes = readFile(d->file);
+    std::string const bytes = readTextFile(d->file);
     std::size_t begin = 0;
     if (d->tool == Tool::PwRecord) {
         // The samples follow the "data" chunk's header (its size field may not be final when the tool was ended).

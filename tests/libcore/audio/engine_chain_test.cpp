@@ -89,7 +89,8 @@ std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
 {
     std::string const file = capture_test::scratchFolder() + "/virtual-microphone.wav";
     std::remove(file.c_str());
-    capture_test::Process recorder(
+    test_support::BackgroundProcess recorder;
+    recorder.start(
         {"pw-record", "--target", kVirtualMicrophone, "--rate", "48000", "--channels", "2", "--format", "s16", file},
         capture_test::scratchFolder() + "/pw-record.log");
     std::this_thread::sleep_for(duration + 500ms);

@@ -344,12 +344,13 @@ TEST(CaptureStreamRefused, ReportsARefusedConnection)
         std::ofstream(path, std::ios::binary) << std::string(256, fill);
     }
     int const port = freeLoopbackPort();
-    Process daemon({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-                    "--system=no",
-                    "--load=module-native-protocol-tcp listen=127.0.0.1 port=" + std::to_string(port) +
-                        " auth-anonymous=0 auth-cookie-enabled=1 cookie=" + cookie,
-                    "--load=module-null-sink sink_name=vz-null"},
-                   folder + "/pulseaudio.log");
+    test_support::BackgroundProcess daemon;
+    daemon.start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+                  "--system=no",
+                  "--load=module-native-protocol-tcp listen=127.0.0.1 port=" + std::to_string(port) +
+                      " auth-anonymous=0 auth-cookie-enabled=1 cookie=" + cookie,
+                  "--load=module-null-sink sink_name=vz-null"},
+                 folder + "/pulseaudio.log");
     std::string const server = "tcp:127.0.0.1:" + std::to_string(port);
     ::setenv("PULSE_COOKIE", cookie.c_str(), 1);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -28,25 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string findProgram(std::string const& name)
-{
-    for (char const* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
-        std::string const candidate = std::string(folder) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    throw std::runtime_error("The program " + name + " is missing");
-}
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::atomic<int> logCounter{0};
 
 std::string nextLog(std::string const& name)
@@ -55,138 +36,19 @@ std::string nextLog(std::string const& name)
            std::to_string(logCounter.fetch_add(1)) + ".log";
 }
 
+std::unique_ptr<test_support::BackgroundProcess> startProcess(std::vector<std::string> const& arguments,
+                                                              std::string const& logPath)
+{
+    auto process = std::make_unique<test_support::BackgroundProcess>();
+    process->start(arguments, logPath);
+    return process;
+}
+
 } // namespace
-
-struct Process::Impl
-{
-    std::string logPath;
-    pid_t pid = 0;
-    int status = 0;
-
-    bool running()
-    {
-        if (pid <= 0) {
-            return false;
-        }
-        pid_t result;
-        do {
-            result = ::waitpid(pid, &status, WNOHANG);
-        } while (result < 0 && errno == EINTR);
-        if (result == pid || result < 0) {
-            pid = 0;
-            return false;
-        }
-        return true;
-    }
-
-    bool waitFor(int timeoutMs)
-    {
-        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (running()) {
-            if (Clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-};
-
-Process::Process(std::vector<std::string> const& arguments, std::string const& logPath) : d(std::make_unique<Impl>())
-{
-    d->logPath = logPath;
-    std::string const program = findProgram(arguments.front());
-    std::vector<char*> argv;
-    for (std::string const& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    int const out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
-        throw std::runtime_error("Cannot create " + logPath + ": " + std::strerror(errno));
-    }
-    pid_t const parent = ::getpid();
-    pid_t const child = ::fork();
-    if (child < 0) {
-        ::close(out);
-        throw std::runtime_error("Cannot start " + arguments.front() + ": " + std::strerror(errno));
-    }
-    if (child == 0) {
-        // A crashed test leaves nothing behind.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-        int const null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    d->pid = child;
-}
-
-Process::~Process()
-{
-    stop();
-}
-
-bool Process::running()
-{
-    return d->running();
-}
-
-bool Process::waitFor(int timeoutMs)
-{
-    return d->waitFor(timeoutMs);
-}
-
-int Process::exitCode() const
-{
-    return WIFEXITED(d->status) ? WEXITSTATUS(d->status) : 128 + WTERMSIG(d->status);
-}
-
-void Process::kill(int signal)
-{
-    if (d->running()) {
-        ::kill(d->pid, signal);
-    }
-}
-
-void Process::stop(int graceMs)
-{
-    if (!d->running()) {
-        return;
-    }
-    ::kill(d->pid, SIGTERM);
-    if (d->waitFor(graceMs)) {
-        return;
-    }
-    ::kill(d->pid, SIGKILL);
-    while (d->pid > 0 && ::waitpid(d->pid, &d->status, 0) < 0 && errno == EINTR) {
-    }
-    d->pid = 0;
-}
-
-std::string Process::log() const
-{
-    return readFile(d->logPath);
-}
 
 int run(std::vector<std::string> const& arguments, std::string* output, int timeoutMs)
 {
-    std::string const logPath = nextLog(arguments.front());
-    Process process(arguments, logPath);
-    if (!process.waitFor(timeoutMs)) {
-        process.stop(100);
-        return -1;
-    }
-    if (output) {
-        *output = process.log();
-    }
-    return process.exitCode();
+    return test_support::runCommand(arguments, nextLog(arguments.front()), timeoutMs, output);
 }
 
 std::string scratchFolder()
@@ -223,7 +85,7 @@ bool waitForDevice(std::string const& name, bool sources, int timeoutMs)
 FakeMicrophone::FakeMicrophone(std::string const& description, std::string const& nodeName)
     : m_nodeName(nodeName), m_feedName(nodeName + "-feed")
 {
-    m_loopback = std::make_unique<Process>(
+    m_loopback = startProcess(
         std::vector<std::string>{"pw-loopback", "--capture-props=media.class=Audio/Sink node.name=" + m_feedName,
                                  "--playback-props=media.class=Audio/Source node.name=" + m_nodeName +
                                      " node.description=\"" + description + "\""},
@@ -243,8 +105,8 @@ FakeMicrophone::~FakeMicrophone()
 
 void FakeMicrophone::play(std::string const& wavPath)
 {
-    m_player = std::make_unique<Process>(
-        std::vector<std::string>{"pw-cat", "--playback", "--target", m_feedName, wavPath}, nextLog("pw-cat"));
+    m_player = startProcess(std::vector<std::string>{"pw-cat", "--playback", "--target", m_feedName, wavPath},
+                            nextLog("pw-cat"));
 }
 
 void FakeMicrophone::unplug()
@@ -260,7 +122,7 @@ Player::Player(std::string const& wavPath, std::string const& target)
         arguments.push_back("--device=" + target);
     }
     arguments.push_back(wavPath);
-    m_player = std::make_unique<Process>(arguments, nextLog("paplay"));
+    m_player = startProcess(arguments, nextLog("paplay"));
 }
 
 Player::~Player() = default;

@@ -4,35 +4,13 @@
 // PipeWire loopback node, a player, tone files and a frequency measure. Every process started here is ended by
 // the destructor of what started it, also when the test fails.
 
+#include "tests/support/background_process.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace capture_test {
-
-// A started program with its output in a file; SIGTERM (then SIGKILL) and reaped when destroyed.
-class Process
-{
-public:
-    Process(std::vector<std::string> const& arguments, std::string const& logPath);
-    ~Process();
-    Process(Process const&) = delete;
-    Process& operator=(Process const&) = delete;
-
-    bool running();
-    // Waits for it to end by itself; false when it still runs after timeoutMs.
-    bool waitFor(int timeoutMs);
-    // The exit code, or 128 + the signal, once it has ended.
-    int exitCode() const;
-    void kill(int signal);
-    // SIGTERM, SIGKILL after graceMs; reaped.
-    void stop(int graceMs = 3000);
-    std::string log() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
 
 // Runs a command to its end (killed after timeoutMs) and returns its exit code, its output in `output`; -1 when it
 // had to be killed.
@@ -59,8 +37,8 @@ public:
 private:
     std::string m_nodeName;
     std::string m_feedName;
-    std::unique_ptr<Process> m_loopback;
-    std::unique_ptr<Process> m_player;
+    std::unique_ptr<test_support::BackgroundProcess> m_loopback;
+    std::unique_ptr<test_support::BackgroundProcess> m_player;
 };
 
 // Plays a WAV file with paplay on a sink (or the default sink when empty) until destroyed; on either server.
@@ -71,7 +49,7 @@ public:
     ~Player();
 
 private:
-    std::unique_ptr<Process> m_player;
+    std::unique_ptr<test_support::BackgroundProcess> m_player;
 };
 
 // Waits until the server lists a source (sources = true) or a sink by its name; false after timeoutMs.
