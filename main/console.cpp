@@ -49,8 +49,15 @@ QString startMessage(StartReport const& report)
         text += QStringLiteral("The virtual camera \"%1\" is offered through PipeWire (node \"%2\"): applications "
                                "that read cameras through PipeWire can open it.\n")
                     .arg(report.cameraName, report.nodeName);
+        if (report.microphone) {
+            text += QStringLiteral("The virtual microphone \"%1\" is offered through PipeWire (node \"%2\"): "
+                                   "applications that record from microphones through PipeWire or PulseAudio hear "
+                                   "the program's sound.\n")
+                        .arg(report.microphoneName, report.microphoneNodeName);
+        }
     } else {
-        text += QStringLiteral("The virtual camera cannot be offered: no PipeWire session is reachable (%1).\n")
+        text += QStringLiteral("The virtual camera and microphone cannot be offered: no PipeWire session is reachable "
+                               "(%1).\n")
                     .arg(QString::fromStdString(report.pipeWire.reason));
     }
     text += QStringLiteral("Stop Vezmora with Ctrl+C. To remove what it registered (the camera extension's "

@@ -21,6 +21,10 @@ struct StartReport
     QString cameraName;
     QString nodeName;
     platform::pipewire::DaemonSocket pipeWire;
+    // The virtual microphone, when it runs.
+    bool microphone = false;
+    QString microphoneName;
+    QString microphoneNodeName;
 };
 // The lines written to standard output once the engine runs.
 QString startMessage(StartReport const& report);

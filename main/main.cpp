@@ -9,6 +9,7 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
 #include "main/console.h"
+#include "platform/audio/virtual_microphone.h"
 #include "platform/cmio/runtime_folder.h"
 #include "platform/sysext/extension_manager.h"
 #include "ui/common/user_app_data_initializer.h"
@@ -193,9 +194,12 @@ int executeApplication(int& argc, char** argv)
             QString::fromStdString(core::feature::manager()->videoDevice()->cameraExtensionDeviceFriendlyName());
         report.nodeName = QString::fromStdString(platform::cmio::cameraNodeName());
         report.pipeWire = platform::pipewire::probeDaemonSocket();
+        report.microphone = root.hasVirtualMicrophone();
+        report.microphoneName = QString::fromStdString(core::feature::manager()->vezmoraMicrophoneName());
+        report.microphoneNodeName = QString::fromStdString(platform::audio::VirtualMicrophone::Options().nodeName);
         if (!report.pipeWire.reachable) {
             P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
-                << "The virtual camera cannot be offered: no PipeWire session is reachable ("
+                << "The virtual camera and microphone cannot be offered: no PipeWire session is reachable ("
                 << QString::fromStdString(report.pipeWire.reason) << ")";
         }
         QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;

@@ -255,6 +255,11 @@ audio::ICore* Core::audioCore() const
     return d->audioCore.get();
 }
 
+bool Core::hasVirtualMicrophone() const
+{
+    return d->virtualMicrophone && d->virtualMicrophone->isRunning();
+}
+
 video::Snapshotter* Core::snapshotter()
 {
     return d->snapshotter.get();

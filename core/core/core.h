@@ -79,6 +79,8 @@ public:
     // The audio engine: the mix of the live scene, the microphones, the calls and the music, paced by the playback
     // device.
     audio::ICore* audioCore() const;
+    // Whether the virtual microphone runs: other applications can record the program's sound from it.
+    bool hasVirtualMicrophone() const;
     video::Snapshotter* snapshotter();
     video::gallery::Explorer* videoExplorer() const;
     misc::UpdateChecker* updateChecker() const;

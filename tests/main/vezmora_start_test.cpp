@@ -118,7 +118,8 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         QStringList const lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3) << said.toStdString();
         EXPECT_EQ(lines[0], "Vezmora runs. Its log is in " + data + "/Logs/");
-        EXPECT_EQ(lines[1], "The virtual camera cannot be offered: no PipeWire session is reachable (nothing listens "
+        EXPECT_EQ(lines[1], "The virtual camera and microphone cannot be offered: no PipeWire session is reachable "
+                            "(nothing listens "
                             "on " +
                                 home.path() + "/runtime/pipewire-0 (is PipeWire running in this session?)).");
         EXPECT_TRUE(lines[2].startsWith("Stop Vezmora with Ctrl+C.")) << said.toStdString();

@@ -410,13 +410,16 @@ TEST_F(VirtualCameraRunning, TheStartSaysWhatItOffersAndLogsNothingAlarming)
         << output.constData();
     QString const said = QString::fromUtf8(output);
     QStringList const lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << said.toStdString();
+    ASSERT_EQ(lines.size(), 4) << said.toStdString();
     EXPECT_TRUE(lines[0].startsWith("Vezmora runs. Its log is in " + dataHome + "/Logs")) << said.toStdString();
     EXPECT_TRUE(lines[1].contains("\"Vezmora Virtual Webcam Extension\" is offered through PipeWire"))
         << said.toStdString();
     EXPECT_TRUE(lines[1].contains(QString::fromStdString("node \"" + nodeName + "\""))) << said.toStdString();
-    EXPECT_TRUE(lines[2].contains("Ctrl+C")) << said.toStdString();
-    EXPECT_TRUE(lines[2].contains("vezmora --deactivateCamExt")) << said.toStdString();
+    EXPECT_TRUE(lines[2].contains("microphone \"Vezmora Virtual Microphone\" is offered through PipeWire (node "
+                                  "\"vezmora-virtual-microphone\")"))
+        << said.toStdString();
+    EXPECT_TRUE(lines[3].contains("Ctrl+C")) << said.toStdString();
+    EXPECT_TRUE(lines[3].contains("vezmora --deactivateCamExt")) << said.toStdString();
 
     std::vector<test_support::LogRecord> const records = test_support::readRecords((dataHome + "/Logs").toStdString());
     ASSERT_FALSE(records.empty());
