@@ -1,0 +1,276 @@
+#pragma once
+
+// What the audio benches share: a home of their own for the private sound server and the settings, the sound
+// server's tools as child processes that end with the bench, the server's device list, WAV files read back, and the
+// processor time of the calling thread and of the whole process.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench::audio {
+
+using Clock = std::chrono::steady_clock;
+
+inline std::string readWholeFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A folder of the bench's own under the system's temporary folder, made HOME (and the XDG folders and the
+// program's data folders below it) for this process and what it starts: the private sound server's runtime folder,
+// the settings store and every file of the run go there. Removed when destroyed.
+class TemporaryHome
+{
+public:
+    explicit TemporaryHome(char const* name)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary home");
+        m_path = pattern;
+        ::setenv("HOME", m_path.c_str(), 1);
+        for (auto const& [variable, folder] :
+             {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
+              std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"VEZMORA_DATA_HOME", "/vezmora-data"},
+              std::pair{"VEZMORA_SHARED_HOME", "/vezmora-shared"}}) {
+            std::filesystem::create_directories(m_path + folder);
+            ::setenv(variable, (m_path + folder).c_str(), 1);
+        }
+        // The Debian tools, whatever a developer's PATH puts first (a version manager's python3 has no numpy).
+        std::string const path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", ("/usr/bin:/bin:/usr/sbin:/sbin:" + path).c_str(), 1);
+    }
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TemporaryHome(TemporaryHome const&) = delete;
+    TemporaryHome& operator=(TemporaryHome const&) = delete;
+
+    std::string const& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A started program with its output in a log file. Ended (the stop signal, SIGKILL after 3 s) and reaped when
+// destroyed; it also dies with the bench, should the bench crash.
+class Process
+{
+public:
+    Process(std::vector<std::string> const& arguments, std::string logPath, int stopSignal = SIGTERM)
+        : m_logPath(std::move(logPath)), m_stopSignal(stopSignal)
+    {
+        std::vector<char*> argv;
+        for (std::string const& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        int const out = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            throw std::runtime_error("cannot create " + m_logPath);
+        pid_t const parent = ::getpid();
+        pid_t const child = ::fork();
+        if (child < 0) {
+            ::close(out);
+            throw std::runtime_error("cannot start " + arguments.front());
+        }
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            int const null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out);
+        m_pid = child;
+    }
+    ~Process() { stop(); }
+    Process(Process const&) = delete;
+    Process& operator=(Process const&) = delete;
+
+    bool running()
+    {
+        if (m_pid <= 0)
+            return false;
+        pid_t result;
+        do {
+            result = ::waitpid(m_pid, &m_status, WNOHANG);
+        } while (result < 0 && errno == EINTR);
+        if (result == m_pid || result < 0) {
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+    // False when it still runs after timeoutMs.
+    bool waitFor(int timeoutMs)
+    {
+        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (running()) {
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    int exitCode() const { return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status); }
+    void stop()
+    {
+        if (!running())
+            return;
+        ::kill(m_pid, m_stopSignal);
+        if (waitFor(3000))
+            return;
+        ::kill(m_pid, SIGKILL);
+        while (m_pid > 0 && ::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = 0;
+    }
+    std::string log() const { return readWholeFile(m_logPath); }
+
+private:
+    std::string m_logPath;
+    int m_stopSignal;
+    pid_t m_pid = 0;
+    int m_status = 0;
+};
+
+// Runs a program to its end (killed after timeoutMs) and returns its exit code, -1 when it had to be killed; its
+// output in `output`.
+inline int run(std::vector<std::string> const& arguments, std::string const& logPath, std::string* output = nullptr,
+               int timeoutMs = 20000)
+{
+    Process process(arguments, logPath, SIGKILL);
+    if (!process.waitFor(timeoutMs)) {
+        process.stop();
+        return -1;
+    }
+    if (output)
+        *output = process.log();
+    return process.exitCode();
+}
+
+// Whether the sound server lists a source (sources true) or a sink by its server name, waiting up to timeoutMs.
+inline bool waitForDevice(std::string const& name, bool sources, std::string const& logPath, int timeoutMs = 10000)
+{
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::string output;
+        if (run({"pactl", "list", "short", sources ? "sources" : "sinks"}, logPath, &output, 5000) == 0) {
+            std::istringstream lines(output);
+            std::string line;
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                std::string index, listed;
+                fields >> index >> listed;
+                if (listed == name)
+                    return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+// A 16-bit PCM WAV file: its channels, rate and interleaved samples. A recorder ended by a signal may leave the
+// data chunk's size unfinished, so the samples run to the end of the file.
+struct Wave
+{
+    unsigned int channels = 0;
+    unsigned int rate = 0;
+    std::vector<std::int16_t> samples;
+
+    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
+    float at(std::size_t frame, unsigned int channel) const
+    {
+        return float(samples[frame * channels + channel]) / 32768.0f;
+    }
+};
+
+inline Wave readWave(std::string const& path)
+{
+    std::string const bytes = readWholeFile(path);
+    auto u16 = [&bytes](std::size_t at) {
+        return unsigned(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8));
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        throw std::runtime_error(path + " is not a WAV file");
+    Wave wave;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string const id = bytes.substr(at, 4);
+        std::size_t const size = u32(at + 4);
+        if (id == "fmt " && at + 24 <= bytes.size()) {
+            if (u16(at + 8) != 1 && u16(at + 8) != 0xfffe)
+                throw std::runtime_error(path + " is not PCM");
+            wave.channels = u16(at + 10);
+            wave.rate = u32(at + 12);
+            if (u16(at + 22) != 16)
+                throw std::runtime_error(path + " is not 16-bit");
+        } else if (id == "data") {
+            std::size_t const begin = at + 8;
+            std::size_t const count = (bytes.size() - begin) / 2;
+            wave.samples.resize(count - count % std::max(1u, wave.channels));
+            std::memcpy(wave.samples.data(), bytes.data() + begin, wave.samples.size() * 2);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (wave.channels == 0 || wave.rate == 0)
+        throw std::runtime_error(path + " has no format chunk");
+    return wave;
+}
+
+// The processor time of the calling thread, and of the whole process (every thread, user and system), in ns.
+inline std::int64_t threadCpuNs()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+inline std::int64_t processCpuNs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
+           (std::int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+}
+
+// The processor time (user and system) of the children reaped so far, in seconds.
+inline double childrenCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+} // namespace bench::audio
