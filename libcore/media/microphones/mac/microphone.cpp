@@ -3,8 +3,10 @@
 #include "libcore/audio/buffer.h"
 #include "libcore/audio/helpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 namespace core::media::microphones {
 
@@ -43,6 +45,9 @@ struct Microphone::Impl
     // the mixer's thread clears resetPending.
     std::atomic<bool> refilling{true};
     std::atomic<bool> resetPending{true};
+    // The reader's own: the fewest frames a read left behind over the current window of reads.
+    unsigned int leanest = std::numeric_limits<unsigned int>::max();
+    unsigned int reads = 0;
 };
 
 Microphone::Microphone() : d(std::make_unique<Impl>(this, QString(), QString(), true)) {}
@@ -83,12 +88,32 @@ void Microphone::readAudio(float* buffer, unsigned int frames)
     if (d->resetPending.exchange(false)) {
         d->buffer.reset();
     }
-    if (!d->refilling.load() && d->buffer.availableSamples() >= frames) {
+    unsigned int const available = d->buffer.availableSamples();
+    if (!d->refilling.load() && available >= frames) {
         d->buffer.read(buffer, frames);
+        keepDelayShort(available - frames);
         return;
     }
     d->refilling.store(true);
+    d->leanest = std::numeric_limits<unsigned int>::max();
+    d->reads = 0;
     audio::helpers::zero(buffer, frames, microphoneChannels);
+}
+
+// Every shortfall lets 20 ms pile up before the sound goes on, and what piles up stays: without this, each one would
+// add 20 ms to the microphone's delay for good. When even the leanest read of about one second left more than one
+// capture period (10 ms) behind, the surplus is skipped.
+void Microphone::keepDelayShort(unsigned int left)
+{
+    constexpr unsigned int windowReads = 50;
+    unsigned int const spare = unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(10), microphoneRate));
+    d->leanest = std::min(d->leanest, left);
+    if (++d->reads < windowReads)
+        return;
+    if (d->leanest > spare)
+        d->buffer.skipSamples(d->leanest - spare);
+    d->leanest = std::numeric_limits<unsigned int>::max();
+    d->reads = 0;
 }
 
 void Microphone::writeAudio(float const* samples, unsigned int frames)

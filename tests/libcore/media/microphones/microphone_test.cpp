@@ -100,6 +100,43 @@ TEST(CaptureMicrophone, KeepsTheNewestSecondWhenTheMixerFallsBehind)
     EXPECT_EQ(oldest[0], float(50000 - 44100));
 }
 
+// A burst (a device that delivered late, a mixer that stalled) leaves a delay standing: the capture and the mix then
+// run at the same pace and nothing would ever take it back. After about a second of reads that all left more than
+// 10 ms behind, the surplus is skipped; a delay within 10 ms is left alone.
+TEST(CaptureMicrophone, CutsAStandingDelayBackToOneCapturePeriod)
+{
+    struct Case
+    {
+        char const* name;
+        unsigned int burst; // frames each read leaves behind
+        unsigned int leftAfterASecond;
+    };
+    for (Case const c : {Case{"100 ms behind", 4410, 441}, Case{"a frame over 10 ms", 442, 441},
+                         Case{"10 ms", 441, 441}, Case{"5 ms", 220, 220}}) {
+        SCOPED_TRACE(c.name);
+        Microphone microphone("mic", "mic");
+        read(microphone, 1);
+        float next = 0.0f;
+        // Refilled with a block and the burst; then every 20 ms a block comes and one is read.
+        microphone.write(numbered(882 + c.burst, next).data(), 882 + c.burst);
+        next += float(882 + c.burst);
+        float expected = 0.0f;
+        for (int block = 0; block < 60; ++block) {
+            std::vector<float> const got = read(microphone, 882);
+            ASSERT_FALSE(silent(got)) << "block " << block;
+            // The frames come on in order, apart from one skip.
+            if (got[0] != expected) {
+                EXPECT_GT(got[0], expected) << "block " << block;
+            }
+            expected = got[2 * 881] + 1.0f;
+            microphone.write(numbered(882, next).data(), 882);
+            next += 882.0f;
+        }
+        // Buffered now, after the last block came: one block and what the reads leave behind.
+        EXPECT_EQ(next - expected, float(882 + c.leftAfterASecond));
+    }
+}
+
 TEST(CaptureMicrophone, ARestartDropsWhatWasBufferedAndRefills)
 {
     Microphone microphone("mic", "mic");
