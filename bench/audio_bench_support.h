@@ -4,6 +4,8 @@
 // server's tools as child processes that end with the bench, the server's device list, WAV files read back, and the
 // processor time of the calling thread and of the whole process.
 
+#include "tests/support/background_process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -28,14 +30,6 @@
 namespace bench::audio {
 
 using Clock = std::chrono::steady_clock;
-
-inline std::string readWholeFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A folder of the bench's own under the system's temporary folder, made HOME (and the XDG folders and the
 // program's data folders below it) for this process and what it starts: the private sound server's runtime folder,
@@ -77,88 +71,21 @@ private:
 
 // A started program with its output in a log file. Ended (the stop signal, SIGKILL after 3 s) and reaped when
 // destroyed; it also dies with the bench, should the bench crash.
-class Process
+class Process : public test_support::BackgroundProcess
 {
 public:
-    Process(std::vector<std::string> const& arguments, std::string logPath, int stopSignal = SIGTERM)
-        : m_logPath(std::move(logPath)), m_stopSignal(stopSignal)
+    Process(std::vector<std::string> const& arguments, std::string const& logPath, int stopSignal = SIGTERM)
+        : m_stopSignal(stopSignal)
     {
-        std::vector<char*> argv;
-        for (std::string const& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        int const out = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0)
-            throw std::runtime_error("cannot create " + m_logPath);
-        pid_t const parent = ::getpid();
-        pid_t const child = ::fork();
-        if (child < 0) {
-            ::close(out);
-            throw std::runtime_error("cannot start " + arguments.front());
-        }
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-            int const null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        m_pid = child;
+        start(arguments, logPath);
     }
     ~Process() { stop(); }
-    Process(Process const&) = delete;
-    Process& operator=(Process const&) = delete;
 
-    bool running()
-    {
-        if (m_pid <= 0)
-            return false;
-        pid_t result;
-        do {
-            result = ::waitpid(m_pid, &m_status, WNOHANG);
-        } while (result < 0 && errno == EINTR);
-        if (result == m_pid || result < 0) {
-            m_pid = 0;
-            return false;
-        }
-        return true;
-    }
-    // False when it still runs after timeoutMs.
-    bool waitFor(int timeoutMs)
-    {
-        auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (running()) {
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-    int exitCode() const { return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status); }
-    void stop()
-    {
-        if (!running())
-            return;
-        ::kill(m_pid, m_stopSignal);
-        if (waitFor(3000))
-            return;
-        ::kill(m_pid, SIGKILL);
-        while (m_pid > 0 && ::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = 0;
-    }
-    std::string log() const { return readWholeFile(m_logPath); }
+    int exitCode() const { return exitStatus(); }
+    void stop() { BackgroundProcess::stop(3000, m_stopSignal); }
 
 private:
-    std::string m_logPath;
     int m_stopSignal;
-    pid_t m_pid = 0;
-    int m_status = 0;
 };
 
 // Runs a program to its end (killed after timeoutMs) and returns its exit code, -1 when it had to be killed; its
@@ -166,14 +93,7 @@ private:
 inline int run(std::vector<std::string> const& arguments, std::string const& logPath, std::string* output = nullptr,
                int timeoutMs = 20000)
 {
-    Process process(arguments, logPath, SIGKILL);
-    if (!process.waitFor(timeoutMs)) {
-        process.stop();
-        return -1;
-    }
-    if (output)
-        *output = process.log();
-    return process.exitCode();
+    return test_support::runCommand(arguments, logPath, timeoutMs, output);
 }
 
 // Whether the sound server lists a source (sources true) or a sink by its server name, waiting up to timeoutMs.
@@ -215,7 +135,7 @@ struct Wave
 
 inline Wave readWave(std::string const& path)
 {
-    std::string const bytes = readWholeFile(path);
+    std::string const bytes = test_support::readTextFile(path);
     auto u16 = [&bytes](std::size_t at) {
         return unsigned(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8));
     };

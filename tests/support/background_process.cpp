@@ -48,6 +48,11 @@ EnvironmentChange::~EnvironmentChange()
 
 std::string findProgram(std::string const& name)
 {
+    if (name.find('/') != std::string::npos) {
+        if (::access(name.c_str(), X_OK) == 0)
+            return name;
+        throw std::runtime_error("The program " + name + " is missing");
+    }
     char const* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "/usr/bin:/bin");
     std::string folder;

@@ -36,7 +36,8 @@ private:
     std::optional<std::string> m_old;
 };
 
-// The full path of a program on PATH; std::runtime_error naming the package list when there is none.
+// The full path of a program on PATH (a name with a slash is taken as a path); std::runtime_error naming the
+// package list when there is none.
 std::string findProgram(std::string const& name);
 
 // The whole of a file, empty when it cannot be read.
