@@ -102,11 +102,11 @@ void Microphone::readAudio(float* buffer, unsigned int frames)
 
 // Every shortfall lets 20 ms pile up before the sound goes on, and what piles up stays: without this, each one would
 // add 20 ms to the microphone's delay for good. When even the leanest read of about one second left more than one
-// capture period (10 ms) behind, the surplus is skipped.
+// block (20 ms, what a refill gathers) behind, the surplus is skipped.
 void Microphone::keepDelayShort(unsigned int left)
 {
     constexpr unsigned int windowReads = 50;
-    unsigned int const spare = unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(10), microphoneRate));
+    unsigned int const spare = unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(20), microphoneRate));
     d->leanest = std::min(d->leanest, left);
     if (++d->reads < windowReads)
         return;

@@ -26,7 +26,7 @@ public:
     Status status() const override;
     QVariant platformError() const override;
 
-    // On the mixer's thread. A delay that stands beyond one capture period for about a second of reads is cut back.
+    // On the mixer's thread. A delay that stands beyond one block (20 ms) for about a second of reads is cut back.
     void readAudio(float* buffer, unsigned int frames) override;
     // On the device thread: stores the frames and returns how many are available while refilling, otherwise how
     // many were written.

@@ -102,7 +102,7 @@ TEST(CaptureMicrophone, KeepsTheNewestSecondWhenTheMixerFallsBehind)
 
 // A burst (a device that delivered late, a mixer that stalled) leaves a delay standing: the capture and the mix then
 // run at the same pace and nothing would ever take it back. After about a second of reads that all left more than
-// 10 ms behind, the surplus is skipped; a delay within 10 ms is left alone.
+// one block (20 ms) behind, the surplus is skipped; a delay within one block is left alone.
 TEST(CaptureMicrophone, CutsAStandingDelayBackToOneCapturePeriod)
 {
     struct Case
@@ -111,8 +111,8 @@ TEST(CaptureMicrophone, CutsAStandingDelayBackToOneCapturePeriod)
         unsigned int burst; // frames each read leaves behind
         unsigned int leftAfterASecond;
     };
-    for (Case const c : {Case{"100 ms behind", 4410, 441}, Case{"a frame over 10 ms", 442, 441},
-                         Case{"10 ms", 441, 441}, Case{"5 ms", 220, 220}}) {
+    for (Case const c : {Case{"100 ms behind", 4410, 882}, Case{"a frame over one block", 883, 882},
+                         Case{"one block", 882, 882}, Case{"10 ms", 441, 441}}) {
         SCOPED_TRACE(c.name);
         Microphone microphone("mic", "mic");
         read(microphone, 1);
