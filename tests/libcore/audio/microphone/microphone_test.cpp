@@ -114,8 +114,9 @@ TEST(MicrophoneSound, VolumeIsClampedAndAnnouncedOnlyWhenItChanges)
         fed.microphone.setVolume(c.requested);
         EXPECT_EQ(fed.microphone.volume(), c.stored);
         ASSERT_EQ(changed.count(), c.emissions);
-        if (c.emissions == 1)
+        if (c.emissions == 1) {
             EXPECT_EQ(changed.at(0).at(0).toFloat(), c.stored);
+        }
     }
 
     // The volume scales what is heard: full volume is the input itself, zero is silence.

@@ -60,8 +60,9 @@ void writeStereoWave(std::string const& path, std::vector<float> const& stereo)
 // Waits for a player to end by itself and expects it to have played its file through.
 void expectPlayed(QProcess& player)
 {
-    if (player.state() != QProcess::NotRunning)
+    if (player.state() != QProcess::NotRunning) {
         EXPECT_TRUE(player.waitForFinished(10000));
+    }
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
 }

@@ -221,8 +221,9 @@ public:
         for (Entry const& e : entries) {
             StoredValues entry;
             entry.initIntoSettings();
-            if (e.name)
+            if (e.name) {
                 ASSERT_TRUE(entry.setValue(QStringLiteral("microphone_name"), QString::fromLatin1(e.name)));
+            }
             if (e.linked) {
                 StoredValues microphone;
                 microphone.initIntoSettings();
