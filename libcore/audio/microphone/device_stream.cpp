@@ -5,6 +5,7 @@
 #include "libcore/media/microphones/mac/callback.h"
 #include "libcore/media/microphones/mac/device.h"
 #include "libcore/media/microphones/mac/microphone.h"
+#include "libcore/media/microphones/mac/receiver.h"
 
 #include <QAudioFormat>
 
@@ -15,18 +16,6 @@ namespace core::audio::microphone {
 namespace {
 
 constexpr unsigned int streamBlockFrames = 882;
-
-QAudioFormat captureFormat()
-{
-    QAudioFormat format;
-    format.setChannelCount(2);
-    format.setSampleRate(44100);
-    format.setSampleSize(32);
-    format.setSampleType(QAudioFormat::Float);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    return format;
-}
 
 } // namespace
 
@@ -61,7 +50,8 @@ struct DeviceStream::Impl : core::media::microphone::Callback
 
 DeviceStream::DeviceStream(core::media::microphones::Microphone* microphone) : d(std::make_unique<Impl>(microphone))
 {
-    d->device = std::make_unique<core::media::microphone::Device>(microphone->deviceName(), captureFormat(), d.get());
+    d->device = std::make_unique<core::media::microphone::Device>(microphone->deviceName(),
+                                                                  core::media::microphone::engineFormat(), d.get());
 }
 
 DeviceStream::~DeviceStream()

@@ -8,18 +8,6 @@ namespace core::media::microphone {
 
 namespace {
 
-QAudioFormat engineFormat()
-{
-    QAudioFormat format;
-    format.setChannelCount(2);
-    format.setSampleRate(44100);
-    format.setSampleSize(32);
-    format.setSampleType(QAudioFormat::Float);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    return format;
-}
-
 bool isFloatFormat(QAudioFormat const& format)
 {
     return format.sampleType() == QAudioFormat::Float;
@@ -141,6 +129,18 @@ qint64 Receiver::writeData(char const* data, qint64 size)
         convertFrames<short, short>(buffer, outFrames, outChannels, data, frames, inChannels);
     }
     return d->callback(buffer, outBytes);
+}
+
+QAudioFormat engineFormat()
+{
+    QAudioFormat format;
+    format.setChannelCount(2);
+    format.setSampleRate(44100);
+    format.setSampleSize(32);
+    format.setSampleType(QAudioFormat::Float);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    return format;
 }
 
 } // namespace core::media::microphone

@@ -41,6 +41,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The engine's own format, which both of the receiver's formats start as and captures are asked for: 2 channels,
+// 44100 Hz, 32-bit float, little-endian, "audio/pcm".
+QAudioFormat engineFormat();
+
 } // namespace core::media::microphone
 
 // The formats as the logs write them, e.g.
