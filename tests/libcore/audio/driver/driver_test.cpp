@@ -373,6 +373,10 @@ TEST(AudioDriverLink, PushNeverWaitsForADeviceThatDoesNotRead)
         longest = std::max(longest, Clock::now() - start);
         if (index % 8 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2)); // let the worker see the backlog
+        // The last block comes a block's time after the one before, as the mix sends them, so that the worker (slow
+        // under ThreadSanitizer) has taken the bursts from the ring by then and only its own queue decides what stays.
+        if (index == kBlocks - 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Bounded, not timed: a push that waited for the socket would wait for the device's 30 s.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
