@@ -4,6 +4,7 @@
 #include "libcore/audio/i_stream.h"
 #include "libcore/audio/output/io_device.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/tsan_annotations.h"
 
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
@@ -25,6 +26,10 @@ namespace core::audio {
 namespace {
 
 QString const kModule = QStringLiteral("AudioOutput");
+// Qt hands a connection's functor from the connecting thread to the emitting one under a lock of its own, which
+// ThreadSanitizer cannot see in a Qt built without it; the functors acquire this edge, which the output releases
+// once it has connected them.
+char const signalEdge = 0;
 constexpr int kRetryMs = 1000;
 
 } // namespace
@@ -247,20 +252,24 @@ Output::Output(QSharedPointer<core::audio::IStream> const& stream)
     connect(
         core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::defaultOutputDeviceChanged, this,
         [guard] {
+            core::misc::tsan::acquire(&signalEdge);
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onDefaultDeviceChanged();
         },
         Qt::DirectConnection);
+    core::misc::tsan::release(&signalEdge);
     core::settings::Audio* settings = core::settings::globalSettings()->audio();
     connect(
         settings, &core::settings::Audio::playbackDeviceChanged, this,
         [guard](QString const& name) {
+            core::misc::tsan::acquire(&signalEdge);
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onSelectedPlaybackDeviceChanged(name);
         },
         Qt::DirectConnection);
+    core::misc::tsan::release(&signalEdge);
     d->setSelected(settings->playbackDevice());
     d->post([impl = d] { impl->onDeviceNameChanegd(); });
 }
