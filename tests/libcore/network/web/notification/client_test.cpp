@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,6 +103,14 @@ public:
         std::vector<std::string> result;
         for (Wait const& wait : asked_)
             result.push_back(wait.what);
+        return result;
+    }
+
+    // The first `count` names: what comes after them may already be asked for by the time a test looks.
+    std::vector<std::string> firstNames(size_t count) const
+    {
+        std::vector<std::string> result = names();
+        result.resize(std::min(result.size(), count));
         return result;
     }
 
@@ -554,8 +563,8 @@ TEST_F(PushClient, CountsConnectionsThatAreRefusedAsFailedAttempts)
     api_.answerSuccess(kHmacCommand, tokenRecord(url));
     start();
     ASSERT_TRUE(waitUntil([&] { return tokenRequests() == 2; }));
-    EXPECT_EQ(waits_.names(), (std::vector<std::string>{"push start", "push connect", "push reconnect",
-                                                        "push reconnect", "push reconnect", "push token"}));
+    EXPECT_EQ(waits_.firstNames(6), (std::vector<std::string>{"push start", "push connect", "push reconnect",
+                                                              "push reconnect", "push reconnect", "push token"}));
     EXPECT_FALSE(signals_->states_.contains(Client::Connected));
 }
 
@@ -569,8 +578,8 @@ TEST_F(PushClient, GivesUpAHandshakeThatNeverEndsAsAFailedAttempt)
     waits_.arm("push handshake", 100);
     start();
     ASSERT_TRUE(waitUntil([&] { return tokenRequests() == 2; }));
-    EXPECT_EQ(waits_.names(), (std::vector<std::string>{"push start", "push connect", "push reconnect",
-                                                        "push reconnect", "push reconnect", "push token"}));
+    EXPECT_EQ(waits_.firstNames(6), (std::vector<std::string>{"push start", "push connect", "push reconnect",
+                                                              "push reconnect", "push reconnect", "push token"}));
     ASSERT_GE(waits_.handshakeLimits().size(), 4u);
     EXPECT_EQ(waits_.handshakeLimits()[0], 30000);
     EXPECT_FALSE(signals_->states_.contains(Client::Connected));
