@@ -25,6 +25,42 @@ add_library(vz_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
 target_link_libraries(vz_library_pch PRIVATE vz_base Qt5::Core)
 target_precompile_headers(vz_library_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/library_pch.h)
 
+# vz_skip_pch_of_empty_mocs(target sources...)
+# Loading the precompiled headers costs half a second, and in a library without a Q_OBJECT, Q_GADGET or Q_NAMESPACE
+# class the file that AUTOMOC compiles moc's output in (mocs_compilation.cpp) is empty: there it is compiled without
+# them. The sources are read as AUTOMOC reads them: each listed file, and the header next to each .cpp. A source
+# that does not exist yet (generated) may need moc, so its library keeps them; a library that gains a Q_OBJECT
+# later still builds as before, only its moc output goes without them until CMake runs again.
+function(vz_skip_pch_of_empty_mocs name)
+    get_target_property(automoc ${name} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    set(inputs)
+    foreach(source ${ARGN})
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        if(NOT EXISTS "${path}")
+            return()
+        endif()
+        list(APPEND inputs "${path}")
+        if(path MATCHES "^(.*)\\.cpp$")
+            foreach(header "${CMAKE_MATCH_1}.h" "${CMAKE_MATCH_1}_p.h")
+                if(EXISTS "${header}")
+                    list(APPEND inputs "${header}")
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    foreach(path ${inputs})
+        file(STRINGS "${path}" moc_lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        if(moc_lines)
+            return()
+        endif()
+    endforeach()
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # vz_add_library(name SOURCES ... [PUBLIC deps ...] [PRIVATE deps ...])
 # One static library per area of the tree.
 function(vz_add_library name)
@@ -41,11 +77,33 @@ function(vz_add_library name)
     target_link_libraries(${name} PUBLIC vz_base ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     if("${ARG_PUBLIC};${ARG_PRIVATE}" MATCHES "Qt5::")
         target_precompile_headers(${name} REUSE_FROM vz_library_pch)
+        vz_skip_pch_of_empty_mocs(${name} ${ARG_SOURCES})
     endif()
     if(VZ_CONCURRENCY_TESTS_ONLY)
         # The ThreadSanitizer tree builds only what its test programs link.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
+endfunction()
+
+# vz_reuse_library_pch(folder)
+# The programs of a folder and its subfolders (the application, the tools, the benchmarks) compile with the
+# libraries' options, so they load the libraries' precompiled headers too: a third less time for each of them. A
+# program that takes a package's flags from pkg-config (a -D_REENTRANT, say) could not use them, and is left out.
+function(vz_reuse_library_pch folder)
+    get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(libs ${target} LINK_LIBRARIES)
+        if(type STREQUAL "EXECUTABLE" AND NOT own AND NOT reused AND NOT "${libs}" MATCHES "PkgConfig::")
+            target_precompile_headers(${target} REUSE_FROM vz_library_pch)
+        endif()
+    endforeach()
+    get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        vz_reuse_library_pch(${subfolder})
+    endforeach()
 endfunction()
 
 # Tests
