@@ -18,9 +18,12 @@ namespace {
 
 // Room for several blocks: the pull callback decides how much of it it fills.
 constexpr std::size_t kBufferBytes = 16384;
-// About 100 ms queued at the server, refilled a 20 ms block at a time.
+// About 100 ms asked for at the server. The server asks for more as soon as about 5 ms have room (PipeWire then
+// asks every cycle), and each request is filled whole: from what is left of the last pulled block, and a new block
+// only when that is used up. So the pulls stay a block's time apart, give or take a cycle, whatever size the
+// server's requests have; with a request per block they would come a cycle late each time and then two at once.
 constexpr uint32_t kTargetBytes = 5 * 882 * PlaybackStream::kFrameBytes;
-constexpr uint32_t kRequestBytes = 882 * PlaybackStream::kFrameBytes;
+constexpr uint32_t kRequestBytes = 221 * PlaybackStream::kFrameBytes;
 constexpr auto kStartLimit = std::chrono::milliseconds(2000);
 
 enum class StartState
@@ -39,6 +42,9 @@ struct PlaybackStream::Impl
     Error error;
     detail::Connection& connection = detail::Connection::instance();
     std::vector<char> buffer = std::vector<char>(kBufferBytes);
+    // What of the last pull is not written yet: `pending` bytes from `pendingAt` in `buffer` (the owner's thread).
+    std::size_t pendingAt = 0;
+    std::size_t pending = 0;
     std::atomic<bool> wakePending{false};
 
     // Under the main loop's lock.
@@ -164,6 +170,8 @@ int PlaybackStream::start(std::string const& device)
             return kPlaybackRefused;
         d->playing = false;
         d->errorReported = false;
+        // The rest of a block pulled for an earlier stream is not played on this one.
+        d->pending = 0;
         d->wakePending = false;
         {
             std::lock_guard<std::mutex> startLock(d->startMutex);
@@ -177,11 +185,12 @@ int PlaybackStream::start(std::string const& device)
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = kRequestBytes;
         attributes.fragsize = static_cast<uint32_t>(-1);
-        if (pa_stream_connect_playback(
-                d->stream, target.empty() ? nullptr : target.c_str(), &attributes,
-                chosen ? static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)
-                       : PA_STREAM_ADJUST_LATENCY,
-                nullptr, nullptr) < 0) {
+        // Early requests: the server asks as soon as minreq has room, rather than fitting its requests to the
+        // latency (which, with 100 ms asked for, PipeWire would make about 40 ms apart).
+        auto const early = PA_STREAM_EARLY_REQUESTS;
+        if (pa_stream_connect_playback(d->stream, target.empty() ? nullptr : target.c_str(), &attributes,
+                                       chosen ? static_cast<pa_stream_flags_t>(early | PA_STREAM_DONT_MOVE) : early,
+                                       nullptr, nullptr) < 0) {
             d->release();
             return kPlaybackRefused;
         }
@@ -229,18 +238,24 @@ std::size_t PlaybackStream::pump()
         }
         if (room == static_cast<std::size_t>(-1) || room < kFrameBytes)
             break;
-        // The producer runs with no lock of the layer held.
-        std::size_t written = d->pull ? d->pull(d->buffer.data(), std::min(room, d->buffer.size())) : 0;
-        written -= written % kFrameBytes;
-        if (written == 0)
-            break;
+        if (d->pending == 0) {
+            // The producer runs with no lock of the layer held.
+            std::size_t pulled = d->pull ? d->pull(d->buffer.data(), d->buffer.size()) : 0;
+            pulled = std::min(pulled - pulled % kFrameBytes, d->buffer.size());
+            if (pulled == 0)
+                break;
+            d->pendingAt = 0;
+            d->pending = pulled;
+        }
+        std::size_t const written = std::min(room - room % kFrameBytes, d->pending);
         {
             detail::MainloopLock lock(d->connection.mainloop());
             if (!d->stream || pa_stream_get_state(d->stream) != PA_STREAM_READY)
                 break;
-            pa_stream_write(d->stream, d->buffer.data(), std::min(written, d->buffer.size()), nullptr, 0,
-                            PA_SEEK_RELATIVE);
+            pa_stream_write(d->stream, d->buffer.data() + d->pendingAt, written, nullptr, 0, PA_SEEK_RELATIVE);
         }
+        d->pendingAt += written;
+        d->pending -= written;
         total += written;
     }
     return total;

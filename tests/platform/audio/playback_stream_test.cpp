@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,13 @@ public:
     std::atomic<std::size_t> blocks{0};
     std::atomic<bool> pullOnPumpThread{true};
 
+    // When each block was pulled.
+    std::vector<Clock::time_point> pullTimes() const
+    {
+        std::lock_guard<std::mutex> lock(timesMutex);
+        return times;
+    }
+
 private:
     std::size_t fill(char* data, std::size_t space)
     {
@@ -71,6 +79,10 @@ private:
             samples[2 * i] = samples[2 * i + 1] = static_cast<std::int16_t>(value * 32767);
         }
         std::memcpy(data, samples, kBlockBytes);
+        {
+            std::lock_guard<std::mutex> lock(timesMutex);
+            times.push_back(Clock::now());
+        }
         blocks.fetch_add(1);
         return kBlockBytes;
     }
@@ -101,6 +113,8 @@ private:
     bool quit = false;
     std::atomic<std::thread::id> pumperId{};
     std::size_t frame = 0;
+    mutable std::mutex timesMutex;
+    std::vector<Clock::time_point> times;
     std::thread pumper;
 };
 
@@ -213,6 +227,35 @@ TEST_P(PulsePlayback, ReportsTheServerGoingOnceAndStartsAgainWhenItReturns)
     EXPECT_EQ(player.errors.load(), 1);
     player.stream.stop();
     EXPECT_FALSE(player.stream.isPlaying());
+}
+
+// The mix is paced by these pulls, and whatever records the mix sees their rhythm. PipeWire asks for data a cycle
+// (about 5 ms) at a time: each request is filled whole, so that a block is pulled when the last one is used up. Were
+// a request made only once a block had room, each pull would come up to a cycle late and, every fifteen or so, two
+// would come at once, and whatever the mix feeds would have to hold a block more to ride that out.
+TEST_P(PulsePlayback, PullsABlockAtATimeAsTheServerPlaysIt)
+{
+    PulseStack stack(GetParam());
+    TonePlayer player;
+    ASSERT_EQ(startWhenFound(player.stream, ""), 0);
+    // The start fills the server's buffer at once; the rhythm after it is what counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Clock::time_point const from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    std::vector<Clock::time_point> times;
+    for (Clock::time_point const at : player.pullTimes())
+        if (at >= from)
+            times.push_back(at);
+    ASSERT_GT(times.size(), 100u);
+    double const seconds = std::chrono::duration<double>(times.back() - times.front()).count();
+    EXPECT_NEAR(double(times.size() - 1) / seconds, 50.0, 3.0) << "blocks a second";
+    std::size_t together = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        if (times[i] - times[i - 1] < std::chrono::milliseconds(5))
+            ++together;
+    // A stalled pumping thread may legitimately catch up with two pulls at once now and then.
+    EXPECT_LE(together, times.size() / 40) << "pulls that came together, of " << times.size();
+    EXPECT_EQ(player.errors.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayback,
