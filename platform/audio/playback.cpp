@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -42,13 +43,16 @@ struct PlaybackStream::Impl
     Error error;
     detail::Connection& connection = detail::Connection::instance();
     std::vector<char> buffer = std::vector<char>(kBufferBytes);
-    // What of the last pull is not written yet: `pending` bytes from `pendingAt` in `buffer` (the owner's thread).
+    // What of the last pull is not written yet: `pending` bytes from `pendingAt` in `buffer`, pulled for the start
+    // `pendingStart` counts (pump()'s own).
     std::size_t pendingAt = 0;
     std::size_t pending = 0;
+    std::uint64_t pendingStart = 0;
     std::atomic<bool> wakePending{false};
 
     // Under the main loop's lock.
     pa_stream* stream = nullptr;
+    std::uint64_t starts = 0;
     bool playing = false;
     bool errorReported = false;
 
@@ -171,7 +175,7 @@ int PlaybackStream::start(std::string const& device)
         d->playing = false;
         d->errorReported = false;
         // The rest of a block pulled for an earlier stream is not played on this one.
-        d->pending = 0;
+        ++d->starts;
         d->wakePending = false;
         {
             std::lock_guard<std::mutex> startLock(d->startMutex);
@@ -235,6 +239,10 @@ std::size_t PlaybackStream::pump()
             if (!d->stream || pa_stream_get_state(d->stream) != PA_STREAM_READY)
                 break;
             room = pa_stream_writable_size(d->stream);
+            if (d->pendingStart != d->starts) {
+                d->pending = 0;
+                d->pendingStart = d->starts;
+            }
         }
         if (room == static_cast<std::size_t>(-1) || room < kFrameBytes)
             break;

@@ -51,7 +51,7 @@ public:
     void stop();
     // Writes what the server has room for, all of it: first what is left of the last pull, then from new pulls
     // (the pull callback is called again only once the last pull's data is written). Returns the bytes written.
-    // Call it on the owner's thread, the one that starts the stream, after a wake (more often is harmless).
+    // Call it on the owner's thread, after a wake (calling it more often is harmless).
     std::size_t pump();
 
     // The server's name of the sink the stream plays on, empty when stopped.
