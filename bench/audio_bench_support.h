@@ -118,56 +118,6 @@ inline bool waitForDevice(std::string const& name, bool sources, std::string con
     return false;
 }
 
-// A 16-bit PCM WAV file: its channels, rate and interleaved samples. A recorder ended by a signal may leave the
-// data chunk's size unfinished, so the samples run to the end of the file.
-struct Wave
-{
-    unsigned int channels = 0;
-    unsigned int rate = 0;
-    std::vector<std::int16_t> samples;
-
-    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
-    float at(std::size_t frame, unsigned int channel) const
-    {
-        return float(samples[frame * channels + channel]) / 32768.0f;
-    }
-};
-
-inline Wave readWave(std::string const& path)
-{
-    std::string const bytes = test_support::readTextFile(path);
-    auto u16 = [&bytes](std::size_t at) {
-        return unsigned(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8));
-    };
-    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        throw std::runtime_error(path + " is not a WAV file");
-    Wave wave;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        std::string const id = bytes.substr(at, 4);
-        std::size_t const size = u32(at + 4);
-        if (id == "fmt " && at + 24 <= bytes.size()) {
-            if (u16(at + 8) != 1 && u16(at + 8) != 0xfffe)
-                throw std::runtime_error(path + " is not PCM");
-            wave.channels = u16(at + 10);
-            wave.rate = u32(at + 12);
-            if (u16(at + 22) != 16)
-                throw std::runtime_error(path + " is not 16-bit");
-        } else if (id == "data") {
-            std::size_t const begin = at + 8;
-            std::size_t const count = (bytes.size() - begin) / 2;
-            wave.samples.resize(count - count % std::max(1u, wave.channels));
-            std::memcpy(wave.samples.data(), bytes.data() + begin, wave.samples.size() * 2);
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    if (wave.channels == 0 || wave.rate == 0)
-        throw std::runtime_error(path + " has no format chunk");
-    return wave;
-}
-
 // The processor time of the calling thread, and of the whole process (every thread, user and system), in ns.
 inline std::int64_t threadCpuNs()
 {

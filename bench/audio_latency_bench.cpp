@@ -33,6 +33,7 @@
 #include "platform/audio/virtual_microphone.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/stored_values.h"
+#include "tests/support/wave_file.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -171,7 +172,7 @@ std::string waitForPort(std::function<std::string()> const& find, std::string co
 
 // The frames at which a click starts in one channel: the first sample above the threshold after at least a
 // third of the click period of quiet.
-std::vector<std::size_t> onsets(bench::audio::Wave const& wave, unsigned int channel, float threshold)
+std::vector<std::size_t> onsets(test_support::Wave const& wave, unsigned int channel, float threshold)
 {
     std::vector<std::size_t> found;
     std::size_t const quiet = std::size_t(kClickPeriod / 3 * wave.rate);
@@ -364,7 +365,7 @@ Session measureSession(std::string const& clickFile, double seconds, std::string
         virtualMicrophone.stop();
     }
 
-    bench::audio::Wave const wave = bench::audio::readWave(recording);
+    test_support::Wave const wave = test_support::readWave(recording);
     if (wave.channels != 3)
         throw std::runtime_error("the recording has " + std::to_string(wave.channels) + " channels");
     std::vector<std::size_t> const reference = onsets(wave, 0, 0.1f);

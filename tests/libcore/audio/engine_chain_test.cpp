@@ -20,6 +20,7 @@
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
+#include "tests/support/wave_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -57,32 +57,6 @@ public:
     }
 };
 
-// Interleaved stereo floats of a 16-bit WAV file (its data chunk).
-std::vector<float> readWav(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0)
-        return samples;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            std::size_t const end = std::min(bytes.size(), at + 8 + std::size_t(size));
-            for (std::size_t i = at + 8; i + 2 <= end; i += 2) {
-                std::int16_t sample = 0;
-                std::memcpy(&sample, bytes.data() + i, 2);
-                samples.push_back(sample / 32767.0f);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return samples;
-}
-
 // What the virtual microphone gives an application over `duration`, as pw-record records it (48 kHz stereo),
 // without its first half second, in which the recorder's stream settles.
 std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
@@ -98,7 +72,7 @@ std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
     recorder.kill(SIGINT);
     if (!recorder.waitFor(5000))
         recorder.stop(100);
-    std::vector<float> samples = readWav(file);
+    std::vector<float> samples = test_support::readWave(file).interleaved();
     std::size_t const settle = 2 * 24000;
     if (samples.size() <= settle)
         return {};

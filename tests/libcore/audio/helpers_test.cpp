@@ -1,9 +1,10 @@
 #include "libcore/audio/helpers.h"
 
+#include "tests/support/wave_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -298,46 +298,6 @@ TEST(AudioHelpers, ResampleInterpolatesLinearlyAndHoldsTheLastFrame)
     EXPECT_EQ(out, (std::vector<short>{0, 0, 1, -1, 3, -3, 3, -3}));
 }
 
-// The samples of a 16-bit PCM WAV file, read from its "fmt " and "data" chunks.
-struct Wave
-{
-    unsigned channels = 0;
-    unsigned rate = 0;
-    std::vector<short> samples;
-};
-
-Wave readWave(QString const& path)
-{
-    QFile file(path);
-    Wave wave;
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return wave;
-    }
-    QByteArray const bytes = file.readAll();
-    auto le32 = [&](int at) {
-        std::uint32_t v;
-        std::memcpy(&v, bytes.constData() + at, 4);
-        return v;
-    };
-    int at = 12;
-    while (at + 8 <= bytes.size()) {
-        QByteArray const id = bytes.mid(at, 4);
-        int const size = int(le32(at + 4));
-        if (id == "fmt ") {
-            std::uint16_t channels;
-            std::memcpy(&channels, bytes.constData() + at + 10, 2);
-            wave.channels = channels;
-            wave.rate = le32(at + 12);
-        } else if (id == "data") {
-            wave.samples.resize(std::size_t(size) / 2);
-            std::memcpy(wave.samples.data(), bytes.constData() + at + 8, wave.samples.size() * 2);
-        }
-        at += 8 + size + (size & 1);
-    }
-    return wave;
-}
-
 // The magnitude of one frequency in a block, by a plain DFT sum.
 double magnitudeAt(std::vector<float> const& block, double frequency, double rate)
 {
@@ -367,7 +327,7 @@ w.close()
     ASSERT_TRUE(python.waitForFinished(30000)) << python.errorString().toStdString();
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 
-    Wave const wave = readWave(path);
+    test_support::Wave const wave = test_support::readWave(path.toStdString());
     ASSERT_EQ(wave.channels, 2u);
     ASSERT_EQ(wave.rate, 48000u);
     ASSERT_EQ(wave.samples.size(), 2u * 960);

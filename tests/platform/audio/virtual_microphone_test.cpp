@@ -4,6 +4,7 @@
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
+#include "tests/support/wave_file.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -109,32 +110,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// The left channel of a 16-bit stereo WAV file.
-std::vector<double> readWavLeft(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<double> left;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return left;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            std::size_t const end = std::min(bytes.size(), at + 8 + static_cast<std::size_t>(size));
-            for (std::size_t i = at + 8; i + 4 <= end; i += 4) {
-                std::int16_t sample = 0;
-                std::memcpy(&sample, bytes.data() + i, 2);
-                left.push_back(sample / 32767.0);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return left;
-}
 
 // The left channel of raw 16-bit little-endian stereo.
 std::vector<double> readRawLeft(std::string const& path)
@@ -276,7 +251,7 @@ TEST(VirtualMicrophoneNode, CarriesTheMixFromTheDriverToARecorder)
     EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
         << "no StopStream when the recorder ended";
     EXPECT_GT(microphone.framesReceived(), 44100u);
-    std::vector<double> const samples = readWavLeft(file);
+    std::vector<double> const samples = test_support::readWave(file).channel(0);
     ASSERT_GT(samples.size(), 48000u) << recorder.readAllStandardError().toStdString();
     expectTone(samples);
 }
@@ -301,7 +276,7 @@ TEST(VirtualMicrophoneNode, PlaysSilenceUntilTheEngineComes)
     EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
         << "state " << driver.state();
     ASSERT_TRUE(interrupt(recorder));
-    std::vector<double> const samples = readWavLeft(file);
+    std::vector<double> const samples = test_support::readWave(file).channel(0);
     ASSERT_GT(samples.size(), 24000u) << recorder.readAllStandardError().toStdString();
     EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + 24000, [](double s) { return s == 0.0; }));
 }
