@@ -13,8 +13,8 @@ namespace platform::audio {
 // node's process callback. One writer, one reader, no lock.
 //
 // The engine's blocks come about every 20 ms and the node's cycles at their own pace (a few ms to about 20), each
-// with its own jitter, so the reader starts (and starts again after running dry) only once 20 ms would be left
-// after its cycle, and with no more than that: what came beyond it in one go (the playback device filling its buffer at
+// with its own jitter, so the reader starts (and starts again after running dry) only once 20 ms would be left after
+// its cycle, and with no more than that: what came beyond it in one go (the playback device filling its buffer at
 // the start, a stalled link catching up) would stand as delay. For the same reason the reader watches the smallest
 // spare it had left after a cycle over about one second of reading; when even that was above 5 ms, the surplus is
 // skipped.
@@ -22,7 +22,7 @@ class JitterBuffer
 {
 public:
     static constexpr std::size_t kCapacity = 48000;       // frames: one second
-    static constexpr std::uint64_t kPrime = 960;          // 20 ms buffered before playing
+    static constexpr std::uint64_t kPrime = 960;          // 20 ms left after the first cycle
     static constexpr std::uint64_t kSpare = 240;          // 5 ms left after the leanest cycle of a window
     static constexpr std::uint64_t kWindowFrames = 48000; // about one second of reading, whatever the cycle size
 
@@ -49,9 +49,11 @@ public:
         std::uint64_t r = m_read.load(std::memory_order_relaxed);
         std::uint64_t const w = m_write.load(std::memory_order_acquire);
         std::uint64_t available = w - r;
-        if (!m_primed && available >= kPrime + count) {
-            r += available - (kPrime + count);
-            available = kPrime + count;
+        // At most half the buffer: a cycle near its size could never start otherwise.
+        std::uint64_t const start = std::min<std::uint64_t>(kPrime + count, kCapacity / 2);
+        if (!m_primed && available >= start) {
+            r += available - start;
+            available = start;
             m_primed = true;
             m_leanest = available;
             m_windowRead = 0;
