@@ -45,6 +45,9 @@ struct Microphone::Impl
     // the mixer's thread clears resetPending.
     std::atomic<bool> refilling{true};
     std::atomic<bool> resetPending{true};
+    // The most frames one write brought over the current window of reads (the writer raises it, the reader takes it
+    // at the end of each window).
+    std::atomic<unsigned int> largestWrite{0};
     // The reader's own: the fewest frames a read left behind over the current window of reads.
     unsigned int leanest = std::numeric_limits<unsigned int>::max();
     unsigned int reads = 0;
@@ -101,15 +104,18 @@ void Microphone::readAudio(float* buffer, unsigned int frames)
 }
 
 // Every shortfall lets 20 ms pile up before the sound goes on, and what piles up stays: without this, each one would
-// add 20 ms to the microphone's delay for good. When even the leanest read of about one second left more than one
-// block (20 ms, what a refill gathers) behind, the surplus is skipped.
+// add 20 ms to the microphone's delay for good. When even the leanest read of about one second left more behind than
+// the capture brings at a time (at most one block, 20 ms), the surplus is skipped. Less than one delivery could not
+// be kept: a read that comes just before a delivery instead of just after it would then find too little.
 void Microphone::keepDelayShort(unsigned int left)
 {
     constexpr unsigned int windowReads = 50;
-    unsigned int const spare = unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(20), microphoneRate));
+    unsigned int const block = unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(20), microphoneRate));
     d->leanest = std::min(d->leanest, left);
     if (++d->reads < windowReads)
         return;
+    unsigned int const delivery = d->largestWrite.exchange(0);
+    unsigned int const spare = delivery == 0 ? block : std::min(block, delivery);
     if (d->leanest > spare)
         d->buffer.skipSamples(d->leanest - spare);
     d->leanest = std::numeric_limits<unsigned int>::max();
@@ -124,6 +130,9 @@ void Microphone::writeAudio(float const* samples, unsigned int frames)
 unsigned int Microphone::write(float const* samples, unsigned int frames)
 {
     unsigned int const written = d->buffer.write(samples, frames, 0);
+    unsigned int largest = d->largestWrite.load(std::memory_order_relaxed);
+    while (frames > largest && !d->largestWrite.compare_exchange_weak(largest, frames, std::memory_order_relaxed)) {
+    }
     if (!d->refilling.load()) {
         return written;
     }

@@ -101,39 +101,46 @@ TEST(CaptureMicrophone, KeepsTheNewestSecondWhenTheMixerFallsBehind)
 }
 
 // A burst (a device that delivered late, a mixer that stalled) leaves a delay standing: the capture and the mix then
-// run at the same pace and nothing would ever take it back. After about a second of reads that all left more than
-// one block (20 ms) behind, the surplus is skipped; a delay within one block is left alone.
+// run at the same pace and nothing would ever take it back. After about a second of reads that all left more behind
+// than one delivery of the capture (at most one block, 20 ms), the surplus is skipped; a delay within that is left
+// alone.
 TEST(CaptureMicrophone, CutsAStandingDelayBackToOneCapturePeriod)
 {
     struct Case
     {
         char const* name;
-        unsigned int burst; // frames each read leaves behind
-        unsigned int leftAfterASecond;
+        unsigned int burst;    // frames each read leaves behind
+        unsigned int delivery; // frames the capture brings at a time
+        unsigned int leftAfterTwoSeconds;
     };
-    for (Case const c : {Case{"100 ms behind", 4410, 882}, Case{"a frame over one block", 883, 882},
-                         Case{"one block", 882, 882}, Case{"10 ms", 441, 441}}) {
+    for (Case const c : {Case{"100 ms behind", 4410, 882, 882}, Case{"a frame over one block", 883, 882, 882},
+                         Case{"one block", 882, 882, 882}, Case{"10 ms", 441, 882, 441},
+                         Case{"100 ms behind, delivered 10 ms at a time", 4410, 441, 441},
+                         Case{"one block, delivered 10 ms at a time", 882, 441, 441},
+                         Case{"5 ms, delivered 10 ms at a time", 220, 441, 220}}) {
         SCOPED_TRACE(c.name);
         Microphone microphone("mic", "mic");
         read(microphone, 1);
         float next = 0.0f;
-        // Refilled with a block and the burst; then every 20 ms a block comes and one is read.
+        // Refilled with a block and the burst; then every 20 ms a block comes, in deliveries, and one is read.
         microphone.write(numbered(882 + c.burst, next).data(), 882 + c.burst);
         next += float(882 + c.burst);
         float expected = 0.0f;
-        for (int block = 0; block < 60; ++block) {
+        for (int block = 0; block < 110; ++block) {
             std::vector<float> const got = read(microphone, 882);
             ASSERT_FALSE(silent(got)) << "block " << block;
-            // The frames come on in order, apart from one skip.
+            // The frames come on in order, apart from skips.
             if (got[0] != expected) {
                 EXPECT_GT(got[0], expected) << "block " << block;
             }
             expected = got[2 * 881] + 1.0f;
-            microphone.write(numbered(882, next).data(), 882);
-            next += 882.0f;
+            for (unsigned int brought = 0; brought < 882; brought += c.delivery) {
+                microphone.write(numbered(c.delivery, next).data(), c.delivery);
+                next += float(c.delivery);
+            }
         }
         // Buffered now, after the last block came: one block and what the reads leave behind.
-        EXPECT_EQ(next - expected, float(882 + c.leftAfterASecond));
+        EXPECT_EQ(next - expected, float(882 + c.leftAfterTwoSeconds));
     }
 }
 
