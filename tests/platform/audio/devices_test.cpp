@@ -2,6 +2,7 @@
 // PulseAudio, each run privately by the test.
 
 #include "platform/audio/devices.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pulse_stack.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ using test_support::PulseStack;
 namespace devices_test {
 
 using Clock = std::chrono::steady_clock;
+// The layer retries once a second: a server that has just come is found within a little more than that.
+using test_support::eventually;
 
 // What the layer's listener reported, counted on the layer's thread and read on the test's.
 class ChangeLog
@@ -84,18 +87,6 @@ bool hasDevice(std::vector<DeviceInfo> const& devices, std::string const& name, 
 bool hasName(std::vector<DeviceInfo> const& devices, std::string const& name)
 {
     return std::any_of(devices.begin(), devices.end(), [&](DeviceInfo const& device) { return device.name == name; });
-}
-
-// The layer retries once a second, so a server that has just come finds it within a little more than that.
-bool eventually(std::function<bool()> const& condition, int timeoutMs = 6000)
-{
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 std::string serverName(PulseStack::Server server)

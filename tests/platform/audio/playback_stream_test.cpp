@@ -2,6 +2,7 @@
 // frequency measured.
 
 #include "platform/audio/playback.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pulse_stack.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ using test_support::PulseStack;
 namespace playback_stream_test {
 
 using Clock = std::chrono::steady_clock;
+using test_support::eventually;
 constexpr std::size_t kBlockBytes = 3528;
 constexpr std::size_t kBlockFrames = 882;
 
@@ -117,17 +119,6 @@ private:
     std::vector<Clock::time_point> times;
     std::thread pumper;
 };
-
-bool eventually(std::function<bool()> const& condition, int timeoutMs = 6000)
-{
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The layer finds a server that has just come within its one-second retry.
 int startWhenFound(PlaybackStream& stream, std::string const& device)

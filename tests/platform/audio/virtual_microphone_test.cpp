@@ -1,6 +1,7 @@
 #include "platform/audio/virtual_microphone.h"
 
 #include "libcore/audio/driver/mac/driver.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
@@ -49,17 +50,6 @@ VirtualMicrophone::Options microphoneOptions()
     VirtualMicrophone::Options options;
     options.description = kDescription;
     return options;
-}
-
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
-{
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // The node's properties as pw-dump shows them to any client; empty when it is not listed.
@@ -232,7 +222,7 @@ TEST(VirtualMicrophoneNode, CarriesTheMixFromTheDriverToARecorder)
     VirtualMicrophone microphone(microphoneOptions());
     microphone.start();
     core::audio::Driver driver(1);
-    ASSERT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+    ASSERT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
         << "state " << driver.state();
     TonePusher pusher(driver);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -244,11 +234,11 @@ TEST(VirtualMicrophoneNode, CarriesTheMixFromTheDriverToARecorder)
     recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2",
                                "--format", "s16", QString::fromStdString(file)});
     ASSERT_TRUE(recorder.waitForStarted(5000));
-    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
         << "no StartStream when the recorder started";
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ASSERT_TRUE(interrupt(recorder));
-    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
         << "no StopStream when the recorder ended";
     EXPECT_GT(microphone.framesReceived(), 44100u);
     std::vector<double> const samples = test_support::readWave(file).channel(0);
@@ -268,12 +258,12 @@ TEST(VirtualMicrophoneNode, PlaysSilenceUntilTheEngineComes)
     recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2",
                                "--format", "s16", QString::fromStdString(file)});
     ASSERT_TRUE(recorder.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return microphone.isStreaming(); }, 5000));
+    ASSERT_TRUE(test_support::eventually([&] { return microphone.isStreaming(); }, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_GT(microphone.underrunFrames(), 9600u);
 
     core::audio::Driver driver(1);
-    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
         << "state " << driver.state();
     ASSERT_TRUE(interrupt(recorder));
     std::vector<double> const samples = test_support::readWave(file).channel(0);
@@ -288,7 +278,7 @@ TEST(VirtualMicrophonePulse, RecordsTheMixThroughParecord)
     VirtualMicrophone microphone(microphoneOptions());
     microphone.start();
     core::audio::Driver driver(1);
-    ASSERT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
+    ASSERT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
     TonePusher pusher(driver);
 
     std::string const file = stack.runtimeDir() + "/recorded.raw";
@@ -296,10 +286,10 @@ TEST(VirtualMicrophonePulse, RecordsTheMixThroughParecord)
     recorder.start("timeout", {"20", "parecord", "--raw", "-d", kNodeName, "--rate=48000", "--channels=2",
                                "--format=s16le", "--latency-msec=20", QString::fromStdString(file)});
     ASSERT_TRUE(recorder.waitForStarted(5000));
-    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000));
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ASSERT_TRUE(interrupt(recorder));
-    EXPECT_TRUE(waitUntil([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
     std::vector<double> const samples = readRawLeft(file);
     ASSERT_GT(samples.size(), 48000u) << recorder.readAllStandardError().toStdString();
     expectTone(samples);

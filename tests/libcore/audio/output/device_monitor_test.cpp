@@ -1,6 +1,7 @@
 // The device monitor fed by a real sound server: what it tells, on which thread, and what it logs.
 
 #include "libcore/audio/device_monitor.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
@@ -24,18 +25,8 @@ using test_support::PulseStack;
 namespace device_monitor_test {
 
 using Clock = std::chrono::steady_clock;
-
-bool eventually(std::function<bool()> const& condition, int timeoutMs = 6000)
-{
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+// The test thread's events run while waiting: the signals under test arrive there, queued.
+using test_support::eventuallyRunningEvents;
 
 // The monitor's signals as a receiver on the test's thread gets them: queued, since the monitor emits them on a
 // thread of the sound server layer.
@@ -65,26 +56,27 @@ TEST(AudioDeviceMonitorOnServer, TellsEveryDeviceChangeWithFalseAndEveryNewDefau
     PulseStack stack;
     // Made with the server up: it knows the speakers at once, as the settings need at start-up.
     DeviceMonitor* monitor = DeviceMonitor::instance();
-    EXPECT_TRUE(eventually([&] { return monitor->isOutputDeviceAvailable(PulseStack::kSpeakersDescription); }));
+    EXPECT_TRUE(
+        eventuallyRunningEvents([&] { return monitor->isOutputDeviceAvailable(PulseStack::kSpeakersDescription); }));
     Signals heard(monitor);
 
     int const sink = stack.addSink("vz-test-headphones", "Test Headphones Two");
-    EXPECT_TRUE(eventually([&] { return !heard.lists.empty(); }));
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return !heard.lists.empty(); }));
     EXPECT_TRUE(monitor->isOutputDeviceAvailable(QStringLiteral("Test Headphones Two")));
     EXPECT_FALSE(monitor->isOutputDeviceAvailable(QStringLiteral("vz-test-headphones"))) << "the server's name";
 
     // A microphone is a device too, though the outputs stay as they were.
     heard.reset();
     int const source = stack.addSource("vz-test-microphone", "Test Microphone Two");
-    EXPECT_TRUE(eventually([&] { return !heard.lists.empty(); }));
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return !heard.lists.empty(); }));
 
     heard.reset();
     std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
         stack.setDefaultSink("vz-test-headphones");
-        EXPECT_TRUE(eventually([&] { return heard.defaults > 0; }));
+        EXPECT_TRUE(eventuallyRunningEvents([&] { return heard.defaults > 0; }));
         stack.removeModule(source);
         stack.removeModule(sink);
-        EXPECT_TRUE(eventually([&] { return heard.lists.size() >= 2 && heard.defaults >= 2; }));
+        EXPECT_TRUE(eventuallyRunningEvents([&] { return heard.lists.size() >= 2 && heard.defaults >= 2; }));
     });
     EXPECT_FALSE(monitor->isOutputDeviceAvailable(QStringLiteral("Test Headphones Two")));
     EXPECT_TRUE(monitor->isOutputDeviceAvailable(PulseStack::kSpeakersDescription));

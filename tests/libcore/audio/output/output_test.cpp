@@ -5,6 +5,7 @@
 #include "libcore/audio/output/output.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
 
@@ -32,6 +33,8 @@ using test_support::PulseStack;
 namespace output_test {
 
 using Clock = std::chrono::steady_clock;
+// The test thread's events run while waiting: the signals under test arrive there, queued.
+using test_support::eventuallyRunningEvents;
 char const* const kHeadphones = "vz-test-headphones";
 char const* const kHeadphonesDescription = "Test Headphones Two";
 
@@ -71,23 +74,10 @@ private:
     std::size_t frame = 0;
 };
 
-// Runs the test thread's events (queued signals of the output arrive there) until the condition holds.
-bool eventually(std::function<bool()> const& condition, int timeoutMs = 6000)
-{
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // Keeps running events for a while, for checks that something does not happen.
 void runEventsFor(int ms)
 {
-    eventually([] { return false; }, ms);
+    eventuallyRunningEvents([] { return false; }, ms);
 }
 
 core::settings::Audio& audioSettings()
@@ -104,7 +94,7 @@ PulseStack::SinkInput onlyInput(PulseStack& stack)
 
 bool playsOn(PulseStack& stack, std::string const& sink)
 {
-    return eventually([&] { return onlyInput(stack).sink == sink; });
+    return eventuallyRunningEvents([&] { return onlyInput(stack).sink == sink; });
 }
 
 class OutputFixture : public ::testing::Test
@@ -126,7 +116,7 @@ TEST_F(OutputPlayback, PlaysTheStreamOnTheDefaultDeviceBlockByBlockOnOneThreadOf
     ASSERT_TRUE(recorder.waitStarted()) << recorder.log();
     {
         Output output(stream);
-        ASSERT_TRUE(eventually([&] { return stream->reads.load() > 5; })) << "the output never pulled";
+        ASSERT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > 5; })) << "the output never pulled";
         runEventsFor(1200);
     }
     std::vector<std::int16_t> const samples = recorder.stop();
@@ -191,7 +181,7 @@ TEST_F(OutputDeviceChoice, FollowsTheSettingAndTheDefaultOnlyWhileNoneIsChosen)
     stack.setDefaultSink(PulseStack::kSpeakers);
     EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers)) << "the default moved back";
     int const reads = stream->reads.load();
-    EXPECT_TRUE(eventually([&] { return stream->reads.load() > reads + 10; })) << "it still plays";
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > reads + 10; })) << "it still plays";
 }
 
 class OutputUnplugged : public OutputFixture, public ::testing::WithParamInterface<PulseStack::Server>
@@ -204,7 +194,7 @@ TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefault)
     PulseStack stack(GetParam());
     int const headphones = stack.addSink(kHeadphones, kHeadphonesDescription);
     auto stream = QSharedPointer<ToneStream>::create();
-    ASSERT_TRUE(eventually([] {
+    ASSERT_TRUE(eventuallyRunningEvents([] {
         std::vector<QString> const devices = core::audio::enumeratePlaybackDevices();
         return std::find(devices.begin(), devices.end(), QString(kHeadphonesDescription)) != devices.end();
     }));
@@ -215,7 +205,7 @@ TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefault)
     stack.removeModule(headphones);
     EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers));
     int const reads = stream->reads.load();
-    EXPECT_TRUE(eventually([&] { return stream->reads.load() > reads + 20; })) << "it does not play";
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > reads + 20; })) << "it does not play";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OutputUnplugged,
@@ -239,7 +229,7 @@ TEST_P(OutputRecovery, ReportsAStoppedServerAndPlaysAgainWhenItReturns)
     ASSERT_TRUE(playsOn(stack, PulseStack::kSpeakers));
 
     stack.stopServer();
-    EXPECT_TRUE(eventually([&] { return stops > 0; }, 4000)) << "no outputUnexpectedStopped()";
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stops > 0; }, 4000)) << "no outputUnexpectedStopped()";
     runEventsFor(1500);
     EXPECT_EQ(stops, 1) << "failed retries are not further stops";
     int const reads = stream->reads.load();
@@ -248,7 +238,7 @@ TEST_P(OutputRecovery, ReportsAStoppedServerAndPlaysAgainWhenItReturns)
 
     stack.startServer();
     EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers)) << "playback did not return";
-    EXPECT_TRUE(eventually([&] { return stream->reads.load() > reads + 20; }));
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > reads + 20; }));
     EXPECT_EQ(stops, 1);
 }
 
@@ -269,7 +259,7 @@ TEST_F(OutputLifetime, DestroyingWhileAReadRunsReturnsOnlyAfterTheThreadHasEnded
     // Each read takes 15 ms, so the output is most of the time inside one.
     stream->readDelayMs = 15;
     auto output = std::make_unique<Output>(stream);
-    ASSERT_TRUE(eventually([&] { return stream->reads.load() > 10; }));
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > 10; }));
     for (int round = 0; round < 3 && !stream->inside; ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     output.reset();
@@ -277,7 +267,8 @@ TEST_F(OutputLifetime, DestroyingWhileAReadRunsReturnsOnlyAfterTheThreadHasEnded
     int const reads = stream->reads.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(stream->reads.load(), reads) << "reads went on after the output was gone";
-    EXPECT_TRUE(eventually([&] { return stack.sinkInputs().empty(); })) << "the stream stayed on the server";
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stack.sinkInputs().empty(); }))
+        << "the stream stayed on the server";
 }
 
 // An output made while no sound server runs starts playing once one comes, without any report of a stop.
@@ -293,7 +284,7 @@ TEST_F(OutputLifetime, StartsWhenTheServerComesAfterIt)
     EXPECT_EQ(stream->reads.load(), 0);
     stack.startServer();
     EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers));
-    EXPECT_TRUE(eventually([&] { return stream->reads.load() > 10; }));
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > 10; }));
     EXPECT_EQ(stops, 0);
 }
 
@@ -303,17 +294,18 @@ TEST(PlaybackDevices, NamesAsUsersSeeThemInTheServersOrder)
         PulseStack stack(PulseStack::Server::PulseAudio);
         stack.addSink(kHeadphones, kHeadphonesDescription);
         stack.addSink("vz-test-twin", kHeadphonesDescription);
-        ASSERT_TRUE(eventually([] { return core::audio::enumeratePlaybackDevices().size() == 3; }));
+        ASSERT_TRUE(eventuallyRunningEvents([] { return core::audio::enumeratePlaybackDevices().size() == 3; }));
         std::vector<QString> const expected = {PulseStack::kSpeakersDescription, kHeadphonesDescription,
                                                kHeadphonesDescription};
         EXPECT_EQ(core::audio::enumeratePlaybackDevices(), expected) << "in order, the repeat kept";
         EXPECT_EQ(core::audio::defaultPlaybackDevice(), PulseStack::kSpeakersDescription);
         stack.setDefaultSink(kHeadphones);
-        EXPECT_TRUE(eventually([] { return core::audio::defaultPlaybackDevice() == kHeadphonesDescription; }));
+        EXPECT_TRUE(
+            eventuallyRunningEvents([] { return core::audio::defaultPlaybackDevice() == kHeadphonesDescription; }));
     }
     // A server without any sink, and then no server at all.
     PulseStack empty(PulseStack::Options{PulseStack::Server::PulseAudio, true, false});
-    EXPECT_TRUE(eventually([] { return core::audio::enumeratePlaybackDevices().empty(); }));
+    EXPECT_TRUE(eventuallyRunningEvents([] { return core::audio::enumeratePlaybackDevices().empty(); }));
     EXPECT_EQ(core::audio::defaultPlaybackDevice(), QString());
     empty.stopServer();
     EXPECT_TRUE(core::audio::enumeratePlaybackDevices().empty());
