@@ -17,6 +17,7 @@
 // sample-aligned by construction. A click's latency is its onset in a channel less its onset in the reference.
 // Prints p50 and p99 of both ways and their difference.
 
+#include "bench/application_main.h"
 #include "bench/audio_bench_support.h"
 #include "bench/percentile.h"
 #include "core/core/i_sample_stealer.h"
@@ -471,11 +472,5 @@ int main(int argc, char** argv)
 {
     // The mixer, the output and the settings store want an application object; its events run while the clicks
     // play.
-    QCoreApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_audio_latency_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithApplication(argc, argv, "vz_audio_latency_bench", run);
 }

@@ -12,6 +12,7 @@
 // Each microphone is a capture device of the server (a pw-loopback node whose sink side pw-cat plays a tone file
 // into), added to the mixer by the name the capture manager lists. Prints one table.
 
+#include "bench/application_main.h"
 #include "bench/audio_bench_support.h"
 #include "bench/ffmpeg_cpu.h"
 #include "bench/percentile.h"
@@ -381,11 +382,5 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // The mixer and the settings store want an application object; its events are run between the pulls.
-    QCoreApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_audio_mix_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithApplication(argc, argv, "vz_audio_mix_bench", run);
 }

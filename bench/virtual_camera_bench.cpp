@@ -12,6 +12,7 @@
 // Without a path the extension built with the tree is used (next to this program's build, or the path it was built
 // with). Prints one table.
 
+#include "bench/application_main.h"
 #include "bench/percentile.h"
 #include "core/video/driver/extension_driver.h"
 #include "libcore/media/image_sample.h"
@@ -770,11 +771,5 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // The driver's logging and image types want an application object; no event loop runs.
-    QCoreApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_virtual_camera_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithApplication(argc, argv, "vz_virtual_camera_bench", run);
 }
