@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,6 +82,26 @@ std::vector<float> readMixer(Mixer& mixer, std::chrono::milliseconds duration)
     return out;
 }
 
+// The half second of a signal (on a 100 ms grid) that scores highest, and its score in `score`.
+constexpr std::size_t kStretch = 22050;
+std::vector<float> bestStretch(std::vector<float> const& signal,
+                               std::function<double(std::vector<float> const&)> const& scoreOf, double* score = nullptr)
+{
+    std::size_t best = 0;
+    double bestScore = -1.0;
+    for (std::size_t at = 0; at + kStretch <= signal.size(); at += 4410) {
+        double const value =
+            scoreOf(std::vector<float>(signal.begin() + long(at), signal.begin() + long(at + kStretch)));
+        if (value > bestScore) {
+            bestScore = value;
+            best = at;
+        }
+    }
+    if (score)
+        *score = bestScore;
+    return std::vector<float>(signal.begin() + long(best), signal.begin() + long(best + kStretch));
+}
+
 // A capture device on a real sound server: listed by the name users see, added, and heard in the mix.
 TEST(MixerOnServer, AListedDeviceIsAddedAndHeardInTheMix)
 {
@@ -113,19 +134,10 @@ TEST(MixerOnServer, AListedDeviceIsAddedAndHeardInTheMix)
 
     // The loudest half second of what the mixer gave.
     std::vector<float> const left = signal_tools::channel(mix, 0);
-    std::size_t const stretch = 22050;
-    ASSERT_GT(left.size(), stretch);
-    std::size_t best = 0;
+    ASSERT_GT(left.size(), kStretch);
     double bestLevel = -1.0;
-    for (std::size_t at = 0; at + stretch <= left.size(); at += 4410) {
-        double const level =
-            signal_tools::rms(std::vector<float>(left.begin() + long(at), left.begin() + long(at + stretch)));
-        if (level > bestLevel) {
-            bestLevel = level;
-            best = at;
-        }
-    }
-    std::vector<float> const heard(left.begin() + long(best), left.begin() + long(best + stretch));
+    std::vector<float> const heard = bestStretch(
+        left, [](std::vector<float> const& part) { return signal_tools::rms(part); }, &bestLevel);
     EXPECT_NEAR(signal_tools::dominantFrequency(heard, 900.0, 1100.0, 1.0), 1000.0, 2.0);
     EXPECT_GT(bestLevel, 0.5 / std::sqrt(2.0) / 2.0);
 
@@ -177,19 +189,10 @@ TEST(MixerOnServer, TwoDevicesAddUpWithoutClipping)
 
     // Where both tones sound: the stretch with the most of the weaker one.
     std::vector<float> const left = signal_tools::channel(mix, 0);
-    std::size_t const stretch = 22050;
-    ASSERT_GT(left.size(), stretch);
-    std::size_t best = 0;
-    double bestLevel = -1.0;
-    for (std::size_t at = 0; at + stretch <= left.size(); at += 4410) {
-        std::vector<float> const part(left.begin() + long(at), left.begin() + long(at + stretch));
-        double const level = std::min(signal_tools::magnitudeAt(part, 1000.0), signal_tools::magnitudeAt(part, 300.0));
-        if (level > bestLevel) {
-            bestLevel = level;
-            best = at;
-        }
-    }
-    std::vector<float> const heard(left.begin() + long(best), left.begin() + long(best + stretch));
+    ASSERT_GT(left.size(), kStretch);
+    std::vector<float> const heard = bestStretch(left, [](std::vector<float> const& part) {
+        return std::min(signal_tools::magnitudeAt(part, 1000.0), signal_tools::magnitudeAt(part, 300.0));
+    });
     EXPECT_GT(signal_tools::magnitudeAt(heard, 1000.0), 0.6);
     EXPECT_GT(signal_tools::magnitudeAt(heard, 300.0), 0.6);
     float peak = 0.0f;
