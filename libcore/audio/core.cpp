@@ -91,7 +91,7 @@ Core::Impl::Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* set
     : owner(owner), liveSource(liveSource), settings(settings), sender(sender), mixer(new microphone::Mixer),
       player(new player::Player), programMix(blockValues, 0.0f), monitorMix(blockValues, 0.0f),
       microphoneBlock(blockValues, 0.0f), playerBlock(blockValues, 0.0f), inputBlock(blockValues, 0.0f),
-      clock(environment.now ? MixClock(std::move(environment.now)) : MixClock())
+      silence(blockValues, 0.0f), clock(environment.now ? MixClock(std::move(environment.now)) : MixClock())
 {
     connect(settings, &core::settings::Audio::listenMicrophonesStateChanged, this,
             [this](bool listen) { listenMicrophones = listen; });
@@ -133,8 +133,6 @@ void Core::Impl::readAudio(float* buffer, unsigned int frames)
     float const* block = programMix.data();
     if (isMuted) {
         helpers::zero(buffer, n, 2);
-        if (silence.empty())
-            silence.assign(blockValues, 0.0f);
         block = silence.data();
     }
     if (frames > n)
