@@ -6,6 +6,8 @@
 
 #include <QTextStream>
 
+#include <iterator>
+
 namespace core::media::rtmp {
 
 namespace {
@@ -74,6 +76,25 @@ ServerInfo::ServerInfo(QString uid_, QString name_, QString url_, QString stream
 {}
 
 ServerInfo::~ServerInfo() = default;
+
+bool ServerInfo::operator==(ServerInfo const& other) const
+{
+    return uid.compare(other.uid, Qt::CaseInsensitive) == 0;
+}
+
+bool ServerInfo::operator<(ServerInfo const& other) const
+{
+    // Field by field rather than the strings joined: joined, "ab" + "c" and "a" + "bc" would be one key.
+    QString const* const mine[] = {&uid, &name, &url, &streamKey, &login, &password};
+    QString const* const theirs[] = {&other.uid,       &other.name,  &other.url,
+                                     &other.streamKey, &other.login, &other.password};
+    for (std::size_t i = 0; i < std::size(mine); ++i) {
+        int const order = mine[i]->compare(*theirs[i], Qt::CaseSensitive);
+        if (order != 0)
+            return order < 0;
+    }
+    return false;
+}
 
 void ServerInfo::loadFromSettings()
 {

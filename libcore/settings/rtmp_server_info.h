@@ -25,6 +25,14 @@ public:
     // With `full`, writes every field; the stream key and the password only in protected form.
     bool saveToSettings(bool full) override;
 
+    // Entries are the same destination when their uids are, whatever the letter case; nothing else counts.
+    bool operator==(ServerInfo const& other) const;
+    bool operator!=(ServerInfo const& other) const { return !(*this == other); }
+    // A total order for keys of ordered maps: uid, name, URL, stream key, login and password, one after the other,
+    // each compared by UTF-16 code units with letter case significant; the access flag takes no part. Entries equal
+    // under == may still be different keys here.
+    bool operator<(ServerInfo const& other) const;
+
     QString uid;
     QString name;
     QString url;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 using core::media::rtmp::ServerInfo;
@@ -347,6 +348,49 @@ TEST(RtmpServerInfo, SecretsNeverReachTheStoreInTheClear)
 }
 
 // A store that cannot be opened refuses every write; no setter may then pretend the value was kept.
+TEST(RtmpServerInfo, EqualityIsTheUidInAnyCaseWhileTheOrderTellsEveryStringApart)
+{
+    auto entry = [](QString uid, QString name, QString url = QStringLiteral("rtmp://h/app"),
+                    QString key = QStringLiteral("k"), QString login = QStringLiteral("l"),
+                    QString password = QStringLiteral("p"),
+                    bool access = false) { return ServerInfo(uid, name, url, key, access, login, password); };
+    ServerInfo const base = entry("ab", "c");
+    struct Case
+    {
+        char const* what;
+        ServerInfo other;
+        bool equal;   // by ==
+        bool sameKey; // neither is before the other under <
+    };
+    Case const cases[] = {
+        {"the same entry", entry("ab", "c"), true, true},
+        {"uid in other letter case", entry("AB", "c"), true, false},
+        // Joined, "ab" + "c" and "a" + "bc" are one string; as keys they are two entries.
+        {"the name's letters moved into the uid", entry("a", "bc"), false, false},
+        {"only the stream key differs", entry("ab", "c", "rtmp://h/app", "k2"), true, false},
+        {"only the password differs", entry("ab", "c", "rtmp://h/app", "k", "l", "p2"), true, false},
+        {"the key's letters moved into the URL", entry("ab", "c", "rtmp://h/appk", ""), true, false},
+        {"only the access flag differs", entry("ab", "c", "rtmp://h/app", "k", "l", "p", true), true, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(base == c.other, c.equal);
+        EXPECT_EQ(base != c.other, !c.equal);
+        EXPECT_EQ(c.other == base, c.equal);
+        bool const before = base < c.other;
+        bool const after = c.other < base;
+        EXPECT_FALSE(before && after);
+        EXPECT_EQ(!before && !after, c.sameKey);
+    }
+
+    // As a map key every different entry keeps its own slot, and the order is the uid's first.
+    std::map<ServerInfo, int> keys;
+    for (auto const& c : cases)
+        ++keys[c.other];
+    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys.begin()->first.uid, QStringLiteral("AB")); // 'A' is below 'a' in UTF-16
+}
+
 TEST(RtmpSettings, ASetterWhoseWriteFailsReportsNothing)
 {
     test_support::TempFolder dataHome;
