@@ -17,6 +17,8 @@ shorter (the script is read at every opening request). A plan:
         {"send_binary": s}    a binary message of the UTF-8 bytes of s
         {"send_size": K}      a text message of K bytes of "x"
         {"sleep": seconds}
+        {"wait_file": path}   wait until the file exists (a relative path is taken in FOLDER; 30 s at most), so
+                              that a test can say when a message goes out
         {"close": code}       a close handshake with that code
         {"drop": true}        the TCP connection is cut without a close frame
 After its steps a connection stays open until the client goes away.
@@ -95,6 +97,13 @@ async def wait_texts(ws, count):
             pass
 
 
+async def wait_file(path):
+    loop = asyncio.get_running_loop()
+    deadline = loop.time() + 30
+    while not os.path.exists(path) and loop.time() < deadline:
+        await asyncio.sleep(0.01)
+
+
 def make_handler(recorder):
     async def handler(ws):
         reader = asyncio.create_task(read_all(ws, recorder))
@@ -109,6 +118,8 @@ def make_handler(recorder):
                     await ws.send(step["send_binary"].encode("utf-8"))
                 elif "send_size" in step:
                     await ws.send("x" * int(step["send_size"]))
+                elif "wait_file" in step:
+                    await wait_file(os.path.join(recorder.folder, step["wait_file"]))
                 elif "sleep" in step:
                     await asyncio.sleep(float(step["sleep"]))
                 elif "close" in step:

@@ -1,0 +1,152 @@
+#include "libcore/network/web/service/twitch/twitch_rtmp_server_info.h"
+
+#include "libcore/misc/urls.h"
+#include "libcore/network/web/api/get_twitch_stream_info_command.h"
+#include "libcore/network/web/service/service_session.h"
+#include "libcore/settings/rtmp.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/streaming_twitch.h"
+
+#include <QTextStream>
+
+namespace core::network::web::service {
+
+namespace api = core::network::web::api;
+
+namespace {
+
+detail::ServiceProfile twitchProfile()
+{
+    detail::ServiceProfile profile;
+    profile.serviceName = QStringLiteral("Twitch");
+    profile.serviceId = QStringLiteral("twitch");
+    profile.displayName = QStringLiteral("Twitch live stream");
+    profile.guid = QStringLiteral("{AAC24F3D-218E-480C-B74C-465FCC20C6E8}");
+    profile.logModule = QStringLiteral("Twitch");
+    profile.plainLog = true;
+    profile.refusedTokenType = Error::OtherError;
+    profile.storeOnlyChangedToken = true;
+    profile.ownServiceError = api::TwitchError;
+    profile.tokenGetter = &core::settings::Rtmp::twitchToken;
+    profile.tokenSetter = &core::settings::Rtmp::setTwitchToken;
+    profile.tokenChangedSignal = &core::settings::Rtmp::twitchTokenChanged;
+    profile.signInPage = &core::misc::urls::webTwitchConnectionUrl;
+    return profile;
+}
+
+core::settings::rtmp::Twitch* twitchSettings()
+{
+    return core::settings::globalSettings()->rtmp()->getTwitchSettings();
+}
+
+} // namespace
+
+class TwitchRtmpServerInfo::Impl : public detail::ServiceSession
+{
+public:
+    explicit Impl(TwitchRtmpServerInfo* owner) : ServiceSession(owner, twitchProfile(), nullptr) {}
+
+    void start(core::Core* root)
+    {
+        core = root;
+        dropNotification();
+        if (hasToken())
+            getTwitchStreamInfo();
+        else
+            getStreamingTokens();
+    }
+
+    void getTwitchStreamInfo();
+    void onGetTwitchStreamInfoCompleted(api::GetTwitchStreamInfoCommand* command);
+
+    QMap<QString, QString> serverList;
+
+protected:
+    void onSignInCompleted() override { getTwitchStreamInfo(); }
+};
+
+void TwitchRtmpServerInfo::Impl::getTwitchStreamInfo()
+{
+    VZ_LOG(progressLevel(), profile().logModule) << "Get Twitch server info";
+    core::settings::rtmp::Twitch const* const settings = twitchSettings();
+    auto* const command = new api::GetTwitchStreamInfoCommand(token);
+    command->setTitle(settings->title());
+    command->setGame(settings->game());
+    connect(command, &api::BaseCommand::finished, this, [this, command] { onGetTwitchStreamInfoCompleted(command); });
+    if (!push(command))
+        finishLater(Error{Error::OtherError, {}, {}});
+}
+
+void TwitchRtmpServerInfo::Impl::onGetTwitchStreamInfoCompleted(api::GetTwitchStreamInfoCommand* command)
+{
+    disconnect(command, nullptr, this, nullptr);
+    if (command->error() != api::Success) {
+        handleLookupFailure(*command);
+        return;
+    }
+    owner()->resetError();
+    core::settings::rtmp::Twitch* const settings = twitchSettings();
+    QString url = settings->getServerUrl();
+    serverList = command->serverList();
+    QString name;
+    for (auto it = serverList.cbegin(); it != serverList.cend(); ++it) {
+        if (it.value() == url) {
+            name = it.key();
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        // The chosen server is gone from Twitch's list (or none was chosen): the choice is cleared and the
+        // service's default ingest is used.
+        settings->setServer(QString(), QString());
+        url.clear();
+    }
+    if (url.isEmpty())
+        url = command->streamUrl();
+    owner()->setSpecificData(SpecificRTMPServerData(command->serverList()));
+
+    QString const key = command->streamKey();
+    if (!isUsableIngestUrl(url) || !isUsableStreamKey(key)) {
+        rejectLookupAnswer("the answer has no usable ingest address or stream key");
+        return;
+    }
+    finishLookup(url, key);
+}
+
+TwitchRtmpServerInfo::TwitchRtmpServerInfo()
+    : BaseRtmpServerInfo(QStringLiteral("Twitch")), d(std::make_unique<Impl>(this))
+{}
+
+TwitchRtmpServerInfo::~TwitchRtmpServerInfo() = default;
+
+bool TwitchRtmpServerInfo::hasToken() const
+{
+    return d->hasToken();
+}
+
+void TwitchRtmpServerInfo::clearToken()
+{
+    d->clearToken(true);
+}
+
+QString TwitchRtmpServerInfo::guid() const
+{
+    return d->profile().guid;
+}
+
+QMap<QString, QString> TwitchRtmpServerInfo::serverList() const
+{
+    return d->serverList;
+}
+
+void TwitchRtmpServerInfo::startLogin(core::Core* core)
+{
+    d->start(core);
+}
+
+void TwitchRtmpServerInfo::startRequestServerInfo(core::Core* core)
+{
+    d->start(core);
+}
+
+} // namespace core::network::web::service

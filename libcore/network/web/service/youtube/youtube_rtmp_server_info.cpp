@@ -1,0 +1,219 @@
+#include "libcore/network/web/service/youtube/youtube_rtmp_server_info.h"
+
+#include "core/core/core.h"
+#include "libcore/misc/urls.h"
+#include "libcore/network/web/api/get_youtube_stream_info_command.h"
+#include "libcore/network/web/api/get_youtube_video_categories_command.h"
+#include "libcore/network/web/api/upload_youtube_thumbnail_command.h"
+#include "libcore/network/web/service/service_session.h"
+#include "libcore/settings/rtmp.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/streaming_youtube.h"
+#include "libcore/video/i_core.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+namespace core::network::web::service {
+
+namespace api = core::network::web::api;
+
+namespace {
+
+detail::ServiceProfile youtubeProfile()
+{
+    detail::ServiceProfile profile;
+    profile.serviceName = QStringLiteral("Youtube");
+    profile.serviceId = QStringLiteral("youtube");
+    profile.displayName = QStringLiteral("Youtube Live Stream");
+    profile.guid = QStringLiteral("{F054BCD7-E5B7-4379-AD06-CACEB2EBB04E}");
+    profile.logModule = QStringLiteral("Web API");
+    profile.logTag = QStringLiteral("[ YOUTUBE ] ");
+    profile.logServiceWord = QStringLiteral("Youtube");
+    profile.refusedTokenType = Error::TokenRequestFailed;
+    profile.ownServiceError = api::YoutubeError;
+    profile.tokenGetter = &core::settings::Rtmp::youtubeToken;
+    profile.tokenSetter = &core::settings::Rtmp::setYoutubeToken;
+    profile.tokenChangedSignal = &core::settings::Rtmp::youtubeTokenChanged;
+    profile.signInPage = &core::misc::urls::webYoutubeConnectionUrl;
+    return profile;
+}
+
+core::settings::rtmp::Youtube* youtubeSettings()
+{
+    return core::settings::globalSettings()->rtmp()->getYoutubeSettings();
+}
+
+} // namespace
+
+class YoutubeRtmpServerInfo::Impl : public detail::ServiceSession
+{
+public:
+    Impl(YoutubeRtmpServerInfo* owner, core::Core* core) : ServiceSession(owner, youtubeProfile(), core), self(owner) {}
+
+    void getYoutubeStreamInfo();
+    void onGetYoutubeStreamInfoCompleted(api::GetYoutubeStreamInfoCommand* command);
+    void uploadVideoThumbnail(QString const& videoId, QString const& path);
+    void onUploadVideoThumbnailCompleted(api::UploadYoutubeThumbnailCommand* command);
+    void onGetYouTubeVideoCategoriesCommandFinished(api::GetYouTubeVideoCategoriesCommand* command);
+
+    YoutubeRtmpServerInfo* const self;
+    QMap<QString, QString> videoCategories;
+
+protected:
+    void onSignInCompleted() override
+    {
+        // The broadcast is made by the lookup that starts streaming; the sign-in only ends here.
+        emit self->finished();
+    }
+};
+
+void YoutubeRtmpServerInfo::Impl::getYoutubeStreamInfo()
+{
+    VZ_LOG(progressLevel(), profile().logModule) << profile().logTag << "Get Youtube server info";
+    core::settings::rtmp::Youtube const* const settings = youtubeSettings();
+    auto* const command = new api::GetYoutubeStreamInfoCommand(token);
+    command->setTitle(settings->title());
+    command->setDescription(settings->description());
+    command->setPrivacy(settings->privacy());
+    command->setMadeForKids(settings->madeForKids());
+    command->setVideoCategoryId(settings->videoCategoryId());
+    QSize const frame = core && core->videoCore() ? core->videoCore()->frameSize() : QSize();
+    command->setLowLatency(settings->isLowLatency() && allowsLowLatency(frame));
+    command->setDVREnabled(settings->isDVREnabled());
+    command->setAllowEmbedding(settings->isEmbeddingAllowed());
+    connect(command, &api::BaseCommand::finished, this, [this, command] { onGetYoutubeStreamInfoCompleted(command); });
+    if (!push(command))
+        finishLater(Error{Error::OtherError, {}, {}});
+}
+
+void YoutubeRtmpServerInfo::Impl::onGetYoutubeStreamInfoCompleted(api::GetYoutubeStreamInfoCommand* command)
+{
+    disconnect(command, nullptr, this, nullptr);
+    if (command->error() != api::Success) {
+        handleLookupFailure(*command);
+        return;
+    }
+    owner()->resetError();
+    QString const url = command->streamUrl();
+    QString const key = command->streamKey();
+    if (!isUsableIngestUrl(url) || !isUsableStreamKey(key)) {
+        rejectLookupAnswer("the answer has no usable ingest address or stream key");
+        return;
+    }
+    QString const videoId = command->streamVideoId();
+    finishLookup(url, key);
+    // The upload runs after finished(): the broadcast does not wait for it.
+    QString const thumbnail = youtubeSettings()->thumbnailFilename();
+    if (!thumbnail.isEmpty())
+        uploadVideoThumbnail(videoId, thumbnail);
+}
+
+void YoutubeRtmpServerInfo::Impl::uploadVideoThumbnail(QString const& videoId, QString const& path)
+{
+    if (videoId.isEmpty()) {
+        VZ_LOG(P7::Error, QString()) << "Stream video id is empty";
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        VZ_LOG(P7::Error, QString()) << "Unable to read youtube thumbnail image: " << path;
+        return;
+    }
+    // The web API wants the token in the upload's address; the command never logs that address.
+    auto* const command = new api::UploadYoutubeThumbnailCommand(token);
+    command->setVideoId(videoId);
+    command->setThumbnail(file.readAll());
+    connect(command, &api::BaseCommand::finished, this, [this, command] { onUploadVideoThumbnailCompleted(command); });
+    push(command);
+}
+
+void YoutubeRtmpServerInfo::Impl::onUploadVideoThumbnailCompleted(api::UploadYoutubeThumbnailCommand* command)
+{
+    disconnect(command, nullptr, this, nullptr);
+    if (command->error() != api::Success)
+        VZ_LOG(P7::Error, QStringLiteral("YouTube")) << "Can't upload youtube thumbnail: " << int(command->error());
+    else
+        VZ_LOG(P7::Info, QStringLiteral("YouTube")) << "Video thumbnail uploaded";
+}
+
+void YoutubeRtmpServerInfo::Impl::onGetYouTubeVideoCategoriesCommandFinished(
+    api::GetYouTubeVideoCategoriesCommand* command)
+{
+    disconnect(command, nullptr, this, nullptr);
+    bool const success = command->error() == api::Success;
+    if (!success)
+        VZ_LOG(P7::Error, QStringLiteral("YouTube")) << "Can't get video categories: " << int(command->error());
+    else
+        videoCategories = command->categories();
+    emit self->videoCategoriesRequestComplete(success);
+}
+
+YoutubeRtmpServerInfo::YoutubeRtmpServerInfo(core::Core* core)
+    : BaseRtmpServerInfo(QStringLiteral("Youtube")), d(std::make_unique<Impl>(this, core))
+{}
+
+YoutubeRtmpServerInfo::~YoutubeRtmpServerInfo() = default;
+
+bool YoutubeRtmpServerInfo::hasToken() const
+{
+    return d->hasToken();
+}
+
+void YoutubeRtmpServerInfo::clearToken()
+{
+    d->clearToken(false);
+}
+
+QString YoutubeRtmpServerInfo::guid() const
+{
+    return d->profile().guid;
+}
+
+QMap<QString, QString> const& YoutubeRtmpServerInfo::videoCategories() const
+{
+    return d->videoCategories;
+}
+
+void YoutubeRtmpServerInfo::requestVideoCategories()
+{
+    auto* const command = new api::GetYouTubeVideoCategoriesCommand(d->token);
+    Impl* const impl = d.get();
+    connect(command, &api::BaseCommand::finished, impl,
+            [impl, command] { impl->onGetYouTubeVideoCategoriesCommandFinished(command); });
+    if (!d->push(command))
+        QTimer::singleShot(0, impl, [this] { emit videoCategoriesRequestComplete(false); });
+}
+
+bool YoutubeRtmpServerInfo::allowsLowLatency(QSize const& frameSize)
+{
+    return frameSize.width() < 3840 && frameSize.height() < 2160;
+}
+
+void YoutubeRtmpServerInfo::startLogin(core::Core* core)
+{
+    d->core = core;
+    d->dropNotification();
+    if (!d->hasToken()) {
+        d->getStreamingTokens();
+        return;
+    }
+    // Already signed in: say so, rather than leave the caller waiting for a finished() that would never come.
+    setNewConnection(false);
+    d->finishLater(Error());
+}
+
+void YoutubeRtmpServerInfo::startRequestServerInfo(core::Core* core)
+{
+    d->core = core;
+    if (!d->hasToken()) {
+        VZ_LOG(P7::Error, d->profile().logModule) << d->profile().logTag << "Get Youtube server info error: no token";
+        d->finishLater(Error{Error::OtherError, {}, {}});
+        return;
+    }
+    setNewConnection(false);
+    d->getYoutubeStreamInfo();
+}
+
+} // namespace core::network::web::service
