@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::codec {
+
+// How the bit rate of the AAC stream is kept. The codec library's own AAC encoder keeps an average rate for the
+// first three (it has no strict constant mode) and a constant quality for Variable.
+enum class AacRateControl
+{
+    Constant,
+    LongTermAverage,
+    VariableConstrained,
+    Variable,
+};
+
+struct AacSettings
+{
+    AacRateControl rateControl = AacRateControl::Constant;
+    // Bits per second, for every mode but Variable.
+    unsigned int bitRate = 0;
+    // 0 (smallest) to maximalVbrQuality (best), for Variable.
+    unsigned int vbrQuality = 0;
+};
+
+// What opening did, step by step; each status is 0 or the codec library's error code.
+struct AacOpenResult
+{
+    // Looking up the AAC encoder of this build.
+    int formatStatus = 0;
+    // Opening it for 44100 Hz stereo.
+    int createStatus = 0;
+    // The bit rate or quality was refused (0, or beyond what AAC can carry); the encoder runs at its default.
+    int rateStatus = 0;
+
+    bool opened() const { return formatStatus == 0 && createStatus == 0; }
+};
+
+// An AAC-LC encoder of 44100 Hz stereo: each packet of framesPerPacket frames of interleaved float sound in gives
+// one raw AAC packet (no ADTS header) out at once. The encoder looks one packet ahead, so it is started with a
+// packet of silence: decoded sound lags the packets' own frames by two packets, about 46 ms, the usual priming of
+// AAC. Used by one thread at a time.
+class AacEncoder
+{
+public:
+    static constexpr unsigned int sampleRate = 44100;
+    static constexpr unsigned int channels = 2;
+    static constexpr unsigned int framesPerPacket = 1024;
+    static constexpr unsigned int maximalVbrQuality = 127;
+
+    AacEncoder();
+    ~AacEncoder();
+
+    AacEncoder(AacEncoder const&) = delete;
+    AacEncoder& operator=(AacEncoder const&) = delete;
+
+    // Opens once; a second call reports a create failure and changes nothing.
+    AacOpenResult open(AacSettings const& settings);
+    bool isOpen() const;
+
+    // Encodes framesPerPacket interleaved frames into packet (replacing what it held). 0 on success, else the
+    // codec library's error code (the encoder not open among them); packet is then empty.
+    int encode(float const* interleaved, std::vector<std::uint8_t>& packet);
+
+    // The largest packet the encoder can give, in bytes.
+    unsigned int maximumPacketSize() const;
+    AacRateControl rateControl() const;
+    // What the encoder runs with: the bit rate (0 under Variable) and the quality (-1 unless Variable).
+    unsigned int bitRate() const;
+    int vbrQuality() const;
+
+    // The codec library's text for one of its error codes.
+    static std::string errorText(int status);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::codec
