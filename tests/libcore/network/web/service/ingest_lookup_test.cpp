@@ -254,6 +254,103 @@ TEST_F(ServiceTest, ASignInSurvivesADroppedPushSocket)
     EXPECT_GE(push_.count(QStringLiteral("handshake")), 2u);
 }
 
+// A sign-in given up in the browser is replaced by the next one: the notification then ends only that one. An
+// object deleted while it waits, or while its lookup is under way, hears nothing of what comes later.
+TEST_F(ServiceTest, AnAbandonedSignInIsReplacedAndADeletedObjectHearsNothing)
+{
+    std::string const go = folder_.str() + "/go";
+    QJsonObject const notify{{"send", QJsonObject{{"type", "service"}, {"command", "get_stream_info"}}}};
+    setPushPlan(
+        QJsonObject{{"steps", QJsonArray{QJsonObject{{"wait_text", 1}},
+                                         QJsonObject{{"wait_file", QString::fromStdString(pagePath(2))}}, notify,
+                                         QJsonObject{{"wait_file", QString::fromStdString(go)}}, notify}}});
+    script({tokens(kLoginToken, kToken), ingest(Kind::Facebook)});
+    service::FacebookRtmpServerInfo service;
+    QSignalSpy finished(&service, &service::BaseRtmpServerInfo::finished);
+    service.login(root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser_.pages.size() == 1; }, 15000));
+    // The user starts over: without the token of the first answer, the second login is a sign-in again.
+    rtmp()->setFacebookToken(QString());
+    service.login(root());
+    ASSERT_TRUE(waitFor(finished));
+    QTest::qWait(500);
+    EXPECT_EQ(browser_.pages.size(), 2);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(requests("get_stream_info").size(), 1u);
+
+    {
+        // Deleted while it waits for the next notification.
+        rtmp()->setFacebookToken(QString());
+        auto doomed = std::make_unique<service::FacebookRtmpServerInfo>();
+        doomed->login(root());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser_.pages.size() == 3; }, 15000));
+    }
+    {
+        // Deleted with its lookup on the way to the web API.
+        rtmp()->setTwitchToken(kToken);
+        QJsonObject slow = ingest(Kind::Twitch);
+        slow.insert("delay", 0.3);
+        script({slow});
+        auto doomed = std::make_unique<service::TwitchRtmpServerInfo>();
+        doomed->login(root());
+    }
+    std::ofstream(go) << "1";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("get_stream_info").size() == 2; }, 15000));
+    QTest::qWait(800);
+    EXPECT_EQ(requests("get_stream_info").size(), 2u);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// The Facebook and Twitch lookups ask for what their stream settings describe.
+TEST_F(ServiceTest, TheFacebookAndTwitchLookupsSendTheirStreamSettings)
+{
+    namespace facebook = core::network::web::api::facebook;
+    auto* const fb = rtmp()->getFacebookSettings();
+    fb->setStreamTitle("Launch");
+    fb->setStreamDescription("The new release");
+    fb->setPrivacy(facebook::Privacy::FriendsOfFriends);
+    fb->setCurrentDestination(facebook::StreamDestination{"g-5", "Makers"});
+    auto* const tw = rtmp()->getTwitchSettings();
+    tw->setTitle("Speedrun");
+    tw->setGame("Chess");
+    rtmp()->setFacebookToken(kToken);
+    rtmp()->setTwitchToken(kToken);
+
+    auto const lookUp = [&](Kind kind) {
+        api_.clearRequests();
+        script({ingest(kind)});
+        auto const service = make(kind);
+        QSignalSpy finished(service.get(), &service::BaseRtmpServerInfo::finished);
+        service->requestServerInfo(root());
+        EXPECT_TRUE(waitFor(finished));
+        EXPECT_EQ(service->error().type, Error::None);
+        auto const sent = requests("get_stream_info");
+        return sent.size() == 1 ? data(sent[0]) : QJsonObject();
+    };
+
+    fb->setCurrentDestinationType(facebook::StreamDestinationType::Groups);
+    QJsonObject const group = lookUp(Kind::Facebook);
+    EXPECT_EQ(group.value("token").toString(), kToken);
+    EXPECT_EQ(group.value("streaming_service").toString(), "facebook");
+    EXPECT_EQ(group.value("title").toString(), "Launch");
+    EXPECT_EQ(group.value("description").toString(), "The new release");
+    EXPECT_EQ(group.value("type").toString(), "groups");
+    EXPECT_EQ(group.value("page_id").toString(), "g-5");
+    EXPECT_FALSE(group.contains("privacy"));
+
+    fb->setCurrentDestinationType(facebook::StreamDestinationType::Timeline);
+    QJsonObject const timeline = lookUp(Kind::Facebook);
+    EXPECT_EQ(timeline.value("privacy").toString(), "FRIENDS_OF_FRIENDS");
+    EXPECT_FALSE(timeline.contains("page_id"));
+
+    QJsonObject const twitch = lookUp(Kind::Twitch);
+    EXPECT_EQ(twitch.value("token").toString(), kToken);
+    EXPECT_EQ(twitch.value("title").toString(), "Speedrun");
+    EXPECT_EQ(twitch.value("game").toString(), "Chess");
+    fb->resetToDefault();
+    tw->resetToDefault();
+}
+
 // The Twitch server chosen in the settings is used while Twitch still lists it; one that is gone is cleared from
 // the settings, and the service's default ingest is used.
 TEST_F(ServiceTest, TwitchUsesTheChosenServerOnlyWhileTheListHasIt)
