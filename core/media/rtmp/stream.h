@@ -1,0 +1,72 @@
+#pragma once
+
+#include "libcore/settings/rtmp_server_info.h"
+
+#include <QObject>
+#include <QSharedPointer>
+
+#include <cstdint>
+#include <memory>
+
+namespace core::media::rtmp {
+class PacketPool;
+}
+
+namespace core::network::rtmp {
+
+class Packet;
+
+// One RTMP publishing connection to one server: librtmp does the protocol (handshake, connect, publish, chunking,
+// publisher login); this class configures it, sends the "@setDataFrame"/"onMetaData" message and hands packets
+// over.
+//
+// Threads: connectToHost() runs on the UI thread and blocks it (at most 5 s per read); after `ready` only the
+// broadcaster thread uses the stream. It holds no lock; the pool serialises itself. Writing to a server that went
+// away raises SIGPIPE, which the program ignores (main).
+class Stream : public QObject
+{
+    Q_OBJECT
+public:
+    struct StreamOptions
+    {
+        std::uint32_t videoBitrate = 0; // kbit/s
+        std::uint32_t frameRate = 0;
+        std::uint32_t audioBitrate = 0; // kbit/s
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        // core::media::encoder::AACBitrateType; 3 is the quality-driven mode, which has no bit rate to announce.
+        std::int32_t audioBitrateType = 0;
+
+        bool operator==(StreamOptions const& other) const;
+        bool operator!=(StreamOptions const& other) const { return !(*this == other); }
+    };
+
+    Stream(core::media::rtmp::ServerInfo const& server, StreamOptions const& options,
+           QSharedPointer<core::media::rtmp::PacketPool> const& pool);
+    // Closes the connection when it is still up.
+    ~Stream() override;
+
+    // Connects, sends the metadata and emits `ready`, or emits `error`; either before it returns.
+    void connectToHost();
+    // Sends one packet; emits `error` (every time) when the connection is down or the send fails. Throws
+    // std::runtime_error when librtmp cannot allocate the packet.
+    void write(QSharedPointer<Packet> const& packet);
+    // New options go to the server as new metadata, stamped with the last packet's time; the same options do nothing.
+    void setStreamOptions(StreamOptions const& options);
+
+    core::media::rtmp::ServerInfo getHost() const;
+    bool operator==(core::media::rtmp::ServerInfo const& server) const;
+
+    // The RTMP message stream the server gave; 0 before the connection.
+    int messageStreamId() const;
+
+signals:
+    void error(core::media::rtmp::ServerInfo const& server);
+    void ready(core::media::rtmp::ServerInfo const& server);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::network::rtmp
