@@ -7,6 +7,7 @@
 #include "tests/platform/av/movie_probe.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -299,9 +300,14 @@ TEST(RecorderWriter, RefusesMisuseWithTheMessagesTheCallersKnow)
     ASSERT_TRUE(info.readable) << info.error.toStdString();
     EXPECT_NEAR(info.audio.duration, (30.0 * (441 * 50 / 30) + 882.0) / sampleRate, 0.03);
 
-    Writer taken(path, movieSettings(320, 240));
-    EXPECT_EQ(taken.error(), 19);
-    EXPECT_THROW(taken.writeVideoFrame(picture.constBits(), 0ms), std::runtime_error);
+    // Failures reach the log in the lines that the support staff search for.
+    std::string const logged = test_support::textLoggedBy([&] {
+        Writer taken(path, movieSettings(320, 240));
+        EXPECT_EQ(taken.error(), 19);
+        EXPECT_THROW(taken.writeVideoFrame(picture.constBits(), 0ms), std::runtime_error);
+    });
+    EXPECT_NE(logged.find("Recorder Error: file already exists"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Recorder Error: Invalid writer state."), std::string::npos) << logged;
 }
 
 TEST(MovieRecorder, RefusesChangesAndStartsOutsideStopped)
