@@ -30,7 +30,6 @@ namespace core::network::web::service::detail {
 // What tells the services apart in the shared part.
 struct ServiceProfile
 {
-    QString serviceName; // the base's name: "Youtube"
     QString serviceId;   // the web API's and the push notification's name: "youtube"
     QString displayName; // the name of the server entry
     QString guid;        // the uid of the server entry

@@ -20,7 +20,6 @@ namespace {
 detail::ServiceProfile facebookProfile()
 {
     detail::ServiceProfile profile;
-    profile.serviceName = QStringLiteral("Facebook");
     profile.serviceId = QStringLiteral("facebook");
     profile.displayName = QStringLiteral("Facebook Live Stream");
     profile.guid = QStringLiteral("{32A75B1B-B78F-483E-A1EB-C9BE841BCD29}");

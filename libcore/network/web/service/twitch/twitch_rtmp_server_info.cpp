@@ -18,7 +18,6 @@ namespace {
 detail::ServiceProfile twitchProfile()
 {
     detail::ServiceProfile profile;
-    profile.serviceName = QStringLiteral("Twitch");
     profile.serviceId = QStringLiteral("twitch");
     profile.displayName = QStringLiteral("Twitch live stream");
     profile.guid = QStringLiteral("{AAC24F3D-218E-480C-B74C-465FCC20C6E8}");
@@ -86,30 +85,30 @@ void TwitchRtmpServerInfo::Impl::onGetTwitchStreamInfoCompleted(api::GetTwitchSt
     }
     owner()->resetError();
     core::settings::rtmp::Twitch* const settings = twitchSettings();
+    QMap<QString, QString> const servers = command->serverList();
     QString url = settings->getServerUrl();
-    serverList = command->serverList();
     QString name;
-    for (auto it = serverList.cbegin(); it != serverList.cend(); ++it) {
+    for (auto it = servers.cbegin(); it != servers.cend(); ++it) {
         if (it.value() == url) {
             name = it.key();
             break;
         }
     }
-    if (name.isEmpty()) {
-        // The chosen server is gone from Twitch's list (or none was chosen): the choice is cleared and the
-        // service's default ingest is used.
-        settings->setServer(QString(), QString());
-        url.clear();
-    }
-    if (url.isEmpty())
+    // The chosen server is gone from Twitch's list (or none was chosen): the service's default ingest is used.
+    bool const choiceGone = name.isEmpty();
+    if (choiceGone || url.isEmpty())
         url = command->streamUrl();
-    owner()->setSpecificData(SpecificRTMPServerData(command->serverList()));
 
+    // The answer is checked whole before anything of it is kept.
     QString const key = command->streamKey();
     if (!isUsableIngestUrl(url) || !isUsableStreamKey(key)) {
         rejectLookupAnswer("the answer has no usable ingest address or stream key");
         return;
     }
+    if (choiceGone)
+        settings->setServer(QString(), QString());
+    serverList = servers;
+    owner()->setSpecificData(SpecificRTMPServerData(servers));
     finishLookup(url, key);
 }
 

@@ -24,7 +24,6 @@ namespace {
 detail::ServiceProfile youtubeProfile()
 {
     detail::ServiceProfile profile;
-    profile.serviceName = QStringLiteral("Youtube");
     profile.serviceId = QStringLiteral("youtube");
     profile.displayName = QStringLiteral("Youtube Live Stream");
     profile.guid = QStringLiteral("{F054BCD7-E5B7-4379-AD06-CACEB2EBB04E}");

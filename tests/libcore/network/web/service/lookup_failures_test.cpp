@@ -159,6 +159,8 @@ TEST_P(LookupFailure, FinishesWithTheServicesErrorAndLogsIt)
     rule.insert("command", "get_stream_info");
     script({rule});
     (rtmp()->*s.setToken)(kToken);
+    // A Twitch server chosen that no answer lists: only an answer that is used may clear the choice.
+    rtmp()->getTwitchSettings()->setServer("Oslo", "rtmp://osl.twitch.test/app");
     auto const service = make(s.kind);
     QSignalSpy finished(service.get(), &service::BaseRtmpServerInfo::finished);
 
@@ -175,6 +177,8 @@ TEST_P(LookupFailure, FinishesWithTheServicesErrorAndLogsIt)
     EXPECT_EQ(error.url, own ? kServiceUrl : QString());
     EXPECT_TRUE(service->serverInfo().url.isEmpty());
     EXPECT_TRUE(service->serverInfo().uid.isEmpty());
+    EXPECT_FALSE(service->specificData().isTwitch());
+    EXPECT_EQ(rtmp()->getTwitchSettings()->getServerName(), "Oslo");
     EXPECT_TRUE(browser_.pages.isEmpty());
     EXPECT_TRUE(requests("get_streaming_tokens").empty());
     EXPECT_NE(log.find(f.lines[index]), std::string::npos) << log;
