@@ -1,0 +1,395 @@
+#include "core/video/recorder/recorder.h"
+
+#include "core/core/sample_sender.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/settings/encoder.h"
+#include "libcore/settings/recordings.h"
+#include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+VZ_USE_TEST_MAIN(core_application);
+
+using core::media::recorder::State;
+using core::settings::RecordingType;
+using core::video::Recorder;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The engine's two output threads: composed frames at 25 per second and 20 ms blocks of mixed sound, as the video
+// and audio threads hand them to the sample sender. Both end with the object.
+class EngineFeed
+{
+public:
+    EngineFeed(core::SampleSender& sender, QSize frameSize) : m_sender(sender)
+    {
+        m_video = std::thread([this, frameSize] {
+            auto const begin = std::chrono::steady_clock::now();
+            for (int i = 0; !m_stop; ++i) {
+                QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor::fromHsv((i * 7) % 360, 200, 220));
+                auto frame = std::make_shared<core::media::ImageSample>(image);
+                frame->m_startTime =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+                frame->m_endTime = frame->m_startTime + 40ms;
+                m_sender.sendVideoFrame(frame);
+                std::this_thread::sleep_until(begin + (i + 1) * 40ms);
+            }
+        });
+        m_audio = std::thread([this] {
+            std::vector<float> block(882 * 2);
+            auto const begin = std::chrono::steady_clock::now();
+            for (int i = 0; !m_stop; ++i) {
+                for (int f = 0; f < 882; ++f)
+                    block[2 * f] = block[2 * f + 1] = 0.2f * std::sin(6.2831853f * 440.0f * (i * 882 + f) / 44100.0f);
+                m_sender.sendAudioFrame(block.data(), 882, std::chrono::milliseconds(20 * i));
+                std::this_thread::sleep_until(begin + (i + 1) * 20ms);
+            }
+        });
+    }
+    ~EngineFeed()
+    {
+        m_stop = true;
+        m_video.join();
+        m_audio.join();
+    }
+
+private:
+    core::SampleSender& m_sender;
+    std::atomic<bool> m_stop{false};
+    std::thread m_video;
+    std::thread m_audio;
+};
+
+QString path(test_support::TempFolder const& folder, QString const& name)
+{
+    return QDir(QString::fromStdString(folder.str())).filePath(name);
+}
+
+void makeFile(QString const& file, QByteArray const& contents = "x")
+{
+    ASSERT_TRUE(test_support::writeFile(file, contents)) << file.toStdString();
+}
+
+QStringList gifFrames(QString const& file)
+{
+    return QString::fromUtf8(
+               test_support::runProgram(QStringLiteral("identify"), {QStringLiteral("-format"), "%w %h %T\n", file}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class RecordingControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = path(root, QStringLiteral("Recordings"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        settings.setFolder(folder);
+        settings.setFileNamePattern(QStringLiteral("My Recording"));
+        settings.setDuplicateEnabled(false);
+        settings.setType(RecordingType::Gif);
+    }
+
+    // Runs the events until the recorder has announced its files, and gives them.
+    QStringList announced(QSignalSpy& spy, int timeoutMs = 10000)
+    {
+        if (!test_support::eventuallyRunningEvents([&] { return spy.count() > 0; }, timeoutMs))
+            return {};
+        return spy.takeFirst().at(0).toStringList();
+    }
+
+    test_support::TempFolder root;
+    QString folder;
+    core::settings::Recordings settings;
+    core::SampleSender sender;
+};
+
+TEST_F(RecordingControl, NamesAreUniqueInTheFolderAndTheKindGivesTheExtension)
+{
+    // A stored type that is neither movie nor GIF names the file as a movie would, and records nothing.
+    settings.setType(static_cast<RecordingType>(2));
+    struct Case
+    {
+        QStringList present;
+        QString expected;
+    };
+    Case const cases[] = {
+        {{}, "My Recording.mp4"},
+        {{"My Recording.mp4"}, "My Recording_1.mp4"},
+        {{"My Recording.mp4", "My Recording_1.mp4", "My Recording_3.mp4"}, "My Recording_2.mp4"},
+        // Any entry takes the name, a folder too; other letter case does not.
+        {{"My Recording.mp4/", "my recording_1.mp4"}, "My Recording_1.mp4"},
+        {{"My Recording.gif"}, "My Recording.mp4"},
+    };
+    for (Case const& c : cases) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (QString const& name : c.present) {
+            if (name.endsWith(QLatin1Char('/')))
+                ASSERT_TRUE(QDir(folder).mkdir(name));
+            else
+                makeFile(QDir(folder).filePath(name));
+        }
+        Recorder recorder(&sender, &settings);
+        recorder.start();
+        EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath(c.expected)) << c.present.join(',').toStdString();
+        EXPECT_EQ(recorder.state(), State::Stopped);
+        EXPECT_EQ(sender.registeredStealerCount(), 0);
+    }
+
+    // A GIF is named by its own extension, whatever movies lie there.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    makeFile(QDir(folder).filePath("My Recording.mp4"));
+    makeFile(QDir(folder).filePath("My Recording_1.mp4"));
+    settings.setType(RecordingType::Gif);
+    Recorder recorder(&sender, &settings);
+    recorder.start();
+    EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("My Recording.gif"));
+    recorder.stop();
+
+    // A pattern that would name another folder stays a name in the recordings folder.
+    settings.setFileNamePattern(QStringLiteral("../elsewhere/Clip"));
+    settings.setType(static_cast<RecordingType>(2));
+    recorder.start();
+    EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("elsewhereClip.mp4"));
+}
+
+TEST_F(RecordingControl, AnotherTypeCreatesTheFolderButStartsNothing)
+{
+    settings.setType(static_cast<RecordingType>(1));
+    // The folder the settings name has gone since it was chosen.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Recorder recorder(&sender, &settings);
+    QSignalSpy times(&recorder, &Recorder::timeChanged);
+    QSignalSpy states(&recorder, &Recorder::stateChanged);
+    recorder.start();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("My Recording.mp4"));
+    recorder.pause(true);
+    recorder.pause(false);
+    QTest::qWait(350);
+    EXPECT_EQ(times.count(), 0);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_EQ(recorder.state(), State::Stopped);
+    EXPECT_EQ(sender.registeredStealerCount(), 0);
+    recorder.stop();
+}
+
+TEST_F(RecordingControl, AGifRecordingFromStartToItsAnnouncedFile)
+{
+    Recorder recorder(&sender, &settings);
+    recorder.setFrameSize(QSize(2560, 1440));
+    EXPECT_EQ(recorder.frameSize(), QSize(2560, 1440));
+    QSignalSpy states(&recorder, &Recorder::stateChanged);
+    QSignalSpy times(&recorder, &Recorder::timeChanged);
+    QSignalSpy files(&recorder, &Recorder::filesCreated);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+
+    recorder.start();
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(recorder.state(), State::Recording);
+    EXPECT_EQ(sender.registeredStealerCount(), 1);
+    EXPECT_TRUE(sender.canChangeVideoFrameSize()) << "a GIF fits every frame into its size";
+    {
+        EngineFeed feed(sender, QSize(2560, 1440));
+        QTest::qWait(650);
+        recorder.stop();
+    }
+    EXPECT_EQ(sender.registeredStealerCount(), 0);
+    EXPECT_EQ(recorder.state(), State::Stopped);
+    // Once by the stop itself and once when the file is handed on.
+    EXPECT_EQ(states.count(), 3);
+
+    QString const file = QDir(folder).filePath("My Recording.gif");
+    EXPECT_EQ(announced(files), QStringList{file});
+    QStringList const frames = gifFrames(file);
+    // A slow machine writes fewer of the large frames: the queue drops what the worker cannot take.
+    ASSERT_GE(frames.size(), 2);
+    for (int i = 0; i + 1 < frames.size(); ++i)
+        EXPECT_EQ(frames[i].section(' ', 0, 1), QStringLiteral("1920 1080")) << i;
+    // Counted in steps of 100 ms while recording.
+    ASSERT_GE(times.count(), 4);
+    for (int i = 0; i < times.count(); ++i)
+        EXPECT_EQ(times.at(i).at(0).toLongLong(), 100 * (i + 1));
+    EXPECT_EQ(failures.count(), 0);
+}
+
+TEST_F(RecordingControl, PausedTimeIsNotCounted)
+{
+    Recorder recorder(&sender, &settings);
+    recorder.setFrameSize(QSize(64, 36));
+    QSignalSpy times(&recorder, &Recorder::timeChanged);
+    recorder.start();
+    QTest::qWait(500);
+    for (int pause = 0; pause < 2; ++pause) {
+        recorder.pause(true);
+        EXPECT_EQ(recorder.state(), State::Paused);
+        int const before = times.count();
+        QTest::qWait(500);
+        EXPECT_EQ(times.count(), before) << "no time passes in a pause";
+        recorder.pause(false);
+        EXPECT_EQ(recorder.state(), State::Recording);
+        QTest::qWait(250);
+    }
+    recorder.stop();
+    ASSERT_FALSE(times.isEmpty());
+    qint64 const last = times.last().at(0).toLongLong();
+    EXPECT_GE(last, 700);
+    EXPECT_LE(last, 1100);
+}
+
+TEST_F(RecordingControl, CopiesGoIntoTheDuplicateFoldersAndFailedOnesAreLeftOut)
+{
+    QString const kept = path(root, "Kept");
+    QString const gone = path(root, "Gone/Deeper");
+    QString const blocked = path(root, "Blocked");
+    for (QString const& f : {kept, gone, blocked})
+        ASSERT_TRUE(QDir().mkpath(f));
+    settings.setDuplicateFolders({kept, gone, blocked});
+    settings.setDuplicateEnabled(true);
+    // Since they were chosen, one folder has gone and another is a file now; the first holds a copy of before.
+    ASSERT_TRUE(QDir(path(root, "Gone")).removeRecursively());
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    makeFile(blocked);
+    makeFile(QDir(kept).filePath("My Recording.gif"), "older");
+
+    Recorder recorder(&sender, &settings);
+    recorder.setFrameSize(QSize(64, 36));
+    QSignalSpy files(&recorder, &Recorder::filesCreated);
+    QStringList list;
+    auto const records = test_support::recordsLoggedBy([&] {
+        recorder.start();
+        {
+            EngineFeed feed(sender, QSize(64, 36));
+            QTest::qWait(300);
+            recorder.stop();
+        }
+        list = announced(files);
+    });
+    QString const file = QDir(folder).filePath("My Recording.gif");
+    EXPECT_EQ(list,
+              (QStringList{file, QDir(kept).filePath("My Recording_1.gif"), QDir(gone).filePath("My Recording.gif")}));
+    QByteArray const recorded = test_support::readFile(file);
+    ASSERT_FALSE(recorded.isEmpty());
+    for (QString const& copy : list)
+        EXPECT_EQ(test_support::readFile(copy), recorded) << copy.toStdString();
+    EXPECT_EQ(test_support::readFile(QDir(kept).filePath("My Recording.gif")), QByteArray("older"));
+    bool logged = false;
+    for (auto const& record : records)
+        logged = logged || (record.level == "ERROR" && record.text.find(blocked.toStdString()) != std::string::npos);
+    EXPECT_TRUE(logged) << "the copy that could not be made is logged";
+
+    // Copies off: the recorded file alone.
+    settings.setDuplicateEnabled(false);
+    recorder.start();
+    {
+        EngineFeed feed(sender, QSize(64, 36));
+        QTest::qWait(200);
+        recorder.stop();
+    }
+    EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording_1.gif")});
+}
+
+TEST_F(RecordingControl, StartingAgainStopsAndAnnouncesTheRunningGif)
+{
+    Recorder recorder(&sender, &settings);
+    recorder.setFrameSize(QSize(64, 36));
+    QSignalSpy files(&recorder, &Recorder::filesCreated);
+    EngineFeed feed(sender, QSize(64, 36));
+    recorder.start();
+    QTest::qWait(300);
+    recorder.start();
+    EXPECT_EQ(recorder.state(), State::Recording);
+    EXPECT_EQ(sender.registeredStealerCount(), 1);
+    EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("My Recording_1.gif"));
+    EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording.gif")});
+    QTest::qWait(300);
+    recorder.stop();
+    EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording_1.gif")});
+    EXPECT_FALSE(gifFrames(QDir(folder).filePath("My Recording.gif")).isEmpty());
+}
+
+TEST_F(RecordingControl, AMovieRecordingFromStartToItsAnnouncedFile)
+{
+    settings.setType(RecordingType::Mp4);
+    Recorder recorder(&sender, &settings);
+    recorder.setFrameSize(QSize(320, 180));
+    std::vector<State> seen;
+    QObject::connect(&recorder, &Recorder::stateChanged, [&] { seen.push_back(recorder.state()); });
+    QSignalSpy files(&recorder, &Recorder::filesCreated);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+
+    recorder.start();
+    EXPECT_FALSE(sender.canChangeVideoFrameSize()) << "the movie's size is fixed while it records";
+    {
+        EngineFeed feed(sender, QSize(320, 180));
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return recorder.state() == State::Recording; }));
+        QTest::qWait(1000);
+        recorder.stop();
+    }
+    QString const file = QDir(folder).filePath("My Recording.mp4");
+    EXPECT_EQ(announced(files), QStringList{file});
+    EXPECT_EQ(recorder.state(), State::Stopped);
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_EQ(sender.registeredStealerCount(), 0);
+    EXPECT_TRUE(sender.canChangeVideoFrameSize());
+    QTest::qWait(50);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), State::Stopped);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), State::Recording), seen.end());
+
+    QString const streams = QString::fromUtf8(test_support::runProgram(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-show_entries", "stream=codec_name,width,height,sample_rate", "-of", "csv=p=0", file}));
+    EXPECT_TRUE(streams.contains(QStringLiteral("h264,320,180"))) << streams.toStdString();
+    EXPECT_TRUE(streams.contains(QStringLiteral("aac,44100"))) << streams.toStdString();
+}
+
+TEST_F(RecordingControl, AnUnwritableFolderFailsWithoutAnnouncingAFile)
+{
+    // The recordings folder has become a file: nothing can be created in it.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    makeFile(folder);
+    for (RecordingType type : {RecordingType::Mp4, RecordingType::Gif}) {
+        settings.setType(type);
+        Recorder recorder(&sender, &settings);
+        recorder.setFrameSize(QSize(64, 36));
+        QSignalSpy files(&recorder, &Recorder::filesCreated);
+        QSignalSpy failures(&recorder, &Recorder::failed);
+        EngineFeed feed(sender, QSize(64, 36));
+        recorder.start();
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return failures.count() > 0; }))
+            << static_cast<int>(type);
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return recorder.state() == State::Stopped; }))
+            << static_cast<int>(type);
+        EXPECT_EQ(sender.registeredStealerCount(), 0) << static_cast<int>(type);
+        QTest::qWait(200);
+        EXPECT_EQ(failures.count(), 1) << static_cast<int>(type);
+        EXPECT_EQ(files.count(), 0) << static_cast<int>(type);
+        recorder.stop();
+    }
+}
+
+} // namespace
