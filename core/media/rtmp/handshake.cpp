@@ -6,6 +6,17 @@
 #include <librtmp/rtmp.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace core::network::rtmp {
 
@@ -38,6 +49,65 @@ bool hasRtmpScheme(QByteArray const& url)
             return true;
     }
     return false;
+}
+
+// A TCP connection to the parsed host within the time-out, made the way librtmp makes its own (IPv4, the read time-out
+// on the socket, no Nagle delay). librtmp's own connect() has no limit: a host that drops the connection request
+// would hold the UI thread for the system's two minutes of retries.
+bool connectSocketWithin(RTMP* r, int seconds)
+{
+    QByteArray const host(r->Link.hostname.av_val, r->Link.hostname.av_len);
+    if (host.isEmpty())
+        return false;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.constData(), QByteArray::number(r->Link.port).constData(), &hints, &found) != 0 || !found) {
+        RTMP_Log(RTMP_LOGERROR, "The RTMP server's host name cannot be resolved\n");
+        return false;
+    }
+    int connected = -1;
+    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+        int const fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int const flags = fcntl(fd, F_GETFL);
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        bool ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        if (!ok && errno == EINPROGRESS) {
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            ok = left.count() > 0 && poll(&p, 1, static_cast<int>(left.count())) == 1 &&
+                 getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        if (ok) {
+            fcntl(fd, F_SETFL, flags);
+            connected = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    freeaddrinfo(found);
+    if (connected < 0) {
+        RTMP_Log(RTMP_LOGERROR, "The RTMP server cannot be reached within %d s\n", seconds);
+        return false;
+    }
+    timeval const timeout{seconds, 0};
+    setsockopt(connected, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    int const on = 1;
+    setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    r->m_sb.sb_socket = connected;
+    r->m_sb.sb_timedout = 0;
+    r->m_pausing = 0;
+    r->m_fDuration = 0.0;
+    r->m_bSendCounter = 1;
+    return true;
 }
 
 } // namespace
@@ -88,7 +158,9 @@ Handshake::ConnectionResult Handshake::connect()
     d->host = QString::fromUtf8(r->Link.hostname.av_val, r->Link.hostname.av_len);
 
     RTMP_EnableWrite(r);
-    if (!RTMP_Connect(r, nullptr) || !RTMP_ConnectStream(r, 0))
+    // The socket is ours (bounded in time); librtmp does the rest on it. A login it answers reconnects through
+    // librtmp's own connect, to a server that has just answered.
+    if (!connectSocketWithin(r, kTimeoutSeconds) || !RTMP_Connect1(r, nullptr) || !RTMP_ConnectStream(r, 0))
         return ConnectionResult::Failed;
     return ConnectionResult::Connected;
 }

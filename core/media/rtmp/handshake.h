@@ -39,10 +39,10 @@ public:
     Handshake(Handshake const&) = delete;
     Handshake& operator=(Handshake const&) = delete;
 
-    // Blocks through TCP connect, RTMP handshake, connect and publish. A URL librtmp cannot parse, one whose scheme
-    // is not one of RTMP's, or one with white space or control characters in it (librtmp would read what follows
-    // a space as options of its own, able to replace the time-out, the play path or the login), is checked whole
-    // before librtmp sees it, logs "Setup Url Err" and fails.
+    // Blocks through TCP connect (at most 5 s), RTMP handshake, connect and publish (at most 5 s a read). A URL librtmp
+    // cannot parse, one whose scheme is not one of RTMP's, or one with white space or control characters in it (librtmp
+    // would read what follows a space as options of its own, able to replace the time-out, the play path or the login),
+    // is checked whole before librtmp sees it, logs "Setup Url Err" and fails.
     ConnectionResult connect();
     // The host name librtmp parsed from the URL; empty before connect() or when the URL was refused.
     QString host() const;

@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -613,6 +618,56 @@ TEST_F(RtmpStreamFailure, ASilentServerTimesOutAfterFiveSeconds)
     stream.connectToHost();
     auto const elapsed = msSince(start);
     EXPECT_GE(elapsed, 4500); // librtmp's own default would be 30 s
+    EXPECT_LT(elapsed, 6000);
+    EXPECT_EQ(reports.ready.load(), 0);
+    EXPECT_EQ(reports.errors.load(), 1);
+}
+
+// A listener whose queue of accepted connections is full drops every further connection request, as a host behind
+// a filtering firewall does: connect() itself would wait for the system's retries, minutes long.
+class FullBacklogServer
+{
+public:
+    FullBacklogServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 0) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on a loopback port");
+        m_port = ntohs(address.sin_port);
+        // The one connection the queue takes.
+        m_filler = socket(AF_INET, SOCK_STREAM, 0);
+        if (m_filler < 0 || ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot fill the queue");
+    }
+    ~FullBacklogServer()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_port = 0;
+};
+
+TEST_F(RtmpStreamFailure, AHostThatDropsTheConnectionRequestTimesOutAfterFiveSeconds)
+{
+    FullBacklogServer full;
+    Stream stream(entry("rtmp://127.0.0.1:" + std::to_string(full.port()) + "/live", "Key-dropped-5d2c"), options320(),
+                  m_pool);
+    StreamReports reports;
+    reports.watch(stream);
+    auto const start = Clock::now();
+    stream.connectToHost();
+    auto const elapsed = msSince(start);
+    EXPECT_GE(elapsed, 4500);
     EXPECT_LT(elapsed, 6000);
     EXPECT_EQ(reports.ready.load(), 0);
     EXPECT_EQ(reports.errors.load(), 1);
