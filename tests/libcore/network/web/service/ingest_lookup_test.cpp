@@ -184,7 +184,8 @@ TEST_P(ExpiredToken, SignsInAgainAndFinishesOnlyAfterThat)
     char const* const line = c.kind == Kind::Youtube    ? "[ YOUTUBE ] Youtube can't take access token"
                              : c.kind == Kind::Facebook ? "[ FACEBOOK ] Facebook can't take access token"
                                                         : "\tCan't take access token";
-    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(levelOf(log, line), c.kind == Kind::Twitch ? "TRACE" : "ERROR") << log;
+    EXPECT_EQ(levelOf(log, "Redirect to browser completed"), c.kind == Kind::Twitch ? "TRACE" : "DEBUG") << log;
     EXPECT_EQ(log.find(fresh.toStdString()), std::string::npos) << log;
 }
 

@@ -181,7 +181,8 @@ TEST_P(LookupFailure, FinishesWithTheServicesErrorAndLogsIt)
     EXPECT_EQ(rtmp()->getTwitchSettings()->getServerName(), "Oslo");
     EXPECT_TRUE(browser_.pages.isEmpty());
     EXPECT_TRUE(requests("get_streaming_tokens").empty());
-    EXPECT_NE(log.find(f.lines[index]), std::string::npos) << log;
+    // YouTube and Facebook log their failures as errors, Twitch at trace level.
+    EXPECT_EQ(levelOf(log, f.lines[index]), s.kind == Kind::Twitch ? "TRACE" : "ERROR") << log;
     for (char const* secret : {"SVC-TOKEN-91c4", "k-1", "pubUser", "ingest.test"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
 }
@@ -263,7 +264,7 @@ TEST_P(TokenRequestFailure, EndsTheSignInBeforeTheBrowser)
     EXPECT_FALSE(service->isNewConnection());
     EXPECT_TRUE(requests("get_stream_info").empty());
     std::string const tag = s.kind == Kind::Youtube ? "[ YOUTUBE ] " : s.kind == Kind::Facebook ? "[ FACEBOOK ] " : "";
-    EXPECT_NE(log.find(tag + "Get streaming tokens error: " + f.code), std::string::npos) << log;
+    EXPECT_EQ(levelOf(log, tag + "Get streaming tokens error: " + f.code), "ERROR") << log;
     EXPECT_EQ(log.find("SVC-TOKEN-91c4"), std::string::npos) << log;
 }
 

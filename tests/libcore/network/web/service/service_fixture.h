@@ -18,6 +18,7 @@
 #include "libcore/settings/streaming_youtube.h"
 #include "tests/libcore/network/web/notification/push_server.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/web_api_server.h"
 
@@ -93,6 +94,16 @@ inline ServiceCase const& serviceCase(Kind kind)
 inline core::settings::Rtmp* rtmp()
 {
     return core::settings::globalSettings()->rtmp();
+}
+
+// The level of the first record of a captured log whose text holds `text`; empty when there is none.
+inline std::string levelOf(std::string const& log, std::string const& text)
+{
+    for (test_support::LogRecord const& record : test_support::parseRecords(log)) {
+        if (record.text.find(text) != std::string::npos)
+            return record.level;
+    }
+    return {};
 }
 
 // The browser: every page the program opens, in order. The n-th page it opens writes the file "opened-<n>" into
