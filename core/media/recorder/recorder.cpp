@@ -194,7 +194,14 @@ void Recorder::Impl::writerLoop()
             break;
         }
     }
-    // Finishes the movie, unless writing failed: then what was written stays as it is.
+    // Finishes the movie, unless writing failed: then what was written stays as it is. The end can fail too (a
+    // full disk), which makes the recording a failed one.
+    std::int32_t const before = writer->error();
+    writer->finish();
+    if (before == 0 && writer->error() != 0) {
+        std::lock_guard<std::mutex> lock(stateLock);
+        lastError = writer->error();
+    }
     writer.reset();
 }
 

@@ -42,6 +42,8 @@ struct Writer::Impl
     Dictionary settings;
     std::int32_t error = 0;
     bool canceled = false;
+    // After finish() nothing more is written.
+    bool finished = false;
     bool firstVideoFrame = true;
     std::unique_ptr<platform::av::MovieWriter> movie;
     int stride = 0;
@@ -115,6 +117,15 @@ Writer::Writer(QString const& fileName, Dictionary const& settings) : d(std::mak
 
 Writer::~Writer()
 {
+    finish();
+}
+
+void Writer::finish()
+{
+    if (d->finished) {
+        return;
+    }
+    d->finished = true;
     if (d->movie && d->error == 0 && !d->canceled && !d->movie->finish()) {
         d->failWriting("cannot finish the movie");
     }
@@ -142,17 +153,17 @@ void Writer::cancel()
 
 bool Writer::canWriteNextVideoFrame() const
 {
-    return d->error == 0 && !d->canceled;
+    return d->error == 0 && !d->canceled && !d->finished;
 }
 
 bool Writer::canWriteNextAudioFrame() const
 {
-    return d->error == 0 && !d->canceled && d->settings.isAudioEnabled();
+    return d->error == 0 && !d->canceled && !d->finished && d->settings.isAudioEnabled();
 }
 
 void Writer::writeVideoFrame(unsigned char const* bytes, std::chrono::milliseconds const& timestamp)
 {
-    if (d->canceled || d->error != 0) {
+    if (d->canceled || d->finished || d->error != 0) {
         logError(QStringLiteral("Invalid writer state."));
         throw std::runtime_error("Invalid writer state.");
     }
@@ -174,7 +185,7 @@ void Writer::writeVideoFrame(unsigned char const* bytes, std::chrono::millisecon
 
 void Writer::writeAudioFrame(float const* samples, unsigned int frames)
 {
-    if (d->canceled || d->error != 0) {
+    if (d->canceled || d->finished || d->error != 0) {
         logError(QStringLiteral("Invalid writer state."));
         throw std::runtime_error("Invalid writer state.");
     }

@@ -33,6 +33,9 @@ public:
     bool isCanceled() const;
     // Stops writing; the movie is not finished and what was written stays on disk.
     void cancel();
+    // Finishes the movie now, as the destructor would, so that a failure at the end is seen: error() afterwards.
+    // Nothing can be written after it.
+    void finish();
 
     bool canWriteNextVideoFrame() const;
     bool canWriteNextAudioFrame() const;

@@ -294,7 +294,11 @@ TEST(RecorderWriter, RefusesMisuseWithTheMessagesTheCallersKnow)
         }
         writer.writeAudioFrame(block.data(), 441);
         writer.writeAudioFrame(block.data(), 441);
+        writer.finish();
         EXPECT_EQ(writer.error(), 0);
+        EXPECT_FALSE(writer.canWriteNextVideoFrame());
+        EXPECT_FALSE(writer.canWriteNextAudioFrame());
+        EXPECT_THROW(writer.writeAudioFrame(block.data(), 441), std::runtime_error);
     }
     movie::MovieInfo const info = movie::probe(path);
     ASSERT_TRUE(info.readable) << info.error.toStdString();
