@@ -6,12 +6,11 @@
 #include "platform/codec/aac_encoder.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace core::media::encoder {
@@ -44,7 +43,8 @@ struct AACEncoder::Impl
     Callback* const callback;
     // Disposed of in the destructor under the encode lock; null afterwards.
     std::unique_ptr<platform::codec::AacEncoder> converter;
-    QMutex encodeLock;
+    // A standard mutex, whose hand-overs ThreadSanitizer sees (Qt's library is not built with it).
+    mutable std::mutex encodeLock;
     core::media::AudioBuffer input;
     // The frames handed to the converter, and the packet it gives back.
     std::vector<float> scratch;
@@ -62,7 +62,7 @@ AACEncoder::AACEncoder(Callback* callback, AACEncoderOptions options) : d(std::m
 
 AACEncoder::~AACEncoder()
 {
-    QMutexLocker locker(&d->encodeLock);
+    std::lock_guard<std::mutex> locker(d->encodeLock);
     d->converter.reset();
 }
 
@@ -102,19 +102,19 @@ core::media::Codec AACEncoder::codec() const
 
 bool AACEncoder::isOpen() const
 {
-    QMutexLocker locker(&d->encodeLock);
+    std::lock_guard<std::mutex> locker(d->encodeLock);
     return d->converter && d->converter->isOpen();
 }
 
 std::uint32_t AACEncoder::bitRate() const
 {
-    QMutexLocker locker(&d->encodeLock);
+    std::lock_guard<std::mutex> locker(d->encodeLock);
     return d->converter ? d->converter->bitRate() : 0;
 }
 
 int AACEncoder::vbrQuality() const
 {
-    QMutexLocker locker(&d->encodeLock);
+    std::lock_guard<std::mutex> locker(d->encodeLock);
     return d->converter ? d->converter->vbrQuality() : -1;
 }
 
@@ -128,7 +128,7 @@ bool AACEncoder::compress(core::media::Sample* sample)
     if (!sample) {
         return false;
     }
-    QMutexLocker locker(&d->encodeLock);
+    std::lock_guard<std::mutex> locker(d->encodeLock);
     if (!d->converter) {
         return false;
     }

@@ -6,11 +6,10 @@
 #include "platform/codec/h264_encoder.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace core::media::encoder {
@@ -72,7 +71,8 @@ struct H264Encoder::Impl
     // Guarded by the key-frame lock: compress() raises it when it asks for a key frame, the output when one comes.
     double lastKeyFrameTime = 0.0;
     double lastFrameTime = -1.0;
-    QMutex keyFrameLock;
+    // A standard mutex, whose hand-overs ThreadSanitizer sees (Qt's library is not built with it).
+    std::mutex keyFrameLock;
     // Last, so that its thread has stopped before the fields its output uses go.
     platform::codec::H264Encoder session;
 };
@@ -194,7 +194,7 @@ bool H264Encoder::Impl::decideKeyFrame(double time)
         // The frame after this one is expected as far ahead as this one came after the last: if that one would be
         // too far from the last key frame, this one is made the key frame.
         double const next = time + (time - lastFrameTime);
-        QMutexLocker locker(&keyFrameLock);
+        std::lock_guard<std::mutex> locker(keyFrameLock);
         force = next - lastKeyFrameTime >= keyFrameDistanceSeconds;
     }
     if (!force && framesSinceForcedKeyFrame >= int(2 * frameRate)) {
@@ -210,7 +210,7 @@ bool H264Encoder::Impl::decideKeyFrame(double time)
 
 void H264Encoder::Impl::raiseLastKeyFrameTime(double time)
 {
-    QMutexLocker locker(&keyFrameLock);
+    std::lock_guard<std::mutex> locker(keyFrameLock);
     if (time > lastKeyFrameTime) {
         lastKeyFrameTime = time;
     }

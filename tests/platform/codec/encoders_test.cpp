@@ -48,6 +48,11 @@ struct HeldOutput
             ++failures;
         };
     }
+    bool isHeld()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return held;
+    }
     void release()
     {
         {
@@ -87,18 +92,23 @@ TEST(CodecH264Encoder, ADroppedPictureHandsItsKeyFrameOnToTheNextAndAtMostTwoWai
         settings.height = height;
         settings.frameRate = 30;
         ASSERT_EQ(encoder.open("libx264", settings).outcome, platform::codec::H264OpenResult::Opened);
-        // Until the first picture comes out and the encoder's thread is held there.
+        // Until the first picture comes out and the encoder's thread is held there, each picture taken off the
+        // queue before the next: then nothing waits but what comes below.
         std::int64_t time = 0;
         for (; time < 100 * 33; time += 33) {
             ASSERT_EQ(encoder.encode(picture(pixels, width, height, time)), H264Encoder::Queued::Accepted);
-            std::unique_lock<std::mutex> guard(out.lock);
-            if (out.changed.wait_for(guard, 20ms, [&] { return out.held; })) {
+            auto const until = std::chrono::steady_clock::now() + 10s;
+            bool held = false;
+            while (!(held = out.isHeld()) && encoder.pendingFrames() != 0) {
+                ASSERT_LT(std::chrono::steady_clock::now(), until);
+                std::this_thread::sleep_for(1ms);
+            }
+            if (held) {
                 break;
             }
         }
-        ASSERT_TRUE(out.held);
-        // Give the thread's picture in hand time to be taken off the queue.
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(out.isHeld());
+        EXPECT_EQ(encoder.pendingFrames(), 1);
         std::int64_t const keyed = time + 33;
         std::int64_t const plain = time + 66;
         std::int64_t const heir = time + 99;

@@ -213,10 +213,11 @@ TEST(H264EncoderPacing, CompressReturnsAtOnceWhileTheOutputIsStuckAndDropsTheOld
         }
         auto const took = std::chrono::steady_clock::now() - started;
         EXPECT_LT(took, 2s) << "compress waited for the stuck output";
-        // Two frames wait (one more may have been waiting already); the rest of the burst was dropped.
+        // Two frames wait; the rest of the burst was dropped, and so were frames that waited already (one or two
+        // when the encoder was slow to take them before it got stuck).
         int const burstDrops = int(debug.lines().count("framed dropped!"));
         EXPECT_GE(burstDrops, burst - 2);
-        EXPECT_LE(burstDrops, burst - 1);
+        EXPECT_LE(burstDrops, burst);
         {
             std::lock_guard<std::mutex> guard(lock);
             released = true;
