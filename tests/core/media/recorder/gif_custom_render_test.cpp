@@ -1,4 +1,5 @@
 #include "core/media/recorder/gif_custom_render.h"
+#include "core/media/recorder/gif_writer.h"
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/image_sample.h"
@@ -115,6 +116,55 @@ protected:
     core::SampleSender sender;
     GifCustomRender recorder;
 };
+
+TEST(GifWriter, AnswersEachImageWithItsCode)
+{
+    using core::media::recorder::gif::Writer;
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "codes.gif").string());
+    QImage opaque(32, 16, QImage::Format_RGB32);
+    opaque.fill(Qt::blue);
+    // Plain ARGB32 with see-through pixels: written as if over black.
+    QImage clear(32, 16, QImage::Format_ARGB32);
+    clear.fill(QColor(255, 255, 255, 0));
+    {
+        Writer writer(path);
+        EXPECT_EQ(writer.size(), QSize(-1, -1));
+        EXPECT_EQ(writer.appendImage(QImage(), 40), Writer::NullImage);
+        EXPECT_EQ(writer.appendImage(QImage(32, 16, QImage::Format_RGB888), 40), Writer::UnsupportedFormat);
+        EXPECT_FALSE(QFileInfo::exists(path)) << "no file before the first picture";
+        EXPECT_EQ(writer.appendImage(opaque, 40), Writer::Written);
+        EXPECT_EQ(writer.size(), QSize(32, 16));
+        EXPECT_EQ(writer.appendImage(QImage(16, 16, QImage::Format_RGB32), 40), Writer::SizeDiffers);
+        EXPECT_EQ(writer.appendImage(clear, 40), Writer::Written);
+        EXPECT_EQ(writer.appendImage(opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied), 40), Writer::Written);
+        writer.close();
+        EXPECT_EQ(writer.appendImage(opaque, 40), Writer::NotOpen);
+        writer.close();
+    }
+    EXPECT_EQ(GifFile{path}.frames(), (QStringList{"32 16 4", "32 16 4", "32 16 4"}));
+    EXPECT_TRUE(near(GifFile{path}.pixel(1, 3, 3), Qt::black));
+
+    Writer unwritable(QString::fromStdString((folder.path() / "missing" / "x.gif").string()));
+    EXPECT_EQ(unwritable.appendImage(opaque, 40), Writer::WriteFailed);
+}
+
+TEST(GifWriter, DelaysInHundredthsKeepTheRecordedTime)
+{
+    using core::media::recorder::gif::Writer;
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "delays.gif").string());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        Writer writer(path);
+        // Frames 45 and 35 ms apart alternate around the 40 ms of 25 frames per second; the milliseconds that do not
+        // make a whole hundredth go into the next frame instead of being lost.
+        for (unsigned int delay : {45u, 35u, 45u, 35u, 2000u, 7u, 3u, 1000000u, 0u})
+            ASSERT_EQ(writer.appendImage(image, delay), Writer::Written);
+    }
+    EXPECT_EQ(GifFile{path}.delays(), (QList<int>{4, 4, 4, 4, 200, 0, 1, 65535, 0}));
+}
 
 TEST_F(GifRecording, LargeFramesAreFittedIntoTheGifSize)
 {

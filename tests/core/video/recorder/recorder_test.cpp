@@ -367,6 +367,38 @@ TEST_F(RecordingControl, AMovieRecordingFromStartToItsAnnouncedFile)
     EXPECT_TRUE(streams.contains(QStringLiteral("aac,44100"))) << streams.toStdString();
 }
 
+TEST_F(RecordingControl, TheMovieSoundTakesTheOfferedBitRatesAndRecords320As128)
+{
+    settings.setType(RecordingType::Mp4);
+    struct Case
+    {
+        unsigned int setting;
+        int expected;
+    };
+    Case const cases[] = {{160, 160000}, {320, 128000}, {96, 96000}};
+    for (Case const& c : cases) {
+        settings.getEncoderSettings()->setAudioBitrate(c.setting);
+        Recorder recorder(&sender, &settings);
+        recorder.setFrameSize(QSize(160, 90));
+        QSignalSpy files(&recorder, &Recorder::filesCreated);
+        recorder.start();
+        {
+            EngineFeed feed(sender, QSize(160, 90));
+            QTest::qWait(2000);
+            recorder.stop();
+        }
+        QStringList const list = announced(files);
+        ASSERT_EQ(list.size(), 1) << c.setting;
+        int const rate =
+            QString::fromUtf8(test_support::runProgram(QStringLiteral("ffprobe"),
+                                                       {"-v", "error", "-select_streams", "a", "-show_entries",
+                                                        "stream=bit_rate", "-of", "csv=p=0", list.first()}))
+                .trimmed()
+                .toInt();
+        EXPECT_NEAR(rate, c.expected, c.expected / 10) << c.setting;
+    }
+}
+
 TEST_F(RecordingControl, AnUnwritableFolderFailsWithoutAnnouncingAFile)
 {
     // The recordings folder has become a file: nothing can be created in it.
