@@ -2,8 +2,6 @@
 
 #include "core/media/rtmp/packet.h"
 
-#include <QMutexLocker>
-
 namespace core::media::rtmp {
 
 PacketPool::PacketPool() = default;
@@ -13,7 +11,7 @@ PacketPool::~PacketPool() = default;
 QSharedPointer<core::network::rtmp::Packet> PacketPool::getPacket()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_free.empty()) {
             QSharedPointer<core::network::rtmp::Packet> packet = std::move(m_free.front());
             m_free.pop_front();
@@ -28,13 +26,13 @@ void PacketPool::release(QSharedPointer<core::network::rtmp::Packet> packet)
     if (!packet)
         return;
     packet->reset();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_free.push_back(std::move(packet));
 }
 
 std::size_t PacketPool::freeCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_free.size();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QSharedPointer>
 
 #include <deque>
+#include <mutex>
 
 namespace core::network::rtmp {
 class Packet;
@@ -32,7 +32,7 @@ public:
     std::size_t freeCount() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::deque<QSharedPointer<core::network::rtmp::Packet>> m_free;
 };
 
