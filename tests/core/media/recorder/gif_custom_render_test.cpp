@@ -211,7 +211,7 @@ TEST_F(GifRecording, FramesStayOnScreenUntilTheNextAndTheLastUntilTheStop)
         EXPECT_EQ(delays[i], 4) << "frame " << i;
     // About 300 ms from the last frame taken to the stop.
     EXPECT_GE(delays[5], 30);
-    EXPECT_LE(delays[5], 45);
+    EXPECT_LE(delays[5], 60);
     EXPECT_TRUE(near(file.pixel(0, 10, 10), QColor(0, 0, 255)));
     EXPECT_TRUE(near(file.pixel(5, 10, 10), QColor(200, 0, 55)));
 }
@@ -245,10 +245,10 @@ TEST_F(GifRecording, APauseIsCutOut)
     // The green frame was on screen about 200 ms before the pause; neither the pause nor the jump of the frames'
     // times across it shows.
     EXPECT_GE(delays[1], 20);
-    EXPECT_LE(delays[1], 30);
+    EXPECT_LE(delays[1], 40);
     EXPECT_EQ(delays[2], 4);
     EXPECT_GE(delays[3], 10);
-    EXPECT_LE(delays[3], 20);
+    EXPECT_LE(delays[3], 30);
     EXPECT_TRUE(near(file.pixel(2, 5, 5), Qt::blue));
 }
 

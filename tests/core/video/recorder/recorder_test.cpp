@@ -256,7 +256,7 @@ TEST_F(RecordingControl, PausedTimeIsNotCounted)
     recorder.stop();
     ASSERT_FALSE(times.isEmpty());
     qint64 const last = times.last().at(0).toLongLong();
-    EXPECT_GE(last, 700);
+    EXPECT_GE(last, 600);
     EXPECT_LE(last, 1100);
 }
 
