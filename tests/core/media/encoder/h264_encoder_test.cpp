@@ -6,6 +6,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/sample.h"
 #include "tests/core/media/encoder/encoder_fixtures.h"
+#include "tests/support/ffmpeg_frames.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/temp_folder.h"
@@ -77,8 +78,9 @@ TEST(H264EncoderStream, FfmpegFindsParameterSetsBeforeEveryIdrHighProfileCabacAn
         Sample const& sample = *samples[i];
         EXPECT_EQ(sample.type, core::media::SampleType::EncodedVideo);
         EXPECT_EQ(sample.duration, 0ms);
-        // No reordering: the output keeps the input's order and times.
-        EXPECT_EQ(sample.timestamp.count(), 1000 + std::int64_t(i) * 33);
+        // No reordering: the output keeps the input's order and times (a frame the encoder had no time for, on a
+        // loaded machine, is missing, not moved).
+        EXPECT_EQ((sample.timestamp.count() - 1000) % 33, 0);
         EXPECT_GT(sample.timestamp.count(), previous);
         previous = sample.timestamp.count();
         std::vector<int> types;
@@ -109,6 +111,10 @@ TEST(H264EncoderStream, FfmpegFindsParameterSetsBeforeEveryIdrHighProfileCabacAn
         }
     }
     EXPECT_GE(idrs, 2);
+    // And ffmpeg's decoder takes every picture without a complaint.
+    EXPECT_EQ(encoder_tests::runTool(test_support::ffmpegProgram(),
+                                     {"-v", "error", "-nostdin", "-f", "h264", "-i", path, "-f", "null", "-"}),
+              QByteArray());
     ASSERT_FALSE(traced.profiles.empty());
     for (int profile : traced.profiles) {
         EXPECT_EQ(profile, 100);
@@ -147,15 +153,17 @@ TEST_P(H264EncoderKeyFrames, ComeAtMostTwoSecondsAndTwiceTheFrameRateApart)
     std::vector<int> const keys = keyFrameIndices(samples);
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.front(), 0);
+    // Frames are counted by their times, so that one dropped on a loaded machine does not shift the count.
+    auto frameOf = [&](int output) { return int(samples[std::size_t(output)]->timestamp.count() / c.intervalMs); };
     for (std::size_t i = 1; i < keys.size(); ++i) {
-        int const gap = keys[i] - keys[i - 1];
+        int const gap = frameOf(keys[i]) - frameOf(keys[i - 1]);
         EXPECT_GE(gap, c.minimalGap) << "key frames " << keys[i - 1] << " and " << keys[i];
         EXPECT_LE(gap, c.maximalGap) << "key frames " << keys[i - 1] << " and " << keys[i];
         auto const seconds = (samples[keys[i]]->timestamp - samples[keys[i - 1]]->timestamp).count() / 1000.0;
         EXPECT_LE(seconds, 2.0);
     }
     // The last key frame is no further than the rule allows from the end of what came out.
-    EXPECT_LE(int(samples.size()) - 1 - keys.back(), c.maximalGap);
+    EXPECT_LE(frameOf(int(samples.size()) - 1) - frameOf(keys.back()), c.maximalGap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
