@@ -23,6 +23,9 @@ class Packet;
 // Threads: connectToHost() runs on the UI thread and blocks it (at most 5 s per read); after `ready` only the
 // broadcaster thread uses the stream. It holds no lock; the pool serialises itself. Writing to a server that went
 // away raises SIGPIPE, which the program ignores (main).
+//
+// librtmp's log must stay at information level or below: at debug level it writes the publisher password and the
+// play path (the stream key) into its lines.
 class Stream : public QObject
 {
     Q_OBJECT

@@ -511,6 +511,40 @@ TEST_F(RtmpStreamMetadata, NewOptionsAreAnnouncedWithTheLastTimestamp)
     EXPECT_EQ(reports.errors.load(), 0);
 }
 
+TEST_F(RtmpStreamMetadata, ThePlayPathIsTheKeyOrWhatTheAddressGives)
+{
+    test_support::PythonServer responder("rtmp_responder.py", {"open"});
+    std::string const base = "rtmp://127.0.0.1:" + std::to_string(responder.port());
+    struct Case
+    {
+        char const* what;
+        std::string url;
+        std::string key;
+        char const* app;
+        char const* name;
+    };
+    Case const cases[] = {
+        {"a key after an address without a slash", base + "/live", "Key-path-1a", "live", "Key-path-1a"},
+        {"a key after an address with a slash", base + "/live/", "Key-path-2b", "live", "Key-path-2b"},
+        // With a key the whole path is the application: the address ends in "/" before librtmp reads it.
+        {"a key after a longer path", base + "/live/fromUrl", "Key-path-3c", "live/fromUrl", "Key-path-3c"},
+        {"no key: the address's path", base + "/live/fromUrl", "", "live", "fromUrl"},
+    };
+    std::size_t seen = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stream stream(entry(c.url, c.key), options320(), m_pool);
+        StreamReports reports;
+        reports.watch(stream);
+        stream.connectToHost();
+        ASSERT_EQ(reports.ready.load(), 1);
+        ASSERT_TRUE(test_support::eventually([&] { return eventsNamed(responder, "publish").size() > seen; }));
+        ++seen;
+        EXPECT_EQ(eventsNamed(responder, "connect").back().value("app").toString(), QLatin1String(c.app));
+        EXPECT_EQ(eventsNamed(responder, "publish").back().value("name").toString(), QLatin1String(c.name));
+    }
+}
+
 // The responder asks for a login the way Limelight's servers do (an HTTP digest over three connects); librtmp
 // answers only from the login the stream gave it. (Debian's librtmp also knows Adobe's form, but its answer to that
 // one writes past a buffer of its own: it is not tried here.)
