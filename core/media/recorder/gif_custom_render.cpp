@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace core::media::recorder {
 
@@ -46,9 +47,9 @@ std::int32_t clampedDelay(qint64 ms)
 } // namespace
 
 // The worker and the recording's state. The video thread reads started, paused, the frame rate, the rate clock and
-// the last accepted time, all under the queue lock; the owner's thread sets them under it too. The
-// held-back frame, the writer and the failed mark belong to the worker while it runs; stopRecording() touches them
-// only after it has ended.
+// the last accepted time, all under the queue lock; the owner's thread sets them under it too. The held-back frame,
+// the writer and the failed mark belong to the worker while it runs; stopRecording() touches them only after it has
+// ended.
 class GifCustomRender::Impl : public ThreadTransformBase<QueueItem>
 {
 public:

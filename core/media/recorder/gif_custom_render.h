@@ -18,7 +18,8 @@ namespace core::media::recorder {
 // Threads: startRecording(), stopRecording(), pauseRecording() and destruction on the thread that owns the object;
 // the stealer calls on the video thread; the writing on the worker. started() and stopped() are emitted on the
 // owner's thread, failed() on the worker (connect it queued). The one lock is the worker's queue lock: the video
-// thread holds it only to look at and append to the queue, never while anything is written.
+// thread holds it only to look at and append to the queue, never while anything is written, and takes it inside the
+// sample sender's read lock; nothing here calls the sender while holding it.
 class GifCustomRender : public QObject, public core::ISampleStealer
 {
     Q_OBJECT
