@@ -232,8 +232,9 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     refuse(setOption(priv, "sc_threshold", std::int64_t(0)), H264Property::MaxKeyFrameInterval);
     // A key frame asked for is an IDR picture, so that a viewer can start there.
     refuse(setOption(priv, "forced-idr", std::int64_t(1)), H264Property::MaxKeyFrameIntervalDuration);
+    // (Also: x264's own messages only from warnings up; its statistics at the end are no news for the log.)
     refuse(setOption(priv, "rc-lookahead", std::int64_t(lookaheadFrames)) &&
-               setOption(priv, "x264-params", "sync-lookahead=0"),
+               setOption(priv, "x264-params", "sync-lookahead=0:log=1"),
            H264Property::MaxFrameDelayCount);
     context->framerate = AVRational{int(rate), 1};
     if (settings.bitRate != 0) {
