@@ -1,6 +1,9 @@
 #include "core/core/core.h"
 
 #include "core/core/sample_sender.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "core/media/rtmp/sample_stealer.h"
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/audio/core.h"
@@ -91,6 +94,8 @@ public:
     std::unique_ptr<network::web::api::Client> webClient;
     std::unique_ptr<network::web::notification::Client> notificationClient;
     std::unique_ptr<network::web_socket::Client> webSocketClient;
+    // RTMP broadcasting; its frame consumer is the sample sender's second.
+    std::unique_ptr<media::rtmp::BroadcastManager> broadcastManager;
     std::unique_ptr<network::InviteTokenListener> inviteTokenListener;
     std::unique_ptr<telemetry::TelemetryInfoCapturer> infoCapturer;
     std::unique_ptr<network::DownloadManager> downloadManager;
@@ -147,6 +152,9 @@ void Core::Impl::initialize()
 
     webSocketClient = std::make_unique<network::web_socket::Client>(webClient.get());
 
+    broadcastManager = std::make_unique<media::rtmp::BroadcastManager>(owner);
+    sampleSender.registerStealer(broadcastManager->getSampleStealer());
+
     downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
 
     // What decides whether the engine renders.
@@ -155,6 +163,7 @@ void Core::Impl::initialize()
     auto const reevaluate = [this] { guarded([this] { updateRenderingState(); }); };
     connect(videoCore.get(), &video::ICore::videoOverlayVisibilityChanged, this, reevaluate);
     connect(videoCore.get(), &video::ICore::customRendersChanged, this, reevaluate);
+    connect(broadcastManager.get(), &media::rtmp::BroadcastManager::changeState, this, reevaluate);
 }
 
 Core::Impl::~Impl()
@@ -165,6 +174,14 @@ Core::Impl::~Impl()
     disconnect(&virtualDevice, nullptr, this, nullptr);
     if (videoCore)
         disconnect(videoCore.get(), nullptr, this, nullptr);
+
+    // Broadcasting first: once its consumer is unregistered no frame or sound reaches it, and the manager (with
+    // the broadcaster thread and any connection still open) can go before the engines it reads.
+    if (broadcastManager) {
+        disconnect(broadcastManager.get(), nullptr, this, nullptr);
+        sampleSender.unregisterStealer(broadcastManager->getSampleStealer());
+        broadcastManager.reset();
+    }
 
     // Ends playback and with it the mix: no audio block reaches the consumers from here on.
     if (audioCore)
@@ -197,7 +214,8 @@ void Core::Impl::updateRenderingState()
     // Asked afresh on every call; the engine is told either way, whether or not anything changed.
     bool const render = !virtualDevice.videoClients().empty() || mainWindowVisible ||
                         videoCore->isVideoOverlayVisible() || videoCore->isRenderWhileHidden() ||
-                        videoCore->hasCustomRenders();
+                        videoCore->hasCustomRenders() ||
+                        (broadcastManager && broadcastManager->state() != media::rtmp::IBroadcastStreamState::Closed);
     if (render)
         videoCore->startRendering();
     else
@@ -293,6 +311,11 @@ network::web::api::Client* Core::webClient()
 network::web::notification::Client* Core::notificationClient()
 {
     return d->notificationClient.get();
+}
+
+media::rtmp::BroadcastManager* Core::broadcaster() const
+{
+    return d->broadcastManager.get();
 }
 
 network::web_socket::Client* Core::webSocketClient() const

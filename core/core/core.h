@@ -15,6 +15,9 @@ namespace audio {
 class ICore;
 }
 
+namespace media::rtmp {
+class BroadcastManager;
+}
 namespace misc {
 class UpdateChecker;
 }
@@ -92,6 +95,8 @@ public:
     network::web::api::Client* webClient();
     network::web::notification::Client* notificationClient();
     network::web_socket::Client* webSocketClient() const;
+    // RTMP broadcasting: its destinations, their states and the queue status.
+    media::rtmp::BroadcastManager* broadcaster() const;
     network::InviteTokenListener* inviteTokenListener() const;
 
     // The process identifiers of the applications that have the virtual camera open, as last polled.

@@ -50,6 +50,9 @@ public:
     static constexpr unsigned int channels = 2;
     static constexpr unsigned int framesPerPacket = 1024;
     static constexpr unsigned int maximalVbrQuality = 127;
+    // How far decoded sound lags the frames of the packet that carries it: the codec's priming and the packet of
+    // silence it is started with.
+    static constexpr unsigned int decoderDelayFrames = 2 * framesPerPacket;
 
     AacEncoder();
     ~AacEncoder();

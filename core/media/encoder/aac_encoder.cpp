@@ -162,7 +162,11 @@ bool AACEncoder::compress(core::media::Sample* sample)
         auto* packet = new core::media::Sample(std::uint64_t(d->output.size()));
         std::memcpy(packet->data(), d->output.data(), d->output.size());
         packet->type = core::media::SampleType::EncodedAudio;
-        packet->timestamp = sample->timestamp + std::chrono::milliseconds(packetOffset * 1000 / sampleRate);
+        // A packet decodes to the sound fed two packets before it (the codec's priming): it is stamped with the
+        // time of that sound, so that a player plays it with the pictures of the same moment. The first two
+        // packets of an encoder, its start-up, thus lie before its first sound.
+        std::int64_t const soundOffset = packetOffset - std::int64_t(platform::codec::AacEncoder::decoderDelayFrames);
+        packet->timestamp = sample->timestamp + std::chrono::milliseconds(soundOffset * 1000 / sampleRate);
         packet->duration = std::chrono::milliseconds(0);
         if (d->callback) {
             d->callback->onSample(packet);

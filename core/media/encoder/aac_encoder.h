@@ -19,9 +19,10 @@ struct AACEncoderOptions
 
 // Encodes the mixed program sound (interleaved float stereo at 44100 Hz) into AAC-LC for broadcasting: the sound is
 // gathered in a ring of one second and every 1024 frames make one raw AAC packet (no ADTS header), a sample of type
-// EncodedAudio with duration 0, handed to onSample from inside compress(). A packet's timestamp is the time of its
-// first frame, counted back from the timestamp of the sample that completed it; sound that never fills a packet
-// waits in the ring for more.
+// EncodedAudio with duration 0, handed to onSample from inside compress(). A packet's timestamp is the time of the
+// sound it decodes to, counted back from the timestamp of the sample that completed it: the codec's delay of two
+// packets before its own first frame, so the first two packets of an encoder lie before its first sound. Sound
+// that never fills a packet waits in the ring for more.
 //
 // Threads: everything on the owner's thread (the broadcaster's encoder lock held); the encode lock is held for a
 // whole compress() and in the destructor, and the callback is called under it.

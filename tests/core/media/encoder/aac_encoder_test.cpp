@@ -96,7 +96,8 @@ TEST(AACEncoderTimestamps, ThreeContiguousCallsOf441FramesMakeOnePacketStampedWi
     auto const samples = callback.samples();
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0]->type, core::media::SampleType::EncodedAudio);
-    EXPECT_EQ(samples[0]->timestamp, 1000ms);
+    // Stamped with the time of the sound it decodes to: two packets (2048 frames, 46.4 ms) before its own frames.
+    EXPECT_EQ(samples[0]->timestamp, 954ms);
     EXPECT_EQ(samples[0]->duration, 0ms);
     EXPECT_GT(samples[0]->length(), 0u);
     EXPECT_LE(samples[0]->length(), 1536u);
@@ -104,7 +105,7 @@ TEST(AACEncoderTimestamps, ThreeContiguousCallsOf441FramesMakeOnePacketStampedWi
     EXPECT_FALSE(samples[0]->data()[0] == 0xff && (samples[0]->data()[1] & 0xf0) == 0xf0);
 }
 
-TEST(AACEncoderTimestamps, OneCallOf4096FramesMakesFourPacketsEachStampedWithItsOwnFirstFrame)
+TEST(AACEncoderTimestamps, OneCallOf4096FramesMakesFourPacketsEachStampedWithTheSoundItCarries)
 {
     RecordingCallback callback;
     AACEncoder encoder(&callback, constantRate(128000));
@@ -112,8 +113,9 @@ TEST(AACEncoderTimestamps, OneCallOf4096FramesMakesFourPacketsEachStampedWithIts
     EXPECT_TRUE(encoder.compress(sample.get()));
     auto const samples = callback.samples();
     ASSERT_EQ(samples.size(), 4u);
-    // 1024 frames are 23.2 ms: the packets start at 0, 23.2, 46.4 and 69.7 ms into the call.
-    std::int64_t const expected[] = {5000, 5023, 5046, 5069};
+    // 1024 frames are 23.2 ms: the packets start at 0, 23.2, 46.4 and 69.7 ms into the call, and each decodes to the
+    // sound of two packets before it.
+    std::int64_t const expected[] = {4954, 4977, 5000, 5023};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(samples[i]->timestamp.count(), expected[i]) << "packet " << i;
     }
@@ -132,8 +134,8 @@ TEST(AACEncoderTimestamps, ABurstBeyondTheRingKeepsItsNewestSecondStampedFromWhe
     // 44100 frames are left: 43 packets and 68 frames over.
     ASSERT_EQ(samples.size(), 43u);
     // The first kept frame is frame 5900 of the burst: 133.8 ms after it starts.
-    EXPECT_EQ(samples.front()->timestamp.count(), 10000 + 5900 * 1000 / 44100);
-    EXPECT_EQ(samples.back()->timestamp.count(), 10000 + (5900 + 42 * 1024) * 1000 / 44100);
+    EXPECT_EQ(samples.front()->timestamp.count(), 10000 + (5900 - 2048) * 1000 / 44100);
+    EXPECT_EQ(samples.back()->timestamp.count(), 10000 + (5900 + 42 * 1024 - 2048) * 1000 / 44100);
 }
 
 struct StreamCase
@@ -159,7 +161,7 @@ TEST_P(AACEncoderStream, FfprobeReadsLcStereo44100AndTheToneDecodesBackAtOneKilo
     ASSERT_EQ(samples.size(), frames / 1024);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         // The blocks' own stamps are truncated to the millisecond, and so is the count back from them.
-        std::int64_t const exact = start + std::int64_t(i * 1024 * 1000 / 44100);
+        std::int64_t const exact = start + (std::int64_t(i * 1024) - 2048) * 1000 / 44100;
         EXPECT_NEAR(double(samples[i]->timestamp.count()), double(exact), 2.0) << "packet " << i;
         if (i > 0) {
             EXPECT_GT(samples[i]->timestamp, samples[i - 1]->timestamp) << "packet " << i;

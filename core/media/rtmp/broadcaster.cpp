@@ -1,0 +1,701 @@
+#include "core/media/rtmp/broadcaster.h"
+
+#include "core/media/encoder/aac_encoder.h"
+#include "core/media/encoder/h264_encoder.h"
+#include "core/media/rtmp/packet.h"
+#include "core/media/rtmp/packet_factory.h"
+#include "core/media/rtmp/packet_pool.h"
+#include "core/media/rtmp/rtmp_log.h"
+#include "core/media/rtmp/sample_stealer.h"
+#include "core/media/rtmp/stream.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/log/logger.h"
+#include "libcore/media/sample.h"
+#include "libcore/settings/rtmp_server_info.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSize>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace core::media::rtmp {
+
+namespace {
+
+using network::rtmp::Stream;
+
+QString const kModule = QStringLiteral("RTMP");
+
+std::int64_t steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One server being connected or connected. Its end, when the last sample event naming it is handled, closes the
+// connection and reports the end of that broadcast.
+struct StreamContext
+{
+    std::shared_ptr<Stream> stream;
+    bool audioHeaderSent = false;
+    // A server added while the broadcast runs joins mid-picture: its video waits for the next sequence header,
+    // which the encoder sends with every key frame, so its first picture is a whole one.
+    bool videoStarted = false;
+    std::int64_t videoOffset = 0;
+    std::int64_t audioOffset = 0;
+    bool failed = false;
+};
+
+using ContextPointer = std::shared_ptr<StreamContext>;
+using ContextMap = std::map<ServerInfo, ContextPointer>;
+
+int rtmpEventType()
+{
+    static int const type = QEvent::registerEventType();
+    return type;
+}
+
+class RtmpEvent : public QEvent
+{
+public:
+    explicit RtmpEvent(int kind) : QEvent(static_cast<QEvent::Type>(rtmpEventType())), kind(kind) {}
+    int const kind;
+};
+
+class ChangeStreamOptionsEvent : public RtmpEvent
+{
+public:
+    explicit ChangeStreamOptionsEvent(Stream::StreamOptions options) : RtmpEvent(0), options(options) {}
+    Stream::StreamOptions const options;
+};
+
+class SampleEvent : public RtmpEvent
+{
+public:
+    SampleEvent(std::shared_ptr<core::media::Sample> sample, std::vector<ContextPointer> contexts)
+        : RtmpEvent(1), sample(std::move(sample)), contexts(std::move(contexts))
+    {}
+    std::shared_ptr<core::media::Sample> const sample;
+    std::vector<ContextPointer> const contexts;
+};
+
+class ErrorEvent : public RtmpEvent
+{
+public:
+    ErrorEvent() : RtmpEvent(2) {}
+};
+
+// Raises the value to `candidate` unless it is higher already.
+void raiseTo(std::atomic<std::int64_t>& value, std::int64_t candidate)
+{
+    std::int64_t current = value.load();
+    while (current < candidate && !value.compare_exchange_weak(current, candidate)) {
+    }
+}
+
+bool isSequenceHeader(network::rtmp::Packet const& packet)
+{
+    return packet.size() >= 2 && packet[0] == 0x17 && packet[1] == 0x00;
+}
+
+} // namespace
+
+class Broadcaster::Impl : public QThread, public core::media::encoder::Callback
+{
+public:
+    explicit Impl(Broadcaster* owner);
+    ~Impl() override;
+
+    void handleAddServer(ServerInfo const& server);
+    void handleRemoveServer(ServerInfo const& server);
+    void setOptions(unsigned int videoBitrate, QSize const& size, unsigned int fps,
+                    core::media::encoder::AACEncoderOptions const& audio);
+    void setPauseStreaming(bool pause);
+
+    // From the encoders and the stealer, on their threads.
+    void onSample(core::media::Sample* sample) override;
+    void onError() override;
+
+    bool event(QEvent* event) override;
+
+    Broadcaster* const owner;
+    std::atomic<bool> grabbing{false};
+    std::atomic<bool> paused{false};
+    std::unique_ptr<SampleStealer> stealer;
+
+protected:
+    void run() override;
+
+private:
+    struct Options
+    {
+        unsigned int videoBitrate = 0;
+        int width = -1;
+        int height = -1;
+        unsigned int fps = 0;
+        core::media::encoder::AACEncoderOptions audio{};
+
+        bool operator==(Options const& other) const
+        {
+            return videoBitrate == other.videoBitrate && width == other.width && height == other.height &&
+                   fps == other.fps && audio.bitrateType == other.audio.bitrateType &&
+                   audio.bitRate == other.audio.bitRate && audio.vbrQuality == other.audio.vbrQuality;
+        }
+        Stream::StreamOptions streamOptions() const
+        {
+            Stream::StreamOptions options;
+            options.videoBitrate = videoBitrate;
+            options.frameRate = fps;
+            options.audioBitrate = audio.bitRate;
+            options.width = width;
+            options.height = height;
+            options.audioBitrateType = static_cast<std::int32_t>(audio.bitrateType);
+            return options;
+        }
+    };
+
+    ContextPointer makeContext(ServerInfo const& server, std::shared_ptr<Stream> stream);
+    void onStreamReady(ServerInfo const& server);
+    void streamError(ServerInfo const& server);
+    // Encoder lock held.
+    void startGrabbing();
+    void stopGrabbing();
+    void resetTimeline();
+    void endPause();
+    void encodeAudio(core::media::Sample* sample);
+    void post(std::shared_ptr<core::media::Sample> sample);
+    void reportQueueLength();
+
+    void handleChangeEncoder(Stream::StreamOptions const& options);
+    void handleError();
+    void handleSample(SampleEvent const& event);
+    void send(ContextPointer const& context, QSharedPointer<network::rtmp::Packet> const& packet,
+              std::int64_t timestamp);
+
+    std::atomic<std::int64_t> lastEncodedVideoTime{0};
+    std::atomic<std::int64_t> lastEncodedAudioTime{0};
+    std::atomic<std::int64_t> lastQueuedTime{0};
+    std::atomic<std::int64_t> lastSentTime{0};
+    std::atomic<std::int64_t> timeOffset{0};
+
+    mutable QMutex streamsMutex;
+    QMutex encoderMutex;
+
+    QSharedPointer<PacketPool> pool;
+    QSharedPointer<PacketFactory> factory;
+    ContextMap pending;
+    ContextMap active;
+
+    Options options;
+    std::unique_ptr<core::media::encoder::H264Encoder> h264;
+    std::unique_ptr<core::media::encoder::AACEncoder> aac;
+    std::int64_t videoBase = -1;
+    std::int64_t pauseStart = -1;
+
+    friend class Broadcaster;
+};
+
+Broadcaster::Impl::Impl(Broadcaster* owner) : owner(owner), pool(QSharedPointer<PacketPool>::create())
+{
+    stealer = std::make_unique<SampleStealer>(this, owner);
+    installRtmpLog();
+    moveToThread(this);
+    start();
+}
+
+Broadcaster::Impl::~Impl()
+{
+    quit();
+    wait();
+    aac.reset();
+    h264.reset();
+    {
+        QMutexLocker lock(&streamsMutex);
+        pending.clear();
+        active.clear();
+    }
+    stealer.reset();
+    factory.reset();
+    pool.reset();
+}
+
+void Broadcaster::Impl::run()
+{
+    P7::Logger::registerThread(QStringLiteral("RTMP Broadcaster"));
+    VZ_LOG(P7::Debug, kModule) << "Start RTMP Broadcaster Thread";
+    exec();
+    VZ_LOG(P7::Debug, kModule) << "Exit Event Loop RTMP Broadcaster Thread";
+    ContextMap ending;
+    {
+        QMutexLocker lock(&streamsMutex);
+        ending.swap(active);
+    }
+    ending.clear();
+    {
+        QMutexLocker lock(&encoderMutex);
+        stopGrabbing();
+        resetTimeline();
+    }
+    VZ_LOG(P7::Debug, kModule) << "Stop RTMP Broadcaster Thread";
+    P7::Logger::unregisterThread();
+}
+
+ContextPointer Broadcaster::Impl::makeContext(ServerInfo const& server, std::shared_ptr<Stream> stream)
+{
+    // The context's end reports the end of the broadcast to that server, on whichever thread lets go of it last.
+    QPointer<Broadcaster> broadcaster(owner);
+    addRtmpLogSecret(server.streamKey);
+    addRtmpLogSecret(server.password);
+    auto context = ContextPointer(new StreamContext, [broadcaster, server](StreamContext* ending) {
+        delete ending;
+        VZ_LOG(P7::Trace, kModule) << "Destroyed broadcast to server: " << server.name;
+        removeRtmpLogSecret(server.streamKey);
+        removeRtmpLogSecret(server.password);
+        if (broadcaster)
+            emit broadcaster->broadcastingEnds(server);
+    });
+    context->stream = std::move(stream);
+    return context;
+}
+
+void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
+{
+    {
+        QMutexLocker lock(&streamsMutex);
+        if (active.count(server) != 0)
+            return;
+    }
+    VZ_LOG(P7::Trace, kModule) << "Starting broadcast to server: " << server.name;
+    try {
+        Options current;
+        {
+            QMutexLocker lock(&encoderMutex);
+            current = options;
+        }
+        auto stream = std::make_shared<Stream>(server, current.streamOptions(), pool);
+        ContextPointer context = makeContext(server, stream);
+        context->videoOffset = context->audioOffset = lastEncodedVideoTime.load();
+        {
+            QMutexLocker lock(&streamsMutex);
+            pending[server] = context;
+        }
+        QObject::connect(
+            stream.get(), &Stream::ready, this, [this](ServerInfo const& ready) { onStreamReady(ready); },
+            Qt::QueuedConnection);
+        QObject::connect(
+            stream.get(), &Stream::error, stream.get(), [this](ServerInfo const& failed) { streamError(failed); },
+            Qt::DirectConnection);
+        context.reset();
+        stream->connectToHost();
+    } catch (std::exception const& e) {
+        VZ_LOG(P7::Error, kModule) << "Starting broadcast to server " << server.name << " failed: " << e.what();
+        {
+            QMutexLocker lock(&streamsMutex);
+            pending.erase(server);
+        }
+        emit owner->errorBeginningBroadcasting(server);
+    }
+}
+
+void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
+{
+    {
+        QMutexLocker lock(&streamsMutex);
+        auto const found = pending.find(server);
+        if (found == pending.end())
+            return;
+        active[server] = found->second;
+        pending.erase(found);
+    }
+    VZ_LOG(P7::Trace, kModule) << "Started broadcast to server: " << server.name;
+    emit owner->broadcastingBegins(server);
+    try {
+        QMutexLocker lock(&encoderMutex);
+        startGrabbing();
+    } catch (std::exception const& e) {
+        VZ_LOG(P7::Error, kModule) << "Start grabbing: " << server.name << " (" << e.what() << ")";
+        {
+            QMutexLocker lock(&encoderMutex);
+            stopGrabbing();
+        }
+        emit owner->error();
+        ContextMap ending;
+        {
+            QMutexLocker lock(&streamsMutex);
+            ending.swap(active);
+        }
+    }
+}
+
+void Broadcaster::Impl::streamError(ServerInfo const& server)
+{
+    emit owner->errorBeginningBroadcasting(server);
+    ContextPointer ending;
+    QMutexLocker lock(&streamsMutex);
+    auto const waiting = pending.find(server);
+    if (waiting != pending.end()) {
+        ending = waiting->second;
+        pending.erase(waiting);
+    }
+    auto const found = active.find(server);
+    if (found != active.end()) {
+        found->second->failed = true;
+        ending = found->second;
+        active.erase(found);
+        VZ_LOG(P7::Error, kModule) << "Stream error when connecting to server: " << server.name;
+    }
+    lock.unlock();
+    // The context may end here, which closes its connection: the stream that reported the error is still held by
+    // its caller (the connecting code or the event being written), so it does not go inside its own call.
+    ending.reset();
+}
+
+void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
+{
+    ContextPointer ending;
+    bool none = false;
+    {
+        QMutexLocker lock(&streamsMutex);
+        auto const found = active.find(server);
+        if (found != active.end()) {
+            ending = found->second;
+            active.erase(found);
+        }
+        none = active.empty();
+    }
+    VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
+    if (none) {
+        QMutexLocker lock(&encoderMutex);
+        stopGrabbing();
+        resetTimeline();
+    }
+}
+
+void Broadcaster::Impl::startGrabbing()
+{
+    if (grabbing)
+        return;
+    {
+        QMutexLocker lock(&streamsMutex);
+        if (active.empty())
+            return;
+    }
+    h264.reset();
+    h264 = std::make_unique<core::media::encoder::H264Encoder>(this, static_cast<unsigned int>(options.width),
+                                                               static_cast<unsigned int>(options.height),
+                                                               options.videoBitrate * 1000, options.fps);
+    core::media::encoder::AACEncoderOptions audio = options.audio;
+    audio.bitRate = options.audio.bitRate * 1000;
+    aac.reset();
+    aac = std::make_unique<core::media::encoder::AACEncoder>(this, audio);
+    if (!factory)
+        factory = QSharedPointer<PacketFactory>::create(pool);
+    grabbing = true;
+    if (paused.exchange(false))
+        endPause();
+}
+
+void Broadcaster::Impl::stopGrabbing()
+{
+    grabbing = false;
+    h264.reset();
+    aac.reset();
+}
+
+void Broadcaster::Impl::resetTimeline()
+{
+    lastEncodedVideoTime = 0;
+    lastEncodedAudioTime = 0;
+    videoBase = -1;
+    pauseStart = -1;
+    timeOffset = 0;
+    // The next broadcast counts from 0 again.
+    lastQueuedTime = 0;
+    lastSentTime = 0;
+}
+
+void Broadcaster::Impl::endPause()
+{
+    if (pauseStart > 0)
+        timeOffset -= steadyNowMs() - pauseStart;
+    pauseStart = -1;
+}
+
+void Broadcaster::Impl::setOptions(unsigned int videoBitrate, QSize const& size, unsigned int fps,
+                                   core::media::encoder::AACEncoderOptions const& audio)
+{
+    Options next;
+    next.videoBitrate = videoBitrate;
+    next.width = size.width();
+    next.height = size.height();
+    next.fps = fps;
+    next.audio = audio;
+    {
+        QMutexLocker lock(&encoderMutex);
+        if (next == options)
+            return;
+        options = next;
+        stopGrabbing();
+    }
+    QCoreApplication::postEvent(this, new ChangeStreamOptionsEvent(next.streamOptions()));
+    QMutexLocker lock(&encoderMutex);
+    startGrabbing();
+}
+
+void Broadcaster::Impl::setPauseStreaming(bool pause)
+{
+    {
+        QMutexLocker lock(&streamsMutex);
+        if (active.empty())
+            return;
+    }
+    QMutexLocker lock(&encoderMutex);
+    if (paused.exchange(pause) == pause)
+        return;
+    if (pause)
+        pauseStart = steadyNowMs();
+    else
+        endPause();
+}
+
+void Broadcaster::Impl::onSample(core::media::Sample* raw)
+{
+    std::shared_ptr<core::media::Sample> sample(raw);
+    if (!sample || !grabbing)
+        return;
+    {
+        QMutexLocker lock(&streamsMutex);
+        if (active.empty())
+            return;
+    }
+    switch (sample->type) {
+    case core::media::SampleType::Audio: {
+        QMutexLocker lock(&encoderMutex);
+        encodeAudio(sample.get());
+        return;
+    }
+    case core::media::SampleType::Video: {
+        QMutexLocker lock(&encoderMutex);
+        if (!h264 || !grabbing)
+            return;
+        std::int64_t const timestamp = sample->timestamp.count();
+        if (videoBase == -1)
+            videoBase = timestamp;
+        sample->timestamp = std::chrono::milliseconds(timestamp - videoBase + timeOffset.load());
+        h264->compress(sample.get());
+        return;
+    }
+    case core::media::SampleType::EncodedAudio:
+        // The encoder's start-up packets are stamped before the broadcast's first picture: no sound of it.
+        if (sample->timestamp.count() < 0)
+            return;
+        lastEncodedAudioTime = sample->timestamp.count();
+        post(std::move(sample));
+        return;
+    case core::media::SampleType::EncodedVideo:
+        lastEncodedVideoTime = sample->timestamp.count();
+        post(std::move(sample));
+        return;
+    default:
+        return;
+    }
+}
+
+void Broadcaster::Impl::encodeAudio(core::media::Sample* sample)
+{
+    if (!aac || !grabbing)
+        return;
+    std::int64_t const timestamp = sample->timestamp.count();
+    if (videoBase == -1 || static_cast<std::uint64_t>(timestamp) < static_cast<std::uint64_t>(videoBase)) {
+        VZ_LOG(P7::Debug, kModule) << "Ignore audio:" << timestamp;
+        return;
+    }
+    // Sound and pictures are stamped by the same clock, so both are counted from the first picture: counted from
+    // its own first block, the sound would run ahead of the pictures by up to a frame.
+    sample->timestamp = std::chrono::milliseconds(timestamp - videoBase + timeOffset.load());
+    aac->compress(sample);
+}
+
+void Broadcaster::Impl::post(std::shared_ptr<core::media::Sample> sample)
+{
+    std::int64_t const timestamp = sample->timestamp.count();
+    {
+        QMutexLocker lock(&streamsMutex);
+        std::vector<ContextPointer> contexts;
+        contexts.reserve(active.size());
+        for (auto const& entry : active)
+            contexts.push_back(entry.second);
+        QCoreApplication::postEvent(this, new SampleEvent(std::move(sample), std::move(contexts)));
+    }
+    // Pictures come out of their encoder later than the sound of the same moment out of its own, so the two
+    // streams of samples interleave out of time order; the newest time either has reached is what is queued.
+    raiseTo(lastQueuedTime, timestamp);
+    reportQueueLength();
+}
+
+void Broadcaster::Impl::reportQueueLength()
+{
+    auto const queued = static_cast<std::uint64_t>(lastQueuedTime.load());
+    auto const sent = static_cast<std::uint64_t>(lastSentTime.load());
+    if (queued >= sent)
+        emit owner->queueLengthChanged(queued - sent);
+}
+
+void Broadcaster::Impl::onError()
+{
+    QCoreApplication::postEvent(this, new ErrorEvent);
+}
+
+bool Broadcaster::Impl::event(QEvent* event)
+{
+    if (event->type() != rtmpEventType())
+        return QThread::event(event);
+    try {
+        auto const* rtmpEvent = static_cast<RtmpEvent const*>(event);
+        switch (rtmpEvent->kind) {
+        case 0:
+            handleChangeEncoder(static_cast<ChangeStreamOptionsEvent const*>(rtmpEvent)->options);
+            break;
+        case 1:
+            handleSample(*static_cast<SampleEvent const*>(rtmpEvent));
+            reportQueueLength();
+            break;
+        case 2:
+            handleError();
+            break;
+        default:
+            break;
+        }
+    } catch (std::exception const& e) {
+        VZ_LOG(P7::Error, kModule) << "Broadcast failed: " << e.what();
+        emit owner->error();
+    }
+    return true;
+}
+
+void Broadcaster::Impl::handleChangeEncoder(Stream::StreamOptions const& streamOptions)
+{
+    std::vector<std::pair<ServerInfo, ContextPointer>> contexts;
+    {
+        QMutexLocker lock(&streamsMutex);
+        contexts.assign(active.begin(), active.end());
+    }
+    for (auto const& entry : contexts) {
+        VZ_LOG(P7::Trace, kModule) << "Change encoder: " << entry.first.name << " " << streamOptions.width << "x"
+                                   << streamOptions.height;
+        entry.second->stream->setStreamOptions(streamOptions);
+    }
+}
+
+void Broadcaster::Impl::handleError()
+{
+    emit owner->error();
+    VZ_LOG(P7::Error, kModule) << "Media callback error";
+    ContextMap ending;
+    {
+        QMutexLocker lock(&streamsMutex);
+        ending.swap(active);
+    }
+    ending.clear();
+    QMutexLocker lock(&encoderMutex);
+    stopGrabbing();
+    resetTimeline();
+}
+
+void Broadcaster::Impl::send(ContextPointer const& context, QSharedPointer<network::rtmp::Packet> const& packet,
+                             std::int64_t timestamp)
+{
+    packet->setTimestamp(static_cast<unsigned long long>(timestamp));
+    context->stream->write(packet);
+}
+
+void Broadcaster::Impl::handleSample(SampleEvent const& event)
+{
+    core::media::Sample* const sample = event.sample.get();
+    raiseTo(lastSentTime, sample->timestamp.count());
+    if (!factory)
+        return;
+    QList<QSharedPointer<network::rtmp::Packet>> const packets = factory->parse(sample);
+    bool const audio = sample->type == core::media::SampleType::EncodedAudio;
+    for (auto const& packet : packets) {
+        auto const t = static_cast<std::int64_t>(packet->timestamp());
+        for (ContextPointer const& context : event.contexts) {
+            if (context->failed)
+                continue;
+            if (audio) {
+                if (!context->audioHeaderSent) {
+                    if (auto header = factory->audioKeyFrame()) {
+                        send(context, header, lastEncodedAudioTime.load() - context->audioOffset);
+                        context->audioHeaderSent = true;
+                    }
+                }
+                if (!context->failed)
+                    send(context, packet, t - context->audioOffset);
+            } else {
+                if (!context->videoStarted && isSequenceHeader(*packet))
+                    context->videoStarted = true;
+                if (context->videoStarted)
+                    send(context, packet, t - context->videoOffset);
+            }
+        }
+    }
+    for (auto const& packet : packets)
+        pool->release(packet);
+}
+
+Broadcaster::Broadcaster() : d(std::make_unique<Impl>(this))
+{
+    qRegisterMetaType<ServerInfo>("core::media::rtmp::ServerInfo");
+}
+
+Broadcaster::~Broadcaster()
+{
+    d.reset();
+}
+
+void Broadcaster::addServer(ServerInfo const& server)
+{
+    d->handleAddServer(server);
+}
+
+void Broadcaster::removeServer(ServerInfo const& server)
+{
+    d->handleRemoveServer(server);
+}
+
+void Broadcaster::setOptions(unsigned int videoBitrate, QSize const& size, unsigned int fps,
+                             core::media::encoder::AACEncoderOptions const& audio)
+{
+    d->setOptions(videoBitrate, size, fps, audio);
+}
+
+void Broadcaster::setPauseStreaming(bool pause)
+{
+    d->setPauseStreaming(pause);
+}
+
+bool Broadcaster::isStreamingPaused() const
+{
+    return !d->paused;
+}
+
+bool Broadcaster::isGrabbing() const
+{
+    return d->grabbing && !d->paused;
+}
+
+SampleStealer* Broadcaster::getSampleStealer()
+{
+    return d->stealer.get();
+}
+
+} // namespace core::media::rtmp

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QSize;
+
+namespace core::media::encoder {
+struct AACEncoderOptions;
+}
+
+namespace core::media::rtmp {
+
+class SampleStealer;
+class ServerInfo;
+
+// Everything between the composed picture and the RTMP servers: the two encoders, the packet factory and one
+// network stream per connected server, and a thread of its own on which packets are built and written.
+//
+// Threads: the public operations run on the UI thread, connecting to a server too (it blocks until the server
+// answered or the connection timed out). Raw frames and sound arrive from the video and audio threads through the
+// sample stealer and are encoded there; encoded samples are posted to the broadcaster thread, which turns them
+// into packets and writes them to every connected server, each with its own timestamp offsets. No packet is
+// built or written on the video or audio thread.
+//
+// Lock order: the encoder lock may be held while the streams lock is taken, never the other way round (encoded
+// samples are delivered from inside the encoders' compress, under the encoder lock). Neither is held across a
+// network write: the thread writes from a snapshot of the connected servers taken when the sample was posted.
+class Broadcaster : public QObject
+{
+    Q_OBJECT
+
+public:
+    Broadcaster();
+    // Stops the thread; servers still connected are closed.
+    ~Broadcaster() override;
+
+    Broadcaster(Broadcaster const&) = delete;
+    Broadcaster& operator=(Broadcaster const&) = delete;
+
+    // Connects to the server on the calling thread; broadcastingBegins follows once it is connected, or
+    // errorBeginningBroadcasting when it cannot be. Nothing when the server is connected already.
+    void addServer(ServerInfo const& server);
+    // Drops the server; broadcastingEnds follows once the packets queued for it are handled. Removing the last
+    // server stops the encoders and starts the timeline again at 0 for the next one.
+    void removeServer(ServerInfo const& server);
+    // Video bit rate in kbit/s, frame size, frame rate and the AAC options (bit rate in kbit/s). Any change
+    // restarts both encoders and sends new metadata to the connected servers; the same values again do nothing.
+    void setOptions(unsigned int videoBitrate, QSize const& size, unsigned int fps,
+                    core::media::encoder::AACEncoderOptions const& audio);
+    // Pausing stops the flow at the stealer; resuming continues the timeline without a gap. Ignored while no
+    // server is connected.
+    void setPauseStreaming(bool pause);
+    // True while the broadcast is NOT paused: the broadcast manager's isStreamingEnabled passes it on as it is.
+    bool isStreamingPaused() const;
+    // Encoders running and not paused: the stealer takes frames and sound only then. Any thread.
+    bool isGrabbing() const;
+    SampleStealer* getSampleStealer();
+
+signals:
+    void error();
+    void errorBeginningBroadcasting(core::media::rtmp::ServerInfo const& server);
+    void broadcastingBegins(core::media::rtmp::ServerInfo const& server);
+    void broadcastingEnds(core::media::rtmp::ServerInfo const& server);
+    // Media time, in ms, between the newest encoded sample posted to the thread and the one it is writing.
+    void queueLengthChanged(unsigned long long timeMs);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::media::rtmp

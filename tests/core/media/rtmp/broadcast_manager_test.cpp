@@ -1,0 +1,219 @@
+// The broadcast manager of a real engine root: its list of destinations, a broadcast opened and closed through it
+// against nginx, and a reader that stops, which moves the queue status up to Critical (the broadcast pauses) and
+// back to Normal, with no gap in what the server recorded.
+
+#include "core/core/core.h"
+#include "core/core/sample_sender.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "core/media/rtmp/sample_stealer.h"
+#include "libcore/settings/rtmp.h"
+#include "libcore/settings/rtmp_server_info.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/resolution.h"
+#include "tests/core/media/rtmp/pattern_feed.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
+#include "tests/support/http_servers.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/nginx_rtmp.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace broadcast_manager_tests {
+
+using core::media::rtmp::BroadcastingStatus;
+using core::media::rtmp::BroadcastManager;
+using core::media::rtmp::IBroadcastStream;
+using core::media::rtmp::IBroadcastStreamState;
+using core::media::rtmp::ServerInfo;
+using namespace std::chrono_literals;
+
+ServerInfo entry(QString const& uid, QString const& url, QString const& key)
+{
+    return ServerInfo(uid, QStringLiteral("Server %1").arg(uid), url, key, false, QString(), QString());
+}
+
+IBroadcastStream* streamOf(BroadcastManager& manager, QString const& uid)
+{
+    for (IBroadcastStream* stream : manager.streams())
+        if (stream->info().uid.compare(uid, Qt::CaseInsensitive) == 0)
+            return stream;
+    return nullptr;
+}
+
+class BroadcastManagerTest : public ::testing::Test
+{
+protected:
+    BroadcastManagerTest() : manager(*root.root->broadcaster())
+    {
+        // As in the program: a write to a server that went away fails instead of ending the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        // The engine's own frames and sound stay out; the test's pattern goes to the broadcast alone.
+        root.root->enableStreaming(false);
+        sender.registerStealer(manager.getSampleStealer());
+        // A small picture keeps the encoder cheap.
+        root.root->settings()->video()->setResolutionEnabled(core::video::resolution::Type::P240, true);
+        root.video()->setResolutionType(core::video::resolution::Type::P240);
+        frameSize = root.video()->frameSize();
+    }
+    ~BroadcastManagerTest() override
+    {
+        sender.unregisterStealer(manager.getSampleStealer());
+        rtmp()->unlock();
+        rtmp()->setServers({});
+    }
+
+    core::settings::Rtmp* rtmp() { return root.root->settings()->rtmp(); }
+
+    test_support::Root root;
+    BroadcastManager& manager;
+    core::SampleSender sender;
+    QSize frameSize;
+};
+
+TEST_F(BroadcastManagerTest, KeepsOneStreamPerEntryFromTheSettingsAndFromCallers)
+{
+    EXPECT_EQ(manager.state(), IBroadcastStreamState::Closed);
+    EXPECT_TRUE(core::media::rtmp::isRtmpBroadcastingAvailable());
+    QSignalSpy listChanged(&manager, &BroadcastManager::streamListChanged);
+
+    rtmp()->setServers(
+        {entry("stored-1", "rtmp://127.0.0.1/live", "k1"), entry("stored-2", "rtmp://127.0.0.1/x", "k2")});
+    EXPECT_EQ(manager.streams().size(), 2);
+    EXPECT_EQ(listChanged.count(), 2);
+
+    // Equal entries are equal by uid in any letter case: the second is not added.
+    listChanged.clear();
+    manager.addServer(entry("Service-ABC", "rtmp://127.0.0.1/live", "k3"));
+    manager.addServer(entry("service-abc", "rtmp://127.0.0.1/other", "k4"));
+    EXPECT_EQ(manager.streams().size(), 3);
+    EXPECT_EQ(listChanged.count(), 1);
+
+    manager.removeServer(entry("not-listed", "rtmp://127.0.0.1/live", "k5"));
+    EXPECT_EQ(listChanged.count(), 1);
+    manager.removeServer(entry("SERVICE-abc", QString(), QString()));
+    EXPECT_EQ(manager.streams().size(), 2);
+    EXPECT_EQ(listChanged.count(), 2);
+
+    // A stored list that becomes empty takes every stream with it, without a list signal.
+    listChanged.clear();
+    rtmp()->setServers({});
+    EXPECT_TRUE(manager.streams().isEmpty());
+    EXPECT_EQ(listChanged.count(), 0);
+}
+
+TEST_F(BroadcastManagerTest, AnOpenedStreamGoesLiveLocksTheSettingsAndClosesAgain)
+{
+    test_support::NginxRtmpServer nginx;
+    manager.addServer(entry("live", QString::fromStdString(nginx.url("live")), "manager-key"));
+    IBroadcastStream* stream = streamOf(manager, "live");
+    ASSERT_NE(stream, nullptr);
+    QSignalSpy changes(&manager, &BroadcastManager::changeState);
+
+    stream->open();
+    EXPECT_TRUE(rtmp()->isLock());
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Opened; }));
+    EXPECT_EQ(stream->state(), IBroadcastStreamState::Opened);
+    EXPECT_TRUE(rtmp()->isLock());
+    EXPECT_TRUE(manager.getSampleStealer()->canReceiveNextVideoFrame());
+    broadcast_tests::PatternFeed feed(sender, false, frameSize);
+    feed.run(1500ms);
+
+    stream->close();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Closed; }));
+    EXPECT_EQ(stream->state(), IBroadcastStreamState::Closed);
+    EXPECT_FALSE(rtmp()->isLock());
+    EXPECT_GE(changes.count(), 3);
+    ASSERT_TRUE(nginx.waitForPublisherGone("manager-key"));
+    EXPECT_FALSE(test_support::videoFrames(QString::fromStdString(nginx.recording("manager-key").string())).empty());
+}
+
+TEST_F(BroadcastManagerTest, AFailedConnectionClosesTheStreamAndReportsIt)
+{
+    manager.addServer(
+        entry("nowhere", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(test_support::freeLoopbackPort()), "lost-key"));
+    IBroadcastStream* stream = streamOf(manager, "nowhere");
+    ASSERT_NE(stream, nullptr);
+    QSignalSpy errors(&manager, &BroadcastManager::streamError);
+    stream->open();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return errors.count() == 1; }));
+    EXPECT_EQ(errors.front().front().value<ServerInfo>().uid, "nowhere");
+    EXPECT_EQ(stream->state(), IBroadcastStreamState::Closed);
+    EXPECT_EQ(manager.state(), IBroadcastStreamState::Closed);
+    EXPECT_FALSE(rtmp()->isLock());
+}
+
+TEST_F(BroadcastManagerTest, AReaderThatStopsPausesTheBroadcastUntilItReadsAgain)
+{
+    test_support::NginxRtmpServer nginx;
+    test_support::PythonServer proxy("tcp_proxy.py", {std::to_string(nginx.port())});
+    manager.addServer(entry("slow", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(proxy.port()), "slow-key"));
+    IBroadcastStream* stream = streamOf(manager, "slow");
+    ASSERT_NE(stream, nullptr);
+    std::vector<BroadcastingStatus> statuses;
+    QObject::connect(&manager, &BroadcastManager::broadcastQueueStateChanged,
+                     [&](BroadcastingStatus status) { statuses.push_back(status); });
+    stream->open();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Opened; }));
+
+    broadcast_tests::PatternFeed feed(sender, true, frameSize);
+    feed.run(1000ms);
+    std::filesystem::path const stall = proxy.folder() / "stall";
+    std::ofstream(stall.string()) << "stall\n";
+    // The queue grows by a second a second once the socket is full: Warning past 7.5 s, Alarm past 13.5 s, and
+    // Critical past 15 s, which pauses the broadcast at the stealer.
+    auto const deadline = std::chrono::steady_clock::now() + 30s;
+    while (manager.broadcastQueueState() != BroadcastingStatus::Critical &&
+           std::chrono::steady_clock::now() < deadline) {
+        feed.run(100ms);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(manager.broadcastQueueState(), BroadcastingStatus::Critical);
+    EXPECT_EQ(statuses, (std::vector<BroadcastingStatus>{BroadcastingStatus::Warning, BroadcastingStatus::Alarm,
+                                                         BroadcastingStatus::Critical}));
+    EXPECT_FALSE(manager.isStreamingEnabled());
+    EXPECT_FALSE(manager.getSampleStealer()->canReceiveNextVideoFrame());
+    EXPECT_FALSE(manager.getSampleStealer()->canReceiveNextAudioFrame());
+    // Paused, nothing more is taken: the memory stays where it is while the reader still reads nothing.
+    long long const before = test_support::anonymousResidentKiB();
+    feed.skip(2000ms);
+    QCoreApplication::processEvents();
+    EXPECT_LT(test_support::anonymousResidentKiB() - before, 2048);
+
+    std::filesystem::remove(stall);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return manager.broadcastQueueState() == BroadcastingStatus::Normal; }, 20000));
+    EXPECT_TRUE(manager.isStreamingEnabled());
+    feed.run(1500ms);
+    stream->close();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Closed; }, 10000));
+    ASSERT_TRUE(nginx.waitForPublisherGone("slow-key"));
+
+    std::vector<test_support::VideoFrameInfo> const frames =
+        test_support::videoFrames(QString::fromStdString(nginx.recording("slow-key").string()));
+    ASSERT_GE(frames.size(), 2u);
+    double largestStep = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        largestStep = std::max(largestStep, frames[i].time - frames[i - 1].time);
+    EXPECT_LT(largestStep, 0.2) << "the pause shows as a gap in the timeline";
+}
+
+} // namespace broadcast_manager_tests

@@ -1,0 +1,257 @@
+// The broadcaster against nginx's RTMP module: one encode published to two applications, read back from nginx's
+// recordings by ffprobe and ffmpeg; a server that joins late; a pause; servers that fail; and what the log shows.
+
+#include "core/core/sample_sender.h"
+#include "core/media/encoder/aac_encoder.h"
+#include "core/media/rtmp/broadcaster.h"
+#include "core/media/rtmp/sample_stealer.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/settings/rtmp_server_info.h"
+#include "tests/core/media/rtmp/pattern_feed.h"
+#include "tests/support/eventually.h"
+#include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/nginx_rtmp.h"
+#include "tests/support/test_main.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QSize>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// The broadcaster thread runs an event loop, which needs an application object.
+VZ_USE_TEST_MAIN(core_application);
+
+// Named, not anonymous: the folder's tests are compiled in one batch.
+namespace broadcaster_tests {
+
+using core::media::rtmp::Broadcaster;
+using core::media::rtmp::ServerInfo;
+using namespace std::chrono_literals;
+using broadcast_tests::kFps;
+using broadcast_tests::kSize;
+using broadcast_tests::PatternFeed;
+
+struct Reports
+{
+    std::atomic<int> begins{0};
+    std::atomic<int> ends{0};
+    std::atomic<int> failures{0};
+    std::atomic<int> errors{0};
+};
+
+class BroadcasterTest : public ::testing::Test
+{
+protected:
+    BroadcasterTest()
+    {
+        // As in the program: a write to a server that went away fails instead of ending the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        core::media::encoder::AACEncoderOptions audio;
+        audio.bitrateType = core::media::encoder::AACBitrateType::Constant;
+        audio.bitRate = 128;
+        broadcaster.setOptions(1500, kSize, kFps, audio);
+        QObject::connect(&broadcaster, &Broadcaster::broadcastingBegins,
+                         [this](ServerInfo const&) { ++reports.begins; });
+        QObject::connect(&broadcaster, &Broadcaster::broadcastingEnds, [this](ServerInfo const&) { ++reports.ends; });
+        QObject::connect(&broadcaster, &Broadcaster::errorBeginningBroadcasting,
+                         [this](ServerInfo const&) { ++reports.failures; });
+        QObject::connect(&broadcaster, &Broadcaster::error, [this]() { ++reports.errors; });
+        sender.registerStealer(broadcaster.getSampleStealer());
+    }
+    ~BroadcasterTest() override { sender.unregisterStealer(broadcaster.getSampleStealer()); }
+
+    ServerInfo entry(char const* uid, std::string const& application, char const* key)
+    {
+        return ServerInfo(uid, QStringLiteral("Server %1").arg(uid), QString::fromStdString(nginx.url(application)),
+                          key, false, QString(), QString());
+    }
+
+    // Ends every broadcast and waits until nginx has closed the recordings.
+    void finish(std::vector<ServerInfo> const& servers, int endsExpected)
+    {
+        for (ServerInfo const& server : servers)
+            broadcaster.removeServer(server);
+        ASSERT_TRUE(test_support::eventually([&] { return reports.ends == endsExpected; }, 10000));
+        for (ServerInfo const& server : servers)
+            ASSERT_TRUE(nginx.waitForPublisherGone(server.streamKey.toStdString())) << nginx.errorLog();
+    }
+
+    QString recording(ServerInfo const& server, std::string const& application)
+    {
+        return QString::fromStdString(nginx.recording(server.streamKey.toStdString(), application).string());
+    }
+
+    test_support::NginxRtmpServer nginx;
+    Reports reports;
+    Broadcaster broadcaster;
+    core::SampleSender sender;
+};
+
+void expectRecordingOfPattern(QString const& path, double seconds, char const* what)
+{
+    SCOPED_TRACE(what);
+    QJsonObject const probe = test_support::probeMedia(path);
+    QJsonObject const video = test_support::probeStream(probe, "video");
+    QJsonObject const audio = test_support::probeStream(probe, "audio");
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), kSize.width());
+    EXPECT_EQ(video.value("height").toInt(), kSize.height());
+    EXPECT_EQ(audio.value("codec_name").toString(), "aac");
+    EXPECT_EQ(audio.value("sample_rate").toString(), "44100");
+    EXPECT_EQ(audio.value("channels").toInt(), 2);
+
+    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(path);
+    // The pictures still inside the encoder when a broadcast ends are not sent: its look-ahead, half a second.
+    EXPECT_LE(static_cast<double>(frames.size()), seconds * kFps + 2);
+    EXPECT_GE(static_cast<double>(frames.size()), seconds * kFps - 0.6 * kFps);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.front().key) << "the first picture is not a key frame";
+    std::vector<double> const flashes = test_support::flashTimes(frames);
+    std::vector<double> const beeps = test_support::beepOnsets(path);
+    EXPECT_GE(flashes.size(), static_cast<std::size_t>(seconds) - 1);
+    EXPECT_LE(test_support::largestFlashBeepDistance(flashes, beeps), 0.040)
+        << "flashes " << ::testing::PrintToString(flashes) << ", beeps " << ::testing::PrintToString(beeps);
+}
+
+TEST_F(BroadcasterTest, OneEncodeReachesTwoApplicationsWithoutItsKeysInTheLog)
+{
+    ServerInfo const one = entry("one", "live", "alpha-key-5ecret");
+    ServerInfo const two = entry("two", "live2", "beta-key-5ecret");
+    std::string const log = test_support::textLoggedBy([&] {
+        broadcaster.addServer(one);
+        broadcaster.addServer(two);
+        ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 2 && broadcaster.isGrabbing(); }));
+        PatternFeed feed(sender);
+        feed.run(4000ms);
+        finish({one, two}, 2);
+    });
+    EXPECT_EQ(reports.failures, 0);
+    EXPECT_EQ(reports.errors, 0);
+    expectRecordingOfPattern(recording(one, "live"), 4.0, "first application");
+    expectRecordingOfPattern(recording(two, "live2"), 4.0, "second application");
+    EXPECT_NE(log.find("Started broadcast to server: Server one"), std::string::npos) << log;
+    EXPECT_EQ(log.find("5ecret"), std::string::npos) << log;
+}
+
+TEST_F(BroadcasterTest, AServerAddedLaterStartsAtAKeyFrameInStep)
+{
+    ServerInfo const early = entry("early", "live", "early-key");
+    ServerInfo const late = entry("late", "live2", "late-key");
+    broadcaster.addServer(early);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 1 && broadcaster.isGrabbing(); }));
+    PatternFeed feed(sender);
+    feed.run(1500ms);
+    broadcaster.addServer(late);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 2; }));
+    feed.run(3500ms);
+    finish({early, late}, 2);
+
+    expectRecordingOfPattern(recording(early, "live"), 5.0, "the server from the start");
+    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(recording(late, "live2"));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.front().key);
+    // It joined at the encoder's next key frame, at most two seconds after it was added.
+    EXPECT_GE(frames.size(), static_cast<std::size_t>(1.4 * kFps));
+    EXPECT_LE(test_support::largestFlashBeepDistance(test_support::flashTimes(frames),
+                                                     test_support::beepOnsets(recording(late, "live2"))),
+              0.040);
+}
+
+TEST_F(BroadcasterTest, APauseLeavesNoGapInTheTimeline)
+{
+    ServerInfo const server = entry("paused", "live", "paused-key");
+    broadcaster.addServer(server);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 1 && broadcaster.isGrabbing(); }));
+    EXPECT_TRUE(broadcaster.isStreamingPaused()) << "true means: not paused";
+    PatternFeed feed(sender);
+    feed.run(2000ms);
+    broadcaster.setPauseStreaming(true);
+    EXPECT_FALSE(broadcaster.isGrabbing());
+    EXPECT_FALSE(broadcaster.isStreamingPaused());
+    EXPECT_FALSE(broadcaster.getSampleStealer()->canReceiveNextVideoFrame());
+    feed.skip(1500ms);
+    broadcaster.setPauseStreaming(false);
+    EXPECT_TRUE(broadcaster.isGrabbing());
+    feed.run(2000ms);
+    finish({server}, 1);
+
+    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(recording(server, "live"));
+    ASSERT_GE(frames.size(), 2u);
+    double largestStep = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        largestStep = std::max(largestStep, frames[i].time - frames[i - 1].time);
+    EXPECT_LT(largestStep, 0.2) << "the pause shows as a gap";
+    // Four seconds were fed; less the encoder's look-ahead at the end, more if the pause had counted.
+    EXPECT_GT(frames.back().time - frames.front().time, 3.3);
+    EXPECT_LT(frames.back().time - frames.front().time, 4.1);
+}
+
+TEST_F(BroadcasterTest, ServersThatCannotBeReachedFailOnceWithinTheTimeLimit)
+{
+    test_support::SilentServer silent;
+    struct Case
+    {
+        char const* what;
+        QString url;
+    };
+    std::vector<Case> const cases = {
+        {"not an RTMP address", "http://127.0.0.1/live"},
+        {"nothing listens", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(test_support::freeLoopbackPort())},
+        {"a server that never answers", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port())},
+    };
+    int expected = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerInfo const server(c.what, c.what, c.url, "some-key", false, QString(), QString());
+        auto const started = std::chrono::steady_clock::now();
+        broadcaster.addServer(server);
+        ++expected;
+        ASSERT_TRUE(
+            test_support::eventually([&] { return reports.failures == expected && reports.ends == expected; }, 8000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+        EXPECT_EQ(reports.begins, 0);
+        EXPECT_FALSE(broadcaster.isGrabbing());
+    }
+    // Nothing tries again on its own.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(reports.failures, expected);
+}
+
+TEST_F(BroadcasterTest, AServerThatGoesAwayIsDroppedAndTheOthersGoOn)
+{
+    test_support::NginxRtmpServer other;
+    ServerInfo const lost = entry("lost", "live", "lost-key");
+    ServerInfo const kept(QStringLiteral("kept"), QStringLiteral("kept"), QString::fromStdString(other.url("live")),
+                          QStringLiteral("kept-key"), false, QString(), QString());
+    broadcaster.addServer(lost);
+    broadcaster.addServer(kept);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 2 && broadcaster.isGrabbing(); }));
+    PatternFeed feed(sender);
+    feed.run(1000ms);
+    nginx.kill();
+    feed.run(2500ms);
+    EXPECT_EQ(reports.failures, 1);
+    EXPECT_EQ(reports.ends, 1);
+    EXPECT_TRUE(broadcaster.isGrabbing());
+    broadcaster.removeServer(kept);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.ends == 2; }, 10000));
+    ASSERT_TRUE(other.waitForPublisherGone("kept-key"));
+    std::vector<test_support::VideoFrameInfo> const frames =
+        test_support::videoFrames(QString::fromStdString(other.recording("kept-key", "live").string()));
+    EXPECT_GE(static_cast<double>(frames.size()), 3.5 * kFps - 0.6 * kFps);
+    EXPECT_LE(static_cast<double>(frames.size()), 3.5 * kFps + 2);
+    EXPECT_EQ(reports.failures, 1) << "the lost server was tried again";
+}
+
+} // namespace broadcaster_tests
