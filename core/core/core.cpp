@@ -5,6 +5,7 @@
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/sample_stealer.h"
 #include "core/video/driver/i_driver.h"
+#include "core/video/recorder/recorder.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/audio/core.h"
 #include "libcore/feature/feature_manager.h"
@@ -20,6 +21,7 @@
 #include "libcore/network/webSocket/client.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/network.h"
+#include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "libcore/video/core.h"
@@ -94,6 +96,8 @@ public:
     std::unique_ptr<network::web::api::Client> webClient;
     std::unique_ptr<network::web::notification::Client> notificationClient;
     std::unique_ptr<network::web_socket::Client> webSocketClient;
+    // Recording: each recording's back end is a consumer of the sample sender while it runs.
+    std::unique_ptr<video::Recorder> recorder;
     // RTMP broadcasting; its frame consumer is the sample sender's second.
     std::unique_ptr<media::rtmp::BroadcastManager> broadcastManager;
     std::unique_ptr<network::InviteTokenListener> inviteTokenListener;
@@ -138,6 +142,13 @@ void Core::Impl::initialize()
     connect(owner, &Core::changedPowerManagement, audioCore.get(), &audio::ICore::changedPowerManagement);
     virtualDevice.setAudioCore(audioCore.get());
 
+    recorder = std::make_unique<video::Recorder>(&sampleSender, settings->recordings());
+    recorder->setFrameSize(videoCore->frameSize());
+    connect(videoCore.get(), &video::ICore::frameSizeChanged, this,
+            [this] { guarded([this] { recorder->setFrameSize(videoCore->frameSize()); }); });
+    connect(recorder.get(), &video::Recorder::filesCreated, this,
+            [this](QStringList const& files) { guarded([this, &files] { galleryExplorer->addRecordings(files); }); });
+
     updateChecker = std::make_unique<misc::UpdateChecker>(settings->general());
     snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
     networkManager = std::make_unique<network::Manager>(settings->network());
@@ -164,6 +175,7 @@ void Core::Impl::initialize()
     connect(videoCore.get(), &video::ICore::videoOverlayVisibilityChanged, this, reevaluate);
     connect(videoCore.get(), &video::ICore::customRendersChanged, this, reevaluate);
     connect(broadcastManager.get(), &media::rtmp::BroadcastManager::changeState, this, reevaluate);
+    connect(recorder.get(), &video::Recorder::stateChanged, this, reevaluate);
 }
 
 Core::Impl::~Impl()
@@ -175,7 +187,12 @@ Core::Impl::~Impl()
     if (videoCore)
         disconnect(videoCore.get(), nullptr, this, nullptr);
 
-    // Broadcasting first: once its consumer is unregistered no frame or sound reaches it, and the manager (with
+    // A running recording is finished, its file whole, while the engines still run.
+    if (recorder) {
+        disconnect(recorder.get(), nullptr, this, nullptr);
+        recorder.reset();
+    }
+    // Broadcasting next: once its consumer is unregistered no frame or sound reaches it, and the manager (with
     // the broadcaster thread and any connection still open) can go before the engines it reads.
     if (broadcastManager) {
         disconnect(broadcastManager.get(), nullptr, this, nullptr);
@@ -215,7 +232,8 @@ void Core::Impl::updateRenderingState()
     bool const render = !virtualDevice.videoClients().empty() || mainWindowVisible ||
                         videoCore->isVideoOverlayVisible() || videoCore->isRenderWhileHidden() ||
                         videoCore->hasCustomRenders() ||
-                        (broadcastManager && broadcastManager->state() != media::rtmp::IBroadcastStreamState::Closed);
+                        (broadcastManager && broadcastManager->state() != media::rtmp::IBroadcastStreamState::Closed) ||
+                        (recorder && recorder->state() != media::recorder::State::Stopped);
     if (render)
         videoCore->startRendering();
     else
@@ -311,6 +329,11 @@ network::web::api::Client* Core::webClient()
 network::web::notification::Client* Core::notificationClient()
 {
     return d->notificationClient.get();
+}
+
+video::Recorder* Core::recorder() const
+{
+    return d->recorder.get();
 }
 
 media::rtmp::BroadcastManager* Core::broadcaster() const

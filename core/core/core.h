@@ -46,6 +46,7 @@ class TelemetryInfoCapturer;
 
 namespace video {
 class ICore;
+class Recorder;
 class Snapshotter;
 namespace gallery {
 class Explorer;
@@ -95,6 +96,8 @@ public:
     network::web::api::Client* webClient();
     network::web::notification::Client* notificationClient();
     network::web_socket::Client* webSocketClient() const;
+    // Recording: start, pause and stop, the state and the recorded time; the finished files reach the gallery.
+    video::Recorder* recorder() const;
     // RTMP broadcasting: its destinations, their states and the queue status.
     media::rtmp::BroadcastManager* broadcaster() const;
     network::InviteTokenListener* inviteTokenListener() const;

@@ -3,6 +3,7 @@
 #include "libcore/video/gallery/album.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -39,6 +40,17 @@ QSharedPointer<Album> Explorer::album(int index) const
 QSharedPointer<Album> Explorer::mySnapshotsAlbum() const
 {
     return album(0);
+}
+
+QSharedPointer<Album> Explorer::myRecordingsAlbum() const
+{
+    return album(1);
+}
+
+void Explorer::addRecordings(QStringList const& paths)
+{
+    for (QString const& path : paths)
+        myRecordingsAlbum()->addMediaFile(path);
 }
 
 void Explorer::addSnapshot(QString const& path)

@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 
 class QString;
+class QStringList;
 
 namespace core::video::gallery {
 
@@ -25,8 +26,11 @@ public:
     QSharedPointer<Album> album(int index) const;
     QSharedPointer<Album> mySnapshotsAlbum() const;
 
+    QSharedPointer<Album> myRecordingsAlbum() const;
     // Enters a written snapshot file into the snapshots album.
     void addSnapshot(QString const& path);
+    // Enters finished recordings (a recorded file and its copies) into the recordings album.
+    void addRecordings(QStringList const& paths);
 
 private:
     QList<QSharedPointer<Album>> m_albums;

@@ -1,5 +1,9 @@
 #include "core/core/core.h"
 
+#include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "core/video/recorder/recorder.h"
+
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/auto_login/storage.h"
@@ -10,12 +14,18 @@
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/command_queue.h"
 #include "libcore/network/web/delay_filter.h"
+#include "libcore/settings/recordings.h"
+#include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/video/gallery/album.h"
+#include "libcore/video/gallery/explorer.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_custom_video_render.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/nginx_rtmp.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
@@ -34,6 +44,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -85,6 +96,8 @@ TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
     EXPECT_NE(root.notificationClient(), nullptr);
     EXPECT_NE(root.webSocketClient(), nullptr);
     EXPECT_NE(root.inviteTokenListener(), nullptr);
+    EXPECT_NE(root.recorder(), nullptr);
+    EXPECT_NE(root.broadcaster(), nullptr);
     EXPECT_EQ(root.settings(), core::settings::globalSettings());
     EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
     EXPECT_FALSE(root.isMainWindowVisible());
@@ -203,6 +216,54 @@ TEST(EngineRootRendering, HiddenWindowAndNothingElseStopsAndEachConditionStartsA
     r.root->onMainWindowShown();
     r.root->onMainWindowHidden();
     EXPECT_TRUE(isRendering()) << "hiding the window leaves the client's picture on";
+}
+
+// A recording and a broadcast each keep the engine composing while they run, with the main window hidden; the
+// finished recording is the composed picture at the engine's size, and it reaches the gallery's recordings.
+TEST(EngineRootRendering, ARecordingAndABroadcastKeepTheEngineRenderingAndTheRecordingReachesTheGallery)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    test_support::TempFolder folder;
+    Root r;
+    r.root->onMainWindowHidden();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isRendering(); }, generousMs));
+    core::settings::Recordings* const recordings = r.root->settings()->recordings();
+    recordings->setFolder(QString::fromStdString(folder.str()));
+    recordings->setType(core::settings::RecordingType::Mp4);
+    core::video::Recorder* const recorder = r.root->recorder();
+    QSignalSpy files(recorder, &core::video::Recorder::filesCreated);
+
+    recorder->start();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recorder->state() == core::media::recorder::State::Recording; }, generousMs));
+    EXPECT_TRUE(isRendering());
+    QTest::qWait(1500);
+    recorder->stop();
+    ASSERT_TRUE(files.wait(generousMs));
+    EXPECT_FALSE(isRendering());
+    QString const file = files.front().front().toStringList().value(0);
+    auto const album = r.root->videoExplorer()->myRecordingsAlbum();
+    ASSERT_EQ(album->fileCount(), 1);
+    EXPECT_EQ(album->file(0)->path(), file);
+    QJsonObject const video = test_support::probeStream(test_support::probeMedia(file), "video");
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(QSize(video.value("width").toInt(), video.value("height").toInt()), r.video()->frameSize());
+
+    test_support::NginxRtmpServer nginx;
+    core::media::rtmp::BroadcastManager* const broadcast = r.root->broadcaster();
+    core::media::rtmp::ServerInfo const server("engine", "engine", QString::fromStdString(nginx.url("live")),
+                                               "engine-key", false, QString(), QString());
+    broadcast->addServer(server);
+    ASSERT_EQ(broadcast->streams().size(), 1);
+    broadcast->streams().front()->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broadcast->state() == core::media::rtmp::IBroadcastStreamState::Opened; },
+                                generousMs));
+    EXPECT_TRUE(isRendering());
+    broadcast->streams().front()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broadcast->state() == core::media::rtmp::IBroadcastStreamState::Closed; },
+                                generousMs));
+    EXPECT_FALSE(isRendering());
+    broadcast->removeServer(server);
 }
 
 TEST(EngineRootStreaming, OnlyAChangeSignalsAndWhileOffTheVirtualCameraGetsNothing)
