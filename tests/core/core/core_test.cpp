@@ -24,7 +24,7 @@
 #include "libcore/video/i_custom_video_render.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/media_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -245,9 +245,9 @@ TEST(EngineRootRendering, ARecordingAndABroadcastKeepTheEngineRenderingAndTheRec
     auto const album = r.root->videoExplorer()->myRecordingsAlbum();
     ASSERT_EQ(album->fileCount(), 1);
     EXPECT_EQ(album->file(0)->path(), file);
-    QJsonObject const video = test_support::probeStream(test_support::probeMedia(file), "video");
-    EXPECT_EQ(video.value("codec_name").toString(), "h264");
-    EXPECT_EQ(QSize(video.value("width").toInt(), video.value("height").toInt()), r.video()->frameSize());
+    test_support::movie::MovieInfo const movie = test_support::movie::probe(file);
+    EXPECT_EQ(movie.video.codec, "h264");
+    EXPECT_EQ(QSize(movie.video.width, movie.video.height), r.video()->frameSize());
 
     test_support::NginxRtmpServer nginx;
     core::media::rtmp::BroadcastManager* const broadcast = r.root->broadcaster();

@@ -1,5 +1,5 @@
 #include "platform/av/movie_writer.h"
-#include "tests/platform/av/movie_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

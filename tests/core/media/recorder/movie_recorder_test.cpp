@@ -4,7 +4,7 @@
 #include "core/media/recorder/state.h"
 #include "core/media/recorder/writer.h"
 #include "libcore/media/image_sample.h"
-#include "tests/platform/av/movie_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -520,7 +520,7 @@ TEST(MovieRecorderFile, RecordsTenSecondsWithAPauseAtRealPace)
     }
     expectFlashesMatchBeeps(path, 6);
 
-    // For a person to look at: the frame at 2 s, a dark one between two flashes.
+    // For a person to look at: the frame at 2 s, the third flash (white), where the timeline puts it.
     QString const pictures = qEnvironmentVariable("VZ_TEST_PICTURES");
     if (!pictures.isEmpty()) {
         QDir().mkpath(pictures);

@@ -17,7 +17,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
-#include "tests/support/media_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/test_main.h"
@@ -141,7 +141,7 @@ TEST_F(BroadcastManagerTest, AnOpenedStreamGoesLiveLocksTheSettingsAndClosesAgai
     EXPECT_FALSE(rtmp()->isLock());
     EXPECT_GE(changes.count(), 3);
     ASSERT_TRUE(nginx.waitForPublisherGone("manager-key"));
-    EXPECT_FALSE(test_support::videoFrames(QString::fromStdString(nginx.recording("manager-key").string())).empty());
+    EXPECT_FALSE(test_support::movie::frames(QString::fromStdString(nginx.recording("manager-key").string())).empty());
 }
 
 TEST_F(BroadcastManagerTest, AFailedConnectionClosesTheStreamAndReportsIt)
@@ -207,13 +207,10 @@ TEST_F(BroadcastManagerTest, AReaderThatStopsPausesTheBroadcastUntilItReadsAgain
         test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Closed; }, 10000));
     ASSERT_TRUE(nginx.waitForPublisherGone("slow-key"));
 
-    std::vector<test_support::VideoFrameInfo> const frames =
-        test_support::videoFrames(QString::fromStdString(nginx.recording("slow-key").string()));
+    std::vector<test_support::movie::FrameInfo> const frames =
+        test_support::movie::frames(QString::fromStdString(nginx.recording("slow-key").string()));
     ASSERT_GE(frames.size(), 2u);
-    double largestStep = 0;
-    for (std::size_t i = 1; i < frames.size(); ++i)
-        largestStep = std::max(largestStep, frames[i].time - frames[i - 1].time);
-    EXPECT_LT(largestStep, 0.2) << "the pause shows as a gap in the timeline";
+    EXPECT_LT(test_support::movie::largestTimeStep(frames), 0.2) << "the pause shows as a gap in the timeline";
 }
 
 } // namespace broadcast_manager_tests

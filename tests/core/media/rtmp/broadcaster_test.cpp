@@ -11,7 +11,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/media_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/test_main.h"
 
@@ -101,26 +101,25 @@ protected:
 void expectRecordingOfPattern(QString const& path, double seconds, char const* what)
 {
     SCOPED_TRACE(what);
-    QJsonObject const probe = test_support::probeMedia(path);
-    QJsonObject const video = test_support::probeStream(probe, "video");
-    QJsonObject const audio = test_support::probeStream(probe, "audio");
-    EXPECT_EQ(video.value("codec_name").toString(), "h264");
-    EXPECT_EQ(video.value("width").toInt(), kSize.width());
-    EXPECT_EQ(video.value("height").toInt(), kSize.height());
-    EXPECT_EQ(audio.value("codec_name").toString(), "aac");
-    EXPECT_EQ(audio.value("sample_rate").toString(), "44100");
-    EXPECT_EQ(audio.value("channels").toInt(), 2);
+    test_support::movie::MovieInfo const info = test_support::movie::probe(path);
+    ASSERT_TRUE(info.readable) << info.error.toStdString();
+    EXPECT_EQ(info.video.codec, "h264");
+    EXPECT_EQ(info.video.width, kSize.width());
+    EXPECT_EQ(info.video.height, kSize.height());
+    EXPECT_EQ(info.audio.codec, "aac");
+    EXPECT_EQ(info.audio.sampleRate, 44100);
+    EXPECT_EQ(info.audio.channels, 2);
 
-    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(path);
+    std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(path);
     // The pictures still inside the encoder when a broadcast ends are not sent: its look-ahead, half a second.
     EXPECT_LE(static_cast<double>(frames.size()), seconds * kFps + 2);
     EXPECT_GE(static_cast<double>(frames.size()), seconds * kFps - 0.6 * kFps);
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.front().key) << "the first picture is not a key frame";
-    std::vector<double> const flashes = test_support::flashTimes(frames);
-    std::vector<double> const beeps = test_support::beepOnsets(path);
+    std::vector<double> const flashes = test_support::movie::flashTimes(frames);
+    std::vector<double> const beeps = test_support::movie::beepTimes(test_support::movie::sound(path));
     EXPECT_GE(flashes.size(), static_cast<std::size_t>(seconds) - 1);
-    EXPECT_LE(test_support::largestFlashBeepDistance(flashes, beeps), 0.040)
+    EXPECT_LE(test_support::movie::largestFlashBeepDistance(flashes, beeps), 0.040)
         << "flashes " << ::testing::PrintToString(flashes) << ", beeps " << ::testing::PrintToString(beeps);
 }
 
@@ -158,13 +157,14 @@ TEST_F(BroadcasterTest, AServerAddedLaterStartsAtAKeyFrameInStep)
     finish({early, late}, 2);
 
     expectRecordingOfPattern(recording(early, "live"), 5.0, "the server from the start");
-    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(recording(late, "live2"));
+    std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(recording(late, "live2"));
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.front().key);
     // It joined at the encoder's next key frame, at most two seconds after it was added.
     EXPECT_GE(frames.size(), static_cast<std::size_t>(1.4 * kFps));
-    EXPECT_LE(test_support::largestFlashBeepDistance(test_support::flashTimes(frames),
-                                                     test_support::beepOnsets(recording(late, "live2"))),
+    EXPECT_LE(test_support::movie::largestFlashBeepDistance(
+                  test_support::movie::flashTimes(frames),
+                  test_support::movie::beepTimes(test_support::movie::sound(recording(late, "live2")))),
               0.040);
 }
 
@@ -186,12 +186,9 @@ TEST_F(BroadcasterTest, APauseLeavesNoGapInTheTimeline)
     feed.run(2000ms);
     finish({server}, 1);
 
-    std::vector<test_support::VideoFrameInfo> const frames = test_support::videoFrames(recording(server, "live"));
+    std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(recording(server, "live"));
     ASSERT_GE(frames.size(), 2u);
-    double largestStep = 0;
-    for (std::size_t i = 1; i < frames.size(); ++i)
-        largestStep = std::max(largestStep, frames[i].time - frames[i - 1].time);
-    EXPECT_LT(largestStep, 0.2) << "the pause shows as a gap";
+    EXPECT_LT(test_support::movie::largestTimeStep(frames), 0.2) << "the pause shows as a gap";
     // Four seconds were fed; less the encoder's look-ahead at the end, more if the pause had counted.
     EXPECT_GT(frames.back().time - frames.front().time, 3.3);
     EXPECT_LT(frames.back().time - frames.front().time, 4.1);
@@ -247,8 +244,8 @@ TEST_F(BroadcasterTest, AServerThatGoesAwayIsDroppedAndTheOthersGoOn)
     broadcaster.removeServer(kept);
     ASSERT_TRUE(test_support::eventually([&] { return reports.ends == 2; }, 10000));
     ASSERT_TRUE(other.waitForPublisherGone("kept-key"));
-    std::vector<test_support::VideoFrameInfo> const frames =
-        test_support::videoFrames(QString::fromStdString(other.recording("kept-key", "live").string()));
+    std::vector<test_support::movie::FrameInfo> const frames =
+        test_support::movie::frames(QString::fromStdString(other.recording("kept-key", "live").string()));
     EXPECT_GE(static_cast<double>(frames.size()), 3.5 * kFps - 0.6 * kFps);
     EXPECT_LE(static_cast<double>(frames.size()), 3.5 * kFps + 2);
     EXPECT_EQ(reports.failures, 1) << "the lost server was tried again";

@@ -13,7 +13,7 @@
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/libcore/network/web/service/service_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/media_probe.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/test_main.h"
 
@@ -105,7 +105,7 @@ TEST_F(ServiceWrapperTest, AStartLooksTheIngestUpAndGoesLiveThereAndAStopTakesIt
     EXPECT_EQ(streaming, (std::vector<bool>{true, false}));
     ASSERT_TRUE(nginx.waitForPublisherGone(key.toStdString()));
     EXPECT_FALSE(
-        test_support::videoFrames(QString::fromStdString(nginx.recording(key.toStdString()).string())).empty());
+        test_support::movie::frames(QString::fromStdString(nginx.recording(key.toStdString()).string())).empty());
     for (QString const& secret : {kToken, key})
         EXPECT_EQ(log.find(secret.toStdString()), std::string::npos) << secret.toStdString() << "\n" << log;
 }

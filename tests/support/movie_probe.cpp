@@ -1,4 +1,4 @@
-#include "tests/platform/av/movie_probe.h"
+#include "tests/support/movie_probe.h"
 
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace test_support::movie {
 
@@ -179,6 +180,28 @@ std::vector<double> beepTimes(Sound const& sound)
         }
     }
     return times;
+}
+
+double largestFlashBeepDistance(std::vector<double> const& flashes, std::vector<double> const& beeps)
+{
+    if (flashes.empty() || beeps.empty())
+        return std::numeric_limits<double>::max();
+    double largest = 0;
+    for (double const flash : flashes) {
+        double nearest = std::numeric_limits<double>::max();
+        for (double const beep : beeps)
+            nearest = std::min(nearest, std::fabs(beep - flash));
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+double largestTimeStep(std::vector<FrameInfo> const& frames)
+{
+    double largest = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        largest = std::max(largest, frames[i].time - frames[i - 1].time);
+    return largest;
 }
 
 int longestKeyFrameDistance(std::vector<FrameInfo> const& frames)

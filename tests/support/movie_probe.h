@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading back the movies the recorder writes, with ffprobe and ffmpeg as the outside peers: what the container
-// and its streams say, the frames' times and brightness, the sound, and where flashes and beeps are.
+// Reading back the movies the recorder writes (and what an RTMP server recorded of a broadcast), with ffprobe and
+// ffmpeg as the outside peers: what the container and its streams say, the frames' times and brightness, the sound, and
+// where flashes and beeps are.
 
 #include <QString>
 
@@ -64,6 +65,13 @@ bool savePicture(QString const& path, double seconds, QString const& pngPath);
 // The times where the picture turns bright after being dark, and where the sound starts after silence.
 std::vector<double> flashTimes(std::vector<FrameInfo> const& frames);
 std::vector<double> beepTimes(Sound const& sound);
+
+// The largest distance between a flash and the beep nearest to it, in seconds; a large number when either list is
+// empty.
+double largestFlashBeepDistance(std::vector<double> const& flashes, std::vector<double> const& beeps);
+
+// The longest time between two pictures in a row, in seconds: a gap in the timeline shows here.
+double largestTimeStep(std::vector<FrameInfo> const& frames);
 
 // The largest gap in frames between two key frames, and between the last one and the end.
 int longestKeyFrameDistance(std::vector<FrameInfo> const& frames);
