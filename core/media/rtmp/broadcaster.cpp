@@ -11,12 +11,11 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
 #include "libcore/media/sample.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/rtmp_server_info.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QSize>
 #include <QThread>
@@ -25,6 +24,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace core::media::rtmp {
@@ -86,6 +86,13 @@ public:
     {}
     std::shared_ptr<core::media::Sample> const sample;
     std::vector<ContextPointer> const contexts;
+};
+
+class StreamReadyEvent : public RtmpEvent
+{
+public:
+    explicit StreamReadyEvent(ServerInfo server) : RtmpEvent(3), server(std::move(server)) {}
+    ServerInfo const server;
 };
 
 class ErrorEvent : public RtmpEvent
@@ -174,6 +181,12 @@ private:
     void encodeAudio(core::media::Sample* sample);
     void post(std::shared_ptr<core::media::Sample> sample);
     void reportQueueLength();
+    // Qt's event queue hands the event over under a lock of its own, which ThreadSanitizer cannot see.
+    void postToThread(RtmpEvent* event)
+    {
+        core::misc::tsan::release(event);
+        QCoreApplication::postEvent(this, event);
+    }
 
     void handleChangeEncoder(Stream::StreamOptions const& options);
     void handleError();
@@ -187,8 +200,9 @@ private:
     std::atomic<std::int64_t> lastSentTime{0};
     std::atomic<std::int64_t> timeOffset{0};
 
-    mutable QMutex streamsMutex;
-    QMutex encoderMutex;
+    // Standard mutexes, which ThreadSanitizer sees (Qt's are inside a library it does not).
+    mutable std::mutex streamsMutex;
+    std::mutex encoderMutex;
 
     QSharedPointer<PacketPool> pool;
     QSharedPointer<PacketFactory> factory;
@@ -216,10 +230,15 @@ Broadcaster::Impl::~Impl()
 {
     quit();
     wait();
-    aac.reset();
-    h264.reset();
     {
-        QMutexLocker lock(&streamsMutex);
+        // The thread has ended; the lock only lets ThreadSanitizer see that (Qt's wait is in a library it cannot
+        // see).
+        std::unique_lock<std::mutex> lock(encoderMutex);
+        aac.reset();
+        h264.reset();
+    }
+    {
+        std::unique_lock<std::mutex> lock(streamsMutex);
         pending.clear();
         active.clear();
     }
@@ -236,12 +255,12 @@ void Broadcaster::Impl::run()
     VZ_LOG(P7::Debug, kModule) << "Exit Event Loop RTMP Broadcaster Thread";
     ContextMap ending;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         ending.swap(active);
     }
     ending.clear();
     {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         stopGrabbing();
         resetTimeline();
     }
@@ -270,7 +289,7 @@ ContextPointer Broadcaster::Impl::makeContext(ServerInfo const& server, std::sha
 void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
 {
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         if (active.count(server) != 0)
             return;
     }
@@ -278,28 +297,34 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
     try {
         Options current;
         {
-            QMutexLocker lock(&encoderMutex);
+            std::unique_lock<std::mutex> lock(encoderMutex);
             current = options;
         }
         auto stream = std::make_shared<Stream>(server, current.streamOptions(), pool);
         ContextPointer context = makeContext(server, stream);
         context->videoOffset = context->audioOffset = lastEncodedVideoTime.load();
         {
-            QMutexLocker lock(&streamsMutex);
+            std::unique_lock<std::mutex> lock(streamsMutex);
             pending[server] = context;
         }
-        QObject::connect(
-            stream.get(), &Stream::ready, this, [this](ServerInfo const& ready) { onStreamReady(ready); },
-            Qt::QueuedConnection);
+        // The stream reports on this thread, before connectToHost() returns; the thread takes over the connected
+        // stream only after that, through an event of its own, so that nothing here runs beside its writes.
+        bool ready = false;
+        QMetaObject::Connection const readyConnection = QObject::connect(
+            stream.get(), &Stream::ready, stream.get(), [&ready](ServerInfo const&) { ready = true; },
+            Qt::DirectConnection);
         QObject::connect(
             stream.get(), &Stream::error, stream.get(), [this](ServerInfo const& failed) { streamError(failed); },
             Qt::DirectConnection);
         context.reset();
         stream->connectToHost();
+        QObject::disconnect(readyConnection);
+        if (ready)
+            postToThread(new StreamReadyEvent(server));
     } catch (std::exception const& e) {
         VZ_LOG(P7::Error, kModule) << "Starting broadcast to server " << server.name << " failed: " << e.what();
         {
-            QMutexLocker lock(&streamsMutex);
+            std::unique_lock<std::mutex> lock(streamsMutex);
             pending.erase(server);
         }
         emit owner->errorBeginningBroadcasting(server);
@@ -309,7 +334,7 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
 void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
 {
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         auto const found = pending.find(server);
         if (found == pending.end())
             return;
@@ -319,18 +344,18 @@ void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
     VZ_LOG(P7::Trace, kModule) << "Started broadcast to server: " << server.name;
     emit owner->broadcastingBegins(server);
     try {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         startGrabbing();
     } catch (std::exception const& e) {
         VZ_LOG(P7::Error, kModule) << "Start grabbing: " << server.name << " (" << e.what() << ")";
         {
-            QMutexLocker lock(&encoderMutex);
+            std::unique_lock<std::mutex> lock(encoderMutex);
             stopGrabbing();
         }
         emit owner->error();
         ContextMap ending;
         {
-            QMutexLocker lock(&streamsMutex);
+            std::unique_lock<std::mutex> lock(streamsMutex);
             ending.swap(active);
         }
     }
@@ -340,7 +365,7 @@ void Broadcaster::Impl::streamError(ServerInfo const& server)
 {
     emit owner->errorBeginningBroadcasting(server);
     ContextPointer ending;
-    QMutexLocker lock(&streamsMutex);
+    std::unique_lock<std::mutex> lock(streamsMutex);
     auto const waiting = pending.find(server);
     if (waiting != pending.end()) {
         ending = waiting->second;
@@ -364,7 +389,7 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
     ContextPointer ending;
     bool none = false;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         auto const found = active.find(server);
         if (found != active.end()) {
             ending = found->second;
@@ -374,7 +399,7 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
     }
     VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
     if (none) {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         stopGrabbing();
         resetTimeline();
     }
@@ -385,7 +410,7 @@ void Broadcaster::Impl::startGrabbing()
     if (grabbing)
         return;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         if (active.empty())
             return;
     }
@@ -440,25 +465,25 @@ void Broadcaster::Impl::setOptions(unsigned int videoBitrate, QSize const& size,
     next.fps = fps;
     next.audio = audio;
     {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         if (next == options)
             return;
         options = next;
         stopGrabbing();
     }
-    QCoreApplication::postEvent(this, new ChangeStreamOptionsEvent(next.streamOptions()));
-    QMutexLocker lock(&encoderMutex);
+    postToThread(new ChangeStreamOptionsEvent(next.streamOptions()));
+    std::unique_lock<std::mutex> lock(encoderMutex);
     startGrabbing();
 }
 
 void Broadcaster::Impl::setPauseStreaming(bool pause)
 {
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         if (active.empty())
             return;
     }
-    QMutexLocker lock(&encoderMutex);
+    std::unique_lock<std::mutex> lock(encoderMutex);
     if (paused.exchange(pause) == pause)
         return;
     if (pause)
@@ -473,18 +498,18 @@ void Broadcaster::Impl::onSample(core::media::Sample* raw)
     if (!sample || !grabbing)
         return;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         if (active.empty())
             return;
     }
     switch (sample->type) {
     case core::media::SampleType::Audio: {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         encodeAudio(sample.get());
         return;
     }
     case core::media::SampleType::Video: {
-        QMutexLocker lock(&encoderMutex);
+        std::unique_lock<std::mutex> lock(encoderMutex);
         if (!h264 || !grabbing)
             return;
         std::int64_t const timestamp = sample->timestamp.count();
@@ -529,12 +554,12 @@ void Broadcaster::Impl::post(std::shared_ptr<core::media::Sample> sample)
 {
     std::int64_t const timestamp = sample->timestamp.count();
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         std::vector<ContextPointer> contexts;
         contexts.reserve(active.size());
         for (auto const& entry : active)
             contexts.push_back(entry.second);
-        QCoreApplication::postEvent(this, new SampleEvent(std::move(sample), std::move(contexts)));
+        postToThread(new SampleEvent(std::move(sample), std::move(contexts)));
     }
     // Pictures come out of their encoder later than the sound of the same moment out of its own, so the two
     // streams of samples interleave out of time order; the newest time either has reached is what is queued.
@@ -552,11 +577,12 @@ void Broadcaster::Impl::reportQueueLength()
 
 void Broadcaster::Impl::onError()
 {
-    QCoreApplication::postEvent(this, new ErrorEvent);
+    postToThread(new ErrorEvent);
 }
 
 bool Broadcaster::Impl::event(QEvent* event)
 {
+    core::misc::tsan::acquire(event);
     if (event->type() != rtmpEventType())
         return QThread::event(event);
     try {
@@ -572,6 +598,9 @@ bool Broadcaster::Impl::event(QEvent* event)
         case 2:
             handleError();
             break;
+        case 3:
+            onStreamReady(static_cast<StreamReadyEvent const*>(rtmpEvent)->server);
+            break;
         default:
             break;
         }
@@ -586,7 +615,7 @@ void Broadcaster::Impl::handleChangeEncoder(Stream::StreamOptions const& streamO
 {
     std::vector<std::pair<ServerInfo, ContextPointer>> contexts;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         contexts.assign(active.begin(), active.end());
     }
     for (auto const& entry : contexts) {
@@ -602,11 +631,11 @@ void Broadcaster::Impl::handleError()
     VZ_LOG(P7::Error, kModule) << "Media callback error";
     ContextMap ending;
     {
-        QMutexLocker lock(&streamsMutex);
+        std::unique_lock<std::mutex> lock(streamsMutex);
         ending.swap(active);
     }
     ending.clear();
-    QMutexLocker lock(&encoderMutex);
+    std::unique_lock<std::mutex> lock(encoderMutex);
     stopGrabbing();
     resetTimeline();
 }
