@@ -69,7 +69,7 @@ bool isKnownPixelFormat(FourCC format)
 
 bool isCompressedFormat(FourCC format)
 {
-    return format == codec_format::JPEG || format == codec_format::JPEGOpenDML;
+    return format == codec_format::JPEG || format == codec_format::JPEGOpenDML || format == codec_format::H264;
 }
 
 bool isPlanarPixelFormat(FourCC format)

@@ -34,6 +34,7 @@ constexpr FourCC UYVA = makeFourCC('a', '2', 'v', 'y'); // planes UYVY and 8-bit
 namespace codec_format {
 constexpr FourCC JPEG = makeFourCC('j', 'p', 'e', 'g');
 constexpr FourCC JPEGOpenDML = makeFourCC('d', 'm', 'b', '1'); // motion JPEG as cameras send it
+constexpr FourCC H264 = makeFourCC('a', 'v', 'c', '1');        // H.264 NAL units, each behind its length
 } // namespace codec_format
 
 // One plane of a layout at a given frame size.

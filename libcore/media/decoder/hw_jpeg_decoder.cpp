@@ -3,26 +3,43 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/cm_sample_buffer_wrapper.h"
 #include "libcore/media/decoder/callback.h"
+#include "libcore/media/decoder/jpeg_header_parser.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/raw_frame_sample.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/media/sample_buffer.h"
 
-#include <QImage>
 #include <QTextStream>
 
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace core::media::decoder {
 
 namespace {
 
+namespace pm = platform::media;
+
 char const kModule[] = "jpeg_decoder";
 
-// The frame-is-not-decodable code of the decoders' error report.
-constexpr int kDecodeRefused = 1;
+namespace jpeg_error {
+// The picture does not decode.
+constexpr int decodeRefused = 1;
+// No decompression session could be made.
+constexpr int noSession = 4;
+} // namespace jpeg_error
+
+// This platform has no JPEG decoder in hardware: the first session is a software one.
+constexpr bool kHardwareDecoding = false;
 
 } // namespace
 
@@ -32,10 +49,21 @@ struct HwJpegDecoder::Impl
     {
         std::shared_ptr<CMSampleBufferWrapper> sample;
         std::chrono::milliseconds delay{0};
+        pm::FourCC outputFormat = pm::pixel_format::BGRA;
+        tjhandle session = nullptr;
     };
 
     Callback* callback = nullptr;
     bool keepNativeLayout = false;
+
+    // The caller side: taken by decompress, before the queue lock.
+    std::mutex callerMutex;
+    JPEGHeaderParser headerParser;
+    JPEGSampleCreator sampleCreator;
+    std::atomic<pm::FourCC> outputFormat{0};
+    bool hardware = kHardwareDecoding;
+    // Made by the caller side with the first picture; used by the decoding thread, destroyed after it stopped.
+    tjhandle session = nullptr;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -43,8 +71,73 @@ struct HwJpegDecoder::Impl
     bool stopping = false;
     std::thread worker;
 
-    // Only the worker touches it.
-    tjhandle decompressor = nullptr;
+    ~Impl()
+    {
+        if (session) {
+            tjDestroy(session);
+        }
+    }
+
+    void decideOutputFormat(unsigned char* data, unsigned long size)
+    {
+        if (outputFormat.load() != 0) {
+            return;
+        }
+        pm::FourCC format = pm::pixel_format::BGRA;
+        if (keepNativeLayout) {
+            std::uint32_t const native = pixelFormatToMacPixelFormat(headerParser.parsePixelFormat(data, size));
+            if (native == pm::pixel_format::UYVY || native == pm::pixel_format::I420) {
+                format = native;
+            }
+        }
+        outputFormat.store(format);
+    }
+
+    bool createSession()
+    {
+        for (;;) {
+            VZ_LOG(P7::Info, kModule) << "Create decoder " << (hardware ? "[hardware]" : "[software]");
+            if (session) {
+                tjDestroy(session);
+                session = nullptr;
+            }
+            session = hardware ? nullptr : tjInitDecompress();
+            if (session) {
+                return true;
+            }
+            VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to create "
+                                       << (hardware ? QStringLiteral("no hardware JPEG decoder")
+                                                    : QString::fromUtf8(tjGetErrorStr()));
+            if (!hardware) {
+                return false;
+            }
+            // Later sessions stay in software.
+            hardware = false;
+        }
+    }
+
+    // Called with the caller lock held.
+    void decodeSample(std::shared_ptr<CMSampleBufferWrapper> sample, std::chrono::milliseconds delay)
+    {
+        if (!session && !createSession()) {
+            callback->onError(jpeg_error::noSession);
+            return;
+        }
+        std::shared_ptr<CMSampleBufferWrapper> dropped;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) {
+                return;
+            }
+            if (int(pending.size()) >= maximalPendingFrames) {
+                // Released outside the lock: it gives the camera its buffer back.
+                dropped = std::move(pending.front().sample);
+                pending.pop_front();
+            }
+            pending.push_back({std::move(sample), delay, outputFormat.load(), session});
+        }
+        wake.notify_one();
+    }
 
     void run()
     {
@@ -60,36 +153,85 @@ struct HwJpegDecoder::Impl
             try {
                 decode(job);
             } catch (std::exception const& failure) {
-                VZ_LOG(P7::Error, kModule) << "Decoding failed: " << failure.what();
+                VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to decode frame: " << failure.what();
             } catch (...) {
-                VZ_LOG(P7::Error, kModule) << "Decoding failed";
+                VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to decode frame";
             }
             // The sample (and with it the camera's buffer) goes back before the next wait.
             job.sample.reset();
             lock.lock();
         }
-        lock.unlock();
-        if (decompressor) {
-            tjDestroy(decompressor);
-            decompressor = nullptr;
-        }
     }
 
     void fail(QString const& message)
     {
-        VZ_LOG(P7::Error, kModule) << message;
-        callback->onError(kDecodeRefused);
+        VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to decode frame: " << message;
+        callback->onError(jpeg_error::decodeRefused);
+    }
+
+    // A TurboJPEG result: a warning (a truncated or slightly damaged picture) still gives a frame worth showing.
+    static bool succeeded(tjhandle session, int result)
+    {
+        return result == 0 || tjGetErrorCode(session) == TJERR_WARNING;
+    }
+
+    bool decodeBgra(tjhandle session, unsigned char* data, unsigned long size, std::uint8_t* target, int stride,
+                    int width, int height)
+    {
+        return succeeded(session, tjDecompress2(session, data, size, target, width, stride, height, TJPF_BGRA, 0));
+    }
+
+    bool decodeInto(Job const& job, unsigned char* data, unsigned long size, int width, int height, int subsampling,
+                    int colourSpace, pm::PixelBuffer& pixels)
+    {
+        tjhandle const session = job.session;
+        bool const yuv = colourSpace == TJCS_YCbCr;
+        if (job.outputFormat == pm::pixel_format::BGRA) {
+            return decodeBgra(session, data, size, pixels.baseAddress(), int(pixels.bytesPerRow()), width, height);
+        }
+        if (job.outputFormat == pm::pixel_format::I420 && yuv && subsampling == TJSAMP_420) {
+            // The picture's own planes, straight into the frame.
+            unsigned char* planes[3];
+            int strides[3];
+            for (std::size_t i = 0; i < 3; ++i) {
+                planes[i] = pixels.baseAddressOfPlane(i);
+                strides[i] = int(pixels.bytesPerRowOfPlane(i));
+            }
+            return succeeded(session, tjDecompressToYUVPlanes(session, data, size, planes, width, strides, height, 0));
+        }
+        if (job.outputFormat == pm::pixel_format::UYVY && yuv && subsampling == TJSAMP_422) {
+            int const chromaWidth = tjPlaneWidth(1, width, TJSAMP_422);
+            std::vector<unsigned char> luma(std::size_t(width) * std::size_t(height));
+            std::vector<unsigned char> blue(std::size_t(chromaWidth) * std::size_t(height));
+            std::vector<unsigned char> red(blue.size());
+            unsigned char* planes[3] = {luma.data(), blue.data(), red.data()};
+            int strides[3] = {width, chromaWidth, chromaWidth};
+            if (!succeeded(session, tjDecompressToYUVPlanes(session, data, size, planes, width, strides, height, 0))) {
+                return false;
+            }
+            return libyuv::I422ToUYVY(luma.data(), width, blue.data(), chromaWidth, red.data(), chromaWidth,
+                                      pixels.baseAddress(), int(pixels.bytesPerRow()), width, height) == 0;
+        }
+        // A later picture of another layout than the first one: through BGRA into the layout the frames have.
+        std::vector<std::uint8_t> bgra(std::size_t(width) * std::size_t(height) * 4);
+        if (!decodeBgra(session, data, size, bgra.data(), width * 4, width, height)) {
+            return false;
+        }
+        if (job.outputFormat == pm::pixel_format::I420) {
+            return libyuv::ARGBToI420(bgra.data(), width * 4, pixels.baseAddressOfPlane(0),
+                                      int(pixels.bytesPerRowOfPlane(0)), pixels.baseAddressOfPlane(1),
+                                      int(pixels.bytesPerRowOfPlane(1)), pixels.baseAddressOfPlane(2),
+                                      int(pixels.bytesPerRowOfPlane(2)), width, height) == 0;
+        }
+        return libyuv::ARGBToUYVY(bgra.data(), width * 4, pixels.baseAddress(), int(pixels.bytesPerRow()), width,
+                                  height) == 0;
     }
 
     void decode(Job const& job)
     {
         auto const desc = job.sample->constDataDesc();
         if (!desc.data || desc.size == 0) {
-            fail(QStringLiteral("The JPEG sample holds no readable bytes"));
-            return;
-        }
-        if (!decompressor && !(decompressor = tjInitDecompress())) {
-            fail(QStringLiteral("TurboJPEG could not start: ") + QString::fromUtf8(tjGetErrorStr()));
+            fail(QStringLiteral("the JPEG sample holds no readable bytes"));
             return;
         }
         auto* data = const_cast<unsigned char*>(desc.data);
@@ -97,34 +239,47 @@ struct HwJpegDecoder::Impl
         int width = 0;
         int height = 0;
         int subsampling = 0;
-        int colourspace = 0;
-        if (tjDecompressHeader3(decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0 ||
+        int colourSpace = 0;
+        if (tjDecompressHeader3(job.session, data, size, &width, &height, &subsampling, &colourSpace) != 0 ||
             width < 1 || height < 1) {
-            fail(QStringLiteral("Not a JPEG picture: ") + QString::fromUtf8(tjGetErrorStr2(decompressor)));
+            fail(QStringLiteral("not a JPEG picture: ") + QString::fromUtf8(tjGetErrorStr2(job.session)));
             return;
         }
-        QImage image(width, height, QImage::Format_ARGB32);
-        if (image.isNull()) {
-            fail(QStringLiteral("No memory for a %1 x %2 frame").arg(width).arg(height));
+        pm::Ref<pm::PixelBuffer> pixels;
+        try {
+            pixels = pm::Ref<pm::PixelBuffer>::adopt(pm::PixelBuffer::create(job.outputFormat, width, height));
+        } catch (std::exception const& failure) {
+            fail(QStringLiteral("no %1 x %2 frame: ").arg(width).arg(height) + QString::fromUtf8(failure.what()));
             return;
         }
-        // Format_ARGB32 lies in memory as B G R A on this little-endian machine: TurboJPEG's BGRA.
-        if (tjDecompress2(decompressor, data, size, image.bits(), width, int(image.bytesPerLine()), height, TJPF_BGRA,
-                          0) != 0) {
-            // A warning (a truncated or slightly damaged picture) still gives a frame worth showing.
-            if (tjGetErrorCode(decompressor) != TJERR_WARNING) {
-                fail(QStringLiteral("The JPEG picture does not decode: ") +
-                     QString::fromUtf8(tjGetErrorStr2(decompressor)));
-                return;
-            }
+        pixels->lockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
+        bool const decoded = decodeInto(job, data, size, width, height, subsampling, colourSpace, *pixels.get());
+        pixels->unlockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
+        if (!decoded) {
+            fail(QString::fromUtf8(tjGetErrorStr2(job.session)));
+            return;
         }
-        auto frame = std::make_shared<ImageSample>(image);
-        frame->m_startTime = job.sample->startTimestamp();
-        frame->m_endTime = job.sample->endTimestamp();
-        if (job.delay.count() != 0) {
-            frame->m_startTime += job.delay;
-            frame->m_endTime += job.delay;
+        pm::MediaTime const sourceTime = job.sample->nativePtr()->presentationTimeStamp();
+        pm::MediaTime time = pm::MediaTime::invalid();
+        if (sourceTime.isValid() || job.delay.count() != 0) {
+            time = pm::MediaTime::make((job.sample->startTimestamp() + job.delay).count(), 1000);
         }
+        std::shared_ptr<CMSampleBufferWrapper> wrapper;
+        try {
+            auto sample = pm::Ref<pm::SampleBuffer>::adopt(pm::SampleBuffer::createForPixelBuffer(pixels.get(), time));
+            wrapper = std::make_shared<CMSampleBufferWrapper>(sample.get());
+        } catch (std::exception const& failure) {
+            VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to create sample " << failure.what();
+            return;
+        }
+        wrapper->setEndTime(job.sample->endTimestamp() + job.delay);
+        std::shared_ptr<IVideoSample> frame;
+        if (job.outputFormat == pm::pixel_format::BGRA) {
+            frame = std::make_shared<ImageSample>();
+        } else {
+            frame = std::make_shared<RawFrameSample>();
+        }
+        frame->setNativeSample(wrapper);
         callback->videoDecoded(frame);
     }
 };
@@ -148,26 +303,50 @@ HwJpegDecoder::~HwJpegDecoder()
     d->worker.join();
 }
 
+void HwJpegDecoder::decompress(unsigned char const* data, unsigned int size, unsigned long timestamp)
+{
+    (void)timestamp;
+    auto* const bytes = const_cast<unsigned char*>(data);
+    if (!d->callback || !bytes || size == 0) {
+        std::free(bytes);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(d->callerMutex);
+    d->decideOutputFormat(bytes, size);
+    // The creator takes the bytes over; no sample comes of bytes that are no JPEG.
+    pm::SampleBuffer* const sample = d->sampleCreator.run(bytes, size, false);
+    if (!sample) {
+        return;
+    }
+    std::shared_ptr<CMSampleBufferWrapper> wrapper;
+    try {
+        wrapper = std::make_shared<CMSampleBufferWrapper>(sample);
+    } catch (std::exception const& failure) {
+        sample->release();
+        VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to decode frame: " << failure.what();
+        return;
+    }
+    sample->release();
+    d->decodeSample(std::move(wrapper), std::chrono::milliseconds(0));
+}
+
 void HwJpegDecoder::decompress(std::shared_ptr<CMSampleBufferWrapper> const& sample,
                                std::chrono::milliseconds timestamp)
 {
     if (!sample || !d->callback) {
         return;
     }
-    std::shared_ptr<CMSampleBufferWrapper> dropped;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->stopping) {
-            return;
-        }
-        if (int(d->pending.size()) >= maximalPendingFrames) {
-            // Released outside the lock: it gives the camera its buffer back.
-            dropped = std::move(d->pending.front().sample);
-            d->pending.pop_front();
-        }
-        d->pending.push_back({sample, timestamp});
+    std::lock_guard<std::mutex> lock(d->callerMutex);
+    if (d->outputFormat.load() == 0) {
+        auto const desc = sample->constDataDesc();
+        d->decideOutputFormat(const_cast<unsigned char*>(desc.data), static_cast<unsigned long>(desc.size));
     }
-    d->wake.notify_one();
+    d->decodeSample(sample, timestamp);
+}
+
+std::uint32_t HwJpegDecoder::outputPixelFormat() const
+{
+    return d->outputFormat.load();
 }
 
 } // namespace core::media::decoder

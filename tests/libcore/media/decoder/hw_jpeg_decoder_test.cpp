@@ -1,55 +1,40 @@
-// The camera's motion JPEG decoder: pictures ffmpeg made decode to what ffmpeg itself decodes them to, on the
-// decoder's own thread, with the delay added to the timestamps; bad pictures are reported and logged; a decoder
-// that falls behind drops the oldest waiting frames; destruction waits for the worker.
+// The JPEG decoder: pictures ffmpeg made decode to what ffmpeg itself decodes them to, in BGRA or in the picture's
+// own layout, on the decoder's own thread, with the delay added to the timestamps; bad pictures are reported and
+// logged; a decoder that falls behind drops the oldest waiting frames; destruction waits for the worker.
 
 #include "libcore/media/cm_sample_buffer_wrapper.h"
-#include "libcore/media/decoder/callback.h"
 #include "libcore/media/decoder/hw_jpeg_decoder.h"
+#include "libcore/media/decoder/jpeg_header_parser.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/raw_frame_sample.h"
 #include "platform/media/block_buffer.h"
 #include "platform/media/sample_buffer.h"
-#include "tests/support/ffmpeg_frames.h"
+#include "tests/libcore/media/decoder/decoder_fixtures.h"
 #include "tests/support/frame_compare.h"
 #include "tests/support/log_capture.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
 using core::media::CMSampleBufferWrapper;
 using core::media::ImageSample;
+using core::media::PixelFormat;
+using core::media::RawFrameSample;
 using core::media::decoder::HwJpegDecoder;
+using decoder_test::Receiver;
+using decoder_test::runFfmpeg;
 namespace media = platform::media;
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-QByteArray runFfmpeg(QStringList const& arguments, QByteArray const& input = {})
-{
-    QProcess ffmpeg;
-    ffmpeg.start(test_support::ffmpegProgram(), QStringList{"-v", "error", "-nostdin"} + arguments);
-    if (!ffmpeg.waitForStarted(10000)) {
-        throw std::runtime_error("ffmpeg does not start");
-    }
-    if (!input.isEmpty()) {
-        ffmpeg.write(input);
-    }
-    ffmpeg.closeWriteChannel();
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) {
-        throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
-    }
-    return ffmpeg.readAllStandardOutput();
-}
 
 // The pictures of a motion JPEG stream: each starts with a start-of-image marker followed by another marker.
 std::vector<QByteArray> splitPictures(QByteArray const& stream)
@@ -69,6 +54,18 @@ std::vector<QByteArray> splitPictures(QByteArray const& stream)
     return pictures;
 }
 
+QByteArray jpegPictures(int frames, QString const& pixelFormat, int width = kWidth, int height = kHeight)
+{
+    return runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1x%2").arg(width).arg(height), "-frames:v",
+                      QString::number(frames), "-pix_fmt", pixelFormat, "-c:v", "mjpeg", "-f", "mjpeg", "-"});
+}
+
+// ffmpeg's own decode of the pictures, in its rawvideo layout.
+QByteArray ffmpegDecode(QByteArray const& pictures, QString const& pixelFormat)
+{
+    return runFfmpeg({"-f", "mjpeg", "-i", "-", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-"}, pictures);
+}
+
 // A camera sample over a copy of the picture, as the capture layer hands motion JPEG over.
 std::shared_ptr<CMSampleBufferWrapper> jpegSample(QByteArray const& picture, std::int64_t milliseconds,
                                                   int width = kWidth, int height = kHeight)
@@ -80,85 +77,36 @@ std::shared_ptr<CMSampleBufferWrapper> jpegSample(QByteArray const& picture, std
     return std::make_shared<CMSampleBufferWrapper>(sample.get());
 }
 
-// Collects decoded frames and errors; can hold the decoder's thread inside the callback.
-class Receiver : public core::media::decoder::Callback
+// The bytes in a buffer from malloc, which the decoder takes over.
+unsigned char* mallocCopy(QByteArray const& bytes)
 {
-public:
-    void videoDecoded(std::shared_ptr<core::media::IVideoSample> const& sample) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_threads.push_back(std::this_thread::get_id());
-        m_frames.push_back(std::dynamic_pointer_cast<ImageSample>(sample));
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_holding; });
-    }
-    void onError(int code) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_errors.push_back(code);
-        m_changed.notify_all();
-    }
+    auto* copy = static_cast<unsigned char*>(std::malloc(std::size_t(bytes.size())));
+    std::memcpy(copy, bytes.constData(), std::size_t(bytes.size()));
+    return copy;
+}
 
-    bool waitFor(std::size_t frames, std::size_t errors = 0, std::chrono::milliseconds timeout = 20s)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout,
-                                  [&] { return m_frames.size() >= frames && m_errors.size() >= errors; });
-    }
-    void hold()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_holding = true;
-        m_entered = false;
-    }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, 20s, [&] { return m_entered; });
-    }
-    void letGo()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_holding = false;
-        m_changed.notify_all();
-    }
+std::shared_ptr<ImageSample> jpegImageOf(decoder_test::DecodedFrame const& frame)
+{
+    return std::dynamic_pointer_cast<ImageSample>(frame.sample);
+}
 
-    std::vector<std::shared_ptr<ImageSample>> frames()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_frames;
+std::vector<std::int64_t> startTimes(std::vector<decoder_test::DecodedFrame> const& frames)
+{
+    std::vector<std::int64_t> times;
+    for (auto const& frame : frames) {
+        times.push_back(frame.sample->startTime().count());
     }
-    std::vector<int> errors()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_errors;
-    }
-    std::vector<std::thread::id> threads()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_threads;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_holding = false;
-    bool m_entered = false;
-    std::vector<std::shared_ptr<ImageSample>> m_frames;
-    std::vector<int> m_errors;
-    std::vector<std::thread::id> m_threads;
-};
+    return times;
+}
 
 class HwJpegDecoderTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_stream = new QByteArray(runFfmpeg(
-            {"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "3", "-c:v", "mjpeg", "-f", "mjpeg", "-"}));
-        s_reference =
-            new QByteArray(runFfmpeg({"-f", "mjpeg", "-i", "-", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}, *s_stream));
+        // Full chroma, so that the comparison is not one of two ways to upsample it.
+        s_stream = new QByteArray(jpegPictures(3, "yuvj444p"));
+        s_reference = new QByteArray(ffmpegDecode(*s_stream, "bgra"));
     }
     static void TearDownTestSuite()
     {
@@ -188,31 +136,188 @@ TEST_F(HwJpegDecoderTest, DecodesFfmpegPicturesCloseToFfmpegsOwnDecode)
         for (std::size_t i = 0; i < pictures.size(); ++i) {
             decoder.decompress(jpegSample(pictures[i], 1000 + std::int64_t(i) * 40), 0ms);
             // One at a time, so that none is dropped for want of room.
-            ASSERT_TRUE(receiver.waitFor(i + 1));
+            ASSERT_TRUE(receiver.waitForFrames(i + 1));
         }
     }
     auto const frames = receiver.frames();
     ASSERT_EQ(frames.size(), 3u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        ASSERT_TRUE(frames[i]);
-        QImage const& image = frames[i]->image();
+        auto const frame = jpegImageOf(frames[i]);
+        ASSERT_TRUE(frame);
+        QImage const& image = frame->image();
         ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-        EXPECT_EQ(frames[i]->startTime(), std::chrono::milliseconds(1000 + std::int64_t(i) * 40));
+        EXPECT_EQ(frame->format(), PixelFormat::ARGB32);
+        EXPECT_EQ(frame->startTime(), std::chrono::milliseconds(1000 + std::int64_t(i) * 40));
 
         test_support::PlaneView actual{image.constBits(), int(image.bytesPerLine()), kWidth * 4, kHeight};
         auto const expected = test_support::packedPlane(*s_reference, kWidth * 4, kHeight, int(i) * frameBytes);
         // Both decode the same coefficients; their inverse transforms, chroma upsampling and YCbCr matrices round
         // differently, by a few levels at most (3 measured).
         EXPECT_TRUE(test_support::planesMatch(actual, expected, "BGRA", {4, 4, 4, 0}));
-        RecordProperty("difference" + std::to_string(i),
-                       test_support::describe(test_support::compareBytes(actual, expected, {0})));
     }
     // Decoded on the decoder's thread, one thread for all.
-    auto const threads = receiver.threads();
-    EXPECT_NE(threads.front(), std::this_thread::get_id());
-    EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 3);
+    EXPECT_NE(frames.front().thread, std::this_thread::get_id());
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(),
+                            [&](decoder_test::DecodedFrame const& frame) { return frame.thread == frames[0].thread; }));
+}
+
+// The layout of the frames by the first picture's layout and the keep-native-layout flag, each plane against
+// ffmpeg's decode of the same picture. Pictures come as bytes, which the decoder takes over.
+TEST(HwJpegDecoderLayoutTest, KeepsThePicturesOwnLayoutWhereAsked)
+{
+    struct Case
+    {
+        char const* what;
+        QString jpegFormat;
+        bool keepNativeLayout;
+        std::uint32_t platformFormat;
+        PixelFormat parsed;
+        bool raw;
+    } const cases[] = {
+        {"4:2:0 kept", "yuvj420p", true, media::pixel_format::I420, PixelFormat::I420, true},
+        {"4:2:2 kept, packed as UYVY", "yuvj422p", true, media::pixel_format::UYVY, PixelFormat::YV16, true},
+        {"grey has no YUV layout: BGRA", "gray", true, media::pixel_format::BGRA, PixelFormat::Unknown, false},
+        {"4:4:4 has no frame layout here: BGRA", "yuvj444p", true, media::pixel_format::BGRA, PixelFormat::Unknown,
+         false},
+        {"4:2:0 without the flag: BGRA", "yuvj420p", false, media::pixel_format::BGRA, PixelFormat::I420, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray const picture = jpegPictures(1, c.jpegFormat);
+        core::media::decoder::JPEGHeaderParser parser;
+        QByteArray parsed = picture;
+        EXPECT_EQ(parser.parsePixelFormat(reinterpret_cast<unsigned char*>(parsed.data()), parsed.size()), c.parsed);
+        EXPECT_EQ(parser.parseDimensions(reinterpret_cast<unsigned char*>(parsed.data()), parsed.size()),
+                  QSize(kWidth, kHeight));
+
+        Receiver receiver;
+        HwJpegDecoder decoder(&receiver, c.keepNativeLayout);
+        EXPECT_TRUE(decoder.takesBufferOwnership());
+        EXPECT_EQ(decoder.codec(), core::media::Codec::JPEG);
+        decoder.decompress(mallocCopy(picture), unsigned(picture.size()), 777);
+        ASSERT_TRUE(receiver.waitForFrames(1));
+        EXPECT_EQ(decoder.outputPixelFormat(), c.platformFormat);
+        auto const frame = receiver.frames().front().sample;
+        EXPECT_EQ(frame->size(), QSize(kWidth, kHeight));
+        EXPECT_EQ(frame->startTime().count(), 0) << "frames from bytes carry no time";
+        EXPECT_EQ(frame->format(), core::media::macPixelFormatToPixelFormat(int(c.platformFormat)));
+
+        if (!c.raw) {
+            auto const image = std::dynamic_pointer_cast<ImageSample>(frame);
+            ASSERT_TRUE(image);
+            // For halved chroma: interpolated at every pixel, as TurboJPEG's smooth upsampling does.
+            QByteArray const reference =
+                c.parsed == PixelFormat::I420
+                    ? runFfmpeg({"-f", "mjpeg", "-i", "-", "-sws_flags", "bilinear+full_chroma_int+accurate_rnd", "-f",
+                                 "rawvideo", "-pix_fmt", "bgra", "-"},
+                                picture)
+                    : ffmpegDecode(picture, "bgra");
+            test_support::PlaneView actual{image->image().constBits(), int(image->image().bytesPerLine()), kWidth * 4,
+                                           kHeight};
+            auto const expected = test_support::packedPlane(reference, kWidth * 4, kHeight);
+            if (c.parsed == PixelFormat::I420) {
+                // The two place the halved chroma samples a little differently: colour edges differ, the rest stays
+                // within a few levels (2.7% of the bytes beyond 4 measured).
+                auto const difference = test_support::compareBytes(actual, expected, {4, 4, 4, 0});
+                EXPECT_LT(difference.beyondTolerance, kWidth * kHeight * 4 / 25) << test_support::describe(difference);
+            } else {
+                EXPECT_TRUE(test_support::planesMatch(actual, expected, "BGRA", {4, 4, 4, 0}));
+            }
+            continue;
+        }
+        auto const rawFrame = std::dynamic_pointer_cast<RawFrameSample>(frame);
+        ASSERT_TRUE(rawFrame);
+        auto const native = rawFrame->nativeSample();
+        ASSERT_TRUE(native);
+        QByteArray const reference = ffmpegDecode(picture, c.jpegFormat);
+        int const luma = kWidth * kHeight;
+        if (c.platformFormat == media::pixel_format::I420) {
+            ASSERT_EQ(native->planeCount(), 3u);
+            ASSERT_EQ(reference.size(), luma * 3 / 2);
+            int offset = 0;
+            for (int plane = 0; plane < 3; ++plane) {
+                core::media::Plane const p = native->plane(plane);
+                int const width = plane == 0 ? kWidth : kWidth / 2;
+                int const height = plane == 0 ? kHeight : kHeight / 2;
+                ASSERT_EQ(int(p.width), width);
+                ASSERT_EQ(int(p.height), height);
+                test_support::PlaneView actual{p.data, int(p.bytesPerRow), width, height};
+                EXPECT_TRUE(test_support::planesMatch(
+                    actual, test_support::packedPlane(reference, width, height, offset), "Y", {3}))
+                    << "plane " << plane;
+                offset += width * height;
+            }
+        } else {
+            // ffmpeg's planes Y, U, V at 4:2:2, packed the way the frame holds them: U Y0 V Y1.
+            ASSERT_EQ(reference.size(), luma * 2);
+            QByteArray packed(luma * 2, '\0');
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth / 2; ++x) {
+                    char* group = packed.data() + (y * kWidth + x * 2) * 2;
+                    group[0] = reference[luma + y * kWidth / 2 + x];
+                    group[1] = reference[y * kWidth + x * 2];
+                    group[2] = reference[luma + luma / 2 + y * kWidth / 2 + x];
+                    group[3] = reference[y * kWidth + x * 2 + 1];
+                }
+            }
+            test_support::PlaneView actual{native->buffer(), native->stride(0), kWidth * 2, kHeight};
+            EXPECT_TRUE(
+                test_support::planesMatch(actual, test_support::packedPlane(packed, kWidth * 2, kHeight), "UYVY", {3}));
+        }
+    }
+}
+
+// The first picture fixes the layout; a later picture of another layout is converted into it, and a session is
+// made once: in software, the only decoder there is.
+TEST(HwJpegDecoderLayoutTest, LaterPicturesTakeTheFirstLayoutAndOneSoftwareSession)
+{
+    QByteArray const first = jpegPictures(1, "yuvj420p");
+    QByteArray const other = jpegPictures(1, "yuvj422p");
+    QByteArray const grey = jpegPictures(1, "gray");
+    std::vector<std::shared_ptr<core::media::IVideoSample>> frames;
+    auto const records = test_support::recordsLoggedBy([&] {
+        Receiver receiver;
+        HwJpegDecoder decoder(&receiver, true);
+        decoder.decompress(mallocCopy(first), unsigned(first.size()), 0);
+        ASSERT_TRUE(receiver.waitForFrames(1));
+        decoder.decompress(mallocCopy(other), unsigned(other.size()), 0);
+        ASSERT_TRUE(receiver.waitForFrames(2));
+        decoder.decompress(mallocCopy(grey), unsigned(grey.size()), 0);
+        ASSERT_TRUE(receiver.waitForFrames(3));
+        for (auto const& frame : receiver.frames()) {
+            frames.push_back(frame.sample);
+        }
+    });
+    ASSERT_EQ(frames.size(), 3u);
+    QByteArray const reference = ffmpegDecode(other, "yuvj422p");
+    for (auto const& frame : frames) {
+        EXPECT_EQ(frame->format(), PixelFormat::I420);
+        ASSERT_TRUE(std::dynamic_pointer_cast<RawFrameSample>(frame));
+    }
+    // The 4:2:2 picture through BGRA into 4:2:0: its luma stays close to ffmpeg's (a limited-range matrix on the
+    // way, so only roughly).
+    auto const native = std::dynamic_pointer_cast<RawFrameSample>(frames[1])->nativeSample();
+    core::media::Plane const luma = native->plane(0);
+    int matching = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            int const expected = std::uint8_t(reference[y * kWidth + x]) * 219 / 255 + 16;
+            matching += std::abs(int(luma.data[y * luma.bytesPerRow + x]) - expected) <= 6 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(matching, kWidth * kHeight * 95 / 100);
+
+    int software = 0;
+    int hardware = 0;
+    for (auto const& record : records) {
+        if (record.module == "jpeg_decoder") {
+            software += record.text == "Create decoder [software]" ? 1 : 0;
+            hardware += record.text == "Create decoder [hardware]" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(software, 1);
+    EXPECT_EQ(hardware, 0);
 }
 
 TEST_F(HwJpegDecoderTest, DelayShiftsBothTimestamps)
@@ -226,13 +331,13 @@ TEST_F(HwJpegDecoderTest, DelayShiftsBothTimestamps)
         std::int64_t start;
         std::int64_t end;
     };
-    Case const cases[] = {{0ms, 5000, 5033}, {300ms, 5300, 5333}, {-20ms, 4980, 5013}};
+    Case const cases[] = {{0ms, 5000, 5033}, {300ms, 5300, 5333}, {-20ms, 4980, 5013}, {1500ms, 6500, 6533}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto sample = jpegSample(pictures[0], 5000);
         sample->setEndTime(5033ms);
         decoder.decompress(sample, cases[i].delay);
-        ASSERT_TRUE(receiver.waitFor(i + 1));
-        auto const frame = receiver.frames().back();
+        ASSERT_TRUE(receiver.waitForFrames(i + 1));
+        auto const frame = receiver.frames().back().sample;
         EXPECT_EQ(frame->startTime().count(), cases[i].start) << cases[i].delay.count();
         EXPECT_EQ(frame->endTime().count(), cases[i].end) << cases[i].delay.count();
     }
@@ -248,13 +353,16 @@ TEST_F(HwJpegDecoderTest, BadPicturesAreReportedAndLogged)
         {
             HwJpegDecoder decoder(&receiver, false);
             decoder.decompress(jpegSample(QByteArray("not a picture at all"), 1), 0ms);
-            ASSERT_TRUE(receiver.waitFor(0, 1));
+            ASSERT_TRUE(receiver.waitForErrors(1));
             // Cut short inside the first scan: no picture can come of it.
             decoder.decompress(jpegSample(pictures[0].left(100), 2), 0ms);
-            ASSERT_TRUE(receiver.waitFor(0, 2));
+            ASSERT_TRUE(receiver.waitForErrors(2));
+            // Bytes that are no JPEG make no sample at all: nothing is reported.
+            QByteArray const garbage(64, 'x');
+            decoder.decompress(mallocCopy(garbage), unsigned(garbage.size()), 0);
             // The decoder goes on with good pictures after bad ones.
             decoder.decompress(jpegSample(pictures[1], 3), 0ms);
-            ASSERT_TRUE(receiver.waitFor(1, 2));
+            ASSERT_TRUE(receiver.waitForFrames(1));
         }
         errors = receiver.errors();
         decoded = receiver.frames().size();
@@ -265,11 +373,11 @@ TEST_F(HwJpegDecoderTest, BadPicturesAreReportedAndLogged)
     bool initLogged = false;
     for (auto const& record : records) {
         if (record.module == "jpeg_decoder") {
-            logged += record.text.find("JPEG") != std::string::npos ? 1 : 0;
+            logged += record.text.find("MJPEG Decoder: failed to decode frame") == 0 ? 1 : 0;
             initLogged = initLogged || record.text == "Init HW Jpeg Decoder";
         }
     }
-    EXPECT_GE(logged, 2);
+    EXPECT_EQ(logged, 2);
     EXPECT_TRUE(initLogged);
 }
 
@@ -286,13 +394,9 @@ TEST_F(HwJpegDecoderTest, FallingBehindDropsTheOldestWaitingFrames)
         decoder.decompress(jpegSample(pictures[std::size_t(i) % 3], i), 0ms);
     }
     receiver.letGo();
-    ASSERT_TRUE(receiver.waitFor(3));
+    ASSERT_TRUE(receiver.waitForFrames(3));
     std::this_thread::sleep_for(100ms);
-    std::vector<std::int64_t> times;
-    for (auto const& frame : receiver.frames()) {
-        times.push_back(frame->startTime().count());
-    }
-    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 5, 6}));
+    EXPECT_EQ(startTimes(receiver.frames()), (std::vector<std::int64_t>{0, 5, 6}));
     EXPECT_EQ(HwJpegDecoder::maximalPendingFrames, 2);
 }
 
