@@ -23,6 +23,7 @@ namespace service_wrapper_tests {
 
 using core::media::rtmp::IBroadcastStreamState;
 using core::media::rtmp::RTMPServiceLogicWrapper;
+using service_test::Kind;
 using service_test::rtmp;
 using namespace std::chrono_literals;
 
@@ -106,8 +107,43 @@ TEST_F(ServiceWrapperTest, AStartLooksTheIngestUpAndGoesLiveThereAndAStopTakesIt
     ASSERT_TRUE(nginx.waitForPublisherGone(key.toStdString()));
     EXPECT_FALSE(
         test_support::movie::frames(QString::fromStdString(nginx.recording(key.toStdString()).string())).empty());
-    for (QString const& secret : {kToken, key})
+    for (QString const& secret : {kToken, key, QString::fromStdString(nginx.url("live"))})
         EXPECT_EQ(log.find(secret.toStdString()), std::string::npos) << secret.toStdString() << "\n" << log;
+}
+
+// The whole way of a first broadcast to YouTube: the token request, the sign-in page in the browser, the push
+// notification at its end, then the start of streaming with its lookup, and nginx recording under the answer's
+// key.
+TEST_F(ServiceWrapperTest, AFirstSignInThroughTheBrowserThenAStartGoesLiveUnderTheAnswersKey)
+{
+    test_support::NginxRtmpServer nginx;
+    QString const key = QStringLiteral("yt_live_c41f");
+    script({tokens(kLoginToken, kToken),
+            answer("get_stream_info", QJsonObject{{"stream_url", QString::fromStdString(nginx.url("live"))},
+                                                  {"stream_key", key},
+                                                  {"stream_video_id", "vid-1"}})});
+    setPushPlan(notifyAfterPages(1, Kind::Youtube));
+    RTMPServiceLogicWrapper* const youtube = wrapper(RTMPServiceLogicWrapper::YouTube);
+    ASSERT_FALSE(youtube->hasToken());
+    watch(youtube);
+    QSignalSpy dialog(youtube, &RTMPServiceLogicWrapper::needShowRTMPConnectDialogAfterLogin);
+
+    youtube->login();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser_.pages.isEmpty(); }, 15000));
+    EXPECT_EQ(browser_.pages.front().path(), "/site/youtubeconnection");
+    ASSERT_TRUE(waitFor(dialog)) << "the sign-in did not end with the push notification";
+    EXPECT_TRUE(youtube->hasToken());
+    EXPECT_EQ(youtube->status(), RTMPServiceLogicWrapper::Idle);
+
+    youtube->activateStream();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return youtube->status() == RTMPServiceLogicWrapper::Streaming; }, 15000));
+    broadcast_tests::PatternFeed feed(sender, false, root()->videoCore()->frameSize());
+    feed.run(1000ms);
+    youtube->deactivateStream();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return youtube->status() == RTMPServiceLogicWrapper::Idle; }, 10000));
+    ASSERT_TRUE(nginx.waitForPublisherGone(key.toStdString()));
+    EXPECT_FALSE(
+        test_support::movie::frames(QString::fromStdString(nginx.recording(key.toStdString()).string())).empty());
 }
 
 TEST_F(ServiceWrapperTest, AFailedLookupEndsTheStartAndReachesTheInterface)
