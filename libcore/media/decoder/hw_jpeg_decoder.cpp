@@ -41,6 +41,10 @@ constexpr int noSession = 4;
 // This platform has no JPEG decoder in hardware: the first session is a software one.
 constexpr bool kHardwareDecoding = false;
 
+// More than any camera sends; a header that claims more is not believed (it would have the frame's memory
+// allocated before the bytes are found to be short).
+constexpr long long kLargestPixelCount = 16384LL * 16384LL;
+
 } // namespace
 
 struct HwJpegDecoder::Impl
@@ -243,6 +247,10 @@ struct HwJpegDecoder::Impl
         if (tjDecompressHeader3(job.session, data, size, &width, &height, &subsampling, &colourSpace) != 0 ||
             width < 1 || height < 1) {
             fail(QStringLiteral("not a JPEG picture: ") + QString::fromUtf8(tjGetErrorStr2(job.session)));
+            return;
+        }
+        if (static_cast<long long>(width) * height > kLargestPixelCount) {
+            fail(QStringLiteral("a %1 x %2 picture is too large").arg(width).arg(height));
             return;
         }
         pm::Ref<pm::PixelBuffer> pixels;

@@ -357,6 +357,16 @@ TEST_F(HwJpegDecoderTest, BadPicturesAreReportedAndLogged)
             // Cut short inside the first scan: no picture can come of it.
             decoder.decompress(jpegSample(pictures[0].left(100), 2), 0ms);
             ASSERT_TRUE(receiver.waitForErrors(2));
+            // A header that claims 60000 x 60000 pixels over a few kilobytes: refused before any memory is taken.
+            QByteArray huge = pictures[0];
+            int const frame = huge.indexOf(QByteArray("\xff\xc0", 2));
+            ASSERT_GT(frame, 0);
+            for (int at : {frame + 5, frame + 7}) {
+                huge[at] = char(0xea);
+                huge[at + 1] = char(0x60);
+            }
+            decoder.decompress(jpegSample(huge, 3), 0ms);
+            ASSERT_TRUE(receiver.waitForErrors(3));
             // Bytes that are no JPEG make no sample at all: nothing is reported.
             QByteArray const garbage(64, 'x');
             decoder.decompress(mallocCopy(garbage), unsigned(garbage.size()), 0);
@@ -367,17 +377,20 @@ TEST_F(HwJpegDecoderTest, BadPicturesAreReportedAndLogged)
         errors = receiver.errors();
         decoded = receiver.frames().size();
     });
-    EXPECT_EQ(errors, (std::vector<int>{1, 1}));
+    EXPECT_EQ(errors, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(decoded, 1u);
     int logged = 0;
     bool initLogged = false;
+    bool tooLarge = false;
     for (auto const& record : records) {
         if (record.module == "jpeg_decoder") {
             logged += record.text.find("MJPEG Decoder: failed to decode frame") == 0 ? 1 : 0;
+            tooLarge = tooLarge || record.text.find("60000 x 60000 picture is too large") != std::string::npos;
             initLogged = initLogged || record.text == "Init HW Jpeg Decoder";
         }
     }
-    EXPECT_EQ(logged, 2);
+    EXPECT_EQ(logged, 3);
+    EXPECT_TRUE(tooLarge);
     EXPECT_TRUE(initLogged);
 }
 
