@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <utility>
+#include <vector>
+
 namespace core::media::decoder {
 
 namespace {
@@ -91,34 +94,59 @@ struct H264Decoder::Impl
         }
     }
 
-    // The slices of one picture that came in one buffer, decoded together when the run ends.
-    std::vector<std::pair<unsigned char const*, unsigned long>> slices;
+    // The slices of the picture being gathered, copied, and the time of its first one.
+    std::vector<QByteArray> slices;
+    unsigned long sliceTime = 0;
+    // Set once a picture's slices were seen to come in separate buffers: from then on a picture is decoded when
+    // the next one begins, not at the end of each buffer.
+    bool gatherAcrossBuffers = false;
 
-    void addSlice(unsigned char const* nal, unsigned long size, unsigned long timestamp)
+    void addSlice(unsigned char const* nal, unsigned long size, unsigned long timestamp, bool firstInBuffer)
     {
         // A slice whose first macroblock is 0 (the exp-Golomb code "1" as the header's first bit) starts a picture.
         bool const startsPicture = size > 1 && (nal[1] & 0x80) != 0;
         if (startsPicture) {
-            decodeSlices(timestamp);
+            decodeSlices();
+        } else if (firstInBuffer && slices.empty() && !gatherAcrossBuffers && session) {
+            qDebug() << "H.264 Decoder: the slices of a picture come in separate buffers; each picture is decoded"
+                        " once the next one begins.";
+            gatherAcrossBuffers = true;
         }
-        slices.emplace_back(nal, size);
+        if (slices.empty()) {
+            sliceTime = timestamp;
+        }
+        slices.emplace_back(reinterpret_cast<char const*>(nal), int(size));
     }
 
-    void decodeSlices(unsigned long timestamp)
+    // At the end of a buffer: its picture is whole unless pictures are known to span buffers.
+    void endOfBuffer()
+    {
+        if (!gatherAcrossBuffers) {
+            decodeSlices();
+        }
+    }
+
+    void decodeSlices()
     {
         if (slices.empty()) {
             return;
         }
-        auto const run = std::move(slices);
+        std::vector<QByteArray> const run = std::move(slices);
         slices.clear();
         if (!session) {
             qDebug() << "H.264 Decoder: Frame skiped becose decoder didn't configure.";
             callback->onError(h264_error::notConfigured);
             return;
         }
+        std::vector<std::pair<unsigned char const*, unsigned long>> units;
+        units.reserve(run.size());
+        for (QByteArray const& slice : run) {
+            units.emplace_back(reinterpret_cast<unsigned char const*>(slice.constData()),
+                               static_cast<unsigned long>(slice.size()));
+        }
         pm::Ref<pm::SampleBuffer> sample;
         try {
-            sample = pm::Ref<pm::SampleBuffer>::adopt(createH264AvccBuffer(run, format.get(), timestamp));
+            sample = pm::Ref<pm::SampleBuffer>::adopt(createH264AvccBuffer(units, format.get(), sliceTime));
         } catch (std::exception const& failure) {
             qDebug().noquote() << "H.264 Decoder: " << failure.what();
             return;
@@ -185,7 +213,9 @@ void H264Decoder::decompress(unsigned char const* data, unsigned int size, unsig
     AnnexBBufferReader reader(data, size);
     unsigned char const* nal = nullptr;
     unsigned long nalSize = 0;
+    bool first = true;
     while (reader.findNextNalu(&nal, &nalSize)) {
+        bool const firstInBuffer = std::exchange(first, false);
         if (nalSize == 0) {
             // A start code right after another: nothing to decode, nothing wrong.
             continue;
@@ -193,25 +223,25 @@ void H264Decoder::decompress(unsigned char const* data, unsigned int size, unsig
         switch (nal[0] & 0x1f) {
         case nal_type::nonIdrSlice:
         case nal_type::idrSlice:
-            d->addSlice(nal, nalSize, timestamp);
+            d->addSlice(nal, nalSize, timestamp, firstInBuffer);
             break;
         case nal_type::sequenceParameterSet:
-            d->decodeSlices(timestamp);
+            d->decodeSlices();
             d->sequenceParameterSet = QByteArray(reinterpret_cast<char const*>(nal), int(nalSize));
             d->configure();
             break;
         case nal_type::pictureParameterSet:
-            d->decodeSlices(timestamp);
+            d->decodeSlices();
             d->pictureParameterSet = QByteArray(reinterpret_cast<char const*>(nal), int(nalSize));
             d->configure();
             break;
         default:
-            d->decodeSlices(timestamp);
+            d->decodeSlices();
             d->callback->onError(h264_error::unhandledUnit);
             break;
         }
     }
-    d->decodeSlices(timestamp);
+    d->endOfBuffer();
     if (reader.remainedBytes() > 0) {
         d->callback->onError(h264_error::unhandledUnit);
     }

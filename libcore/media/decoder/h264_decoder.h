@@ -10,9 +10,11 @@ class Callback;
 
 // Decodes an H.264 elementary stream in Annex B form (four-byte start codes) unit by unit: the parameter sets come
 // from the stream itself and a changed pair rebuilds the decoding session, reported through formatChanged. The
-// slices of one picture that come in one buffer are decoded together, in one call of the session: FFmpeg's
-// slice-by-slice mode loses the later slices of predicted pictures when each comes alone. Slices of a picture
-// that come in separate buffers are still decoded one by one. Pictures come out as BGRA core::media::ImageSample frames
+// slices of one picture are decoded together, in one call of the session: FFmpeg's slice-by-slice mode finishes a
+// picture after its first slice and conceals the rest. A picture normally ends with its buffer; once a stream is
+// seen to spread a picture's slices over several buffers (a network stream that hands over unit by unit), each
+// picture is decoded when the next one begins, one picture later, and the first such picture is damaged. A
+// picture still being gathered at destruction is dropped. Pictures come out as BGRA core::media::ImageSample frames
 // bound to the decoded buffers. Failures are reported through onError and decoding goes on with the next unit:
 //   1 a unit of a type it does not handle (SEI, delimiters, ...) or bytes without a start code,
 //   2 parameter sets that do not make a valid format, 4 the session could not be made,

@@ -361,3 +361,48 @@ TEST(H264DecoderTest, BadInputIsReportedAndDecodingGoesOn)
     auto const wanted = test_support::packedPlane(reference, 160 * 4, 120, 5 * 160 * 120 * 4);
     EXPECT_TRUE(test_support::planesMatch(actual, wanted, "BGRA", {3, 3, 3, 0}));
 }
+
+// A network stream hands units over one by one. Pictures of one slice come out at once; pictures of several
+// slices are gathered and come out when the next picture begins, whole, after the first one that showed it.
+TEST(H264DecoderTest, UnitByUnitDeliveryGathersTheSlicesOfAPicture)
+{
+    struct Case
+    {
+        char const* what;
+        QString x264;
+        // The pictures that come out before the stream ends, and the first that matches ffmpeg's decode.
+        std::size_t delivered;
+        std::size_t firstWhole;
+    } const cases[] = {
+        {"one slice a picture: nothing waits", "bframes=0", 8, 0},
+        {"two slices a picture: one picture later", "slices=2:bframes=0", 7, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray const stream = decoder_test::h264Fixture(320, 256, 8, c.x264);
+        QByteArray const reference = referenceDecode(stream);
+        Receiver receiver;
+        H264Decoder decoder(&receiver);
+        unsigned long time = 0;
+        std::size_t afterFirstPicture = 0;
+        for (auto const& group : decoder_test::accessUnits(decoder_test::splitAnnexB(stream))) {
+            for (Unit const& unit : group) {
+                QByteArray const buffer = decoder_test::withStartCodes({unit});
+                decoder.decompress(raw(buffer), unsigned(buffer.size()), time);
+            }
+            if (time == 0) {
+                afterFirstPicture = receiver.frames().size();
+            }
+            time += 40;
+        }
+        EXPECT_EQ(afterFirstPicture, c.firstWhole == 0 ? 1u : 0u);
+        auto const frames = receiver.frames();
+        ASSERT_EQ(frames.size(), c.delivered);
+        std::vector<decoder_test::DecodedFrame> const whole(frames.begin() + long(c.firstWhole), frames.end());
+        QByteArray const tail = reference.mid(int(c.firstWhole) * 320 * 256 * 4);
+        expectMatchesReference(whole, tail, 320, 256, whole.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].sample->startTime().count(), std::int64_t(i) * 40);
+        }
+    }
+}
