@@ -7,6 +7,7 @@
 //    parsed into packets by core::media::rtmp::PacketFactory and each packet written to a
 //    core::network::rtmp::Stream; the CPU time of that thread alone (from its first sample to its last);
 //  - b. the peer: ffmpeg -re -i <the FLV> -c copy -f flv rtmp://..., its whole process;
+//  - ffmpeg's start and probing of the FLV alone, which over a short stream is a good part of its figure;
 //  - each side's CPU per second of stream, and nginx's recording of each read back by ffprobe (frames), so that a
 //    side that sent less does not look cheaper.
 //
@@ -204,6 +205,20 @@ Media demux(std::filesystem::path const& file)
     av_bsf_send_packet(bsf, nullptr);
     drainFilter();
 
+    // The broadcaster's factory makes its AVC sequence header from the SPS and PPS in the stream, so every key
+    // frame must carry them, as the encoder's do.
+    for (auto const& sample : video) {
+        bool idr = false, sps = false, pps = false;
+        for (auto const& unit : PacketFactory::splitUnits(sample->data(), sample->length())) {
+            idr = idr || unit->type == 5;
+            sps = sps || unit->type == 7;
+            pps = pps || unit->type == 8;
+        }
+        if (idr && !(sps && pps))
+            throw std::runtime_error("a key frame without SPS and PPS at " + std::to_string(sample->timestamp.count()) +
+                                     " ms");
+    }
+
     media.videoFrames = int(video.size());
     media.audioFrames = int(audio.size());
     std::size_t v = 0;
@@ -352,6 +367,12 @@ int run(int argc, char** argv)
     if (!nginx.waitForPublisherGone(peerKey))
         std::fputs("nginx did not see ffmpeg's publisher go\n", stderr);
 
+    // What ffmpeg spends before it sends anything (its start, opening and probing the FLV), taken alone: one frame
+    // copied into a file. Over a stream of ten seconds it is a good part of the peer's figure.
+    double const peerStartCpu = bench::ffmpegCpuSeconds(
+        {"-nostdin", "-v", "error", "-y", "-i", QString::fromStdString(flv.string()), "-frames:v", "1", "-c", "copy",
+         "-f", "flv", QString::fromStdString((folder / "one.flv").string())});
+
     long long const oursRecorded = recordedFrames(nginx.recording(oursKey));
     long long const peerRecorded = recordedFrames(nginx.recording(peerKey));
 
@@ -366,8 +387,12 @@ int run(int argc, char** argv)
                 oursPerSecond, ours.threadCpu, ours.wall, oursRecorded);
     std::printf("%-58s %16.2f %12.3f %10.2f %16lld\n", "b. ffmpeg -re -c copy -f flv, whole process", peerPerSecond,
                 peerCpu, peerWall, peerRecorded);
-    std::printf("\nratio ours / ffmpeg: %.2f; %lld packets written by ours\n", oursPerSecond / peerPerSecond,
-                ours.packets);
+    double const peerSteady = (peerCpu - peerStartCpu) * 1000.0 / streamSeconds;
+    std::printf("%-58s %16.2f %12.3f\n", "   ffmpeg's start and probing alone (one frame, no -re)",
+                peerStartCpu * 1000.0 / streamSeconds, peerStartCpu);
+    std::printf("%-58s %16.2f\n", "   b less its start", peerSteady);
+    std::printf("\nratio ours / ffmpeg: %.2f; against ffmpeg less its start: %.2f; %lld packets written by ours\n",
+                oursPerSecond / peerPerSecond, oursPerSecond / peerSteady, ours.packets);
     return 0;
 }
 
