@@ -1,5 +1,7 @@
 #include "platform/av/audio_file_decoder.h"
 
+#include "platform/av/ffmpeg_support.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,26 +32,12 @@ constexpr int maxConsecutiveDecodeFailures = 32;
 
 AVRational const microseconds{1, 1000000};
 
-constexpr int maxLogLinesPerSecond = 5;
-
 // A difference between a frame's stamp and the end of the frame before that is taken as a gap in the stream.
 constexpr std::int64_t gapUs = 200000;
 
 struct FormatCloser
 {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 struct ResamplerFreer
 {
@@ -58,48 +46,11 @@ struct ResamplerFreer
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
-// FFmpeg writes its messages to the standard error stream; ours go to the log. Only errors are passed on: a broken
-// file makes the decoders warn for every packet.
-void logLine(void* context, int level, char const* format, va_list arguments)
-{
-    if (level > AV_LOG_ERROR) {
-        return;
-    }
-    // FFmpeg may send one line in several calls; the prefix (the component's name) comes with the first.
-    thread_local std::string pending;
-    thread_local int printPrefix = 1;
-    char piece[1024];
-    av_log_format_line2(context, level, format, arguments, piece, sizeof piece, &printPrefix);
-    pending += piece;
-    if (pending.empty() || pending.back() != '\n') {
-        return;
-    }
-    pending.pop_back();
-    // A long broken file would fill the log with the same line: a few a second per reading thread are enough.
-    thread_local auto windowStart = std::chrono::steady_clock::time_point();
-    thread_local int linesInWindow = 0;
-    auto const now = std::chrono::steady_clock::now();
-    if (now - windowStart > std::chrono::seconds(1)) {
-        windowStart = now;
-        linesInWindow = 0;
-    }
-    if (++linesInWindow <= maxLogLinesPerSecond) {
-        qWarning().noquote() << "Audio decoding:" << QString::fromStdString(pending);
-    }
-    pending.clear();
-}
-
-void routeLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(logLine); });
-}
-
 // Opens a local file and nothing else: the "file:" prefix keeps names such as "http://..." or "concat:..." from
 // being taken as addresses, and the white list keeps playlists inside the file from opening other protocols.
 int openLocal(std::string const& path, FormatPtr& format)
 {
-    routeLog();
+    ffmpeg::routeLog();
     if (path.empty()) {
         return audio_error::noPath;
     }
@@ -167,9 +118,9 @@ struct AudioFileDecoder::Impl
     // The file opened and its stream can be decoded; stays set when reading fails later.
     bool opened = false;
     FormatPtr format;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec;
-    std::unique_ptr<AVFrame, FrameFreer> frame;
-    std::unique_ptr<AVPacket, PacketFreer> packet;
+    ffmpeg::CodecContextPtr codec;
+    ffmpeg::FramePtr frame;
+    ffmpeg::PacketPtr packet;
     std::unique_ptr<SwrContext, ResamplerFreer> resampler;
     AVStream* stream = nullptr;
     std::int64_t duration = 0;

@@ -1,5 +1,7 @@
 #include "platform/av/movie_writer.h"
 
+#include "platform/av/ffmpeg_support.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -29,32 +31,12 @@ AVRational const nominalFrameRate{30, 1};
 constexpr int keyFrameInterval = 30;
 // A fragment is written at the latest after this much picture, so a crash costs about this much and the encoder's
 // few frames of delay, whatever the key frames do.
-constexpr char const* maxFragmentMicroseconds = "500000";
+constexpr char const* maxFragmentMicroseconds = "250000";
 constexpr int ioBufferSize = 64 * 1024;
 
-std::string errorString(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecFreer
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using ffmpeg::CodecContextPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
 
 // The file is written through our own descriptor, opened with O_EXCL: a file that appears at the path between any
 // check and the creation is never truncated or replaced.
@@ -104,13 +86,15 @@ struct MovieWriter::Impl
     AVFormatContext* format = nullptr;
     bool headerWritten = false;
 
-    CodecPtr video;
-    CodecPtr audio;
+    CodecContextPtr video;
+    CodecContextPtr audio;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     FramePtr videoFrame;
     FramePtr audioFrame;
     PacketPtr packet;
+    // The last encoded picture, until the next one tells how long it lasts.
+    PacketPtr heldVideo;
 
     std::int64_t lastVideoMs = -1;
     // The AAC encoder puts its priming samples ahead of the first sound, which players play as they are: the
@@ -133,6 +117,8 @@ struct MovieWriter::Impl
     bool openVideo();
     bool openAudio();
     bool drain(AVCodecContext* codec, AVStream* stream);
+    bool writeHeldVideo(std::int64_t duration);
+    bool write(AVCodecContext* codec, AVStream* stream, AVPacket* encoded);
     bool encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     bool encodeAudioFrames(bool last);
     void close();
@@ -165,7 +151,7 @@ bool MovieWriter::Impl::open()
 
     int result = avformat_alloc_output_context2(&format, nullptr, "mov", nullptr);
     if (result < 0 || !format) {
-        fail(Status::Failed, "no mov muxer: " + errorString(result));
+        fail(Status::Failed, "no mov muxer: " + ffmpeg::errorText(result));
         return false;
     }
     ioBuffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
@@ -179,7 +165,8 @@ bool MovieWriter::Impl::open()
     format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
 
     packet.reset(av_packet_alloc());
-    if (!packet || !openVideo() || (settings.audio && !openAudio())) {
+    heldVideo.reset(av_packet_alloc());
+    if (!packet || !heldVideo || !openVideo() || (settings.audio && !openAudio())) {
         fail(Status::Failed, "out of memory");
         return false;
     }
@@ -190,13 +177,13 @@ bool MovieWriter::Impl::open()
     result = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (result < 0) {
-        fail(Status::Failed, "cannot write the movie header: " + errorString(result));
+        fail(Status::Failed, "cannot write the movie header: " + ffmpeg::errorText(result));
         return false;
     }
     headerWritten = true;
     avio_flush(io);
     if (io->error < 0) {
-        fail(Status::Failed, "cannot write the movie header: " + errorString(io->error));
+        fail(Status::Failed, "cannot write the movie header: " + ffmpeg::errorText(io->error));
         return false;
     }
     return true;
@@ -209,6 +196,7 @@ bool MovieWriter::Impl::openVideo()
         fail(Status::Failed, "no H.264 encoder");
         return false;
     }
+    ffmpeg::routeLog();
     video.reset(avcodec_alloc_context3(codec));
     if (!video) {
         return false;
@@ -237,7 +225,7 @@ bool MovieWriter::Impl::openVideo()
     av_opt_set(video->priv_data, "x264-params", "rc-lookahead=10:sync-lookahead=0:log=-1", 0);
     int const result = avcodec_open2(video.get(), codec, nullptr);
     if (result < 0) {
-        fail(Status::Failed, "cannot open the H.264 encoder: " + errorString(result));
+        fail(Status::Failed, "cannot open the H.264 encoder: " + ffmpeg::errorText(result));
         return false;
     }
     videoStream = avformat_new_stream(format, nullptr);
@@ -285,7 +273,7 @@ bool MovieWriter::Impl::openAudio()
     }
     int const result = avcodec_open2(audio.get(), codec, nullptr);
     if (result < 0) {
-        fail(Status::Failed, "cannot open the AAC encoder: " + errorString(result));
+        fail(Status::Failed, "cannot open the AAC encoder: " + ffmpeg::errorText(result));
         return false;
     }
     audioStream = avformat_new_stream(format, nullptr);
@@ -316,34 +304,51 @@ bool MovieWriter::Impl::drain(AVCodecContext* codec, AVStream* stream)
             return true;
         }
         if (result < 0) {
-            fail(Status::Failed, "encoding failed: " + errorString(result));
+            fail(Status::Failed, "encoding failed: " + ffmpeg::errorText(result));
             return false;
-        }
-        // The muxer would otherwise guess the length of a fragment's last picture; the frames come at about the
-        // nominal rate.
-        if (packet->duration <= 0 && codec == video.get()) {
-            packet->duration = av_rescale_q(1, av_inv_q(nominalFrameRate), codec->time_base);
         }
         if (codec == audio.get()) {
             packet->pts += codec->initial_padding;
             packet->dts += codec->initial_padding;
+            if (!write(codec, stream, packet.get())) {
+                return false;
+            }
+            continue;
         }
-        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        result = av_interleaved_write_frame(format, packet.get());
-        av_packet_unref(packet.get());
-        if (result < 0 || io->error < 0) {
-            fail(Status::Failed, "writing failed: " + errorString(result < 0 ? result : io->error));
+        // A picture is written once the next one is there: its length is the time to the next, which the muxer
+        // takes as the length of a fragment's last picture. A nominal length there would make the next fragment
+        // start before that picture ends when pictures come closer together than the frame rate.
+        if (heldVideo->data && !writeHeldVideo(packet->dts - heldVideo->dts)) {
             return false;
         }
+        av_packet_move_ref(heldVideo.get(), packet.get());
     }
+}
+
+bool MovieWriter::Impl::writeHeldVideo(std::int64_t duration)
+{
+    heldVideo->duration = std::max<std::int64_t>(duration, 1);
+    return write(video.get(), videoStream, heldVideo.get());
+}
+
+bool MovieWriter::Impl::write(AVCodecContext* codec, AVStream* stream, AVPacket* encoded)
+{
+    av_packet_rescale_ts(encoded, codec->time_base, stream->time_base);
+    encoded->stream_index = stream->index;
+    int const result = av_interleaved_write_frame(format, encoded);
+    av_packet_unref(encoded);
+    if (result < 0 || io->error < 0) {
+        fail(Status::Failed, "writing failed: " + ffmpeg::errorText(result < 0 ? result : io->error));
+        return false;
+    }
+    return true;
 }
 
 bool MovieWriter::Impl::encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
 {
     int const result = avcodec_send_frame(codec, frame);
     if (result < 0 && !(frame == nullptr && result == AVERROR_EOF)) {
-        fail(Status::Failed, "encoding failed: " + errorString(result));
+        fail(Status::Failed, "encoding failed: " + ffmpeg::errorText(result));
         return false;
     }
     return drain(codec, stream);
@@ -478,11 +483,16 @@ bool MovieWriter::finish()
     if (ok) {
         ok = d->encode(d->video.get(), d->videoStream, nullptr);
     }
+    // The last picture lasts a nominal frame.
+    if (ok && d->heldVideo->data) {
+        ok = d->writeHeldVideo(av_rescale_q(1, av_inv_q(nominalFrameRate), d->video->time_base));
+    }
     if (ok && d->headerWritten) {
         int const result = av_write_trailer(d->format);
         avio_flush(d->io);
         if (result < 0 || d->io->error < 0) {
-            d->fail(Status::Failed, "cannot finish the movie: " + errorString(result < 0 ? result : d->io->error));
+            d->fail(Status::Failed,
+                    "cannot finish the movie: " + ffmpeg::errorText(result < 0 ? result : d->io->error));
             ok = false;
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/codec/aac_encoder.h"
 
+#include "platform/av/ffmpeg_support.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -26,19 +28,6 @@ double encoderQuality(unsigned int quality)
     return 0.1 + 1.9 * double(quality) / double(AacEncoder::maximalVbrQuality);
 }
 
-struct AacContextFreer
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct AacFrameFreer
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct AacPacketFreer
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 } // namespace
 
 struct AacEncoder::Impl
@@ -46,9 +35,9 @@ struct AacEncoder::Impl
     int send(float const* interleaved);
     int receive(std::vector<std::uint8_t>& out);
 
-    std::unique_ptr<AVCodecContext, AacContextFreer> context;
-    std::unique_ptr<AVFrame, AacFrameFreer> frame;
-    std::unique_ptr<AVPacket, AacPacketFreer> packet;
+    platform::av::ffmpeg::CodecContextPtr context;
+    platform::av::ffmpeg::FramePtr frame;
+    platform::av::ffmpeg::PacketPtr packet;
     bool openTried = false;
     AacRateControl rateControl = AacRateControl::Constant;
     unsigned int bitRate = 0;
@@ -73,9 +62,10 @@ AacOpenResult AacEncoder::open(AacSettings const& settings)
         result.formatStatus = AVERROR_ENCODER_NOT_FOUND;
         return result;
     }
-    std::unique_ptr<AVCodecContext, AacContextFreer> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, AacFrameFreer> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, AacPacketFreer> packet(av_packet_alloc());
+    platform::av::ffmpeg::routeLog();
+    platform::av::ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
+    platform::av::ffmpeg::FramePtr frame(av_frame_alloc());
+    platform::av::ffmpeg::PacketPtr packet(av_packet_alloc());
     if (!context || !frame || !packet) {
         result.createStatus = AVERROR(ENOMEM);
         return result;
@@ -224,9 +214,7 @@ int AacEncoder::vbrQuality() const
 
 std::string AacEncoder::errorText(int status)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof text);
-    return text;
+    return platform::av::ffmpeg::errorText(status);
 }
 
 } // namespace platform::codec

@@ -5,4 +5,4 @@ pkg_check_modules(VZ_FFMPEG_ENCODERS REQUIRED IMPORTED_TARGET libavcodec libavut
 vz_add_library(vz_platform_codec_encoders
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/h264_encoder.h ${CMAKE_CURRENT_LIST_DIR}/h264_encoder.cpp
         ${CMAKE_CURRENT_LIST_DIR}/aac_encoder.h ${CMAKE_CURRENT_LIST_DIR}/aac_encoder.cpp
-    PRIVATE Qt5::Core PkgConfig::VZ_FFMPEG_ENCODERS vz_libyuv Threads::Threads)
+    PRIVATE Qt5::Core PkgConfig::VZ_FFMPEG_ENCODERS vz_platform_ffmpeg vz_libyuv Threads::Threads)

@@ -1,5 +1,7 @@
 #include "platform/codec/h264_encoder.h"
 
+#include "platform/av/ffmpeg_support.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
@@ -39,19 +41,6 @@ constexpr std::uint8_t nalIdr = 5;
 constexpr std::uint8_t nalSequenceParameterSet = 7;
 constexpr std::uint8_t nalPictureParameterSet = 8;
 std::uint8_t const startCode[] = {0, 0, 0, 1};
-
-struct ContextFreer
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 struct NalUnit
 {
@@ -134,9 +123,9 @@ struct H264Encoder::Impl
     FailureHandler const failure;
 
     // Set by open() before the thread starts, then only the thread's.
-    std::unique_ptr<AVCodecContext, ContextFreer> context;
-    std::unique_ptr<AVFrame, FrameFreer> frame;
-    std::unique_ptr<AVPacket, PacketFreer> packet;
+    platform::av::ffmpeg::CodecContextPtr context;
+    platform::av::ffmpeg::FramePtr frame;
+    platform::av::ffmpeg::PacketPtr packet;
     std::vector<NalUnit> parameterSets;
     int width = 0;
     int height = 0;
@@ -194,9 +183,10 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
         result.status = AVERROR(EINVAL);
         return result;
     }
-    std::unique_ptr<AVCodecContext, ContextFreer> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    platform::av::ffmpeg::routeLog();
+    platform::av::ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
+    platform::av::ffmpeg::FramePtr frame(av_frame_alloc());
+    platform::av::ffmpeg::PacketPtr packet(av_packet_alloc());
     if (!context || !frame || !packet) {
         result.status = AVERROR(ENOMEM);
         return result;
@@ -322,9 +312,7 @@ int H264Encoder::pendingFrames() const
 
 std::string H264Encoder::errorText(int status)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof text);
-    return text;
+    return platform::av::ffmpeg::errorText(status);
 }
 
 void H264Encoder::Impl::run()

@@ -209,6 +209,8 @@ TEST(PlatformMovieWriter, UnfinishedMoviePlaysUpToItsLastFragment)
     ASSERT_TRUE(info.readable) << info.error.toStdString();
     std::vector<movie::FrameInfo> const frames = movie::frames(path);
     ASSERT_FALSE(frames.empty());
+    // Three seconds went in; the fragments still on their way (a quarter of a second, the encoder's few frames and
+    // the last picture, which waits for the next) are lost.
     EXPECT_GE(frames.back().time, 2.0);
     EXPECT_TRUE(info.audio.present);
     EXPECT_GE(movie::sound(path).samples.size(), static_cast<std::size_t>(2 * sampleRate));
