@@ -4,10 +4,10 @@
 #include "core/media/recorder/state.h"
 #include "core/media/recorder/writer.h"
 #include "libcore/media/image_sample.h"
-#include "tests/support/movie_probe.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +126,12 @@ public:
             }
             std::this_thread::sleep_until(next);
             if (nextFrame <= nextSound) {
+                // As the engine's frame clock does, a frame that is due too late is left out rather than sent
+                // right behind the one before: pictures never come closer together than half a frame.
+                if (std::chrono::steady_clock::now() - nextFrame > std::chrono::microseconds(500000 / fps)) {
+                    ++m_frames;
+                    continue;
+                }
                 bool const flash = m_frames % fps == 0;
                 QImage const& image = flash ? m_white : m_dark[static_cast<std::size_t>(m_frames) % m_dark.size()];
                 m_sender.sendVideoFrame(frameOf(image));

@@ -50,10 +50,14 @@ public:
             if (next >= end)
                 return;
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(next)));
-            if (nextVideo <= nextAudio)
-                sendFrame(nextVideo);
-            else
+            if (nextVideo > nextAudio)
                 sendBlock(nextAudio);
+            else if (steadyMs() - nextVideo > 500 / kFps)
+                // As the engine's frame clock does, a frame that is due too late is left out rather than sent
+                // right behind the one before.
+                ++m_frames;
+            else
+                sendFrame(nextVideo);
         }
     }
     // Lets the clock run on without sending anything.
