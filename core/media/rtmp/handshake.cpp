@@ -54,6 +54,28 @@ bool hasRtmpScheme(QByteArray const& url)
 // A TCP connection to the parsed host within the time-out, made the way librtmp makes its own (IPv4, the read time-out
 // on the socket, no Nagle delay). librtmp's own connect() has no limit: a host that drops the connection request
 // would hold the UI thread for the system's two minutes of retries.
+// librtmp sends in chunks of 128 bytes, one send call each, unless told otherwise: a picture of a broadcast is
+// then a hundred calls. The server is told of larger chunks first, as RTMP requires.
+bool announceChunkSize(RTMP* r)
+{
+    constexpr int chunkSize = 4096;
+    char body[RTMP_MAX_HEADER_SIZE + 4];
+    RTMPPacket packet{};
+    packet.m_nChannel = 0x02;
+    packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
+    packet.m_packetType = RTMP_PACKET_TYPE_CHUNK_SIZE;
+    packet.m_nTimeStamp = 0;
+    packet.m_nInfoField2 = 0;
+    packet.m_hasAbsTimestamp = 0;
+    packet.m_body = body + RTMP_MAX_HEADER_SIZE;
+    packet.m_nBodySize = 4;
+    AMF_EncodeInt32(packet.m_body, packet.m_body + 4, chunkSize);
+    if (!RTMP_SendPacket(r, &packet, FALSE))
+        return false;
+    r->m_outChunkSize = chunkSize;
+    return true;
+}
+
 bool connectSocketWithin(RTMP* r, int seconds)
 {
     QByteArray const host(r->Link.hostname.av_val, r->Link.hostname.av_len);
@@ -161,6 +183,8 @@ Handshake::ConnectionResult Handshake::connect()
     // The socket is ours (bounded in time); librtmp does the rest on it. A login it answers reconnects through
     // librtmp's own connect, to a server that has just answered.
     if (!connectSocketWithin(r, kTimeoutSeconds) || !RTMP_Connect1(r, nullptr) || !RTMP_ConnectStream(r, 0))
+        return ConnectionResult::Failed;
+    if (!announceChunkSize(r))
         return ConnectionResult::Failed;
     return ConnectionResult::Connected;
 }
