@@ -4,4 +4,4 @@ pkg_check_modules(VZ_FFMPEG_VIDEO_DECODE REQUIRED IMPORTED_TARGET libavcodec lib
 vz_add_library(vz_platform_codec_decoders
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/h264_decoder.h ${CMAKE_CURRENT_LIST_DIR}/h264_decoder.cpp
     PUBLIC vz_platform_media
-    PRIVATE PkgConfig::VZ_FFMPEG_VIDEO_DECODE)
+    PRIVATE PkgConfig::VZ_FFMPEG_VIDEO_DECODE vz_platform_ffmpeg)

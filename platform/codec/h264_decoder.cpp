@@ -1,5 +1,7 @@
 #include "platform/codec/h264_decoder.h"
 
+#include "platform/av/ffmpeg_support.h"
+
 #include "platform/media/block_buffer.h"
 #include "platform/media/pixel_buffer.h"
 
@@ -427,6 +429,7 @@ struct H264DecompressionSession::Impl
         if (!codec) {
             return DecoderStatus::Unsupported;
         }
+        platform::av::ffmpeg::routeLog();
         context = avcodec_alloc_context3(codec);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
