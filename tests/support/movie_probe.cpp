@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 
 namespace test_support::movie {
 
@@ -137,7 +138,16 @@ std::string decodeErrors(QString const& path)
     if (status != 0 && output.empty()) {
         output = "ffmpeg ended with " + std::to_string(status);
     }
-    return output;
+    // Pictures are stamped when they come, so a loaded machine gives a variable rate. ffmpeg re-times the decoded
+    // pictures onto the rate it guesses for its own output, and says so when two land on one tick: that is its
+    // output, not the file, and every picture was decoded.
+    std::string decodeOnly;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("non monotonically increasing dts to muxer") == std::string::npos)
+            decodeOnly += line + "\n";
+    }
+    return decodeOnly;
 }
 
 bool savePicture(QString const& path, double seconds, QString const& pngPath)

@@ -56,7 +56,8 @@ struct Sound
 };
 Sound sound(QString const& path);
 
-// What `ffmpeg -v error -i <path> -f null -` prints: empty for a file that decodes clean.
+// What `ffmpeg -v error -i <path> -f null -` prints about the file: empty for a file that decodes clean. Its
+// complaints about re-timing a variable frame rate into its own output are left out.
 std::string decodeErrors(QString const& path);
 
 // Saves the picture shown at `seconds` as a PNG file.

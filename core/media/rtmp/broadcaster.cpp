@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -208,6 +209,8 @@ private:
     QSharedPointer<PacketFactory> factory;
     ContextMap pending;
     ContextMap active;
+    // Every stream still alive, for the end.
+    std::vector<std::weak_ptr<Stream>> streams;
 
     Options options;
     std::unique_ptr<core::media::encoder::H264Encoder> h264;
@@ -228,6 +231,14 @@ Broadcaster::Impl::Impl(Broadcaster* owner) : owner(owner), pool(QSharedPointer<
 
 Broadcaster::Impl::~Impl()
 {
+    // A write blocked on a server that reads nothing would keep the thread from ending; the streams of servers
+    // already removed may still be written to from the queue.
+    {
+        std::unique_lock<std::mutex> lock(streamsMutex);
+        for (std::weak_ptr<Stream> const& made : streams)
+            if (auto const stream = made.lock())
+                stream->abort();
+    }
     quit();
     wait();
     {
@@ -306,6 +317,10 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
         {
             std::unique_lock<std::mutex> lock(streamsMutex);
             pending[server] = context;
+            streams.erase(std::remove_if(streams.begin(), streams.end(),
+                                         [](std::weak_ptr<Stream> const& made) { return made.expired(); }),
+                          streams.end());
+            streams.push_back(stream);
         }
         // The stream reports on this thread, before connectToHost() returns; the thread takes over the connected
         // stream only after that, through an event of its own, so that nothing here runs beside its writes.

@@ -76,6 +76,8 @@ bool announceChunkSize(RTMP* r)
     return true;
 }
 
+constexpr long kSendTimeoutSeconds = 30;
+
 bool connectSocketWithin(RTMP* r, int seconds)
 {
     QByteArray const host(r->Link.hostname.av_val, r->Link.hostname.av_len);
@@ -122,6 +124,10 @@ bool connectSocketWithin(RTMP* r, int seconds)
     }
     timeval const timeout{seconds, 0};
     setsockopt(connected, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    // A server that takes nothing for this long is gone. Shorter waits are the back-pressure the broadcast
+    // measures and answers with a pause, at 15 s of waiting media.
+    timeval const sendTimeout{kSendTimeoutSeconds, 0};
+    setsockopt(connected, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     int const on = 1;
     setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     r->m_sb.sb_socket = connected;

@@ -8,6 +8,8 @@
 
 #include <librtmp/rtmp.h>
 
+#include <sys/socket.h>
+
 #include <QTextStream>
 
 #include <stdexcept>
@@ -121,6 +123,15 @@ Stream::~Stream()
     if (RTMP_IsConnected(d->handle))
         RTMP_Close(d->handle);
     RTMP_Free(d->handle);
+}
+
+void Stream::abort()
+{
+    if (!d->handle)
+        return;
+    int const socket = RTMP_Socket(d->handle);
+    if (socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 void Stream::connectToHost()

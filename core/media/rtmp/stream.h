@@ -57,6 +57,10 @@ public:
     // New options go to the server as new metadata, stamped with the last packet's time; the same options do nothing.
     void setStreamOptions(StreamOptions const& options);
 
+    // Ends the connection at once from any thread: a write blocked on a server that reads nothing returns (and
+    // fails). For the end of the program; a stream that is closed normally sends what is queued first.
+    void abort();
+
     core::media::rtmp::ServerInfo getHost() const;
     bool operator==(core::media::rtmp::ServerInfo const& server) const;
 

@@ -158,7 +158,8 @@ TEST(SampleBuffer, BlockBufferMustHoldTheFrameItDescribes)
         {"I420 without them", {pixel_format::I420, 4, 4}, 16, false},
         {"zero width", {pixel_format::BGRA, 0, 4}, 64, false},
         {"negative height", {codec_format::JPEG, 4, -4}, 64, false},
-        {"unknown subtype", {platform::media::makeFourCC('a', 'v', 'c', '1'), 4, 4}, 64, false},
+        {"H.264 units", {codec_format::H264, 640, 480}, 1000, true},
+        {"unknown subtype", {platform::media::makeFourCC('h', 'v', 'c', '1'), 4, 4}, 64, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -249,6 +250,36 @@ TEST_F(BroadcasterTest, AServerThatGoesAwayIsDroppedAndTheOthersGoOn)
     EXPECT_GE(static_cast<double>(frames.size()), 3.5 * kFps - 0.6 * kFps);
     EXPECT_LE(static_cast<double>(frames.size()), 3.5 * kFps + 2);
     EXPECT_EQ(reports.failures, 1) << "the lost server was tried again";
+}
+
+// The program ends while a server has stopped reading and the thread is blocked writing to it: the end does not
+// wait for that server.
+TEST_F(BroadcasterTest, EndingWhileAServerReadsNothingDoesNotHang)
+{
+    test_support::PythonServer proxy("tcp_proxy.py", {std::to_string(nginx.port())});
+    auto stalled = std::make_unique<Broadcaster>();
+    core::media::encoder::AACEncoderOptions audio;
+    audio.bitRate = 128;
+    stalled->setOptions(3000, kSize, kFps, audio);
+    std::atomic<unsigned long long> queued{0};
+    QObject::connect(stalled.get(), &Broadcaster::queueLengthChanged,
+                     [&](unsigned long long length) { queued = length; });
+    core::SampleSender own;
+    own.registerStealer(stalled->getSampleStealer());
+    stalled->addServer(ServerInfo("stalled", "stalled", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(proxy.port()),
+                                  "stalled-key", false, QString(), QString()));
+    ASSERT_TRUE(test_support::eventually([&] { return stalled->isGrabbing(); }));
+    std::ofstream((proxy.folder() / "stall").string()) << "stall\n";
+    PatternFeed feed(own, true);
+    // Once the queue grows, the thread is stuck in a write.
+    auto const deadline = std::chrono::steady_clock::now() + 20s;
+    while (queued < 2000 && std::chrono::steady_clock::now() < deadline)
+        feed.run(100ms);
+    ASSERT_GE(queued, 2000u);
+    own.unregisterStealer(stalled->getSampleStealer());
+    auto const started = std::chrono::steady_clock::now();
+    stalled.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
 } // namespace broadcaster_tests

@@ -480,8 +480,9 @@ TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnl
         std::string const log = test_support::textLoggedBy([&] {
             service.requestServerInfo(root());
             ASSERT_TRUE(waitFor(finished));
-            if (c.uploaded)
+            if (c.uploaded) {
                 ASSERT_TRUE(api_.waitForRequests(2));
+            }
             QTest::qWait(300);
         });
         EXPECT_EQ(service.error().type, Error::None);
@@ -498,8 +499,9 @@ TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnl
             EXPECT_EQ(uploads[0].body, bytes);
             EXPECT_EQ(uploads[0].contentType, "image/png");
         }
-        if (c.line)
+        if (c.line) {
             EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        }
         // The upload's address carries the token; the log never does.
         EXPECT_EQ(log.find(kToken.toStdString()), std::string::npos) << log;
     }
