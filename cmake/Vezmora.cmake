@@ -108,7 +108,7 @@ endfunction()
 
 # Tests
 #
-# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [ENV VAR=value ...]
+# vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [LOCK name] [ENV VAR=value ...]
 #             [DEFINES NAME=value ...] [DEPENDS target ...])
 #
 # Every test folder builds ONE test program (tests/libcore/misc -> libcore_misc_tests) from the sources of all its
@@ -116,6 +116,9 @@ endfunction()
 # gets one entry per test suite of its sources, named <name>.<suite>, each run in a process of its own through
 # tests/support/run-test.sh (a fresh, empty home folder; with XVFB a display of its own) with the call's environment
 # and timeout.
+#
+# LOCK names a resource the call's entries hold while they run: entries of the same name never run side by side (the
+# tests that encode at real pace, and the sound tests that keep time, under "media-pace").
 #
 # CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the program's sources
 # (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
@@ -130,7 +133,7 @@ endfunction()
 # must belong to one call of its folder, and a test name to one file. A further entry per program,
 # <program>.suites, fails when the program holds a suite that no entry runs, so that no test is left out silently.
 function(vz_add_test name)
-    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
     if(VZ_CONCURRENCY_TESTS_ONLY AND NOT ARG_CONCURRENCY)
         return()
     endif()
@@ -223,6 +226,9 @@ function(vz_add_test name)
             TIMEOUT ${ARG_TIMEOUT}
             LABELS "${labels}"
             ENVIRONMENT "${environment}")
+        if(ARG_LOCK)
+            set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+        endif()
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
 endfunction()

@@ -1,5 +1,5 @@
 # The movie back end and its file writer, with ffprobe and ffmpeg reading the movies back; the children of the
 # crash and failure tests are disabled tests of the same program.
-vz_add_test(core_media_recorder_movie_test CONCURRENCY
+vz_add_test(core_media_recorder_movie_test LOCK media-pace CONCURRENCY
     SOURCES movie_recorder_test.cpp
     LIBS vz_movie_recorder vz_sample_sender vz_media vz_log vz_test_support Qt5::Core Qt5::Gui)

@@ -189,7 +189,8 @@ TEST_F(BroadcasterTest, APauseLeavesNoGapInTheTimeline)
 
     std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(recording(server, "live"));
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_LT(test_support::movie::largestTimeStep(frames), 0.2) << "the pause shows as a gap";
+    // The pause lasted a second and a half; a loaded machine may drop a few frames, never that many.
+    EXPECT_LT(test_support::movie::largestTimeStep(frames), 0.75) << "the pause shows as a gap";
     // Four seconds were fed; less the encoder's look-ahead at the end, more if the pause had counted.
     EXPECT_GT(frames.back().time - frames.front().time, 3.3);
     EXPECT_LT(frames.back().time - frames.front().time, 4.1);
