@@ -173,6 +173,27 @@ std::vector<double> flashTimes(std::vector<FrameInfo> const& frames)
     return times;
 }
 
+std::vector<double> flashTimesAfterWholeFrames(std::vector<FrameInfo> const& frames)
+{
+    if (frames.size() < 3) {
+        return {};
+    }
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        steps.push_back(frames[i].time - frames[i - 1].time);
+    }
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    double const usualStep = steps[steps.size() / 2];
+    std::vector<double> times;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        bool const flash = frames[i].brightness > 128.0 && frames[i - 1].brightness <= 128.0;
+        if (flash && frames[i].time - frames[i - 1].time <= 1.5 * usualStep) {
+            times.push_back(frames[i].time);
+        }
+    }
+    return times;
+}
+
 std::vector<double> beepTimes(Sound const& sound)
 {
     std::vector<double> times;

@@ -66,6 +66,10 @@ bool savePicture(QString const& path, double seconds, QString const& pngPath);
 // The times where the picture turns bright after being dark, and where the sound starts after silence.
 std::vector<double> flashTimes(std::vector<FrameInfo> const& frames);
 std::vector<double> beepTimes(Sound const& sound);
+// The flashes whose picture before came one usual frame step earlier. Where a picture is missing just before a
+// flash (a frame dropped on a loaded machine), the flash may have begun in the missing one, so its time says
+// nothing of how picture and sound agree.
+std::vector<double> flashTimesAfterWholeFrames(std::vector<FrameInfo> const& frames);
 
 // The largest distance between a flash and the beep nearest to it, in seconds; a large number when either list is
 // empty.

@@ -152,8 +152,10 @@ void Microphone::setStatus(Status status)
 
 void Microphone::capturingStarted()
 {
-    d->buffer.reset();
+    // The mixer's thread empties the buffer at its next read: emptied here, between its look at what is there and
+    // its read, it would read a part of a block and silence after it.
     d->refilling.store(true);
+    d->resetPending.store(true);
 }
 
 } // namespace core::media::microphones

@@ -165,7 +165,7 @@ private:
 // Each flash has its beep, within the 40 ms that a viewer does not notice.
 void expectFlashesMatchBeeps(QString const& path, int expectedAtLeast)
 {
-    std::vector<double> const flashes = movie::flashTimes(movie::frames(path));
+    std::vector<double> const flashes = movie::flashTimesAfterWholeFrames(movie::frames(path));
     std::vector<double> const beeps = movie::beepTimes(movie::sound(path));
     EXPECT_GE(static_cast<int>(flashes.size()), expectedAtLeast);
     EXPECT_GE(static_cast<int>(beeps.size()), expectedAtLeast);

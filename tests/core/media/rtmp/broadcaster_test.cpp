@@ -117,9 +117,9 @@ void expectRecordingOfPattern(QString const& path, double seconds, char const* w
     EXPECT_GE(static_cast<double>(frames.size()), seconds * kFps - 0.6 * kFps);
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.front().key) << "the first picture is not a key frame";
-    std::vector<double> const flashes = test_support::movie::flashTimes(frames);
+    std::vector<double> const flashes = test_support::movie::flashTimesAfterWholeFrames(frames);
     std::vector<double> const beeps = test_support::movie::beepTimes(test_support::movie::sound(path));
-    EXPECT_GE(flashes.size(), static_cast<std::size_t>(seconds) - 1);
+    EXPECT_GE(flashes.size(), static_cast<std::size_t>(seconds) - 2);
     EXPECT_LE(test_support::movie::largestFlashBeepDistance(flashes, beeps), 0.040)
         << "flashes " << ::testing::PrintToString(flashes) << ", beeps " << ::testing::PrintToString(beeps);
 }
@@ -164,7 +164,7 @@ TEST_F(BroadcasterTest, AServerAddedLaterStartsAtAKeyFrameInStep)
     // It joined at the encoder's next key frame, at most two seconds after it was added.
     EXPECT_GE(frames.size(), static_cast<std::size_t>(1.4 * kFps));
     EXPECT_LE(test_support::movie::largestFlashBeepDistance(
-                  test_support::movie::flashTimes(frames),
+                  test_support::movie::flashTimesAfterWholeFrames(frames),
                   test_support::movie::beepTimes(test_support::movie::sound(recording(late, "live2")))),
               0.040);
 }
