@@ -21,6 +21,7 @@
 #include "core/media/recorder/recorder.h"
 #include "core/media/recorder/state.h"
 #include "libcore/media/image_sample.h"
+#include "tests/support/temp_folder.h"
 
 #include <QImage>
 #include <QProcess>
@@ -266,19 +267,8 @@ int run(int argc, char** argv)
     }
     int const totalFrames = secondsToRecord * kFps;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-recording-bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    std::filesystem::path const folder = pattern;
-    struct Cleanup
-    {
-        std::filesystem::path folder;
-        ~Cleanup()
-        {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        }
-    } const cleanup{folder};
+    test_support::TempFolder const temporary;
+    std::filesystem::path const& folder = temporary.path();
 
     std::vector<QImage> const frames = makeFrames();
     std::vector<float> const sound = makeSound(secondsToRecord * kSampleRate);

@@ -24,6 +24,7 @@
 #include "libcore/media/sample.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "tests/support/nginx_rtmp.h"
+#include "tests/support/temp_folder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -303,19 +304,8 @@ int run(int argc, char** argv)
     // librtmp stays quiet; at its debug level it would write the play path into its lines.
     RTMP_LogSetLevel(RTMP_LOGERROR);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-rtmp-bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    std::filesystem::path const folder = pattern;
-    struct Cleanup
-    {
-        std::filesystem::path folder;
-        ~Cleanup()
-        {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        }
-    } const cleanup{folder};
+    test_support::TempFolder const temporary;
+    std::filesystem::path const& folder = temporary.path();
 
     std::filesystem::path const flv = folder / "media.flv";
     makeFlv(flv, seconds);

@@ -191,6 +191,8 @@ private:
 
     void handleChangeEncoder(Stream::StreamOptions const& options);
     void handleError();
+    // The connected servers go, the encoders stop and the timeline starts again.
+    void dropAllServers();
     void handleSample(SampleEvent const& event);
     void send(ContextPointer const& context, QSharedPointer<network::rtmp::Packet> const& packet,
               std::int64_t timestamp);
@@ -264,17 +266,7 @@ void Broadcaster::Impl::run()
     VZ_LOG(P7::Debug, kModule) << "Start RTMP Broadcaster Thread";
     exec();
     VZ_LOG(P7::Debug, kModule) << "Exit Event Loop RTMP Broadcaster Thread";
-    ContextMap ending;
-    {
-        std::unique_lock<std::mutex> lock(streamsMutex);
-        ending.swap(active);
-    }
-    ending.clear();
-    {
-        std::unique_lock<std::mutex> lock(encoderMutex);
-        stopGrabbing();
-        resetTimeline();
-    }
+    dropAllServers();
     VZ_LOG(P7::Debug, kModule) << "Stop RTMP Broadcaster Thread";
     P7::Logger::unregisterThread();
 }
@@ -644,6 +636,12 @@ void Broadcaster::Impl::handleError()
 {
     emit owner->error();
     VZ_LOG(P7::Error, kModule) << "Media callback error";
+    dropAllServers();
+}
+
+void Broadcaster::Impl::dropAllServers()
+{
+    // Each context ends when the last queued sample that names it has been handled, reporting the end then.
     ContextMap ending;
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
