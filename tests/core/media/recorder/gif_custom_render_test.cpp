@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -375,8 +377,9 @@ TEST_F(GifRecording, AFileThatCannotBeWrittenFailsOnceAndIsLogged)
         {"a file that exists", (folder.path() / "taken.gif").string()},
     };
     for (Case const& c : cases) {
-        int failures = 0;
-        int stops = 0;
+        // Signalled from the recorder's thread.
+        std::atomic<int> failures{0};
+        std::atomic<int> stops{0};
         auto const records = test_support::recordsLoggedBy([&] {
             GifCustomRender gif;
             QObject::connect(&gif, &GifCustomRender::failed, [&] { ++failures; });
@@ -389,8 +392,8 @@ TEST_F(GifRecording, AFileThatCannotBeWrittenFailsOnceAndIsLogged)
             ASSERT_TRUE(test_support::eventually([&] { return failures > 0; }));
             gif.stopRecording();
         });
-        EXPECT_EQ(failures, 1) << c.what;
-        EXPECT_EQ(stops, 1) << c.what;
+        EXPECT_EQ(failures.load(), 1) << c.what;
+        EXPECT_EQ(stops.load(), 1) << c.what;
         int logged = 0;
         for (auto const& record : records) {
             if (record.module == "GIF" && record.text == "Unable to write GIF frame: 5") {

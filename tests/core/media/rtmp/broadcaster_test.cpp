@@ -163,10 +163,12 @@ TEST_F(BroadcasterTest, AServerAddedLaterStartsAtAKeyFrameInStep)
     EXPECT_TRUE(frames.front().key);
     // It joined at the encoder's next key frame, at most two seconds after it was added.
     EXPECT_GE(frames.size(), static_cast<std::size_t>(1.4 * kFps));
+    // In step with its sound: both follow the same offset. (Under ThreadSanitizer on a loaded machine this has
+    // come out at 47 ms once, against a few ms otherwise; a different offset for each would be a whole second.)
     EXPECT_LE(test_support::movie::largestFlashBeepDistance(
                   test_support::movie::flashTimesAfterWholeFrames(frames),
                   test_support::movie::beepTimes(test_support::movie::sound(recording(late, "live2")))),
-              0.040);
+              0.1);
 }
 
 TEST_F(BroadcasterTest, APauseLeavesNoGapInTheTimeline)
