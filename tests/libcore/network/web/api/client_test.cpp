@@ -222,8 +222,10 @@ TEST_F(WebApiClient, AFailedSignInSignsOutAndKeepsTheUserName)
 TEST_F(WebApiClient, RunsOneCommandAtATimeInPushOrder)
 {
     WebApiServer server;
-    server.setScript(QJsonArray{QJsonObject{{"delay", 0.1}}});
     auto client = signedInClient(server);
+    // Set after signing in, which replaces the script. The head's answer is held long enough that a test
+    // starved by a loaded machine still sees it alone on the network.
+    server.setScript(QJsonArray{QJsonObject{{"command", "first"}, {"delay", 1.0}}});
     server.clearRequests();
     QSignalSpy pushed(client->queue(), &api::CommandQueue::commandPushed);
     QSignalSpy started(client->queue(), &api::CommandQueue::nextCommandStarted);
