@@ -1,0 +1,111 @@
+#pragma once
+
+#include "libcore/video/effects/effect_hash.h"
+#include "libcore/video/effects/effect_pack_info.h"
+#include "libcore/video/effects/info.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+namespace core::video::effects {
+
+struct EffectPackData;
+class Favorites;
+class PinnedEffectPacks;
+
+// The one catalogue of the user's effect files. It knows every effect of the video effects folder by its hash and
+// path, keeps the effect records of the state database in step with the files, adds effects from files, bytes
+// and effect packs, deletes and renames them, and groups them in packs. Every change is announced by a signal.
+//
+// Life cycle: initialize() builds the instance on the calling thread (which also synchronises the state database
+// with the folder and queues the built-in packs), deinitialize() destroys it; instance() in between.
+//
+// Threads: every public operation may be called from any thread. Describing an effect and reading a pack file
+// run on the catalogue's one worker thread, one job after another in the order they were started; their signals
+// are emitted on that thread (EffectHash is registered as a meta type, so queued connections carry it).
+// addEffectPack() works on the calling thread and may run beside a worker job.
+//
+// Locks: one recursive path lock guards the map from hash to path. The state database is called while it is
+// held (the database takes only its own locks, never this one); no other lock of this class exists. The lock is
+// recursive so that a receiver connected directly to effectDeleted or effectRenamed, which are emitted while it
+// is held, may call back into the catalogue. The video thread never takes it.
+class Explorer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // std::runtime_error "Explorer is already initialized." when an instance exists.
+    static void initialize();
+    // std::runtime_error "Explorer is not initialized." when there is none.
+    static void deinitialize();
+    static Explorer* instance();
+
+    Explorer();
+    ~Explorer() override;
+
+    // Asynchronous adds of an effect file anywhere on disk or of an effect's bytes; the outcome comes as signals.
+    void addEffect(QString const& path);
+    void addEffect(QString const& path, int packId);
+    void addEffect(QByteArray const& data);
+    // As addEffect, then effectWantsToAdd (and showEffectNotification when asked) after effectAdded.
+    void addEffectToStack(QString const& path, bool showNotification);
+    void addEffectToStack(QByteArray const& data, bool showNotification);
+
+    void deleteEffect(EffectHash const& hash);
+    void renameEffect(EffectHash const& hash, QString const& newName);
+
+    Info info(EffectHash const& hash, bool withThumbnail) const;
+    QVector<Info> allInfos(bool withThumbnails) const;
+    QVector<EffectHash> allEffects() const;
+    int count() const;
+    // Empty when the catalogue does not hold the hash.
+    QString effectPath(EffectHash const& hash) const;
+    CategoryType categoryOfEffect(EffectHash const& hash) const;
+
+    Favorites* favorites();
+    PinnedEffectPacks* pinnedPacks();
+
+    // Packs. createEffectPack answers the new id or -1.
+    int createEffectPack(QString const& name);
+    bool renameEffectPack(int packId, QString const& name);
+    bool removeEffectPack(int packId);
+    bool setEffectPack(EffectHash const& hash, int packId);
+    void setEffectPack(QList<EffectHash> const& hashes, int packId);
+    QVector<EffectPackInfo> effectPackInfos() const;
+    EffectPackInfo effectPackInfo(int packId) const;
+    int packOfCategory(CategoryType category) const;
+    // Stores a pack that was read already, on the calling thread; the pack's id, or -1.
+    int addEffectPack(EffectPackData const& data);
+    // Reads and stores a pack file on the worker thread.
+    void addEffectPackFromFileAsync(QString const& path);
+
+    // Waits until every job started so far has run; false when the time ran out (-1: no limit). For callers that
+    // must see the outcome of their adds before they go on, such as an import that reads the records back.
+    bool waitForJobs(int msecs = -1) const;
+
+signals:
+    void unsupportedEffectAdding(QString const& path);
+    void effectAdded(core::video::effects::EffectHash const& effect);
+    void effectDeleted(core::video::effects::EffectHash const& effect);
+    void effectRenamed(core::video::effects::EffectHash const& effect, QString const& newName);
+    void effectNotify(core::video::effects::EffectHash const& effect);
+    void effectPackChanged(core::video::effects::EffectHash const& effect, int packId);
+    void effectWantsToAdd(core::video::effects::EffectHash const& effect);
+    void showEffectNotification(core::video::effects::EffectHash const& effect);
+    void effectPackCreated(int packId);
+    void effectPackRenamed(int packId, QString const& name);
+    void effectPackDownloadableChanged(int packId, bool downloadable);
+    void effectPackWebPageUrlChanged(int packId, QString const& newUrl);
+    void effectPackRemoved(int packId);
+
+public:
+    class Impl;
+
+private:
+    Impl* d;
+};
+
+} // namespace core::video::effects
