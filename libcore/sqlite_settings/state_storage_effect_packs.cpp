@@ -31,9 +31,9 @@ void readPack(sqlite::IQueryState& query, EffectPackInfo& pack)
     pack.name = query.columnText(1);
     pack.webPageUrl = query.columnText(2);
     pack.downloadUrl = query.columnText(3);
-    pack.downloadable = query.columnInt(4) != 0;
+    pack.isDownloadable = query.columnInt(4) != 0;
     pack.foreignId = query.columnInt(5);
-    pack.category = query.columnInt(6);
+    pack.categoryType = query.columnInt(6);
 }
 
 // The id of the first row of a pack query, or -1.

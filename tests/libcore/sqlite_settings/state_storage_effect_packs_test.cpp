@@ -131,9 +131,9 @@ TEST_F(EffectPacks, EachCategoryGetsOneDefaultPackWithItsCataloguePage)
         EXPECT_EQ(pack.name, c.name);
         EXPECT_EQ(pack.webPageUrl, c.page.isNull() ? QStringLiteral("") : c.page);
         EXPECT_EQ(pack.downloadUrl, QStringLiteral("https://dl/c"));
-        EXPECT_TRUE(pack.downloadable);
+        EXPECT_TRUE(pack.isDownloadable);
         EXPECT_EQ(pack.foreignId, -1);
-        EXPECT_EQ(pack.category, static_cast<int>(c.category));
+        EXPECT_EQ(pack.categoryType, static_cast<int>(c.category));
         // One default pack per category.
         EXPECT_EQ(storage->createEffectPackForCategory(c.category, QStringLiteral("https://dl/again"), false), -1);
     }
@@ -291,7 +291,7 @@ TEST_F(EffectPacks, LookupsFindPacksByCategoryForeignIdAndExactName)
 
     // A downloadable value written by someone else reads as true when it is not zero.
     outsideWrite("UPDATE effect_pack_table SET downloadable = 5 WHERE foreign_id = 9;");
-    EXPECT_TRUE(storage->effectPackInfo(c).downloadable);
+    EXPECT_TRUE(storage->effectPackInfo(c).isDownloadable);
 }
 
 TEST_F(EffectPacks, MarksAreKeptApartForCategoriesAndForeignIds)
