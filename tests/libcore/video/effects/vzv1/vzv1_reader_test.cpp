@@ -123,6 +123,12 @@ TEST_F(Vzv1PackageTest, OpeningByPath)
     EXPECT_EQ(failure([&] { Reader reader(missing); }), "Did not open effect file.");
     // The reader itself does not care for the name.
     EXPECT_EQ(Reader(capitals).fileCount(), 2);
+
+    // Packages are read whole, so a file beyond any package is refused by its size before it is read.
+    QString const huge = write("huge.vzv");
+    std::filesystem::resize_file(huge.toStdString(), std::uintmax_t(maxPackageSize) + 1);
+    EXPECT_EQ(failure([&] { Reader reader(huge); }), "Effect file is too large");
+    EXPECT_EQ(failure([&] { generateInfoByEffectPath(huge, false); }), "Effect file is too large");
 }
 
 // The signature is checked first, over the reserved block too; the layout after it.
