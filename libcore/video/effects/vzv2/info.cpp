@@ -44,7 +44,9 @@ Info generateInfoByData(QByteArray const& data, bool skipThumbnail)
     auto const description = reader.readFileData(QStringLiteral("effect.json"));
 
     rapidjson::Document document;
-    document.Parse(description.constData(), static_cast<std::size_t>(description.size()));
+    // The iterative parser: a description nested a million levels deep must not exhaust a worker thread's stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(description.constData(),
+                                                   static_cast<std::size_t>(description.size()));
     if (document.HasParseError() || !document.IsObject())
         throw std::runtime_error("json parser error");
 
@@ -79,7 +81,13 @@ Info generateInfoByEffectPath(QString const& path, bool skipThumbnail)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("File has not be open.");
-    return generateInfoByData(file.readAll(), skipThumbnail);
+    // The read is bounded too, for a device or a file that grows meanwhile.
+    QByteArray data;
+    if (file.size() <= maxPackageFileSize)
+        data = file.read(maxPackageFileSize + 1);
+    if (file.size() > maxPackageFileSize || data.size() > maxPackageFileSize)
+        throw std::runtime_error("Vzv effect file is too large.");
+    return generateInfoByData(data, skipThumbnail);
 }
 
 } // namespace core::video::effects::vzv2

@@ -3,6 +3,8 @@
 #include "libcore/misc/image_reader.h"
 #include "libcore/misc/zip_reader.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRegExp>
 
 #include <map>
@@ -10,10 +12,21 @@
 
 namespace core::video::effects::vzv2 {
 
+namespace {
+
+// Packages are outside input: what one may inflate to is held to the cap, so a crafted archive cannot make the
+// catalogue's worker or an effect factory take gigabytes.
+core::misc::ZipLimits packageLimits()
+{
+    return core::misc::ZipLimits::withCap(maxPackageInflated);
+}
+
+} // namespace
+
 struct Reader::Impl
 {
-    explicit Impl(QString const& path) : zip(path) {}
-    explicit Impl(QByteArray const& data) : zip(data) {}
+    explicit Impl(QString const& path) : zip(path, packageLimits()) {}
+    explicit Impl(QByteArray const& data) : zip(data, packageLimits()) {}
 
     core::misc::ZipReader zip;
 };
@@ -73,6 +86,12 @@ QImage readThumbnail(Reader const& reader)
             throw std::runtime_error("Vzv effect does not contain preview image.");
         }
     }
+    // A few bytes of header can claim a picture of gigabytes; such a preview counts as one that does not decode.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto const declared = QImageReader(&buffer).size();
+    if (declared.isValid() && (declared.width() > maxPreviewSide || declared.height() > maxPreviewSide))
+        return QImage();
     return core::misc::ImageReader::loadFromData(bytes);
 }
 

@@ -7,14 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QRegExp;
 
 namespace core::video::effects::vzv2 {
 
+// The most a package may inflate to as a whole. The largest packages carry an animation or the sprite sheets of a
+// face mask, some tens of MB; the archive reader also holds each member to its ratio.
+constexpr qint64 maxPackageInflated = qint64(256) << 20;
+// A package file holds at most what it inflates to, stored, with the archive's headers: a larger file is no
+// package, and is not read into memory.
+constexpr qint64 maxPackageFileSize = maxPackageInflated + (qint64(16) << 20);
+// Previews are 320 by 240 pixels; one that claims more than this on either side is taken as not decoding.
+constexpr int maxPreviewSide = 4096;
+
 // Member access to one vzv2 package (a plain ZIP archive). Every failure, the archive's own included, is a
-// std::runtime_error; a missing member is an error, never an empty result.
+// std::runtime_error; a missing member is an error, never an empty result. A member that is damaged or beyond the
+// archive reader's limits reads as empty. Used by one thread at a time.
 class Reader
 {
 public:

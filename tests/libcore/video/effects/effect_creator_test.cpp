@@ -64,8 +64,19 @@ TEST_F(EffectCreatorTest, ImagePackageAsOutsideToolsReadIt)
     ASSERT_TRUE(creator.save(QString::fromStdString(archive)));
 
     EXPECT_EQ(test_support::runCommand({"unzip", "-tq", archive}).status, 0);
-    EXPECT_EQ(zipNames(archive), "effect.json\nimages/thumbnail/large.jpg\nimages/thumbnail/medium.jpg\n"
-                                 "images/thumbnail/small.jpg\nimages/main/hat.png\nproperties.json\n");
+    auto const listing = test_support::runCommand({"zipinfo", "-1", archive});
+    EXPECT_EQ(listing.status, 0) << listing.output;
+    EXPECT_EQ(listing.output, "effect.json\nimages/thumbnail/large.jpg\nimages/thumbnail/medium.jpg\n"
+                              "images/thumbnail/small.jpg\nimages/main/hat.png\nproperties.json\n");
+
+    // ImageMagick goes by the content: PNG data of the three sizes under the ".jpg" names.
+    auto const unpacked = folder.path() / "unpacked";
+    ASSERT_EQ(test_support::runCommand({"unzip", "-q", "-o", "-d", unpacked.string(), archive}).status, 0);
+    auto const thumbnails = (unpacked / "images/thumbnail").string();
+    auto const identified = test_support::runCommand({"identify", "-format", "%f %m %wx%h\n", thumbnails + "/large.jpg",
+                                                      thumbnails + "/medium.jpg", thumbnails + "/small.jpg"});
+    EXPECT_EQ(identified.status, 0) << identified.output;
+    EXPECT_EQ(identified.output, "large.jpg PNG 320x240\nmedium.jpg PNG 100x75\nsmall.jpg PNG 72x54\n");
     EXPECT_EQ(description(archive), "[('author', 'Vezmora'), ('category', 'Objects'), ('name', 'Party hat'), "
                                     "('subcategory', 'Hats'), ('time', '4.7.2021'), ('type', 'object'), "
                                     "('version', '2')]\n");

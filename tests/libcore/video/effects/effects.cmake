@@ -1,7 +1,7 @@
-# Effect identity, categories and description records.
+# Effect identity, the base class of live effects, categories and description records.
 vz_add_test(effects_model_test
-    SOURCES effect_hash_test.cpp info_test.cpp
-    LIBS vz_effects_model Qt5::Core)
+    SOURCES effect_hash_test.cpp abstract_effect_test.cpp info_test.cpp
+    LIBS vz_effects_model Qt5::Core Qt5::Gui)
 
 # vzv2 packages, group files and the description reader, each checked against packages that outside tools make and
 # read (python3's zipfile and json, unzip, base64, md5sum).
@@ -22,3 +22,17 @@ vz_add_test(effects_info_loader_test
 vz_add_test(effects_concurrency_test CONCURRENCY
     SOURCES effects_concurrency_test.cpp
     LIBS vz_effects_files vz_effects_model vz_misc Qt5::Core Qt5::Gui)
+
+# The description reader with the older formats, where the build has their readers: packages made by the scripts of
+# their own tests.
+if(TARGET vz_effects_vzv1)
+    set(vz_effects_formats_defines)
+    if(TARGET vz_effects_vze)
+        list(APPEND vz_effects_formats_defines VZ_EFFECTS_HAVE_VZE)
+    endif()
+    vz_add_test(effects_info_loader_formats_test
+        SOURCES info_loader_formats_test.cpp
+        LIBS vz_effects_files vz_effects_vzv1 vz_license vz_effects_model vz_misc vz_misc_build_values Qt5::Core
+             Qt5::Gui
+        DEFINES ${vz_effects_formats_defines})
+endif()

@@ -1,3 +1,4 @@
+#include "libcore/video/effects/dummy_effect.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/group_effect_file.h"
 #include "libcore/video/effects/info.h"
@@ -55,6 +56,33 @@ TEST(EffectsConcurrency, SharedTablesBuiltOnFirstUseFromManyThreads)
     });
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(QMetaType::type("core::video::effects::EffectHash"), qMetaTypeId<EffectHash>());
+}
+
+// The stack's editing thread shows and hides an effect while the video thread draws it and reads its state.
+TEST(EffectsConcurrency, VisualStateChangedWhileTheVideoThreadReadsIt)
+{
+    DummyEffect effect;
+    std::atomic<bool> done{false};
+    std::atomic<int> unknown{0};
+    std::thread video([&] {
+        QImage frame(8, 8, QImage::Format_ARGB32_Premultiplied);
+        while (!done.load()) {
+            auto const state = effect.visualState();
+            if (state != AbstractEffect::VisualState::Hidden && state != AbstractEffect::VisualState::Shown &&
+                state != AbstractEffect::VisualState::Hiding)
+                ++unknown;
+            effect.draw(&frame, nullptr);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        effect.show();
+        effect.setVisualState(AbstractEffect::VisualState::Hiding);
+        effect.hide();
+    }
+    done = true;
+    video.join();
+    EXPECT_EQ(unknown.load(), 0);
+    EXPECT_EQ(effect.visualState(), AbstractEffect::VisualState::Hidden);
 }
 
 #ifndef VZ_TSAN

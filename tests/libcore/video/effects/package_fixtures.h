@@ -34,7 +34,7 @@ inline std::string str(QByteArray const& bytes)
 // Runs python3 with the script and arguments; a failing script fails the test with what it printed.
 inline std::string python(std::string const& script, std::vector<std::string> const& arguments = {})
 {
-    std::vector<std::string> command{"python3", "-c", script};
+    std::vector<std::string> command{"/usr/bin/python3", "-c", script};
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto const result = test_support::runCommand(command);
     EXPECT_EQ(result.status, 0) << result.output;

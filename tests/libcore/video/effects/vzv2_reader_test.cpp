@@ -2,6 +2,7 @@
 #include "libcore/video/effects/vzv2/reader.h"
 
 #include "tests/libcore/video/effects/package_fixtures.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
@@ -189,6 +190,81 @@ TEST_F(Vzv2ReaderTest, ArchiveErrorsPassThrough)
     EXPECT_EQ(failure(withoutDescription), "json parser error");
 }
 
+// Packages come from anyone: each of these must fail (or lose only its preview) without crashing the worker and
+// without the memory its headers claim.
+TEST_F(Vzv2ReaderTest, HostilePackagesFailWithBoundedMemory)
+{
+    auto const good = package(effectJson());
+    auto const path = [&](char const* name) { return (folder.path() / name).string(); };
+    python(R"(import io, struct, sys, zipfile, zlib
+folder = sys.argv[1]
+png = open(sys.argv[2], 'rb').read()
+description = open(sys.argv[3], 'rb').read()
+
+def archive(name, members, method=zipfile.ZIP_DEFLATED):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, 'w', method) as z:
+        for member, data in members:
+            z.writestr(member, data)
+    open(folder + '/' + name, 'wb').write(buffer.getvalue())
+    return buffer.getvalue()
+
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+# A description nested two million levels deep, stored so that it is parsed rather than refused for its ratio.
+archive('deep.vzv', [('effect.json', b'[' * 2000000), ('images/thumbnail/large.jpg', png)], zipfile.ZIP_STORED)
+# 200 MB of blanks before the description, declared as they are.
+archive('bomb.vzv', [('effect.json', b' ' * 200000000 + description), ('images/thumbnail/large.jpg', png)])
+# 50 MB of blanks declared as 100 bytes, in the directory and in the local header.
+data = bytearray(archive('liar.vzv', [('effect.json', b' ' * 50000000 + description)]))
+end = data.rfind(b'PK\x05\x06')
+record = struct.unpack_from('<I', data, end + 16)[0]
+struct.pack_into('<I', data, record + 24, 100)
+struct.pack_into('<I', data, struct.unpack_from('<I', data, record + 42)[0] + 22, 100)
+open(folder + '/liar.vzv', 'wb').write(bytes(data))
+# A real 12000 by 12000 grey PNG of 144 MB of pixels, deflated to a few hundred KB, as the preview.
+raw = zlib.compress(bytes(12001 * 12000), 9)
+huge = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 12000, 12000, 8, 0, 0, 0, 0)) +
+        chunk(b'IDAT', raw) + chunk(b'IEND', b''))
+archive('huge-preview.vzv', [('effect.json', description), ('images/thumbnail/large.jpg', huge)])
+)",
+           {folder.str(),
+            [&] {
+                auto const file = path("preview.png");
+                test_support::writeFile(file, str(imageBytes(filledImage(32, 24, Qt::red), "PNG")));
+                return file;
+            }(),
+            [&] {
+                auto const file = path("effect.json");
+                test_support::writeFile(file, str(effectJson()));
+                return file;
+            }()});
+    auto const bytes = [&](char const* name) { return QByteArray::fromStdString(test_support::fileBytes(path(name))); };
+    auto const deep = bytes("deep.vzv"), bomb = bytes("bomb.vzv"), liar = bytes("liar.vzv");
+    auto const hugePreview = bytes("huge-preview.vzv");
+
+    test_support::resetPeakResident();
+    auto const before = test_support::peakResidentKiB();
+
+    EXPECT_EQ(failure(good.left(good.size() / 2)), "Zip does not contain the file effect.json");
+    EXPECT_EQ(failure(good.mid(good.size() / 2)), "It is not zip data.");
+    EXPECT_EQ(failure(QByteArray(1 << 16, '\xa5')), "It is not zip data.");
+    EXPECT_EQ(failure(deep), "json parser error");
+    // The archive reader refuses the member; what it says depends on which of its bounds it meets first.
+    EXPECT_NE(failure(bomb), "(no error)");
+    EXPECT_EQ(failure(liar), "json parser error");
+
+    auto const info = generateInfoByData(hugePreview, false);
+    EXPECT_EQ(info.name, QStringLiteral("Party hat"));
+    EXPECT_TRUE(info.thumbnail.isNull());
+
+    auto const after = test_support::peakResidentKiB();
+    if (before > 0 && after > 0) {
+        EXPECT_LT(after - before, 64 * 1024) << "peak grew from " << before << " KiB to " << after << " KiB";
+    }
+}
+
 TEST_F(Vzv2ReaderTest, DescriptionByPath)
 {
     auto const data = package(effectJson());
@@ -201,12 +277,16 @@ TEST_F(Vzv2ReaderTest, DescriptionByPath)
         std::string path;
         char const* error;
     };
+    auto const huge = folder.path() / "huge.vzv";
+    test_support::writeFile(huge, "PK");
+    std::filesystem::resize_file(huge, maxPackageFileSize + 1);
     auto const upper = folder.path() / "upper.VZV";
     test_support::writeFile(upper, data.toStdString());
     Case const cases[] = {
         // The suffix is checked before anything is opened.
         {upper.string(), "It is not vzv effect."},
         {(folder.path() / "missing.vzv").string(), "File has not be open."},
+        {huge.string(), "Vzv effect file is too large."},
         {(folder.path() / "missing.zip").string(), "It is not vzv effect."},
         {folder.str() + "/.vzv/", "It is not vzv effect."},
     };
