@@ -27,12 +27,14 @@ vz_add_test(effects_concurrency_test CONCURRENCY
 # their own tests.
 if(TARGET vz_effects_vzv1)
     set(vz_effects_formats_defines)
+    set(vz_effects_formats_libs)
     if(TARGET vz_effects_vze)
         list(APPEND vz_effects_formats_defines VZ_EFFECTS_HAVE_VZE)
+        list(APPEND vz_effects_formats_libs vz_effects_vze_build_values)
     endif()
     vz_add_test(effects_info_loader_formats_test
         SOURCES info_loader_formats_test.cpp
-        LIBS vz_effects_files vz_effects_vzv1 vz_license vz_effects_model vz_misc vz_misc_build_values Qt5::Core
-             Qt5::Gui
+        LIBS vz_effects_files vz_effects_vzv1 vz_license vz_effects_model vz_misc vz_misc_build_values
+             ${vz_effects_formats_libs} Qt5::Core Qt5::Gui
         DEFINES ${vz_effects_formats_defines})
 endif()

@@ -3,9 +3,15 @@
 #include "libcore/video/effects/vzv1/info.h"
 #include "tests/libcore/video/effects/vzv1/vzv1_fixtures.h"
 #ifdef VZ_EFFECTS_HAVE_VZE
+#include "libcore/video/effects/vze/build_values.h"
 #include "libcore/video/effects/vze/info.h"
+#include "tests/support/temp_folder.h"
 #endif
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -151,5 +157,60 @@ TEST_F(OlderFormatDescriptionTest, RefusedByEveryFormatInTheOrderTried)
     EXPECT_EQ(report.rfind("File '" + file.string() + "' is not valid effect.\nvzv2 parse error: ", 0), 0u);
     EXPECT_NE(report.find("\nvzv1 parse error: Unsupported vzv1 effect type\nvze parse error: "), std::string::npos);
 }
+
+#ifdef VZ_EFFECTS_HAVE_VZE
+// vze files written by the script of the vze reader's tests, from the format's layout, under the build's key.
+TEST(OlderFormatDescription, VzeFilesLastOfTheFormats)
+{
+    test_support::TempFolder folder;
+    QJsonArray specs;
+    for (int type : {1, 4, 2}) {
+        specs.append(QJsonObject{
+            {"path", QString::fromStdString((folder.path() / ("type" + std::to_string(type) + ".vze")).string())},
+            {"key", QStringLiteral(VZ_VZE_KEY)},
+            {"version", 100},
+            {"type", type},
+            {"name", QStringLiteral("Moustache")},
+            {"category", QStringLiteral("Hats & Hair")},
+            {"author", QStringLiteral("Vezmora LLC")},
+            {"created", 1615723200},
+            {"thumbnail", QString::fromLatin1(vzv1_test::imageBytes(Qt::green, {60, 40}, "PNG").toBase64())},
+            {"tree", QJsonArray()}});
+    }
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {QString::fromStdString(vzv1_test::sourceDir()) + "/tests/libcore/video/effects/vze/make_vze.py"});
+    python.write(QJsonDocument(specs).toJson(QJsonDocument::Compact));
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    auto const bytes = [&](int type) {
+        return QByteArray::fromStdString(
+            test_support::fileBytes(folder.path() / ("type" + std::to_string(type) + ".vze")));
+    };
+
+    std::pair<int, effects::CategoryType> const kinds[] = {{1, effects::Objects}, {4, effects::FaceAccessories}};
+    for (auto const& [type, category] : kinds) {
+        SCOPED_TRACE(type);
+        auto const data = bytes(type);
+        auto const info = effects::generateInfoFromData(data);
+        EXPECT_EQ(info.format, QStringLiteral("vze"));
+        EXPECT_EQ(info.category, category);
+        EXPECT_EQ(info.name, QStringLiteral("Moustache"));
+        // Only vzv1 packages have the company's name replaced.
+        EXPECT_EQ(info.authors, QStringLiteral("Vezmora LLC"));
+        EXPECT_TRUE(info.subcategory.isEmpty());
+        EXPECT_EQ(info.foreignId, -1);
+        EXPECT_EQ(info.hash, effects::calculateHash(data));
+        EXPECT_FALSE(info.defaultThumbnail.isNull());
+    }
+
+    auto const lines = QString::fromStdString(failureOf([&] { effects::generateInfoFromData(bytes(2)); })).split('\n');
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("vzv2 parse error: It is not zip data."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("vzv1 parse error: "))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("vze parse error: Unsupported vze effect type."));
+}
+#endif
 
 } // namespace
