@@ -150,7 +150,8 @@ TEST(SourceBaseTest, InvalidSourceIsDrawnForTheUserOnlyWhenFailed)
                 ASSERT_EQ(qRed(pixel), qGreen(pixel));
                 ASSERT_EQ(qRed(pixel), qBlue(pixel));
                 bounds |= QRect(x, y, 1, 1);
-                whiteish += qAlpha(pixel) == 255 && qRed(pixel) == 255 ? 1 : 0;
+                // The glyphs' cores, whatever font stands in for Arial: fully opaque white is rare in small antialiased text.
+                whiteish += qAlpha(pixel) > 127 && qRed(pixel) == qAlpha(pixel) ? 1 : 0;
             }
         }
         EXPECT_GT(whiteish, 20);
