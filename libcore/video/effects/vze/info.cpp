@@ -55,6 +55,17 @@ QImage decodeThumbnail(QByteArray bytes)
     return image.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
+// "dd.MM.yyyy" in local time, spelt out by hand: QDateTime's formatting goes through the system locale, whose first
+// use on several threads at once can give an empty text, and descriptions are made on the catalogue's pool.
+QString dateText(quint32 secondsSince1970)
+{
+    QDate const date = QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::UTC).toLocalTime().date();
+    return QStringLiteral("%1.%2.%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 EngineType vzeEffectTypeToEngineType(Type type)
@@ -89,7 +100,7 @@ Info generateInfoByEffectData(QByteArray const& data, bool skipThumbnail)
     info.author = utf16Text(raw + AuthorOffset, AuthorSize);
     info.category = utf16Text(raw + CategoryOffset, CategorySize);
     auto const created = qFromLittleEndian<quint32>(raw + CreationTimeOffset);
-    info.date = QDateTime::fromSecsSinceEpoch(created, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+    info.date = dateText(created);
 
     if (!skipThumbnail) {
         auto const offset = qFromLittleEndian<quint32>(raw + ThumbnailOffsetOffset);

@@ -554,8 +554,8 @@ TEST_F(VzeReader, KeepsToItsLimits)
     EXPECT_EQ(vze::Reader(paths[4]).fileCount(), 1001);
 }
 
-// Damaged copies of a good container, byte changes and cuts: each is read or refused with one of the format's
-// errors, never anything else, and at once.
+// Damaged copies of a good container (byte changes and cuts) and garbage: each is read or refused with one of the
+// format's errors, never anything else, and at once.
 TEST_F(VzeReader, SurvivesDamagedCopies)
 {
     QJsonArray const tree{file("effect.xml", "<effect/>"),
@@ -585,6 +585,19 @@ TEST_F(VzeReader, SurvivesDamagedCopies)
                                   errorOf([&] { vze::generateInfoByEffectData(bytes, false); })}) {
             if (error != "(no error)") {
                 EXPECT_TRUE(PartErrors.count(error)) << round << ": " << error;
+            }
+        }
+    }
+    // Plain garbage, with and without the right first eight bytes.
+    for (int const size : {0, 7, 8, 1631, 1632, 1700, 50000}) {
+        for (bool const signed_ : {false, true}) {
+            QByteArray bytes = test_support::randomBytes(size);
+            if (signed_ && size >= 8)
+                bytes.replace(0, 8, QByteArray("VZE-VZ\0\0", 8));
+            ASSERT_TRUE(test_support::writeFile(damaged, bytes));
+            for (auto const& error : {errorOf([&] { vze::Reader reader(damaged); }),
+                                      errorOf([&] { vze::generateInfoByEffectData(bytes, false); })}) {
+                EXPECT_TRUE(PartErrors.count(error)) << size << ": " << error;
             }
         }
     }
