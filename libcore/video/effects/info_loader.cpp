@@ -4,6 +4,7 @@
 #include "libcore/misc/files.h"
 #include "libcore/misc/image_reader.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/effects/vzv2/effect_creator.h"
 #include "libcore/video/effects/vzv2/info.h"
 #include "libcore/video/effects/vzv2/reader.h"
@@ -267,11 +268,13 @@ struct InfoLoader::Impl
 InfoLoader::InfoLoader(QString const& path) : d(std::make_unique<Impl>())
 {
     d->path = path;
+    misc::tsan::release(this);
 }
 
 InfoLoader::InfoLoader(QByteArray const& data) : d(std::make_unique<Impl>())
 {
     d->data = data;
+    misc::tsan::release(this);
 }
 
 InfoLoader::~InfoLoader() = default;
@@ -279,11 +282,13 @@ InfoLoader::~InfoLoader() = default;
 void InfoLoader::setCallback(std::function<void(Info const&)> callback)
 {
     d->onSuccess = std::move(callback);
+    misc::tsan::release(this);
 }
 
 void InfoLoader::setFailCallback(std::function<void(QString const&)> callback)
 {
     d->onFailure = std::move(callback);
+    misc::tsan::release(this);
 }
 
 QString InfoLoader::path() const
@@ -320,6 +325,9 @@ void InfoLoader::load()
 
 void InfoLoader::run()
 {
+    // The loader is made and given its callbacks on one thread and handed to a pool thread through Qt's own locks,
+    // which ThreadSanitizer does not see; the constructors and setters mark what they wrote as handed over.
+    misc::tsan::acquire(this);
     load();
 }
 

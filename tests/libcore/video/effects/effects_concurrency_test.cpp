@@ -4,11 +4,13 @@
 #include "libcore/video/effects/info.h"
 #include "libcore/video/effects/info_loader.h"
 #include "libcore/video/effects/vzv2/effect_creator.h"
+#include "tests/libcore/video/effects/package_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QMetaType>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,42 @@ TEST(EffectsConcurrency, VisualStateChangedWhileTheVideoThreadReadsIt)
     video.join();
     EXPECT_EQ(unknown.load(), 0);
     EXPECT_EQ(effect.visualState(), AbstractEffect::VisualState::Hidden);
+}
+
+// The catalogue hands its loaders to a pool that runs them on its threads and deletes them there.
+TEST(EffectsConcurrency, LoadersRunAndDeletedByAThreadPool)
+{
+    test_support::TempFolder folder;
+    auto const file = folder.path() / "pooled.vzv";
+    effects_test::makeZip(file, {{"effect.json", effects_test::effectJson()},
+                                 {"images/thumbnail/small.jpg",
+                                  effects_test::imageBytes(effects_test::filledImage(72, 54, Qt::red), "PNG")}});
+    auto const data = QByteArray::fromStdString(test_support::fileBytes(file));
+    auto const expected = calculateHash(data);
+
+    std::atomic<int> described{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> wrong{0};
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    for (int i = 0; i < 24; ++i) {
+        // Every third one gets bytes that are no effect, and one of those is made from a path.
+        InfoLoader* loader = i % 6 == 5 ? new InfoLoader(QString::fromStdString((folder.path() / "none.vzv").string()))
+                             : i % 3 == 2 ? new InfoLoader(QByteArray("no effect"))
+                                          : new InfoLoader(data);
+        loader->setAutoDelete(true);
+        loader->setCallback([&](core::video::effects::Info const& info) {
+            if (info.hash != expected || info.data != data)
+                ++wrong;
+            ++described;
+        });
+        loader->setFailCallback([&](QString const&) { ++failed; });
+        pool.start(loader);
+    }
+    pool.waitForDone();
+    EXPECT_EQ(described.load(), 16);
+    EXPECT_EQ(failed.load(), 8);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 #ifndef VZ_TSAN
