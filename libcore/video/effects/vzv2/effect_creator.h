@@ -13,7 +13,7 @@
 namespace core::video::effects::vzv2 {
 
 // Writes new vzv2 packages: "effect.json", three previews made from the description's image, then the members the
-// caller added, in ascending name order.
+// caller added, in ascending name order. Used by one thread at a time; it holds no lock and shares nothing.
 class EffectCreator
 {
 public:
