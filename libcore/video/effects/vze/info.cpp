@@ -114,9 +114,8 @@ Info generateInfoByEffectData(QByteArray const& data, bool skipThumbnail)
 
 Info generateInfoByEffectPath(QString const& path, bool skipThumbnail)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Did not open vze effect to read.");
+    QFile file;
+    openRegularFile(file, path);
     if (file.size() > MaxContainerSize)
         throw std::runtime_error("Corrupted file.");
     QByteArray data;

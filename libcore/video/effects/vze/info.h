@@ -37,8 +37,8 @@ struct Info
 // (outside 100 to 200) and "Unsupported vze effect type.", checked in this order. A thumbnail whose picture claims
 // more than 4096 x 4096 pixels is not decoded.
 Info generateInfoByEffectData(QByteArray const& data, bool skipThumbnail);
-// The same for a file; "Did not open vze effect to read." when it cannot be opened, "Corrupted file." when it is
-// larger than MaxContainerSize (reader.h).
+// The same for a file; "Did not open vze effect to read." when it is not a regular file or cannot be opened,
+// "Corrupted file." when it is larger than MaxContainerSize (reader.h).
 Info generateInfoByEffectPath(QString const& path, bool skipThumbnail);
 
 // ObjectEffect gives EngineType::Object, FaceEffect gives EngineType::Face; anything else throws

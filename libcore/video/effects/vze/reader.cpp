@@ -4,6 +4,7 @@
 #include "libcore/video/effects/vze/reader_p.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRegExp>
 #include <QTextStream>
@@ -86,6 +87,15 @@ QString utf16Text(char const* bytes, int size, bool* terminated)
     return text;
 }
 
+void openRegularFile(QFile& file, QString const& path)
+{
+    // Only a plain file: a named pipe would keep the open waiting for a writer, and a device has no end.
+    QFileInfo const info(path);
+    file.setFileName(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Did not open vze effect to read.");
+}
+
 void readData(QIODevice* device, QByteArray& output, std::int64_t length)
 {
     if (device == nullptr || length < 0 || length > std::numeric_limits<int>::max() ||
@@ -115,9 +125,8 @@ struct Reader::Impl
 
 void Reader::Impl::read(QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Did not open vze effect to read.");
+    QFile file;
+    openRegularFile(file, path);
     std::int64_t const fileSize = file.size();
 
     // Short reads simply fail the comparison: a file too short for its signature is not a vze file.

@@ -32,7 +32,8 @@ inline constexpr int HeaderSize = 1632;
 
 // All file entries of one container, read whole when it is opened: each entry's path (the names of its enclosing
 // directories, each followed by "/", then its own name) and contents, in tree order. Throws std::runtime_error
-// "Did not open vze effect to read.", "Failed signature verification." (magic or tag wrong) or "Corrupted file.".
+// "Did not open vze effect to read." (also for anything but a regular file), "Failed signature verification." (magic
+// or tag wrong) or "Corrupted file.".
 class Reader
 {
 public:

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -354,6 +356,13 @@ TEST_F(VzeDescription, RefusesShortFilesAndPicturesOutsideTheFile)
         "Did not open vze effect to read.");
     EXPECT_EQ(errorOf([&] { vze::generateInfoByEffectPath(QString::fromStdString(folder.str()), false); }),
               "Did not open vze effect to read.");
+    // A named pipe would keep an open waiting for a writer for good; a device has no end.
+    QString const pipe = QString::fromStdString(folder.str()) + "/pipe.vze";
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    for (QString const& special : {pipe, QStringLiteral("/dev/zero")}) {
+        EXPECT_EQ(errorOf([&] { vze::generateInfoByEffectPath(special, false); }), "Did not open vze effect to read.");
+        EXPECT_EQ(errorOf([&] { vze::Reader reader(special); }), "Did not open vze effect to read.");
+    }
 }
 
 TEST(VzeTypes, MapOntoEngineTypes)
