@@ -1,0 +1,310 @@
+#include "libcore/video/effects/explorer.h"
+
+#include "libcore/video/effects/explorer_p.h"
+
+#include "libcore/feature/feature_manager.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/sqlite_settings/state_storage.h"
+#include "libcore/video/effects/effect_pack_info.h"
+
+#ifdef VZ_EXPLORER_FACE_CASCADES
+#include "libcore/video/effects/face/classic_face_cascades.h"
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTextStream>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+namespace core::video::effects {
+
+namespace {
+
+std::atomic<Explorer*> theInstance{nullptr};
+// Only initialize and deinitialize take it; instance() reads the pointer alone, so that a job finishing on the
+// worker thread while the catalogue is torn down never waits for the teardown.
+std::mutex lifeCycleMutex;
+
+// Long enough for any name a user gives an effect, short enough that the name with "_<number>" and the suffix
+// stays below the 255 bytes of a file name even when every character takes four bytes in UTF-8.
+constexpr int maxComponentLength = 60;
+
+bool isReservedInFileNames(QChar c)
+{
+    switch (c.unicode()) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '\\':
+    case '/':
+    case '|':
+    case '?':
+    case '*':
+        return true;
+    default:
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    }
+}
+
+} // namespace
+
+QString plainFileNameComponent(QString const& text)
+{
+    // Each character is judged on its own: a reserved character is dropped and its neighbours stay.
+    QString result;
+    result.reserve(text.size());
+    for (QChar const c : text) {
+        if (!isReservedInFileNames(c))
+            result.append(c);
+    }
+    result = result.trimmed();
+    int firstKept = 0;
+    while (firstKept < result.size() && result.at(firstKept) == QLatin1Char('.'))
+        ++firstKept;
+    result = result.mid(firstKept);
+    if (result.size() > maxComponentLength) {
+        result.truncate(maxComponentLength);
+        // A surrogate pair cut in half would no longer be a character.
+        if (result.at(result.size() - 1).isHighSurrogate())
+            result.chop(1);
+    }
+    return result.trimmed();
+}
+
+bool isInsideFolder(QString const& path, QString const& folder)
+{
+    // The file itself may not exist yet: its folder is resolved instead, and the file name must be plain.
+    QFileInfo const file(path);
+    QString const name = file.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    QString const parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+    QString const root = QFileInfo(folder).canonicalFilePath();
+    if (parent.isEmpty() || root.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root + QLatin1Char('/'));
+}
+
+// ---- life cycle -------------------------------------------------------------------------------------------------
+
+void Explorer::initialize()
+{
+    std::lock_guard<std::mutex> const lock(lifeCycleMutex);
+    if (theInstance.load())
+        throw std::runtime_error("Explorer is already initialized.");
+    theInstance.store(new Explorer());
+}
+
+void Explorer::deinitialize()
+{
+    std::lock_guard<std::mutex> const lock(lifeCycleMutex);
+    Explorer* const explorer = theInstance.load();
+    if (!explorer)
+        throw std::runtime_error("Explorer is not initialized.");
+    delete explorer;
+    theInstance.store(nullptr);
+}
+
+Explorer* Explorer::instance()
+{
+    Explorer* const explorer = theInstance.load();
+    if (!explorer)
+        throw std::runtime_error("Explorer is not initialized.");
+    return explorer;
+}
+
+Explorer::Explorer() : d(new Impl(this))
+{
+    // The start-up work comes after the private part is complete and held, since it already queues jobs that
+    // reach it from the worker thread.
+    d->startUp();
+}
+
+Explorer::~Explorer()
+{
+    delete d;
+}
+
+Explorer::Impl::Impl(Explorer* explorer) : explorer(explorer), storage(StateStorage::instance())
+{
+    registerEffectHashMetaTypes();
+    favourites = QSharedPointer<Favorites>(new Favorites());
+    pool.setMaxThreadCount(1);
+}
+
+void Explorer::Impl::startUp()
+{
+    if (effectsDisabled())
+        return;
+
+    bool hasGifsPack = false;
+    for (auto const packs = storage->effectPacks(QString()); packs && packs->next();) {
+        if (packs->value().categoryType == Gifs)
+            hasGifsPack = true;
+    }
+    if (!hasGifsPack)
+        storage->createEffectPackForCategory(Gifs, QString(), false);
+
+        // The classic face detector reads its cascades from files. A build without them only loses that detector.
+#ifdef VZ_EXPLORER_FACE_CASCADES
+    registerFaceCascadeResources();
+#endif
+    QString const cascades = misc::openCvCascadesFolder();
+    if (!misc::saveResource(QStringLiteral(":/opencv/eye_8.xml"), cascades + QStringLiteral("eye.xml")))
+        VZ_LOG(P7::Warning, "video_effects") << "The eye cascade could not be copied to " << cascades;
+    if (!misc::saveResource(QStringLiteral(":/opencv/haarcascade_frontalface_alt.xml"),
+                            cascades + QStringLiteral("face.xml")))
+        VZ_LOG(P7::Warning, "video_effects") << "The face cascade could not be copied to " << cascades;
+
+    syncEffects(misc::filesInFolder(misc::effectPackFolder(), true, false));
+}
+
+Explorer::Impl::~Impl()
+{
+    pool.clear();
+    pool.waitForDone(-1);
+    misc::removeFileOrDirectory(misc::openCvCascadesFolder());
+    VZ_LOG(P7::Debug, QString()) << "Explorer destructed";
+}
+
+bool Explorer::Impl::effectsDisabled() const
+{
+    return core::feature::manager()->isEffectsDisabled();
+}
+
+QString Explorer::Impl::intactPath(EffectHash const& hash) const
+{
+    QString path;
+    {
+        QMutexLocker const lock(&pathLock);
+        auto const found = paths.constFind(hash);
+        if (found == paths.constEnd())
+            return QString();
+        path = found.value();
+    }
+    if (path.isEmpty() || calculateHash(path) != hash)
+        return QString();
+    return path;
+}
+
+bool Explorer::waitForJobs(int msecs) const
+{
+    return d->pool.waitForDone(msecs);
+}
+
+// ---- effects ----------------------------------------------------------------------------------------------------
+
+void Explorer::deleteEffect(EffectHash const& hash)
+{
+    QMutexLocker const lock(&d->pathLock);
+    auto const found = d->paths.find(hash);
+    if (found == d->paths.end())
+        return;
+    QString const path = found.value();
+    // A file that no longer holds the effect is someone else's now.
+    if (!path.isEmpty() && calculateHash(path) == hash)
+        QFile::remove(path);
+    d->paths.erase(found);
+    d->storage->deleteEffect(hash);
+    emit effectDeleted(hash);
+}
+
+void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
+{
+    QMutexLocker const lock(&d->pathLock);
+    auto const found = d->paths.find(hash);
+    if (found == d->paths.end())
+        return;
+    QString const oldPath = found.value();
+    QString newPath;
+    if (!oldPath.isEmpty() && calculateHash(oldPath) == hash) {
+        QFileInfo const file(oldPath);
+        QString const base = plainFileNameComponent(misc::removeReservedFileCharacters(newName));
+        QString const suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+        // A name of which nothing usable is left, or the file's own name, leaves the file where it is.
+        if (base.isEmpty() || base + suffix == file.fileName()) {
+            newPath = oldPath;
+        } else {
+            newPath = QDir::fromNativeSeparators(misc::generateUniquePath(file.absolutePath(), base, suffix));
+            if (!QFile::rename(QDir::fromNativeSeparators(oldPath), newPath)) {
+                VZ_LOG(P7::Warning, "video_effects")
+                    << "The effect file " << oldPath << " could not be renamed to " << newPath;
+                return;
+            }
+        }
+    }
+    found.value() = newPath;
+    d->storage->setEffectPath(hash, newPath);
+    d->storage->setEffectName(hash, newName);
+    emit effectRenamed(hash, newName);
+}
+
+Info Explorer::info(EffectHash const& hash, bool withThumbnail) const
+{
+    if (d->effectsDisabled())
+        return Info();
+    Info record = d->storage->effectInfo(hash, withThumbnail);
+    record.path = effectPath(hash);
+    return record;
+}
+
+QVector<Info> Explorer::allInfos(bool withThumbnails) const
+{
+    QVector<Info> records;
+    if (d->effectsDisabled())
+        return records;
+    for (auto const query = d->storage->allEffectInfo(withThumbnails); query && query->next();) {
+        records.append(query->value());
+        records.last().path = effectPath(records.last().hash);
+    }
+    return records;
+}
+
+QVector<EffectHash> Explorer::allEffects() const
+{
+    if (d->effectsDisabled())
+        return {};
+    QMutexLocker const lock(&d->pathLock);
+    return d->paths.keys().toVector();
+}
+
+int Explorer::count() const
+{
+    if (d->effectsDisabled())
+        return 0;
+    QMutexLocker const lock(&d->pathLock);
+    return d->paths.size();
+}
+
+QString Explorer::effectPath(EffectHash const& hash) const
+{
+    if (d->effectsDisabled())
+        return QString();
+    QMutexLocker const lock(&d->pathLock);
+    return d->paths.value(hash);
+}
+
+CategoryType Explorer::categoryOfEffect(EffectHash const& hash) const
+{
+    return d->storage->categoryOfEffect(hash);
+}
+
+Favorites* Explorer::favorites()
+{
+    return d->favourites.data();
+}
+
+PinnedEffectPacks* Explorer::pinnedPacks()
+{
+    return &d->pinnedPacks;
+}
+
+} // namespace core::video::effects

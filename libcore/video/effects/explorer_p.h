@@ -1,0 +1,88 @@
+#pragma once
+
+// The catalogue's private part, shared by its three source files: explorer.cpp (life cycle, queries, delete and
+// rename), explorer_adding.cpp (single effects and the start-up synchronisation) and explorer_packs.cpp (packs).
+
+#include "libcore/video/effects/explorer.h"
+
+#include "libcore/video/effects/favorites.h"
+#include "libcore/video/effects/pinned_effect_packs.h"
+
+#include <QMap>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QThreadPool>
+
+namespace core {
+class StateStorage;
+} // namespace core
+
+namespace core::video::effects {
+
+class InfoLoader;
+
+// A text taken from an effect's or a pack's own data (a name, a subcategory), made into one plain file-name
+// component: no folder separator, none of the characters reserved in file names, no control character, no
+// leading dot (so neither "." nor ".." and no hidden file), no surrounding blanks, at most a length every file
+// system takes. Empty when nothing usable is left; the caller then picks its own fallback.
+QString plainFileNameComponent(QString const& text);
+
+// Whether the path lies inside the folder, judged on the paths the file system resolves (so "..", "." and links
+// cannot lead out). The folder need not end with a slash.
+bool isInsideFolder(QString const& path, QString const& folder);
+
+class Explorer::Impl : public QObject
+{
+public:
+    // What a description job does once its effect is described.
+    struct LoadFlags
+    {
+        bool notify = false;
+        int packId = -1;
+        bool packGiven = false;
+        bool toStack = false;
+        bool showNotification = false;
+    };
+
+    explicit Impl(Explorer* explorer);
+    ~Impl() override;
+
+    // The work of a new catalogue: the GIFS pack, the cascade copies, the built-in packs and the synchronisation.
+    void startUp();
+
+    // explorer.cpp
+    bool effectsDisabled() const;
+    // The path map's path of a hash when the file there still has that digest; empty otherwise.
+    QString intactPath(EffectHash const& hash) const;
+
+    // explorer_adding.cpp
+    void syncEffects(QStringList const& builtInPacks);
+    void asyncLoadEffect(InfoLoader* loader, LoadFlags flags);
+    void onInfoLoaded(Info const& loaded, LoadFlags flags);
+    void onInfoFailed(QString const& path);
+    Info targetInfo(Info const& loaded) const;
+    int choosePack(Info const& loaded);
+    int createEffectPack(QString const& name);
+
+    // explorer_packs.cpp
+    void addEffectPackFromFileAsync(QString const& path, bool notify, bool onlyWhenNotYetMarked);
+    void runPackJob(QString const& path, bool notify, bool onlyWhenNotYetMarked);
+    int findOrCreatePack(EffectPackInfo const& description, bool* created);
+    void addPackData(EffectPackData const& data, bool created, bool notify);
+    // False when the effect could be neither stored nor written (it is then not in the catalogue).
+    bool addPackEffect(Info record, QByteArray const& bytes, bool notify);
+    QString packEffectPath(Info const& record) const;
+    void updatePackAttributes(EffectPackInfo const& content);
+
+    Explorer* const explorer;
+    QSharedPointer<Favorites> favourites;
+    PinnedEffectPacks pinnedPacks;
+    QThreadPool pool;
+    StateStorage* const storage;
+    mutable QRecursiveMutex pathLock;
+    QMap<EffectHash, QString> paths;
+};
+
+} // namespace core::video::effects
