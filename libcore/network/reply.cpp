@@ -81,6 +81,7 @@ struct Reply::Impl
     qint64 written = 0;
     bool writeFailed = false;
     int redirects = 0;
+    std::function<bool(QUrl const&)> redirectFilter;
     qint64 maxBodySize = defaultMaxBodySize;
     bool aboveLimit = false;
     bool aborted = false;
@@ -192,6 +193,8 @@ QString Reply::Impl::refusal(QUrl const& from, QUrl const& target) const
         return QStringLiteral("too many redirects");
     if (!target.isValid() || !isHttpScheme(target))
         return QStringLiteral("not an HTTP address");
+    if (redirectFilter && !redirectFilter(target))
+        return QStringLiteral("an address this request may not reach");
     // A body goes only back to the origin it was meant for; that also rules out https -> http.
     if (!body.isEmpty() && !sameOrigin(from, target))
         return QStringLiteral("the body would go to another origin");
@@ -282,6 +285,11 @@ void Reply::setBodySink(QIODevice* sink)
     d->sink = sink;
     d->sinkStart = sink->isSequential() ? 0 : sink->pos();
     d->written = 0;
+}
+
+void Reply::setRedirectFilter(std::function<bool(QUrl const&)> accepts)
+{
+    d->redirectFilter = std::move(accepts);
 }
 
 bool Reply::isBodyWriteFailed() const

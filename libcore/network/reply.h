@@ -6,9 +6,11 @@
 #include <QNetworkReply>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
+class QUrl;
 
 namespace core::network {
 
@@ -58,6 +60,11 @@ public:
     // owned; a caller that lets go of it first calls this with null, and what still arrives is then dropped.
     void setBodySink(QIODevice* sink);
     bool isBodyWriteFailed() const;
+
+    // Redirects are followed only to addresses the filter accepts, on top of the checks every reply makes: for a
+    // caller that may request one site only. A refused redirect is not followed, and its answer becomes the result
+    // (logged as not followed). Applies to the redirects that arrive afterwards; an empty filter accepts all.
+    void setRedirectFilter(std::function<bool(QUrl const&)> accepts);
 
     bool isRunning() const;
     bool isFinished() const;

@@ -500,6 +500,11 @@ std::string ScriptedHttpServer::requests() const
     return readAll(folder_ / "requests.log");
 }
 
+std::string ScriptedHttpServer::userAgents() const
+{
+    return readAll(folder_ / "agents.log");
+}
+
 PythonServer::PythonServer(std::string const& script, std::vector<std::string> const& extraArguments)
 {
     char const* sourceDir = getenv("VZ_SOURCE_DIR");

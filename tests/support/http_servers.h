@@ -116,6 +116,8 @@ public:
     std::filesystem::path const& folder() const { return folder_; }
     // "GET <path>" per request received so far, one per line.
     std::string requests() const;
+    // "<path>\t<User-Agent header>" per request received so far, one per line (empty after the tab without one).
+    std::string userAgents() const;
     // nginx locations (for NginxServer) under which /scripted/<path> reaches this server's <path> as a GET, any
     // request method and body dropped, the answer passed on as it comes: for the helpers that send a body, since
     // this server answers GET only.

@@ -8,13 +8,18 @@ Usage: scripted_http_server.py PORT FOLDER
   /chunked/N            200, a chunked body of N bytes in all, without a Content-Length
   /stall/N              200, a Content-Length of N + 1 MiB, N bytes, then silence until the client goes away
   /file/NAME            200, the bytes of FOLDER/NAME (NAME without "/")
-Every other path answers 404. Each request is written to FOLDER/requests.log as "METHOD PATH".
+  /cut/NAME             200, a Content-Length of the size of FOLDER/NAME, the first half of it, then the connection
+                        is closed
+  /redirect?to=URL      302 to URL (percent-decoded)
+Every other path answers 404. Each request is written to FOLDER/requests.log as "METHOD PATH", and to
+FOLDER/agents.log as "PATH<TAB>USER-AGENT" (empty when the header is absent).
 """
 
 import os
 import socketserver
 import sys
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CHUNK = 64 * 1024
@@ -29,9 +34,16 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         with open(os.path.join(self.server.folder, "requests.log"), "a") as log:
             log.write("GET %s\n" % self.path)
-        parts = self.path.strip("/").split("/")
+        with open(os.path.join(self.server.folder, "agents.log"), "a") as log:
+            log.write("%s\t%s\n" % (self.path, self.headers.get("User-Agent", "")))
+        path, _, query = self.path.partition("?")
+        parts = path.strip("/").split("/")
         try:
-            if parts == ["endless"]:
+            if parts == ["redirect"]:
+                self.redirect(urllib.parse.parse_qs(query).get("to", [""])[0])
+            elif len(parts) == 2 and parts[0] == "cut" and parts[1] not in ("", ".", ".."):
+                self.cut(parts[1])
+            elif parts == ["endless"]:
                 self.chunked(None)
             elif len(parts) == 2 and parts[0] == "sized":
                 self.sized(int(parts[1]))
@@ -89,6 +101,22 @@ class Handler(BaseHTTPRequestHandler):
             except OSError as error:
                 if "timed out" not in str(error):
                     return
+
+    def redirect(self, target):
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def cut(self, name):
+        with open(os.path.join(self.server.folder, name), "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
 
     def file(self, name):
         with open(os.path.join(self.server.folder, name), "rb") as f:
