@@ -73,50 +73,6 @@ private:
     Json::Value m_entry{Json::objectValue};
 };
 
-bool writeGroupFile(QVector<GroupEffectFile::InitItem> const& members, GroupEffectFile::CreationInfo const& info,
-                    QString const& path, QImage const& thumbnail)
-{
-    if (members.isEmpty())
-        return false;
-    // The thumbnail of the last member would come from the effect catalogue, which is not available to this
-    // writer: without an image of its own there is no thumbnail source.
-    if (thumbnail.isNull())
-        return false;
-
-    vzv2::EffectCreator::MetaInformation meta;
-    meta.type = EngineType::Group;
-    meta.category = Groups;
-    meta.subcategory = QStringLiteral("Groups");
-    meta.name = info.name;
-    meta.author = info.author;
-    meta.time = info.date;
-    meta.image = thumbnail;
-    meta.fullscreen = false;
-
-    Json::Value hashList(Json::arrayValue);
-    auto const configurations = GroupEffectFile::getConfigSerializer();
-    int configurationIndex = 0;
-    for (int position = 0; position < members.size(); ++position) {
-        auto const& member = members[position];
-        if (member.hash.isZero())
-            continue;
-        Json::Value entry(Json::objectValue);
-        entry["index"] = position;
-        entry["encoded_hash"] = member.hash.serialize().toBase64().toStdString();
-        hashList.append(entry);
-        configurations->addConfiguration(configurationIndex++, member.config);
-    }
-
-    try {
-        vzv2::EffectCreator creator(meta);
-        creator.addFile(QStringLiteral("hash_list.json"), styled(hashList));
-        creator.addFile(QStringLiteral("configuration_list.json"), configurations->serialized());
-        return creator.save(path);
-    } catch (std::exception const&) {
-        return false;
-    }
-}
-
 } // namespace
 
 QVector<GroupEffectFile::InitItem> GroupEffectFile::extractFromEffectData(QString const& path)
@@ -178,7 +134,50 @@ bool GroupEffectFile::createEffectFileForImport(QVector<InitItem> const& items, 
                                                 QString const& path, QImage const& thumbnail)
 {
     // Imported groups keep nested groups as members: their member lists are not expanded.
-    return writeGroupFile(items, info, path, thumbnail);
+    return writeFile(items, info, path, thumbnail);
+}
+
+bool GroupEffectFile::writeFile(QVector<InitItem> const& members, CreationInfo const& info, QString const& path,
+                                QImage const& thumbnail)
+{
+    if (members.isEmpty())
+        return false;
+    // A group without a picture would show as an empty tile in the effects panel.
+    if (thumbnail.isNull())
+        return false;
+
+    vzv2::EffectCreator::MetaInformation meta;
+    meta.type = EngineType::Group;
+    meta.category = Groups;
+    meta.subcategory = QStringLiteral("Groups");
+    meta.name = info.name;
+    meta.author = info.author;
+    meta.time = info.date;
+    meta.image = thumbnail;
+    meta.fullscreen = false;
+
+    Json::Value hashList(Json::arrayValue);
+    auto const configurations = getConfigSerializer();
+    int configurationIndex = 0;
+    for (int position = 0; position < members.size(); ++position) {
+        auto const& member = members[position];
+        if (member.hash.isZero())
+            continue;
+        Json::Value entry(Json::objectValue);
+        entry["index"] = position;
+        entry["encoded_hash"] = member.hash.serialize().toBase64().toStdString();
+        hashList.append(entry);
+        configurations->addConfiguration(configurationIndex++, member.config);
+    }
+
+    try {
+        vzv2::EffectCreator creator(meta);
+        creator.addFile(QStringLiteral("hash_list.json"), styled(hashList));
+        creator.addFile(QStringLiteral("configuration_list.json"), configurations->serialized());
+        return creator.save(path);
+    } catch (std::exception const&) {
+        return false;
+    }
 }
 
 std::shared_ptr<GroupEffectFile::IConfigSerializer> GroupEffectFile::getConfigSerializer()

@@ -46,10 +46,24 @@ public:
     static QVector<InitItem> extractFromEffectData(QString const& path);
     // Configurations by index; empty for bytes that are not a configuration list.
     static QVector<QByteArray> deserializeConfigurations(QByteArray const& bytes);
-    // Writes a group of exactly these members (nested groups are kept as members) with the given thumbnail.
+    // Writes a group of the items with nested groups flattened: an item the catalogue knows as a group file is
+    // replaced by that group's members, each with the configuration the item's configuration list gives it (the
+    // members beyond that list keep the one of the group file), down to the leaf effects. The thumbnail is the one
+    // the catalogue holds for the last member. False, and nothing written, for no members, a nested group file that
+    // cannot be read, a last member the catalogue does not know, or a package that cannot be saved. Defined in the
+    // library vz_effects_groups, since it needs the catalogue (Explorer), which must be initialised.
+    static bool createEffectFile(QVector<InitItem> const& items, CreationInfo const& info, QString const& path);
+    // Writes a group of exactly these members (nested groups are kept as members) with the given thumbnail; false
+    // for no members or a null thumbnail.
     static bool createEffectFileForImport(QVector<InitItem> const& items, CreationInfo const& info, QString const& path,
                                           QImage const& thumbnail);
     static std::shared_ptr<IConfigSerializer> getConfigSerializer();
+
+private:
+    // The package of the group: its description, "hash_list.json" and "configuration_list.json" of the members
+    // whose hash is not zero.
+    static bool writeFile(QVector<InitItem> const& members, CreationInfo const& info, QString const& path,
+                          QImage const& thumbnail);
 };
 
 } // namespace core::video::effects

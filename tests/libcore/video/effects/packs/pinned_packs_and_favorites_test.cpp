@@ -217,7 +217,7 @@ TEST(Child, DISABLED_PinsUnwritable)
 
 // ---- Favourites -------------------------------------------------------------------------------------------------
 
-EffectHash hashOf(char const* seed)
+EffectHash favouriteHash(char const* seed)
 {
     return calculateHash(QByteArray(seed));
 }
@@ -247,7 +247,7 @@ protected:
 
 TEST_F(FavouriteEffects, AddingAndRemovingKeepTheOrderAndTheIndexes)
 {
-    EffectHash const h1 = hashOf("one"), h2 = hashOf("two"), h3 = hashOf("three");
+    EffectHash const h1 = favouriteHash("one"), h2 = favouriteHash("two"), h3 = favouriteHash("three");
     Favorites favourites;
     QSignalSpy added(&favourites, &Favorites::itemAdded);
     QSignalSpy removed(&favourites, &Favorites::itemRemoved);
@@ -262,9 +262,9 @@ TEST_F(FavouriteEffects, AddingAndRemovingKeepTheOrderAndTheIndexes)
     EXPECT_EQ(storedFavourites(), (QList<EffectHash>{h1, h2, h3}));
 
     EXPECT_EQ(favourites.findIndex(h3), 2);
-    EXPECT_EQ(favourites.findIndex(hashOf("absent")), -1);
+    EXPECT_EQ(favourites.findIndex(favouriteHash("absent")), -1);
     EXPECT_TRUE(favourites.isEffectContaints(h2));
-    EXPECT_FALSE(favourites.isEffectContaints(hashOf("absent")));
+    EXPECT_FALSE(favourites.isEffectContaints(favouriteHash("absent")));
     EXPECT_TRUE(favourites.isValidIndex(2));
     EXPECT_FALSE(favourites.isValidIndex(3));
     EXPECT_FALSE(favourites.isValidIndex(-1));
@@ -285,7 +285,7 @@ TEST_F(FavouriteEffects, AddingAndRemovingKeepTheOrderAndTheIndexes)
 
 TEST_F(FavouriteEffects, StoredEntriesThatAreNoHashLoadAsZeroAndDuplicatesLeaveTheStoreTogether)
 {
-    EffectHash const h1 = hashOf("one"), h2 = hashOf("two");
+    EffectHash const h1 = favouriteHash("one"), h2 = favouriteHash("two");
     {
         QSettings settings;
         settings.beginWriteArray(QStringLiteral("vz/effects/favourites/"));
@@ -324,16 +324,16 @@ TEST(Child, DISABLED_FavouritesWrite)
     Favorites favourites;
     ASSERT_EQ(favourites.count(), 0);
     for (char const* seed : {"c", "a", "b"})
-        favourites.addEffect(hashOf(seed));
+        favourites.addEffect(favouriteHash(seed));
 }
 
 TEST(Child, DISABLED_FavouritesRead)
 {
     Favorites favourites;
     ASSERT_EQ(favourites.count(), 3);
-    EXPECT_EQ(favourites.effect(0), hashOf("c"));
-    EXPECT_EQ(favourites.effect(1), hashOf("a"));
-    EXPECT_EQ(favourites.effect(2), hashOf("b"));
+    EXPECT_EQ(favourites.effect(0), favouriteHash("c"));
+    EXPECT_EQ(favourites.effect(1), favouriteHash("a"));
+    EXPECT_EQ(favourites.effect(2), favouriteHash("b"));
 }
 
 TEST(FavouriteEffectsUnwritable, AFailedWriteIsLoggedAndTheFavouriteHoldsForTheRun)
@@ -349,10 +349,10 @@ TEST(Child, DISABLED_FavouritesUnwritable)
     ASSERT_TRUE(QDir().mkpath(file));
     Favorites favourites;
     QSignalSpy added(&favourites, &Favorites::itemAdded);
-    auto const records = test_support::recordsLoggedBy([&] { favourites.addEffect(hashOf("kept")); });
+    auto const records = test_support::recordsLoggedBy([&] { favourites.addEffect(favouriteHash("kept")); });
     EXPECT_TRUE(loggedError(records, "The favourite effects could not be stored"));
     EXPECT_EQ(added.count(), 1);
-    EXPECT_TRUE(favourites.isEffectContaints(hashOf("kept")));
+    EXPECT_TRUE(favourites.isEffectContaints(favouriteHash("kept")));
 }
 
 } // namespace
