@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QTextStream>
 
 #include <atomic>
@@ -171,6 +170,7 @@ Explorer::Impl::~Impl()
 {
     pool.clear();
     pool.waitForDone(-1);
+    acquireJobEdge();
     misc::removeFileOrDirectory(misc::openCvCascadesFolder());
     VZ_LOG(P7::Debug, QString()) << "Explorer destructed";
 }
@@ -184,7 +184,7 @@ QString Explorer::Impl::intactPath(EffectHash const& hash) const
 {
     QString path;
     {
-        QMutexLocker const lock(&pathLock);
+        std::lock_guard<std::recursive_mutex> const lock(pathLock);
         auto const found = paths.constFind(hash);
         if (found == paths.constEnd())
             return QString();
@@ -197,14 +197,17 @@ QString Explorer::Impl::intactPath(EffectHash const& hash) const
 
 bool Explorer::waitForJobs(int msecs) const
 {
-    return d->pool.waitForDone(msecs);
+    bool const done = d->pool.waitForDone(msecs);
+    if (done)
+        acquireJobEdge();
+    return done;
 }
 
 // ---- effects ----------------------------------------------------------------------------------------------------
 
 void Explorer::deleteEffect(EffectHash const& hash)
 {
-    QMutexLocker const lock(&d->pathLock);
+    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
     auto const found = d->paths.find(hash);
     if (found == d->paths.end())
         return;
@@ -219,7 +222,7 @@ void Explorer::deleteEffect(EffectHash const& hash)
 
 void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
 {
-    QMutexLocker const lock(&d->pathLock);
+    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
     auto const found = d->paths.find(hash);
     if (found == d->paths.end())
         return;
@@ -272,7 +275,7 @@ QVector<EffectHash> Explorer::allEffects() const
 {
     if (d->effectsDisabled())
         return {};
-    QMutexLocker const lock(&d->pathLock);
+    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
     return d->paths.keys().toVector();
 }
 
@@ -280,7 +283,7 @@ int Explorer::count() const
 {
     if (d->effectsDisabled())
         return 0;
-    QMutexLocker const lock(&d->pathLock);
+    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
     return d->paths.size();
 }
 
@@ -288,7 +291,7 @@ QString Explorer::effectPath(EffectHash const& hash) const
 {
     if (d->effectsDisabled())
         return QString();
-    QMutexLocker const lock(&d->pathLock);
+    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
     return d->paths.value(hash);
 }
 

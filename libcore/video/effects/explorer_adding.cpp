@@ -8,17 +8,20 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/video/effects/info_loader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
-#include <QTextStream>
+#include <QRunnable>
 #include <QSet>
+#include <QTextStream>
 
 #include <exception>
+#include <memory>
+#include <mutex>
 
 namespace core::video::effects {
 
@@ -56,7 +59,35 @@ QString pathInVideoFolder(QString const& path)
     return result + QFileInfo(path).fileName();
 }
 
+// What orders the jobs with their starters and with waitForJobs, for ThreadSanitizer.
+char jobEdge = 0;
+
+class CatalogueJob : public QRunnable
+{
+public:
+    explicit CatalogueJob(std::function<void()> job) : m_job(std::move(job)) {}
+
+    void run() override
+    {
+        misc::tsan::acquire(&jobEdge);
+        try {
+            m_job();
+        } catch (...) {
+            VZ_LOG(P7::Error, "video_effects") << "A job of the effect catalogue failed";
+        }
+        misc::tsan::release(&jobEdge);
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
 } // namespace
+
+void acquireJobEdge()
+{
+    misc::tsan::acquire(&jobEdge);
+}
 
 // ---- public adds ------------------------------------------------------------------------------------------------
 
@@ -109,7 +140,7 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
     QSet<QString> found;
     QList<EffectHash> missing;
     {
-        QMutexLocker const lock(&pathLock);
+        std::lock_guard<std::recursive_mutex> const lock(pathLock);
         for (auto const records = storage->allEffects(); records && records->next();) {
             auto const& record = records->value();
             // Exact text: on this system a path in other letter case names another file.
@@ -147,7 +178,6 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
 
 void Explorer::Impl::asyncLoadEffect(InfoLoader* loader, LoadFlags flags)
 {
-    loader->setAutoDelete(true);
     // The steps run on the worker thread inside the loader's job: nothing may leave them.
     loader->setCallback([this, flags](Info const& loaded) {
         try {
@@ -163,14 +193,25 @@ void Explorer::Impl::asyncLoadEffect(InfoLoader* loader, LoadFlags flags)
             VZ_LOG(P7::Error, "video_effects") << "Reporting the effect " << path << " failed: " << error.what();
         }
     });
-    pool.start(loader, 0);
+    loader->setAutoDelete(false);
+    // Held by the job, so that a job dropped unstarted at shutdown still deletes its loader.
+    std::shared_ptr<InfoLoader> const job(loader);
+    startJob([job] { job->run(); });
+}
+
+void Explorer::Impl::startJob(std::function<void()> job)
+{
+    // Made whole before the edge is released: the pool hands the job over under locks ThreadSanitizer cannot see.
+    auto* const runnable = new CatalogueJob(std::move(job));
+    misc::tsan::release(&jobEdge);
+    pool.start(runnable, 0);
 }
 
 void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 {
     Info target;
     {
-        QMutexLocker const lock(&pathLock);
+        std::lock_guard<std::recursive_mutex> const lock(pathLock);
         // Asked under the lock: a pack stored on another thread may have brought the same effect a moment ago.
         if (!intactPath(loaded.hash).isEmpty())
             return;

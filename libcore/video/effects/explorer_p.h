@@ -10,10 +10,12 @@
 
 #include <QMap>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThreadPool>
+
+#include <functional>
+#include <mutex>
 
 namespace core {
 class StateStorage;
@@ -32,6 +34,10 @@ QString plainFileNameComponent(QString const& text);
 // Whether the path lies inside the folder, judged on the paths the file system resolves (so "..", "." and links
 // cannot lead out). The folder need not end with a slash.
 bool isInsideFolder(QString const& path, QString const& folder);
+
+// After the worker's jobs have run (the pool says so): what they did happens before what the caller does next,
+// also for ThreadSanitizer.
+void acquireJobEdge();
 
 class Explorer::Impl : public QObject
 {
@@ -65,6 +71,9 @@ public:
     Info targetInfo(Info const& loaded) const;
     int choosePack(Info const& loaded);
     int createEffectPack(QString const& name);
+    // Queues a job on the worker; what the caller did before happens before the job, also for ThreadSanitizer,
+    // which cannot see the pool's own locks.
+    void startJob(std::function<void()> job);
 
     // explorer_packs.cpp
     void addEffectPackFromFileAsync(QString const& path, bool notify, bool onlyWhenNotYetMarked);
@@ -81,7 +90,8 @@ public:
     PinnedEffectPacks pinnedPacks;
     QThreadPool pool;
     StateStorage* const storage;
-    mutable QRecursiveMutex pathLock;
+    // A standard mutex, so that ThreadSanitizer follows what it orders.
+    mutable std::recursive_mutex pathLock;
     QMap<EffectHash, QString> paths;
 };
 

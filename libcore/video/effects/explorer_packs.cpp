@@ -15,10 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QTextStream>
 
 #include <exception>
+#include <mutex>
 
 namespace core::video::effects {
 
@@ -121,7 +121,7 @@ void Explorer::addEffectPackFromFileAsync(QString const& path)
 void Explorer::Impl::addEffectPackFromFileAsync(QString const& path, bool notify, bool onlyWhenNotYetMarked)
 {
     // The pool's single thread runs it after every job started before it.
-    pool.start([this, path, notify, onlyWhenNotYetMarked] { runPackJob(path, notify, onlyWhenNotYetMarked); });
+    startJob([this, path, notify, onlyWhenNotYetMarked] { runPackJob(path, notify, onlyWhenNotYetMarked); });
 }
 
 void Explorer::Impl::runPackJob(QString const& path, bool notify, bool onlyWhenNotYetMarked)
@@ -228,7 +228,7 @@ void Explorer::Impl::addPackData(EffectPackData const& data, bool created, bool 
 bool Explorer::Impl::addPackEffect(Info record, QByteArray const& bytes, bool notify)
 {
     {
-        QMutexLocker const lock(&pathLock);
+        std::lock_guard<std::recursive_mutex> const lock(pathLock);
         // Asked under the lock: a description job on the worker may have brought the same effect a moment ago.
         if (!intactPath(record.hash).isEmpty())
             return true;

@@ -12,10 +12,9 @@
 #include "tests/libcore/video/effects/package_fixtures.h"
 #include "tests/support/sqlite_cli.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -140,83 +139,83 @@ inline std::string hex(EffectHash const& hash)
     return hash.toHexString().left(8).toStdString();
 }
 
-// Every signal of the catalogue as one line, in the order emitted, whatever thread emitted it.
+// Every signal of the catalogue as one line, in the order emitted, whatever thread emitted it. The signals are
+// queued to the test's thread and read there, so the recorder needs no lock of its own.
 class Signals
 {
 public:
     explicit Signals(Explorer* explorer)
     {
-        auto const record = [this](std::string const& line) {
-            QMutexLocker const lock(&m_mutex);
-            m_lines.push_back(line);
-        };
-        auto const direct = Qt::DirectConnection;
+        auto const record = [this](std::string const& line) { m_lines.push_back(line); };
+        auto const queued = Qt::QueuedConnection;
+        QObject* const context = &m_context;
         QObject::connect(
-            explorer, &Explorer::unsupportedEffectAdding, explorer,
-            [record](QString const& path) { record("unsupported " + path.toStdString()); }, direct);
+            explorer, &Explorer::unsupportedEffectAdding, context,
+            [record](QString const& path) { record("unsupported " + path.toStdString()); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectAdded, explorer,
-            [record](EffectHash const& hash) { record("added " + hex(hash)); }, direct);
+            explorer, &Explorer::effectAdded, context,
+            [record](EffectHash const& hash) { record("added " + hex(hash)); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectDeleted, explorer,
-            [record](EffectHash const& hash) { record("deleted " + hex(hash)); }, direct);
+            explorer, &Explorer::effectDeleted, context,
+            [record](EffectHash const& hash) { record("deleted " + hex(hash)); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectRenamed, explorer,
+            explorer, &Explorer::effectRenamed, context,
             [record](EffectHash const& hash, QString const& name) {
                 record("renamed " + hex(hash) + " " + name.toStdString());
             },
-            direct);
+            queued);
         QObject::connect(
-            explorer, &Explorer::effectNotify, explorer,
-            [record](EffectHash const& hash) { record("notify " + hex(hash)); }, direct);
+            explorer, &Explorer::effectNotify, context,
+            [record](EffectHash const& hash) { record("notify " + hex(hash)); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectPackChanged, explorer,
+            explorer, &Explorer::effectPackChanged, context,
             [record](EffectHash const& hash, int pack) {
                 record("packChanged " + hex(hash) + " " + std::to_string(pack));
             },
-            direct);
+            queued);
         QObject::connect(
-            explorer, &Explorer::effectWantsToAdd, explorer,
-            [record](EffectHash const& hash) { record("toStack " + hex(hash)); }, direct);
+            explorer, &Explorer::effectWantsToAdd, context,
+            [record](EffectHash const& hash) { record("toStack " + hex(hash)); }, queued);
         QObject::connect(
-            explorer, &Explorer::showEffectNotification, explorer,
-            [record](EffectHash const& hash) { record("showNotification " + hex(hash)); }, direct);
+            explorer, &Explorer::showEffectNotification, context,
+            [record](EffectHash const& hash) { record("showNotification " + hex(hash)); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectPackCreated, explorer,
-            [record](int pack) { record("packCreated " + std::to_string(pack)); }, direct);
+            explorer, &Explorer::effectPackCreated, context,
+            [record](int pack) { record("packCreated " + std::to_string(pack)); }, queued);
         QObject::connect(
-            explorer, &Explorer::effectPackRenamed, explorer,
+            explorer, &Explorer::effectPackRenamed, context,
             [record](int pack, QString const& name) {
                 record("packRenamed " + std::to_string(pack) + " " + name.toStdString());
             },
-            direct);
+            queued);
         QObject::connect(
-            explorer, &Explorer::effectPackDownloadableChanged, explorer,
+            explorer, &Explorer::effectPackDownloadableChanged, context,
             [record](int pack, bool on) {
                 record("packDownloadable " + std::to_string(pack) + " " + (on ? "1" : "0"));
             },
-            direct);
+            queued);
         QObject::connect(
-            explorer, &Explorer::effectPackWebPageUrlChanged, explorer,
+            explorer, &Explorer::effectPackWebPageUrlChanged, context,
             [record](int pack, QString const& url) {
                 record("packPage " + std::to_string(pack) + " " + url.toStdString());
             },
-            direct);
+            queued);
         QObject::connect(
-            explorer, &Explorer::effectPackRemoved, explorer,
-            [record](int pack) { record("packRemoved " + std::to_string(pack)); }, direct);
+            explorer, &Explorer::effectPackRemoved, context,
+            [record](int pack) { record("packRemoved " + std::to_string(pack)); }, queued);
     }
 
+    // What reached the test's thread so far.
     std::vector<std::string> take()
     {
-        QMutexLocker const lock(&m_mutex);
+        QCoreApplication::sendPostedEvents(&m_context);
         std::vector<std::string> lines;
         lines.swap(m_lines);
         return lines;
     }
 
 private:
-    QMutex m_mutex;
+    QObject m_context;
     std::vector<std::string> m_lines;
 };
 
