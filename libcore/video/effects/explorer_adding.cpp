@@ -167,6 +167,12 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
     for (QString const& path : files) {
         if (found.contains(path))
             continue;
+        // Describing a picture turns it into a new package beside it, and the picture stays: taken at every start,
+        // it would add another copy of the same effect each time.
+        if (extensionType(QFileInfo(path).suffix()) != Unsupported) {
+            VZ_LOG(P7::Trace, "video_effects") << "Picture " << path << " is not an effect file; left as it is";
+            continue;
+        }
         ++newFiles;
         asyncLoadEffect(new InfoLoader(path), {false, -1, false, false, false});
     }

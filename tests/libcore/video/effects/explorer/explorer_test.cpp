@@ -251,6 +251,29 @@ TEST_F(ExplorerAdding, AFileInsideTheFolderIsTakenWhereItLies)
     EXPECT_EQ(explorer->info(hashOf(bytes), false).effectPackId, lamps);
 }
 
+TEST_F(ExplorerAdding, APictureBecomesAPackageInTheFolderButOneLyingThereIsNotConvertedAtEachStart)
+{
+    QString const picture = qs(scratch() / "sun.png");
+    ASSERT_TRUE(effects_test::filledImage(16, 12, Qt::yellow).save(picture, "PNG"));
+    Explorer* explorer = startSettled();
+    explorer->addEffect(picture);
+    Lines const lines = settle();
+    ASSERT_EQ(explorer->count(), 1);
+    EffectHash const sun = explorer->allEffects().front();
+    EXPECT_EQ(lines, Lines({"added " + hex(sun), "notify " + hex(sun)}));
+    EXPECT_EQ(videoFiles(), QStringList{"sun.vzv"});
+
+    // A picture the user put into the folder stays a picture, however often the program starts.
+    ASSERT_TRUE(QDir().mkpath(video() + "Hats"));
+    ASSERT_TRUE(QFile::copy(picture, video() + "Hats/sun.png"));
+    for (int start = 0; start < 2; ++start) {
+        stop();
+        explorer = startSettled();
+    }
+    EXPECT_EQ(explorer->count(), 1);
+    EXPECT_EQ(videoFiles(), QStringList({"Hats/sun.png", "sun.vzv"}));
+}
+
 TEST_F(ExplorerAdding, ThePackIsTheGivenOneElseByForeignIdThenCategoryThenGifsIsMade)
 {
     auto const bytes = packageBytes(scratch(), std::vector<Package>{{"Store", "Borders", "", "31"},
