@@ -29,9 +29,11 @@ class PinnedEffectPacks;
 // addEffectPack() works on the calling thread and may run beside a worker job.
 //
 // Locks: one recursive path lock guards the map from hash to path. The state database is called while it is
-// held (the database takes only its own locks, never this one); no other lock of this class exists. The lock is
-// recursive so that a receiver connected directly to effectDeleted or effectRenamed, which are emitted while it
-// is held, may call back into the catalogue. The video thread never takes it.
+// held (the database takes only its own locks, never this one), and so is the file work of an add, a delete or a
+// rename, which keeps two adds of one effect from both placing a file. The lock is recursive so that a receiver
+// connected directly to effectDeleted or effectRenamed, which are emitted while it is held, may call back into the
+// catalogue. The video thread never takes it. Besides it, only initialize and deinitialize take a mutex, which
+// instance() does not, so a job finishing during the teardown never waits for it.
 class Explorer : public QObject
 {
     Q_OBJECT

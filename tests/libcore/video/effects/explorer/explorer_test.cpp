@@ -76,6 +76,29 @@ TEST_F(ExplorerLifeCycle, StartUpMakesTheGifsPackOnceAndCopiesTheCascadesForItsL
     EXPECT_EQ(test_support::countText(records, "Explorer destructed"), 2u);
 }
 
+TEST_F(ExplorerLifeCycle, TeardownDropsQueuedJobsAndLetsTheRunningOneFinish)
+{
+    std::vector<Package> packages;
+    for (int i = 0; i < 200; ++i)
+        packages.push_back({"Many", "Crowd", "", "", std::to_string(i)});
+    auto const bytes = packageBytes(scratch(), packages);
+    Explorer* const explorer = startSettled();
+    for (auto const& data : bytes)
+        explorer->addEffect(data);
+    stop();
+
+    // Whatever got in before the end is whole: each stored record has its file, and each file its record.
+    QStringList stored = QString::fromStdString(sql("SELECT path FROM effect_info_table ORDER BY path;"))
+                             .split('\n', Qt::SkipEmptyParts);
+    QStringList files;
+    for (QString const& file : videoFiles())
+        files << video() + file;
+    files.sort();
+    stored.sort();
+    EXPECT_EQ(stored, files);
+    EXPECT_LT(files.size(), 200);
+}
+
 // ---- start-up synchronisation -----------------------------------------------------------------------------------
 
 class ExplorerStartUp : public CatalogueTest
