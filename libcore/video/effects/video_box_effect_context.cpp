@@ -1,20 +1,39 @@
 #include "libcore/video/effects/video_box_effect_context.h"
 
+#include "libcore/video/effects/face/face_effect_context.h"
+
 namespace core::video::effects {
+
+struct VideoBoxEffectContext::Impl
+{
+    FaceEffectContext faces;
+    misc::ThreadContext* threadContext = nullptr;
+};
+
+VideoBoxEffectContext::VideoBoxEffectContext() : d(std::make_unique<Impl>()) {}
+
+VideoBoxEffectContext::~VideoBoxEffectContext() = default;
 
 void VideoBoxEffectContext::update(QImage const* image)
 {
-    m_image = image;
+    d->faces.update(image);
+}
+
+FaceEffectContext* VideoBoxEffectContext::faceEffectContext()
+{
+    return &d->faces;
 }
 
 void VideoBoxEffectContext::setThreadContext(misc::ThreadContext* context)
 {
-    m_threadContext = context;
+    d->threadContext = context;
 }
 
-void VideoBoxEffectContext::setRenderContext(render::IContext* context)
+misc::ThreadContext* VideoBoxEffectContext::threadContext() const
 {
-    m_renderContext = context;
+    return d->threadContext;
 }
+
+void VideoBoxEffectContext::setRenderContext(render::IContext*) {}
 
 } // namespace core::video::effects

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class QImage;
 
 namespace core::misc {
@@ -12,24 +14,31 @@ class IContext;
 
 namespace core::video::effects {
 
-// What the effects of one box draw with during one video tick: the frame image and the contexts of the tick.
-// Owned by its box; the pointers are not owned and stand for the current tick only.
+class FaceEffectContext;
+
+// What the effects of one box draw with: the face of the current frame and the thread context of the drawing
+// thread. Owned by its box, never copied or shared; used on the video thread only. The box renderer calls update(),
+// setThreadContext() and setRenderContext() for every CPU frame before the box's stack draws into the same image,
+// which must stay valid until the stack has drawn.
 class VideoBoxEffectContext
 {
 public:
-    // The frame image the effects draw on for this frame.
+    VideoBoxEffectContext();
+    ~VideoBoxEffectContext();
+    VideoBoxEffectContext(VideoBoxEffectContext const&) = delete;
+    VideoBoxEffectContext& operator=(VideoBoxEffectContext const&) = delete;
+
+    // Hands the frame to the face context, which marks the faces of the last frame as stale.
     void update(QImage const* image);
+    FaceEffectContext* faceEffectContext();
     void setThreadContext(misc::ThreadContext* context);
+    misc::ThreadContext* threadContext() const;
+    // Accepted and not used: the effects draw on the CPU image.
     void setRenderContext(render::IContext* context);
 
-    QImage const* image() const { return m_image; }
-    misc::ThreadContext* threadContext() const { return m_threadContext; }
-    render::IContext* renderContext() const { return m_renderContext; }
-
 private:
-    QImage const* m_image = nullptr;
-    misc::ThreadContext* m_threadContext = nullptr;
-    render::IContext* m_renderContext = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::video::effects

@@ -1,0 +1,128 @@
+#pragma once
+
+// Face pictures for the face tracker's tests and bench: scikit-image's astronaut photograph (from the python3-skimage
+// package, never downloaded), moving 1280x720 sequences made from it, the reference program's answers for them and
+// a clock the tests turn by hand.
+
+#include "libcore/video/effects/face/face_source.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace face_fixtures {
+
+inline QString const systemModel = QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
+
+// The reference program that calls dlib directly (face_landmarks_reference.cpp), as the build names it.
+inline QString referenceProgram()
+{
+    return qEnvironmentVariable("VZ_FACE_REFERENCE");
+}
+
+// Asked of the system's python, so that the picture of the installed package is the one used.
+inline QString astronautPath()
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-I"), QStringLiteral("-c"),
+                  QStringLiteral("import skimage.data, os; print(os.path.join(os.path.dirname("
+                                 "skimage.data.__file__), 'astronaut.png'))")});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
+inline QImage astronaut()
+{
+    static QImage const picture = QImage(astronautPath()).convertToFormat(QImage::Format_ARGB32);
+    return picture;
+}
+
+struct Motion
+{
+    double xPerFrame = 1;
+    double yPerFrame = 0.5;
+};
+
+// Frame i of a 1280x720 sequence: the photograph, half as large again, on a grey ground, moved along the motion from
+// (250, -40), whole pixels only so that every frame is an exact picture of the same face.
+inline QImage movingFrame(int i, Motion motion = {})
+{
+    static QImage const large = astronaut()
+                                    .scaled(768, 768, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_ARGB32);
+    QImage frame(1280, 720, QImage::Format_ARGB32);
+    frame.fill(QColor(96, 96, 96));
+    QPainter painter(&frame);
+    painter.drawImage(QPoint(250 + int(motion.xPerFrame * i), -40 + int(motion.yPerFrame * i)), large);
+    return frame;
+}
+
+inline QImage emptyFrame(int width = 1280, int height = 720)
+{
+    QImage frame(width, height, QImage::Format_ARGB32);
+    frame.fill(QColor(96, 96, 96));
+    return frame;
+}
+
+struct Landmarks
+{
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    std::vector<std::pair<int, int>> points;
+};
+
+// The reference program's answers for the pictures, in order; nullopt for a picture without a face. Empty when the
+// program failed.
+inline std::vector<std::optional<Landmarks>> referenceLandmarks(QString const& program, QStringList const& pictures,
+                                                                int detectWidth = 0)
+{
+    QStringList arguments{systemModel};
+    if (detectWidth > 0)
+        arguments << QStringLiteral("--detect-width") << QString::number(detectWidth);
+    arguments << pictures;
+    QProcess reference;
+    reference.start(program, arguments);
+    std::vector<std::optional<Landmarks>> answers;
+    if (!reference.waitForFinished(50000) || reference.exitStatus() != QProcess::NormalExit ||
+        reference.exitCode() != 0)
+        return answers;
+    for (QString const& line : QString::fromUtf8(reference.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        QStringList const words = line.split(' ', Qt::SkipEmptyParts);
+        if (words.value(0) != QLatin1String("rect") || words.size() < 6 + 2 * 68) {
+            answers.emplace_back();
+            continue;
+        }
+        Landmarks found;
+        found.x1 = words[1].toInt();
+        found.y1 = words[2].toInt();
+        found.x2 = words[3].toInt();
+        found.y2 = words[4].toInt();
+        for (int i = 6; i + 1 < words.size(); i += 2)
+            found.points.emplace_back(words[i].toInt(), words[i + 1].toInt());
+        answers.push_back(found);
+    }
+    return answers;
+}
+
+// Microseconds that move only when the test says so; counts its readings (every tracking step that gets past the
+// readiness checks reads it).
+class ManualClock : public core::video::effects::face_modifications::FaceSource::Clock
+{
+public:
+    std::uint64_t now() override
+    {
+        ++readings;
+        return time;
+    }
+    std::uint64_t time = 1000000;
+    int readings = 0;
+};
+
+} // namespace face_fixtures
