@@ -384,6 +384,8 @@ TEST_F(ExplorerAdding, HostileNamesInAPackageNeverPlaceAFileOutsideTheFolder)
         {"<n>:a\"m|e?*", "s\\u*b", "sub/name.vzv"},
         {"tab\tand\nline", "ok", "ok/tabandline.vzv"},
         {"..\\..\\win", "Hats", "Hats/win.vzv"},
+        // Longer than a file name may be: cut, rather than the effect lost to a failed write.
+        {std::string(300, 'x'), std::string(300, 'y'), QString(60, 'y') + "/" + QString(60, 'x') + ".vzv"},
     };
     std::vector<Package> packages;
     for (std::size_t i = 0; i < std::size(cases); ++i)
