@@ -120,6 +120,11 @@ Explorer* Explorer::instance()
     return explorer;
 }
 
+bool Explorer::isInitialized()
+{
+    return theInstance.load() != nullptr;
+}
+
 Explorer::Explorer() : d(new Impl(this))
 {
     // The start-up work comes after the private part is complete and held, since it already queues jobs that

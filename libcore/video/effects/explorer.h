@@ -44,6 +44,8 @@ public:
     // std::runtime_error "Explorer is not initialized." when there is none.
     static void deinitialize();
     static Explorer* instance();
+    // Whether an instance exists, for a teardown that may come after a failed start.
+    static bool isInitialized();
 
     Explorer();
     ~Explorer() override;

@@ -42,7 +42,9 @@ TEST_F(ExplorerLifeCycle, OneInstanceBetweenInitializeAndDeinitialize)
     EXPECT_EQ(failure([] { Explorer::instance(); }), "Explorer is not initialized.");
     EXPECT_EQ(failure([] { Explorer::deinitialize(); }), "Explorer is not initialized.");
 
+    EXPECT_FALSE(Explorer::isInitialized());
     Explorer* const first = start();
+    EXPECT_TRUE(Explorer::isInitialized());
     EXPECT_EQ(Explorer::instance(), first);
     EXPECT_EQ(failure([] { Explorer::initialize(); }), "Explorer is already initialized.");
     EXPECT_EQ(Explorer::instance(), first);
@@ -50,6 +52,7 @@ TEST_F(ExplorerLifeCycle, OneInstanceBetweenInitializeAndDeinitialize)
     EXPECT_NE(first->pinnedPacks(), nullptr);
 
     stop();
+    EXPECT_FALSE(Explorer::isInitialized());
     EXPECT_EQ(failure([] { Explorer::instance(); }), "Explorer is not initialized.");
     start();
     EXPECT_NO_THROW(Explorer::instance());
