@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/identity.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/misc/urls.h"
 #include "libcore/network/manager.h"
 #include "libcore/network/reply.h"
@@ -9,14 +10,14 @@
 #include "libcore/video/effects/explorer.h"
 
 #include <QByteArray>
-#include <QMutexLocker>
 #include <QNetworkRequest>
-#include <QRecursiveMutex>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
 
 namespace core::video::effects {
 
@@ -52,7 +53,7 @@ QString originText(QUrl const& url)
 
 void Progress::currentProgress(qint64& downloaded, qint64& total) const
 {
-    QMutexLocker const lock(&m_mutex);
+    std::lock_guard<std::mutex> const lock(m_mutex);
     downloaded = m_downloaded;
     total = m_total;
 }
@@ -60,7 +61,7 @@ void Progress::currentProgress(qint64& downloaded, qint64& total) const
 void Progress::emitProgress(qint64 downloaded, qint64 total)
 {
     {
-        QMutexLocker const lock(&m_mutex);
+        std::lock_guard<std::mutex> const lock(m_mutex);
         m_downloaded = downloaded;
         m_total = total;
     }
@@ -99,6 +100,9 @@ public slots:
     void downloadingFinished();
 
 public:
+    void finishTransfer();
+
+public:
     // Runs on the download worker.
     void unpack(core::network::Reply const* reply, QByteArray const& data);
 
@@ -114,7 +118,7 @@ public:
     EffectPackDownloadManager* q;
     core::network::Manager* network;
     std::map<QString, DownloadRecord> table;
-    QRecursiveMutex mutex;
+    std::recursive_mutex mutex;
     qint64 maxPackSize = defaultMaxPackSize;
     QThreadPool pool;
 };
@@ -136,7 +140,7 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::Impl::download(int packId,
     request.setRawHeader("User-Agent", core::misc::commonUserAgent().toUtf8());
     std::shared_ptr<Progress> const progress(new Progress, [](Progress* object) { object->deleteLater(); });
 
-    QMutexLocker const lock(&mutex);
+    std::lock_guard<std::recursive_mutex> const lock(mutex);
     core::network::Reply* const started = network->get(request);
     if (!started)
         return {};
@@ -160,7 +164,7 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::Impl::progressOf(int packI
 {
     if (packId < 0)
         return {};
-    QMutexLocker const lock(&mutex);
+    std::lock_guard<std::recursive_mutex> const lock(mutex);
     for (auto const& [url, record] : table) {
         if (record.packId == packId)
             return record.progress;
@@ -170,11 +174,23 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::Impl::progressOf(int packI
 
 void EffectPackDownloadManager::Impl::downloadingFinished()
 {
+    // A slot: nothing may leave it.
+    try {
+        finishTransfer();
+    } catch (std::exception const& error) {
+        VZ_LOG(P7::Error, QStringLiteral("video_effects")) << "Ending an effect pack download failed: " << error.what();
+    } catch (...) {
+        VZ_LOG(P7::Error, QStringLiteral("video_effects")) << "Ending an effect pack download failed";
+    }
+}
+
+void EffectPackDownloadManager::Impl::finishTransfer()
+{
     auto* const reply = qobject_cast<core::network::Reply*>(sender());
     if (!reply)
         return;
 
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     auto const it = findRecord(reply);
     if (it == table.end())
         return;
@@ -197,14 +213,22 @@ void EffectPackDownloadManager::Impl::downloadingFinished()
     lock.unlock();
     qint64 const n = data.size();
     progress->emitProgress(n, n);
-    pool.start([this, held, data] { unpack(held.get(), data); });
+    // The pool hands the job over inside Qt, where ThreadSanitizer cannot see it; the edge is on an address the job
+    // can name before it reads anything it captured.
+    static char const handOver = 0;
+    std::function<void()> job = [this, held, data] {
+        core::misc::tsan::acquire(&handOver);
+        unpack(held.get(), data);
+    };
+    core::misc::tsan::release(&handOver);
+    pool.start(std::move(job));
 }
 
 void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, QByteArray const& data)
 {
     // Nothing may leave the worker: every failure makes the download end as one.
     try {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::recursive_mutex> lock(mutex);
         auto const it = findRecord(reply);
         if (it == table.end())
             return;
@@ -268,14 +292,14 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::progressOf(int packId)
 void EffectPackDownloadManager::setMaxPackSize(qint64 bytes)
 {
     if (bytes > 0 && bytes <= core::network::Reply::largestMaxBodySize) {
-        QMutexLocker const lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> const lock(d->mutex);
         d->maxPackSize = bytes;
     }
 }
 
 qint64 EffectPackDownloadManager::maxPackSize() const
 {
-    QMutexLocker const lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> const lock(d->mutex);
     return d->maxPackSize;
 }
 

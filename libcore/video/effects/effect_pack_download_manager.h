@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace core::network {
 class Manager;
@@ -38,7 +38,7 @@ public slots:
     void emitProgress(qint64 downloaded, qint64 total);
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     qint64 m_downloaded = 0;
     qint64 m_total = 0;
 };

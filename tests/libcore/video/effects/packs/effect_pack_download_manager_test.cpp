@@ -13,8 +13,6 @@
 #include "tests/support/test_main.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -24,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,17 +42,17 @@ class Events
 public:
     void add(std::string const& line)
     {
-        QMutexLocker const lock(&m_mutex);
+        std::lock_guard<std::mutex> const lock(m_mutex);
         m_lines.push_back(line);
     }
     std::vector<std::string> lines() const
     {
-        QMutexLocker const lock(&m_mutex);
+        std::lock_guard<std::mutex> const lock(m_mutex);
         return m_lines;
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
 
