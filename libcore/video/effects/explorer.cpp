@@ -94,12 +94,12 @@ bool isInsideFolder(QString const& path, QString const& folder)
 
 // ---- life cycle -------------------------------------------------------------------------------------------------
 
-void Explorer::initialize()
+void Explorer::initialize(std::function<void(Explorer*)> const& beforeStartUp)
 {
     std::lock_guard<std::mutex> const lock(lifeCycleMutex);
     if (theInstance.load())
         throw std::runtime_error("Explorer is already initialized.");
-    theInstance.store(new Explorer());
+    theInstance.store(new Explorer(beforeStartUp));
 }
 
 void Explorer::deinitialize()
@@ -125,8 +125,10 @@ bool Explorer::isInitialized()
     return theInstance.load() != nullptr;
 }
 
-Explorer::Explorer() : d(new Impl(this))
+Explorer::Explorer(std::function<void(Explorer*)> const& beforeStartUp) : d(new Impl(this))
 {
+    if (beforeStartUp)
+        beforeStartUp(this);
     // The start-up work comes after the private part is complete and held, since it already queues jobs that
     // reach it from the worker thread.
     d->startUp();

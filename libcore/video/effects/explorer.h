@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace core::video::effects {
 
 struct EffectPackData;
@@ -39,15 +41,17 @@ class Explorer : public QObject
     Q_OBJECT
 
 public:
-    // std::runtime_error "Explorer is already initialized." when an instance exists.
-    static void initialize();
+    // std::runtime_error "Explorer is already initialized." when an instance exists. beforeStartUp, when given,
+    // runs with the new catalogue before its start-up work: receivers connected there miss none of its signals,
+    // also not those of the effects and packs found at start-up.
+    static void initialize(std::function<void(Explorer*)> const& beforeStartUp = {});
     // std::runtime_error "Explorer is not initialized." when there is none.
     static void deinitialize();
     static Explorer* instance();
     // Whether an instance exists, for a teardown that may come after a failed start.
     static bool isInitialized();
 
-    Explorer();
+    explicit Explorer(std::function<void(Explorer*)> const& beforeStartUp = {});
     ~Explorer() override;
 
     // Asynchronous adds of an effect file anywhere on disk or of an effect's bytes; the outcome comes as signals.

@@ -236,8 +236,9 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 
         bool placed = true;
         if (!loaded.path.isEmpty() || loaded.data.isNull()) {
-            // A file of the folder itself stays where it is.
-            if (QFileInfo(loaded.path).canonicalFilePath() != QFileInfo(target.path).canonicalFilePath()) {
+            // A file of the folder itself stays where it is; a source that has gone since is copied, and fails.
+            QString const source = QFileInfo(loaded.path).canonicalFilePath();
+            if (source.isEmpty() || source != QFileInfo(target.path).canonicalFilePath()) {
                 misc::createFolder(QFileInfo(target.path).absolutePath());
                 placed = QFile::copy(loaded.path, target.path);
             }
@@ -274,7 +275,8 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 void Explorer::Impl::onInfoFailed(QString const& path)
 {
     VZ_LOG(P7::Debug, "video_effects") << "Effect " << path << " is not supported.";
-    if (!path.isEmpty() && path.startsWith(misc::effectFolder()))
+    // Files the catalogue found in its own folder are only logged; the user handed over the others.
+    if (!path.isEmpty() && cleanAbsolute(path).startsWith(cleanAbsolute(misc::effectFolder()) + QLatin1Char('/')))
         return;
     emit explorer->unsupportedEffectAdding(path);
 }

@@ -256,8 +256,7 @@ protected:
     // Starts the catalogue (its start-up work included) and records its signals from the first one on.
     Explorer* start()
     {
-        Explorer::initialize();
-        m_signals = std::make_unique<Signals>(Explorer::instance());
+        Explorer::initialize([this](Explorer* explorer) { m_signals = std::make_unique<Signals>(explorer); });
         return Explorer::instance();
     }
 
