@@ -1,10 +1,9 @@
 #include "libcore/video/effects/face/face_detector_wrapper.h"
 
+#include "libcore/video/effects/face/background_task.h"
 #include "libcore/video/effects/face/face_detection.h"
 
 #include <QImage>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -38,7 +37,7 @@ void FaceDetectorWrapper::asyncInit()
     if (d->initStarted)
         return;
     std::shared_ptr<Impl> self = d->shared_from_this();
-    QtConcurrent::run(QThreadPool::globalInstance(), [self]() mutable { Impl::callInitialize(self); });
+    runInBackground([self]() mutable { Impl::callInitialize(self); });
     d->initStarted = true;
 }
 

@@ -1,12 +1,11 @@
 #include "libcore/video/effects/face/shape_predictor_capsule.h"
 
+#include "libcore/video/effects/face/background_task.h"
 #include "libcore/video/effects/face/face_detection.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <json/json.h>
 
@@ -127,7 +126,7 @@ void ShapePredictorCapsule::initAsync(QString const& path)
     d->state.store(Initializing);
     // The task keeps the record alive, so a capsule destroyed at exit while the model loads is no danger.
     std::shared_ptr<Impl> impl = d;
-    QtConcurrent::run(QThreadPool::globalInstance(), [impl, path] {
+    runInBackground([impl, path] {
         bool ok = false;
         try {
             ok = impl->model.initialize(path);

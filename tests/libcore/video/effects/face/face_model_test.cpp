@@ -111,7 +111,7 @@ TEST(FaceModelTest, ForeignModelFilesEndInError)
     }
 }
 
-TEST(FaceModelTest, FaceAndLandmarksEqualDlibCalledDirectly)
+TEST(FaceLandmarksTest, FaceAndLandmarksEqualDlibCalledDirectly)
 {
     auto const reference = astronautReference();
     ASSERT_TRUE(reference) << "the reference program found no face in " << face_fixtures::astronautPath().toStdString();
@@ -131,7 +131,7 @@ TEST(FaceModelTest, FaceAndLandmarksEqualDlibCalledDirectly)
         EXPECT_EQ(points[i], QPoint(reference->points[i].first, reference->points[i].second)) << "point " << i;
 }
 
-TEST(FaceModelTest, NoFaceAndUnusablePicturesGiveTheNullRectangle)
+TEST(FaceDetectorTest, NoFaceAndUnusablePicturesGiveTheNullRectangle)
 {
     face_detection::FaceDetector detector;
     QImage const astronaut = face_fixtures::astronaut();
@@ -156,7 +156,7 @@ TEST(FaceModelTest, NoFaceAndUnusablePicturesGiveTheNullRectangle)
     }
 }
 
-TEST(FaceModelTest, ResizeWritesColoursAndLeavesTheFourthByte)
+TEST(FaceDetectorTest, ResizeWritesColoursAndLeavesTheFourthByte)
 {
     face_detection::FaceDetector detector;
     QImage source(64, 32, QImage::Format_ARGB32);
@@ -177,7 +177,7 @@ TEST(FaceModelTest, ResizeWritesColoursAndLeavesTheFourthByte)
     }
 }
 
-TEST(FaceModelTest, WrapperBuildsTheDetectorOnceInTheBackground)
+TEST(FaceDetectorTest, WrapperBuildsTheDetectorOnceInTheBackground)
 {
     FaceDetectorWrapper wrapper;
     EXPECT_FALSE(wrapper.isInited());

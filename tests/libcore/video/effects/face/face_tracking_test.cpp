@@ -72,15 +72,28 @@ bool cornersEnclose(FaceObject const& face, QSize size)
     return true;
 }
 
-double farthest(FaceObject const& face, face_fixtures::Landmarks const& reference, QSize size)
+struct Deviation
 {
-    double worst = 0;
+    double farthest = 0; // the point farthest from dlib's
+    double offset = 0;   // length of the mean displacement of the 68 points from dlib's
+    double shape = 0;    // the point farthest from dlib's once the mean displacement is taken off
+};
+
+Deviation deviation(FaceObject const& face, face_fixtures::Landmarks const& reference, QSize size)
+{
+    double dx[68], dy[68], mx = 0, my = 0;
+    Deviation d;
     for (std::size_t i = 0; i < 68; ++i) {
-        double const dx = face.points[i].x * size.width() - reference.points[i].first;
-        double const dy = face.points[i].y * size.height() - reference.points[i].second;
-        worst = std::max(worst, std::hypot(dx, dy));
+        dx[i] = face.points[i].x * size.width() - reference.points[i].first;
+        dy[i] = face.points[i].y * size.height() - reference.points[i].second;
+        d.farthest = std::max(d.farthest, std::hypot(dx[i], dy[i]));
+        mx += dx[i] / 68;
+        my += dy[i] / 68;
     }
-    return worst;
+    d.offset = std::hypot(mx, my);
+    for (std::size_t i = 0; i < 68; ++i)
+        d.shape = std::max(d.shape, std::hypot(dx[i] - mx, dy[i] - my));
+    return d;
 }
 
 QStringList writeFrames(QTemporaryDir const& folder, std::vector<QImage> const& frames)
@@ -201,21 +214,26 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
         auto clock = std::make_shared<ManualClock>();
         FaceSource source(capsule, clock);
         ASSERT_TRUE(waitForDetector(source, *clock));
-        double worst = 0;
+        Deviation worst;
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             clock->time += frameTicks;
             FaceObject const face = source.detectFacesInBGRAImage(frames[std::size_t(i)]);
             ASSERT_EQ(face.points.size(), 75u);
             ASSERT_TRUE(references[std::size_t(i)]);
-            double const distance = farthest(face, *references[std::size_t(i)], size);
-            worst = std::max(worst, distance);
-            EXPECT_LE(distance, 3.0 + lag);
+            Deviation const d = deviation(face, *references[std::size_t(i)], size);
+            worst.farthest = std::max(worst.farthest, d.farthest);
+            worst.offset = std::max(worst.offset, d.offset);
+            worst.shape = std::max(worst.shape, d.shape);
+            EXPECT_LE(d.farthest, 3.0 + lag);
+            EXPECT_LE(d.offset, lag + 1.0);
+            EXPECT_LE(d.shape, 3.0 + lag / 2);
             EXPECT_TRUE(cornersEnclose(face, size));
         }
         double const perSecond = double(source.detectionCount()) / (double(count * frameTicks) / 1e6);
-        std::printf("%s: farthest landmark %.2f px from dlib's (allowed %.2f); %.1f detections a second\n", c.name,
-                    worst, 3.0 + lag, perSecond);
+        std::printf("%s: farthest landmark %.2f px from dlib's (allowed %.2f), mean displacement %.2f px, shape %.2f "
+                    "px; %.1f detections a second\n",
+                    c.name, worst.farthest, 3.0 + lag, worst.offset, worst.shape, perSecond);
         // One every fifth frame at 30 frames a second while the shape holds, more when the shape check fails.
         EXPECT_GE(perSecond, 5.0);
         EXPECT_LE(perSecond, c.maxPerSecond);
