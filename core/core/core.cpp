@@ -25,6 +25,8 @@
 #include "libcore/settings/settings.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "libcore/video/core.h"
+#include "libcore/video/effects/effect_pack_download_manager.h"
+#include "libcore/video/effects/explorer.h"
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/snapshotter.h"
 #include "platform/audio/virtual_microphone.h"
@@ -43,11 +45,14 @@ void initializeSingletons()
     network::init();
     settings::initializeGlobalSettings();
     media::camera::Explorer::initialize();
+    video::effects::Explorer::initialize();
 }
 
 void deinitializeSingletons()
 {
     settings::deinitializeGlobalSettings();
+    if (video::effects::Explorer::isInitialized())
+        video::effects::Explorer::deinitialize();
     if (media::camera::Explorer::isInitialized())
         media::camera::Explorer::deinitialize();
     network::deinit();
@@ -93,6 +98,7 @@ public:
     std::unique_ptr<video::gallery::Explorer> galleryExplorer;
     std::unique_ptr<misc::UpdateChecker> updateChecker;
     std::unique_ptr<network::Manager> networkManager;
+    std::unique_ptr<video::effects::EffectPackDownloadManager> effectPackDownloadManager;
     std::unique_ptr<network::web::api::Client> webClient;
     std::unique_ptr<network::web::notification::Client> notificationClient;
     std::unique_ptr<network::web_socket::Client> webSocketClient;
@@ -152,6 +158,7 @@ void Core::Impl::initialize()
     updateChecker = std::make_unique<misc::UpdateChecker>(settings->general());
     snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
     networkManager = std::make_unique<network::Manager>(settings->network());
+    effectPackDownloadManager = std::make_unique<video::effects::EffectPackDownloadManager>(networkManager.get());
 
     webClient = std::make_unique<network::web::api::Client>(networkManager.get());
     notificationClient = std::make_unique<network::web::notification::Client>(webClient.get());
@@ -222,6 +229,7 @@ Core::Impl::~Impl()
     webSocketClient.reset();
     notificationClient.reset();
     webClient.reset();
+    effectPackDownloadManager.reset();
     networkManager.reset();
     // The sample sender, then the virtual device, go with the object.
 }
@@ -314,6 +322,11 @@ misc::UpdateChecker* Core::updateChecker() const
 telemetry::TelemetryInfoCapturer* Core::infoCapturer()
 {
     return d->infoCapturer.get();
+}
+
+video::effects::EffectPackDownloadManager* Core::effectPackDownloadManager() const
+{
+    return d->effectPackDownloadManager.get();
 }
 
 network::DownloadManager* Core::downloadManager() const

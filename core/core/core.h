@@ -51,6 +51,9 @@ class Snapshotter;
 namespace gallery {
 class Explorer;
 }
+namespace effects {
+class EffectPackDownloadManager;
+}
 namespace driver {
 struct ClientInfo;
 }
@@ -90,6 +93,8 @@ public:
     misc::UpdateChecker* updateChecker() const;
     telemetry::TelemetryInfoCapturer* infoCapturer();
     network::DownloadManager* downloadManager() const;
+    // Fetches effect packs from the effect store and hands them to the effect catalogue.
+    video::effects::EffectPackDownloadManager* effectPackDownloadManager() const;
     // The web service: the web API client (the account's sign-in and every command), the push-notification
     // socket, the messaging socket and the phone-pairing invite token. With the web site of the settings empty,
     // as by default, none of them sends anything.

@@ -17,7 +17,10 @@
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
+#include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/effects/info.h"
 #include "libcore/video/gallery/album.h"
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/i_core.h"
@@ -31,6 +34,7 @@
 #include "tests/support/web_api_server.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -98,8 +102,14 @@ TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
     EXPECT_NE(root.inviteTokenListener(), nullptr);
     EXPECT_NE(root.recorder(), nullptr);
     EXPECT_NE(root.broadcaster(), nullptr);
+    EXPECT_NE(root.effectPackDownloadManager(), nullptr);
     EXPECT_EQ(root.settings(), core::settings::globalSettings());
     EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
+    ASSERT_TRUE(core::video::effects::Explorer::isInitialized());
+    // The effect catalogue's start-up made the GIFS pack and copied the face detector's cascades.
+    EXPECT_GE(core::StateStorage::instance()->packOfCategory(core::video::effects::Gifs), 0);
+    EXPECT_TRUE(QFileInfo(core::misc::openCvCascadesFolder() + "face.xml").size() > 0);
+    EXPECT_TRUE(QFileInfo(core::misc::openCvCascadesFolder() + "eye.xml").size() > 0);
     EXPECT_FALSE(root.isMainWindowVisible());
     ASSERT_NE(r.driver, nullptr);
     EXPECT_EQ(r.driver->core(), root.videoCore());
@@ -361,10 +371,12 @@ TEST(EngineRootTeardown, TheVideoThreadStopsInsideTheRootsTeardownAndTheSingleto
     ASSERT_NE(threadLine, std::string::npos) << written;
     EXPECT_LT(rootLine, threadLine);
     EXPECT_FALSE(core::media::camera::Explorer::isInitialized());
+    EXPECT_FALSE(core::video::effects::Explorer::isInitialized());
 
     // A second root after the first brings everything up again.
     Root again;
     EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
+    EXPECT_TRUE(core::video::effects::Explorer::isInitialized());
 }
 
 } // namespace
