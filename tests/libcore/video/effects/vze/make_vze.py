@@ -48,16 +48,16 @@ def field(text, size):
     return raw[:size].ljust(size, b"\0")
 
 
-def build(spec):
+def build(layout):
     header = bytearray(HEADER_SIZE)
-    header[0:4] = bytes.fromhex(spec["magic"]) if "magic" in spec else b"VZE-"
-    header[4:8] = bytes.fromhex(spec["tag"]) if "tag" in spec else b"VZ\0\0"
-    struct.pack_into("<i", header, 8, spec.get("version", 100))
-    header[20:548] = field(spec.get("name", ""), 528)
-    struct.pack_into("<i", header, 548, spec.get("type", 1))
-    header[556:1078] = field(spec.get("category", ""), 522)
-    header[1078:1608] = field(spec.get("author", ""), 530)
-    struct.pack_into("<I", header, 1624, spec.get("created", 0))
+    header[0:4] = bytes.fromhex(layout["magic"]) if "magic" in layout else b"VZE-"
+    header[4:8] = bytes.fromhex(layout["tag"]) if "tag" in layout else b"VZ\0\0"
+    struct.pack_into("<i", header, 8, layout.get("version", 100))
+    header[20:548] = field(layout.get("name", ""), 528)
+    struct.pack_into("<i", header, 548, layout.get("type", 1))
+    header[556:1078] = field(layout.get("category", ""), 522)
+    header[1078:1608] = field(layout.get("author", ""), 530)
+    struct.pack_into("<I", header, 1624, layout.get("created", 0))
 
     # Entries first, in depth-first order from 1632; names and data after them.
     nodes = []
@@ -72,8 +72,8 @@ def build(spec):
                 node["_first_child"] = collect(node["children"])
         return first
 
-    collect(spec.get("tree", []))
-    extra = spec.get("entries")
+    collect(layout.get("tree", []))
+    extra = layout.get("entries")
     extra_nodes = []
     if extra:
         for i in range(extra["count"]):
@@ -119,9 +119,9 @@ def build(spec):
             if "children" in node:
                 link(node["children"])
 
-    link(spec.get("tree", []))
+    link(layout.get("tree", []))
     if extra_nodes:
-        tree = spec.get("tree", [])
+        tree = layout.get("tree", [])
         last = tree[-1] if tree else None
         if last is not None:
             last["_next"] = offset_of(extra_nodes[0]["_index"])
@@ -152,24 +152,24 @@ def build(spec):
                          values["child"], values["next"])
         entries.extend(entry)
 
-    thumbnail = base64.b64decode(spec.get("thumbnail", ""))
+    thumbnail = base64.b64decode(layout.get("thumbnail", ""))
     thumbnail_offset = base + len(blob) if thumbnail else 0
     blob.extend(thumbnail)
-    struct.pack_into("<I", header, 1608, spec.get("thumbnail_offset", thumbnail_offset))
-    struct.pack_into("<I", header, 1612, spec.get("thumbnail_length", len(thumbnail)))
+    struct.pack_into("<I", header, 1608, layout.get("thumbnail_offset", thumbnail_offset))
+    struct.pack_into("<I", header, 1612, layout.get("thumbnail_length", len(thumbnail)))
 
-    key = spec["key"].encode("ascii")
+    key = layout["key"].encode("ascii")
     start, end = CIPHERED
     for i in range(end - start):
         header[start + i] = (header[start + i] + key[i % len(key)]) % 256
 
     data = bytes(header) + bytes(entries) + bytes(blob)
-    if "truncate" in spec:
-        data = data[: spec["truncate"]]
-    data += base64.b64decode(spec.get("append", ""))
+    if "truncate" in layout:
+        data = data[: layout["truncate"]]
+    data += base64.b64decode(layout.get("append", ""))
     return data
 
 
-for spec in json.load(sys.stdin):
-    with open(spec["path"], "wb") as out:
-        out.write(build(spec))
+for layout in json.load(sys.stdin):
+    with open(layout["path"], "wb") as out:
+        out.write(build(layout))
