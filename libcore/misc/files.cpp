@@ -127,25 +127,31 @@ QString generateUniquePath(QString const& folder, QString const& baseName, QStri
     return dir.absolutePath() + QLatin1Char('/') + candidate;
 }
 
+bool isReservedFileCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '\\':
+    case '/':
+    case '|':
+    case '?':
+    case '*':
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString removeReservedFileCharacters(QString const& name)
 {
     QString result;
     result.reserve(name.size());
     for (QChar const c : name) {
-        switch (c.unicode()) {
-        case '<':
-        case '>':
-        case ':':
-        case '"':
-        case '\\':
-        case '/':
-        case '|':
-        case '?':
-        case '*':
-            break;
-        default:
+        if (!isReservedFileCharacter(c))
             result.append(c);
-        }
     }
     // Without its separators a name can no longer climb out of its folder, but "." and ".." still name folders
     // on their own, and a leading dot hides the file from the folder listings the program reads its files back

@@ -23,6 +23,8 @@ bool saveResource(QString const& resourcePath, QString const& filePath);
 // folder + "/" + a file name not yet taken in it: baseName + suffix, else baseName_1 + suffix and so on. The
 // suffix carries its own dot (".vzv"). Nothing is created.
 QString generateUniquePath(QString const& folder, QString const& baseName, QString const& suffix);
+// The characters no file name may hold here or on the systems files are shared with: < > : " \ / | ? *
+bool isReservedFileCharacter(QChar c);
 // Turns a name the user typed into a file base name that stays inside its folder.
 QString removeReservedFileCharacters(QString const& name);
 // True for paths that start with ":" or "qrc:".

@@ -2,6 +2,7 @@
 
 #include "libcore/misc/zip_reader.h"
 #include "libcore/video/effects/info_loader.h"
+#include "libcore/video/effects/json_document.h"
 
 #include <json/json.h>
 
@@ -15,15 +16,6 @@ namespace {
 
 QString const kDescriptionName = QStringLiteral("effect_pack_info.json");
 QString const kEffectSuffix = QStringLiteral(".vzv");
-
-bool parseJson(QByteArray const& bytes, Json::Value& root)
-{
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> const reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, &errors);
-}
 
 QString text(Json::Value const& value)
 {

@@ -37,20 +37,8 @@ constexpr int maxComponentLength = 60;
 
 bool isReservedInFileNames(QChar c)
 {
-    switch (c.unicode()) {
-    case '<':
-    case '>':
-    case ':':
-    case '"':
-    case '\\':
-    case '/':
-    case '|':
-    case '?':
-    case '*':
-        return true;
-    default:
-        return c.unicode() < 0x20 || c.unicode() == 0x7f;
-    }
+    // Control characters as well: they make names nobody can type or see.
+    return misc::isReservedFileCharacter(c) || c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "libcore/video/effects/group_effect_file.h"
 
+#include "libcore/video/effects/json_document.h"
 #include "libcore/video/effects/vzv2/effect_creator.h"
 #include "libcore/video/effects/vzv2/reader.h"
 
@@ -18,15 +19,6 @@ namespace {
 // A configuration list holds one entry per member; an index far beyond that comes from a damaged file and must not
 // make us allocate gigabytes of empty configurations.
 constexpr int maxConfigurationIndex = 65535;
-
-bool parseJson(QByteArray const& bytes, Json::Value& root)
-{
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> const reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, &errors);
-}
 
 // jsoncpp's accessors throw on the wrong type, so every value from a file is checked before it is read.
 bool intMember(Json::Value const& element, char const* key, int& value)
