@@ -215,6 +215,11 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
         FaceSource source(capsule, clock);
         ASSERT_TRUE(waitForDetector(source, *clock));
         Deviation worst;
+        FaceObject previous;
+        // The largest move of a landmark from one frame to the next. The model alone moves the landmarks of a still
+        // face by up to 4 px when its box changes (a detection after a few followed frames); smoothed, they stay
+        // within about a pixel.
+        double jitter = 0;
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             clock->time += frameTicks;
@@ -229,7 +234,14 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
             EXPECT_LE(d.offset, lag + 1.0);
             EXPECT_LE(d.shape, 3.0 + lag / 2);
             EXPECT_TRUE(cornersEnclose(face, size));
+            for (std::size_t p = 0; p < previous.points.size(); ++p)
+                jitter = std::max(jitter, std::hypot((face.points[p].x - previous.points[p].x) * size.width(),
+                                                     (face.points[p].y - previous.points[p].y) * size.height()));
+            previous = face;
         }
+        std::printf("%s: largest landmark move between frames %.2f px\n", c.name, jitter);
+        if (c.motion.xPerFrame == 0 && c.motion.yPerFrame == 0)
+            EXPECT_LT(jitter, 2.0) << "a still face must keep its landmarks still";
         double const perSecond = double(source.detectionCount()) / (double(count * frameTicks) / 1e6);
         std::printf("%s: farthest landmark %.2f px from dlib's (allowed %.2f), mean displacement %.2f px, shape %.2f "
                     "px; %.1f detections a second\n",
