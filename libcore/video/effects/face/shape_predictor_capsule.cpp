@@ -117,13 +117,17 @@ void ShapePredictorCapsule::initAsync()
 
 void ShapePredictorCapsule::initAsync(QString const& path)
 {
-    if (d->state.load() == Initializing)
-        return;
+    // The boxes share the capsule and may ask from several render threads at once: the step into the loading state
+    // is taken by one of them only, so the model is never read by two workers at a time.
+    int state = d->state.load();
+    do {
+        if (state == Initializing)
+            return;
+    } while (!d->state.compare_exchange_weak(state, Initializing));
     if (!QFileInfo(path).isFile()) {
         d->state.store(Error);
         return;
     }
-    d->state.store(Initializing);
     // The task keeps the record alive, so a capsule destroyed at exit while the model loads is no danger.
     std::shared_ptr<Impl> impl = d;
     runInBackground([impl, path] {

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,29 @@ TEST(FaceModelTest, MissingModelFailsAtOnceAndAnotherLoadWaitsForTheFirst)
     EXPECT_TRUE(capsule.isInitializing());
     ASSERT_TRUE(loaded(capsule));
     EXPECT_EQ(capsule.predictFace(face_fixtures::astronaut(), QRect(150, 50, 150, 150)).size(), 68u);
+}
+
+TEST(FaceModelTest, TwoRenderThreadsLoadAndPredictTogether)
+{
+    ShapePredictorCapsule capsule(systemModel);
+    QImage const picture = face_fixtures::astronaut();
+    std::atomic<int> predicted{0};
+    auto box = [&] {
+        // What the face context of a box does on its render thread.
+        for (int i = 0; i < 4000 && !capsule.isInited() && !capsule.errorOccurred(); ++i) {
+            if (capsule.isNotInited())
+                capsule.initAsync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (capsule.predictFace(picture, QRect(150, 50, 150, 150)).size() == 68)
+            ++predicted;
+    };
+    std::thread first(box);
+    std::thread second(box);
+    first.join();
+    second.join();
+    EXPECT_TRUE(capsule.isInited());
+    EXPECT_EQ(predicted.load(), 2);
 }
 
 TEST(FaceModelTest, ForeignModelFilesEndInError)
