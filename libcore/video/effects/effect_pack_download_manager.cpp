@@ -228,11 +228,14 @@ void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, 
 {
     // Nothing may leave the worker: every failure makes the download end as one.
     try {
-        std::unique_lock<std::recursive_mutex> lock(mutex);
-        auto const it = findRecord(reply);
-        if (it == table.end())
-            return;
+        {
+            std::lock_guard<std::recursive_mutex> const lock(mutex);
+            if (findRecord(reply) == table.end())
+                return;
+        }
 
+        // Parsing and storing write the pack's effects to disk, which may take a while: the table stays free
+        // meanwhile, so the main thread can start downloads and ask for progress.
         int id = -1;
         try {
             EffectPackParser parser(data);
@@ -246,6 +249,11 @@ void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, 
         if (id < 0)
             id = -1;
 
+        std::unique_lock<std::recursive_mutex> lock(mutex);
+        auto const it = findRecord(reply);
+        // A download of the same address started meanwhile replaced this one and reports for it.
+        if (it == table.end())
+            return;
         DownloadRecord const record = it->second;
         table.erase(it);
         lock.unlock();

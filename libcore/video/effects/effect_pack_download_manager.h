@@ -62,9 +62,11 @@ private:
 // Threads: download, progressOf and the transfers' completion run on the thread that made the manager (the main
 // thread). Downloaded packs are read and stored on the manager's one download worker, one after another; the
 // signals of that step come from the worker. Locks: one recursive mutex guards the table of running downloads;
-// the worker holds it while it reads and stores a pack (so download and progressOf wait meanwhile), which takes
-// the catalogue's own locks after it. downloadingStarted is emitted while the mutex is held (a receiver connected
-// directly may call back in); downloadingFinished and finished after it is released.
+// the worker takes it only to look its record up and to remove it, never while it reads and stores a pack (that
+// writes files and takes the catalogue's locks), so download and progressOf never wait for a pack being stored.
+// A pack whose record was replaced meanwhile is still stored, and ends without signals. downloadingStarted is emitted
+// while the mutex is held (a receiver connected directly may call back in); downloadingFinished and finished after it
+// is released.
 class EffectPackDownloadManager : public QObject
 {
     Q_OBJECT

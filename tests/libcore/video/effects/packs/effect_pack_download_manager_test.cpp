@@ -12,12 +12,15 @@
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -365,6 +368,41 @@ TEST_F(PackDownloads, ARepeatedAddressEndsOnce)
     int const packId = storage()->packWithForeignId(21);
     EXPECT_EQ(milestones(), (std::vector<std::string>{line("started", -1, address), line("started", -1, address),
                                                       "second done 1", line("finished", packId, address)}));
+}
+
+// Storing a pack writes its effects to disk and may take long; the main thread must not wait for it. The test holds
+// the worker inside the catalogue while the pack is stored and asks the manager from the main thread meanwhile.
+TEST_F(PackDownloads, TheMainThreadNeverWaitsForAPackBeingStored)
+{
+    servePack("slow.zip", {effect("Slow")}, packJson(31));
+    QSemaphore storing;
+    QSemaphore release;
+    QObject::connect(
+        Explorer::instance(), &Explorer::effectAdded, Explorer::instance(),
+        [&](EffectHash const&) {
+            storing.release();
+            // Bounded, so that a manager that does wait ends the test late rather than never.
+            release.tryAcquire(1, 5000);
+        },
+        Qt::DirectConnection);
+    QString const address = url("/file/slow.zip");
+    auto const progress = downloads->download(address);
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(spinUntil([&] { return storing.available() > 0; }, 20000));
+
+    QElapsedTimer asked;
+    asked.start();
+    EXPECT_FALSE(downloads->progressOf(31));
+    auto const other = downloads->download(url("/file/missing.zip"));
+    EXPECT_TRUE(other);
+    EXPECT_LT(asked.elapsed(), 2000) << "the main thread waited for the pack being stored";
+    release.release();
+
+    ASSERT_TRUE(waitFinished(2));
+    int const packId = storage()->packWithForeignId(31);
+    EXPECT_GE(packId, 0);
+    auto const all = milestones();
+    EXPECT_NE(std::find(all.begin(), all.end(), line("finished", packId, address)), all.end());
 }
 
 TEST_F(PackDownloads, AManagerDestroyedWhileDownloadingEndsQuietly)
