@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -184,6 +186,36 @@ static double smoothingLag(double speed, double edge)
     return lag;
 }
 
+// Kept in the test's pictures folder for a person to look at; not compared.
+void keepPicture(QImage const& image, QString const& name)
+{
+    QString const folder = qEnvironmentVariable("VZ_TEST_PICTURES");
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// The frame with dlib's 68 landmarks in red, the tracker's 75 in green and its oriented box, for a person to look at.
+QImage markedFrame(QImage const& frame, FaceObject const& face, face_fixtures::Landmarks const& reference)
+{
+    QImage marked = frame.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&marked);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::red);
+    for (auto const& [x, y] : reference.points)
+        painter.drawEllipse(QPointF(x, y), 2.5, 2.5);
+    auto const pixel = [&](auto const& p) { return QPointF(p.x * frame.width(), p.y * frame.height()); };
+    painter.setBrush(Qt::green);
+    for (auto const& p : face.points)
+        painter.drawEllipse(pixel(p), 1.5, 1.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::yellow, 1.5));
+    painter.drawPolygon(QPolygonF(
+        QVector<QPointF>{pixel(face.topLeft), pixel(face.topRight), pixel(face.bottomRight), pixel(face.bottomLeft)}));
+    return marked;
+}
+
 TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
 {
     ShapePredictorCapsule* capsule = loadedCapsule();
@@ -201,6 +233,7 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
     QSize const size(1280, 720);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
+        int const picture = c.motion.xPerFrame == 0 && c.motion.yPerFrame == 0 ? 0 : 1;
         std::vector<QImage> frames;
         for (int i = 0; i < count; ++i)
             frames.push_back(face_fixtures::movingFrame(i, c.motion));
@@ -234,6 +267,10 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
             EXPECT_LE(d.offset, lag + 1.0);
             EXPECT_LE(d.shape, 3.0 + lag / 2);
             EXPECT_TRUE(cornersEnclose(face, size));
+            if (i == count - 1)
+                keepPicture(markedFrame(frames[std::size_t(i)], face, *references[std::size_t(i)]),
+                            picture == 0 ? QStringLiteral("tracked_still_face")
+                                         : QStringLiteral("tracked_moving_face"));
             for (std::size_t p = 0; p < previous.points.size(); ++p)
                 jitter = std::max(jitter, std::hypot((face.points[p].x - previous.points[p].x) * size.width(),
                                                      (face.points[p].y - previous.points[p].y) * size.height()));
