@@ -291,6 +291,22 @@ protected:
     }
 
     static QString video() { return QDir::fromNativeSeparators(core::misc::videoEffectFolder()); }
+
+    // Every file of the test's home outside the video effects folder and the state database: where an effect with a
+    // hostile name would land if it escaped its folder.
+    QStringList homeFiles() const
+    {
+        QStringList files;
+        QDirIterator it(qs(scratch().parent_path()), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QString const file = it.next();
+            if (!file.startsWith(video()) && !file.contains("/state_storage"))
+                files << file;
+        }
+        files.sort();
+        return files;
+    }
     static QString packFolder() { return QDir::fromNativeSeparators(core::misc::effectPackFolder()); }
 
     static void writeFile(QString const& path, QByteArray const& bytes)

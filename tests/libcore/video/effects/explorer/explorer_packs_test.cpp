@@ -221,19 +221,6 @@ TEST_F(ExplorerPackFiles, HostileNamesInAPackNeverPlaceAFileOutsideTheFolder)
                  {"empty.vzv", bytes[3]},
                  {"back.vzv", bytes[4]}}}});
 
-    auto const homeFiles = [this] {
-        QStringList files;
-        QDirIterator it(qs(scratch().parent_path()), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QString const file = it.next();
-            if (!file.startsWith(video()) && !file.contains("/state_storage"))
-                files << file;
-        }
-        files.sort();
-        return files;
-    };
-
     Explorer* const explorer = startSettled();
     QStringList const before = homeFiles();
     explorer->addEffectPackFromFileAsync(pack);

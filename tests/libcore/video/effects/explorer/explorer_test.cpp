@@ -395,19 +395,6 @@ TEST_F(ExplorerAdding, HostileNamesInAPackageNeverPlaceAFileOutsideTheFolder)
         packages.push_back({cases[i].name, cases[i].subcategory, "", "", std::to_string(i)});
     auto const bytes = packageBytes(scratch(), packages);
 
-    auto const homeFiles = [this] {
-        QStringList files;
-        QDirIterator it(qs(scratch().parent_path()), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QString const file = it.next();
-            if (!file.startsWith(video()) && !file.contains("/state_storage"))
-                files << file;
-        }
-        files.sort();
-        return files;
-    };
-
     Explorer* const explorer = startSettled();
     QStringList const before = homeFiles();
     for (auto const& data : bytes)
