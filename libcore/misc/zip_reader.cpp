@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegExp>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -763,6 +764,16 @@ int ZipReader::fileCount() const
 QString ZipReader::fileName(unsigned index) const
 {
     return index < d->entries.size() ? d->entries[index].name : QString();
+}
+
+QStringList ZipReader::fileNames(QRegExp const& pattern) const
+{
+    QStringList names;
+    for (auto const& entry : d->entries) {
+        if (pattern.exactMatch(entry.name))
+            names << entry.name;
+    }
+    return names;
 }
 
 bool ZipReader::hasFile(QString const& name) const

@@ -8,6 +8,7 @@
 
 class QByteArray;
 class QIODevice;
+class QRegExp;
 
 namespace core::misc {
 
@@ -137,6 +138,8 @@ public:
     int fileCount() const;
     // index must be below fileCount(); an index past the end gives an empty name.
     QString fileName(unsigned index) const;
+    // The names of the entries the pattern matches whole, in directory order.
+    QStringList fileNames(QRegExp const& pattern) const;
     bool hasFile(QString const& name) const;
     bool isFileContains(QString const& name) const;
     // The size the directory declares for the entry; -1 for an index past the end.

@@ -120,15 +120,7 @@ QString Reader::fileName(unsigned index) const
 
 QStringList Reader::fileNames(QRegExp const& pattern) const
 {
-    QStringList names;
-    auto const count = d->zip.fileCount();
-    for (int i = 0; i < count; ++i) {
-        auto const name = d->zip.fileName(static_cast<unsigned>(i));
-        if (pattern.exactMatch(name)) {
-            names << name;
-        }
-    }
-    return names;
+    return d->zip.fileNames(pattern);
 }
 
 bool Reader::isFileContains(QString const& name) const
