@@ -37,17 +37,24 @@ constexpr int maxSourceImageSide = 16384;
 // package the package reader refuses to inflate again is refused before anything is written.
 constexpr qint64 maxSourceFileSize = vzv2::maxPackageInflated - (qint64(16) << 20);
 
-Info infoFromVzv2(QByteArray const& data)
+// What every format's description gives alike; each format adds what only it carries.
+template <typename Package> Info commonInfo(Package const& package, QString const& format)
 {
-    auto const package = vzv2::generateInfoByData(data, false);
     Info info;
     info.defaultThumbnail = package.thumbnail;
     info.name = package.name;
     info.authors = package.author;
     info.category = ::chooseCategory(package);
+    info.format = format;
+    return info;
+}
+
+Info infoFromVzv2(QByteArray const& data)
+{
+    auto const package = vzv2::generateInfoByData(data, false);
+    Info info = commonInfo(package, QStringLiteral("vzv"));
     info.subcategory = package.subcategory;
     info.foreignId = package.foreignId;
-    info.format = QStringLiteral("vzv");
     return info;
 }
 
@@ -55,14 +62,11 @@ Info infoFromVzv2(QByteArray const& data)
 Info infoFromVzv1(QByteArray const& data)
 {
     auto const package = vzv1::generateInfoByEffectData(data, false);
-    Info info;
-    info.defaultThumbnail = package.thumbnail;
-    info.name = package.name;
+    Info info = commonInfo(package, QStringLiteral("vzv"));
     // Packages of the company's own carry its legal name; the catalogue shows the product's.
-    info.authors = package.author == QLatin1String("Vezmora LLC") ? QStringLiteral("Vezmora") : package.author;
-    info.category = ::chooseCategory(package);
+    if (package.author == QLatin1String("Vezmora LLC"))
+        info.authors = QStringLiteral("Vezmora");
     info.subcategory = package.subcategory;
-    info.format = QStringLiteral("vzv");
     return info;
 }
 #endif
@@ -70,14 +74,7 @@ Info infoFromVzv1(QByteArray const& data)
 #ifdef VZ_EFFECTS_HAVE_VZE
 Info infoFromVze(QByteArray const& data)
 {
-    auto const package = vze::generateInfoByEffectData(data, false);
-    Info info;
-    info.defaultThumbnail = package.thumbnail;
-    info.name = package.name;
-    info.authors = package.author;
-    info.category = ::chooseCategory(package);
-    info.format = QStringLiteral("vze");
-    return info;
+    return commonInfo(vze::generateInfoByEffectData(data, false), QStringLiteral("vze"));
 }
 #endif
 
