@@ -21,6 +21,15 @@ inline QString shellQuoted(QString const& argument)
     return '\'' + quoted + '\'';
 }
 
+// The processor time (user and system) getrusage counts for who: RUSAGE_SELF, RUSAGE_THREAD or RUSAGE_CHILDREN.
+inline double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The ffmpeg program: VZ_FFMPEG when it is set, else the one on the path.
 inline QString ffmpegProgram()
 {
@@ -47,15 +56,9 @@ inline double ffmpegCpuSeconds(QStringList const& arguments)
         ("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456 " +
          shellQuoted(ffmpegProgram()) + ' ' + quoted.join(' '))
             .toStdString();
-    auto used = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    };
-    double const before = used();
+    double const before = cpuSeconds(RUSAGE_CHILDREN);
     int const status = std::system(command.c_str());
-    double const after = used();
+    double const after = cpuSeconds(RUSAGE_CHILDREN);
     if (status != 0)
         throw std::runtime_error("ffmpeg failed: " + command);
     return after - before;

@@ -63,19 +63,6 @@ constexpr int kBlock = kSampleRate / 100;
 constexpr int kDistinctFrames = kFps;
 constexpr int kBitRate = 3000000;
 
-double seconds(rusage const& usage)
-{
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-double cpuOf(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return seconds(usage);
-}
-
 // A slow pan over a detailed texture (a gradient under coarse noise), a box moving across it, and light noise of
 // its own in every frame, as a camera's sensor gives: motion the encoder can follow, and detail it has to spend
 // bits on. Opaque, so that the premultiplied frames are plain BGRA bytes.
@@ -212,8 +199,8 @@ OurFigures recordOurs(std::vector<QImage> const& frames, std::vector<float> cons
 
     OurFigures figures;
     long long const soundFrames = (long long)(sound.size() / kChannels);
-    double const processBefore = cpuOf(RUSAGE_SELF);
-    double const threadBefore = cpuOf(RUSAGE_THREAD);
+    double const processBefore = bench::cpuSeconds(RUSAGE_SELF);
+    double const threadBefore = bench::cpuSeconds(RUSAGE_THREAD);
     auto const start = Clock::now();
     recorder.start();
     sender.registerStealer(&recorder);
@@ -249,8 +236,8 @@ OurFigures recordOurs(std::vector<QImage> const& frames, std::vector<float> cons
     if (recorder.state() != State::Stopped)
         throw std::runtime_error("the recording did not finish within 120 s");
     figures.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    double const thread = cpuOf(RUSAGE_THREAD) - threadBefore;
-    figures.processCpu = cpuOf(RUSAGE_SELF) - processBefore;
+    double const thread = bench::cpuSeconds(RUSAGE_THREAD) - threadBefore;
+    figures.processCpu = bench::cpuSeconds(RUSAGE_SELF) - processBefore;
     figures.backEndCpu = figures.processCpu - thread;
     if (recorder.lastError() != 0)
         throw std::runtime_error("the recording failed with error " + std::to_string(recorder.lastError()));

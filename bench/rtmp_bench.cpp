@@ -23,6 +23,7 @@
 #include "core/media/rtmp/stream.h"
 #include "libcore/media/sample.h"
 #include "libcore/settings/rtmp_server_info.h"
+#include "platform/av/ffmpeg_support.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/temp_folder.h"
 
@@ -76,13 +77,6 @@ double threadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::string avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
 }
 
 // A test picture with moving noise on it, so that the encoder spends its bit rate, and a tone.
@@ -156,11 +150,11 @@ Media demux(std::filesystem::path const& file)
     AVFormatContext* format = nullptr;
     int result = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
     if (result < 0)
-        throw std::runtime_error("cannot open " + file.string() + ": " + avError(result));
+        throw std::runtime_error("cannot open " + file.string() + ": " + platform::av::ffmpeg::errorText(result));
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatGuard(
         format, [](AVFormatContext* f) { avformat_close_input(&f); });
     if ((result = avformat_find_stream_info(format, nullptr)) < 0)
-        throw std::runtime_error("cannot read the streams: " + avError(result));
+        throw std::runtime_error("cannot read the streams: " + platform::av::ffmpeg::errorText(result));
     int const videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     int const audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (videoIndex < 0 || audioIndex < 0)
@@ -174,7 +168,7 @@ Media demux(std::filesystem::path const& file)
     avcodec_parameters_copy(bsf->par_in, format->streams[videoIndex]->codecpar);
     bsf->time_base_in = format->streams[videoIndex]->time_base;
     if ((result = av_bsf_init(bsf)) < 0)
-        throw std::runtime_error("cannot start h264_mp4toannexb: " + avError(result));
+        throw std::runtime_error("cannot start h264_mp4toannexb: " + platform::av::ffmpeg::errorText(result));
 
     AVRational const ms{1, 1000};
     Media media;
@@ -193,7 +187,8 @@ Media demux(std::filesystem::path const& file)
     while (av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == videoIndex) {
             if ((result = av_bsf_send_packet(bsf, packet)) < 0)
-                throw std::runtime_error("h264_mp4toannexb refused a packet: " + avError(result));
+                throw std::runtime_error("h264_mp4toannexb refused a packet: " +
+                                         platform::av::ffmpeg::errorText(result));
             drainFilter();
         } else if (packet->stream_index == audioIndex) {
             std::int64_t const t = av_rescale_q(packet->pts, format->streams[audioIndex]->time_base, ms);
