@@ -219,8 +219,6 @@ private:
     std::unique_ptr<core::media::encoder::AACEncoder> aac;
     std::int64_t videoBase = -1;
     std::int64_t pauseStart = -1;
-
-    friend class Broadcaster;
 };
 
 Broadcaster::Impl::Impl(Broadcaster* owner) : owner(owner), pool(QSharedPointer<PacketPool>::create())
