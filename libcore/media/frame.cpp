@@ -1,6 +1,7 @@
 #include "libcore/media/frame.h"
 
 #include "libcore/media/audio_frame.h"
+#include "libcore/media/i_video_sample.h"
 #include "libcore/media/video_frame.h"
 
 namespace core::media {
@@ -12,6 +13,7 @@ Frame::~Frame()
     // The frames go first: what the reader keeps alive in the extra pointer may be what they were made from.
     m_audioFrame.reset();
     m_videoFrame.reset();
+    videoSample.reset();
     m_extra.reset();
 }
 

@@ -6,6 +6,7 @@
 namespace core::media {
 
 class AudioFrame;
+class IVideoSample;
 class VideoFrame;
 
 // What a movie or web-video reader hands out (inside a std::shared_ptr): a picture, its sound, or both.
@@ -18,6 +19,9 @@ public:
 
     Frame(Frame const&) = delete;
     Frame& operator=(Frame const&) = delete;
+
+    // The decoded picture of a movie frame, shown while its sound plays; empty at construction.
+    std::shared_ptr<IVideoSample> videoSample;
 
     AudioFrame* audioFrame() const { return m_audioFrame.get(); }
     VideoFrame* videoFrame() const { return m_videoFrame.get(); }
