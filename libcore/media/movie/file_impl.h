@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace core::media {
+class Frame;
+}
+
+namespace core::media::misc::mac {
+
+// A movie file opened for buffered playback: a video track paired with a stereo 44,100 Hz audio track. Each frame
+// handed out is one picture with exactly the sound that plays during it, so whoever plays the sound paces the
+// picture. A file without usable sound still plays, with silent frames.
+//
+// Threads: every operation may be called from any thread; the tracks guard themselves and FileImpl holds no
+// state of its own besides them.
+class FileImpl
+{
+public:
+    FileImpl(QString const& path);
+    ~FileImpl();
+
+    FileImpl(FileImpl const&) = delete;
+    FileImpl& operator=(FileImpl const&) = delete;
+
+    // 0 while either track opens, 2 once the video opened, 1 when the video failed (sound failures do not count).
+    int state() const;
+    // The video track's media error (core::media::Error), 0 when none.
+    int error() const;
+    // Fewer pictures are queued than the video track keeps ahead.
+    bool isBuffering() const;
+    // Milliseconds.
+    unsigned int duration() const;
+    unsigned int position() const;
+    // Milliseconds: how far both tracks have decoded.
+    unsigned int bufferedPosition() const;
+    // Seeks both tracks; the current position does nothing, so the tracks are not reopened.
+    void setPosition(unsigned int position);
+    // The next picture with its sound (2 channels, 44,100 Hz); empty while none is ready.
+    std::shared_ptr<Frame> popBufferedFrame();
+    // Upright size of the pictures.
+    QSize frameSize() const;
+    bool isAudioAvailable() const;
+    bool hasAudio() const { return isAudioAvailable(); }
+
+    // Stereo sample frames at 44,100 Hz that play during a picture from start to end (µs or ms as given by
+    // `unitsPerSecond`); 0 when the picture ends before it starts.
+    static unsigned int audioFramesFor(long long start, long long end, long long unitsPerSecond);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::media::misc::mac
