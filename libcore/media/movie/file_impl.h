@@ -9,18 +9,26 @@ namespace core::media {
 class Frame;
 }
 
+namespace core::video {
+class ICore;
+}
+
 namespace core::media::misc::mac {
 
 // A movie file opened for buffered playback: a video track paired with a stereo 44,100 Hz audio track. Each frame
 // handed out is one picture with exactly the sound that plays during it, so whoever plays the sound paces the
 // picture. A file without usable sound still plays, with silent frames.
 //
-// Threads: every operation may be called from any thread; the tracks guard themselves and FileImpl holds no
-// state of its own besides them.
+// A picture is handed out only once the sound that plays during it has been decoded (or the sound has ended, or
+// has not come for a while), so a slow sound decoder does not leave holes that shift the sound against the picture.
+//
+// Threads: every operation may be called from any thread. The tracks guard themselves; the pending lock guards the
+// picture that waits for its sound and is never held while a track seeks.
 class FileImpl
 {
 public:
-    FileImpl(QString const& path);
+    // core may be null (CPU pictures).
+    FileImpl(core::video::ICore* core, QString const& path);
     ~FileImpl();
 
     FileImpl(FileImpl const&) = delete;
@@ -46,9 +54,9 @@ public:
     bool isAudioAvailable() const;
     bool hasAudio() const { return isAudioAvailable(); }
 
-    // Stereo sample frames at 44,100 Hz that play during a picture from start to end (µs or ms as given by
-    // `unitsPerSecond`); 0 when the picture ends before it starts.
-    static unsigned int audioFramesFor(long long start, long long end, long long unitsPerSecond);
+    // Stereo sample frames at 44,100 Hz that play during a picture from start to end (ms); 0 when the picture ends
+    // before it starts.
+    static unsigned int audioFramesFor(long long startMs, long long endMs);
 
 private:
     struct Impl;
