@@ -17,7 +17,7 @@ namespace core::video::source {
 namespace {
 
 // The movie's errors as the user reads them; the file names and formats they describe need no translation.
-QString errorText(int error)
+QString movieErrorText(int error)
 {
     switch (error) {
     case 9:
@@ -130,7 +130,7 @@ void Movie::drawForUser(QPainter* painter, QRectF const& rect)
 
 QString Movie::errorMessage() const
 {
-    return errorText(d->movie->error());
+    return movieErrorText(d->movie->error());
 }
 
 void Movie::readAudio(float* buffer, unsigned int frames)
