@@ -88,6 +88,64 @@ void receiveInto(CURL* handle, Body& body)
         static_cast<curl_off_t>(std::min<std::uint64_t>(body.limit, std::numeric_limits<curl_off_t>::max())));
 }
 
+constexpr int kCancelPollMs = 50;
+
+bool stopWhenCancelled(void* context, std::int64_t, std::int64_t, std::int64_t, std::int64_t)
+{
+    return static_cast<std::atomic<bool> const*>(context)->load();
+}
+
+struct MultiCleanup
+{
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// The easy transfer run through a multi handle of its own, so that the wait for bytes can be cut into short
+// polls between which the flag is looked at: a server that accepts and never answers does not hold up the
+// caller's cancellation for the stall limit.
+std::vector<char> performCancellable(CURL* handle, Body& body, std::atomic<bool> const& cancelled)
+{
+    core::network::StallWatch const watch(handle, &stopWhenCancelled,
+                                          const_cast<void*>(static_cast<void const*>(&cancelled)));
+    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi)
+        throw std::runtime_error("Did not initialize curl");
+    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        throw std::runtime_error("Did not initialize curl");
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        if (cancelled) {
+            curl_multi_remove_handle(multi.get(), handle);
+            throw std::runtime_error("Cancelled");
+        }
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (!done && curl_multi_poll(multi.get(), nullptr, 0, kCancelPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    if (cancelled)
+        throw std::runtime_error("Cancelled");
+    if (body.overLimit || result == CURLE_FILESIZE_EXCEEDED)
+        throw std::runtime_error(core::network::bodyLimitError(body.limit));
+    if (result != CURLE_OK)
+        throw std::runtime_error("Connection error");
+    return std::move(body.bytes);
+}
+
 std::vector<char> perform(CURL* handle, Body& body)
 {
     core::network::StallWatch const watch(handle);
@@ -157,6 +215,12 @@ std::vector<char> loadDataFromUrl(std::string const& url, std::size_t maxBodyByt
 
 std::vector<char> post(std::string const& url, std::string const& body, std::size_t maxBodyBytes)
 {
+    return post(url, body, nullptr, maxBodyBytes);
+}
+
+std::vector<char> post(std::string const& url, std::string const& body, std::atomic<bool> const* cancelled,
+                       std::size_t maxBodyBytes)
+{
     EasyHandle handle = makeHandle();
     Body answer;
     answer.limit = maxBodyBytes;
@@ -170,6 +234,8 @@ std::vector<char> post(std::string const& url, std::string const& body, std::siz
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
 
+    if (cancelled)
+        return performCancellable(handle.get(), answer, *cancelled);
     return perform(handle.get(), answer);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ std::vector<char> loadDataFromUrl(std::string const& url, std::size_t maxBodyByt
 // POST of the body as a form (up to its first zero byte) to the address; redirects are not followed and no proxy
 // text is applied. Returns the answer body whatever the HTTP status; throws as loadDataFromUrl does.
 std::vector<char> post(std::string const& url, std::string const& body, std::size_t maxBodyBytes = kMaxBodyBytes);
+// post that gives up once `cancelled` is set: the flag is looked at about every 50 ms, also while no byte moves,
+// and a set flag ends the transfer with std::runtime_error "Cancelled". A null flag is never set.
+std::vector<char> post(std::string const& url, std::string const& body, std::atomic<bool> const* cancelled,
+                       std::size_t maxBodyBytes = kMaxBodyBytes);
 
 // The text percent-encoded by libcurl; empty when libcurl cannot encode it.
 std::string escape(std::string const& text);

@@ -91,11 +91,16 @@ std::string requestBody(std::string const& url)
 
 IYoutubeStreamConfig* generateYoutubeStreamConfig(char const* url)
 {
+    return generateYoutubeStreamConfig(url, nullptr);
+}
+
+IYoutubeStreamConfig* generateYoutubeStreamConfig(char const* url, std::atomic<bool> const* cancelled)
+{
     auto* config = new YoutubeSourceConfig();
     if (!url)
         return config; // no page to ask about: an empty answer, as for a failed request
     try {
-        config->setText(curl::post(resolverAddress(), requestBody(url)));
+        config->setText(curl::post(resolverAddress(), requestBody(url), cancelled));
     } catch (std::runtime_error const& e) {
         qWarning("Web video resolver: %s", e.what());
     }

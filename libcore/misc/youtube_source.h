@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The request to the web-video resolver behind a narrow object interface: the answer comes back as an object that
@@ -21,6 +22,9 @@ public:
 // request failed, in which case the reason is written to the standard output. Release with
 // destroyYoutubeStreamConfig.
 IYoutubeStreamConfig* generateYoutubeStreamConfig(char const* url);
+// The same, giving up with an empty text once `cancelled` is set (looked at about every 50 ms during the request).
+// A null flag is never set.
+IYoutubeStreamConfig* generateYoutubeStreamConfig(char const* url, std::atomic<bool> const* cancelled);
 // A null pointer is ignored.
 void destroyYoutubeStreamConfig(IYoutubeStreamConfig* config);
 // The version of this interface.

@@ -28,7 +28,7 @@ QString textOf(Json::Value const& value)
 
 } // namespace
 
-std::string generateYoutubeConfigJson(QString const& url)
+std::string generateYoutubeConfigJson(QString const& url, std::atomic<bool> const* cancelled)
 {
     core::network::IProxySettings const* network = core::network::currentProxySettings();
     // A disabled proxy passes nothing on, so a proxy set by an earlier request stays with the libcurl helpers;
@@ -40,7 +40,7 @@ std::string generateYoutubeConfigJson(QString const& url)
     }
 
     std::unique_ptr<youtubesource::IYoutubeStreamConfig, ConfigRelease> config(
-        youtubesource::generateYoutubeStreamConfig(helpers::qtomb(url).c_str()));
+        youtubesource::generateYoutubeStreamConfig(helpers::qtomb(url).c_str(), cancelled));
     std::vector<char> buffer(config->bufferSize());
     config->copyToBuffer(buffer.data());
     return std::string(buffer.data());
@@ -80,7 +80,12 @@ YoutubeStreamConfig parseConfig(std::string const& text)
 
 YoutubeStreamConfig generateYoutubeStreamConfigByUrl(QString const& url)
 {
-    return parseConfig(generateYoutubeConfigJson(url));
+    return generateYoutubeStreamConfigByUrl(url, nullptr);
+}
+
+YoutubeStreamConfig generateYoutubeStreamConfigByUrl(QString const& url, std::atomic<bool> const* cancelled)
+{
+    return parseConfig(generateYoutubeConfigJson(url, cancelled));
 }
 
 } // namespace core::misc

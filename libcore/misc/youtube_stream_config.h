@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ struct YoutubeStreamConfig
 // std::runtime_error "Cannot parse config" when there is no usable answer, and the JSON library's exception for
 // members of the wrong type.
 YoutubeStreamConfig generateYoutubeStreamConfigByUrl(QString const& url);
+// The same, giving up once `cancelled` is set (then "Cannot parse config", as for a failed request); the flag is
+// looked at about every 50 ms while the resolver answers. A null flag is never set.
+YoutubeStreamConfig generateYoutubeStreamConfigByUrl(QString const& url, std::atomic<bool> const* cancelled);
 
 // The resolver's answer text; empty when the request failed.
-std::string generateYoutubeConfigJson(QString const& url);
+std::string generateYoutubeConfigJson(QString const& url, std::atomic<bool> const* cancelled = nullptr);
 // Reads an answer text; see generateYoutubeStreamConfigByUrl for what it throws.
 YoutubeStreamConfig parseConfig(std::string const& text);
 
