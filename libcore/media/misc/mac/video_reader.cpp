@@ -92,7 +92,7 @@ VideoReader::VideoReader(QString const& path, unsigned int position, bool gpu) :
         if (d->error != 0) {
             if (!isOwnFailure(d->error)) {
                 std::clog << "VideoReader::VideoReader() "
-                          << "[AVAssetReader alloc] initWithAsset:] fails with error code" << d->error << std::endl;
+                          << "[AVAssetReader alloc] initWithAsset:] fails with error code " << d->error << std::endl;
             }
             d->decoder.reset();
             return;
