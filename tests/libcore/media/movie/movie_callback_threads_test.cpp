@@ -55,6 +55,10 @@ TEST(MovieCallbackThreads, ReadDrawAndSeekAtOnce)
 
     player.callback.setPosition(0.0f);
     ASSERT_TRUE(waitUntil([&] { return player.movie->state() == Movie::Ready; }));
+    // A read that finds the mixer left the clock buffering only leaves buffering, silently.
+    if (player.callback.isBuffering())
+        EXPECT_TRUE(allZero(player.read(1764)));
+    EXPECT_FALSE(player.callback.isBuffering());
     int last = -1;
     for (int i = 0; i < 8; ++i) {
         player.read(1764);

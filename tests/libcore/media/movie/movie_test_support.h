@@ -25,6 +25,8 @@ namespace movie_test_support {
 
 namespace files = test_support::movie_files;
 using namespace std::chrono_literals;
+using core::media::movie::Movie;
+using core::media::movie::MovieCallback;
 
 inline bool waitUntil(std::function<bool()> const& condition, std::chrono::milliseconds limit = 10s)
 {

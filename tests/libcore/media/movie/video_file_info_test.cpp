@@ -44,8 +44,9 @@ TEST(VideoFileInfo, LengthAndThumbnail)
         ASSERT_FALSE(info.thumbnail.isNull());
         EXPECT_EQ(info.thumbnail.size(), c.size);
         EXPECT_EQ(files::markerCorner(info.thumbnail), c.corner);
-        if (c.rotate == 0)
+        if (c.rotate == 0) {
             EXPECT_EQ(files::frameNumber(info.thumbnail), files::frameAt(spec, 500000));
+        }
         test_support::keepPicture(info.thumbnail, QStringLiteral("thumbnail_%1").arg(QLatin1String(c.name)));
     }
 }

@@ -1,0 +1,350 @@
+// The movie kind of source on files ffmpeg makes: its states, texts, pictures through the crop, and a layer's player
+// that plays it to the end or loops it.
+
+#include "libcore/media/image_sample.h"
+#include "libcore/video/helpers/painter.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/factory_queue.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/movie_source.h"
+#include "libcore/video/transition/transition.h"
+#include "tests/platform/av/movie_fixtures.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+VZ_TEST_MAIN(movie_source)
+{
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VezmoraTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("movie-source"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace movie_source_test {
+
+namespace files = test_support::movie_files;
+namespace info = core::video::source::info;
+using core::video::source::Source;
+using MovieSource = core::video::source::Movie;
+using namespace std::chrono_literals;
+
+bool waitFor(std::function<bool()> const& condition, std::chrono::milliseconds limit = 10s)
+{
+    auto const end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+QString moviePath(QString const& name, files::MovieSpec const* spec = nullptr)
+{
+    static test_support::TempFolder folder;
+    static std::map<QString, QString> made;
+    QString const path = QString::fromStdString((folder.path() / name.toStdString()).string());
+    if (spec && !made.count(name)) {
+        files::makeNumberedMovie(path, *spec);
+        made[name] = path;
+    }
+    return path;
+}
+
+QString twoSecondMovie()
+{
+    files::MovieSpec spec;
+    spec.seconds = 2.0;
+    spec.audio = files::Audio::Tone;
+    return moviePath(QStringLiteral("two.mp4"), &spec);
+}
+
+QSharedPointer<MovieSource> makeSource(QString const& path, QRectF crop = QRectF(0, 0, 1, 1))
+{
+    QSharedPointer<info::MovieInfo> const descriptor(new info::MovieInfo(path));
+    descriptor->cropInfo()->setCroppedRect(crop);
+    return QSharedPointer<MovieSource>(new MovieSource(nullptr, descriptor, 3));
+}
+
+QImage drawn(Source& source, QSize size = QSize(320, 240), QSizeF* sourceSize = nullptr)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    core::video::helpers::Painter painter(&picture);
+    source.draw(&painter, QRectF(QPointF(0, 0), QSizeF(size)), sourceSize, nullptr);
+    return picture;
+}
+
+QImage overlay(Source& source, QSize size = QSize(320, 240))
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    source.drawForUser(&painter, picture.rect());
+    return picture;
+}
+
+int colourCount(QImage const& picture)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+bool blank(QImage const& picture)
+{
+    return colourCount(picture) == 1 && picture.pixel(0, 0) == qRgba(0, 0, 0, 0);
+}
+
+// Files that do not play: failed, noise in the layer, the movie's own text for the user.
+TEST(MovieSourceFailures, NoiseAndTheMoviesText)
+{
+    QString const text = moviePath(QStringLiteral("notes.mp4"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a shopping list, not a movie\n");
+    }
+    struct Case
+    {
+        QString path;
+        QString message;
+        char const* picture;
+    } const cases[] = {
+        {moviePath(QStringLiteral("missing.mp4")), QStringLiteral("Movie file does not exist."), "movie_missing"},
+        {text, QStringLiteral("Movie file format not recognized."), "movie_not_a_movie"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.picture);
+        QSharedPointer<MovieSource> const source = makeSource(c.path);
+        ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
+        EXPECT_EQ(source->state(), Source::Failed);
+        EXPECT_EQ(source->errorMessage(), c.message);
+        EXPECT_GT(colourCount(drawn(*source)), 50) << "noise";
+        QImage const user = overlay(*source);
+        EXPECT_FALSE(blank(user)) << "the text is drawn";
+        test_support::keepPicture(user, QString::fromLatin1(c.picture));
+        EXPECT_EQ(source->currentFrame(), nullptr);
+        EXPECT_EQ(source->position(), 0.0f);
+    }
+}
+
+// A playing movie: ready, nothing drawn before a picture plays, then the picture whose sound was read, through the
+// layer's crop.
+TEST(MovieSourcePlayback, DrawsThePictureBeingHeardThroughTheCrop)
+{
+    QSharedPointer<MovieSource> const source = makeSource(twoSecondMovie(), QRectF(0.5, 0, 0.5, 1));
+    ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
+    ASSERT_EQ(source->state(), Source::Ready);
+    EXPECT_TRUE(source->hasAudio());
+    EXPECT_EQ(source->frameSize(), QSize(320, 240));
+    EXPECT_NEAR(double(source->duration()), 2000.0, 50.0);
+    EXPECT_TRUE(blank(drawn(*source))) << "no picture yet";
+    EXPECT_TRUE(source->errorMessage().isEmpty());
+
+    std::vector<float> sound(1764 * 2 * 3);
+    source->readAudio(sound.data(), 1764 * 3);
+    auto const frame = source->currentFrame();
+    ASSERT_TRUE(frame);
+    auto const* image = dynamic_cast<core::media::ImageSample const*>(frame.get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(files::frameNumber(image->image()), 2);
+    QSizeF sourceSize;
+    QImage const picture = drawn(*source, QSize(160, 240), &sourceSize);
+    EXPECT_EQ(sourceSize, QSizeF(160, 240));
+    EXPECT_FALSE(blank(picture));
+    test_support::keepPicture(picture, QStringLiteral("movie_right_half"));
+
+    source->setCroppedRect(QRectF(0, 0, 1, 1));
+    EXPECT_EQ(source->croppedRect(), QRectF(0, 0, 1, 1));
+    drawn(*source, QSize(320, 240), &sourceSize);
+    EXPECT_EQ(sourceSize, QSizeF(320, 240));
+
+    source->pause();
+    EXPECT_TRUE(source->isPaused());
+    source->play();
+    EXPECT_FALSE(source->isPaused());
+}
+
+// Sound read faster than the pictures decode: the movie buffers, the user sees the loading animation while the last
+// picture stays in the layer.
+TEST(MovieSourcePlayback, LoadingAnimationWhileBuffering)
+{
+    QSharedPointer<MovieSource> const source = makeSource(twoSecondMovie());
+    ASSERT_TRUE(waitFor([&] { return source->state() == Source::Ready; }));
+    std::vector<float> sound(1764 * 2 * 30);
+    source->readAudio(sound.data(), 1764 * 30);
+    std::vector<float> more(1764 * 2);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!blank(overlay(*source)))
+                return true;
+            source->readAudio(more.data(), 1764);
+            return false;
+        },
+        3s))
+        << "no loading animation";
+    QImage const user = overlay(*source);
+    test_support::keepPicture(user, QStringLiteral("movie_buffering"));
+    EXPECT_FALSE(blank(drawn(*source)));
+}
+
+// A layer's player over the movie, its clocks at real time: the mixer reads 10 ms blocks, the engine ticks every
+// 100 ms, the creation queue every 50 ms. Every 10 ms, `seen` gets the number of the picture shown (-1 for none).
+struct LayerRun
+{
+    std::vector<int> seen;
+    int sources = 0;
+};
+
+LayerRun playInLayer(QString const& path, core::video::player::IPlayer::LoopingMode mode,
+                     std::chrono::milliseconds length, std::function<bool(LayerRun const&)> const& done = {})
+{
+    test_support::NeutralCore core;
+    core::video::player::Player player(&core);
+    auto const start = std::chrono::steady_clock::now();
+    auto const now = [start] {
+        return std::int64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    player.transition().setDuration(0ms);
+    player.setClock(now);
+    player.factoryQueue().setClock(now);
+    player.setLoopingMode(mode);
+    player.playlist()->clear();
+    player.playlist()->pushSource(QSharedPointer<info::Info>(new info::MovieInfo(path)));
+    player.activateItem(player.playlist()->orderedIdentifiers().back());
+
+    LayerRun run;
+    Source* last = nullptr;
+    std::vector<float> block(441 * 2);
+    std::int64_t nextQueueTick = 0;
+    std::int64_t nextEngineTick = 0;
+    for (std::int64_t t = now(); t < length.count(); t = now()) {
+        if (t >= nextQueueTick) {
+            player.onSwitchTimerTick();
+            player.factoryQueue().onTimerTick();
+            nextQueueTick = t + 50;
+        }
+        if (t >= nextEngineTick) {
+            player.onTimerTick(100);
+            nextEngineTick = t + 100;
+        }
+        QCoreApplication::processEvents();
+        player.readAudio(block.data(), 441);
+        QSharedPointer<Source> const current = player.currentSource();
+        if (current && current.data() != last && current->type() == info::Type::Movie) {
+            last = current.data();
+            ++run.sources;
+        }
+        auto const frame = current ? current->currentFrame() : nullptr;
+        auto const* image = dynamic_cast<core::media::ImageSample const*>(frame.get());
+        run.seen.push_back(image ? files::frameNumber(image->image()) : -1);
+        if (done && done(run))
+            break;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(t + 10 - t % 10));
+    }
+    return run;
+}
+
+// Looping one item: the picture counter wraps 49 -> 0 three times within 7 s, and each pass shows every picture.
+TEST(MovieSourceLayer, LoopingOneWrapsAndPassesWhole)
+{
+    int wraps = 0;
+    LayerRun const run =
+        playInLayer(twoSecondMovie(), core::video::player::IPlayer::One, 7000ms, [&wraps](LayerRun const& r) {
+            std::size_t const n = r.seen.size();
+            if (n >= 2 && r.seen[n - 1] == 0 && r.seen[n - 2] != 0) {
+                // A wrap: the previous picture number was the last one.
+                for (std::size_t i = n - 1; i-- > 0;)
+                    if (r.seen[i] >= 0 && r.seen[i] != 0) {
+                        wraps += r.seen[i] == 49;
+                        break;
+                    }
+            }
+            return wraps >= 3;
+        });
+    EXPECT_GE(wraps, 3);
+    // The second pass (after the first wrap up to the second) holds every number.
+    std::vector<std::set<int>> passes(1);
+    int previous = -1;
+    for (int const number : run.seen) {
+        if (number < 0)
+            continue;
+        if (number < previous)
+            passes.emplace_back();
+        passes.back().insert(number);
+        previous = number;
+    }
+    ASSERT_GE(passes.size(), 3u);
+    for (std::size_t p = 1; p + 1 < passes.size(); ++p)
+        EXPECT_EQ(passes[p].size(), 50u) << "pass " << p;
+}
+
+// Without looping the last picture stays and the player moves on to nothing more: one source, ending on 49.
+TEST(MovieSourceLayer, WithoutLoopingTheLastPictureStays)
+{
+    LayerRun const run = playInLayer(twoSecondMovie(), core::video::player::IPlayer::Off, 4500ms);
+    ASSERT_FALSE(run.seen.empty());
+    EXPECT_EQ(run.seen.back(), 49);
+    std::set<int> const numbers(run.seen.begin(), run.seen.end());
+    for (int n = 0; n < 50; ++n)
+        EXPECT_TRUE(numbers.count(n)) << "picture " << n;
+}
+
+// A file cut in the middle plays to the cut and ends there, without hanging.
+TEST(MovieSourcePlayback, TruncatedFilePlaysToTheCut)
+{
+    files::MovieSpec spec;
+    spec.seconds = 2.0;
+    spec.audio = files::Audio::Tone;
+    QString const whole = moviePath(QStringLiteral("whole.mkv"), &spec);
+    QString const cut = moviePath(QStringLiteral("cut.mkv"));
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray const bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    QSharedPointer<MovieSource> const source = makeSource(cut);
+    ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
+    ASSERT_EQ(source->state(), Source::Ready);
+    std::vector<float> block(1764 * 2);
+    int last = -1;
+    bool ended = waitFor(
+        [&] {
+            source->readAudio(block.data(), 1764);
+            auto const* image = dynamic_cast<core::media::ImageSample const*>(source->currentFrame().get());
+            if (image)
+                last = std::max(last, files::frameNumber(image->image()));
+            return source->position() >= 1.0f;
+        },
+        15s);
+    EXPECT_GT(last, 5);
+    EXPECT_LT(last, 49);
+    EXPECT_TRUE(ended || source->state() != Source::Ready) << "stuck at picture " << last;
+}
+
+} // namespace movie_source_test
