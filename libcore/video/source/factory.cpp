@@ -13,12 +13,16 @@
 #include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
+#include "libcore/video/source/info/youtube_info.h"
+#include "libcore/video/source/movie_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
+#include "libcore/video/source/youtube_source.h"
 
 #include <QTextStream>
 
@@ -77,8 +81,10 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::Camera:
         return makeKind<Camera, info::CameraInfo>(core, info, id);
     case Type::Movie:
-    case Type::IpCamera:
+        return makeKind<Movie, info::MovieInfo>(core, info, id);
     case Type::Youtube:
+        return makeKind<Youtube, info::YoutubeInfo>(core, info, id);
+    case Type::IpCamera:
     case Type::PocketStage:
     case Type::VideoCall:
     case Type::NDI:

@@ -37,9 +37,15 @@ std::filesystem::path const& madeStreams()
         mf::MovieSpec hd = sd;
         hd.width = 640;
         hd.height = 360;
+        mf::MovieSpec longOne = sd;
+        longOne.width = 160;
+        longOne.height = 120;
+        longOne.fps = 5;
+        longOne.seconds = 60.0;
         QString const root = QString::fromStdString(folder.str());
         mf::makeNumberedMovie(root + Streams::kStandard, sd);
         mf::makeNumberedMovie(root + Streams::kHigh, hd);
+        mf::makeNumberedMovie(root + Streams::kLong, longOne);
         mf::makeHls(root + "/hls", root + Streams::kStandard, 1.0);
     });
     return folder.path();

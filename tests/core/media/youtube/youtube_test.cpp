@@ -196,7 +196,8 @@ TEST_F(WebVideo, ProgressiveAndHlsStreamsPlayWithSound)
                 return pictures >= 25;
             },
             10000);
-        ASSERT_GE(pictures, 25);
+        ASSERT_GE(pictures, 25) << "frames of sound " << sound.size() / 2 << " position " << video.position()
+                                << " error " << video.error();
         EXPECT_GT(test_support::audio_files::rms(sound.data(), sound.size() / 2, 2, 0), 0.1) << "the tone is heard";
         EXPECT_GT(video.position(), 0u);
         if (auto image = std::dynamic_pointer_cast<core::media::ImageSample>(lastPicture->videoSample)) {
