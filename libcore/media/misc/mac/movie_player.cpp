@@ -507,7 +507,7 @@ void MoviePlayer::Impl::onPlayerFinishedPlaying()
             if (video::render::TaskManager* const tasks = core->taskManager())
                 tasks->completeQueue(static_cast<unsigned long>(queueId));
     } else {
-        ended = true;
+        markEnded();
     }
     // The timer goes at the next pause, seek or teardown: this runs on its own thread, which cannot wait for
     // itself; ticks do nothing meanwhile.
@@ -736,7 +736,19 @@ void MoviePlayer::Impl::onQueueCompleted()
         last->setEndTime(std::chrono::milliseconds(std::max<unsigned>(duration, unsigned(last->startTime().count()))));
         appendPicture(last);
     }
+    markEnded();
+}
+
+void MoviePlayer::Impl::markEnded()
+{
+    // No more pictures or sound come to complete a pre-roll: what is queued is handed out as it is, or the tail of
+    // a stream whose queue ran dry shortly before its end would never be shown.
+    QWriteLocker video(&videoLock);
+    QWriteLocker audio(&audioLock);
     ended = true;
+    if (!pictureQueue.empty())
+        videoBuffering = false;
+    audioBuffering = false;
 }
 
 void MoviePlayer::Impl::clearPictureQueue()

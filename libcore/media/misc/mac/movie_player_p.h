@@ -87,6 +87,7 @@ public:
     void setupAudioTap();
     void queuePicture(std::shared_ptr<CMSampleBufferWrapper> const& picture, std::int64_t endMs);
     void appendPicture(std::shared_ptr<IVideoSample> const& sample);
+    void markEnded();
     void clearPictureQueue();
     void clearAudioQueue();
     unsigned readAudio(float* destination, unsigned frames);

@@ -4,8 +4,8 @@
 
 #include <QDebug>
 #include <QThread>
-#include <QTimer>
 
+#include <chrono>
 #include <exception>
 
 namespace core::media::misc::mac {
@@ -20,18 +20,13 @@ MPTimerThread::~MPTimerThread()
 void MPTimerThread::start(int period)
 {
     stop();
-    m_thread = std::make_shared<QThread>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = false;
+    }
+    int const p = period > 0 ? period : 1;
+    m_thread.reset(QThread::create([this, p] { run(p); }));
     m_thread->setObjectName("Movie player timer");
-    if (!m_timer)
-        m_timer = std::make_shared<QTimer>();
-    m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(period > 0 ? period : 1);
-    connect(m_timer.get(), SIGNAL(timeout()), this, SLOT(onFrameTimerTick()));
-    // The timer runs on the timer thread, so its ticks reach the slot there directly.
-    m_timer->moveToThread(m_thread.get());
-    moveToThread(m_thread.get());
-    QTimer* const timer = m_timer.get();
-    connect(m_thread.get(), &QThread::started, timer, [timer] { timer->start(); });
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -39,26 +34,31 @@ void MPTimerThread::stop()
 {
     if (!m_thread)
         return;
-    if (QThread::currentThread() == m_thread.get()) {
-        m_timer->stop();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
     }
-    // The timer stops on its own thread, and both objects come back to this thread while theirs still runs:
-    // only an object's own thread may hand it on.
-    QThread* const caller = QThread::currentThread();
-    QTimer* const timer = m_timer.get();
-    QMetaObject::invokeMethod(
-        timer,
-        [this, timer, caller] {
-            timer->stop();
-            disconnect(timer, nullptr, this, nullptr);
-            timer->moveToThread(caller);
-            moveToThread(caller);
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
+    m_wake.notify_all();
     m_thread->wait();
     m_thread.reset();
+}
+
+void MPTimerThread::run(int period)
+{
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now() + std::chrono::milliseconds(period);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
+            return;
+        lock.unlock();
+        onFrameTimerTick();
+        lock.lock();
+        next += std::chrono::milliseconds(period);
+        // After a long stall the schedule starts afresh instead of firing the missed ticks at once.
+        if (next < Clock::now())
+            next = Clock::now() + std::chrono::milliseconds(period);
+    }
 }
 
 void MPTimerThread::onFrameTimerTick()

@@ -2,21 +2,23 @@
 
 #include <QObject>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QThread;
-class QTimer;
 
 namespace core::media::misc::mac {
 
 class MoviePlayer;
 
-// The frame clock of a playing MoviePlayer: a thread of its own whose timer calls the player's
-// onFrameTimerTick() once per period.
+// The frame clock of a playing MoviePlayer: a thread of its own that calls the player's onFrameTimerTick() once
+// per period, on a steady schedule (a late tick does not push the later ones back).
 //
 // Threads: start and stop from one thread at a time (the player's control threads), never from inside a tick.
-// The timer lives on the timer thread, so the starting thread needs no event loop. stop() waits for the thread,
-// so no tick runs after it returned; the destructor stops.
+// The thread waits on a condition variable rather than running a Qt event loop, so it needs no application
+// object and the starting thread needs no event loop. stop() wakes and joins the thread, so no tick runs after
+// it returned; the destructor stops. Lock: the mutex guards the stop request only and is never held during a tick.
 class MPTimerThread : public QObject
 {
     Q_OBJECT
@@ -38,9 +40,13 @@ public slots:
     void onFrameTimerTick();
 
 private:
+    void run(int period);
+
     MoviePlayer* m_player;
     std::shared_ptr<QThread> m_thread;
-    std::shared_ptr<QTimer> m_timer;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
 };
 
 } // namespace core::media::misc::mac

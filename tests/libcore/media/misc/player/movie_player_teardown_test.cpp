@@ -1,0 +1,60 @@
+#include "libcore/media/frame.h"
+#include "libcore/media/misc/mac/movie_player.h"
+#include "tests/libcore/media/misc/player/player_fixture.h"
+#include "tests/support/eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace movie_player_teardown_test {
+
+using core::media::misc::mac::MoviePlayer;
+using player_fixture::Served;
+
+// Players destroyed at every stage (opening, pre-roll, playing, right after a seek or a pause) while the timer
+// thread feeds sound through the tap and another thread pulls frames: nothing of a player runs after its
+// destructor, and no thread of it is left.
+TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
+{
+    std::string const url = Served::instance().url("/tone25.mp4");
+    int const threadsBefore = player_fixture::threadCount();
+    struct Case
+    {
+        int delayMs;
+        bool seek;
+        bool pause;
+    } const cases[] = {{0, false, false},   {5, false, false},  {40, false, false}, {150, false, false},
+                       {500, false, false}, {700, true, false}, {700, false, true}, {1200, false, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.delayMs);
+        auto player = std::make_unique<MoviePlayer>(QString::fromStdString(url), 0, nullptr, 2, 44100);
+        player->play();
+        std::atomic<bool> pulling{true};
+        std::atomic<int> frames{0};
+        std::thread reader([&] {
+            while (pulling) {
+                std::unique_ptr<core::media::Frame> frame(player->popNextMovieFrame());
+                if (frame)
+                    ++frames;
+                (void)player->position();
+                (void)player->isLoading();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+        if (c.seek)
+            player->setPosition(1500);
+        if (c.pause)
+            player->pause();
+        pulling = false;
+        reader.join();
+        player.reset();
+    }
+    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000));
+}
+
+} // namespace movie_player_teardown_test
