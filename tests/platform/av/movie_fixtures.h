@@ -47,7 +47,9 @@ struct MovieSpec
     Codec codec = Codec::H264;
     // A red square (a sixth of the shorter side) in the top-left corner of every picture, for rotation checks.
     bool cornerMarker = false;
-    // Written as the stream's rotate metadata (0, 90, 180 or 270: the quarter turns a player applies clockwise).
+    // The display matrix of the picture track (0, 90, 180 or 270: the turn a player applies clockwise), as
+    // `-metadata:s:v rotate=` would give it; mp4 and mov only (written into the track header: Debian's ffmpeg 5.1
+    // drops that metadata).
     int rotate = 0;
     // The pictures at each whole second (frame 0, fps, 2 fps, ...) are all white, with no number in them.
     bool flashes = false;
