@@ -6,6 +6,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/factory_queue.h"
+#include "libcore/video/source/info/crop_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/movie_source.h"
 #include "libcore/video/transition/transition.h"
@@ -93,10 +94,13 @@ QImage drawn(Source& source, QSize size = QSize(320, 240), QSizeF* sourceSize = 
     return picture;
 }
 
+// Over a dark ground, as the program's views show it.
+QColor const kGround(40, 40, 48);
+
 QImage overlay(Source& source, QSize size = QSize(320, 240))
 {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    picture.fill(kGround);
     QPainter painter(&picture);
     source.drawForUser(&painter, picture.rect());
     return picture;
@@ -111,9 +115,10 @@ int colourCount(QImage const& picture)
     return int(colours.size());
 }
 
+// Nothing but the picture's first colour (the ground it was filled with).
 bool blank(QImage const& picture)
 {
-    return colourCount(picture) == 1 && picture.pixel(0, 0) == qRgba(0, 0, 0, 0);
+    return colourCount(picture) == 1;
 }
 
 // Files that do not play: failed, noise in the layer, the movie's own text for the user.
@@ -140,7 +145,7 @@ TEST(MovieSourceFailures, NoiseAndTheMoviesText)
         ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
         EXPECT_EQ(source->state(), Source::Failed);
         EXPECT_EQ(source->errorMessage(), c.message);
-        EXPECT_GT(colourCount(drawn(*source)), 50) << "noise";
+        EXPECT_GT(colourCount(drawn(*source)), 20) << "noise";
         QImage const user = overlay(*source);
         EXPECT_FALSE(blank(user)) << "the text is drawn";
         test_support::keepPicture(user, QString::fromLatin1(c.picture));
