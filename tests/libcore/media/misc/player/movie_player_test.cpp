@@ -148,7 +148,8 @@ TEST(MoviePlayer, OnlyLowerCaseM3u8IsHlsAndSkipsTheSoundPreroll)
         ASSERT_TRUE(test_support::eventually([&] { return !(burst = player_fixture::takeBurst(*player)).empty(); }));
         EXPECT_GE(burst.size(), c.minBurst);
         EXPECT_LE(burst.size(), c.maxBurst);
-        std::vector<Taken> rest = player_fixture::takeWhile(*player, 10000, player_fixture::atEnd);
+        // Shown at their own pace from here on, as a source shows them.
+        std::vector<Taken> rest = player_fixture::takePaced(*player, 10000);
         std::vector<Taken> all = burst;
         all.insert(all.end(), rest.begin(), rest.end());
         expectFrameShape(all);

@@ -152,6 +152,29 @@ std::vector<Taken> takeWhile(MoviePlayer& player, int timeoutMs,
     return all;
 }
 
+std::vector<Taken> takePaced(MoviePlayer& player, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<Taken> all;
+    auto const end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Clock::time_point first;
+    while (Clock::now() < end) {
+        if (!all.empty() && player.duration() > 0 && player.position() >= player.duration())
+            break;
+        bool const due =
+            all.empty() || Clock::now() - first >= std::chrono::milliseconds(all.back().end - all.front().start);
+        Taken taken;
+        if (due && takeOne(player, taken)) {
+            if (all.empty())
+                first = Clock::now();
+            all.push_back(taken);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return all;
+}
+
 bool atEnd(MoviePlayer& player, std::vector<Taken> const& taken)
 {
     static std::size_t lastCount = 0;

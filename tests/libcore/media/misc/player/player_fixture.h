@@ -65,6 +65,9 @@ std::vector<Taken> takeBurst(core::media::misc::mac::MoviePlayer& player);
 std::vector<Taken> takeWhile(core::media::misc::mac::MoviePlayer& player, int timeoutMs,
                              bool (*until)(core::media::misc::mac::MoviePlayer& player,
                                            std::vector<Taken> const& taken));
+// Frames taken at the pace a viewer shows them: each next one once the previous one's time has passed, from the
+// first frame on, until position() reaches duration() or the time passes.
+std::vector<Taken> takePaced(core::media::misc::mac::MoviePlayer& player, int timeoutMs);
 // Stops once position() has reached duration() and no frame came for 300 ms.
 bool atEnd(core::media::misc::mac::MoviePlayer& player, std::vector<Taken> const& taken);
 
