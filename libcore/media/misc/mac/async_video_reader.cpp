@@ -29,6 +29,8 @@ constexpr std::size_t maxQueued = 10;
 // Converted textures of one reader, and the conversions it may have waiting on the render task thread.
 constexpr unsigned long poolSize = 18;
 constexpr unsigned long taskQueueSize = 23;
+// How often a reading thread that waits for a free texture looks at the pool again.
+constexpr unsigned long poolRetryMs = 10;
 
 bool gpuAccelerated(core::video::ICore* core)
 {
@@ -53,6 +55,8 @@ struct AsyncVideoReader::Impl : VideoReaderCallback, IVideoSampleCallback
 
     void onSampleConverted(std::shared_ptr<IVideoSample> const& sample) override;
     void onQueueCompleted() override;
+    // Queues the last converted picture (if any) and marks the queue drained.
+    void finishDraining(std::shared_ptr<IVideoSample> last);
 
     void run(QString const& path, unsigned int startPosition, std::shared_ptr<VideoReader> reader);
     void enqueue(std::shared_ptr<IVideoSample> sample);
@@ -78,6 +82,11 @@ struct AsyncVideoReader::Impl : VideoReaderCallback, IVideoSampleCallback
     long queueId = -1;
     std::shared_ptr<VideoSamplePool> pool;
     std::shared_ptr<IVideoSample> pendingConverted;
+    // The render task thread may answer the flush of the end before the last conversions are delivered: the queue
+    // is drained once the flush came and every upload it took has come back converted.
+    unsigned long uploads = 0;
+    unsigned long conversions = 0;
+    bool flushed = false;
     bool stopping = false;
 };
 
@@ -131,18 +140,23 @@ bool AsyncVideoReader::Impl::waitWhileBufferFull()
     if (!started) {
         return false;
     }
-    bool const wasStarted = started;
-    bool const full = queue.size() >= maxQueued || (pool && !pool->hasFreeSample());
-    if (full) {
-        // Woken by every pop and by stopping; one wake-up is enough to look again. The wait lets go of the read
-        // lock and takes it again, out of the annotated lockers' sight.
+    // The waits let go of the read lock and take it again, out of the annotated lockers' sight.
+    if (queue.size() >= maxQueued) {
+        // Woken by every pop and by stopping; one wake-up is enough to look again.
         core::misc::tsan::release(core::misc::detail::readerEdge(lock));
         wakeup.wait(&lock);
         core::misc::tsan::acquire(core::misc::detail::writerEdge(lock));
-        // Stopping while the thread slept ends it at once.
-        return started;
     }
-    return wasStarted;
+    // A texture coming back to the pool wakes nobody, and while the user holds all of them with nothing queued no
+    // pop comes either: the pool is looked at again every little while, so that reading goes on once one is free
+    // rather than decoding pictures only to drop them.
+    while (started && pool && !pool->hasFreeSample()) {
+        core::misc::tsan::release(core::misc::detail::readerEdge(lock));
+        wakeup.wait(&lock, poolRetryMs);
+        core::misc::tsan::acquire(core::misc::detail::writerEdge(lock));
+    }
+    // Stopping while the thread slept ends it at once.
+    return started;
 }
 
 void AsyncVideoReader::Impl::onVideoSample(std::shared_ptr<IVideoSample> sample)
@@ -162,7 +176,15 @@ void AsyncVideoReader::Impl::onVideoSample(std::shared_ptr<IVideoSample> sample)
     }
     target->m_startTime = sample->startTime();
     target->setEndTime(sample->endTime());
-    core->taskManager()->uploadFrame(upload, target, static_cast<unsigned long>(queueId));
+    // Counted before it is queued: its conversion may come back before uploadFrame returns.
+    {
+        core::misc::WriteLocker locker(lock);
+        ++uploads;
+    }
+    if (!core->taskManager()->uploadFrame(upload, target, static_cast<unsigned long>(queueId))) {
+        core::misc::WriteLocker locker(lock);
+        --uploads;
+    }
 }
 
 void AsyncVideoReader::Impl::enqueue(std::shared_ptr<IVideoSample> sample)
@@ -185,16 +207,24 @@ void AsyncVideoReader::Impl::onSampleConverted(std::shared_ptr<IVideoSample> con
         return;
     }
     std::shared_ptr<IVideoSample> previous;
+    std::shared_ptr<IVideoSample> last;
     {
         core::misc::WriteLocker locker(lock);
+        ++conversions;
         previous = std::move(pendingConverted);
         pendingConverted = sample;
+        if (flushed && conversions >= uploads) {
+            last = std::move(pendingConverted);
+        }
     }
     if (previous) {
         // Dropped pictures leave gaps: the converted one before a gap lasts up to the next one converted. A next
         // one that starts earlier (a damaged file) leaves it lasting nothing rather than a negative time.
         previous->setEndTime(std::max(previous->startTime(), sample->startTime()));
         enqueue(std::move(previous));
+    }
+    if (last) {
+        finishDraining(std::move(last));
     }
 }
 
@@ -203,8 +233,18 @@ void AsyncVideoReader::Impl::onQueueCompleted()
     std::shared_ptr<IVideoSample> last;
     {
         core::misc::WriteLocker locker(lock);
+        flushed = true;
+        if (conversions < uploads) {
+            // The last conversions come after the flush; the last of them finishes.
+            return;
+        }
         last = std::move(pendingConverted);
     }
+    finishDraining(std::move(last));
+}
+
+void AsyncVideoReader::Impl::finishDraining(std::shared_ptr<IVideoSample> last)
+{
     if (last) {
         enqueue(std::move(last));
     }

@@ -45,8 +45,7 @@ public:
     AsyncVideoReader(QString const& path, unsigned int position, AsyncVideoReaderCallback* callback,
                      core::video::ICore* core);
     // Reads from a reader that is already open; its path, position and pixel format are kept.
-    AsyncVideoReader(std::shared_ptr<VideoReader> reader, AsyncVideoReaderCallback* callback,
-                     core::video::ICore* core);
+    AsyncVideoReader(std::shared_ptr<VideoReader> reader, AsyncVideoReaderCallback* callback, core::video::ICore* core);
     // Stops and joins the reading thread; queued pictures go.
     ~AsyncVideoReader();
 

@@ -3,7 +3,6 @@
 #include "libcore/media/misc/mac/movie_player.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <chrono>
 #include <exception>
@@ -25,22 +24,19 @@ void MPTimerThread::start(int period)
         m_stop = false;
     }
     int const p = period > 0 ? period : 1;
-    m_thread.reset(QThread::create([this, p] { run(p); }));
-    m_thread->setObjectName("Movie player timer");
-    m_thread->start(QThread::InheritPriority);
+    m_thread = std::thread([this, p] { run(p); });
 }
 
 void MPTimerThread::stop()
 {
-    if (!m_thread)
+    if (!m_thread.joinable())
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread->wait();
-    m_thread.reset();
+    m_thread.join();
 }
 
 void MPTimerThread::run(int period)

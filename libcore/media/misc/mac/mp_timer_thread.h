@@ -3,10 +3,8 @@
 #include <QObject>
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-
-class QThread;
+#include <thread>
 
 namespace core::media::misc::mac {
 
@@ -17,7 +15,7 @@ class MoviePlayer;
 //
 // Threads: start and stop from one thread at a time (the player's control threads), never from inside a tick.
 // The thread waits on a condition variable rather than running a Qt event loop, so it needs no application
-// object and the starting thread needs no event loop. stop() wakes and joins the thread, so no tick runs after
+// object and the starting thread needs no event loop; it is a std::thread, whose join every checker sees. stop() wakes and joins the thread, so no tick runs after
 // it returned; the destructor stops. Lock: the mutex guards the stop request only and is never held during a tick.
 class MPTimerThread : public QObject
 {
@@ -43,7 +41,7 @@ private:
     void run(int period);
 
     MoviePlayer* m_player;
-    std::shared_ptr<QThread> m_thread;
+    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;

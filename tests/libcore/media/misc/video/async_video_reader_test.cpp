@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace async_video_reader_tests {
 
-using core::media::IVideoSample;
 using core::media::ImageSample;
+using core::media::IVideoSample;
 using core::media::misc::mac::AsyncVideoReader;
 using core::media::misc::mac::AsyncVideoReaderCallback;
 using core::media::misc::mac::VideoReader;

@@ -22,8 +22,8 @@
 
 namespace video_reader_tests {
 
-using core::media::IVideoSample;
 using core::media::ImageSample;
+using core::media::IVideoSample;
 using core::media::RawFrameSample;
 using core::media::misc::mac::VideoReader;
 namespace movies = test_support::movie_files;

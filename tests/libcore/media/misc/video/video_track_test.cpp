@@ -1,5 +1,5 @@
-#include "libcore/media/misc/mac/video_track.h"
 #include "libcore/media/misc/mac/video_reader.h"
+#include "libcore/media/misc/mac/video_track.h"
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
@@ -16,8 +16,8 @@
 
 namespace video_track_tests {
 
-using core::media::IVideoSample;
 using core::media::ImageSample;
+using core::media::IVideoSample;
 using core::media::misc::mac::VideoReader;
 using core::media::misc::mac::VideoTrack;
 namespace movies = test_support::movie_files;
