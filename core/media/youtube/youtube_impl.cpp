@@ -3,6 +3,8 @@
 #include "libcore/media/frame.h"
 #include "libcore/media/misc/mac/movie_player.h"
 
+#include "libcore/misc/tsan_annotations.h"
+
 #include <QMutexLocker>
 
 namespace core::media::youtube {
@@ -13,6 +15,20 @@ constexpr int kLoading = 0;
 constexpr int kFailed = 1;
 constexpr int kReady = 2;
 
+// The impl's lock, with the ordering it gives made visible to ThreadSanitizer, which cannot see inside Qt.
+class ImplLocker
+{
+public:
+    explicit ImplLocker(QMutex* mutex) : m_locker(mutex), m_mutex(mutex) { core::misc::tsan::acquire(m_mutex); }
+    ~ImplLocker() { core::misc::tsan::release(m_mutex); }
+    ImplLocker(ImplLocker const&) = delete;
+    ImplLocker& operator=(ImplLocker const&) = delete;
+
+private:
+    QMutexLocker m_locker;
+    QMutex* const m_mutex;
+};
+
 } // namespace
 
 YoutubeImpl::YoutubeImpl() = default;
@@ -20,21 +36,21 @@ YoutubeImpl::~YoutubeImpl() = default;
 
 void YoutubeImpl::setMoviePlayer(std::shared_ptr<misc::mac::MoviePlayer> const& player)
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (!m_player && m_failure == 0)
         m_player = player;
 }
 
 void YoutubeImpl::setFailed(int error)
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (!m_player)
         m_failure = error;
 }
 
 int YoutubeImpl::state() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (!m_player)
         return m_failure != 0 ? kFailed : kLoading;
     return m_player->error() != 0 ? kFailed : kReady;
@@ -42,46 +58,46 @@ int YoutubeImpl::state() const
 
 int YoutubeImpl::error() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player ? m_player->error() : m_failure;
 }
 
 void YoutubeImpl::play()
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (m_player)
         m_player->play();
 }
 
 void YoutubeImpl::pause()
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (m_player)
         m_player->pause();
 }
 
 bool YoutubeImpl::isPaused() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player && m_player->isPaused();
 }
 
 unsigned int YoutubeImpl::duration() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player ? m_player->duration() : 0;
 }
 
 void YoutubeImpl::setPosition(unsigned int position)
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     if (m_player)
         m_player->setPosition(position);
 }
 
 unsigned int YoutubeImpl::position() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player ? m_player->position() : 0;
 }
 
@@ -89,7 +105,7 @@ std::shared_ptr<Frame> YoutubeImpl::popBufferedFrame()
 {
     std::shared_ptr<misc::mac::MoviePlayer> player;
     {
-        QMutexLocker locker(&m_lock);
+        ImplLocker locker(&m_lock);
         if (!m_player || m_player->error() != 0)
             return {};
         player = m_player;
@@ -99,7 +115,7 @@ std::shared_ptr<Frame> YoutubeImpl::popBufferedFrame()
 
 QSize YoutubeImpl::frameSize() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player ? m_player->frameSize() : QSize();
 }
 
@@ -110,7 +126,7 @@ bool YoutubeImpl::hasAudio() const
 
 bool YoutubeImpl::isAudioAvailable() const
 {
-    QMutexLocker locker(&m_lock);
+    ImplLocker locker(&m_lock);
     return m_player && m_player->isAudioAvailable();
 }
 

@@ -7,6 +7,7 @@
 #include "libcore/media/frame.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/geometry.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/youtube_info.h"
@@ -62,6 +63,23 @@ media::AudioFrame const* webVideoSoundOf(std::shared_ptr<media::Frame> const& fr
     return audio && audio->channels() == kWebVideoChannels && audio->sampleCount() > 0 ? audio : nullptr;
 }
 
+// The frame lock, with the ordering it gives made visible to ThreadSanitizer, which cannot see inside Qt.
+class WebVideoFrameLocker
+{
+public:
+    explicit WebVideoFrameLocker(QMutex* mutex) : m_locker(mutex), m_mutex(mutex)
+    {
+        core::misc::tsan::acquire(m_mutex);
+    }
+    ~WebVideoFrameLocker() { core::misc::tsan::release(m_mutex); }
+    WebVideoFrameLocker(WebVideoFrameLocker const&) = delete;
+    WebVideoFrameLocker& operator=(WebVideoFrameLocker const&) = delete;
+
+private:
+    QMutexLocker m_locker;
+    QMutex* const m_mutex;
+};
+
 } // namespace
 
 struct Youtube::Impl : public CroppableSourceImpl
@@ -72,7 +90,7 @@ struct Youtube::Impl : public CroppableSourceImpl
 
     std::shared_ptr<media::IVideoSample> currentSample() const
     {
-        QMutexLocker locker(&lock);
+        WebVideoFrameLocker locker(&lock);
         return currentFrame ? currentFrame->videoSample : nullptr;
     }
 
@@ -183,7 +201,7 @@ void Youtube::readAudio(float* buffer, unsigned int frames)
     std::shared_ptr<media::Frame> frame;
     unsigned int offset = 0;
     {
-        QMutexLocker locker(&d->lock);
+        WebVideoFrameLocker locker(&d->lock);
         frame = d->currentFrame;
         offset = d->readOffset;
     }
@@ -199,7 +217,7 @@ void Youtube::readAudio(float* buffer, unsigned int frames)
             audio = webVideoSoundOf(frame);
             if (!audio) {
                 // A frame without sound is shown for no time at all: the next one is heard.
-                QMutexLocker locker(&d->lock);
+                WebVideoFrameLocker locker(&d->lock);
                 d->currentFrame = frame;
                 d->readOffset = 0;
                 continue;
@@ -209,7 +227,7 @@ void Youtube::readAudio(float* buffer, unsigned int frames)
         core::audio::helpers::copy(buffer, audio->data(offset), count, kWebVideoChannels);
         offset += count;
         {
-            QMutexLocker locker(&d->lock);
+            WebVideoFrameLocker locker(&d->lock);
             d->currentFrame = frame;
             d->readOffset = offset;
         }
