@@ -556,7 +556,13 @@ bool MediaDecoder::Impl::openVideo()
         video->pkt_timebase = videoStream->time_base;
         AVDictionary* codecOptions = nullptr;
         av_dict_set_int(&codecOptions, "max_pixels", std::int64_t(maxSide) * maxSide, 0);
+#ifdef VZ_TSAN
+        // FFmpeg's frame threads hand pictures' buffers on through atomics of a library ThreadSanitizer does not
+        // see into; their reports would hide ours.
+        av_dict_set(&codecOptions, "threads", "1", 0);
+#else
         av_dict_set(&codecOptions, "threads", "auto", 0);
+#endif
         result = avcodec_open2(video.get(), decoder, &codecOptions);
         av_dict_free(&codecOptions);
     }

@@ -1,5 +1,6 @@
 #include "platform/av/media_decoder.h"
 
+#include "platform/media/sample_buffer.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/http_servers.h"

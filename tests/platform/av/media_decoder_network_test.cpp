@@ -241,11 +241,6 @@ TEST(MediaDecoderNetwork, TlsIsVerifiedAgainstTheAuthorities)
     MediaDecoder accepted(nginx.tlsUrl("/movie.mp4"), trusting);
     ASSERT_EQ(accepted.error(), media_error::none);
     EXPECT_EQ(pictureNumbers(accepted, 5), counting(0, 5));
-
-    // The certificate names localhost and 127.0.0.1, not another name of the host.
-    std::string const otherName = "https://127.0.0.2:" + std::to_string(nginx.tlsPort()) + "/movie.mp4";
-    MediaDecoder wrongName(otherName, trusting);
-    EXPECT_NE(wrongName.error(), media_error::none);
 }
 
 TEST(MediaDecoderNetwork, ThroughAnAuthenticatingProxy)

@@ -632,6 +632,24 @@ BadInput const badInputs[] = {
      },
      // The index cut inside the picture track's entry leaves a track of no known kind behind.
      media_error::failedToParse, media_error::noVideoTrack},
+    {"UnknownCodec",
+     [](test_support::TempFolder const& f) {
+         // A Matroska picture track of a codec no decoder knows: the track's codec name is changed in place.
+         QString const made = inFolder(f, "made.mp4");
+         movies::MovieSpec spec;
+         spec.seconds = 0.2;
+         movies::makeNumberedMovie(made, spec);
+         QString const file = inFolder(f, "unknown.mkv");
+         test_support::audio_files::make(file, {"-i", made, "-c", "copy"});
+         QFile movie(file);
+         movie.open(QIODevice::ReadWrite);
+         QByteArray bytes = movie.readAll();
+         bytes.replace("V_MPEG4/ISO/AVC", "V_UNKNOWN/XY/ZZ");
+         movie.seek(0);
+         movie.write(bytes);
+         return file.toStdString();
+     },
+     media_error::decoderNotFound},
     {"PlaylistNamingOtherFiles",
      [](test_support::TempFolder const& f) {
          return writeText(f, "list.m3u8",
@@ -730,23 +748,75 @@ TEST(MediaDecoderDamage, NoiseInTheMiddleIsReadAround)
     EXPECT_EQ(numberOf(decoded.pictures.back()), 49);
 }
 
-TEST(MediaDecoderDamage, AllNoiseAfterTheIndexEndsWithoutHanging)
+TEST(MediaDecoderDamage, PicturesThatAllFailToDecodeAreADecodeFailure)
 {
     test_support::TempFolder folder;
     std::string const file = madeMovie(folder, true);
-    QFile movie(QString::fromStdString(file));
-    qint64 const size = movie.size();
-    // Keep the index, break every picture.
+    qint64 const size = QFile(QString::fromStdString(file)).size();
+    // Keep the index at the start, break every picture.
     test_support::audio_files::overwriteWithNoise(QString::fromStdString(file), size / 10);
     MediaDecoder decoder(file, {});
-    if (decoder.error() != media_error::none) {
-        EXPECT_NE(decoder.error(), media_error::noUrl);
-        return;
-    }
+    ASSERT_EQ(decoder.error(), media_error::none);
     Decoded const decoded = readAll(decoder);
-    EXPECT_TRUE(decoded.last == MediaDecoder::Result::End || decoded.last == MediaDecoder::Result::Error);
-    if (decoded.last == MediaDecoder::Result::Error) {
-        EXPECT_EQ(decoder.error(), media_error::decodeFailed);
+    EXPECT_EQ(decoded.last, MediaDecoder::Result::Error);
+    EXPECT_EQ(decoder.error(), media_error::decodeFailed);
+    EXPECT_TRUE(decoded.pictures.empty());
+}
+
+// Containers whose clock does not start at zero or that carry no times: pictures still start at 0 and never go
+// back.
+TEST(MediaDecoderTimes, ClocksOfOtherContainersStartAtZeroAndRunForward)
+{
+    test_support::TempFolder folder;
+    QString const made = inFolder(folder, "made.mp4");
+    movies::MovieSpec spec;
+    spec.seconds = 1;
+    movies::makeNumberedMovie(made, spec);
+    struct Case
+    {
+        char const* name;
+        QStringList arguments;
+    };
+    Case const cases[] = {
+        {"stream.ts", {"-c", "copy", "-bsf:v", "h264_mp4toannexb", "-output_ts_offset", "10"}},
+        {"raw.h264", {"-c", "copy", "-bsf:v", "h264_mp4toannexb", "-f", "h264"}},
+        {"bframes.mkv", {"-c:v", "libx264", "-bf", "3", "-preset", "fast"}},
+    };
+    for (Case const& c : cases) {
+        QString const file = inFolder(folder, c.name);
+        test_support::audio_files::make(file, QStringList{"-i", made} + c.arguments);
+        MediaDecoder decoder(file.toStdString(), {});
+        ASSERT_EQ(decoder.error(), media_error::none) << c.name;
+        Decoded const decoded = readAll(decoder);
+        ASSERT_EQ(decoded.pictures.size(), 25u) << c.name;
+        EXPECT_EQ(decoded.pictures.front().timeUs, 0) << c.name;
+        std::int64_t last = 0;
+        for (std::size_t n = 0; n < decoded.pictures.size(); ++n) {
+            EXPECT_EQ(numberOf(decoded.pictures[n]), int(n)) << c.name;
+            EXPECT_GE(decoded.pictures[n].timeUs, last) << c.name << " picture " << n;
+            last = decoded.pictures[n].timeUs;
+        }
+        EXPECT_NEAR(double(last), 960000, 45000) << c.name;
+    }
+}
+
+TEST_F(MediaDecoderFile, BeepsOfTheSoundComeAtEachSecond)
+{
+    MediaDecoder decoder(stdPath("seek.mp4"), {});
+    ASSERT_EQ(decoder.error(), media_error::none);
+    Decoded const decoded = readAll(decoder);
+    ASSERT_FALSE(decoded.sounds.empty());
+    EXPECT_EQ(decoded.sounds.front().timeUs, 0);
+    std::vector<float> samples;
+    for (MediaDecoder::Sound const& sound : decoded.sounds) {
+        for (std::int16_t value : sound.samples) {
+            samples.push_back(float(value) / 32768.0f);
+        }
+    }
+    std::vector<double> const onsets = movies::beepOnsets(samples, 2, 48000);
+    ASSERT_EQ(onsets.size(), 4u);
+    for (std::size_t second = 0; second < onsets.size(); ++second) {
+        EXPECT_NEAR(onsets[second], double(second), 0.003);
     }
 }
 
