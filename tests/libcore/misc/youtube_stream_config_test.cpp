@@ -5,6 +5,7 @@
 #include "libcore/misc/identity.h"
 #include "libcore/misc/youtube_source.h"
 #include "libcore/misc/youtube_source_config.h"
+#include "libcore/network/timeouts.h"
 #include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/http_servers.h"
@@ -23,14 +24,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef VZ_WEBVIDEO_SIGNING_TEXT
@@ -262,6 +269,104 @@ TEST_F(YoutubeResolver, UnreachableResolverWarnsWithTheReasonAndGivesNoConfig)
         }
     });
     EXPECT_EQ(error, "Cannot parse config");
+}
+
+// A loopback port that takes connections into its backlog and never answers: a resolver that hangs.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_socket, 8) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on the loopback");
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(m_socket); }
+    SilentListener(SilentListener const&) = delete;
+    SilentListener& operator=(SilentListener const&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/geturl.php"; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+long long millisecondsAfter(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(YoutubeResolver, CancellableRequestSendsTheSameSignedForm)
+{
+    QString const page = QStringLiteral("https://www.youtube.com/watch?v=a=b&t=1s&sig=forged");
+    std::atomic<bool> const neverSet{false};
+    EXPECT_EQ(core::misc::generateYoutubeConfigJson(page), "sunk");
+    EXPECT_EQ(core::misc::generateYoutubeConfigJson(page, &neverSet), "sunk");
+    auto const log = nginx.accessLog(2);
+    ASSERT_EQ(log.size(), 2u) << nginx.errorLog();
+    EXPECT_EQ(log[1].body, log[0].body);
+    EXPECT_EQ(log[1].userAgent, log[0].userAgent);
+    EXPECT_EQ(log[1].contentType, log[0].contentType);
+
+    answerWith("cancellable.json", R"({"duration": 5, "streams": [{"itag": 18, "url": "https://r/x"}]})");
+    YoutubeStreamConfig const config = core::misc::generateYoutubeStreamConfigByUrl(page, &neverSet);
+    EXPECT_EQ(config.duration, 5);
+    ASSERT_EQ(config.streams.size(), 1u);
+    EXPECT_EQ(config.streams[0].itag, 18);
+}
+
+TEST_F(YoutubeResolver, CancelledRequestToAResolverThatNeverAnswersGivesUpAtOnce)
+{
+    SilentListener const resolver;
+    setenv("VEZMORA_WEBVIDEO_RESOLVER", resolver.url().c_str(), 1);
+
+    for (int delayMs : {0, 300}) {
+        SCOPED_TRACE("cancelled after " + std::to_string(delayMs) + " ms");
+        std::atomic<bool> cancelled{delayMs == 0};
+        std::string text = "not returned";
+        test_support::QtMessages const warnings(QtWarningMsg);
+        std::thread request(
+            [&] { text = core::misc::generateYoutubeConfigJson(QStringLiteral("https://y/x"), &cancelled); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        auto const set = std::chrono::steady_clock::now();
+        cancelled = true;
+        request.join();
+        EXPECT_LT(millisecondsAfter(set), 1000);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(warnings.lines(), QStringList{QStringLiteral("Web video resolver: Cancelled")});
+
+        std::string error;
+        try {
+            core::misc::generateYoutubeStreamConfigByUrl(QStringLiteral("https://y/x"), &cancelled);
+        } catch (std::runtime_error const& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "Cannot parse config");
+    }
+}
+
+TEST_F(YoutubeResolver, CancellableRequestStillEndsAtTheStallLimit)
+{
+    SilentListener const resolver;
+    setenv("VEZMORA_WEBVIDEO_RESOLVER", resolver.url().c_str(), 1);
+    core::network::RequestTimeouts const saved = core::network::requestTimeouts();
+    core::network::setRequestTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)});
+    std::atomic<bool> const neverSet{false};
+    std::string text = "not returned";
+    {
+        test_support::QtMessages const warnings(QtWarningMsg);
+        text = core::misc::generateYoutubeConfigJson(QStringLiteral("https://y/x"), &neverSet);
+        EXPECT_EQ(warnings.lines(), QStringList{QStringLiteral("Web video resolver: Connection error")});
+    }
+    core::network::setRequestTimeouts(saved);
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(YoutubeResolver, EnabledProxyIsHandedOnAndKeptWhenDisabled)
