@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <shared_mutex>
 #include <vector>
 
 namespace core::media::misc::mac {
@@ -378,7 +379,7 @@ MoviePlayer::Impl::~Impl()
 
 void MoviePlayer::Impl::teardown()
 {
-    QMutexLocker stopLocker(&stopLock);
+    std::lock_guard<std::mutex> stopLocker(stopLock);
     if (stopped.exchange(true))
         return;
     VZ_LOG(P7::Debug, logModule) << "core::media::misc::MoviePlayer::stop() " << static_cast<void*>(owner);
@@ -422,7 +423,7 @@ void MoviePlayer::Impl::teardown()
         }
     }
     {
-        QWriteLocker locker(&videoLock);
+        std::unique_lock<std::shared_mutex> locker(videoLock);
         pendingConvertedSample.reset();
     }
 }
@@ -482,7 +483,7 @@ void MoviePlayer::Impl::setupAudioTap()
         return;
     {
         // The tick thread reads the tap: it is published under the audio lock.
-        QWriteLocker locker(&audioLock);
+        std::unique_lock<std::shared_mutex> locker(audioLock);
         tap = std::move(created);
     }
     hasAudioTrack = true;
@@ -497,7 +498,7 @@ void MoviePlayer::Impl::onPlayerFinishedPlaying()
         return;
     std::shared_ptr<CMSampleBufferWrapper> last;
     {
-        QWriteLocker locker(&videoLock);
+        std::unique_lock<std::shared_mutex> locker(videoLock);
         last = std::move(pendingPicture);
     }
     if (last)
@@ -546,7 +547,7 @@ void MoviePlayer::Impl::receiveAudioSamples(long frameCount, AudioBufferList* bu
             core::audio::helpers::convert(frame->data(), unsigned(outCount), channels, buffers->mBuffers,
                                           unsigned(frameCount), sourceChannels);
     }
-    QWriteLocker locker(&audioLock);
+    std::unique_lock<std::shared_mutex> locker(audioLock);
     audioBufferedPosition = frame->timeStamp() + frame->duration();
     audioQueue.push_back(frame);
     if (audioBuffering && audioBufferedPosition > audioPosition &&
@@ -559,7 +560,7 @@ void MoviePlayer::Impl::forwardSound(std::int16_t const* samples, std::uint32_t 
 {
     MTAudioProcessingTapRef current;
     {
-        QReadLocker locker(&audioLock);
+        std::shared_lock<std::shared_mutex> locker(audioLock);
         current = tap;
     }
     if (!current || frames == 0)
@@ -662,12 +663,12 @@ void MoviePlayer::Impl::onFrameTimerTick()
         if (picture) {
             std::shared_ptr<CMSampleBufferWrapper> previous;
             {
-                QReadLocker locker(&videoLock);
+                std::shared_lock<std::shared_mutex> locker(videoLock);
                 previous = pendingPicture;
             }
             if (previous)
                 queuePicture(previous, picture->startTimestamp().count());
-            QWriteLocker locker(&videoLock);
+            std::unique_lock<std::shared_mutex> locker(videoLock);
             pendingPicture = std::move(picture);
             lastPictureTime = unsigned(std::max<std::int64_t>(0, nowUs / 1000));
         }
@@ -702,7 +703,7 @@ void MoviePlayer::Impl::queuePicture(std::shared_ptr<CMSampleBufferWrapper> cons
 
 void MoviePlayer::Impl::appendPicture(std::shared_ptr<IVideoSample> const& sample)
 {
-    QWriteLocker locker(&videoLock);
+    std::unique_lock<std::shared_mutex> locker(videoLock);
     pictureQueue.push_back(sample);
     if (videoBuffering && pictureQueue.size() >= prerollPictures)
         videoBuffering = false;
@@ -714,7 +715,7 @@ void MoviePlayer::Impl::onSampleConverted(std::shared_ptr<IVideoSample> const& s
         return;
     std::shared_ptr<IVideoSample> previous;
     {
-        QWriteLocker locker(&videoLock);
+        std::unique_lock<std::shared_mutex> locker(videoLock);
         if (pendingConvertedSample)
             pendingConvertedSample->setEndTime(sample->startTime());
         previous = std::exchange(pendingConvertedSample, sample);
@@ -729,7 +730,7 @@ void MoviePlayer::Impl::onQueueCompleted()
         return;
     std::shared_ptr<IVideoSample> last;
     {
-        QWriteLocker locker(&videoLock);
+        std::unique_lock<std::shared_mutex> locker(videoLock);
         last = std::move(pendingConvertedSample);
     }
     if (last) {
@@ -743,8 +744,8 @@ void MoviePlayer::Impl::markEnded()
 {
     // No more pictures or sound come to complete a pre-roll: what is queued is handed out as it is, or the tail of
     // a stream whose queue ran dry shortly before its end would never be shown.
-    QWriteLocker video(&videoLock);
-    QWriteLocker audio(&audioLock);
+    std::unique_lock<std::shared_mutex> video(videoLock);
+    std::unique_lock<std::shared_mutex> audio(audioLock);
     ended = true;
     if (!pictureQueue.empty())
         videoBuffering = false;
@@ -753,7 +754,7 @@ void MoviePlayer::Impl::markEnded()
 
 void MoviePlayer::Impl::clearPictureQueue()
 {
-    QWriteLocker locker(&videoLock);
+    std::unique_lock<std::shared_mutex> locker(videoLock);
     pendingPicture.reset();
     pictureQueue.clear();
     pendingConvertedSample.reset();
@@ -761,7 +762,7 @@ void MoviePlayer::Impl::clearPictureQueue()
 
 void MoviePlayer::Impl::clearAudioQueue()
 {
-    QWriteLocker locker(&audioLock);
+    std::unique_lock<std::shared_mutex> locker(audioLock);
     for (AudioFrame* frame : audioQueue)
         delete frame;
     audioQueue.clear();
@@ -828,8 +829,8 @@ void MoviePlayer::Impl::setPosition(unsigned ms)
         item->wake.notify_all();
     }
     {
-        QWriteLocker video(&videoLock);
-        QWriteLocker audio(&audioLock);
+        std::unique_lock<std::shared_mutex> video(videoLock);
+        std::unique_lock<std::shared_mutex> audio(audioLock);
         lastTapTime = audioBufferedPosition = audioPosition = lastPictureTime = position = ms;
         if (ms < duration)
             ended = false;
@@ -852,7 +853,7 @@ void MoviePlayer::Impl::setPosition(unsigned ms)
 
 unsigned MoviePlayer::Impl::readAudio(float* destination, unsigned frames)
 {
-    QWriteLocker locker(&audioLock);
+    std::unique_lock<std::shared_mutex> locker(audioLock);
     if (audioBuffering)
         return 0;
     unsigned wanted = frames;
@@ -886,7 +887,7 @@ Frame* MoviePlayer::Impl::popNextMovieFrame()
         return nullptr;
     std::shared_ptr<IVideoSample> picture;
     {
-        QWriteLocker locker(&videoLock);
+        std::unique_lock<std::shared_mutex> locker(videoLock);
         if (videoBuffering || pictureQueue.empty())
             return nullptr;
         picture = std::move(pictureQueue.front());
@@ -972,7 +973,7 @@ QSize MoviePlayer::frameSize() const
 
 unsigned MoviePlayer::position() const
 {
-    QReadLocker locker(&d->videoLock);
+    std::shared_lock<std::shared_mutex> locker(d->videoLock);
     return d->position;
 }
 

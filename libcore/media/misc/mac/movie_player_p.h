@@ -4,8 +4,6 @@
 #include "libcore/media/misc/mac/audio_tap_manager.h"
 #include "libcore/media/misc/mac/movie_player.h"
 
-#include <QMutex>
-#include <QReadWriteLock>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace core::media {
@@ -113,7 +112,7 @@ public:
 
     std::deque<std::shared_ptr<IVideoSample>> pictureQueue;
     std::atomic<bool> videoBuffering{true};
-    mutable QReadWriteLock videoLock;
+    mutable std::shared_mutex videoLock;
     std::shared_ptr<CMSampleBufferWrapper> pendingPicture;
     std::atomic<bool> hasVideoTrack{false};
     std::atomic<unsigned> frameTimerPeriod{20};
@@ -124,7 +123,7 @@ public:
     std::deque<AudioFrame*> audioQueue;
     std::uint32_t audioReadOffset = 0;
     std::atomic<bool> audioBuffering{true};
-    mutable QReadWriteLock audioLock;
+    mutable std::shared_mutex audioLock;
     std::atomic<bool> hasAudioTrack{false};
     MTAudioProcessingTapRef tap;
     AudioStreamBasicDescription tapFormat;
@@ -141,7 +140,7 @@ public:
 
     core::video::ICore* const core;
     long queueId = -1;
-    QMutex stopLock;
+    std::mutex stopLock;
     std::shared_ptr<IVideoSamplePool> pool;
     std::atomic<bool> stopped{false};
     std::shared_ptr<IVideoSample> pendingConvertedSample;

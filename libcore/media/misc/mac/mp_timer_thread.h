@@ -15,8 +15,9 @@ class MoviePlayer;
 //
 // Threads: start and stop from one thread at a time (the player's control threads), never from inside a tick.
 // The thread waits on a condition variable rather than running a Qt event loop, so it needs no application
-// object and the starting thread needs no event loop; it is a std::thread, whose join every checker sees. stop() wakes and joins the thread, so no tick runs after
-// it returned; the destructor stops. Lock: the mutex guards the stop request only and is never held during a tick.
+// object and the starting thread needs no event loop; it is a std::thread, whose join every checker sees. stop() wakes
+// and joins the thread, so no tick runs after it returned; the destructor stops. Lock: the mutex guards the stop
+// request only and is never held during a tick.
 class MPTimerThread : public QObject
 {
     Q_OBJECT

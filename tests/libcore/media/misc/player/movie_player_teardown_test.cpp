@@ -10,6 +10,14 @@
 #include <memory>
 #include <thread>
 
+// FFmpeg's decoding threads hand frames back through reference counts of libavutil, whose atomics the checker
+// cannot see (the library is not built with it): freeing such a frame on the reading thread looks like a race
+// with the decoding thread that filled it. Only reports raised inside FFmpeg's own calls are left out.
+extern "C" char const* __tsan_default_suppressions()
+{
+    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\n";
+}
+
 namespace movie_player_teardown_test {
 
 using core::media::misc::mac::MoviePlayer;
@@ -22,6 +30,7 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
 {
     std::string const url = Served::instance().url("/tone25.mp4");
     int const threadsBefore = player_fixture::threadCount();
+    std::string const namesBefore = player_fixture::threadNames();
     struct Case
     {
         int delayMs;
@@ -54,7 +63,8 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
         reader.join();
         player.reset();
     }
-    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000));
+    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000))
+        << "before: " << namesBefore << "after: " << player_fixture::threadNames();
 }
 
 } // namespace movie_player_teardown_test

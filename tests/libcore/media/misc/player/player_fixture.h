@@ -73,5 +73,7 @@ bool atEnd(core::media::misc::mac::MoviePlayer& player, std::vector<Taken> const
 
 // Threads of this process now.
 int threadCount();
+// Their names, for the message of a failed check.
+std::string threadNames();
 
 } // namespace player_fixture
