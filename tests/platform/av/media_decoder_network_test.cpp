@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,95 @@ TEST(MediaDecoderNetwork, StalledServerGivesNoAssetAfterTheStallLimit)
         EXPECT_GE(seconds, 0.9) << address;
         EXPECT_LT(seconds, 3.0) << address;
     }
+}
+
+// Segments named by a plain-http playlist on a TLS server are verified like the playlist itself.
+TEST(MediaDecoderNetwork, HlsSegmentsOverTlsAreVerifiedToo)
+{
+    test_support::NginxServer nginx("", true);
+    test_support::TempFolder scratch;
+    QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
+    movies::MovieSpec spec;
+    spec.seconds = 2;
+    movies::makeNumberedMovie(made, spec);
+    QString const playlist = movies::makeHls(QString::fromStdString((nginx.root() / "hls").string()), made, 1.0);
+    QFile file(playlist);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    text.replace("segment", QByteArray::fromStdString(nginx.tlsUrl("/hls/segment")));
+    writeFile(nginx.root() / "mixed.m3u8", text.toStdString());
+
+    MediaDecoder unverified(nginx.url("/mixed.m3u8"), network());
+    if (unverified.error() == media_error::none) {
+        EXPECT_TRUE(pictureNumbers(unverified, 5).empty());
+    }
+    MediaDecoder::Options trusting = network();
+    trusting.caFile = nginx.caFile();
+    MediaDecoder verified(nginx.url("/mixed.m3u8"), trusting);
+    ASSERT_EQ(verified.error(), media_error::none);
+    EXPECT_EQ(pictureNumbers(verified, 30), counting(0, 30));
+}
+
+// A redirect may lead to another web address only.
+TEST(MediaDecoderNetwork, RedirectsStayOnTheWeb)
+{
+    test_support::NginxServer nginx("");
+    makeServedMovie(nginx.root() / "movie.mp4");
+    test_support::ScriptedHttpServer scripted;
+    std::string const local = (nginx.root() / "movie.mp4").string();
+
+    MediaDecoder followed(
+        scripted.url("/redirect?to=" +
+                     QUrl::toPercentEncoding(QString::fromStdString(nginx.url("/movie.mp4"))).toStdString()),
+        network());
+    ASSERT_EQ(followed.error(), media_error::none);
+    EXPECT_EQ(pictureNumbers(followed, 3), counting(0, 3));
+
+    for (std::string const& target :
+         {"file://" + local, "ftp://127.0.0.1:" + std::to_string(nginx.port()) + "/movie.mp4"}) {
+        MediaDecoder refused(
+            scripted.url("/redirect?to=" + QUrl::toPercentEncoding(QString::fromStdString(target)).toStdString()),
+            network());
+        EXPECT_NE(refused.error(), media_error::none) << target;
+        EXPECT_FALSE(refused.hasVideo()) << target;
+    }
+}
+
+// A server that sends slower and slower: a read that blocks past the stall limit ends with noAsset.
+TEST(MediaDecoderNetwork, ReadBlockedPastTheStallLimitEnds)
+{
+    test_support::NginxServer nginx("location /slow/ { alias @ROOT@/; limit_rate_after 24k; limit_rate 1; }");
+    {
+        test_support::TempFolder scratch;
+        QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
+        movies::MovieSpec spec;
+        spec.seconds = 8;
+        spec.keyInterval = 5;
+        spec.flashes = true;
+        movies::makeNumberedMovie(made, spec);
+        test_support::audio_files::make(QString::fromStdString((nginx.root() / "movie.mp4").string()),
+                                        {"-i", made, "-c", "copy", "-movflags", "+faststart"});
+    }
+    MediaDecoder::Options options = network();
+    options.stallLimit = std::chrono::milliseconds(1000);
+    MediaDecoder decoder(nginx.url("/slow/movie.mp4"), options);
+    ASSERT_EQ(decoder.error(), media_error::none);
+    int pictures = 0;
+    double longest = 0;
+    MediaDecoder::Result result = MediaDecoder::Result::Picture;
+    while (result == MediaDecoder::Result::Picture || result == MediaDecoder::Result::Sound) {
+        MediaDecoder::Picture picture;
+        MediaDecoder::Sound sound;
+        Clock::time_point const start = Clock::now();
+        result = decoder.read(picture, sound);
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+        pictures += result == MediaDecoder::Result::Picture ? 1 : 0;
+    }
+    EXPECT_EQ(result, MediaDecoder::Result::Error);
+    EXPECT_EQ(decoder.error(), media_error::noAsset);
+    EXPECT_GT(pictures, 0);
+    EXPECT_GE(longest, 0.9);
+    EXPECT_LT(longest, 3.0);
 }
 
 } // namespace media_decoder_network_test
