@@ -66,10 +66,11 @@ TEST(MediaDecoderInterrupt, EndsABlockedReadFromAnotherThreadAtOnce)
     for (int i = 0; i < 200 && nowMs() - lastResultMs.load() < 500; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(endedMs.load(), 0) << "the read should block on the slow server";
+    bool const blocked = endedMs.load() == 0;
     std::int64_t const interruptedMs = nowMs();
     decoder.interrupt();
     reader.join();
+    ASSERT_TRUE(blocked) << "the read should block on the slow server";
     std::int64_t const tookMs = endedMs.load() - interruptedMs;
     EXPECT_LT(tookMs, 400) << "read() went on for " << tookMs << " ms after interrupt()";
     EXPECT_EQ(last, MediaDecoder::Result::Error);

@@ -465,6 +465,53 @@ TEST(MediaDecoderTimes, VariableFrameRateKeepsEachPicturesOwnTimeAndLength)
     EXPECT_EQ(numberOf(nextPicture(decoder)), 11);
 }
 
+// Odd sides leave a chroma column and row of half a sample: every layout, both conversion paths and a turn.
+TEST(MediaDecoderSizes, OddSidesInEveryLayout)
+{
+    test_support::TempFolder folder;
+    struct Source
+    {
+        char const* name;
+        movies::Codec codec;
+        int rotate;
+    };
+    Source const sources[] = {
+        {"odd.avi", movies::Codec::Mpeg4, 0},
+        {"odd.mkv", movies::Codec::Mjpeg, 0},
+        {"odd.mp4", movies::Codec::Mpeg4, 90},
+    };
+    for (Source const& source : sources) {
+        movies::MovieSpec spec;
+        spec.width = 321;
+        spec.height = 241;
+        spec.seconds = 0.2;
+        spec.codec = source.codec;
+        spec.rotate = source.rotate;
+        QString const file = inFolder(folder, source.name);
+        movies::makeNumberedMovie(file, spec);
+        bool const turned = source.rotate != 0;
+        for (platform::media::FourCC format : {pixel_format::BGRA, pixel_format::NV12, pixel_format::UYVY}) {
+            MediaDecoder decoder(file.toStdString(), withFormat(format));
+            ASSERT_EQ(decoder.error(), media_error::none) << source.name;
+            EXPECT_EQ(decoder.width(), turned ? 241 : 321) << source.name;
+            EXPECT_EQ(decoder.height(), turned ? 321 : 241) << source.name;
+            Decoded const decoded = readAll(decoder);
+            ASSERT_EQ(decoded.pictures.size(), 5u) << source.name;
+            for (std::size_t n = 0; n < decoded.pictures.size(); ++n) {
+                PixelBuffer* pixels = decoded.pictures[n].sample->pixelBuffer();
+                EXPECT_EQ(pixels->pixelFormat(), format);
+                EXPECT_EQ(pixels->width(), decoder.width());
+                EXPECT_EQ(pixels->height(), decoder.height());
+                if (format == pixel_format::BGRA) {
+                    QImage const image = imageOf(decoded.pictures[n]);
+                    EXPECT_EQ(movies::frameNumber(turned ? image.transformed(QTransform().rotate(-90)) : image), int(n))
+                        << source.name;
+                }
+            }
+        }
+    }
+}
+
 struct CodecCase
 {
     movies::Codec codec;
