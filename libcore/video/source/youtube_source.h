@@ -2,6 +2,8 @@
 
 #include "libcore/video/source/source.h"
 
+#include <cstdint>
+
 namespace core::video::source::info {
 class YoutubeInfo;
 }
