@@ -1,12 +1,15 @@
 #include "libcore/media/misc/mac/movie_player.h"
 #include "libcore/network/timeouts.h"
 #include "tests/libcore/media/misc/player/player_fixture.h"
+#include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -289,6 +292,67 @@ TEST(MoviePlayer, StalledStreamFailsAfterTheStallLimit)
     }
     EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 8000));
     core::network::setRequestTimeouts(saved);
+}
+
+// A stream that stops sending after it started playing: its frames run out (buffering), then it fails with error 12
+// once the stall limit passed, never buffering for ever; its player still goes at once.
+TEST(MoviePlayer, StreamStallingWhilePlayingFailsAfterTheStallLimit)
+{
+    core::network::RequestTimeouts const saved = core::network::requestTimeouts();
+    core::network::setRequestTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1500)});
+    // With the index first, as streamed movies are made, so that playing needs only the bytes before the stall.
+    test_support::TempFolder folder;
+    std::string const movie = folder.str() + "/faststart.mp4";
+    test_support::audio_files::make(QString::fromStdString(movie),
+                                    {"-i", QString::fromStdString(Served::instance().root() + "/tone25.mp4"), "-c",
+                                     "copy", "-movflags", "+faststart"});
+    qint64 const size = QFileInfo(QString::fromStdString(movie)).size();
+    test_support::PythonServer server("../libcore/media/misc/player/stall_server.py",
+                                      {movie, std::to_string(size / 2)});
+    auto player = std::make_unique<MoviePlayer>(QString("http://127.0.0.1:%1/tone25.mp4").arg(server.port()), 0,
+                                                nullptr, 2, 44100);
+    ASSERT_TRUE(player_fixture::waitReady(*player));
+    ASSERT_EQ(player->error(), 0);
+    player->play();
+    std::vector<Taken> played = player_fixture::takeWhile(
+        *player, 10000, [](MoviePlayer& p, std::vector<Taken> const&) { return p.error() != 0; });
+    EXPECT_EQ(player->error(), 12);
+    EXPECT_FALSE(player->isLoading());
+    // It played the first part before it stalled, and no further than the bytes that came.
+    ASSERT_FALSE(played.empty());
+    EXPECT_LT(played.back().number, mf::frameCount(Served::tone25()) - 1);
+    expectIncreasing(played);
+    EXPECT_EQ(player->popNextMovieFrame(), nullptr);
+    auto const start = std::chrono::steady_clock::now();
+    player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    core::network::setRequestTimeouts(saved);
+}
+
+// Opening at a position, and seeking in HLS (which the reader cannot seek: it reads again from the start), both
+// start the pictures at the target.
+TEST(MoviePlayer, StartsAtTheGivenPositionAndSeeksInHls)
+{
+    {
+        MoviePlayer player(QString::fromStdString(Served::instance().url("/tone25.mp4")), 1500, nullptr, 2, 44100);
+        EXPECT_EQ(player.position(), 1500u);
+        ASSERT_TRUE(player_fixture::waitReady(player));
+        player.play();
+        std::vector<Taken> first;
+        ASSERT_TRUE(test_support::eventually([&] { return !(first = player_fixture::takeBurst(player)).empty(); }));
+        EXPECT_NEAR(first.front().number, mf::frameAt(Served::tone25(), 1500000), 1);
+    }
+    {
+        auto player = openPlayer("/hls/index.m3u8");
+        ASSERT_TRUE(player_fixture::waitReady(*player));
+        player->play();
+        ASSERT_TRUE(test_support::eventually([&] { return !player_fixture::takeBurst(*player).empty(); }));
+        player->setPosition(1200);
+        std::vector<Taken> after;
+        ASSERT_TRUE(test_support::eventually([&] { return !(after = player_fixture::takeBurst(*player)).empty(); }));
+        EXPECT_NEAR(after.front().number, mf::frameAt(Served::fast(), 1200000), 1);
+        expectIncreasing(after);
+    }
 }
 
 } // namespace movie_player_test
