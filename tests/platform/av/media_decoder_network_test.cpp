@@ -218,12 +218,12 @@ TEST(MediaDecoderNetwork, PlaylistNamingLocalFilesReadsNothing)
                   "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n" + c.entries +
                       "#EXT-X-ENDLIST\n");
         MediaDecoder decoder(nginx.url("/evil.m3u8"), network());
-        if (decoder.error() == media_error::none) {
-            EXPECT_TRUE(pictureNumbers(decoder, 10).empty()) << c.name;
-        } else {
-            EXPECT_NE(decoder.error(), media_error::none) << c.name;
-        }
-        EXPECT_FALSE(decoder.hasVideo() && pictureNumbers(decoder, 1).size() > 0) << c.name;
+        // The first segment cannot be had, so the playlist's streams are never known.
+        EXPECT_EQ(decoder.error(), media_error::failedToParse) << c.name;
+        EXPECT_FALSE(decoder.hasVideo()) << c.name;
+        MediaDecoder::Picture picture;
+        MediaDecoder::Sound sound;
+        EXPECT_EQ(decoder.read(picture, sound), MediaDecoder::Result::Error) << c.name;
     }
 }
 
