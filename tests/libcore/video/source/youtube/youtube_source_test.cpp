@@ -188,6 +188,18 @@ TEST_F(WebVideoLayer, ThePictureShownIsTheOneHeardAndPauseKeepsItInSilence)
     EXPECT_NE(shown, whiteCanvas());
     test_support::keepPicture(shown, QStringLiteral("web_video_playing"));
 
+    // The layer's crop picks the part of the picture that is drawn.
+    source.setCroppedRect(QRectF(0.5, 0.0, 0.5, 0.5));
+    EXPECT_EQ(source.croppedRect(), QRectF(0.5, 0.0, 0.5, 0.5));
+    QImage croppedCanvas = whiteCanvas();
+    QSizeF drawnSize;
+    {
+        core::video::helpers::Painter painter(&croppedCanvas);
+        source.draw(&painter, QRectF(0, 0, 160, 120), &drawnSize, nullptr);
+    }
+    EXPECT_EQ(drawnSize, QSizeF(160, 120));
+    test_support::keepPicture(croppedCanvas, QStringLiteral("web_video_playing_cropped"));
+
     source.pause();
     EXPECT_TRUE(source.isPaused());
     std::shared_ptr<core::media::IVideoSample> const atPause = source.currentFrame();
