@@ -243,7 +243,9 @@ unsigned int Youtube::duration() const
 
 void Youtube::setPosition(float position)
 {
-    d->backEnd.setPosition(static_cast<unsigned int>(position * static_cast<float>(d->backEnd.duration())));
+    // A fraction outside 0 to 1 (or not a number) would make the conversion to unsigned undefined.
+    float const fraction = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+    d->backEnd.setPosition(static_cast<unsigned int>(fraction * static_cast<float>(d->backEnd.duration())));
 }
 
 float Youtube::position() const

@@ -250,6 +250,11 @@ TEST_F(WebVideoLayer, PositionIsAFractionOfTheDuration)
     EXPECT_NEAR(source.position() * float(duration), float(duration / 2), 1.0f);
     source.setPosition(0.0f);
     EXPECT_EQ(source.position(), 0.0f);
+    // Fractions outside the video are held to its ends.
+    source.setPosition(1.5f);
+    EXPECT_NEAR(source.position(), 1.0f, 0.001f);
+    source.setPosition(-0.25f);
+    EXPECT_EQ(source.position(), 0.0f);
 }
 
 TEST_F(WebVideoLayer, FactoryMakesTheWebVideoAndMovieKindsAndMapsTheQuality)
