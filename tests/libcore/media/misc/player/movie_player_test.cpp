@@ -5,6 +5,7 @@
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ TEST_P(ProgressivePlayback, PlaysThroughWithSoundAfterPreroll)
     }
     EXPECT_GE(burstSound, 400u * 44100 / 1000 - 1764);
     EXPECT_LE(burst.front().number, 1);
+    if (!burst.front().picture.isNull())
+        test_support::keepPicture(burst.front().picture, QString("movie_player_first_picture_%1fps").arg(c.spec.fps));
 
     std::vector<Taken> rest = player_fixture::takeWhile(*player, 15000, player_fixture::atEnd);
     std::vector<Taken> all = burst;

@@ -116,8 +116,11 @@ bool takeOne(MoviePlayer& player, Taken& taken)
     if (frame->videoSample) {
         taken.start = frame->videoSample->startTime().count();
         taken.end = frame->videoSample->endTime().count();
-        if (auto* const image = dynamic_cast<core::media::ImageSample*>(frame->videoSample.get()))
+        if (auto* const image = dynamic_cast<core::media::ImageSample*>(frame->videoSample.get())) {
             taken.number = mf::frameNumber(image->image());
+            if (taken.number == 0)
+                taken.picture = image->image().copy();
+        }
     }
     if (core::media::AudioFrame* const audio = frame->audioFrame()) {
         taken.audioFrames = audio->sampleCount();

@@ -6,6 +6,7 @@
 #include "libcore/media/misc/mac/movie_player.h"
 #include "tests/platform/av/movie_fixtures.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct Taken
     std::uint32_t audioChannels = 0;
     std::uint32_t audioRate = 0;
     double rms = 0.0; // of the left channel
+    QImage picture;   // a copy, for the first picture of a movie only
 };
 
 // The movies, under the nginx root: "tone25.mp4" (25 fps, 3 s, 440 Hz tone at 48 kHz stereo), "tone30.mp4" (30 fps,
