@@ -100,4 +100,37 @@ TEST_F(MoviePlayerGlTest, PicturesArriveAsTexturesInOrder)
     EXPECT_EQ(takeErrors(), 0u);
 }
 
+// Players destroyed while the render task thread still converts their pictures, and right after a seek cleared
+// the queue: nothing of a player is reached after its destructor (the task manager would call a freed callback),
+// and the frames handed out stay usable after their player went.
+TEST_F(MoviePlayerGlTest, DestroyedWhileTheRenderQueueDelivers)
+{
+    core::gl::RenderEngine engine(shared());
+    core::video::render::TaskManager manager(&engine);
+    test_support::GlNeutralCore core(shared(), &manager);
+    std::string const url = Served::instance().url("/tone25.mp4");
+    for (int delayMs : {0, 20, 300, 700, 1000}) {
+        SCOPED_TRACE(delayMs);
+        std::shared_ptr<core::media::IVideoSample> kept;
+        {
+            MoviePlayer player(QString::fromStdString(url), 0, &core, 2, 44100);
+            player.play();
+            auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+            while (std::chrono::steady_clock::now() < until) {
+                std::unique_ptr<core::media::Frame> frame(player.popNextMovieFrame());
+                if (frame)
+                    kept = frame->videoSample;
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            if (delayMs == 700)
+                player.setPosition(500);
+        }
+        if (auto* const sample = dynamic_cast<core::media::TextureSample*>(kept.get())) {
+            QImage const pixels = gl_transfer_test::readBack(*static_cast<core::gl::Texture*>(sample->texture()));
+            EXPECT_EQ(pixels.size(), QSize(320, 240));
+        }
+    }
+    EXPECT_EQ(takeErrors(), 0u);
+}
+
 } // namespace movie_player_gl_test
