@@ -6,13 +6,11 @@
 #include "libcore/media/misc/mac/audio_track.h"
 #include "libcore/media/misc/mac/video_track.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 namespace core::media::misc::mac {
 namespace {
@@ -21,6 +19,9 @@ constexpr unsigned int kChannels = 2;
 constexpr unsigned int kSampleRate = 44100;
 // How long a decoded picture waits for its sound before it goes out with what there is.
 constexpr std::chrono::milliseconds kSoundWait{250};
+// How close to the end the newest decoded picture must end for the video to count as decoded to its end: the
+// container may round its length up past the last picture.
+constexpr unsigned int kEndSlackMs = 100;
 
 } // namespace
 
@@ -52,7 +53,7 @@ struct FileImpl::Impl
     AudioTrack audio;
     VideoTrack video;
 
-    QMutex pendingLock;
+    std::mutex pendingLock;
     std::shared_ptr<IVideoSample> pending;
     std::chrono::steady_clock::time_point pendingSince;
 };
@@ -83,7 +84,14 @@ int FileImpl::error() const
 
 bool FileImpl::isBuffering() const
 {
-    return !d->video.isBufferFull();
+    if (d->video.isBufferFull())
+        return false;
+    // Fewer pictures than the queue holds are left near the end, so it never fills there: once the newest decoded
+    // picture reaches the end, or the end has been played, nothing is missing any more.
+    unsigned int const length = d->video.duration();
+    if (length == 0)
+        return true;
+    return d->video.bufferedPosition() + kEndSlackMs < length && d->video.position() < length;
 }
 
 unsigned int FileImpl::duration() const
@@ -109,7 +117,7 @@ void FileImpl::setPosition(unsigned int position)
     if (position == d->video.position())
         return;
     {
-        QMutexLocker locker(&d->pendingLock);
+        std::unique_lock<std::mutex> locker(d->pendingLock);
         d->pending.reset();
     }
     d->video.setPosition(position);
@@ -121,7 +129,7 @@ std::shared_ptr<Frame> FileImpl::popBufferedFrame()
     if (d->audio.isCreating() || d->video.isCreating() || d->video.error() != 0)
         return {};
 
-    QMutexLocker locker(&d->pendingLock);
+    std::unique_lock<std::mutex> locker(d->pendingLock);
     if (!d->pending) {
         d->pending = d->video.popNextSample();
         if (!d->pending)

@@ -38,7 +38,7 @@ public:
     int state() const;
     // The video track's media error (core::media::Error), 0 when none.
     int error() const;
-    // Fewer pictures are queued than the video track keeps ahead.
+    // Fewer pictures are queued than the video track keeps ahead, and the video is not decoded to its end.
     bool isBuffering() const;
     // Milliseconds.
     unsigned int duration() const;

@@ -41,6 +41,7 @@ public:
     int state() const;
     // The video track's media error (core::media::Error), 0 when none.
     int error() const;
+    // Fewer pictures are queued than the video keeps ahead, short of its end.
     bool isBuffering() const;
     // Milliseconds.
     unsigned int duration() const;

@@ -8,12 +8,10 @@
 #include "libcore/video/i_core.h"
 #include "libcore/video/render_type.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace core::media::movie {
 namespace {
@@ -35,9 +33,9 @@ struct MovieCallback::Impl
     std::uint32_t audioOffset = 0;
     std::shared_ptr<Frame> currentFrame;
     std::shared_ptr<Frame> heldFrame;
-    mutable QMutex frameLock;
+    mutable std::mutex frameLock;
 
-    QMutex readLock;
+    std::mutex readLock;
 };
 
 MovieCallback::MovieCallback(core::video::ICore* core, std::shared_ptr<Movie> movie)
@@ -68,9 +66,9 @@ bool MovieCallback::isBuffering() const
 
 void MovieCallback::setPosition(float position)
 {
-    QMutexLocker readLocker(&d->readLock);
+    std::unique_lock<std::mutex> readLocker(d->readLock);
     if (d->core && d->core->renderType() == core::video::RenderType::OpenGL) {
-        QMutexLocker frameLocker(&d->frameLock);
+        std::unique_lock<std::mutex> frameLocker(d->frameLock);
         d->heldFrame = std::move(d->currentFrame);
         d->currentFrame.reset();
         d->audioOffset = 0;
@@ -89,7 +87,7 @@ float MovieCallback::position() const
 
 std::shared_ptr<IVideoSample> MovieCallback::currentVideoFrame() const
 {
-    QMutexLocker locker(&d->frameLock);
+    std::unique_lock<std::mutex> locker(d->frameLock);
     if (d->currentFrame) {
         d->heldFrame.reset();
         return d->currentFrame->videoSample;
@@ -105,7 +103,7 @@ void MovieCallback::readAudio(float* destination, unsigned int frames, bool disc
         return;
     audio::helpers::fill(destination, frames, kChannels, 0.0f);
 
-    QMutexLocker readLocker(&d->readLock);
+    std::unique_lock<std::mutex> readLocker(d->readLock);
     if (d->buffering) {
         d->buffering = d->movie->isBuffering();
         return;
@@ -116,7 +114,7 @@ void MovieCallback::readAudio(float* destination, unsigned int frames, bool disc
     std::shared_ptr<Frame> current;
     std::uint32_t offset = 0;
     {
-        QMutexLocker frameLocker(&d->frameLock);
+        std::unique_lock<std::mutex> frameLocker(d->frameLock);
         current = d->currentFrame;
         offset = d->audioOffset;
     }
@@ -136,7 +134,7 @@ void MovieCallback::readAudio(float* destination, unsigned int frames, bool disc
         if (!discard && k > 0)
             audio::helpers::copy(destination, audio->data(offset), k, kChannels);
         {
-            QMutexLocker frameLocker(&d->frameLock);
+            std::unique_lock<std::mutex> frameLocker(d->frameLock);
             d->currentFrame = current;
             offset += k;
             d->audioOffset = offset;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace movie_callback_tests {
 
@@ -124,6 +125,27 @@ TEST(MovieCallback, PlaysToTheEndAndStartsOver)
     player.read(1764);
     EXPECT_EQ(player.shown(), 0);
     EXPECT_LT(player.callback.position(), 0.1f);
+}
+
+// Buffering entered within the last ten pictures is left again, although the queue can no longer fill: the movie
+// plays to its end instead of staying silent there.
+TEST(MovieCallback, BufferingNearTheEndEnds)
+{
+    Player player(toneMovie());
+    ASSERT_TRUE(waitOpened(*player.movie));
+    player.callback.setPosition(1800.0f / float(player.movie->duration()));
+    // Read at once, before anything is decoded after the seek: the clock buffers.
+    std::vector<float> sound(1764 * 2);
+    player.callback.readAudio(sound.data(), 1764, false);
+    EXPECT_TRUE(player.callback.isBuffering());
+    EXPECT_TRUE(waitUntil([&] {
+        player.callback.readAudio(sound.data(), 1764, false);
+        std::this_thread::sleep_for(5ms);
+        return player.callback.position() >= 1.0f;
+    })) << "stuck at "
+        << player.movie->position() << " ms";
+    EXPECT_FALSE(player.callback.isBuffering());
+    EXPECT_EQ(player.shown(), 49);
 }
 
 // A movie still opening (or one that failed) has no duration: position 0, silence, no picture.

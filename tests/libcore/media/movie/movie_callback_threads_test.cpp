@@ -48,10 +48,14 @@ TEST(MovieCallbackThreads, ReadDrawAndSeekAtOnce)
         std::this_thread::sleep_for(20ms);
     }
     player.callback.play();
+    // Seeks that come faster than a slow machine decodes may never let a picture through; once they stop, one does.
+    EXPECT_TRUE(waitUntil([&] { return pictures.load() > 0; }))
+        << "movie state " << player.movie->state() << ", queue filling " << player.movie->isBuffering()
+        << ", clock buffering " << player.callback.isBuffering() << ", paused " << player.callback.isPaused() << ", at "
+        << player.movie->position() << " of " << player.movie->duration() << " ms";
     stop = true;
     mixer.join();
     drawer.join();
-    EXPECT_GT(pictures.load(), 0);
 
     player.callback.setPosition(0.0f);
     ASSERT_TRUE(waitUntil([&] { return player.movie->state() == Movie::Ready; }));
