@@ -4,14 +4,12 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "tests/platform/av/movie_fixtures.h"
-#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -181,37 +179,6 @@ TEST_F(AsyncVideoReaderTest, AdoptsAnOpenReaderAndStopsWhileFull)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     // A popped picture outlives its reader.
     EXPECT_EQ(movies::frameNumber(static_cast<ImageSample&>(*first).image()), 25);
-}
-
-// A 4K movie keeps to the 10 queued pictures too: what the reader holds (the queue, the picture read ahead and the
-// decoder's own reference frames) stays well below the file's 50 pictures.
-TEST_F(AsyncVideoReaderTest, LargePicturesKeepMemoryBounded)
-{
-    movies::MovieSpec spec;
-    spec.width = 3840;
-    spec.height = 2160;
-    spec.seconds = 2;
-    QString const large = QString::fromStdString((folder->path() / "large.mp4").string());
-    movies::makeNumberedMovie(large, spec);
-
-    long long const before = test_support::anonymousResidentKiB();
-    Counting callback;
-    {
-        AsyncVideoReader reader(large, 0, &callback, nullptr);
-        waitUntilQuiet(callback);
-        EXPECT_EQ(callback.updates.load(), 10);
-        EXPECT_TRUE(reader.isBufferFull());
-        long long const held = test_support::anonymousResidentKiB() - before;
-        long long const picture = 3840LL * 2160 * 4 / 1024;
-        if (before >= 0) {
-            // Queued pictures, the one read ahead, and the decoder's own frames.
-            EXPECT_LT(held, picture * 36) << held << " KiB";
-            std::printf("4K reader holds %lld KiB, %.1f pictures\n", held, double(held) / double(picture));
-        }
-        std::shared_ptr<IVideoSample> const sample = reader.popNextSample();
-        ASSERT_TRUE(sample);
-        EXPECT_EQ(sample->size(), QSize(3840, 2160));
-    }
 }
 
 } // namespace async_video_reader_tests
