@@ -219,6 +219,7 @@ struct MediaDecoder::Impl
     static int openIo(AVFormatContext* context, AVIOContext** pb, char const* url, int flags,
                       AVDictionary** callOptions);
 
+    bool stopRequested() const;
     bool shouldStop();
     void beginCall(std::int64_t limitUs)
     {
@@ -240,12 +241,15 @@ struct MediaDecoder::Impl
     bool receiveSound(Sound& sound);
     bool deliverPicture(AVFrame* source, std::int64_t timeUs, std::int64_t durationUs, Picture& picture);
     bool stageI420(AVFrame const* source, std::uint8_t const* const*& planes, int const*& strides);
+    // A call that was cut short fails in whatever way the demuxer noticed it (a header cut off, say): that is the
+    // interruption or the stall, not the input's fault.
     int fail(int code)
     {
         if (error == media_error::none) {
-            error = code;
+            error = code == media_error::outOfMemory || !(deadlinePassed || stopRequested()) ? code
+                                                                                             : media_error::noAsset;
         }
-        return code;
+        return error;
     }
 };
 
@@ -255,9 +259,14 @@ int MediaDecoder::Impl::interruptCallback(void* opaque)
     return impl->shouldStop() ? 1 : 0;
 }
 
+bool MediaDecoder::Impl::stopRequested() const
+{
+    return interrupted.load(std::memory_order_relaxed) || (options.cancel && options.cancel->load());
+}
+
 bool MediaDecoder::Impl::shouldStop()
 {
-    if (interrupted.load(std::memory_order_relaxed)) {
+    if (stopRequested()) {
         return true;
     }
     if (deadlineUs > 0 && steadyNowUs() > deadlineUs) {
@@ -305,7 +314,7 @@ int MediaDecoder::Impl::errorOfIo(int code, int otherwise) const
     if (code == AVERROR(ENOMEM)) {
         return media_error::outOfMemory;
     }
-    if (code == AVERROR_EXIT || deadlinePassed || interrupted.load()) {
+    if (code == AVERROR_EXIT || deadlinePassed || stopRequested()) {
         return media_error::noAsset;
     }
     if (code == AVERROR(ENOENT)) {
@@ -1126,7 +1135,7 @@ bool MediaDecoder::setPixelFormat(platform::media::FourCC format)
 bool MediaDecoder::seek(std::int64_t timeUs)
 {
     // Only an opened input has a format; a failure while reading is left behind by a seek.
-    if (!d->format || !canSeek() || d->interrupted.load()) {
+    if (!d->format || !canSeek() || d->stopRequested()) {
         return false;
     }
     d->error = media_error::none;
@@ -1183,7 +1192,7 @@ void MediaDecoder::clearInterrupt()
 
 bool MediaDecoder::isInterrupted() const
 {
-    return d->interrupted.load();
+    return d->stopRequested();
 }
 
 std::string proxyText(std::string const& host, unsigned int port, std::string const& user, std::string const& password)

@@ -2,6 +2,7 @@
 
 #include "platform/media/media_object.h"
 #include "platform/media/pixel_layout.h"
+#include "platform/media/sample_buffer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,10 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace platform::media {
-class SampleBuffer;
-}
 
 namespace platform::av {
 
@@ -74,6 +71,9 @@ public:
         std::chrono::milliseconds connectLimit{30000};
         // Where the pictures' pixels go; decided at opening, see setPixelFormat.
         platform::media::FourCC pixelFormat = platform::media::pixel_format::BGRA;
+        // While it is set the decoder acts as interrupted. Its owner may set it from another thread while the
+        // constructor is still opening the input, which interrupt() cannot reach yet.
+        std::shared_ptr<std::atomic<bool>> cancel;
     };
 
     struct Picture

@@ -94,4 +94,38 @@ TEST(MediaDecoderInterrupt, EndsABlockedReadFromAnotherThreadAtOnce)
     EXPECT_EQ(picture.timeUs, 0);
 }
 
+// The owner cannot reach a decoder that is still being made, so an opening that hangs on a slow server ends through
+// the shared cancel flag.
+TEST(MediaDecoderInterrupt, TheCancelFlagEndsAnOpeningThatHangs)
+{
+    test_support::NginxServer nginx("location /slow/ { alias @ROOT@/; limit_rate_after 1k; limit_rate 1; }");
+    {
+        test_support::TempFolder scratch;
+        QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
+        movies::MovieSpec spec;
+        spec.seconds = 2;
+        movies::makeNumberedMovie(made, spec);
+        test_support::audio_files::make(QString::fromStdString((nginx.root() / "movie.mp4").string()),
+                                        {"-i", made, "-c", "copy", "-movflags", "+faststart"});
+    }
+    MediaDecoder::Options options;
+    options.input = MediaDecoder::Input::Network;
+    options.cancel = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<std::int64_t> cancelledMs{0};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        cancelledMs = nowMs();
+        options.cancel->store(true);
+    });
+    std::int64_t const startMs = nowMs();
+    MediaDecoder decoder(nginx.url("/slow/movie.mp4"), options);
+    std::int64_t const endMs = nowMs();
+    canceller.join();
+    ASSERT_GT(cancelledMs.load(), 0);
+    EXPECT_GE(endMs, cancelledMs.load()) << "the opening should still be waiting for the server when cancelled";
+    EXPECT_LT(endMs - cancelledMs.load(), 400) << "opened for " << (endMs - startMs) << " ms in all";
+    EXPECT_EQ(decoder.error(), media_error::noAsset);
+    EXPECT_TRUE(decoder.isInterrupted());
+}
+
 } // namespace media_decoder_interrupt_test
