@@ -2,6 +2,7 @@
 
 #include "libcore/media/audio_frame.h"
 #include "libcore/media/frame.h"
+#include "libcore/media/image_sample.h"
 #include "libcore/media/movie/file_impl.h"
 #include "libcore/media/movie/movie.h"
 #include "tests/libcore/media/movie/movie_test_support.h"
@@ -111,6 +112,37 @@ TEST(Movie, EveryPictureCarriesItsLengthOfSound)
         EXPECT_EQ(movie.position(), movie.duration());
         EXPECT_FALSE(movie.popBufferedFrame());
     }
+}
+
+// Through the facade alone: in a movie of 48 kHz mono AAC (resampled and made stereo on the way) with a white flash
+// and a beep at every whole second, each beep starts within the sound of its flash picture, not a picture later.
+TEST(Movie, EachFlashPictureCarriesTheStartOfItsBeep)
+{
+    files::MovieSpec spec = spec25(4.0, files::Audio::Beeps);
+    spec.flashes = true;
+    spec.audioRate = 48000;
+    spec.audioChannels = 1;
+    Movie movie(nullptr, movieFile("flash_beeps.mp4", spec));
+    ASSERT_TRUE(waitOpened(movie));
+    ASSERT_TRUE(movie.hasAudio());
+    std::vector<std::shared_ptr<Frame>> const frames = popAll(movie);
+    ASSERT_EQ(int(frames.size()), files::frameCount(spec));
+
+    std::vector<float> sound;
+    std::vector<double> flashes;
+    for (auto const& frame : frames) {
+        auto const* image = dynamic_cast<core::media::ImageSample const*>(frame->videoSample.get());
+        ASSERT_TRUE(image);
+        if (files::isFlash(image->image()))
+            flashes.push_back(double(sound.size() / 2) / 44100.0);
+        core::media::AudioFrame const& audio = *frame->audioFrame();
+        sound.insert(sound.end(), audio.data(), audio.data() + std::size_t(audio.sampleCount()) * 2);
+    }
+    std::vector<double> const beeps = files::beepOnsets(sound, 2, 44100);
+    ASSERT_EQ(flashes.size(), 4u);
+    ASSERT_EQ(beeps.size(), 4u);
+    for (std::size_t i = 0; i < flashes.size(); ++i)
+        EXPECT_NEAR(beeps[i], flashes[i], 0.020) << "second " << i;
 }
 
 // A seek to where the video already stands does not reopen the tracks; another one does, frame-exact.
