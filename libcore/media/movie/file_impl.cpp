@@ -42,9 +42,8 @@ struct FileImpl::Impl
             return true;
         unsigned int const buffered = audio.bufferedPosition();
         unsigned int const length = audio.duration();
-        if (length > 0 && buffered >= length)
-            return true;
-        if (buffered >= endMs + 100)
+        // Decoded through the picture's end, or to the end of the sound (which may stop a little short of it).
+        if (buffered >= endMs || (length > 0 && buffered + kEndSlackMs >= length))
             return true;
         return std::chrono::steady_clock::now() - since >= kSoundWait;
     }

@@ -73,8 +73,10 @@ void MovieCallback::setPosition(float position)
         d->currentFrame.reset();
         d->audioOffset = 0;
     }
-    float const target = float(d->movie->duration()) * position;
-    d->movie->setPosition(target > 0.0f ? unsigned(target) : 0u);
+    // Held to the movie's length, so that a fraction outside 0..1 (or not a number) seeks to an end of it.
+    unsigned int const duration = d->movie->duration();
+    float const target = float(duration) * position;
+    d->movie->setPosition(target > 0.0f ? (target < float(duration) ? unsigned(target) : duration) : 0u);
 }
 
 float MovieCallback::position() const

@@ -109,7 +109,7 @@ TEST(MovieCallback, PlaysToTheEndAndStartsOver)
     ASSERT_TRUE(waitOpened(*player.movie));
     EXPECT_EQ(player.callback.position(), 0.0f);
     std::set<int> seen;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200 && player.callback.position() < 1.0f; ++i) {
         player.read(1764);
         seen.insert(player.shown());
     }
@@ -146,6 +146,23 @@ TEST(MovieCallback, BufferingNearTheEndEnds)
         << player.movie->position() << " ms";
     EXPECT_FALSE(player.callback.isBuffering());
     EXPECT_EQ(player.shown(), 49);
+}
+
+// Fractions outside 0..1 seek to the nearer end instead of wrapping round an unsigned millisecond count.
+TEST(MovieCallback, FractionsOutsideTheMovieSeekToItsEnds)
+{
+    Player player(toneMovie());
+    ASSERT_TRUE(waitOpened(*player.movie));
+    player.read(1764 * 5);
+    player.callback.setPosition(-0.5f);
+    ASSERT_TRUE(waitUntil([&] { return player.movie->state() == Movie::Ready; }));
+    player.read(100);
+    player.read(1764);
+    EXPECT_EQ(player.shown(), 1);
+
+    player.callback.setPosition(7.0f);
+    EXPECT_EQ(player.movie->position(), player.movie->duration());
+    EXPECT_EQ(player.callback.position(), 1.0f);
 }
 
 // A movie still opening (or one that failed) has no duration: position 0, silence, no picture.

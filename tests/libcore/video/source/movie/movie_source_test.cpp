@@ -220,6 +220,8 @@ struct LayerRun
 {
     std::vector<int> seen;
     int sources = 0;
+    // Of the source shown at the end of the run.
+    float position = 0.0f;
 };
 
 LayerRun playInLayer(QString const& path, core::video::player::IPlayer::LoopingMode mode,
@@ -265,6 +267,7 @@ LayerRun playInLayer(QString const& path, core::video::player::IPlayer::LoopingM
         auto const frame = current ? current->currentFrame() : nullptr;
         auto const* image = dynamic_cast<core::media::ImageSample const*>(frame.get());
         run.seen.push_back(image ? files::frameNumber(image->image()) : -1);
+        run.position = current ? current->position() : 0.0f;
         if (done && done(run))
             break;
         std::this_thread::sleep_until(start + std::chrono::milliseconds(t + 10 - t % 10));
@@ -312,6 +315,8 @@ TEST(MovieSourceLayer, WithoutLoopingTheLastPictureStays)
     LayerRun const run = playInLayer(twoSecondMovie(), core::video::player::IPlayer::Off, 4500ms);
     ASSERT_FALSE(run.seen.empty());
     EXPECT_EQ(run.seen.back(), 49);
+    EXPECT_EQ(run.position, 1.0f);
+    EXPECT_EQ(run.sources, 1);
     std::set<int> const numbers(run.seen.begin(), run.seen.end());
     for (int n = 0; n < 50; ++n)
         EXPECT_TRUE(numbers.count(n)) << "picture " << n;
