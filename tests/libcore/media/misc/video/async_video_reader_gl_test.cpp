@@ -3,6 +3,7 @@
 
 #include "libcore/media/misc/mac/async_video_reader.h"
 #include "libcore/media/misc/mac/video_reader.h"
+#include "libcore/media/misc/mac/video_track.h"
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
@@ -38,6 +39,7 @@ using core::media::IVideoSample;
 using core::media::misc::mac::AsyncVideoReader;
 using core::media::misc::mac::AsyncVideoReaderCallback;
 using core::media::misc::mac::VideoReader;
+using core::media::misc::mac::VideoTrack;
 namespace movies = test_support::movie_files;
 using namespace std::chrono_literals;
 
@@ -178,6 +180,48 @@ TEST(AsyncVideoReaderGlTest, ConvertsOnTheRenderTaskThread)
     EXPECT_LT(meanDifference(converted, expected), 8.0);
 
     held.clear();
+}
+
+// Seeks while pictures are being converted replace the reader with its conversions in flight: nothing of the old
+// readers reaches the track afterwards, and the pictures after the last seek start where it asked, converted.
+TEST(AsyncVideoReaderGlTest, SeeksWhileConverting)
+{
+    test_support::TempFolder folder;
+    QString const movie = QString::fromStdString((folder.path() / "seek.mp4").string());
+    movies::MovieSpec spec;
+    spec.seconds = 3;
+    movies::makeNumberedMovie(movie, spec);
+
+    video_core_test::Engine engine(core::video::RenderType::OpenGL);
+    engine.init();
+    ASSERT_EQ(engine.core->renderType(), core::video::RenderType::OpenGL) << "no OpenGL here";
+    {
+        VideoTrack track(movie, 0, engine.core.get());
+        unsigned int current = 0;
+        for (unsigned int position : {400u, 1600u, 200u, 2400u, 1000u}) {
+            // Some pictures of the current reader converted and queued, more on their way.
+            ASSERT_TRUE(video_core_test::waitFor([&] { return track.bufferedPosition() >= current + 120; }, 20000));
+            current = position;
+            // A picture taken and held across the seek, as a layer still shows one.
+            std::shared_ptr<IVideoSample> const shown = track.popNextSample();
+            track.setPosition(position);
+            EXPECT_TRUE(track.isCreating() || track.isCreated());
+        }
+        std::vector<long long> starts;
+        ASSERT_TRUE(video_core_test::waitFor(
+            [&] {
+                while (std::shared_ptr<IVideoSample> sample = track.popNextSample()) {
+                    EXPECT_EQ(sample->m_sampleType, core::media::VideoSampleType::Texture);
+                    starts.push_back(sample->startTime().count());
+                }
+                return track.position() == 3000u;
+            },
+            20000));
+        ASSERT_FALSE(starts.empty());
+        EXPECT_EQ(starts.front(), 1000);
+        EXPECT_EQ(starts.size(), 50u);
+        EXPECT_EQ(track.error(), 0);
+    }
 }
 
 } // namespace async_video_reader_gl_tests
