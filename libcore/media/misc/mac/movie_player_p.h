@@ -49,9 +49,12 @@ public:
 // the render task thread on a GPU core (onSampleConverted, onQueueCompleted).
 // Locks: the video lock guards the picture queue, videoBuffering, the pending pictures and position; the audio lock
 // guards the audio queue, its read offset, audioBuffering and the audio positions; the timer mutex serialises
-// starting and stopping the timer. The item's mutex is taken before neither lock is held and released before
-// either is taken. None of them is held while waiting for a thread: the timer's stop, the reading thread's end
-// and removeQueueAsync all run with no lock of the player held. Flags read across threads are atomics.
+// starting and stopping the timer; the stop lock serialises teardown and is taken by nothing else. Where both the
+// video and the audio lock are held, the video lock comes first. The item's mutex is never held together with
+// either of them. No lock a delivering thread takes is held while waiting for a thread: the timer's stop, the
+// reading thread's end and removeQueueAsync run with only the stop lock held. The render queue's callbacks and
+// the end handling check the atomic `stopped` instead of waiting on the stop lock, which teardown holds while it
+// waits for them. Flags read across threads are atomics.
 class MoviePlayer::Impl : public MPObserverCallback, public AudioTapCallback, public IVideoSampleCallback
 {
 public:
