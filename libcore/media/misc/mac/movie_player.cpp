@@ -86,9 +86,9 @@ private:
 
 } // namespace
 
-// The stream as the reading thread sees it. Shared with that thread, so that a thread still blocked in opening an
-// address (which cannot be interrupted) may be left to finish on its own after the player is gone: it then touches
-// nothing but this object.
+// The stream as the reading thread sees it, shared between the player and that thread. Teardown ends every blocking
+// call of the thread: an opening through the options' cancel flag (the decoder does not exist yet), anything
+// later through the decoder's interrupt().
 struct PlayerItem
 {
     std::string address;
@@ -100,7 +100,6 @@ struct PlayerItem
     bool stop = false;
     // Set while the decoder exists; interrupted at teardown.
     MediaDecoder* decoder = nullptr;
-    bool opening = true;
     std::deque<MediaDecoder::Picture> pictures;
     std::deque<MediaDecoder::Sound> sounds;
     std::uint32_t soundOffset = 0;
@@ -165,7 +164,6 @@ std::unique_ptr<MediaDecoder> PlayerItem::open()
         return {};
     }
     std::lock_guard<std::mutex> lock(mutex);
-    opening = false;
     if (stop)
         return {};
     this->decoder = decoder.get();
@@ -242,7 +240,6 @@ void PlayerItem::run(std::int64_t startUs)
                 // Read again from the start, dropping what comes before the target.
                 lock.lock();
                 this->decoder = nullptr;
-                opening = true;
                 lock.unlock();
                 decoder.reset();
                 decoder = open();
@@ -358,6 +355,7 @@ MoviePlayer::Impl::Impl(MoviePlayer* owner, QString const& url, unsigned positio
     item->options.audio = true;
     item->gpu = gpu();
     item->options.pixelFormat = platform::media::pixel_format::BGRA;
+    item->options.cancel = std::make_shared<std::atomic<bool>>(false);
     if (network::IProxySettings const* proxy = network::currentProxySettings(); proxy && proxy->isProxyEnabled())
         item->options.proxy = platform::av::proxyText(proxy->address().toStdString(), proxy->port(),
                                                       proxy->username().toStdString(), proxy->password().toStdString());
@@ -396,22 +394,16 @@ void MoviePlayer::Impl::teardown()
     }
     clearAudioQueue();
     if (item) {
-        bool stillOpening = false;
         {
             std::lock_guard<std::mutex> lock(item->mutex);
             item->stop = true;
-            stillOpening = item->opening;
+            item->options.cancel->store(true);
             if (item->decoder)
                 item->decoder->interrupt();
         }
         item->wake.notify_all();
-        if (itemThread.joinable()) {
-            // Opening cannot be interrupted: that thread finishes it on its own and then only lets go of the item.
-            if (stillOpening)
-                itemThread.detach();
-            else
-                itemThread.join();
-        }
+        if (itemThread.joinable())
+            itemThread.join();
     }
     if (queueId >= 0 && core) {
         if (video::render::TaskManager* const tasks = core->taskManager()) {
