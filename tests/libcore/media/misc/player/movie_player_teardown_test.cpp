@@ -2,6 +2,7 @@
 #include "libcore/media/misc/mac/movie_player.h"
 #include "tests/libcore/media/misc/player/player_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/http_servers.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,27 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
     }
     EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000))
         << "before: " << namesBefore << "after: " << player_fixture::threadNames();
+}
+
+// Players destroyed while their reading thread is blocked on a server that stopped sending, during the opening
+// and during a read, long before the stall limit: teardown cuts the blocked call short and leaves no thread.
+TEST(MoviePlayerTeardown, DestroyedWhileTheStreamStalls)
+{
+    test_support::ScriptedHttpServer server;
+    std::string const url = server.url("/stall/100");
+    int const threadsBefore = player_fixture::threadCount();
+    for (int delayMs : {0, 50, 400}) {
+        SCOPED_TRACE(delayMs);
+        auto player = std::make_unique<MoviePlayer>(QString::fromStdString(url), 0, nullptr, 2, 44100);
+        player->play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        EXPECT_TRUE(player->isLoading());
+        auto const start = std::chrono::steady_clock::now();
+        player.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000))
+        << player_fixture::threadNames();
 }
 
 } // namespace movie_player_teardown_test
