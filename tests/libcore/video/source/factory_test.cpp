@@ -23,16 +23,19 @@
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
+#include "libcore/video/source/movie_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/source/youtube_source.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -72,6 +75,10 @@ enum class Made
     Pdf,
     // A desktop kind; without an engine it has no capture client.
     Desktop,
+    // The media kinds open their file or resolve their address in the background: loading, or already failed
+    // for the missing file and the resolver that is not there.
+    Movie,
+    Youtube,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -88,7 +95,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {1, [] { return new info::BlankInfo(Qt::red); }, Made::Blank},
         {2, [] { return new info::CameraInfo("FaceTime HD"); }, Made::Camera},
         {3, [] { return new info::ImageInfo("/photos/a.png"); }, Made::Image},
-        {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::NoneForNow},
+        {4, [] { return new info::MovieInfo("/clips/a.mov"); }, Made::Movie},
         // The full-screen descriptor counts the attached displays, which needs a display server.
         // A descriptor of another class than its kind's is refused with a line naming the kind.
         {5, [] { return new AnyTypeInfo(Type::FullScreen); }, Made::NoneForNow},
@@ -100,7 +107,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {11, [] { return new info::IPCameraInfo("Door"); }, Made::NoneForNow},
         {12, [] { return new AnyTypeInfo(Type(12)); }, Made::None},
         {13, [] { return new info::YoutubeInfo("https://v/1", "Talk", info::YoutubeInfo::Quality(2)); },
-         Made::NoneForNow},
+         Made::Youtube},
         {14, [] { return new info::PocketStageInfo("Phone", "guid-1", 3); }, Made::NoneForNow},
         {15, [] { return new AnyTypeInfo(Type::WebSource); }, Made::None},
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
@@ -111,6 +118,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
         {-1, [] { return new AnyTypeInfo(Type(-1)); }, Made::None},
     };
+
+    // The web-video kind asks the resolver at once: a loopback port nobody listens on, not the built-in address.
+    setenv("VEZMORA_WEBVIDEO_RESOLVER", "http://127.0.0.1:9/geturl.php", 1);
 
     // The camera kind takes a use of its hub from the explorer; no session is opened while cameras are off.
     core::media::camera::Explorer::initialize();
@@ -133,8 +143,20 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                               : c.type == int(Type::Application) || c.made == Made::Pdf || c.made == Made::Presentation
                                   ? Source::Failed
                                   : Source::Ready;
-            EXPECT_EQ(source->state(), state);
+            if (c.made == Made::Movie || c.made == Made::Youtube) {
+                EXPECT_NE(source->state(), Source::Ready);
+            } else {
+                EXPECT_EQ(source->state(), state);
+            }
             switch (c.made) {
+            case Made::Movie:
+                EXPECT_TRUE(qobject_cast<core::video::source::Movie*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Youtube:
+                EXPECT_TRUE(qobject_cast<core::video::source::Youtube*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
             case Made::Desktop:
                 EXPECT_TRUE(qobject_cast<core::video::source::Screen*>(source.data()) ||
                             qobject_cast<core::video::source::CustomArea*>(source.data()) ||
@@ -183,12 +205,15 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
     for (Type type : info::kAllTypes)
         EXPECT_TRUE(typesSeen.count(int(type))) << int(type);
 
-    // One line for each kind that cannot be made yet, naming it, and none for the others.
-    ASSERT_EQ(records.size(), expectedInLog.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        EXPECT_EQ(records[i].module, "Playlist");
-        EXPECT_NE(records[i].text.find(expectedInLog[i]), std::string::npos) << records[i].text;
+    // One line of the playlist for each kind that cannot be made yet, naming it, and none for the others.
+    std::vector<test_support::LogRecord> playlist;
+    for (auto const& record : records) {
+        if (record.module == "Playlist")
+            playlist.push_back(record);
     }
+    ASSERT_EQ(playlist.size(), expectedInLog.size());
+    for (std::size_t i = 0; i < playlist.size(); ++i)
+        EXPECT_NE(playlist[i].text.find(expectedInLog[i]), std::string::npos) << playlist[i].text;
 }
 
 TEST(SourceFactoryTest, AMissingDescriptorGivesNone)
