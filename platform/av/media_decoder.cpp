@@ -47,8 +47,12 @@ namespace pixel_format = platform::media::pixel_format;
 
 AVRational const microseconds{1, 1000000};
 
-// A stream that gives nothing but broken packets this many times in a row is not worth reading on.
+// A stream that keeps failing is not worth reading on: broken packets this many times in a row, over this much of
+// the stream's time, or far more of them whatever their times say. A few KiB of damage in a movie of small
+// pictures breaks dozens of packets in a row, and the stream is whole again after them.
 constexpr int maxConsecutiveDecodeFailures = 32;
+constexpr std::int64_t minFailingSpanUs = 3000000;
+constexpr int maxFailuresWhateverTheSpan = 1024;
 
 char const* const localProtocols = "file";
 // What a network address may lead to: HLS playlists name segments and keys, which must stay on the web.
@@ -193,6 +197,11 @@ struct MediaDecoder::Impl
     bool finished = false;
     int videoFailures = 0;
     int audioFailures = 0;
+    // Where each stream was when its run of failures began, and where its last packet was (µs).
+    std::int64_t videoFailingSinceUs = 0;
+    std::int64_t audioFailingSinceUs = 0;
+    std::int64_t lastVideoPacketUs = 0;
+    std::int64_t lastAudioPacketUs = 0;
     bool decodedPicture = false;
     std::int64_t lastVideoUs = -1;
     std::int64_t lastVideoEndUs = 0;
@@ -243,6 +252,15 @@ struct MediaDecoder::Impl
     bool stageI420(AVFrame const* source, std::uint8_t const* const*& planes, int const*& strides);
     // A call that was cut short fails in whatever way the demuxer noticed it (a header cut off, say): that is the
     // interruption or the stall, not the input's fault.
+    // Counts one more failure of a stream in a row; true once the stream keeps failing.
+    static bool keepsFailing(int& failures, std::int64_t& failingSinceUs, std::int64_t nowUs)
+    {
+        if (failures++ == 0) {
+            failingSinceUs = nowUs;
+        }
+        return failures > maxFailuresWhateverTheSpan ||
+               (failures > maxConsecutiveDecodeFailures && nowUs - failingSinceUs >= minFailingSpanUs);
+    }
     int fail(int code)
     {
         if (error == media_error::none) {
@@ -651,7 +669,7 @@ bool MediaDecoder::Impl::receivePicture(std::int64_t& timeUs, std::int64_t& dura
                 fail(media_error::outOfMemory);
                 return false;
             }
-            if (++videoFailures > maxConsecutiveDecodeFailures) {
+            if (keepsFailing(videoFailures, videoFailingSinceUs, lastVideoPacketUs)) {
                 fail(media_error::decodeFailed);
                 return false;
             }
@@ -659,7 +677,7 @@ bool MediaDecoder::Impl::receivePicture(std::int64_t& timeUs, std::int64_t& dura
         }
         if (frame->width <= 0 || frame->height <= 0 || frame->width > maxSide || frame->height > maxSide) {
             av_frame_unref(frame.get());
-            if (++videoFailures > maxConsecutiveDecodeFailures) {
+            if (keepsFailing(videoFailures, videoFailingSinceUs, lastVideoPacketUs)) {
                 fail(media_error::decodeFailed);
                 return false;
             }
@@ -797,7 +815,7 @@ bool MediaDecoder::Impl::receiveSound(Sound& sound)
             return false;
         }
         if (result < 0) {
-            if (++audioFailures > maxConsecutiveDecodeFailures) {
+            if (keepsFailing(audioFailures, audioFailingSinceUs, lastAudioPacketUs)) {
                 // Broken sound does not stop the pictures: the rest of the track is left out.
                 audioEnded = true;
             }
@@ -1010,6 +1028,12 @@ MediaDecoder::Result MediaDecoder::Impl::readNext(Picture& picture, Sound& sound
             target = audio.get();
         }
         if (target) {
+            AVStream const* const stream = isVideo ? videoStream : audioStream;
+            std::int64_t const stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (stamp != AV_NOPTS_VALUE) {
+                (isVideo ? lastVideoPacketUs : lastAudioPacketUs) =
+                    av_rescale_q(stamp, stream->time_base, microseconds) - startUs;
+            }
             int const sent = avcodec_send_packet(target, packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 if (sent == AVERROR(ENOMEM)) {
@@ -1017,8 +1041,9 @@ MediaDecoder::Result MediaDecoder::Impl::readNext(Picture& picture, Sound& sound
                     fail(media_error::outOfMemory);
                     return Result::Error;
                 }
-                int& failures = isVideo ? videoFailures : audioFailures;
-                if (++failures > maxConsecutiveDecodeFailures) {
+                bool const failing = isVideo ? keepsFailing(videoFailures, videoFailingSinceUs, lastVideoPacketUs)
+                                             : keepsFailing(audioFailures, audioFailingSinceUs, lastAudioPacketUs);
+                if (failing) {
                     if (isVideo) {
                         av_packet_unref(packet.get());
                         fail(media_error::decodeFailed);

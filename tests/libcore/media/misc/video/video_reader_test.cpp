@@ -290,6 +290,9 @@ TEST_F(VideoReaderTest, DamagedFilesPlayWhatTheyHold)
 {
     movies::MovieSpec spec;
     spec.seconds = 4;
+    // A key frame every ten pictures: the pictures after the damage can be read again from the next one. The
+    // pictures are small, so a few hundred bytes break several of them.
+    spec.keyInterval = 10;
     QString const whole = path("whole.mkv");
     movies::makeNumberedMovie(whole, spec);
     qint64 const size = QFileInfo(whole).size();
@@ -305,7 +308,7 @@ TEST_F(VideoReaderTest, DamagedFilesPlayWhatTheyHold)
         QFile file(damaged);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.seek(file.size() / 2);
-        file.write(QByteArray(4096, '\x5a'));
+        file.write(QByteArray(256, '\x5a'));
     }
 
     struct Case
