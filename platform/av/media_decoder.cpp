@@ -168,6 +168,8 @@ struct MediaDecoder::Impl
     // decoding thread only (the callback runs inside the decoder's own calls).
     std::int64_t deadlineUs = 0;
     bool deadlinePassed = false;
+    // A playlist named an address of a protocol other than the web's.
+    bool refusedAddress = false;
 
     FormatPtr format;
     IoPtr io;
@@ -264,7 +266,8 @@ struct MediaDecoder::Impl
     int fail(int code)
     {
         if (error == media_error::none) {
-            error = code == media_error::outOfMemory || !(deadlinePassed || stopRequested()) ? code
+            error = refusedAddress                                                           ? media_error::noUrl
+                    : code == media_error::outOfMemory || !(deadlinePassed || stopRequested()) ? code
                                                                                              : media_error::noAsset;
         }
         return error;
@@ -316,6 +319,21 @@ int MediaDecoder::Impl::openIo(AVFormatContext* context, AVIOContext** pb, char 
                                AVDictionary** callOptions)
 {
     auto* const impl = static_cast<Impl*>(context->opaque);
+    if (impl->options.input == Input::Network) {
+        // What a playlist names is outside input as much as the address itself: a segment or key on another
+        // protocol is refused before it is opened, and the whole input fails as an address that is refused. The
+        // white list would refuse it too, but only as an error of the demuxer.
+        std::string scheme = lowerScheme(url ? url : "");
+        for (char const* prefix : {"crypto+", "crypto:"}) {
+            if (scheme.rfind(prefix, 0) == 0) {
+                scheme.erase(0, std::strlen(prefix));
+            }
+        }
+        if (scheme != "http" && scheme != "https") {
+            impl->refusedAddress = true;
+            return AVERROR_PROTOCOL_NOT_FOUND;
+        }
+    }
     AVDictionary* dictionary = nullptr;
     if (callOptions && *callOptions) {
         av_dict_copy(&dictionary, *callOptions, 0);

@@ -203,23 +203,26 @@ TEST(MediaDecoderNetwork, PlaylistNamingLocalFilesReadsNothing)
     movies::makeHls(QString::fromStdString((local.path() / "hls").string()), made, 1.0);
     std::string const segment = (local.path() / "hls" / "segment000.ts").string();
 
+    // FFmpeg's playlist reader refuses other protocols, and local names that are no media files, itself: the
+    // playlist then fails to parse. A local segment it would open is refused before it is opened: a refused
+    // address.
     struct Case
     {
         char const* name;
         std::string entries;
+        int error;
     };
     Case const cases[] = {
-        {"passwd", "#EXTINF:1,\nfile:///etc/passwd\n#EXTINF:1,\nfile:///etc/passwd\n"},
-        {"local segment", "#EXTINF:1,\nfile://" + segment + "\n#EXTINF:1,\n" + segment + "\n"},
-        {"ftp", "#EXTINF:1,\nftp://127.0.0.1:" + std::to_string(nginx.port()) + "/x.ts\n"},
+        {"passwd", "#EXTINF:1,\nfile:///etc/passwd\n#EXTINF:1,\nfile:///etc/passwd\n", media_error::failedToParse},
+        {"local segment", "#EXTINF:1,\nfile://" + segment + "\n#EXTINF:1,\n" + segment + "\n", media_error::noUrl},
+        {"ftp", "#EXTINF:1,\nftp://127.0.0.1:" + std::to_string(nginx.port()) + "/x.ts\n", media_error::failedToParse},
     };
     for (Case const& c : cases) {
         writeFile(nginx.root() / "evil.m3u8",
                   "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n" + c.entries +
                       "#EXT-X-ENDLIST\n");
         MediaDecoder decoder(nginx.url("/evil.m3u8"), network());
-        // The first segment cannot be had, so the playlist's streams are never known.
-        EXPECT_EQ(decoder.error(), media_error::failedToParse) << c.name;
+        EXPECT_EQ(decoder.error(), c.error) << c.name;
         EXPECT_FALSE(decoder.hasVideo()) << c.name;
         MediaDecoder::Picture picture;
         MediaDecoder::Sound sound;

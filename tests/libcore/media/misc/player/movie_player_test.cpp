@@ -247,7 +247,9 @@ TEST(MoviePlayer, RefusesWhatIsNoStreamAddress)
     std::size_t const before = nginx.accessLog().size();
     auto player = openPlayer("/local.m3u8");
     ASSERT_TRUE(player_fixture::waitReady(*player));
-    EXPECT_NE(player->error(), 0);
+    // FFmpeg's playlist reader refuses the local names itself, before anything is opened: the playlist fails to
+    // parse.
+    EXPECT_EQ(player->error(), 14);
     player->play();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(player->popNextMovieFrame(), nullptr);
