@@ -28,17 +28,11 @@ std::int64_t nowMs()
 TEST(MediaDecoderInterrupt, EndsABlockedReadFromAnotherThreadAtOnce)
 {
     test_support::NginxServer nginx("location /slow/ { alias @ROOT@/; limit_rate_after 24k; limit_rate 1; }");
-    {
-        test_support::TempFolder scratch;
-        QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
-        movies::MovieSpec spec;
-        spec.seconds = 8;
-        spec.keyInterval = 5;
-        spec.flashes = true;
-        movies::makeNumberedMovie(made, spec);
-        test_support::audio_files::make(QString::fromStdString((nginx.root() / "movie.mp4").string()),
-                                        {"-i", made, "-c", "copy", "-movflags", "+faststart"});
-    }
+    movies::MovieSpec spec;
+    spec.seconds = 8;
+    spec.keyInterval = 5;
+    spec.flashes = true;
+    movies::makeServedMovie(QString::fromStdString((nginx.root() / "movie.mp4").string()), spec);
     MediaDecoder::Options options;
     options.input = MediaDecoder::Input::Network;
     MediaDecoder decoder(nginx.url("/slow/movie.mp4"), options);
@@ -99,15 +93,9 @@ TEST(MediaDecoderInterrupt, EndsABlockedReadFromAnotherThreadAtOnce)
 TEST(MediaDecoderInterrupt, TheCancelFlagEndsAnOpeningThatHangs)
 {
     test_support::NginxServer nginx("location /slow/ { alias @ROOT@/; limit_rate_after 1k; limit_rate 1; }");
-    {
-        test_support::TempFolder scratch;
-        QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
-        movies::MovieSpec spec;
-        spec.seconds = 2;
-        movies::makeNumberedMovie(made, spec);
-        test_support::audio_files::make(QString::fromStdString((nginx.root() / "movie.mp4").string()),
-                                        {"-i", made, "-c", "copy", "-movflags", "+faststart"});
-    }
+    movies::MovieSpec spec;
+    spec.seconds = 2;
+    movies::makeServedMovie(QString::fromStdString((nginx.root() / "movie.mp4").string()), spec);
     MediaDecoder::Options options;
     options.input = MediaDecoder::Input::Network;
     options.cancel = std::make_shared<std::atomic<bool>>(false);

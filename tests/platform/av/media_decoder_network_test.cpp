@@ -77,14 +77,10 @@ MediaDecoder::Options network()
 // A two second numbered movie with sound, its index first so that it plays as it comes.
 void makeServedMovie(std::filesystem::path const& file)
 {
-    test_support::TempFolder scratch;
-    QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
     movies::MovieSpec spec;
     spec.seconds = 2;
     spec.audio = movies::Audio::Tone;
-    movies::makeNumberedMovie(made, spec);
-    test_support::audio_files::make(QString::fromStdString(file.string()),
-                                    {"-i", made, "-c", "copy", "-movflags", "+faststart"});
+    movies::makeServedMovie(QString::fromStdString(file.string()), spec);
 }
 
 void writeFile(std::filesystem::path const& file, std::string const& text)
@@ -349,17 +345,11 @@ TEST(MediaDecoderNetwork, RedirectsStayOnTheWeb)
 TEST(MediaDecoderNetwork, ReadBlockedPastTheStallLimitEnds)
 {
     test_support::NginxServer nginx("location /slow/ { alias @ROOT@/; limit_rate_after 24k; limit_rate 1; }");
-    {
-        test_support::TempFolder scratch;
-        QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
-        movies::MovieSpec spec;
-        spec.seconds = 8;
-        spec.keyInterval = 5;
-        spec.flashes = true;
-        movies::makeNumberedMovie(made, spec);
-        test_support::audio_files::make(QString::fromStdString((nginx.root() / "movie.mp4").string()),
-                                        {"-i", made, "-c", "copy", "-movflags", "+faststart"});
-    }
+    movies::MovieSpec spec;
+    spec.seconds = 8;
+    spec.keyInterval = 5;
+    spec.flashes = true;
+    movies::makeServedMovie(QString::fromStdString((nginx.root() / "movie.mp4").string()), spec);
     MediaDecoder::Options options = network();
     options.stallLimit = std::chrono::milliseconds(1000);
     MediaDecoder decoder(nginx.url("/slow/movie.mp4"), options);

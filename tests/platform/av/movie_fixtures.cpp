@@ -393,6 +393,14 @@ bool isFlash(QImage const& image)
     return meanBrightness(image) > 220;
 }
 
+void makeServedMovie(QString const& path, MovieSpec const& spec)
+{
+    QString const made = path + QStringLiteral(".unmoved.mp4");
+    makeNumberedMovie(made, spec);
+    test_support::audio_files::make(path, {"-i", made, "-c", "copy", "-movflags", "+faststart"});
+    QFile::remove(made);
+}
+
 QString makeHls(QString const& folder, QString const& source, double segmentSeconds)
 {
     QDir().mkpath(folder);

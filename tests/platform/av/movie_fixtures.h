@@ -60,6 +60,8 @@ struct MovieSpec
 // Writes the movie to `path`; the container follows the name's extension (mp4, mov, mkv, avi, ...). Throws
 // std::runtime_error with ffmpeg's messages when ffmpeg fails or takes longer than 60 s.
 void makeNumberedMovie(QString const& path, MovieSpec const& spec = {});
+// The same as an MP4 whose index comes first, as a web server streams it (ffmpeg's "+faststart").
+void makeServedMovie(QString const& path, MovieSpec const& spec = {});
 
 // How many pictures the movie has, and when picture `n` starts, in microseconds.
 int frameCount(MovieSpec const& spec);
