@@ -2,6 +2,8 @@
 vz_add_test(effects_model_test
     SOURCES effect_hash_test.cpp abstract_effect_test.cpp info_test.cpp
     LIBS vz_effects_model Qt5::Core Qt5::Gui)
+# The area an object effect takes in the frame, moved and resized with the pointer.
+vz_add_test(effects_dragged_area_test SOURCES dragged_area_test.cpp LIBS vz_effects_model Qt5::Core Qt5::Gui Qt5::Widgets)
 
 # vzv2 packages, group files and the description reader, each checked against packages that outside tools make and
 # read (python3's zipfile and json, unzip, base64, md5sum).
