@@ -10,7 +10,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <QDebug>
@@ -38,10 +37,6 @@ constexpr std::int64_t gapUs = 200000;
 struct FormatCloser
 {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct ResamplerFreer
-{
-    void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
@@ -121,15 +116,10 @@ struct AudioFileDecoder::Impl
     ffmpeg::CodecContextPtr codec;
     ffmpeg::FramePtr frame;
     ffmpeg::PacketPtr packet;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler;
+    ffmpeg::S16Converter sound16;
     AVStream* stream = nullptr;
     std::int64_t duration = 0;
     std::int64_t startTime = 0; // stream time base
-
-    // The resampler's input, so that a stream that changes format mid-way gets a new one.
-    int resamplerFormat = -1;
-    int resamplerRate = 0;
-    AVChannelLayout resamplerLayout{};
 
     bool draining = false;
     bool ended = false;
@@ -142,8 +132,6 @@ struct AudioFileDecoder::Impl
     std::int64_t nextTime = 0;
     // The next frame's time comes from its stamp.
     bool placeNext = true;
-
-    ~Impl() { av_channel_layout_uninit(&resamplerLayout); }
 
     void open(std::string const& path);
     bool decodeFrame();
@@ -314,30 +302,11 @@ bool AudioFileDecoder::Impl::deliver(AudioBlock& block)
         return false;
     }
 
-    if (!resampler || resamplerFormat != f->format || resamplerRate != rate ||
-        av_channel_layout_compare(&resamplerLayout, &f->ch_layout) != 0) {
-        SwrContext* context = nullptr;
-        if (swr_alloc_set_opts2(&context, &f->ch_layout, AV_SAMPLE_FMT_S16, rate, &f->ch_layout,
-                                static_cast<AVSampleFormat>(f->format), rate, 0, nullptr) < 0 ||
-            swr_init(context) < 0) {
-            swr_free(&context);
-            fail(audio_error::decodeFailed);
-            return false;
-        }
-        resampler.reset(context);
-        resamplerFormat = f->format;
-        resamplerRate = rate;
-        av_channel_layout_uninit(&resamplerLayout);
-        av_channel_layout_copy(&resamplerLayout, &f->ch_layout);
+    if (!sound16.prepare(f, rate)) {
+        fail(audio_error::decodeFailed);
+        return false;
     }
-
-    std::size_t const values = std::size_t(f->nb_samples) * channels;
-    if (block.samples.size() < values) {
-        block.samples.resize(values);
-    }
-    std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(block.samples.data())};
-    int const converted = swr_convert(resampler.get(), out, f->nb_samples,
-                                      const_cast<std::uint8_t const**>(f->extended_data), f->nb_samples);
+    int const converted = sound16.convert(f, block.samples);
     if (converted < 0) {
         fail(audio_error::decodeFailed);
         return false;

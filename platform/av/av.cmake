@@ -1,6 +1,6 @@
 # What every FFmpeg user of the platform layer shares: owning handles and the route of FFmpeg's messages.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VZ_FFMPEG_SUPPORT REQUIRED IMPORTED_TARGET libavcodec libavutil)
+pkg_check_modules(VZ_FFMPEG_SUPPORT REQUIRED IMPORTED_TARGET libavcodec libavutil libswresample)
 vz_add_library(vz_platform_ffmpeg
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ffmpeg_support.h ${CMAKE_CURRENT_LIST_DIR}/ffmpeg_support.cpp
     PUBLIC PkgConfig::VZ_FFMPEG_SUPPORT

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libswresample/swresample.h>
 }
 
 #include <QDebug>
@@ -61,6 +62,47 @@ void routeLog()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(logLine); });
+}
+
+S16Converter::S16Converter() = default;
+
+S16Converter::~S16Converter()
+{
+    swr_free(&m_context);
+    av_channel_layout_uninit(&m_layout);
+}
+
+bool S16Converter::prepare(AVFrame* frame, int rate)
+{
+    if (m_context && m_format == frame->format && m_rate == rate &&
+        av_channel_layout_compare(&m_layout, &frame->ch_layout) == 0) {
+        return true;
+    }
+    SwrContext* context = nullptr;
+    if (swr_alloc_set_opts2(&context, &frame->ch_layout, AV_SAMPLE_FMT_S16, rate, &frame->ch_layout,
+                            static_cast<AVSampleFormat>(frame->format), rate, 0, nullptr) < 0 ||
+        swr_init(context) < 0) {
+        swr_free(&context);
+        return false;
+    }
+    swr_free(&m_context);
+    m_context = context;
+    m_format = frame->format;
+    m_rate = rate;
+    av_channel_layout_uninit(&m_layout);
+    av_channel_layout_copy(&m_layout, &frame->ch_layout);
+    return true;
+}
+
+int S16Converter::convert(AVFrame const* frame, std::vector<std::int16_t>& samples)
+{
+    std::size_t const values = std::size_t(frame->nb_samples) * std::size_t(frame->ch_layout.nb_channels);
+    if (samples.size() < values) {
+        samples.resize(values);
+    }
+    std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(samples.data())};
+    return swr_convert(m_context, out, frame->nb_samples, const_cast<std::uint8_t const**>(frame->extended_data),
+                       frame->nb_samples);
 }
 
 } // namespace platform::av::ffmpeg

@@ -7,8 +7,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct SwrContext;
 
 namespace platform::av::ffmpeg {
 
@@ -28,6 +32,29 @@ struct PacketFreer
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+
+// Turns decoded sound frames into interleaved signed 16-bit samples at their own rate and channel layout. A stream
+// that changes its sample format, rate or layout mid-way gets a new converter. Used by one thread at a time.
+class S16Converter
+{
+public:
+    S16Converter();
+    ~S16Converter();
+    S16Converter(S16Converter const&) = delete;
+    S16Converter& operator=(S16Converter const&) = delete;
+
+    // Makes the converter ready for the frame's format and layout at `rate`; false when none can be made.
+    bool prepare(AVFrame* frame, int rate);
+    // Converts the frame's samples (after prepare) into `samples`, which grows to hold them and never shrinks.
+    // The frames written, or FFmpeg's negative error code.
+    int convert(AVFrame const* frame, std::vector<std::int16_t>& samples);
+
+private:
+    SwrContext* m_context = nullptr;
+    int m_format = -1;
+    int m_rate = 0;
+    AVChannelLayout m_layout{};
+};
 
 // FFmpeg's text for one of its error codes.
 std::string errorText(int code);

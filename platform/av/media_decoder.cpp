@@ -14,7 +14,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -70,10 +69,6 @@ struct IoCloser
 struct ScalerFreer
 {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-struct ResamplerFreer
-{
-    void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
@@ -180,10 +175,7 @@ struct MediaDecoder::Impl
     ffmpeg::FramePtr frame;
     ffmpeg::PacketPtr packet;
     std::unique_ptr<SwsContext, ScalerFreer> scaler;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler;
-    int resamplerFormat = -1;
-    int resamplerRate = 0;
-    AVChannelLayout resamplerLayout{};
+    ffmpeg::S16Converter sound16;
 
     FourCC pixelFormat = pixel_format::BGRA;
     int rotation = 0;
@@ -224,8 +216,6 @@ struct MediaDecoder::Impl
     I420Image staged;
     I420Image turned;
 
-    ~Impl() { av_channel_layout_uninit(&resamplerLayout); }
-
     static int interruptCallback(void* opaque);
     static int openIo(AVFormatContext* context, AVIOContext** pb, char const* url, int flags,
                       AVDictionary** callOptions);
@@ -252,8 +242,6 @@ struct MediaDecoder::Impl
     bool receiveSound(Sound& sound);
     bool deliverPicture(AVFrame* source, std::int64_t timeUs, std::int64_t durationUs, Picture& picture);
     bool stageI420(AVFrame const* source, std::uint8_t const* const*& planes, int const*& strides);
-    // A call that was cut short fails in whatever way the demuxer noticed it (a header cut off, say): that is the
-    // interruption or the stall, not the input's fault.
     // Counts one more failure of a stream in a row; true once the stream keeps failing.
     static bool keepsFailing(int& failures, std::int64_t& failingSinceUs, std::int64_t nowUs)
     {
@@ -263,12 +251,19 @@ struct MediaDecoder::Impl
         return failures > maxFailuresWhateverTheSpan ||
                (failures > maxConsecutiveDecodeFailures && nowUs - failingSinceUs >= minFailingSpanUs);
     }
+    // A call that was cut short fails in whatever way the demuxer noticed it (a header cut off, say): that is the
+    // interruption or the stall, not the input's fault.
     int fail(int code)
     {
-        if (error == media_error::none) {
-            error = refusedAddress                                                           ? media_error::noUrl
-                    : code == media_error::outOfMemory || !(deadlinePassed || stopRequested()) ? code
-                                                                                             : media_error::noAsset;
+        if (error != media_error::none) {
+            return error;
+        }
+        if (refusedAddress) {
+            error = media_error::noUrl;
+        } else if (code != media_error::outOfMemory && (deadlinePassed || stopRequested())) {
+            error = media_error::noAsset;
+        } else {
+            error = code;
         }
         return error;
     }
@@ -870,27 +865,12 @@ bool MediaDecoder::Impl::receiveSound(Sound& sound)
             }
             audioTarget = -1;
         }
-        if (!resampler || resamplerFormat != f->format || resamplerRate != rate ||
-            av_channel_layout_compare(&resamplerLayout, &f->ch_layout) != 0) {
-            SwrContext* context = nullptr;
-            if (swr_alloc_set_opts2(&context, &f->ch_layout, AV_SAMPLE_FMT_S16, rate, &f->ch_layout,
-                                    static_cast<AVSampleFormat>(f->format), rate, 0, nullptr) < 0 ||
-                swr_init(context) < 0) {
-                swr_free(&context);
-                av_frame_unref(f);
-                audioEnded = true;
-                return false;
-            }
-            resampler.reset(context);
-            resamplerFormat = f->format;
-            resamplerRate = rate;
-            av_channel_layout_uninit(&resamplerLayout);
-            av_channel_layout_copy(&resamplerLayout, &f->ch_layout);
+        if (!sound16.prepare(f, rate)) {
+            av_frame_unref(f);
+            audioEnded = true;
+            return false;
         }
-        sound.samples.resize(std::size_t(f->nb_samples) * channels);
-        std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(sound.samples.data())};
-        int const converted = swr_convert(resampler.get(), out, f->nb_samples,
-                                          const_cast<std::uint8_t const**>(f->extended_data), f->nb_samples);
+        int const converted = sound16.convert(f, sound.samples);
         av_frame_unref(f);
         if (converted <= skip) {
             continue;
