@@ -197,9 +197,15 @@ TEST(MovieSourcePlayback, LoadingAnimationWhileBuffering)
 {
     QSharedPointer<MovieSource> const source = makeSource(twoSecondMovie());
     ASSERT_TRUE(waitFor([&] { return source->state() == Source::Ready; }));
+    // Ready means the tracks are open, not that a picture is decoded yet: the first picture plays before the
+    // queue is read out.
+    std::vector<float> more(1764 * 2);
+    ASSERT_TRUE(waitFor([&] {
+        source->readAudio(more.data(), 1764);
+        return !blank(drawn(*source));
+    }));
     std::vector<float> sound(1764 * 2 * 30);
     source->readAudio(sound.data(), 1764 * 30);
-    std::vector<float> more(1764 * 2);
     ASSERT_TRUE(waitFor(
         [&] {
             if (!blank(overlay(*source)))
