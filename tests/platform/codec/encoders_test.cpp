@@ -117,10 +117,16 @@ TEST(CodecH264Encoder, ADroppedPictureHandsItsKeyFrameOnToTheNextAndAtMostTwoWai
         EXPECT_EQ(encoder.encode(picture(pixels, width, height, heir)), H264Encoder::Queued::DroppedOldest);
         EXPECT_LE(encoder.pendingFrames(), 1 + H264Encoder::maximalWaitingFrames);
         out.release();
-        // The encoder holds pictures before the first comes out; more pictures push the two through.
+        // The encoder holds pictures before the first comes out; more pictures push the two through. Each goes in
+        // only once nothing waits, so that a slow encoder (as under ThreadSanitizer) drops none of them, the heir
+        // above all.
         for (int i = 1; i <= H264Encoder::maximalFrameDelay + 2; ++i) {
-            encoder.encode(picture(pixels, width, height, heir + 33 * i));
-            std::this_thread::sleep_for(5ms);
+            auto const until = std::chrono::steady_clock::now() + 10s;
+            while (encoder.pendingFrames() > 1) {
+                ASSERT_LT(std::chrono::steady_clock::now(), until);
+                std::this_thread::sleep_for(1ms);
+            }
+            EXPECT_EQ(encoder.encode(picture(pixels, width, height, heir + 33 * i)), H264Encoder::Queued::Accepted);
         }
         std::unique_lock<std::mutex> guard(out.lock);
         ASSERT_TRUE(out.changed.wait_for(guard, 20s, [&] {
