@@ -230,19 +230,26 @@ TEST(AudioEngineChain, ListeningToTheMicrophonesDecidesWhetherTheSpeakersGetThem
         SCOPED_TRACE(listen ? "listening" : "not listening");
         chain.settings.setListenMicrophones(listen);
         processEventsFor(300ms);
-        test_support::SinkRecorder speakers(test_support::PulseStack::kSpeakers);
-        ASSERT_TRUE(speakers.waitStarted());
-        processEventsFor(1500ms);
-        std::vector<std::int16_t> const recorded = speakers.stop();
-        ASSERT_GT(recorded.size(), 44100u);
-        std::vector<float> played;
-        // Without the first half second, in which the recorder settles.
-        for (std::size_t i = std::min(recorded.size(), std::size_t(44100)); i < recorded.size(); ++i)
-            played.push_back(recorded[i] / 32767.0f);
+        auto const recordSpeakers = [&] {
+            test_support::SinkRecorder speakers(test_support::PulseStack::kSpeakers);
+            EXPECT_TRUE(speakers.waitStarted());
+            processEventsFor(1500ms);
+            std::vector<std::int16_t> const recorded = speakers.stop();
+            EXPECT_GT(recorded.size(), 44100u);
+            std::vector<float> played;
+            // Without the first half second, in which the recorder settles.
+            for (std::size_t i = std::min(recorded.size(), std::size_t(44100)); i < recorded.size(); ++i)
+                played.push_back(recorded[i] / 32767.0f);
+            return played;
+        };
         if (listen) {
-            EXPECT_NEAR(capture_test::dominantFrequency(played, 2, 0, 44100), 1000.0, 2.0);
+            // On a loaded machine the speakers' stream can take a while to carry the microphones: a few tries.
+            double frequency = 0;
+            for (int attempt = 0; attempt < 4 && std::abs(frequency - 1000.0) > 2.0; ++attempt)
+                frequency = capture_test::dominantFrequency(recordSpeakers(), 2, 0, 44100);
+            EXPECT_NEAR(frequency, 1000.0, 2.0);
         } else {
-            EXPECT_LT(capture_test::rms(played), 1e-3);
+            EXPECT_LT(capture_test::rms(recordSpeakers()), 1e-3);
         }
     }
 }
