@@ -1,0 +1,70 @@
+#pragma once
+
+#include "libcore/media/i_video_sample_callback.h"
+#include "libcore/media/ndi/receive/receiver.h"
+#include "platform/ndi/runtime_api.h"
+
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace core::media {
+class RawFrameSample;
+class VideoSamplePool;
+} // namespace core::media
+
+namespace core::video::render {
+class IContext;
+class IConverter;
+} // namespace core::video::render
+
+namespace core::media::ndi {
+
+// QThread comes first: Qt's meta-object code needs its QObject base there.
+class Receiver::Impl : public QThread, public media::IVideoSampleCallback
+{
+    Q_OBJECT
+
+public:
+    Impl(Receiver* receiver, video::ICore* core, QString const& name, Bandwidth bandwidth);
+    ~Impl() override;
+
+    void onSampleConverted(std::shared_ptr<media::IVideoSample> const& sample) override;
+    void run() override;
+
+    // Sample pool made on first use, with the context current.
+    void preparePool();
+    void captureFrame();
+    // Whether the frame was handed over for conversion.
+    bool handleFrame(platform::ndi::VideoFrame const& frame);
+    struct Layout;
+    std::shared_ptr<media::RawFrameSample> makeUploadFrame(platform::ndi::VideoFrame const& frame,
+                                                           Layout const& layout);
+
+    Receiver* const owner;
+    video::ICore* const core;
+    QString const sourceName;
+    int renderType = 0;
+    std::atomic<int> noSignalLimit{60};
+    int missedTicks = 0;
+    std::shared_ptr<video::render::IContext> renderContext;
+    std::shared_ptr<media::VideoSamplePool> samplePool;
+    std::unique_ptr<video::render::IConverter> converter;
+    platform::ndi::Runtime const* runtime = nullptr;
+    platform::ndi::Receiver* runtimeReceiver = nullptr;
+    platform::ndi::FrameSync* frameSync = nullptr;
+    std::shared_ptr<media::IVideoSample> currentFrame;
+    std::atomic<bool> running{false};
+    std::atomic<int> frameRate{30};
+    std::atomic<int> state{0};
+    mutable QMutex frameMutex;
+    QMutex syncMutex;
+    long uploadQueueId = -1;
+
+public slots:
+    void resetRenderTimer();
+};
+
+} // namespace core::media::ndi
