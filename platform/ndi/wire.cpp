@@ -420,11 +420,15 @@ MessageReader::Result MessageReader::read(int fd, Message& message, std::string&
         }
         // Until the head is checked, read no more than the head: its claims decide whether the rest is wanted.
         std::size_t const want = m_headChecked ? m_length : std::min<std::size_t>(m_length, headSize);
-        std::size_t const target = std::min(want, m_payloadFilled + GrowStep);
-        if (m_payload.size() < target) {
+        if (m_payloadFilled == m_payload.size()) {
+            // Grow only when full, by at least a step and at most doubling: the buffer stays within twice what
+            // arrived (and never above the claim), and a large picture is copied a handful of times, not per step.
+            std::size_t const size = m_payload.size();
+            std::size_t const target = std::min(want, std::max(size + GrowStep, size * 2));
+            m_payload.reserve(target);
             m_payload.resize(target);
         }
-        ssize_t const got = ::recv(fd, m_payload.data() + m_payloadFilled, target - m_payloadFilled, 0);
+        ssize_t const got = ::recv(fd, m_payload.data() + m_payloadFilled, m_payload.size() - m_payloadFilled, 0);
         if (got == 0) {
             return Result::Closed;
         }
@@ -466,6 +470,9 @@ bool decodeAnnouncement(char const* data, std::size_t size, std::string& name, s
         return false;
     }
     std::string text(data + at, size - at);
+    if (text.size() > MaxNameBytes) {
+        return false;
+    }
     for (char c : text) {
         if (c == '\0' || c == '\n' || c == '\r') {
             return false;
