@@ -55,9 +55,12 @@ void WSDiscoveryTransportLayer::putMessage(QByteArray const& payload)
 void WSDiscoveryTransportLayer::putMessage(Message const& message)
 {
     QDateTime due;
-    if (m_pendingMessages.isEmpty())
+    if (m_pendingMessages.isEmpty()) {
         due = m_lastSendTime.addMSecs(getRandomRetryInterval(m_firstSendMinimumDelay, m_firstSendMaximumDelay));
-    else
+        // Long after the last transmission the message goes out at once; a due time left in the past would also
+        // put its retransmissions in the past and send all five in one burst.
+        due = std::max(due, QDateTime::currentDateTimeUtc());
+    } else
         due = m_pendingMessages.lastKey().addMSecs(message.delay);
     m_pendingMessages.insert(due, message);
     if (m_pendingMessages.size() == 1)

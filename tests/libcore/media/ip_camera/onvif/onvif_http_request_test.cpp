@@ -163,7 +163,8 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
             // Closed at the answer's deadline, not at the first pause.
             EXPECT_GE(cut.value("seconds").toDouble(), 4.5);
             EXPECT_LT(cut.value("seconds").toDouble(), 9.0);
-            EXPECT_GE(retryGap, 5.9);
+            // 5 s and 1 s on timers of 5 % accuracy.
+            EXPECT_GE(retryGap, 5.6);
         } else {
             // Cut long before the end, though the kernel's socket buffers on loopback take tens of megabytes.
             EXPECT_LT(cut.value("sent").toDouble(), 60.0 * 1000 * 1000);

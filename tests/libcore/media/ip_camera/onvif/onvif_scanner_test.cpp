@@ -129,6 +129,28 @@ TEST_P(ONVIFScannerProbes, GoOutFiveTimesFromEveryAddressWithDoublingGaps)
     }
 }
 
+TEST(ONVIFScanner, ProbeQueuedLongAfterTheLastTransmissionGoesOutAtOnceAndKeepsItsGaps)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    OnvifCameraPeer camera({"--probe-reply", "none"});
+    IONVIFScanner scanner;
+    scanner.startScan();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return camera.events("probe").size() == 5; }, allProbesMs + 3000));
+    // Past the longest first delay of 499 ms after the last transmission.
+    runEventsFor(700);
+    double const queued = monotonicSeconds();
+    scanner.startScan();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return camera.events("probe").size() == 10; }, allProbesMs + 3000));
+    auto const probes = camera.events("probe");
+    EXPECT_LT((probes.at(5).value("time").toDouble() - queued) * 1000, 60);
+    for (int i = 6; i < 10; ++i)
+        EXPECT_GE((probes.at(i).value("time").toDouble() - probes.at(i - 1).value("time").toDouble()) * 1000, 85)
+            << "gap before transmission " << i - 4 << " of the second Probe";
+}
+
 INSTANTIATE_TEST_SUITE_P(Addresses, ONVIFScannerProbes, ::testing::Values(false, true),
                          [](auto const& info) { return info.param ? "two" : "one"; });
 
