@@ -152,11 +152,15 @@ TEST(NdiDiscovery, APeersSenderIsListedWithinTwoSecondsAndGoneAboutThreeSecondsA
     ASSERT_EQ(count, 1u);
     EXPECT_STRNE(sources[0].address, "");
 
-    // A second sender of this process shows too: local sources are listed.
+    // A second sender of this process shows too: local sources are listed, unless a finder asks not to.
+    FindSettings remoteOnly{false, nullptr, nullptr};
+    Finder* remoteFinder = runtime().NDIlib_find_create_v2(&remoteOnly);
     {
         TestSender local("Local one");
         EXPECT_TRUE(eventually([&] { return listed(finder, "Local one"); }, 3000));
     }
+    EXPECT_TRUE(sourceNames(remoteFinder).empty()) << "every source here is on this machine";
+    runtime().NDIlib_find_destroy(remoteFinder);
 
     peer->stop();
     auto const stopped = Clock::now();
@@ -538,6 +542,41 @@ TEST(NdiHostileReceiver, TheSenderCountsOnlyClientsThatSayHelloAndDropsThoseThat
     ::close(second);
     ::close(silent);
     EXPECT_TRUE(eventually([&] { return sender.connections() == 0; }, 2000));
+}
+
+// A peer that stops in the middle of a message, with the connection still open, would otherwise look connected
+// for ever: to a receiver a sender that shows no picture, to a sender a viewer that never watches.
+TEST(NdiStalledPeers, ConnectionsThatFallSilentMidMessageAreDroppedAfterFiveSeconds)
+{
+    ndi_test_peer::RawSender fake("Stalling sender");
+    TestReceiver receiver("Stalling sender");
+    int const toReceiver = fake.accept();
+    ASSERT_GE(toReceiver, 0);
+    auto picture = goodPicture(321);
+    ASSERT_TRUE(ndi_test_peer::writeAll(toReceiver, picture));
+    ASSERT_TRUE(eventually([&] { return receiver.number() == 321; }, 3000));
+    picture.resize(picture.size() / 2);
+    ASSERT_TRUE(ndi_test_peer::writeAll(toReceiver, picture));
+
+    TestSender sender("Stalled viewer");
+    std::uint16_t const port = portOf("Stalled viewer");
+    int const toSender = ndi_test_peer::connectTo(port);
+    std::vector<std::uint8_t> hello;
+    wire::encodeHello("stalls", hello);
+    hello.resize(hello.size() - 2);
+    ASSERT_TRUE(ndi_test_peer::writeAll(toSender, hello));
+    // A hello cut short is no hello: not counted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sender.connections(), 0);
+
+    auto const stalled = Clock::now();
+    EXPECT_EQ(receiver.connections(), 2);
+    EXPECT_TRUE(eventually([&] { return receiver.connections() == 0; }, 8000));
+    EXPECT_GT(secondsSince(stalled), 4.0);
+    EXPECT_TRUE(ndi_test_peer::closedByPeer(toSender, 3000));
+    EXPECT_EQ(receiver.number(), 321) << "the last whole picture stays";
+    ::close(toReceiver);
+    ::close(toSender);
 }
 
 TEST(NdiConcurrency, APictureLentToTheSenderIsReadBeforeTheNextSendReturns)
