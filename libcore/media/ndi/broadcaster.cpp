@@ -40,13 +40,12 @@ int viewersOf(int connections)
 QString productMetadata(QString const& company, QString const& version)
 {
     QString const gap(14, QLatin1Char(' '));
-    return QStringLiteral("<ndi_product long_name=\"Vezmora NDI stream\"") + gap +
-           QStringLiteral("short_name=\"Vezmora NDI\"") + gap + QStringLiteral("manufacturer=\"%1\"") + gap +
-           QStringLiteral("version=\"%2\"") + gap + QStringLiteral("session=\"default\"") + gap +
-           QStringLiteral("model_name=\"\"") + gap +
-           QStringLiteral("serial=\"\"/>")
-               // Escaped, so that a name with a quote keeps the element readable.
-               .arg(company.toHtmlEscaped(), version.toHtmlEscaped());
+    QString const element = QStringLiteral("<ndi_product long_name=\"Vezmora NDI stream\"") + gap +
+                            QStringLiteral("short_name=\"Vezmora NDI\"") + gap + QStringLiteral("manufacturer=\"%1\"") +
+                            gap + QStringLiteral("version=\"%2\"") + gap + QStringLiteral("session=\"default\"") + gap +
+                            QStringLiteral("model_name=\"\"") + gap + QStringLiteral("serial=\"\"/>");
+    // Escaped, so that a name with a quote keeps the element readable.
+    return element.arg(company.toHtmlEscaped(), version.toHtmlEscaped());
 }
 
 struct Broadcaster::Impl : public video::ICustomVideoRender, public audio::ICustomAudioRender

@@ -1,5 +1,6 @@
 #include "tests/libcore/media/ndi/ndi_test_support.h"
 
+#include "libcore/audio/i_custom_audio_render.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/video/i_custom_video_render.h"
@@ -65,6 +66,15 @@ bool AudioCore::isRegistered(core::audio::ICustomAudioRender* renderer) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_renderers.count(renderer) != 0;
+}
+
+void AudioCore::render(float const* samples, unsigned int frames, long long timestamp)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (core::audio::ICustomAudioRender* renderer : m_renderers) {
+        if (renderer->isActive())
+            renderer->render(samples, frames, timestamp);
+    }
 }
 
 platform::ndi::Runtime const& runtime()

@@ -66,6 +66,8 @@ public:
     QSharedPointer<core::audio::IDriver> driver() const override { return {}; }
 
     bool isRegistered(core::audio::ICustomAudioRender* renderer) const;
+    // Hands the block to every registered renderer, as the mixing thread does, under the renderer lock.
+    void render(float const* samples, unsigned int frames, long long timestamp);
 
 private:
     mutable std::mutex m_mutex;

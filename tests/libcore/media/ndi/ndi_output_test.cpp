@@ -1,0 +1,250 @@
+// The program's output: sent only while somebody watches, half the connections shown as viewers, the product
+// metadata every receiver gets, the time base of the pictures, and stops while the video thread sends.
+
+#include "libcore/feature/feature_manager.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/media/ndi/broadcaster.h"
+#include "libcore/misc/version.h"
+#include "libcore/video/i_custom_video_render.h"
+#include "platform/ndi/tools/counter_pattern.h"
+#include "tests/libcore/media/ndi/ndi_test_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+VZ_USE_TEST_MAIN(ndi_network);
+
+namespace ndi_output_test {
+
+using core::media::ndi::Broadcaster;
+
+// A composed frame showing the counter, stamped with its time in the engine's milliseconds.
+std::shared_ptr<core::media::ImageSample> composedFrame(int number, std::int64_t startMs)
+{
+    QImage image(320, 180, QImage::Format_ARGB32_Premultiplied);
+    platform::ndi::counter::paint(platform::ndi::FourCC_BGRX, image.width(), image.height(), int(image.bytesPerLine()),
+                                  image.bits(), number);
+    auto frame = std::make_shared<core::media::ImageSample>(image);
+    frame->m_startTime = std::chrono::milliseconds(startMs);
+    return frame;
+}
+
+TEST(NdiOutputMetadata, TheProductElementReadsAsGiven)
+{
+    QString const gap(14, QLatin1Char(' '));
+    EXPECT_EQ(core::media::ndi::productMetadata("ACME", "1.2.3"),
+              "<ndi_product long_name=\"Vezmora NDI stream\"" + gap + "short_name=\"Vezmora NDI\"" + gap +
+                  "manufacturer=\"ACME\"" + gap + "version=\"1.2.3\"" + gap + "session=\"default\"" + gap +
+                  "model_name=\"\"" + gap + "serial=\"\"/>");
+    EXPECT_EQ(core::media::ndi::productMetadata("A \"B\" & C", "1"),
+              "<ndi_product long_name=\"Vezmora NDI stream\"" + gap + "short_name=\"Vezmora NDI\"" + gap +
+                  "manufacturer=\"A &quot;B&quot; &amp; C\"" + gap + "version=\"1\"" + gap + "session=\"default\"" +
+                  gap + "model_name=\"\"" + gap + "serial=\"\"/>")
+        << "a name cannot break the element";
+}
+
+TEST(NdiOutputLifecycle, SendsNothingWithoutViewersAndStopsCleanly)
+{
+    ndi_test::SoftwareCore video;
+    ndi_test::AudioCore audio;
+    Broadcaster output(&video, &audio);
+    QSignalSpy begins(&output, &Broadcaster::broadcastingBegins);
+    QSignalSpy ends(&output, &Broadcaster::broadcastingEnds);
+    QSignalSpy counts(&output, &Broadcaster::connectionsCountChanged);
+    QSignalSpy errors(&output, &Broadcaster::errorBeginningBroadcasting);
+
+    std::string const name = ndi_test::uniqueName("Unwatched");
+    output.startBroadcast({QString::fromStdString(name)});
+    ASSERT_TRUE(output.isStarted());
+    ASSERT_EQ(begins.count(), 1);
+    EXPECT_EQ(begins.at(0).at(0).value<Broadcaster::ServerInfo>().name.toStdString(), name);
+    EXPECT_TRUE(video.isRegistered(output.videoRenderer()));
+    EXPECT_TRUE(audio.isRegistered(output.audioRenderer()));
+    EXPECT_TRUE(output.videoRenderer()->isActive());
+
+    output.startBroadcast({QStringLiteral("Another")});
+    EXPECT_EQ(begins.count(), 1) << "a running output ignores a start";
+    EXPECT_EQ(errors.count(), 0);
+
+    std::vector<float> const block(882 * 2, 0.25f);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(video.render(composedFrame(i, i * 33)), 0) << "nobody watches";
+        EXPECT_FALSE(output.sendAudio(block.data(), 882, i * 20));
+    }
+    EXPECT_FALSE(output.sendVideo(std::make_shared<core::media::ImageSample>(QImage()))) << "an invalid frame";
+    EXPECT_EQ(output.connectionsCount(), 0);
+    EXPECT_EQ(counts.count(), 0);
+
+    output.stopBroadcast();
+    EXPECT_FALSE(output.isStarted());
+    EXPECT_EQ(ends.count(), 1);
+    ASSERT_EQ(counts.count(), 1) << "told 0 even when it was 0";
+    EXPECT_EQ(counts.at(0).at(0).toInt(), 0);
+    EXPECT_FALSE(video.isRegistered(output.videoRenderer()));
+    EXPECT_FALSE(audio.isRegistered(output.audioRenderer()));
+    output.stopBroadcast();
+    EXPECT_EQ(ends.count(), 1) << "a stopped output ignores a stop";
+}
+
+// Feeds composed frames to the video engine's renderers at 30 a second, as the video thread does, until it goes.
+class VideoThread
+{
+public:
+    explicit VideoThread(ndi_test::SoftwareCore& core)
+        : m_thread([this, &core] {
+              for (int frame = 0; !m_stop; ++frame) {
+                  if (core.render(composedFrame(frame, frame * 33)) > 0)
+                      ++m_sent;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(33));
+              }
+          })
+    {}
+    ~VideoThread()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int sent() const { return m_sent; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    std::thread m_thread;
+};
+
+// Receivers of other processes: one shows one viewer, two show two, each gets the product metadata first and the
+// composed frames as BGRX.
+TEST(NdiOutputViewers, OneViewerPerReceiverProcessWithTheProductMetadata)
+{
+    ndi_test::SoftwareCore video;
+    ndi_test::AudioCore audio;
+    Broadcaster output(&video, &audio);
+    std::vector<int> counts;
+    QObject::connect(&output, &Broadcaster::connectionsCountChanged, [&counts](int count) { counts.push_back(count); });
+    std::string const name = ndi_test::uniqueName("Watched");
+    output.startBroadcast({QString::fromStdString(name)});
+    ASSERT_TRUE(output.isStarted());
+    VideoThread thread(video);
+
+    core::feature::FeatureManager* const features = core::feature::manager();
+    std::string const metadata =
+        "metadata " + core::media::ndi::productMetadata(QString::fromStdWString(features->companyNameSystem()),
+                                                        core::misc::applicationVersion())
+                          .toStdString();
+    {
+        ndi_test::Peer first({"receive", "--name", name});
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 1; }, 8000))
+            << first.log();
+        EXPECT_EQ(first.waitForLine("metadata"), metadata);
+        EXPECT_NE(first.waitForLine("frame"), "") << first.log();
+        EXPECT_NE(first.waitForLine("frame").find(" BGRX 320x180"), std::string::npos) << first.log();
+        EXPECT_GT(thread.sent(), 0);
+        {
+            ndi_test::Peer second({"receive", "--name", name});
+            EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 2; }, 8000))
+                << second.log();
+            EXPECT_EQ(second.waitForLine("metadata"), metadata);
+        }
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 1; }, 8000));
+    }
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 0; }, 8000));
+    int const sentBefore = thread.sent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(thread.sent(), sentBefore) << "nothing goes out once nobody watches";
+    output.stopBroadcast();
+    QCoreApplication::processEvents();
+    ASSERT_GE(counts.size(), 4u);
+    EXPECT_EQ(std::vector<int>(counts.begin(), counts.begin() + 4), (std::vector<int>{1, 2, 1, 0}));
+}
+
+// The first frame after a start carries timecode 0 and the engine's rate as thousandths; later frames their time
+// since the first, in 100 ns.
+TEST(NdiOutputTimebase, FirstFrameAtZeroAndTheRateInThousandths)
+{
+    ndi_test::SoftwareCore video;
+    video.setFps(30);
+    Broadcaster output(&video, nullptr);
+    std::string const name = ndi_test::uniqueName("Timebase");
+    platform::ndi::Runtime const& ndi = ndi_test::runtime();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        output.startBroadcast({QString::fromStdString(name)});
+        ASSERT_TRUE(output.isStarted());
+        platform::ndi::RecvSettings const settings{name.c_str(), platform::ndi::ColorFormatFastest,
+                                                   platform::ndi::RecvBandwidthHighest, true, "Test"};
+        platform::ndi::Receiver* const receiver = ndi.NDIlib_recv_create_v3(&settings);
+        ASSERT_NE(receiver, nullptr);
+        platform::ndi::FrameSync* const sync = ndi.NDIlib_framesync_create(receiver);
+
+        // Frames go out once the receiver is counted; the first one sent is the time base.
+        std::int64_t const base = 100000 + run * 5000;
+        int tries = 0;
+        while (!output.sendVideo(composedFrame(1, base)) && tries++ < 400)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto capture = [&](platform::ndi::VideoFrame& frame, std::int64_t timecode) {
+            return test_support::eventually([&] {
+                ndi.NDIlib_framesync_capture_video(sync, &frame, platform::ndi::FrameFormatProgressive);
+                bool const arrived = frame.data != nullptr && frame.timecode == timecode;
+                if (!arrived)
+                    ndi.NDIlib_framesync_free_video(sync, &frame);
+                return arrived;
+            });
+        };
+        platform::ndi::VideoFrame frame{};
+        ASSERT_TRUE(capture(frame, 0)) << "last timecode " << frame.timecode;
+        EXPECT_EQ(frame.frameRateN, 30000);
+        EXPECT_EQ(frame.frameRateD, 1000);
+        EXPECT_EQ(frame.fourCC, platform::ndi::FourCC_BGRX);
+        EXPECT_EQ(frame.width, 320);
+        EXPECT_EQ(frame.height, 180);
+        ndi.NDIlib_framesync_free_video(sync, &frame);
+
+        ASSERT_TRUE(output.sendVideo(composedFrame(2, base + 100)));
+        ASSERT_TRUE(capture(frame, 100 * 10000));
+        ndi.NDIlib_framesync_free_video(sync, &frame);
+
+        ndi.NDIlib_framesync_destroy(sync);
+        ndi.NDIlib_recv_destroy(receiver);
+        output.stopBroadcast();
+    }
+}
+
+// Starts and stops on this thread while the video and mixing threads send: a stop waits for a send under way and
+// nothing is sent into a destroyed instance.
+TEST(NdiOutputThreads, StopsWhileTheEnginesSend)
+{
+    ndi_test::SoftwareCore video;
+    ndi_test::AudioCore audio;
+    Broadcaster output(&video, &audio);
+    std::string const name = ndi_test::uniqueName("Threads");
+    ndi_test::Peer watcher({"receive", "--name", name});
+    std::atomic<bool> stop{false};
+    std::thread mixer([&] {
+        std::vector<float> const block(882 * 2, 0.1f);
+        for (long long block_time = 0; !stop; block_time += 20) {
+            audio.render(block.data(), 882, block_time);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    {
+        VideoThread thread(video);
+        for (int run = 0; run < 4; ++run) {
+            output.startBroadcast({QString::fromStdString(name)});
+            ASSERT_TRUE(output.isStarted());
+            test_support::eventually([&] { return output.connectionsCount() == 1; }, 4000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            output.stopBroadcast();
+        }
+    }
+    stop = true;
+    mixer.join();
+    EXPECT_FALSE(output.isStarted());
+}
+
+} // namespace ndi_output_test
