@@ -616,7 +616,9 @@ void Sender::run()
         for (auto const& client : clients) {
             fds.push_back({client->fd.get(), short(POLLIN | (client->queue.empty() ? 0 : POLLOUT)), 0});
         }
-        ::poll(fds.data(), nfds_t(fds.size()), PollMs);
+        // Wake for the next announcement on time, so that they go out once a second, not up to a poll later.
+        std::int64_t const untilAnnounce = lastAnnounceMs + AnnounceMs - net::nowMs();
+        ::poll(fds.data(), nfds_t(fds.size()), int(std::clamp<std::int64_t>(untilAnnounce, 0, PollMs)));
         m_waker.drain();
         std::int64_t const now = net::nowMs();
 

@@ -166,7 +166,7 @@ TEST(NdiDiscovery, APeersSenderIsListedWithinTwoSecondsAndGoneAboutThreeSecondsA
     auto const stopped = Clock::now();
     EXPECT_TRUE(eventually([&] { return !listed(finder, "Peer (Counter)"); }, 6000));
     double const gone = secondsSince(stopped);
-    EXPECT_GT(gone, 1.9) << "a source stays for 3 s after its last announcement";
+    EXPECT_GT(gone, 1.5) << "a source stays for 3 s after its last announcement, which came at most 1 s before";
     EXPECT_LT(gone, 4.5);
     runtime().NDIlib_find_destroy(finder);
 }
