@@ -217,4 +217,22 @@ TEST(ONVIFScanner, NewScanDropsTheRunningConversationAndAsksAgain)
     EXPECT_EQ(found.count(), 1);
 }
 
+TEST(ONVIFScanner, SearchRestartedFromTheDeviceFoundHandlerFindsTheDeviceAgain)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    OnvifCameraPeer camera;
+    IONVIFScanner scanner;
+    int reports = 0;
+    // The report comes from inside the conversation that the new search drops.
+    QObject::connect(&scanner, &IONVIFScanner::deviceFound, &scanner, [&] {
+        if (++reports == 1)
+            scanner.startScan();
+    });
+    scanner.startScan();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return reports == 2; }, allProbesMs * 2 + 3000))
+        << camera.log();
+    EXPECT_EQ(camera.operations().count("GetCapabilities"), 2);
+}
+
 } // namespace onvif_scanner_test
