@@ -15,8 +15,10 @@ with a good SDP, SETUP over TCP or UDP, PLAY, GET_PARAMETER, TEARDOWN: all 200).
   random-rtp      after PLAY, random interleaved packets (and random bytes between them) over TCP, or random
                   datagrams to the client's UDP ports, until the client goes
   silent          accepts connections and never answers
-The log file gets "listening PORT T" once the port is bound and "request METHOD T" for every request, T being the
-CLOCK_MONOTONIC time in nanoseconds. Runs until SIGTERM.
+  udp-silent      a good camera over TCP (small H.264 pictures, 30 a second, after PLAY) that sends nothing at all
+                  when set up over UDP
+The log file gets "listening PORT T" once the port is bound, "request METHOD T" for every request and
+"transport tcp|udp T" for every SETUP, T being the CLOCK_MONOTONIC time in nanoseconds. Runs until SIGTERM.
 """
 
 import argparse
@@ -120,6 +122,22 @@ def random_rtp_udp(port):
         pass
 
 
+# The start of an IDR slice: enough for the client, which counts any NAL unit as data received.
+PICTURE_NAL = bytes([0x65, 0x88, 0x84, 0x00, 0x33, 0xff])
+
+
+def pictures_tcp(connection):
+    sequence = 0
+    timestamp = 0
+    while True:
+        header = bytes([0x80, 0xE0]) + sequence.to_bytes(2, "big") + timestamp.to_bytes(4, "big") + b"\x01\x02\x03\x04"
+        packet = header + PICTURE_NAL
+        connection.sendall(b"$\x00" + len(packet).to_bytes(2, "big") + packet)
+        sequence = (sequence + 1) % 65536
+        timestamp = (timestamp + 3000) % (1 << 32)
+        time.sleep(1 / 30)
+
+
 def serve(connection, scenario, log):
     pending = b""
     session = "47474747"
@@ -163,6 +181,7 @@ def serve(connection, scenario, log):
                                                      "Content-Base: rtsp://127.0.0.1/camera/"], body=SDP)
             elif method == "SETUP":
                 transport = headers.get("transport", "")
+                log.write("transport", "tcp" if "TCP" in transport else "udp")
                 if "interleaved" in transport or "TCP" in transport:
                     answer = "RTP/AVP/TCP;unicast;interleaved=0-1"
                 else:
@@ -176,6 +195,9 @@ def serve(connection, scenario, log):
                     reply(connection, cseq, "454 Session Not Found")
                     continue
                 reply(connection, cseq, headers=["Session: " + session, "Range: npt=0.000-"])
+                if scenario == "udp-silent" and not udp_port:
+                    pictures_tcp(connection)
+                    return
                 if scenario == "random-rtp":
                     if udp_port:
                         threading.Thread(target=random_rtp_udp, args=(udp_port,), daemon=True).start()

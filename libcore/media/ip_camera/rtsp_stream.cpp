@@ -134,6 +134,10 @@ struct RtspStream::Impl : public Callback
 
 void RtspStream::Impl::fail(Error error)
 {
+    // A request cut short by the destruction ends in some error of the library's; that is no camera's fault.
+    if (stop.load()) {
+        return;
+    }
     lastError.store(int(error));
     failed(error);
 }
@@ -163,7 +167,11 @@ bool RtspStream::Impl::runClient(bool tcp, bool fallbackToTcp, bool& nextTcp, bo
         return "Failed to get sdp description. resultCode: " + std::to_string(client.lastStatus("DESCRIBE")) +
                " resultString: " + client.lastReason("DESCRIBE");
     };
-    switch (client.open()) {
+    RtspClient::Outcome const opened = client.open();
+    if (stop.load()) {
+        return false;
+    }
+    switch (opened) {
     case RtspClient::Outcome::Ok:
         break;
     case RtspClient::Outcome::TransportRefused:
@@ -228,7 +236,11 @@ bool RtspStream::Impl::runClient(bool tcp, bool fallbackToTcp, bool& nextTcp, bo
     auto const silenceDeadline = fallbackToTcp ? std::chrono::steady_clock::now() + udpSilenceLimit
                                                : std::chrono::steady_clock::time_point::max();
 
-    switch (client.play()) {
+    RtspClient::Outcome const played = client.play();
+    if (stop.load()) {
+        return false;
+    }
+    switch (played) {
     case RtspClient::Outcome::Ok:
         break;
     case RtspClient::Outcome::NoAnswer:

@@ -1,5 +1,6 @@
 #include "libcore/media/ip_camera/rtsp_stream.h"
 
+#include "platform/av/rtsp_client.h"
 #include "tests/libcore/media/ip_camera/rtsp/rtsp_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/rtsp_camera.h"
@@ -17,6 +18,11 @@ using core::media::ip_camera::RtspStream;
 using rtsp_fixtures::Recorder;
 using test_support::RtspCamera;
 using test_support::RtspCameraOptions;
+
+std::string encodedUserInfo(std::string const& text)
+{
+    return platform::av::RtspClient::encodeUserInfo(text);
+}
 
 bool risingNumbers(std::vector<int> const& numbers, std::size_t atLeast)
 {
@@ -188,6 +194,102 @@ TEST(RtspStreamFailures, RefusedTcpFallsBackToUdp)
     EXPECT_TRUE(rtsp_fixtures::contains(log, "Retrying with UDP")) << log;
     EXPECT_TRUE(rtsp_fixtures::contains(log, "Use TCP = 0")) << log;
     EXPECT_TRUE(rtsp_fixtures::contains(log, "Success setup H264 subsession: ")) << log;
+}
+
+// The account has characters that must be encoded in an address.
+constexpr char cameraUser[] = "op@rator";
+constexpr char cameraPassword[] = "s3cr:t/p@ss%w0rd";
+
+struct LoginCase
+{
+    char const* name;
+    bool cameraAsks;
+    char const* login;
+    char const* password;
+    // 0 when it plays.
+    Error expected;
+    // Whether requests carry an Authorization header.
+    bool sendsAuthorization;
+};
+
+class RtspStreamLogin : public testing::TestWithParam<LoginCase>
+{
+};
+
+// Digest login: the right account plays, a wrong one or a login without password gives 2; credentials go out only
+// when both are given and the camera asks. Even the full protocol trace shows no password and no digest response.
+TEST_P(RtspStreamLogin, PlaysOnlyWithTheRightAccountAndLogsNoSecret)
+{
+    RtspCameraOptions options;
+    options.audio = "none";
+    if (GetParam().cameraAsks) {
+        options.user = cameraUser;
+        options.password = cameraPassword;
+    }
+    RtspCamera camera(options);
+    Recorder recorder;
+    RtspStream::setProtocolTrace(true);
+    std::string const log = test_support::textLoggedBy([&] {
+        RtspStream stream(camera.url(), &recorder, GetParam().login, GetParam().password, true);
+        if (GetParam().expected == Error::Unknown) {
+            EXPECT_TRUE(recorder.waitForUnits(Codec::H264, 10)) << camera.output();
+        } else {
+            EXPECT_TRUE(recorder.waitUntil([](Recorder const& r) { return !r.failures().empty(); }));
+            EXPECT_EQ(stream.error(), GetParam().expected);
+        }
+    });
+    RtspStream::setProtocolTrace(false);
+    if (GetParam().expected == Error::Unknown) {
+        EXPECT_TRUE(recorder.failures().empty());
+    } else {
+        EXPECT_EQ(recorder.failures(), std::vector<Error>{GetParam().expected});
+        EXPECT_TRUE(recorder.units().empty());
+        EXPECT_TRUE(rtsp_fixtures::contains(log, "Failed to get sdp description. resultCode: 401 resultString: "))
+            << log;
+    }
+    // The trace was on: the requests are in the log, their Authorization values masked.
+    EXPECT_TRUE(rtsp_fixtures::contains(log, "DESCRIBE rtsp://")) << log;
+    EXPECT_EQ(rtsp_fixtures::contains(log, "Authorization: ***"), GetParam().sendsAuthorization) << log;
+    std::string const password = GetParam().password;
+    if (!password.empty()) {
+        EXPECT_FALSE(rtsp_fixtures::contains(log, password)) << log;
+        EXPECT_FALSE(rtsp_fixtures::contains(log, encodedUserInfo(password))) << log;
+    }
+    EXPECT_FALSE(rtsp_fixtures::contains(log, "response=")) << log;
+    EXPECT_FALSE(rtsp_fixtures::contains(log, "response =")) << log;
+    EXPECT_FALSE(rtsp_fixtures::contains(log, std::string(cameraUser) + ":")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, RtspStreamLogin,
+    testing::Values(LoginCase{"Right", true, cameraUser, cameraPassword, Error::Unknown, true},
+                    LoginCase{"WrongPassword", true, cameraUser, "s3cr:t/p@ss%w0rX", Error::Unauthorized, true},
+                    LoginCase{"LoginWithoutPassword", true, cameraUser, "", Error::Unauthorized, false},
+                    LoginCase{"NoneAsked", false, "", "", Error::Unknown, false}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// Over UDP, a stream that has had nothing 10 s after `initialized` is opened again, once, over TCP.
+TEST(RtspStreamFailures, SilentUdpMovesToTcp)
+{
+    test_support::RtspFakeServer server("udp-silent");
+    Recorder recorder;
+    auto const start = std::chrono::steady_clock::now();
+    RtspStream stream(server.url(), &recorder, "", "", false);
+    ASSERT_TRUE(recorder.waitForUnits(Codec::H264, 5, std::chrono::seconds(20)));
+    auto const waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(waited, std::chrono::milliseconds(9500));
+    EXPECT_LT(waited, std::chrono::seconds(14));
+    std::vector<std::string> transports;
+    for (auto const& event : server.events()) {
+        if (event.kind == "transport") {
+            transports.push_back(event.value);
+        }
+    }
+    EXPECT_EQ(transports, (std::vector<std::string>{"udp", "tcp"}));
+    EXPECT_EQ(recorder.initializations().size(), 2u);
+    EXPECT_TRUE(recorder.failures().empty());
+    // The silent UDP session was torn down before the new one.
+    EXPECT_EQ(server.requestCount("TEARDOWN"), 1);
 }
 
 } // namespace rtsp_stream_test
