@@ -4,6 +4,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/ndi/common/runtime.h"
 #include "libcore/misc/version.h"
 #include "libcore/video/i_custom_video_render.h"
 #include "platform/ndi/tools/counter_pattern.h"
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <thread>
@@ -213,6 +216,100 @@ TEST(NdiOutputTimebase, FirstFrameAtZeroAndTheRateInThousandths)
         ndi.NDIlib_recv_destroy(receiver);
         output.stopBroadcast();
     }
+}
+
+// The first picture's time in the engine's milliseconds on the steady clock, as the video engine stamps frames.
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A flash and a beep the engines hand over at the same moment carry the same time, also when the sound began later
+// than the pictures: both are timed from the first picture sent.
+TEST(NdiOutputTimebase, AFlashAndABeepSentTogetherCarryTheSameTime)
+{
+    std::string const realRuntime = core::media::ndi::runtimeLibraryPath().toStdString();
+    test_support::EnvironmentChange const real("VZ_NDI_REAL_RUNTIME", realRuntime);
+    test_support::EnvironmentChange const recording("VEZMORA_NDI_RUNTIME", VZ_NDI_RECORDING_RUNTIME);
+    ASSERT_NE(core::media::ndi::runtime(), nullptr);
+    void* const library = dlopen(VZ_NDI_RECORDING_RUNTIME, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    using Sent = std::size_t (*)(bool*, std::int64_t*, float*, std::size_t);
+    auto const sentSoFar = reinterpret_cast<Sent>(dlsym(library, "vz_ndi_test_sent"));
+    ASSERT_NE(sentSoFar, nullptr);
+
+    ndi_test::SoftwareCore video;
+    ndi_test::AudioCore audio;
+    Broadcaster output(&video, &audio);
+    std::string const name = ndi_test::uniqueName("Flash");
+    output.startBroadcast({QString::fromStdString(name)});
+    ASSERT_TRUE(output.isStarted());
+    ndi_test::Peer watcher({"receive", "--name", name});
+
+    QImage dark(64, 36, QImage::Format_ARGB32_Premultiplied);
+    dark.fill(Qt::black);
+    QImage white = dark;
+    white.fill(Qt::white);
+    auto frameOf = [](QImage const& image) {
+        auto frame = std::make_shared<core::media::ImageSample>(image);
+        frame->m_startTime = std::chrono::milliseconds(steadyMs());
+        return frame;
+    };
+    std::vector<float> const silence(882 * 2, 0.0f);
+    std::vector<float> const beep(882 * 2, 0.8f);
+
+    // Pictures until somebody watches and the first one is sent; the sound joins 300 ms later, then a flash and a
+    // beep go out in the same moment, as the engines hand over what they made for one instant.
+    ASSERT_TRUE(test_support::eventually([&] { return video.render(frameOf(dark)) > 0; }, 8000)) << watcher.log();
+    auto const firstPicture = std::chrono::steady_clock::now();
+    auto nextBlock = firstPicture + std::chrono::milliseconds(300);
+    auto nextFrame = firstPicture;
+    auto const flashAt = firstPicture + std::chrono::milliseconds(900);
+    bool flashed = false;
+    while (std::chrono::steady_clock::now() < flashAt + std::chrono::milliseconds(200)) {
+        auto const now = std::chrono::steady_clock::now();
+        bool const flashNow = !flashed && now >= flashAt;
+        if (flashNow) {
+            video.render(frameOf(white));
+            audio.render(beep.data(), 882, 0);
+            flashed = true;
+        }
+        if (now >= nextFrame) {
+            video.render(frameOf(dark));
+            nextFrame += std::chrono::milliseconds(33);
+        }
+        if (now >= nextBlock) {
+            audio.render(silence.data(), 882, 0);
+            nextBlock += std::chrono::milliseconds(20);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    output.stopBroadcast();
+
+    std::vector<char> videoFlags(4096);
+    std::vector<std::int64_t> timecodes(4096);
+    std::vector<float> levels(4096);
+    std::size_t const count = std::min<std::size_t>(
+        4096, sentSoFar(reinterpret_cast<bool*>(videoFlags.data()), timecodes.data(), levels.data(), 4096));
+    std::int64_t flash = -1;
+    std::int64_t sound = -1;
+    bool firstSeen = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (videoFlags[i] && !firstSeen) {
+            firstSeen = true;
+            EXPECT_EQ(timecodes[i], 0) << "the first picture sent";
+        }
+        if (videoFlags[i] && levels[i] > 0.9f && flash < 0)
+            flash = timecodes[i];
+        if (!videoFlags[i] && levels[i] > 0.5f && sound < 0)
+            sound = timecodes[i];
+    }
+    ASSERT_GE(flash, 0) << "no flash was sent";
+    ASSERT_GE(sound, 0) << "no beep was sent";
+    EXPECT_NEAR(double(flash), 9000000.0, 1000000.0) << "the flash came 900 ms after the first picture";
+    EXPECT_LT(std::abs(flash - sound), 400000)
+        << "flash at " << flash / 10000 << " ms, beep at " << sound / 10000 << " ms";
 }
 
 // Starts and stops on this thread while the video and mixing threads send: a stop waits for a send under way and
