@@ -1,0 +1,230 @@
+#include "libcore/video/source/ip_camera_source.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/i_video_sample.h"
+#include "libcore/media/ip_camera/connector.h"
+#include "libcore/misc/geometry.h"
+#include "libcore/settings/ip_camera.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/i_painter.h"
+#include "libcore/video/source/info/ip_camera_info.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace core::video::source {
+
+namespace {
+
+using ClientPointer = QSharedPointer<media::ip_camera::IHubClient>;
+
+// The connection request from the camera's settings entry; a camera that is no longer in the settings gets the
+// default entry, whose empty address fails.
+media::ip_camera::Description describeCamera(QString const& cameraName, QString* url)
+{
+    settings::IPCameraDescriptor entry;
+    if (settings::Settings* const root = settings::globalSettings())
+        entry = root->ipcamera()->camera(cameraName);
+    media::ip_camera::Description description;
+    description.name = entry.name;
+    description.url = entry.url;
+    if (entry.authorization) {
+        description.login = entry.login;
+        description.password = entry.password;
+    }
+    description.bufferTimeMs = entry.timeBufferMs;
+    description.useTcp = entry.streamUsingTCP;
+    if (url)
+        *url = entry.url;
+    return description;
+}
+
+ClientPointer connectClient(media::ip_camera::Description const& description, ICore* core)
+{
+    try {
+        return media::ip_camera::connectToCamera(description, core);
+    } catch (std::exception const& failure) {
+        // No connector (the engine root is not up, or is going): the layer shows the camera as failed.
+        VZ_LOG(P7::Error, "ip-cam") << "No IP-camera client for \"" << description.name << "\": " << failure.what();
+        return {};
+    }
+}
+
+} // namespace
+
+struct IPCamera::Impl
+{
+    ICore* core = nullptr;
+    QString cameraName;
+    mutable QMutex mutex; // guards url and client
+    QString url;
+    ClientPointer client;
+    QTimer retry;
+
+    ClientPointer current() const
+    {
+        QMutexLocker lock(&mutex);
+        return client;
+    }
+
+    void retryIfFailed()
+    {
+        ClientPointer const now = current();
+        if (now && now->state() != media::StreamState::Failed)
+            return;
+        QString newUrl;
+        media::ip_camera::Description const description = describeCamera(cameraName, &newUrl);
+        ClientPointer fresh = connectClient(description, core);
+        if (!fresh)
+            return;
+        bool const paused = now && now->isPaused();
+        if (paused)
+            fresh->pause();
+        {
+            QMutexLocker lock(&mutex);
+            client.swap(fresh);
+            url = newUrl;
+        }
+        // The old client goes here, outside the lock.
+    }
+};
+
+IPCamera::IPCamera(ICore* core, QSharedPointer<info::IPCameraInfo> info, int id)
+    : DurationSource(core, info, id), d(std::make_unique<Impl>())
+{
+    d->core = core;
+    d->cameraName = info ? info->name() : QString();
+    media::ip_camera::Description const description = describeCamera(d->cameraName, &d->url);
+    d->client = connectClient(description, core);
+    d->retry.setInterval(static_cast<int>(kRetryInterval.count()));
+    QObject::connect(&d->retry, &QTimer::timeout, this, [this] { d->retryIfFailed(); });
+    d->retry.start();
+}
+
+IPCamera::~IPCamera()
+{
+    d->retry.stop();
+    ClientPointer client;
+    {
+        QMutexLocker lock(&d->mutex);
+        client.swap(d->client);
+    }
+}
+
+int IPCamera::state() const
+{
+    ClientPointer const client = d->current();
+    if (!client)
+        return Failed;
+    switch (client->state()) {
+    case media::StreamState::Failed:
+        return Failed;
+    case media::StreamState::Playing:
+        return Ready;
+    default:
+        return Loading;
+    }
+}
+
+void IPCamera::play()
+{
+    if (ClientPointer const client = d->current())
+        client->play();
+    DurationSource::play();
+}
+
+void IPCamera::pause()
+{
+    if (ClientPointer const client = d->current())
+        client->pause();
+    DurationSource::pause();
+}
+
+bool IPCamera::hasAudio() const
+{
+    ClientPointer const client = d->current();
+    return client && client->hasAudio();
+}
+
+void IPCamera::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QRect* paintedRect)
+{
+    ClientPointer const client = d->current();
+    std::shared_ptr<media::IVideoSample> const frame =
+        client && state() != Failed ? client->currentVideoSample() : nullptr;
+    if (!frame) {
+        if (painter)
+            painter->drawNoise(target, paintedRect);
+        return;
+    }
+    QRectF const region = misc::relativePositionToGlobal(client->croppedRect(), frame->rectF());
+    if (sourceSize)
+        *sourceSize = region.size();
+    if (painter)
+        painter->drawSample(target, frame, region, paintedRect);
+}
+
+void IPCamera::drawForUser(QPainter* painter, QRectF const& rect)
+{
+    ClientPointer const client = d->current();
+    if (!client || client->state() == media::StreamState::Failed)
+        drawMessage(painter, rect, QCoreApplication::translate("Mix", "IP camera is not responding"));
+}
+
+void IPCamera::readAudio(float* buffer, unsigned int frames)
+{
+    if (!buffer)
+        return;
+    ClientPointer const client = d->current();
+    // The client writes nothing until its pictures start: the mixer gets silence meanwhile.
+    if (!client || client->readAudio(buffer, frames) == 0)
+        std::fill(buffer, buffer + std::size_t(frames) * 2, 0.0f);
+}
+
+std::shared_ptr<media::IVideoSample> IPCamera::currentFrame() const
+{
+    ClientPointer const client = d->current();
+    return client ? client->lastVideoSample() : nullptr;
+}
+
+QSize IPCamera::frameSize() const
+{
+    ClientPointer const client = d->current();
+    return client ? client->resolution() : QSize(-1, -1);
+}
+
+QRectF IPCamera::croppedRect() const
+{
+    ClientPointer const client = d->current();
+    return client ? client->croppedRect() : defaultCroppedRect();
+}
+
+void IPCamera::setCroppedRect(QRectF const& rect)
+{
+    if (ClientPointer const client = d->current())
+        client->setCroppedRect(rect);
+}
+
+bool IPCamera::isCroppedAtHubLevel() const
+{
+    return true;
+}
+
+QString IPCamera::url() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->url;
+}
+
+void IPCamera::setRetryInterval(std::chrono::milliseconds interval)
+{
+    d->retry.setInterval(static_cast<int>(std::max<long long>(1, interval.count())));
+    d->retry.start();
+}
+
+} // namespace core::video::source
