@@ -136,7 +136,8 @@ struct AudioFrameInterleaved16s
     int channels;
     int samples;
     std::int64_t timecode;
-    // Headroom in dB: full scale of the 16-bit samples is this many dB above the float reference of 1.0.
+    // The level the 16-bit samples are taken at: at 20 dB a float of 1.0 is full scale, so sound arrives at the
+    // level it was sent; each dB less lowers the 16-bit samples by a dB (1.0 gives 32767 * 10^((level - 20) / 20)).
     int referenceLevel;
     std::int16_t* data;
 };

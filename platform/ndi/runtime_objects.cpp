@@ -425,8 +425,8 @@ void audioToInterleaved16s(AudioFrame const* source, AudioFrameInterleaved16s* t
         target->samples <= 0) {
         return;
     }
-    // Full scale of the 16-bit samples lies referenceLevel dB above the float reference of 1.0.
-    double const scale = 32767.0 / std::pow(10.0, double(target->referenceLevel) / 20.0);
+    // At the 20 dB the engine asks for, float full scale is 16-bit full scale: the sound keeps the sender's level.
+    double const scale = 32767.0 * std::pow(10.0, double(target->referenceLevel - 20) / 20.0);
     int const channels = target->channels;
     int const samples = target->samples;
     for (int s = 0; s < samples; ++s) {

@@ -444,11 +444,12 @@ TEST(NdiAudioConversion, InterleavedShortsFollowTheReferenceLevel)
         std::vector<std::int16_t> expected;
     };
     Case const cases[] = {
-        // Full scale is 20 dB above 1.0: 1.0 gives 32767 / 10.
-        {20, 2, 4, {3277, 1638, -3277, -6553, 6553, 328, 0, 0}},
-        {0, 2, 4, {32767, 16384, -32767, -32768, 32767, 3277, 0, 0}},
+        // At 20 dB a float of 1.0 is full scale, and beyond it the samples are clipped.
+        {20, 2, 4, {32767, 16384, -32767, -32768, 32767, 3277, 0, 0}},
+        // 20 dB lower: 1.0 gives 32767 / 10.
+        {0, 2, 4, {3277, 1638, -3277, -6553, 6553, 328, 0, 0}},
         // A bigger buffer than the sound: silence beyond it, and in a channel the sound lacks.
-        {20, 3, 5, {3277, 1638, 0, -3277, -6553, 0, 6553, 328, 0, 0, 0, 0, 0, 0, 0}},
+        {20, 3, 5, {32767, 16384, 0, -32767, -32768, 0, 32767, 3277, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (auto const& c : cases) {
         std::vector<std::int16_t> target(c.expected.size(), 99);

@@ -372,9 +372,9 @@ TEST(NdiSound, A48kToneComesOutAt44kWithItsPitchAndTheReferenceLevel)
     EXPECT_NEAR(crossings, 3000, 60);
     float const peak = *std::max_element(left.begin(), left.end());
     EXPECT_NEAR(peak, 0.5f, 0.02f);
-    // Float 0.5 at the 20 dB reference level: 0.5 * 32767 / 10.
+    // Float 0.5 at the 20 dB reference level keeps its level: 0.5 * 32767.
     std::int16_t const shortPeak = *std::max_element(shorts.begin(), shorts.end());
-    EXPECT_NEAR(shortPeak, 1638, 40);
+    EXPECT_NEAR(shortPeak, 16384, 400);
 }
 
 struct HostileCase
