@@ -12,8 +12,7 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
@@ -63,7 +62,7 @@ struct Broadcaster::Impl : public video::ICustomVideoRender, public audio::ICust
     audio::ICore* audioCore = nullptr;
     platform::ndi::Runtime const* runtime = nullptr;
     ServerInfo serverInfo;
-    QMutex mutex;
+    std::mutex mutex;
     platform::ndi::Sender* sendInstance = nullptr;
     std::atomic<bool> started{false};
     std::atomic<int> viewers{0};
@@ -100,7 +99,7 @@ void Broadcaster::startBroadcast(ServerInfo const& info)
     d->runtime = runtime();
     QByteArray const name = info.name.toUtf8();
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (d->runtime) {
             platform::ndi::SendSettings const settings{name.constData(), nullptr, false, false};
             d->sendInstance = d->runtime->NDIlib_send_create(&settings);
@@ -115,7 +114,7 @@ void Broadcaster::startBroadcast(ServerInfo const& info)
     QString const company = features ? QString::fromStdWString(features->companyNameSystem()) : QString();
     QByteArray metadata = productMetadata(company, misc::applicationVersion()).toUtf8();
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         platform::ndi::MetadataFrame const frame{0, platform::ndi::TimecodeSynthesize, metadata.data()};
         d->runtime->NDIlib_send_add_connection_metadata(d->sendInstance, &frame);
     }
@@ -132,7 +131,7 @@ void Broadcaster::stopBroadcast()
     if (!d->started.exchange(false))
         return;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (d->sendInstance) {
             d->runtime->NDIlib_send_send_video_async_v2(d->sendInstance, nullptr);
             d->runtime->NDIlib_send_destroy(d->sendInstance);
@@ -169,7 +168,7 @@ bool Broadcaster::sendVideo(std::shared_ptr<ImageSample> const& frame)
         return false;
     int connections = 0;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         if (!d->sendInstance)
             return false;
         connections = d->runtime->NDIlib_send_get_no_connections(d->sendInstance, 0);
@@ -207,7 +206,7 @@ bool Broadcaster::sendVideo(std::shared_ptr<ImageSample> const& frame)
     record.lineStride = int(image.bytesPerLine());
     record.metadata = nullptr;
 
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->sendInstance)
         return false;
     d->runtime->NDIlib_send_send_video_async_v2(d->sendInstance, &record);
@@ -238,7 +237,7 @@ bool Broadcaster::sendAudio(float const* samples, unsigned int frames, long long
     // sound mixed with it carry the same time.
     record.timecode = (now - videoStart) / 100;
 
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     if (!d->sendInstance)
         return false;
     d->runtime->NDIlib_util_send_send_audio_interleaved_32f(d->sendInstance, &record);

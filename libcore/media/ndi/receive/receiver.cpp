@@ -25,7 +25,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QTextStream>
 
 #include <libyuv/convert_argb.h>
@@ -149,7 +148,7 @@ Receiver::Impl::~Impl()
         core->taskManager()->removeQueueAsync((unsigned long)uploadQueueId);
     }
     running = false;
-    wait();
+    join();
     if (renderContext && samplePool) {
         renderContext->makeCurrent();
         samplePool.reset();
@@ -179,8 +178,15 @@ void Receiver::Impl::preparePool()
             renderContext->isGpuAccelerated() ? VideoSampleType::Texture : VideoSampleType::Image, 0);
 }
 
+void Receiver::Impl::join()
+{
+    wait();
+    std::lock_guard<std::mutex> const ended(runMutex);
+}
+
 void Receiver::Impl::run()
 {
+    std::lock_guard<std::mutex> const whole(runMutex);
     if (state == 0)
         return;
     P7::Logger::registerThread(QStringLiteral("NDI Receive: %1").arg(sourceName));
@@ -227,7 +233,7 @@ void Receiver::Impl::captureFrame()
     platform::ndi::VideoFrame frame{};
     frame.frameFormat = platform::ndi::FrameFormatProgressive;
     {
-        QMutexLocker lock(&syncMutex);
+        std::lock_guard<std::mutex> lock(syncMutex);
         runtime->NDIlib_framesync_capture_video(frameSync, &frame, platform::ndi::FrameFormatProgressive);
     }
     bool handed = false;
@@ -237,7 +243,7 @@ void Receiver::Impl::captureFrame()
         VZ_LOG(P7::Error, "NDI") << "NDI frame dropped: " << e.what();
     }
     state = handed ? 2 : 1;
-    QMutexLocker lock(&syncMutex);
+    std::lock_guard<std::mutex> lock(syncMutex);
     runtime->NDIlib_framesync_free_video(frameSync, &frame);
 }
 
@@ -364,7 +370,7 @@ void Receiver::Impl::onSampleConverted(std::shared_ptr<IVideoSample> const& samp
         qDebug() << "Warning: empty sample";
         return;
     }
-    QMutexLocker lock(&frameMutex);
+    std::lock_guard<std::mutex> lock(frameMutex);
     currentFrame = sample;
 }
 
@@ -390,12 +396,12 @@ void Receiver::stopToReceive()
 {
     if (!d || !d->running.exchange(false))
         return;
-    d->wait();
+    d->join();
 }
 
 std::shared_ptr<IVideoSample> Receiver::sample() const
 {
-    QMutexLocker lock(&d->frameMutex);
+    std::lock_guard<std::mutex> lock(d->frameMutex);
     return d->currentFrame;
 }
 
@@ -405,7 +411,7 @@ void Receiver::readAudio(float* buffer, unsigned int frames)
         return;
     platform::ndi::AudioFrame audio{};
     {
-        QMutexLocker lock(&d->syncMutex);
+        std::lock_guard<std::mutex> lock(d->syncMutex);
         d->runtime->NDIlib_framesync_capture_audio(d->frameSync, &audio, 44100, 2, int(frames));
     }
     std::vector<std::int16_t> samples(std::size_t(frames) * 2, 0);
@@ -414,7 +420,7 @@ void Receiver::readAudio(float* buffer, unsigned int frames)
     d->runtime->NDIlib_util_audio_to_interleaved_16s_v2(&audio, &converted);
     // Always two channels: the destination holds no more.
     audio::helpers::copy(buffer, samples.data(), frames, 2);
-    QMutexLocker lock(&d->syncMutex);
+    std::lock_guard<std::mutex> lock(d->syncMutex);
     d->runtime->NDIlib_framesync_free_audio(d->frameSync, &audio);
 }
 

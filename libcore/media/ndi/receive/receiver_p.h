@@ -4,8 +4,8 @@
 #include "libcore/media/ndi/receive/receiver.h"
 #include "platform/ndi/runtime_api.h"
 
-#include <QMutex>
 #include <QThread>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -33,6 +33,8 @@ public:
 
     void onSampleConverted(std::shared_ptr<media::IVideoSample> const& sample) override;
     void run() override;
+    // Waits for the thread to end; the caller holds no lock of the receiver.
+    void join();
 
     // Sample pool made on first use, with the context current.
     void preparePool();
@@ -59,8 +61,11 @@ public:
     std::atomic<bool> running{false};
     std::atomic<int> frameRate{30};
     std::atomic<int> state{0};
-    mutable QMutex frameMutex;
-    QMutex syncMutex;
+    mutable std::mutex frameMutex;
+    std::mutex syncMutex;
+    // Held by the thread for its whole run and taken after waiting for it: the wait of Qt's thread is not seen by
+    // the race checker, the lock is, and it orders what the thread last did before what its stopper does next.
+    std::mutex runMutex;
     long uploadQueueId = -1;
 
 public slots:

@@ -3,8 +3,7 @@
 #include "libcore/media/ndi/receive/receiver.h"
 #include "libcore/media/ndi/receive/receiver_client.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <map>
 
@@ -14,7 +13,7 @@ struct ReceiversHub::Impl
 {
     ReceiversHub* owner = nullptr;
     video::ICore* core = nullptr;
-    QMutex mutex;
+    std::mutex mutex;
     std::map<std::shared_ptr<ReceiverClient>, std::shared_ptr<Receiver>> connections;
 };
 
@@ -28,7 +27,7 @@ ReceiversHub::~ReceiversHub()
 {
     std::map<std::shared_ptr<ReceiverClient>, std::shared_ptr<Receiver>> connections;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         connections.swap(d->connections);
     }
     // Each receiver's thread is joined here, without the lock.
@@ -41,7 +40,7 @@ std::shared_ptr<ReceiverClient> ReceiversHub::connectToReceiver(QString const& n
     auto client = std::make_shared<ReceiverClient>(receiver);
     if (receiver->state() != 0) {
         {
-            QMutexLocker lock(&d->mutex);
+            std::lock_guard<std::mutex> lock(d->mutex);
             d->connections[client] = receiver;
         }
         receiver->startToReceive();
@@ -53,7 +52,7 @@ void ReceiversHub::disconnectFromReceiver(std::shared_ptr<ReceiverClient> const&
 {
     std::shared_ptr<Receiver> removed;
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::mutex> lock(d->mutex);
         auto const found = d->connections.find(client);
         if (found == d->connections.end())
             return;
