@@ -2,6 +2,7 @@
 // listed, and NDI without a runtime library.
 
 #include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/ndi/common/runtime.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/media/ndi/find/finder_hub.h"
 #include "libcore/media/ndi/find/libary.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 VZ_USE_TEST_MAIN(ndi_network);
@@ -207,6 +209,39 @@ TEST(NdiWithoutRuntime, EverythingFailsQuietly)
     EXPECT_FALSE(output.isStarted());
     EXPECT_FALSE(core.isRegistered(output.videoRenderer()));
     EXPECT_FALSE(audio.isRegistered(output.audioRenderer()));
+}
+
+// Only a library that hands out a whole table of this version serves as the runtime; anything else leaves NDI empty.
+TEST(NdiWithoutRuntime, OnlyALibraryWithTheTableServes)
+{
+    test_support::TempFolder folder;
+    std::string const notALibrary = (folder.path() / "libtext.so").string();
+    {
+        std::FILE* const file = std::fopen(notALibrary.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a library\n", file);
+        std::fclose(file);
+    }
+    struct Case
+    {
+        char const* what;
+        std::string path;
+    } const cases[] = {
+        {"missing", (folder.path() / "libmissing.so").string()},
+        {"not a library", notALibrary},
+        // A library without the runtime's entry point.
+        {"another library", "libz.so.1"},
+        // The entry point is there, but serves no table: the noting runtime without a real one behind it.
+        {"no table", VZ_NDI_RECORDING_RUNTIME},
+    };
+    test_support::EnvironmentChange const noReal("VZ_NDI_REAL_RUNTIME", "");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::EnvironmentChange const named("VEZMORA_NDI_RUNTIME", c.path);
+        EXPECT_EQ(core::media::ndi::runtimeLibraryPath().toStdString(), c.path);
+        EXPECT_EQ(core::media::ndi::runtime(), nullptr);
+    }
+    EXPECT_NE(core::media::ndi::runtime(), nullptr) << "the program's own runtime, where the build puts it";
 }
 
 } // namespace ndi_discovery_test
