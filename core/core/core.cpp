@@ -11,6 +11,10 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/media/ip_camera/connector.h"
+#include "libcore/media/ip_camera/onvif_scanner.h"
+#include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/ndi/find/explorer.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/download_manager.h"
 #include "libcore/network/http.h"
@@ -106,9 +110,17 @@ public:
     std::unique_ptr<video::Recorder> recorder;
     // RTMP broadcasting; its frame consumer is the sample sender's second.
     std::unique_ptr<media::rtmp::BroadcastManager> broadcastManager;
+    // The program's picture and mix as an NDI source; a custom renderer of both engines while it runs.
+    std::unique_ptr<media::ndi::Broadcaster> ndiBroadcaster;
     std::unique_ptr<network::InviteTokenListener> inviteTokenListener;
     std::unique_ptr<telemetry::TelemetryInfoCapturer> infoCapturer;
     std::unique_ptr<network::DownloadManager> downloadManager;
+    // The ONVIF search for cameras on the local network; the last service made.
+    std::unique_ptr<media::ip_camera::IONVIFScanner> onvifScanner;
+    // The IP-camera hubs are shared through the connector, which must exist before the video core builds the first
+    // layer showing a camera.
+    bool connectorInitialized = false;
+    bool ndiExplorerInitialized = false;
     bool mainWindowVisible = false;
 };
 
@@ -135,6 +147,9 @@ void Core::Impl::initialize()
     sampleSender.registerStealer(&virtualDevice);
 
     galleryExplorer = std::make_unique<video::gallery::Explorer>();
+
+    media::ip_camera::initializeConnector();
+    connectorInitialized = true;
 
     videoCore = std::make_unique<video::Core>(&sampleSender, &virtualDevice, settings);
     videoCore->init();
@@ -173,6 +188,10 @@ void Core::Impl::initialize()
     broadcastManager = std::make_unique<media::rtmp::BroadcastManager>(owner);
     sampleSender.registerStealer(broadcastManager->getSampleStealer());
 
+    ndiBroadcaster = std::make_unique<media::ndi::Broadcaster>(videoCore.get(), audioCore.get());
+    media::ndi::Explorer::initialize(videoCore.get());
+    ndiExplorerInitialized = true;
+
     downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
 
     // What decides whether the engine renders.
@@ -183,6 +202,12 @@ void Core::Impl::initialize()
     connect(videoCore.get(), &video::ICore::customRendersChanged, this, reevaluate);
     connect(broadcastManager.get(), &media::rtmp::BroadcastManager::changeState, this, reevaluate);
     connect(recorder.get(), &video::Recorder::stateChanged, this, reevaluate);
+    connect(ndiBroadcaster.get(), &media::ndi::Broadcaster::broadcastingBegins, this, reevaluate);
+    connect(ndiBroadcaster.get(), &media::ndi::Broadcaster::broadcastingEnds, this, reevaluate);
+    connect(ndiBroadcaster.get(), &media::ndi::Broadcaster::errorBeginningBroadcasting, this, reevaluate);
+    connect(ndiBroadcaster.get(), &media::ndi::Broadcaster::error, this, reevaluate);
+
+    onvifScanner = std::make_unique<media::ip_camera::IONVIFScanner>();
 }
 
 Core::Impl::~Impl()
@@ -207,6 +232,18 @@ Core::Impl::~Impl()
         broadcastManager.reset();
     }
 
+    onvifScanner.reset();
+    // The NDI output stops sending and leaves both engines' renderers before they go; then the receivers of the
+    // NDI layers and the runtime.
+    if (ndiBroadcaster) {
+        disconnect(ndiBroadcaster.get(), nullptr, this, nullptr);
+        ndiBroadcaster.reset();
+    }
+    if (ndiExplorerInitialized) {
+        media::ndi::Explorer::deinitialize();
+        ndiExplorerInitialized = false;
+    }
+
     // Ends playback and with it the mix: no audio block reaches the consumers from here on.
     if (audioCore)
         audioCore->stop();
@@ -218,6 +255,12 @@ Core::Impl::~Impl()
 
     snapshotter.reset();
     updateChecker.reset();
+    // The hubs go while the render back-end they hand their pools back to still runs; the camera layers keep their
+    // last pictures, detached.
+    if (connectorInitialized) {
+        media::ip_camera::deinitializeConnector();
+        connectorInitialized = false;
+    }
     // Stops the video thread: no frame reaches the consumers from here on.
     videoCore.reset();
     galleryExplorer.reset();
@@ -239,7 +282,7 @@ void Core::Impl::updateRenderingState()
     // Asked afresh on every call; the engine is told either way, whether or not anything changed.
     bool const render = !virtualDevice.videoClients().empty() || mainWindowVisible ||
                         videoCore->isVideoOverlayVisible() || videoCore->isRenderWhileHidden() ||
-                        videoCore->hasCustomRenders() ||
+                        videoCore->hasCustomRenders() || (ndiBroadcaster && ndiBroadcaster->isStarted()) ||
                         (broadcastManager && broadcastManager->state() != media::rtmp::IBroadcastStreamState::Closed) ||
                         (recorder && recorder->state() != media::recorder::State::Stopped);
     if (render)
@@ -352,6 +395,16 @@ video::Recorder* Core::recorder() const
 media::rtmp::BroadcastManager* Core::broadcaster() const
 {
     return d->broadcastManager.get();
+}
+
+media::ndi::Broadcaster* Core::ndiBroadcaster() const
+{
+    return d->ndiBroadcaster.get();
+}
+
+QObject* Core::IPCameraExplorer() const
+{
+    return d->onvifScanner.get();
 }
 
 network::web_socket::Client* Core::webSocketClient() const

@@ -18,6 +18,9 @@ class ICore;
 namespace media::rtmp {
 class BroadcastManager;
 }
+namespace media::ndi {
+class Broadcaster;
+}
 namespace misc {
 class UpdateChecker;
 }
@@ -105,6 +108,10 @@ public:
     video::Recorder* recorder() const;
     // RTMP broadcasting: its destinations, their states and the queue status.
     media::rtmp::BroadcastManager* broadcaster() const;
+    // The NDI output: the program's picture and mix as one NDI source; while it runs the engine renders.
+    media::ndi::Broadcaster* ndiBroadcaster() const;
+    // The ONVIF search for IP cameras on the local network (an ip_camera::IONVIFScanner).
+    QObject* IPCameraExplorer() const;
     network::InviteTokenListener* inviteTokenListener() const;
 
     // The process identifiers of the applications that have the virtual camera open, as last polled.

@@ -5,6 +5,7 @@
 #include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/desktop_sources.h"
 #include "libcore/video/source/image_source.h"
+#include "libcore/video/source/ip_camera_source.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
@@ -13,12 +14,15 @@
 #include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/ip_camera_info.h"
 #include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/ndi_source_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/movie_source.h"
+#include "libcore/video/source/ndi_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
@@ -85,9 +89,11 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::Youtube:
         return makeKind<Youtube, info::YoutubeInfo>(core, info, id);
     case Type::IpCamera:
+        return makeKind<IPCamera, info::IPCameraInfo>(core, info, id);
+    case Type::NDI:
+        return makeKind<NDISource, info::NDISourceInfo>(core, info, id);
     case Type::PocketStage:
     case Type::VideoCall:
-    case Type::NDI:
         return noKindYet(core, *info, id);
     case Type::None:
     case Type::Game:

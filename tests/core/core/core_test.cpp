@@ -1,6 +1,10 @@
 #include "core/core/core.h"
 
 #include "core/media/rtmp/broadcast_manager.h"
+#include "libcore/media/ip_camera/connector.h"
+#include "libcore/media/ip_camera/onvif_scanner.h"
+#include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/ndi/find/explorer.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/video/recorder/recorder.h"
 
@@ -28,6 +32,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/movie_probe.h"
+#include "tests/support/netns.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -103,6 +108,15 @@ TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
     EXPECT_NE(root.recorder(), nullptr);
     EXPECT_NE(root.broadcaster(), nullptr);
     EXPECT_NE(root.effectPackDownloadManager(), nullptr);
+    EXPECT_NE(root.ndiBroadcaster(), nullptr);
+    EXPECT_TRUE(qobject_cast<core::media::ip_camera::IONVIFScanner*>(root.IPCameraExplorer()));
+    EXPECT_NE(core::media::ndi::Explorer::instance(), nullptr);
+    // The connector is up: a camera without an address gets a client of a hub that failed at once.
+    core::media::ip_camera::Description camera;
+    camera.name = QStringLiteral("Nowhere");
+    auto const client = core::media::ip_camera::connectToCamera(camera, root.videoCore());
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->state(), core::media::StreamState::Failed);
     EXPECT_EQ(root.settings(), core::settings::globalSettings());
     EXPECT_TRUE(core::media::camera::Explorer::isInitialized());
     ASSERT_TRUE(core::video::effects::Explorer::isInitialized());
@@ -276,6 +290,26 @@ TEST(EngineRootRendering, ARecordingAndABroadcastKeepTheEngineRenderingAndTheRec
     broadcast->removeServer(server);
 }
 
+// A running NDI output keeps the engine composing with the window hidden, and is sent the composed frames. It
+// announces itself on the network, so the test runs where only loopback is up.
+TEST(EngineRootRendering, ARunningNdiOutputKeepsTheEngineRendering)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    Root r;
+    r.root->onMainWindowHidden();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isRendering(); }, generousMs));
+    core::media::ndi::Broadcaster* const output = r.root->ndiBroadcaster();
+    QSignalSpy begins(output, &core::media::ndi::Broadcaster::broadcastingBegins);
+    output->startBroadcast({QStringLiteral("Vezmora NDI")});
+    ASSERT_TRUE(output->isStarted()) << "the program's own NDI runtime did not start a sender";
+    EXPECT_EQ(begins.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isRendering(); }, generousMs));
+    EXPECT_TRUE(liveFrameMoves(r.video(), generousMs));
+    output->stopBroadcast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isRendering(); }, generousMs));
+}
+
 TEST(EngineRootStreaming, OnlyAChangeSignalsAndWhileOffTheVirtualCameraGetsNothing)
 {
     Root r;
@@ -372,6 +406,8 @@ TEST(EngineRootTeardown, TheVideoThreadStopsInsideTheRootsTeardownAndTheSingleto
     EXPECT_LT(rootLine, threadLine);
     EXPECT_FALSE(core::media::camera::Explorer::isInitialized());
     EXPECT_FALSE(core::video::effects::Explorer::isInitialized());
+    EXPECT_EQ(core::media::ndi::Explorer::instance(), nullptr);
+    EXPECT_THROW(core::media::ip_camera::connectToCamera({}, nullptr), std::runtime_error) << "the connector is gone";
 
     // A second root after the first brings everything up again.
     Root again;

@@ -1,5 +1,6 @@
 #include "libcore/im/contact.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/media/ip_camera/connector.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/desktop_sources.h"
@@ -23,7 +24,9 @@
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
+#include "libcore/video/source/ip_camera_source.h"
 #include "libcore/video/source/movie_source.h"
+#include "libcore/video/source/ndi_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/presentation_source.h"
@@ -79,6 +82,10 @@ enum class Made
     // for the missing file and the resolver that is not there.
     Movie,
     Youtube,
+    // A camera without a settings entry has no address: its hub fails at once.
+    IpCamera,
+    // Without the NDI explorer there is no receiver: failed.
+    Ndi,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -104,7 +111,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {8, [] { return new info::CursorAreaInfo; }, Made::Desktop},
         {9, [] { return new info::ApplicationInfo(77, false, "Terminal"); }, Made::Desktop},
         {10, [] { return new AnyTypeInfo(Type::Game); }, Made::None},
-        {11, [] { return new info::IPCameraInfo("Door"); }, Made::NoneForNow},
+        {11, [] { return new info::IPCameraInfo("Door"); }, Made::IpCamera},
         {12, [] { return new AnyTypeInfo(Type(12)); }, Made::None},
         {13, [] { return new info::YoutubeInfo("https://v/1", "Talk", info::YoutubeInfo::Quality(2)); },
          Made::Youtube},
@@ -112,7 +119,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {15, [] { return new AnyTypeInfo(Type::WebSource); }, Made::None},
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
-        {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::NoneForNow},
+        {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::Ndi},
         {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::Presentation},
         {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::Pdf},
         {21, [] { return new AnyTypeInfo(Type(21)); }, Made::None},
@@ -125,6 +132,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
     // The camera kind takes a use of its hub from the explorer; no session is opened while cameras are off.
     core::media::camera::Explorer::initialize();
     core::media::camera::Explorer::instance()->disableAllCameras();
+    core::media::ip_camera::initializeConnector();
     std::set<int> typesSeen;
     std::vector<std::string> expectedInLog;
     auto const records = test_support::recordsLoggedBy([&] {
@@ -140,7 +148,9 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             // An application window without a capture client has failed, and so have the document kinds without
             // an engine; every other kind is ready at once, or loading in the background.
             int const state = c.made == Made::Image ? Source::Loading
-                              : c.type == int(Type::Application) || c.made == Made::Pdf || c.made == Made::Presentation
+                              : c.type == int(Type::Application) || c.made == Made::Pdf ||
+                                        c.made == Made::Presentation || c.made == Made::IpCamera ||
+                                        c.made == Made::Ndi
                                   ? Source::Failed
                                   : Source::Ready;
             if (c.made == Made::Movie || c.made == Made::Youtube) {
@@ -174,6 +184,14 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                 EXPECT_TRUE(qobject_cast<core::video::source::Image*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
                 break;
+            case Made::IpCamera:
+                EXPECT_TRUE(qobject_cast<core::video::source::IPCamera*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Ndi:
+                EXPECT_TRUE(qobject_cast<core::video::source::NDISource*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                break;
             case Made::Camera:
                 EXPECT_TRUE(qobject_cast<core::video::source::Camera*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
@@ -201,6 +219,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         }
     });
     core::media::camera::Explorer::deinitialize();
+    core::media::ip_camera::deinitializeConnector();
     // Every kind of the enumeration is in the table.
     for (Type type : info::kAllTypes)
         EXPECT_TRUE(typesSeen.count(int(type))) << int(type);
