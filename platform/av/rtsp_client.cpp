@@ -32,6 +32,7 @@ constexpr int reorderDelayUs = 200000;
 constexpr std::size_t maxUnitBytes = 16u << 20;
 constexpr auto teardownGrace = std::chrono::milliseconds(300);
 constexpr int otherThreadLinesPerSecond = 5;
+constexpr int maxLinesPerSecond = 40;
 
 thread_local RtspClient::Impl* t_session = nullptr;
 
@@ -200,11 +201,34 @@ struct RtspClient::Impl
     Outcome classifyOpenFailure(int code) const;
     void deliverUnit(std::function<void(Unit const&)> const& onUnit);
     void sendParameterSets(int trackIndex, std::function<void(Unit const&)> const& onUnit);
-    void log(LogLevel level, std::string const& line) const
+    // A server's bad packets can make FFmpeg complain for each one: outside the protocol trace a few dozen lines a
+    // second are kept, and the count of those left out follows.
+    std::chrono::steady_clock::time_point logWindowStart;
+    int linesInWindow = 0;
+    int linesLeftOut = 0;
+
+    void log(LogLevel level, std::string const& line)
     {
-        if (options.log && int(level) <= int(options.logLevel)) {
-            options.log(level, mask(line, options.secrets));
+        if (!options.log || int(level) > int(options.logLevel)) {
+            return;
         }
+        if (options.logLevel != LogLevel::Trace) {
+            auto const now = std::chrono::steady_clock::now();
+            if (now - logWindowStart > std::chrono::seconds(1)) {
+                logWindowStart = now;
+                linesInWindow = 0;
+                if (linesLeftOut > 0) {
+                    options.log(LogLevel::Warning,
+                                std::to_string(linesLeftOut) + " lines of the RTSP library left out");
+                    linesLeftOut = 0;
+                }
+            }
+            if (++linesInWindow > maxLinesPerSecond) {
+                ++linesLeftOut;
+                return;
+            }
+        }
+        options.log(level, mask(line, options.secrets));
     }
 };
 

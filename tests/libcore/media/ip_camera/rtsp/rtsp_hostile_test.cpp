@@ -1,6 +1,7 @@
 #include "libcore/media/ip_camera/rtsp_stream.h"
 
 #include "tests/libcore/media/ip_camera/rtsp/rtsp_fixtures.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/rtsp_camera.h"
 
@@ -42,21 +43,30 @@ TEST_P(RtspStreamHostile, FailsCleanlyWithBoundedMemory)
     Recorder recorder(true);
     test_support::resetPeakResident();
     long long const before = test_support::peakResidentKiB();
-    auto stream = std::make_unique<RtspStream>(server.url(), &recorder, "", "", GetParam().useTcp);
-    if (GetParam().expected != Error::Unknown) {
-        ASSERT_TRUE(
-            recorder.waitUntil([](Recorder const& r) { return !r.failures().empty(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(recorder.failures(), std::vector<Error>{GetParam().expected});
-        EXPECT_EQ(stream->error(), GetParam().expected);
-    } else {
-        // Long enough for a few hundred megabytes of the attack.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        EXPECT_TRUE(recorder.failures().empty());
+    std::unique_ptr<RtspStream> stream;
+    // The attack's complaints reach the log at a bounded rate.
+    auto const records = test_support::recordsLoggedBy([&] {
+        stream = std::make_unique<RtspStream>(server.url(), &recorder, "", "", GetParam().useTcp);
+        if (GetParam().expected != Error::Unknown) {
+            ASSERT_TRUE(
+                recorder.waitUntil([](Recorder const& r) { return !r.failures().empty(); }, std::chrono::seconds(10)));
+            EXPECT_EQ(recorder.failures(), std::vector<Error>{GetParam().expected});
+            EXPECT_EQ(stream->error(), GetParam().expected);
+        } else {
+            // Long enough for a few hundred megabytes of the attack.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            EXPECT_TRUE(recorder.failures().empty());
+        }
+        EXPECT_EQ(recorder.initializations().size(), GetParam().initialized ? 1u : 0u);
+        auto const stopStart = std::chrono::steady_clock::now();
+        stream.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(1));
+    });
+    std::size_t ipCamRecords = 0;
+    for (auto const& record : records) {
+        ipCamRecords += record.module == "ip-cam" ? 1 : 0;
     }
-    EXPECT_EQ(recorder.initializations().size(), GetParam().initialized ? 1u : 0u);
-    auto const stopStart = std::chrono::steady_clock::now();
-    stream.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(1));
+    EXPECT_LT(ipCamRecords, 200u);
     long long const after = test_support::peakResidentKiB();
     EXPECT_LT(after - before, 64 * 1024) << "peak grew from " << before << " KiB to " << after << " KiB";
     EXPECT_TRUE(server.running()) << server.output();
