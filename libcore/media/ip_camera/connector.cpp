@@ -4,8 +4,7 @@
 #include "libcore/media/ip_camera/hub_client.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <memory>
 #include <stdexcept>
@@ -16,14 +15,14 @@ namespace {
 
 // The map lives only between initializeConnector and deinitializeConnector. Lock order: this mutex, then a hub
 // mutex, then a client mutex. Hubs are built and destroyed outside it.
-QMutex g_mutex;
+std::mutex g_mutex;
 std::unique_ptr<QMap<QString, QSharedPointer<Hub>>> g_hubs;
 
 } // namespace
 
 void initializeConnector()
 {
-    QMutexLocker lock(&g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     if (g_hubs)
         throw std::runtime_error("Connector already initialized");
     g_hubs = std::make_unique<QMap<QString, QSharedPointer<Hub>>>();
@@ -33,7 +32,7 @@ void deinitializeConnector()
 {
     std::unique_ptr<QMap<QString, QSharedPointer<Hub>>> hubs;
     {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         if (!g_hubs)
             throw std::runtime_error("Connector already deinitialized");
         hubs.swap(g_hubs);
@@ -48,7 +47,7 @@ QSharedPointer<IHubClient> connectToCamera(Description const& description, video
     QSharedPointer<Hub> spare;
     auto* const client = new HubClient(description.name, description.url);
     {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         if (!g_hubs) {
             delete client;
             throw std::runtime_error("Connector does not initialized");
@@ -58,7 +57,7 @@ QSharedPointer<IHubClient> connectToCamera(Description const& description, video
     if (!hub || hub->state() == StreamState::Failed) {
         // Built outside the lock; another caller may have stored a fresh hub meanwhile, which then wins.
         QSharedPointer<Hub> const fresh(new Hub(description, core));
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         if (!g_hubs) {
             lock.unlock();
             delete client;
@@ -75,7 +74,7 @@ QSharedPointer<IHubClient> connectToCamera(Description const& description, video
         }
         hub->addClient(client);
     } else {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         // Added under the connector lock, so that a concurrent last deleter cannot drop the hub in between.
         if (g_hubs && g_hubs->value(description.name) == hub) {
             hub->addClient(client);
@@ -96,14 +95,14 @@ void deleterHubClient(IHubClient* client)
     auto* const hubClient = dynamic_cast<HubClient*>(client);
     QSharedPointer<Hub> dropped;
     if (hubClient) {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         std::shared_ptr<HubShared> const shared = hubClient->parentShared();
         int remaining = -1;
         if (shared) {
             // Detached from its own hub, which may not be the one stored under its name any more (a replaced
             // failed hub being destroyed on another thread, say): under that hub's mutex, so its destructor never
             // sees a deleted client.
-            QMutexLocker hubLock(&shared->mutex);
+            std::unique_lock<std::mutex> hubLock(shared->mutex);
             if (shared->alive && shared->clients.removeOne(hubClient))
                 hubClient->setParentHub(nullptr);
             shared->clientCount = shared->clients.size();

@@ -4,11 +4,10 @@
 #include "libcore/media/ip_camera/http_stream_parser.h"
 #include "libcore/network/http.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QTextStream>
 #include <QUrl>
+#include <mutex>
 
 #include <curl/curl.h>
 
@@ -25,7 +24,7 @@ constexpr char kModule[] = "IP-Cam HTTP";
 struct HttpStream::Impl
 {
     std::thread thread;
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     std::string url;
     Callback* callback = nullptr;
     std::string login;
@@ -104,7 +103,7 @@ std::string HttpStream::url() const
 
 Error HttpStream::error() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->error;
 }
 
@@ -217,7 +216,7 @@ void HttpStream::Impl::onFailed(long code)
         VZ_LOG(P7::Error, kModule) << QString::fromLocal8Bit(errorBuffer);
     Error const value = code == 401 ? Error::Unauthorized : Error::InvalidUrl;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         error = value;
     }
     if (callback)

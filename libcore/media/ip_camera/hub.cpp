@@ -23,7 +23,6 @@
 #include "libcore/media/ip_camera/rtsp_stream.h"
 #endif
 
-#include <QMutexLocker>
 #include <QObject>
 #include <QTextStream>
 #include <QThread>
@@ -46,7 +45,7 @@ void storeCroppedRect(HubShared& shared, QRectF const& rect)
         return;
     QString name;
     {
-        QMutexLocker lock(&shared.mutex);
+        std::unique_lock<std::mutex> lock(shared.mutex);
         if (!shared.alive)
             return;
         shared.croppedRect = rect;
@@ -155,7 +154,7 @@ Hub::Hub(Description const& description, video::ICore* core) : d(std::make_uniqu
 Hub::~Hub()
 {
     {
-        QMutexLocker lock(&d->shared->mutex);
+        std::unique_lock<std::mutex> lock(d->shared->mutex);
         d->shared->alive = false;
         d->shared->owner = nullptr;
         for (HubClient* const client : std::as_const(d->shared->clients))
@@ -191,7 +190,7 @@ void Hub::addClient(HubClient* client)
 {
     if (!client)
         return;
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     client->setState(static_cast<StreamState>(d->shared->state.load()));
     client->setError(d->shared->error);
     client->setBufferTimeMs(d->bufferTimeMs);
@@ -202,7 +201,7 @@ void Hub::addClient(HubClient* client)
 
 void Hub::deleteClient(HubClient* client)
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     if (d->shared->clients.removeOne(client))
         client->setParentHub(nullptr);
     d->shared->clientCount = d->shared->clients.size();
@@ -215,7 +214,7 @@ int Hub::clientCount() const
 
 QString Hub::name() const
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     return d->shared->name;
 }
 
@@ -231,25 +230,25 @@ StreamState Hub::state() const
 
 Error Hub::error() const
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     return d->shared->error;
 }
 
 bool Hub::hasAudio() const
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     return d->shared->hasAudio;
 }
 
 QSize Hub::resolution() const
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     return d->shared->resolution;
 }
 
 QRectF Hub::croppedRect() const
 {
-    QMutexLocker lock(&d->shared->mutex);
+    std::unique_lock<std::mutex> lock(d->shared->mutex);
     return d->shared->croppedRect;
 }
 
@@ -340,21 +339,21 @@ void Hub::Impl::onTimeout()
 
 void Hub::Impl::onCameraRemoved(QString const& name)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     if (name == shared->name)
         shared->name.clear();
 }
 
 void Hub::Impl::onCameraChanged(QString const& oldName, QString const& newName)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     if (oldName == shared->name)
         shared->name = newName;
 }
 
 void Hub::Impl::setState(StreamState state)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     if (shared->state.load() == int(state))
         return;
     shared->state = int(state);
@@ -364,7 +363,7 @@ void Hub::Impl::setState(StreamState state)
 
 void Hub::Impl::setStateAndError(StreamState state, Error error)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     setStateAndErrorLocked(state, error);
 }
 
@@ -382,7 +381,7 @@ void Hub::Impl::setStateAndErrorLocked(StreamState state, Error error)
 
 void Hub::Impl::deliver(std::shared_ptr<IVideoSample> const& sample)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     setStateAndErrorLocked(StreamState::Playing, Error::Unknown);
     // The JPEG decoder reports no format: its pictures give the size.
     QSize const size = sample->size();
@@ -413,7 +412,7 @@ void Hub::Impl::initialized(Codec video, Codec audio)
         return;
     }
     {
-        QMutexLocker lock(&shared->mutex);
+        std::unique_lock<std::mutex> lock(shared->mutex);
         shared->hasAudio = audioDecoder != nullptr;
     }
     // The old decoders are joined outside the hub mutex, which their threads take.
@@ -431,13 +430,13 @@ void Hub::Impl::frameReceived(Codec codec, unsigned char const* data, std::uint3
 
 void Hub::Impl::formatChanged(platform::media::VideoFormatDescription const& format)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     shared->resolution = QSize(format.width, format.height);
 }
 
 void Hub::Impl::audioDecoded(float const* samples, unsigned int frames, unsigned long timestamp)
 {
-    QMutexLocker lock(&shared->mutex);
+    std::unique_lock<std::mutex> lock(shared->mutex);
     for (HubClient* const client : std::as_const(shared->clients))
         client->pushAudio(samples, frames, static_cast<long long>(timestamp));
 }

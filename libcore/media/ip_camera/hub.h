@@ -4,10 +4,10 @@
 #include "libcore/media/stream_state.h"
 
 #include <QList>
-#include <QMutex>
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +28,7 @@ class HubClient;
 struct HubShared
 {
     // The hub mutex. Taken before any client's mutex, never after one.
-    QMutex mutex;
+    std::mutex mutex;
     // Guarded by mutex.
     bool alive = true;
     Hub* owner = nullptr;

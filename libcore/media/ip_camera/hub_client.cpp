@@ -5,8 +5,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/ip_camera/hub.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +21,7 @@ constexpr long long kFramesPerSecondTimesChannels = 88200;
 
 struct HubClient::Impl
 {
-    QMutex mutex;
+    std::mutex mutex;
     QString name;
     QString url;
     StreamState state = StreamState::Connecting;
@@ -80,25 +79,25 @@ unsigned int HubClient::availableAudioFrames() const
 
 StreamState HubClient::state() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->state;
 }
 
 void HubClient::setState(StreamState state)
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->state = state;
 }
 
 Error HubClient::error() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->error;
 }
 
 void HubClient::setError(Error error)
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->error = error;
 }
 
@@ -114,19 +113,19 @@ QString HubClient::url() const
 
 void HubClient::play()
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->paused = false;
 }
 
 bool HubClient::isPaused() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->paused;
 }
 
 void HubClient::pause()
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->paused = true;
 }
 
@@ -144,7 +143,7 @@ void HubClient::setVideoSample(std::shared_ptr<IVideoSample> const& sample)
 {
     if (!sample)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     long long expected = -1;
     d->firstVideoMs.compare_exchange_strong(expected, static_cast<long long>(sample->startTime().count()));
     if (!d->paused)
@@ -193,7 +192,7 @@ bool HubClient::hasAudio() const
     std::shared_ptr<HubShared> const parent = parentShared();
     if (!parent)
         return false;
-    QMutexLocker lock(&parent->mutex);
+    std::unique_lock<std::mutex> lock(parent->mutex);
     return parent->alive && parent->hasAudio;
 }
 
@@ -207,7 +206,7 @@ QSize HubClient::resolution() const
     std::shared_ptr<HubShared> const parent = parentShared();
     if (!parent)
         return QSize(-1, -1);
-    QMutexLocker lock(&parent->mutex);
+    std::unique_lock<std::mutex> lock(parent->mutex);
     return parent->alive ? parent->resolution : QSize(-1, -1);
 }
 
@@ -216,7 +215,7 @@ QRectF HubClient::croppedRect() const
     std::shared_ptr<HubShared> const parent = parentShared();
     if (!parent)
         return Hub::defaultCroppedRect();
-    QMutexLocker lock(&parent->mutex);
+    std::unique_lock<std::mutex> lock(parent->mutex);
     return parent->alive ? parent->croppedRect : Hub::defaultCroppedRect();
 }
 

@@ -10,10 +10,9 @@
 #include "libcore/video/source/info/ip_camera_info.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTextStream>
 #include <QTimer>
+#include <mutex>
 
 #include <algorithm>
 #include <stdexcept>
@@ -62,14 +61,14 @@ struct IPCamera::Impl
 {
     ICore* core = nullptr;
     QString cameraName;
-    mutable QMutex mutex; // guards url and client
+    mutable std::mutex mutex; // guards url and client
     QString url;
     ClientPointer client;
     QTimer retry;
 
     ClientPointer current() const
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         return client;
     }
 
@@ -87,7 +86,7 @@ struct IPCamera::Impl
         if (paused)
             fresh->pause();
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             client.swap(fresh);
             url = newUrl;
         }
@@ -102,6 +101,8 @@ IPCamera::IPCamera(ICore* core, QSharedPointer<info::IPCameraInfo> info, int id)
     d->cameraName = info ? info->name() : QString();
     media::ip_camera::Description const description = describeCamera(d->cameraName, &d->url);
     d->client = connectClient(description, core);
+    // A child, so that it follows the source to the thread it is handed to.
+    d->retry.setParent(this);
     d->retry.setInterval(static_cast<int>(kRetryInterval.count()));
     QObject::connect(&d->retry, &QTimer::timeout, this, [this] { d->retryIfFailed(); });
     d->retry.start();
@@ -112,7 +113,7 @@ IPCamera::~IPCamera()
     d->retry.stop();
     ClientPointer client;
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         client.swap(d->client);
     }
 }
@@ -217,7 +218,7 @@ bool IPCamera::isCroppedAtHubLevel() const
 
 QString IPCamera::url() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->url;
 }
 
