@@ -14,6 +14,8 @@ with a good SDP, SETUP over TCP or UDP, PLAY, GET_PARAMETER, TEARDOWN: all 200).
   play-refused    PLAY answers 454 Session Not Found
   random-rtp      after PLAY, random interleaved packets (and random bytes between them) over TCP, or random
                   datagrams to the client's UDP ports, until the client goes
+  endless-picture after PLAY over TCP, one H.264 picture that never ends: fragments of one slice with one RTP
+                  time, as fast as the client takes them
   silent          accepts connections and never answers
   udp-silent      a good camera over TCP (small H.264 pictures, 30 a second, after PLAY) that sends nothing at all
                   when set up over UDP
@@ -138,6 +140,19 @@ def pictures_tcp(connection):
         time.sleep(1 / 30)
 
 
+def endless_picture_tcp(connection):
+    sequence = 0
+    # FU-A: indicator (NRI 3, type 28), header (start bit on the first, type 5), then the slice's bytes.
+    body = bytes(range(256)) * 5
+    first = True
+    while True:
+        header = bytes([0x80, 0x60]) + sequence.to_bytes(2, "big") + (90000).to_bytes(4, "big") + b"\x01\x02\x03\x04"
+        packet = header + bytes([0x7C, 0x85 if first else 0x05]) + body
+        connection.sendall(b"$\x00" + len(packet).to_bytes(2, "big") + packet)
+        sequence = (sequence + 1) % 65536
+        first = False
+
+
 def serve(connection, scenario, log):
     pending = b""
     session = "47474747"
@@ -195,6 +210,9 @@ def serve(connection, scenario, log):
                     reply(connection, cseq, "454 Session Not Found")
                     continue
                 reply(connection, cseq, headers=["Session: " + session, "Range: npt=0.000-"])
+                if scenario == "endless-picture":
+                    endless_picture_tcp(connection)
+                    return
                 if scenario == "udp-silent" and not udp_port:
                     pictures_tcp(connection)
                     return

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -29,6 +31,11 @@ struct HostileCase
     // Whether the description was good enough for `initialized` (which comes before PLAY).
     bool initialized;
 };
+
+void PrintTo(HostileCase const& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class RtspStreamHostile : public testing::TestWithParam<HostileCase>
 {
@@ -67,6 +74,13 @@ TEST_P(RtspStreamHostile, FailsCleanlyWithBoundedMemory)
         ipCamRecords += record.module == "ip-cam" ? 1 : 0;
     }
     EXPECT_LT(ipCamRecords, 200u);
+    if (std::string(GetParam().scenario) == "endless-picture") {
+        bool dropped = false;
+        for (auto const& record : records) {
+            dropped = dropped || record.text.find("Dropped an access unit over") != std::string::npos;
+        }
+        EXPECT_TRUE(dropped);
+    }
     long long const after = test_support::peakResidentKiB();
     EXPECT_LT(after - before, 64 * 1024) << "peak grew from " << before << " KiB to " << after << " KiB";
     EXPECT_TRUE(server.running()) << server.output();
@@ -82,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"PlayRefused", "play-refused", true, Error::FailedToStartPlaying, true},
                     HostileCase{"RandomRtpOverTcp", "random-rtp", true, Error::Unknown, true},
                     HostileCase{"RandomRtpOverUdp", "random-rtp", false, Error::Unknown, true},
-                    HostileCase{"SilentServer", "silent", true, Error::Unknown, false}),
+                    HostileCase{"SilentServer", "silent", true, Error::Unknown, false},
+                    HostileCase{"EndlessPicture", "endless-picture", true, Error::Unknown, true}),
     [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace rtsp_hostile_test

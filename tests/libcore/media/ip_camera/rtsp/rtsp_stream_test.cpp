@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <thread>
 
@@ -41,6 +43,11 @@ struct TransportCase
     // The camera takes only this transport, so the other one would fail.
     char const* protocols;
 };
+
+void PrintTo(TransportCase const& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class RtspStreamTransport : public testing::TestWithParam<TransportCase>
 {
@@ -116,6 +123,11 @@ struct CodecCase
     Codec expectedVideo;
     Codec expectedAudio;
 };
+
+void PrintTo(CodecCase const& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class RtspStreamCodecs : public testing::TestWithParam<CodecCase>
 {
@@ -211,6 +223,11 @@ struct LoginCase
     // Whether requests carry an Authorization header.
     bool sendsAuthorization;
 };
+
+void PrintTo(LoginCase const& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class RtspStreamLogin : public testing::TestWithParam<LoginCase>
 {
