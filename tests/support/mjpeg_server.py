@@ -19,6 +19,7 @@ Query parameters (any path):
   silent=1        the headers, then nothing until the client goes away
   status=CODE     answer CODE (401 adds a Basic challenge) with a short text body
   auth=USER:PASS  answer 401 unless Basic credentials match
+  basic=TOKEN     the same with the base64 token of "USER:PASS" (the address then does not carry the password)
 Pictures are FOLDER/frame.jpg when it exists, else "FF D8 picture-<i> FF D9" (i from 0). Each request is written to
 FOLDER/requests.log as "<time.time()>\t<path>\t<Authorization header or ->".
 """
@@ -47,9 +48,9 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             if "status" in q:
                 return self.refuse(int(q["status"]))
-            if "auth" in q:
-                expected = "Basic " + base64.b64encode(q["auth"].encode()).decode()
-                if self.headers.get("Authorization", "") != expected:
+            if "auth" in q or "basic" in q:
+                token = q["basic"] if "basic" in q else base64.b64encode(q["auth"].encode()).decode()
+                if self.headers.get("Authorization", "") != "Basic " + token:
                     return self.refuse(401)
             self.stream(q)
         except (BrokenPipeError, ConnectionResetError):

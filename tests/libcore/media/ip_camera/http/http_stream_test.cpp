@@ -5,6 +5,7 @@
 #include "tests/support/background_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 #include <QImage>
@@ -189,6 +190,29 @@ TEST(HttpStream, SendsCredentialsOnlyWhenBothAreGiven)
         }
     }
     EXPECT_TRUE(sawOpen);
+}
+
+// Neither the password given nor one written into the address reaches the log, also when the camera refuses it.
+TEST(HttpStream, CredentialsStayOutOfTheLog)
+{
+    test_support::PythonServer server("mjpeg_server.py");
+    std::string const address = "http://viewer:addr3ss-pw@127.0.0.1:" + std::to_string(server.port()) + "/cam?";
+    std::string const token = QByteArray("cam:s3cret-pw").toBase64().toStdString();
+    std::string const logged = test_support::textLoggedBy([&] {
+        for (std::string const& query : {"basic=" + token + "&count=2", std::string("auth=cam:other")}) {
+            mjpeg_test::RecordingCallback callback;
+            HttpStream stream(address + query, &callback, "cam", "s3cret-pw");
+            ASSERT_TRUE(test_support::eventually(
+                [&] { return callback.pictureCount() >= 1 || !callback.failures().empty(); }, 10000));
+        }
+    });
+    EXPECT_NE(logged.find("Opening: "), std::string::npos);
+    EXPECT_NE(logged.find("***"), std::string::npos);
+    EXPECT_EQ(logged.find("s3cret-pw"), std::string::npos);
+    EXPECT_EQ(logged.find("addr3ss-pw"), std::string::npos);
+    EXPECT_EQ(logged.find("Authorization"), std::string::npos);
+    EXPECT_EQ(core::media::ip_camera::maskedUrlForLog("http://a:b@host/x"), "http://***@host/x");
+    EXPECT_EQ(core::media::ip_camera::maskedUrlForLog("http://host/x"), "http://host/x");
 }
 
 // A camera that answers 200 and closes is asked again, but not in a tight loop, and its pictures keep coming

@@ -1,0 +1,124 @@
+// The IP-camera kind on GStreamer's RTSP camera with digest authentication: the right account plays the counter,
+// a wrong one is "not responding", and the sound of the camera reaches the layer's reads.
+
+#include "libcore/media/ip_camera/connector.h"
+#include "libcore/settings/ip_camera.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/helpers/painter.h"
+#include "libcore/video/source/info/ip_camera_info.h"
+#include "libcore/video/source/ip_camera_source.h"
+#include "tests/platform/av/movie_fixtures.h"
+#include "tests/support/eventually.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/pictures.h"
+#include "tests/support/rtsp_camera.h"
+#include "tests/support/test_main.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace ip_camera_source_rtsp_test {
+
+using core::video::source::IPCamera;
+using core::video::source::Source;
+using test_support::eventuallyRunningEvents;
+
+class IPCameraSourceRtsp : public ::testing::Test
+{
+protected:
+    void SetUp() override { core::media::ip_camera::initializeConnector(); }
+    void TearDown() override { core::media::ip_camera::deinitializeConnector(); }
+
+    std::unique_ptr<IPCamera> layer(QString const& name, QString const& url, QString const& login,
+                                    QString const& password)
+    {
+        core::settings::IPCameraDescriptor entry;
+        entry.name = name;
+        entry.url = url;
+        entry.authorization = true;
+        entry.login = login;
+        entry.password = password;
+        entry.timeBufferMs = 0;
+        entry.streamUsingTCP = true;
+        EXPECT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(entry));
+        QSharedPointer<core::video::source::info::IPCameraInfo> info(new core::video::source::info::IPCameraInfo(name));
+        return std::make_unique<IPCamera>(&core, info, 1);
+    }
+
+    test_support::NeutralCore core;
+};
+
+QImage drawnPicture(Source& source)
+{
+    QImage picture(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    core::video::helpers::Painter painter(&picture);
+    source.draw(&painter, QRectF(0, 0, 320, 240), nullptr, nullptr);
+    return picture;
+}
+
+TEST_F(IPCameraSourceRtsp, DigestAccountDecides)
+{
+    test_support::RtspCameraOptions options;
+    options.user = "operator";
+    options.password = "d1gest-pw";
+    test_support::RtspCamera camera(options);
+    QString const url = QString::fromStdString(camera.url());
+    auto const right = layer("Right", url, "operator", "d1gest-pw");
+    auto const wrong = layer("Wrong", url, "operator", "guess");
+
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return wrong->state() == Source::Failed; }, 15000));
+    QImage text(320, 240, QImage::Format_ARGB32_Premultiplied);
+    text.fill(QColor(40, 40, 48));
+    {
+        QPainter painter(&text);
+        wrong->drawForUser(&painter, text.rect());
+    }
+    test_support::keepPicture(text, "ip_camera_rtsp_wrong_account");
+    std::set<QRgb> colours;
+    for (int y = 0; y < text.height(); y += 2)
+        for (int x = 0; x < text.width(); x += 2)
+            colours.insert(text.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u) << "the text is drawn";
+
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return right->state() == Source::Ready; }, 15000)) << camera.output();
+    EXPECT_TRUE(right->hasAudio());
+    int first = -1;
+    int last = -1;
+    QImage shown;
+    std::vector<float> sound;
+    std::vector<float> block(2 * 441);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        QImage const picture = drawnPicture(*right).convertToFormat(QImage::Format_RGB32);
+        int const number = test_support::movie_files::frameNumber(picture);
+        if (number >= 0) {
+            if (first < 0)
+                first = number;
+            last = number;
+            shown = picture;
+        }
+        if (first >= 0) {
+            right->readAudio(block.data(), 441);
+            sound.insert(sound.end(), block.begin(), block.end());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(last, first);
+    test_support::keepPicture(shown, "ip_camera_rtsp_counter");
+    double energy = 0;
+    for (float const v : sound)
+        energy += double(v) * v;
+    ASSERT_FALSE(sound.empty());
+    EXPECT_GT(std::sqrt(energy / double(sound.size())), 0.05) << "the tone is heard";
+}
+
+} // namespace ip_camera_source_rtsp_test
