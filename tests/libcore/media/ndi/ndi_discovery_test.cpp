@@ -190,7 +190,11 @@ TEST(NdiWithoutRuntime, EverythingFailsQuietly)
 
     Explorer::initialize(&core);
     EXPECT_TRUE(Explorer::instance()->sources().isEmpty());
-    std::shared_ptr<core::media::ndi::ReceiverClient> const client = Explorer::instance()->connectToReceiver("Any");
+    std::shared_ptr<core::media::ndi::ReceiverClient> client;
+    std::vector<test_support::LogRecord> const receiverRecords =
+        test_support::recordsLoggedBy([&] { client = Explorer::instance()->connectToReceiver("Any"); });
+    EXPECT_EQ(test_support::countText(receiverRecords, "New source name: Any"), 1u);
+    EXPECT_EQ(test_support::countText(receiverRecords, "Failed to initialize NDI receiver"), 1u);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->state(), 0);
     float buffer[4] = {0.5f, 0.5f, 0.5f, 0.5f};
