@@ -58,12 +58,13 @@ void storeCroppedRect(HubShared& shared, QRectF const& rect);
 //   watchdog timer (it needs that thread's event loop).
 // - The stream thread calls failed, initialized and frameReceived; the decoder threads formatChanged,
 //   videoDecoded and audioDecoded; the render task thread the converted samples.
-// - The hub mutex (HubShared::mutex) guards name, clients, error, crop, resolution and the decoder slots while they
-//   are replaced. Calls into the clients are made while holding it: hub mutex, then client mutex. Nothing is
-//   joined or waited for under it: the destructor detaches the clients under it, then destroys the stream
-//   (joining its thread), the decoders and the render queue without it.
-// - frameReceived reads the decoder slots without the mutex: they are replaced only in initialized, on the same
-//   stream thread, and destroyed after the stream has gone.
+// - The hub mutex (HubShared::mutex) guards name, clients, error, crop, resolution and the has-audio flag. Calls
+//   into the clients are made while holding it; the order is connector mutex, then hub mutex, then client mutex.
+//   Nothing is joined or waited for under it, and no disk I/O is done: the destructor detaches the clients under
+//   it, then destroys the stream (joining its thread), the decoders and the render queue without it; decoders
+//   replaced in initialized are destroyed after it is released.
+// - The decoder slots are touched by the stream thread alone (initialized replaces them, frameReceived reads them)
+//   and by the destructor once the stream has gone, so they need no lock.
 class Hub
 {
 public:
