@@ -20,8 +20,15 @@ namespace {
 
 constexpr int maxLogLinesPerSecond = 5;
 
+thread_local ThreadLogHook t_hook = nullptr;
+thread_local void* t_hookUser = nullptr;
+
 void logLine(void* context, int level, char const* format, va_list arguments)
 {
+    if (t_hook) {
+        t_hook(t_hookUser, context, level, format, arguments);
+        return;
+    }
     if (level > AV_LOG_ERROR) {
         return;
     }
@@ -62,6 +69,13 @@ void routeLog()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(logLine); });
+}
+
+void setThreadLogHook(ThreadLogHook hook, void* user)
+{
+    routeLog();
+    t_hook = hook;
+    t_hookUser = user;
 }
 
 S16Converter::S16Converter() = default;

@@ -64,4 +64,9 @@ std::string errorText(int code);
 // options when it opens), at most a few lines a second per thread. Any thread; the first call does it.
 void routeLog();
 
+// Takes every FFmpeg message of the calling thread, whatever its level, in place of the route above, until it is
+// set back to null (a reader that keeps its own protocol trace). The route is installed by the first call.
+using ThreadLogHook = void (*)(void* user, void* context, int level, char const* format, va_list arguments);
+void setThreadLogHook(ThreadLogHook hook, void* user);
+
 } // namespace platform::av::ffmpeg

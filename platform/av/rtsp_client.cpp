@@ -17,7 +17,6 @@ extern "C" {
 #include <cstdarg>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace platform::av {
 
@@ -31,51 +30,9 @@ constexpr int reorderDelayUs = 200000;
 // An access unit that grows beyond this (a stream of fragments that never ends) is dropped.
 constexpr std::size_t maxUnitBytes = 16u << 20;
 constexpr auto teardownGrace = std::chrono::milliseconds(300);
-constexpr int otherThreadLinesPerSecond = 5;
 constexpr int maxLinesPerSecond = 40;
 
 thread_local RtspClient::Impl* t_session = nullptr;
-
-// FFmpeg's lines of threads that run no RTSP session keep the route of the rest of the platform layer: errors
-// only, a few a second, to the warning output.
-void otherThreadLine(void* context, int level, char const* format, va_list arguments)
-{
-    if (level > AV_LOG_ERROR) {
-        return;
-    }
-    thread_local std::string pending;
-    thread_local int printPrefix = 1;
-    char piece[1024];
-    av_log_format_line2(context, level, format, arguments, piece, sizeof piece, &printPrefix);
-    pending += piece;
-    if (pending.empty() || pending.back() != '\n') {
-        return;
-    }
-    pending.pop_back();
-    thread_local auto windowStart = std::chrono::steady_clock::time_point();
-    thread_local int linesInWindow = 0;
-    auto const now = std::chrono::steady_clock::now();
-    if (now - windowStart > std::chrono::seconds(1)) {
-        windowStart = now;
-        linesInWindow = 0;
-    }
-    if (++linesInWindow <= otherThreadLinesPerSecond) {
-        qWarning().noquote() << "FFmpeg:" << QString::fromStdString(pending);
-    }
-    pending.clear();
-}
-
-void logCallback(void* context, int level, char const* format, va_list arguments);
-
-void installLogRoute()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The shared route first, so that it cannot replace this one later.
-        ffmpeg::routeLog();
-        av_log_set_callback(logCallback);
-    });
-}
 
 RtspClient::Codec codecOf(AVCodecID id)
 {
@@ -234,27 +191,30 @@ struct RtspClient::Impl
 
 namespace {
 
-// Sets the session whose thread this is for the length of one FFmpeg call, so its messages find it.
+void sessionLine(void* user, void* context, int level, char const* format, va_list arguments)
+{
+    static_cast<RtspClient::Impl*>(user)->onLog(context, level, format, arguments);
+}
+
+// Sets the session whose thread this is for the length of one FFmpeg call, so its messages find it; the lines of
+// threads that run no session keep the platform layer's shared route.
 class SessionScope
 {
 public:
-    explicit SessionScope(RtspClient::Impl* session) : m_previous(t_session) { t_session = session; }
-    ~SessionScope() { t_session = m_previous; }
+    explicit SessionScope(RtspClient::Impl* session) : m_previous(t_session) { enter(session); }
+    ~SessionScope() { enter(m_previous); }
     SessionScope(SessionScope const&) = delete;
     SessionScope& operator=(SessionScope const&) = delete;
 
 private:
+    static void enter(RtspClient::Impl* session)
+    {
+        t_session = session;
+        ffmpeg::setThreadLogHook(session ? sessionLine : nullptr, session);
+    }
+
     RtspClient::Impl* m_previous;
 };
-
-void logCallback(void* context, int level, char const* format, va_list arguments)
-{
-    if (RtspClient::Impl* session = t_session) {
-        session->onLog(context, level, format, arguments);
-        return;
-    }
-    otherThreadLine(context, level, format, arguments);
-}
 
 } // namespace
 
@@ -375,7 +335,7 @@ RtspClient::Outcome RtspClient::Impl::classifyOpenFailure(int code) const
 
 RtspClient::RtspClient(Options options) : d(std::make_unique<Impl>(std::move(options)))
 {
-    installLogRoute();
+    ffmpeg::routeLog();
 }
 
 RtspClient::~RtspClient()
