@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -89,6 +91,47 @@ TEST_F(IPCameraHubRtsp, TwoLayersShareOneSession)
         EXPECT_EQ(camera.requestCount("TEARDOWN"), 0);
         b.reset();
         EXPECT_TRUE(eventually([&] { return camera.requestCount("TEARDOWN") == 1; }, 3000));
+    }
+}
+
+// What the hub decodes of a camera's codecs: H.264 or JPEG pictures, G.711 sound; AAC sound is received and
+// dropped, so such a camera plays without sound.
+TEST_F(IPCameraHubRtsp, DecodesWhatItHasDecodersFor)
+{
+    struct Case
+    {
+        char const* video;
+        char const* audio;
+        bool hasAudio;
+    };
+    for (Case const& c : {Case{"jpeg", "pcmu", true}, Case{"h264", "aac", false}, Case{"h264", "none", false}}) {
+        SCOPED_TRACE(std::string(c.video) + "+" + c.audio);
+        test_support::RtspCameraOptions options;
+        options.video = c.video;
+        options.audio = c.audio;
+        test_support::RtspCamera camera(options);
+        auto const client = connectToCamera(rtspDescription(camera, true, 0), &core);
+        ASSERT_TRUE(eventually([&] { return client->state() == StreamState::Playing; }, 15000)) << camera.output();
+        EXPECT_EQ(client->hasAudio(), c.hasAudio);
+        EXPECT_EQ(client->resolution(), QSize(320, 240));
+        std::vector<int> seen;
+        ASSERT_TRUE(eventually([&] {
+            int const n = numberOf(client->currentVideoSample());
+            if (n >= 0 && (seen.empty() || seen.back() != n))
+                seen.push_back(n);
+            return seen.size() >= 3;
+        }));
+        EXPECT_GT(seen.back(), seen.front());
+        std::vector<float> block(2 * 4410, 1.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unsigned int const read = client->readAudio(block.data(), 4410);
+        float peak = 0;
+        for (std::size_t i = 0; i < std::size_t(read) * 2; ++i)
+            peak = std::max(peak, std::abs(block[i]));
+        if (c.hasAudio)
+            EXPECT_GT(peak, 0.1f);
+        else
+            EXPECT_EQ(peak, 0.0f) << "nothing but the ring's silence";
     }
 }
 
