@@ -4,7 +4,6 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/movie/movie.h"
 #include "libcore/media/movie/movie_callback.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/video/helpers/loading_animation.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
@@ -110,11 +109,7 @@ void Movie::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QR
     std::shared_ptr<media::IVideoSample> const frame = d->callback->currentVideoFrame();
     if (!frame)
         return;
-    QRectF const region = misc::relativePositionToGlobal(croppedRect(), frame->rectF());
-    if (sourceSize)
-        *sourceSize = region.size();
-    if (painter)
-        painter->drawSample(target, frame, region, paintedRect);
+    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
 }
 
 void Movie::drawForUser(QPainter* painter, QRectF const& rect)

@@ -3,7 +3,6 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/media/ndi/receive/receiver_client.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/ndi_source_info.h"
@@ -83,11 +82,7 @@ void NDISource::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize
     std::shared_ptr<media::IVideoSample> const frame = d->receiver->sample();
     if (!frame)
         return;
-    QRectF const region = misc::relativePositionToGlobal(croppedRect(), frame->rectF());
-    if (sourceSize)
-        *sourceSize = region.size();
-    if (painter)
-        painter->drawSample(target, frame, region, paintedRect);
+    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
 }
 
 void NDISource::readAudio(float* buffer, unsigned int frames)

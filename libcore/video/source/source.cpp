@@ -2,6 +2,8 @@
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/metrics/action.h"
+#include "libcore/misc/geometry.h"
+#include "libcore/video/i_painter.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/crop_info.h"
 #include "libcore/video/source/info/info.h"
@@ -123,6 +125,16 @@ void Source::setActive(bool active)
         return;
     d->active = active;
     emit activeChanged(active);
+}
+
+void Source::drawCroppedFrame(IPainter* painter, QRectF const& target, std::shared_ptr<media::IVideoSample> const& frame,
+                              QRectF const& crop, QSizeF* sourceSize, QRect* paintedRect)
+{
+    QRectF const region = misc::relativePositionToGlobal(crop, frame->rectF());
+    if (sourceSize)
+        *sourceSize = region.size();
+    if (painter)
+        painter->drawSample(target, frame, region, paintedRect);
 }
 
 void Source::drawMessage(QPainter* painter, QRectF const& rect, QString const& text) const

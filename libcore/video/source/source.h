@@ -89,6 +89,10 @@ public:
     void setActive(bool active);
     // Arial 10 points, white, centred in the rectangle; the painter's state is not saved.
     void drawMessage(QPainter* painter, QRectF const& rect, QString const& text) const;
+    // Draws the crop (fractions of the frame) of a frame into the target, and says the crop's size in the frame's
+    // pixels; either the painter or the size may be null.
+    static void drawCroppedFrame(IPainter* painter, QRectF const& target, std::shared_ptr<media::IVideoSample> const& frame,
+                                 QRectF const& crop, QSizeF* sourceSize, QRect* paintedRect);
     // The usage action that measures the source's life; null for the None kind.
     QSharedPointer<metrics::Action> metricsAction() const;
 

@@ -6,7 +6,6 @@
 #include "libcore/media/audio_frame.h"
 #include "libcore/media/frame.h"
 #include "libcore/media/i_video_sample.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
@@ -171,11 +170,7 @@ void Youtube::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, 
     std::shared_ptr<media::IVideoSample> const frame = d->currentSample();
     if (!frame)
         return; // the layer stays empty while the video opens or buffers
-    QRectF const region = misc::relativePositionToGlobal(croppedRect(), frame->rectF());
-    if (sourceSize)
-        *sourceSize = region.size();
-    if (painter)
-        painter->drawSample(target, frame, region, paintedRect);
+    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
 }
 
 void Youtube::drawForUser(QPainter* painter, QRectF const& rect)
