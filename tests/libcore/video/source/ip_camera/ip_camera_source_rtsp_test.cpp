@@ -2,6 +2,7 @@
 // a wrong one is "not responding", and the sound of the camera reaches the layer's reads.
 
 #include "libcore/media/ip_camera/connector.h"
+#include "libcore/media/ip_camera/hub.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/helpers/painter.h"
@@ -119,6 +120,50 @@ TEST_F(IPCameraSourceRtsp, DigestAccountDecides)
         energy += double(v) * v;
     ASSERT_FALSE(sound.empty());
     EXPECT_GT(std::sqrt(energy / double(sound.size())), 0.05) << "the tone is heard";
+}
+
+// An RTSP camera that loses power and comes back on the same port: the layer fails (found by the hub's watchdog,
+// here at a tick of 100 ms), shows noise and the text, and plays the counter again once a retry finds the camera.
+TEST_F(IPCameraSourceRtsp, KilledCameraPlaysAgainAfterItsRestart)
+{
+    core::media::ip_camera::Hub::setWatchdogTick(std::chrono::milliseconds(100));
+    test_support::RtspCamera camera;
+    core::settings::IPCameraDescriptor entry;
+    entry.name = QStringLiteral("Restarted");
+    entry.url = QString::fromStdString(camera.url());
+    entry.timeBufferMs = 0;
+    entry.streamUsingTCP = true;
+    ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(entry));
+    QSharedPointer<core::video::source::info::IPCameraInfo> info(
+        new core::video::source::info::IPCameraInfo(entry.name));
+    IPCamera source(&core, info, 1);
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return source.state() == Source::Ready; }, 15000)) << camera.output();
+    camera.kill();
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return source.state() == Source::Failed; }, 15000));
+    QImage const noise = drawnPicture(source);
+    test_support::keepPicture(noise, "ip_camera_rtsp_killed_noise");
+    std::set<QRgb> colours;
+    for (int x = 0; x < noise.width(); x += 2)
+        colours.insert(noise.pixel(x, 120));
+    EXPECT_GT(colours.size(), 10u) << "noise";
+    QImage text(320, 240, QImage::Format_ARGB32_Premultiplied);
+    text.fill(QColor(40, 40, 48));
+    {
+        QPainter painter(&text);
+        source.drawForUser(&painter, text.rect());
+    }
+    test_support::keepPicture(text, "ip_camera_rtsp_killed_text");
+    camera.restart();
+    auto const back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return source.state() == Source::Ready; }, 15000)) << camera.output();
+    EXPECT_LE(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(8000));
+    ASSERT_TRUE(eventuallyRunningEvents(
+        [&] {
+            return test_support::movie_files::frameNumber(drawnPicture(source).convertToFormat(QImage::Format_RGB32)) >=
+                   0;
+        },
+        5000));
+    core::media::ip_camera::Hub::setWatchdogTick(std::chrono::milliseconds(1000));
 }
 
 } // namespace ip_camera_source_rtsp_test
