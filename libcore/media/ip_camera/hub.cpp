@@ -76,6 +76,8 @@ struct Hub::Impl : public QObject, public Callback, public decoder::Callback, pu
     std::shared_ptr<VideoSamplePool> pool;
     unsigned long poolSize = 0;
     int bufferTimeMs = 0;
+    // The engine's frame rate at construction: the clients' delay buffers are sized by it.
+    unsigned int fps = 30;
     bool useTcp = false;
 
     bool gpu() const { return renderType != video::RenderType::Software; }
@@ -135,7 +137,8 @@ Hub::Hub(Description const& description, video::ICore* core) : d(std::make_uniqu
                          });
     }
 
-    d->poolSize = framePoolSize(d->bufferTimeMs, core ? core->fps() : 30, d->renderType);
+    d->fps = core ? core->fps() : 30;
+    d->poolSize = framePoolSize(d->bufferTimeMs, d->fps, d->renderType);
     video::render::IContext* const context = core ? core->uiContext() : nullptr;
     std::shared_ptr<video::render::IFactory> const factory = context ? context->factory() : nullptr;
     if (d->gpu() && factory && d->tasks) {
@@ -193,7 +196,7 @@ void Hub::addClient(HubClient* client)
     std::unique_lock<std::mutex> lock(d->shared->mutex);
     client->setState(static_cast<StreamState>(d->shared->state.load()));
     client->setError(d->shared->error);
-    client->setBufferTimeMs(d->bufferTimeMs);
+    client->setBufferTimeMs(d->bufferTimeMs, d->fps);
     d->shared->clients.append(client);
     d->shared->clientCount = d->shared->clients.size();
     client->setParentHub(this);

@@ -57,14 +57,20 @@ std::shared_ptr<HubShared> HubClient::parentShared() const
     return std::atomic_load(&d->parent);
 }
 
-void HubClient::setBufferTimeMs(int ms)
+unsigned long HubClient::delayFrameBound(int ms, unsigned int fps)
+{
+    auto const spanned = std::uint64_t(std::clamp(ms, 0, kMaxBufferTimeMs)) * std::min(fps, 1000u) / 1000;
+    return static_cast<unsigned long>(std::max<std::uint64_t>(kDelayReadyCount, 2 * spanned));
+}
+
+void HubClient::setBufferTimeMs(int ms, unsigned int fps)
 {
     int const clamped = std::clamp(ms, 0, kMaxBufferTimeMs);
     // 64-bit: a minute gives 5,336,100 frames, far from any limit.
     auto const frames = static_cast<unsigned int>(clamped * kFramesPerSecondTimesChannels / 1000 + kSampleRate);
     d->audio = std::make_unique<AudioBuffer>(frames, kChannels, kSampleRate);
-    d->delay =
-        std::make_unique<common::DelayBuffer>(static_cast<std::uint64_t>(clamped), kDelayReadyCount, kDelayMaxCount);
+    unsigned long const bound = delayFrameBound(clamped, fps);
+    d->delay = std::make_unique<common::DelayBuffer>(static_cast<std::uint64_t>(clamped), bound, bound);
 }
 
 unsigned int HubClient::audioCapacity() const

@@ -65,6 +65,9 @@ public:
 class HubClient : public IHubClient
 {
 public:
+    // The delay buffer's bounds for a buffer time of 0. A longer buffer time holds twice the frames it spans at the
+    // engine's rate: its time, not the count, then decides when pictures start (10 frames would cut a second at
+    // 30 fps to a third).
     static constexpr unsigned long kDelayReadyCount = 10;
     static constexpr unsigned long kDelayMaxCount = 10;
     // Buffer times beyond a minute are taken as a minute (and below 0 as 0), so the ring size cannot overflow.
@@ -77,7 +80,9 @@ public:
 
     // Attaches to (or, with null, detaches from) the hub.
     void setParentHub(Hub* hub);
-    void setBufferTimeMs(int ms);
+    void setBufferTimeMs(int ms, unsigned int fps = 30);
+    // The delay buffer's ready and maximal count for that buffer time and rate.
+    static unsigned long delayFrameBound(int ms, unsigned int fps);
     // The room and the unread frames of the audio ring, for the tests of its size and of the leading-sound drop.
     unsigned int audioCapacity() const;
     unsigned int availableAudioFrames() const;

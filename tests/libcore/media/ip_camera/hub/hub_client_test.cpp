@@ -38,28 +38,49 @@ TEST(HubClientBuffers, AudioRoomFollowsTheClampedBufferTime)
     }
 }
 
-// Until the delay buffer has held back its frames nothing is shown and no sound is read; then both start.
-TEST(HubClientBuffers, PicturesAndSoundStartTogetherOnceTheDelayIsFilled)
+// Until the delay buffer has held back the buffer time nothing is shown and no sound is read; then both start.
+// Frames 40 ms apart: the 26th is the first a second after the first, so the buffer time decides, not a count.
+TEST(HubClientBuffers, PicturesAndSoundStartTogetherOnceTheBufferTimeIsHeld)
 {
     HubClient client(QStringLiteral("cam"), QStringLiteral("http://127.0.0.1/"));
-    client.setBufferTimeMs(1000);
+    client.setBufferTimeMs(1000, 25);
     std::vector<float> sound(2 * 4410, 0.25f);
     std::vector<float> out(2 * 441, -1.0f);
     // Sound and pictures from the same moment: nothing of the sound is dropped.
     client.pushAudio(sound.data(), 4410, 1000);
-    for (int i = 0; i < HubClient::kDelayReadyCount - 1; ++i) {
+    int const spanning = 1000 / 40 + 1;
+    for (int i = 0; i < spanning - 1; ++i) {
         client.setVideoSample(frameAt(1000 + 40 * i));
         EXPECT_EQ(client.currentVideoSample(), nullptr) << i;
         EXPECT_EQ(client.readAudio(out.data(), 441), 0u) << i;
         EXPECT_EQ(out[0], -1.0f);
     }
-    client.setVideoSample(frameAt(1000 + 40 * (HubClient::kDelayReadyCount - 1)));
+    client.setVideoSample(frameAt(1000 + 40 * (spanning - 1)));
     std::shared_ptr<core::media::IVideoSample> const first = client.currentVideoSample();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->startTime(), std::chrono::milliseconds(1000));
     EXPECT_EQ(client.lastVideoSample(), first);
     EXPECT_EQ(client.readAudio(out.data(), 441), 441u);
     EXPECT_EQ(out[0], 0.25f);
+}
+
+TEST(HubClientBuffers, TheDelayHoldsTwiceTheFramesItsTimeSpans)
+{
+    struct Case
+    {
+        int bufferMs;
+        unsigned int fps;
+        unsigned long bound;
+    };
+    std::vector<Case> const cases{
+        {0, 30, 10}, {50, 30, 10}, {1000, 30, 60}, {1000, 60, 120}, {-1, 30, 10}, {1000000000, 30, 3600},
+        // A rate beyond any the settings give is bounded too.
+        {60000, 4000000000u, 120000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bufferMs << " ms at " << c.fps << " fps");
+        EXPECT_EQ(HubClient::delayFrameBound(c.bufferMs, c.fps), c.bound);
+    }
 }
 
 // The sound that came before the first picture is dropped once, by the time between them, at most what there is.
