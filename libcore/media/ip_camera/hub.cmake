@@ -9,8 +9,4 @@ vz_add_library(vz_ip_camera_hub
         ${CMAKE_CURRENT_LIST_DIR}/connector.h
         ${CMAKE_CURRENT_LIST_DIR}/connector.cpp
     PUBLIC vz_ip_camera_interfaces vz_media
-    PRIVATE vz_ip_camera_http vz_decoders vz_settings vz_render vz_video vz_log Qt5::Core)
-if(TARGET vz_ip_camera_rtsp)
-    target_link_libraries(vz_ip_camera_hub PRIVATE vz_ip_camera_rtsp)
-    target_compile_definitions(vz_ip_camera_hub PRIVATE VZ_HAVE_RTSP_STREAM)
-endif()
+    PRIVATE vz_ip_camera_http vz_ip_camera_rtsp vz_decoders vz_settings vz_render vz_video vz_log Qt5::Core)

@@ -6,6 +6,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/ip_camera/http_stream.h"
+#include "libcore/media/ip_camera/rtsp_stream.h"
 #include "libcore/media/ip_camera/hub_client.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/settings/ip_camera.h"
@@ -19,9 +20,6 @@
 #include "libcore/video/source/info/crop_info.h"
 #include "platform/media/sample_buffer.h"
 
-#ifdef VZ_HAVE_RTSP_STREAM
-#include "libcore/media/ip_camera/rtsp_stream.h"
-#endif
 
 #include <QObject>
 #include <QTextStream>
@@ -305,17 +303,12 @@ void Hub::Impl::createStream()
     std::string const secret = credentials ? password : std::string();
     switch (streamTypeFromUrl(url)) {
     case StreamType::Rtsp:
-#ifdef VZ_HAVE_RTSP_STREAM
         stream = std::make_unique<RtspStream>(url.toStdString(), this, user, secret, useTcp);
         watchdog = new QTimer(this);
         watchdog->setSingleShot(true);
         watchdog->setInterval(static_cast<int>(g_watchdogTickMs.load()));
         QObject::connect(watchdog, &QTimer::timeout, this, [this] { onTimeout(); });
         watchdog->start();
-#else
-        VZ_LOG(P7::Error, kHubModule) << "This build has no RTSP stream";
-        setState(StreamState::Failed);
-#endif
         break;
     case StreamType::Http:
         stream = std::make_unique<HttpStream>(url.toStdString(), this, user, secret);
