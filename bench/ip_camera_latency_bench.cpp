@@ -445,6 +445,10 @@ int run(int argc, char** argv)
     stage("picture decoded", stages.decodedMs);
     for (auto const& [name, side] :
          {std::pair<char const*, Side const*>{"ffmpeg", &peer}, {"ffmpeg passthrough", &passed}}) {
+        if (hub.latenciesMs.empty() || side->latenciesMs.empty()) {
+            std::printf("hub - %-18s no figure: a side read no numbers\n", name);
+            continue;
+        }
         double const p50 = bench::percentile(hub.latenciesMs, 0.5) - bench::percentile(side->latenciesMs, 0.5);
         double const p99 = bench::percentile(hub.latenciesMs, 0.99) - bench::percentile(side->latenciesMs, 0.99);
         std::printf("hub - %-18s p50 %+7.2f ms (goal at most %.1f), p99 %+7.2f ms (goal at most 50)\n", name, p50,
