@@ -227,12 +227,13 @@ public:
     }
 
 private:
-    std::unique_ptr<core::media::decoder::IDecoder> m_decoder;
     // Written and read on the stream's thread only.
     Clock::time_point m_unit;
     mutable std::mutex m_mutex;
     std::vector<Picture> m_pictures;
     int m_failure = 0;
+    // Last, so that it goes first: nothing it hands out on its way finds the rest gone.
+    std::unique_ptr<core::media::decoder::IDecoder> m_decoder;
 };
 
 // The per-stage figures: unit handed over and picture decoded against the glass of the picture, and the unit
