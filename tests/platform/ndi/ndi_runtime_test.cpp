@@ -364,12 +364,19 @@ TEST(NdiSound, A48kToneComesOutAt44kWithItsPitchAndTheReferenceLevel)
         }
         runtime().NDIlib_framesync_free_audio(receiver.sync, &audio);
     }
+    // The pitch over the samples that sound: a loaded machine (ThreadSanitizer) can leave short gaps of silence,
+    // which say nothing of the pitch. 1 kHz crosses zero 2000 times a second.
     int crossings = 0;
+    std::size_t sounding = 0;
     for (std::size_t i = 1; i < left.size(); ++i) {
+        if (left[i - 1] == 0.0f || left[i] == 0.0f) {
+            continue;
+        }
+        ++sounding;
         crossings += (left[i - 1] < 0) != (left[i] < 0) ? 1 : 0;
     }
-    // 1.5 s of 1 kHz: 3000 crossings; a short gap of silence on a loaded machine costs a few.
-    EXPECT_NEAR(crossings, 3000, 60);
+    ASSERT_GT(sounding, std::size_t(44100)) << "less than a second of the 1.5 s sounded";
+    EXPECT_NEAR(crossings * 44100.0 / 2 / double(sounding), 1000.0, 10.0);
     float const peak = *std::max_element(left.begin(), left.end());
     EXPECT_NEAR(peak, 0.5f, 0.02f);
     // Float 0.5 at the 20 dB reference level keeps its level: 0.5 * 32767.
