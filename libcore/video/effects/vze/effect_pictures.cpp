@@ -1,0 +1,30 @@
+#include "libcore/video/effects/vze/effect_pictures.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace core::video::effects::vze {
+
+QImage decodePicture(QByteArray const& bytes, std::int64_t pixelBudget)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size comes from the header alone, before any pixel memory is taken.
+    QSize const size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return QImage();
+    std::int64_t const limit = pixelBudget >= 0 ? std::min(pixelBudget, MaxPicturePixels) : MaxPicturePixels;
+    if (static_cast<std::int64_t>(size.width()) * size.height() > limit)
+        return QImage();
+    QImage image = reader.read();
+    // Decoders may still give another size than the header said; what counts is what was decoded.
+    if (!image.isNull() && static_cast<std::int64_t>(image.width()) * image.height() > limit)
+        return QImage();
+    return image;
+}
+
+} // namespace core::video::effects::vze
