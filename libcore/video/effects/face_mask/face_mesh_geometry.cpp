@@ -9,6 +9,8 @@ namespace core::video::effects::face_modifications {
 
 namespace {
 
+using Point = TPoint<double>;
+
 Point operator+(Point a, Point b)
 {
     return {a.x + b.x, a.y + b.y};
@@ -39,7 +41,7 @@ Point project(Point p, Point a, Point b)
     return a + (dot(p - a, ab) / lengthSquared) * ab;
 }
 
-Quad const kUnitSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+BorderQuad const kUnitSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 bool indexIn(int index, int count)
 {
@@ -56,7 +58,7 @@ FaceObject withExtendedPoints(FaceObject const& face, std::vector<Point> points)
 
 } // namespace
 
-void appendBorderPoints(std::vector<Point>& points, Quad const& quad)
+void appendBorderPoints(std::vector<Point>& points, BorderQuad const& quad)
 {
     if (points.size() < std::size_t(kBorderLandmarkCount))
         throw std::invalid_argument("Too few landmarks for the border ring");
@@ -109,7 +111,7 @@ FaceObject extendFaceToMaskQuad(ExtensionFactors const& factors, FaceObject cons
     Point const e32 = c2 + factors.extendLeft * (c3 - c2);
     Point const f01 = c0 + factors.extendRight * (c1 - c0);
     Point const f32 = c3 + factors.extendRight * (c2 - c3);
-    Quad quad;
+    BorderQuad quad;
     quad.q0 = e32 + factors.extendTop * (e01 - e32);
     quad.q1 = f32 + factors.extendTop * (f01 - f32);
     // Measured from the new upper corners, not from the box's top side.

@@ -13,15 +13,13 @@
 
 namespace core::video::effects::face_modifications {
 
-using Point = TPoint<double>;
-
 // Top-left, top-right, bottom-right, bottom-left.
-struct Quad
+struct BorderQuad
 {
-    Point q0;
-    Point q1;
-    Point q2;
-    Point q3;
+    TPoint<double> q0;
+    TPoint<double> q1;
+    TPoint<double> q2;
+    TPoint<double> q3;
 };
 
 // Read as interpolation parameters along the face box: going from the box's right side towards its left side by
@@ -40,7 +38,7 @@ struct ModificationLine
 {
     int first = 0;
     int second = 0;
-    Point center;
+    TPoint<double> center;
     double angle = 0;
     double sinAngle = 0;
     double cosAngle = 1;
@@ -65,7 +63,7 @@ constexpr int kBorderLandmarkCount = 75;
 // Appends the 28 ring points: the four corners, then the projections of the outline landmarks onto the top, left,
 // bottom and right sides. Throws std::invalid_argument when the list has fewer than 75 points, whose indexes the
 // ring reads.
-void appendBorderPoints(std::vector<Point>& points, Quad const& quad);
+void appendBorderPoints(std::vector<TPoint<double>>& points, BorderQuad const& quad);
 
 // The face with the ring on the frame's edges; its corners are all (0, 0).
 FaceObject extendFaceToFrame(FaceObject const& face);
@@ -84,7 +82,7 @@ FaceObject deformFace(ModificationLines const& lines, PointModifications const& 
 // The four factors of the pivots; all 0 without pivots. Pivots that span no width or no height would divide by
 // zero and give no usable rectangle: std::runtime_error "Pivots have no extent"; a coordinate that is not a finite
 // number: "Invalid pivot".
-ExtensionFactors extensionFactors(std::vector<Point> const& pivots);
+ExtensionFactors extensionFactors(std::vector<TPoint<double>> const& pivots);
 
 // For the loader: every line and modification must address a landmark below landmarkCount and every modification
 // must have a line, else std::runtime_error "Too large index in face deformations".

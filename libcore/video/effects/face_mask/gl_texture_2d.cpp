@@ -15,6 +15,16 @@ void checkArea(int x, int y, int width, int height)
         throw std::invalid_argument("Negative texture area");
 }
 
+// OpenGL refuses larger storage with an error that only its owner's next query would see, and the texture would
+// go on with no storage at all; the limit is read without touching OpenGL's error state.
+void checkStorage(core::gl::Functions* functions, int width, int height)
+{
+    GLint largest = 0;
+    functions->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0 && (width > largest || height > largest))
+        throw std::runtime_error("Texture too large");
+}
+
 // Desktop OpenGL takes no GL_BGRA internal format (it fails with GL_INVALID_VALUE and leaves the texture without
 // storage); the BGRA order is only the upload's format there, and the storage is plain RGBA.
 GLint internalFormat(core::gl::Functions* functions, PixelType pixelType)
@@ -91,6 +101,7 @@ void GLTexture2D::loadImageData(void const* data, int width, int height, PixelTy
         funcs()->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_INT_8_8_8_8_REV, data);
         return;
     }
+    checkStorage(funcs(), width, height);
     m_width = width;
     m_height = height;
     funcs()->glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(funcs(), m_pixelType), width, height, 0, format,
@@ -106,6 +117,7 @@ void GLTexture2D::loadSubImageData(void const* data, int x, int y, int width, in
 void GLTexture2D::reallocateTexture(int width, int height)
 {
     checkArea(0, 0, width, height);
+    checkStorage(funcs(), width, height);
     m_width = width;
     m_height = height;
     funcs()->glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(funcs(), m_pixelType), width, height, 0, m_pixelType,
@@ -115,6 +127,7 @@ void GLTexture2D::reallocateTexture(int width, int height)
 void GLTexture2D::reallocateTexture(int width, int height, PixelType pixelType)
 {
     checkArea(0, 0, width, height);
+    checkStorage(funcs(), width, height);
     m_pixelType = pixelType;
     reallocateTexture(width, height);
 }

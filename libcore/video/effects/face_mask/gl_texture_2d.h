@@ -25,7 +25,8 @@ public:
     void bind();
 
     // A sub-image update when the size is the stored one, else new storage of that size. Negative sizes are
-    // refused with std::invalid_argument before OpenGL sees them, as in the other uploads.
+    // refused with std::invalid_argument before OpenGL sees them, as in the other uploads; storage beyond
+    // GL_MAX_TEXTURE_SIZE with std::runtime_error "Texture too large". A refused size is not stored.
     void loadImageData(void const* data, int width, int height, PixelType format);
     void loadSubImageData(void const* data, int x, int y, int width, int height, PixelType format);
     void reallocateTexture(int width, int height);

@@ -14,13 +14,15 @@ namespace fm = core::video::effects::face_modifications;
 
 namespace face_mesh_geometry_test {
 
+using Point = fm::TPoint<double>;
+
 constexpr double kEps = 1e-9;
 
 // 75 landmarks spread inside the frame, none on a line with another, so a ring point taken from the wrong
 // landmark shows.
-std::vector<fm::Point> landmarks()
+std::vector<Point> landmarks()
 {
-    std::vector<fm::Point> points;
+    std::vector<Point> points;
     for (int i = 0; i < fm::kBorderLandmarkCount; ++i)
         points.push_back({0.2 + 0.6 * std::fmod(i * 0.37, 1.0), 0.15 + 0.7 * std::fmod(i * 0.61, 1.0)});
     return points;
@@ -38,7 +40,7 @@ fm::FaceObject face()
     return face;
 }
 
-void expectNear(fm::Point actual, fm::Point expected, std::string const& what)
+void expectNear(Point actual, Point expected, std::string const& what)
 {
     EXPECT_NEAR(actual.x, expected.x, kEps) << what;
     EXPECT_NEAR(actual.y, expected.y, kEps) << what;
@@ -78,9 +80,9 @@ TEST(FaceMeshBorderRing, WholeFrameRingLiesOnTheFrameEdges)
     std::size_t at = 79;
     for (RingSide const& side : kSides)
         for (int landmark : side.landmarks) {
-            fm::Point const p = input.points[landmark];
+            Point const p = input.points[landmark];
             std::string const what = std::string(side.name) + " " + std::to_string(landmark);
-            fm::Point expected = p;
+            Point expected = p;
             if (side.name == std::string("top"))
                 expected.y = 0;
             else if (side.name == std::string("left"))
@@ -94,29 +96,29 @@ TEST(FaceMeshBorderRing, WholeFrameRingLiesOnTheFrameEdges)
 
     EXPECT_DOUBLE_EQ(extended.rect.x, 0.4);
     EXPECT_DOUBLE_EQ(extended.rect.width(), 0.2);
-    for (fm::Point corner : {extended.topLeft, extended.topRight, extended.bottomRight, extended.bottomLeft})
+    for (Point corner : {extended.topLeft, extended.topRight, extended.bottomRight, extended.bottomLeft})
         expectNear(corner, {0, 0}, "face corner");
 }
 
 TEST(FaceMeshBorderRing, ProjectionsArePerpendicularAndUnclamped)
 {
     // A slanted quadrilateral, and landmarks whose feet fall beyond the corners of their sides.
-    std::vector<fm::Point> points = landmarks();
+    std::vector<Point> points = landmarks();
     points[70] = {-2.0, 0.3};
     points[16] = {0.9, 5.0};
-    std::vector<fm::Point> const original = points;
-    fm::Quad const quad{{0.1, 0.2}, {0.9, 0.1}, {1.0, 0.8}, {0.0, 0.9}};
+    std::vector<Point> const original = points;
+    fm::BorderQuad const quad{{0.1, 0.2}, {0.9, 0.1}, {1.0, 0.8}, {0.0, 0.9}};
     fm::appendBorderPoints(points, quad);
     ASSERT_EQ(points.size(), std::size_t(103));
 
-    fm::Point const sideEnds[4][2] = {{quad.q0, quad.q1}, {quad.q0, quad.q3}, {quad.q3, quad.q2}, {quad.q2, quad.q1}};
+    Point const sideEnds[4][2] = {{quad.q0, quad.q1}, {quad.q0, quad.q3}, {quad.q3, quad.q2}, {quad.q2, quad.q1}};
     std::size_t at = 79;
     for (std::size_t s = 0; s < kSides.size(); ++s)
         for (int landmark : kSides[s].landmarks) {
-            fm::Point const a = sideEnds[s][0];
-            fm::Point const b = sideEnds[s][1];
-            fm::Point const p = original[landmark];
-            fm::Point const foot = points[at++];
+            Point const a = sideEnds[s][0];
+            Point const b = sideEnds[s][1];
+            Point const p = original[landmark];
+            Point const foot = points[at++];
             double const along = (b.x - a.x) * (foot.x - a.x) + (b.y - a.y) * (foot.y - a.y);
             double const cross = (b.x - a.x) * (foot.y - a.y) - (b.y - a.y) * (foot.x - a.x);
             double const perpendicular = (p.x - foot.x) * (b.x - a.x) + (p.y - foot.y) * (b.y - a.y);
@@ -136,8 +138,9 @@ TEST(FaceMeshBorderRing, ProjectionsArePerpendicularAndUnclamped)
 TEST(FaceMeshBorderRing, TooFewLandmarksAreRefusedUntouched)
 {
     for (std::size_t count : {std::size_t(0), std::size_t(68), std::size_t(74)}) {
-        std::vector<fm::Point> points(count, fm::Point{0.5, 0.5});
-        EXPECT_THROW(fm::appendBorderPoints(points, fm::Quad{{0, 0}, {1, 0}, {1, 1}, {0, 1}}), std::invalid_argument)
+        std::vector<Point> points(count, Point{0.5, 0.5});
+        EXPECT_THROW(fm::appendBorderPoints(points, fm::BorderQuad{{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
+                     std::invalid_argument)
             << count;
         EXPECT_EQ(points.size(), count);
     }
@@ -148,7 +151,7 @@ TEST(FaceMeshBorderRing, TooFewLandmarksAreRefusedUntouched)
 
 TEST(FaceMeshExtension, FactorsOfThePivots)
 {
-    std::vector<fm::Point> const pivots = {{0.2, 0.5}, {0.8, 0.25}, {0.5, 0.75}, {0.3, 0.4}};
+    std::vector<Point> const pivots = {{0.2, 0.5}, {0.8, 0.25}, {0.5, 0.75}, {0.3, 0.4}};
     fm::ExtensionFactors const factors = fm::extensionFactors(pivots);
     EXPECT_NEAR(factors.extendLeft, 4.0 / 3.0, kEps);
     EXPECT_NEAR(factors.extendRight, 4.0 / 3.0, kEps);
@@ -167,7 +170,7 @@ TEST(FaceMeshExtension, PivotsWithoutExtentAreRefused)
     struct Case
     {
         char const* name;
-        std::vector<fm::Point> pivots;
+        std::vector<Point> pivots;
         char const* error;
     };
     char const* const noExtent = "Pivots have no extent";
@@ -201,7 +204,7 @@ TEST(FaceMeshExtension, MaskQuadOfAnUprightFace)
     expectNear(extended.points[78], {2.0 / 3.0, 0.65}, "Q2");
     for (int i = 0; i < 75; ++i)
         expectNear(extended.points[i], face().points[i], "landmark " + std::to_string(i));
-    for (fm::Point corner : {extended.topLeft, extended.topRight, extended.bottomRight, extended.bottomLeft})
+    for (Point corner : {extended.topLeft, extended.topRight, extended.bottomRight, extended.bottomLeft})
         expectNear(corner, {0, 0}, "face corner");
 }
 
@@ -211,7 +214,7 @@ TEST(FaceMeshExtension, MaskQuadProjectsInPixelProportions)
     // aspect, and so must the projections be.
     double const aspect = 2.0;
     fm::FaceObject turned = face();
-    auto const fromPixels = [aspect](double x, double y) { return fm::Point{x / aspect, y}; };
+    auto const fromPixels = [aspect](double x, double y) { return Point{x / aspect, y}; };
     turned.topLeft = fromPixels(0.9, 0.3);
     turned.topRight = fromPixels(1.1, 0.4);
     turned.bottomRight = fromPixels(1.0, 0.6);
@@ -219,13 +222,13 @@ TEST(FaceMeshExtension, MaskQuadProjectsInPixelProportions)
     fm::FaceObject const extended = fm::extendFaceToMaskQuad({0.5, 1.5, 0.5, 1.5}, turned, aspect);
     ASSERT_EQ(extended.points.size(), std::size_t(103));
 
-    auto const pixels = [aspect](fm::Point p) { return fm::Point{p.x * aspect, p.y}; };
-    fm::Point const q0 = pixels(extended.points[75]);
-    fm::Point const q1 = pixels(extended.points[76]);
+    auto const pixels = [aspect](Point p) { return Point{p.x * aspect, p.y}; };
+    Point const q0 = pixels(extended.points[75]);
+    Point const q1 = pixels(extended.points[76]);
     std::size_t at = 79;
     for (int landmark : kSides[0].landmarks) {
-        fm::Point const p = pixels(turned.points[landmark]);
-        fm::Point const foot = pixels(extended.points[at++]);
+        Point const p = pixels(turned.points[landmark]);
+        Point const foot = pixels(extended.points[at++]);
         double const perpendicular = (p.x - foot.x) * (q1.x - q0.x) + (p.y - foot.y) * (q1.y - q0.y);
         EXPECT_NEAR(perpendicular, 0, kEps) << "top " << landmark;
     }
@@ -257,7 +260,7 @@ fm::PointModification modification(int index, double x, double y, double newLeng
 }
 
 // Landmark 0 and 1 make the line, landmark 2 is moved.
-fm::FaceObject threePointFace(fm::Point a, fm::Point b, fm::Point moved)
+fm::FaceObject threePointFace(Point a, Point b, Point moved)
 {
     fm::FaceObject result = face();
     result.points = {a, b, moved};
@@ -273,13 +276,13 @@ TEST(FaceMeshDeformation, OneModificationAlongItsLine)
         char const* name;
         int width;
         int height;
-        fm::Point a;
-        fm::Point b;
-        fm::Point moved;
+        Point a;
+        Point b;
+        Point moved;
         double x;
         double y;
         double newLength;
-        fm::Point expected;
+        Point expected;
     };
     Case const cases[] = {
         {"unchanged", 1280, 720, {0.4, 0.5}, {0.6, 0.5}, {0.55, 0.6}, 1, 1, 1, {0.55, 0.6}},

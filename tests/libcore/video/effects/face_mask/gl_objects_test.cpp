@@ -383,7 +383,13 @@ TEST_F(GLObjectsTest, TextureUploadsReplaceUpdateAndReallocate)
     EXPECT_THROW(texture.loadImageData(first.data(), -5, 3, fm::RGBA), std::invalid_argument);
     EXPECT_THROW(texture.loadSubImageData(patch.data(), -1, 0, 2, 2, fm::RGBA), std::invalid_argument);
     EXPECT_THROW(texture.reallocateTexture(4, -1), std::invalid_argument);
+    GLint const largest = integer(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(largest, 0);
+    EXPECT_THROW(texture.reallocateTexture(largest + 1, 1), std::runtime_error);
+    EXPECT_THROW(texture.loadImageData(nullptr, 1, largest + 1, fm::RGBA), std::runtime_error);
     EXPECT_EQ(texture.width(), 7) << "a refused size is not kept";
+    EXPECT_EQ(texture.height(), 4);
+    EXPECT_EQ(m_qt->glGetError(), GLenum(GL_NO_ERROR)) << "refused before OpenGL saw them";
 }
 
 TEST_F(GLObjectsTest, BgraTextureGetsStorageAndSwapsChannels)
