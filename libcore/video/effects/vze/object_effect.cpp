@@ -9,13 +9,12 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QRegExp>
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -44,8 +43,9 @@ struct ObjectEffect::Impl
     explicit Impl(ObjectEffect* owner) : owner(owner) {}
 
     ObjectEffect* owner;
-    // Guards the placement, which the UI thread edits while the video thread draws.
-    mutable QMutex placementLock;
+    // Guards the placement, which the UI thread edits while the video thread draws. A standard mutex, which
+    // ThreadSanitizer follows, as in the base class.
+    mutable std::mutex placementLock;
     DraggedArea placement;
     std::atomic<int> currentFrameIndex{0};
     bool avatar = false;
@@ -150,7 +150,7 @@ void ObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
         QRectF area;
         {
             QSizeF const relative = d->relativeSize(frameSize);
-            QMutexLocker locker(&d->placementLock);
+            std::lock_guard<std::mutex> const lock(d->placementLock);
             d->placement.updateAspectRatio(relative);
             area = d->placement.position();
         }
@@ -171,7 +171,7 @@ QByteArray ObjectEffect::saveSettings() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.saveSettings(stream);
     return bytes;
 }
@@ -180,7 +180,7 @@ void ObjectEffect::drawForUser(QPainter* painter, QRectF const& previewRect)
 {
     if (!focus())
         return;
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.drawForUser(painter, previewRect);
 }
 
@@ -188,7 +188,7 @@ void ObjectEffect::mouseMoveEvent(QPointF const& point)
 {
     if (!focus())
         return;
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.mouseMoveEvent(point);
 }
 
@@ -196,19 +196,19 @@ bool ObjectEffect::mouseLeftButtonPressEvent(QPointF const& point)
 {
     if (d->avatar)
         return false;
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     return d->placement.mouseLeftButtonPressEvent(point);
 }
 
 void ObjectEffect::mouseLeftButtonReleaseEvent(QPointF const& point)
 {
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.mouseLeftButtonReleaseEvent(point);
 }
 
 misc::CursorShape ObjectEffect::cursorShape() const
 {
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     return d->placement.cursorShape();
 }
 
@@ -217,19 +217,19 @@ void ObjectEffect::updateEffectArea(QSize const& frameSize)
     QSizeF const relative = d->relativeSize(frameSize);
     if (!relative.isValid())
         return;
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.updateAspectRatio(relative);
 }
 
 void ObjectEffect::setRect(QRectF const& rect)
 {
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     d->placement.setPosition(rect);
 }
 
 QRectF ObjectEffect::rect() const
 {
-    QMutexLocker locker(&d->placementLock);
+    std::lock_guard<std::mutex> const lock(d->placementLock);
     return d->placement.position();
 }
 
