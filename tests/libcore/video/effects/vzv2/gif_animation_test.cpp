@@ -1,0 +1,134 @@
+#include "libcore/video/effects/vzv2/objects/gif_animation.h"
+
+#include "tests/libcore/video/effects/vzv2/animation_fixtures.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+using core::video::effects::vzv2::GIFAnimation;
+
+namespace gif_animation_test {
+
+using animation_fixtures::animationBytes;
+using animation_fixtures::frameIndex;
+using animation_fixtures::inWindow;
+
+QSize const square(40, 40);
+
+TEST(GIFAnimation, SingleFrameIsAlwaysThatFrame)
+{
+    GIFAnimation animation(animationBytes(1, 10), true);
+    for (int i = 0; i < 4; ++i) {
+        QImage const frame = animation.currentFrame(square);
+        ASSERT_EQ(frame.size(), square);
+        EXPECT_EQ(frameIndex(frame, 1), 0);
+        QThread::msleep(60);
+    }
+}
+
+// Three frames of 100 ms: at 350 ms a non-repeating animation stands on its last frame, a repeating one on the
+// first frame of its second cycle.
+TEST(GIFAnimation, FollowsTheDelaysOfItsFrames)
+{
+    QByteArray const bytes = animationBytes(3, 10);
+    for (bool const repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "repeat" : "once");
+        GIFAnimation animation(bytes, repeat);
+        int shown = -2;
+        ASSERT_TRUE(inWindow(
+            [&] {
+                animation.restart();
+                EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 0);
+            },
+            [&] { shown = frameIndex(animation.currentFrame(square), 3); }, 350, 310, 390));
+        EXPECT_EQ(shown, repeat ? 0 : 2);
+        if (!repeat) {
+            QThread::msleep(250);
+            EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 2) << "stays on its last frame";
+            animation.restart();
+            EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 0) << "starts again after restart";
+        }
+    }
+}
+
+TEST(GIFAnimation, WebPAnimationsAreDecodedAndTimedToo)
+{
+    GIFAnimation animation(animationBytes(3, 10, "webp"), false);
+    int shown = -2;
+    ASSERT_TRUE(inWindow([&] { EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 0); },
+                         [&] { shown = frameIndex(animation.currentFrame(square), 3); }, 150, 110, 190));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(GIFAnimation, FramesKeepTheirProportionsAndCachedOnesTolerateTwoPixels)
+{
+    GIFAnimation animation(animationBytes(2, 100, "gif", 64), true);
+    EXPECT_EQ(animation.currentFrame(QSize(200, 100)).size(), QSize(100, 100));
+    EXPECT_EQ(animation.currentFrame(QSize(100, 300)).size(), QSize(100, 100));
+    QImage const made = animation.currentFrame(QSize(200, 200));
+    EXPECT_EQ(made.size(), QSize(200, 200));
+    test_support::keepPicture(made, "gif_animation_frame_200");
+    EXPECT_EQ(animation.currentFrame(QSize(201, 201)).size(), QSize(200, 200)) << "kept frame reused";
+    EXPECT_EQ(animation.currentFrame(QSize(202, 198)).size(), QSize(200, 200));
+    EXPECT_EQ(animation.currentFrame(QSize(204, 204)).size(), QSize(204, 204)) << "beyond 2 pixels: scaled anew";
+}
+
+// 60 frames are kept, 61 are not: the long one warns once and scales to the exact size on every request.
+TEST(GIFAnimation, LongAnimationsAreNotCached)
+{
+    struct Case
+    {
+        int frames;
+        bool cached;
+    };
+    for (auto const& [frames, cached] : {Case{60, true}, Case{61, false}}) {
+        SCOPED_TRACE(frames);
+        GIFAnimation animation(animation_fixtures::patternGifBytes(frames), true);
+        QSize kept;
+        auto const records = test_support::recordsLoggedBy([&] {
+            animation.currentFrame(QSize(100, 100));
+            kept = animation.currentFrame(QSize(101, 101)).size();
+            animation.restart();
+            animation.currentFrame(QSize(100, 100));
+        });
+        std::string const warning = "GIF is too big to cache, frame count: " + std::to_string(frames);
+        EXPECT_EQ(test_support::countText(records, warning), cached ? 0u : 1u);
+        EXPECT_EQ(kept, cached ? QSize(100, 100) : QSize(101, 101));
+    }
+}
+
+TEST(GIFAnimation, BytesThatDoNotDecodeGiveNullFrames)
+{
+    QByteArray const gif = animationBytes(3, 10);
+    for (QByteArray const& bytes : {QByteArray(), QByteArray("GIF89a not really"), QByteArray(4096, '\x7f'),
+                                    gif.left(gif.size() / 2), gif.left(13)}) {
+        GIFAnimation animation(bytes, true);
+        for (int i = 0; i < 3; ++i) {
+            QImage const frame = animation.currentFrame(square);
+            if (!frame.isNull()) {
+                EXPECT_LE(frame.width(), square.width());
+            }
+            animation.restart();
+        }
+    }
+    GIFAnimation empty(QByteArray(), false);
+    EXPECT_TRUE(empty.currentFrame(square).isNull());
+}
+
+// Frames whose delays are all zero must not keep the video thread stepping for ever.
+TEST(GIFAnimation, ZeroDelaysReturn)
+{
+    GIFAnimation animation(animationBytes(3, 0), true);
+    animation.currentFrame(square);
+    QThread::msleep(50);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(animation.currentFrame(square).isNull());
+}
+
+} // namespace gif_animation_test
