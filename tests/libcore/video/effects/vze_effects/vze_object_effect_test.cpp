@@ -104,6 +104,21 @@ TEST(VzeObjectFrames, NoFrameIsAnError)
     EXPECT_THROW(objectOf(files.folderPath() + "/absent.vze"), std::runtime_error);
 }
 
+// A real picture of more than 4096 x 4096 pixels is left out rather than decoded; one of exactly that many is kept.
+TEST(VzeObjectFrames, OversizedPicturesAreLeftOut)
+{
+    auto grey = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Grayscale8);
+        image.fill(128);
+        return pngOf(image);
+    };
+    Files files;
+    auto const paths = files.make({objectContainer({grey(4097, 4096), solidPng(64, 48, Qt::red)}),
+                                   objectContainer({grey(4096, 4096), solidPng(64, 48, Qt::red)})});
+    EXPECT_EQ(objectOf(paths[0])->frameCount(), 1);
+    EXPECT_EQ(objectOf(paths[1])->frameCount(), 2);
+}
+
 struct PlacementCase
 {
     char const* name;
