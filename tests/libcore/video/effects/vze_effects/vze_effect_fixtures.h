@@ -94,15 +94,15 @@ inline QJsonObject faceContainer(QByteArray const& properties, QByteArray const&
 class Files
 {
 public:
-    std::vector<QString> make(std::vector<QJsonObject> specs)
+    std::vector<QString> make(std::vector<QJsonObject> layouts)
     {
         std::vector<QString> paths;
         QJsonArray list;
-        for (auto& spec : specs) {
+        for (auto& layout : layouts) {
             QString const path = QString::fromStdString(folder.str()) + QStringLiteral("/effect_%1.vze").arg(counter++);
-            spec["path"] = path;
+            layout["path"] = path;
             paths.push_back(path);
-            list.append(spec);
+            list.append(layout);
         }
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -114,7 +114,7 @@ public:
         return paths;
     }
 
-    QString makeOne(QJsonObject spec) { return make({std::move(spec)}).front(); }
+    QString makeOne(QJsonObject layout) { return make({std::move(layout)}).front(); }
 
     QString folderPath() const { return QString::fromStdString(folder.str()); }
 

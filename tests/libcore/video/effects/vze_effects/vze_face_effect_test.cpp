@@ -65,10 +65,10 @@ TEST(VzeFaceOptions, MaskTypeChoosesTheFactors)
         {"other=1 mask_type=2 mask_type=1", 4.0, 0.1},
     };
     Files files;
-    std::vector<QJsonObject> specs;
+    std::vector<QJsonObject> layouts;
     for (auto const& c : cases)
-        specs.push_back(faceContainer(c.properties, solidPng(20, 10, Qt::red)));
-    auto const paths = files.make(specs);
+        layouts.push_back(faceContainer(c.properties, solidPng(20, 10, Qt::red)));
+    auto const paths = files.make(layouts);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].properties.toStdString());
         auto const effect = faceOf(paths[i]);

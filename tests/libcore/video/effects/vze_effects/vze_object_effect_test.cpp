@@ -146,10 +146,10 @@ TEST(VzeObjectDraw, PlacesThePictureByTheFrameSize)
         {"clamped into the frame", {100, 100}, "640x480", {1000, 500}, {0.9, 0.9, 0.2, 0.4}, {800, 300, 200, 200}},
     };
     Files files;
-    std::vector<QJsonObject> specs;
+    std::vector<QJsonObject> layouts;
     for (auto const& c : cases)
-        specs.push_back(objectContainer({solidPng(c.picture.width(), c.picture.height(), Qt::green)}, c.set));
-    auto const paths = files.make(specs);
+        layouts.push_back(objectContainer({solidPng(c.picture.width(), c.picture.height(), Qt::green)}, c.set));
+    auto const paths = files.make(layouts);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto const& c = cases[i];
         SCOPED_TRACE(c.name);
