@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace core::video::effects::vzv1 {
@@ -30,26 +31,35 @@ struct AnimatedObjectEffect::Impl
 {
     Impl(AnimatedObjectEffect* owner, QString const& path) : owner(owner), reader(std::make_unique<Reader>(path)) {}
 
+    // Reads and decodes the current frame outside the lock, then hands it over under it.
     void loadCurrentFrame()
     {
         bool left = false, top = false, right = false, bottom = false;
         animation->currentFrameAnchors(&left, &top, &right, &bottom);
-        anchorsChanged = left != firstLeft || top != firstTop || right != firstRight || bottom != firstBottom;
-        frameImage = decodeEffectImage(reader->readFileData(animation->currentFrameFile()));
-        scaledImage = frameImage.isNull() ? QImage() : frameImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        bool const changed = left != firstLeft || top != firstTop || right != firstRight || bottom != firstBottom;
+        QImage decoded = decodeEffectImage(reader->readFileData(animation->currentFrameFile()));
+        setFrame(decoded, changed);
+    }
+
+    void setFrame(QImage const& image, bool changed)
+    {
+        frameImage = image;
+        scaledImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        std::lock_guard<std::mutex> guard(lock);
+        anchorsChanged = changed;
+        frameSize = image.size();
     }
 
     // A loop whose anchors differ from the first loop's is shown at its natural size for the frame's width,
     // against the edges it names and its position away from them; on an axis without anchors it keeps to the
     // area's corner.
-    QRect anchoredRect(QSize const& frameSize) const
+    QRect anchoredRect(QSize const& frameSize, QPointF const& corner) const
     {
         bool left = false, top = false, right = false, bottom = false;
         animation->currentFrameAnchors(&left, &top, &right, &bottom);
         QPointF const offset = animation->currentFramePosition();
         double const scale = frameSize.width() / referenceWidth;
         QSize const size(int(std::lround(frameImage.width() * scale)), int(std::lround(frameImage.height() * scale)));
-        QPointF const corner = area.topLeft();
         double x = corner.x() * frameSize.width() + offset.x() * scale;
         if (left)
             x = offset.x() * scale;
@@ -68,9 +78,14 @@ struct AnimatedObjectEffect::Impl
     bool firstTop = false;
     bool firstRight = false;
     bool firstBottom = false;
+    // Guards the area, anchorsChanged and frameSize, which the pointer handling reads and changes on the user
+    // interface thread while the video thread draws.
+    mutable std::mutex lock;
     bool anchorsChanged = false;
     double const referenceWidth = 640.0;
     DraggedArea area;
+    QSize frameSize;
+    // The video thread's alone from here on.
     QImage frameImage;
     QImage scaledImage;
     QElapsedTimer frameTimer;
@@ -113,15 +128,18 @@ void AnimatedObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
     QSize const frameSize = image->size();
     if (!d->frameImage.isNull()) {
         QRect target;
-        if (!d->anchorsChanged) {
-            applyAspectRule(d->area, frameSize, d->frameImage.size(), d->referenceWidth);
-            QRectF const place = d->area.position();
-            target = QRect(
-                QPoint(int(std::trunc(place.x() * frameSize.width())), int(std::trunc(place.y() * frameSize.height()))),
-                QSize(int(std::lround(place.width() * frameSize.width())),
-                      int(std::lround(place.height() * frameSize.height()))));
-        } else {
-            target = d->anchoredRect(frameSize);
+        {
+            std::lock_guard<std::mutex> guard(d->lock);
+            if (!d->anchorsChanged) {
+                applyAspectRule(d->area, frameSize, d->frameImage.size(), d->referenceWidth);
+                QRectF const place = d->area.position();
+                target = QRect(QPoint(int(std::trunc(place.x() * frameSize.width())),
+                                      int(std::trunc(place.y() * frameSize.height()))),
+                               QSize(int(std::lround(place.width() * frameSize.width())),
+                                     int(std::lround(place.height() * frameSize.height()))));
+            } else {
+                target = d->anchoredRect(frameSize, d->area.topLeft());
+            }
         }
         if (!target.isEmpty()) {
             if (d->scaledImage.size() != target.size()) {
@@ -141,8 +159,10 @@ void AnimatedObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
             d->loadCurrentFrame();
         } catch (std::exception const& error) {
             // Drawing goes on with the frames that are there; this one shows nothing.
-            d->frameImage = QImage();
-            d->scaledImage = QImage();
+            bool left = false, top = false, right = false, bottom = false;
+            d->animation->currentFrameAnchors(&left, &top, &right, &bottom);
+            d->setFrame(QImage(), left != d->firstLeft || top != d->firstTop || right != d->firstRight ||
+                                      bottom != d->firstBottom);
             if (!d->frameFailureLogged) {
                 d->frameFailureLogged = true;
                 VZ_LOG(P7::Error, "video_effects") << "vzv1 animation frame failed: " << error.what();
@@ -155,48 +175,57 @@ QByteArray AnimatedObjectEffect::saveSettings() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.saveSettings(stream);
     return bytes;
 }
 
 void AnimatedObjectEffect::drawForUser(QPainter* painter, QRectF const& previewRect)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.drawForUser(painter, previewRect);
 }
 
 void AnimatedObjectEffect::mouseMoveEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     if (!d->anchorsChanged)
         d->area.mouseMoveEvent(point);
 }
 
 bool AnimatedObjectEffect::mouseLeftButtonPressEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     return !d->anchorsChanged && d->area.mouseLeftButtonPressEvent(point);
 }
 
 void AnimatedObjectEffect::mouseLeftButtonReleaseEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.mouseLeftButtonReleaseEvent(point);
 }
 
 misc::CursorShape AnimatedObjectEffect::cursorShape() const
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     return d->area.cursorShape();
 }
 
 void AnimatedObjectEffect::updateEffectArea(QSize const& frameSize)
 {
-    applyAspectRule(d->area, frameSize, d->frameImage.size(), d->referenceWidth);
+    std::lock_guard<std::mutex> guard(d->lock);
+    applyAspectRule(d->area, frameSize, d->frameSize, d->referenceWidth);
 }
 
 void AnimatedObjectEffect::setRect(QRectF const& rect)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.setPosition(rect);
 }
 
 QRectF AnimatedObjectEffect::rect() const
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     return d->area.position();
 }
 

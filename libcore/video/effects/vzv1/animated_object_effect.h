@@ -15,7 +15,12 @@ namespace core::video::effects::vzv1 {
 // against the frame's edges they name instead, at the scale of the frame's width to 640, and the area cannot be
 // moved while they play.
 //
-// Takes no locks of its own: the stack calls it from one thread at a time; the visual state is the base class's.
+// Threads: draw runs on the video thread; the pointer operations, drawForUser, setRect, rect, saveSettings and
+// updateEffectArea come from the user interface thread at the same time (the stack draws outside its lock). One
+// lock of the effect guards what both sides touch (the area, whether a loop with other anchors plays, the current
+// frame's size); it is held for the area's own arithmetic only, never while a frame is read, decoded, scaled or
+// drawn, and nothing else is called under it. The animation and the frame images are the video thread's alone. The
+// visual state is the base class's.
 class AnimatedObjectEffect : public AbstractEffect
 {
 public:

@@ -13,7 +13,8 @@ namespace core::video::effects::vzv1 {
 // animation script that parses, else a SimpleObjectEffect, to which it forwards. Hover moves and the preview frame
 // reach the inner effect only while this effect has the focus, so that only the selected effect shows its handles.
 //
-// Takes no locks of its own; see the inner classes.
+// Takes no lock of its own: forwarding touches only the inner effect, which guards its state itself; the focus flag
+// belongs to the stack's pointer handling on the user interface thread.
 class ObjectEffect : public AbstractEffect
 {
 public:

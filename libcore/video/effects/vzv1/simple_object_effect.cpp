@@ -11,6 +11,7 @@
 #include <QRegExp>
 #include <QVector>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace core::video::effects::vzv1 {
@@ -24,10 +25,14 @@ constexpr qint64 frameMilliseconds = 50;
 
 struct SimpleObjectEffect::Impl
 {
+    // Guards the area and the frame index: the pointer handling and the frame-size change come from the user
+    // interface thread while the video thread draws. The frames do not change after construction.
+    mutable std::mutex lock;
     DraggedArea area;
     std::int32_t frameIndex = 0;
     std::int32_t referenceWidth = 640;
     QVector<QImage> frames;
+    // The video thread's alone.
     QElapsedTimer frameTimer;
 };
 
@@ -63,12 +68,17 @@ void SimpleObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
 {
     if (!image || image->isNull())
         return;
-    QImage const& frame = d->frames.at(d->frameIndex);
     double const frameWidth = image->width();
     double const frameHeight = image->height();
+    QImage frame;
+    QPointF corner;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        frame = d->frames.at(d->frameIndex);
+        corner = d->area.topLeft();
+    }
     double const drawnWidth = frame.width() * frameWidth / d->referenceWidth;
     double const drawnHeight = drawnWidth / (double(frame.width()) / frame.height());
-    QPointF const corner = d->area.topLeft();
     {
         QPainter painter(image);
         if (painter.isActive()) {
@@ -78,49 +88,58 @@ void SimpleObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
                               frame);
         }
     }
-    d->area.setSize(QSizeF(drawnWidth / frameWidth, drawnHeight / frameHeight));
 
-    if (d->frameTimer.elapsed() > frameMilliseconds) {
+    bool const step = d->frameTimer.elapsed() > frameMilliseconds;
+    if (step)
         d->frameTimer.restart();
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->area.setSize(QSizeF(drawnWidth / frameWidth, drawnHeight / frameHeight));
+    if (step)
         d->frameIndex = (d->frameIndex + 1) % d->frames.size();
-    }
 }
 
 QByteArray SimpleObjectEffect::saveSettings() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.saveSettings(stream);
     return bytes;
 }
 
 void SimpleObjectEffect::mouseMoveEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.mouseMoveEvent(point);
 }
 
 bool SimpleObjectEffect::mouseLeftButtonPressEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     return d->area.mouseLeftButtonPressEvent(point);
 }
 
 void SimpleObjectEffect::mouseLeftButtonReleaseEvent(QPointF const& point)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.mouseLeftButtonReleaseEvent(point);
 }
 
 void SimpleObjectEffect::updateEffectArea(QSize const& frameSize)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     applyAspectRule(d->area, frameSize, d->frames.at(d->frameIndex).size(), d->referenceWidth);
 }
 
 void SimpleObjectEffect::setRect(QRectF const& rect)
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     d->area.setPosition(rect);
 }
 
 QRectF SimpleObjectEffect::rect() const
 {
+    std::lock_guard<std::mutex> guard(d->lock);
     return d->area.position();
 }
 

@@ -14,7 +14,10 @@ namespace core::video::effects::vzv1 {
 // folder's width. The movable area only gives the place; its size follows the picture. All pictures are decoded
 // once at creation; members that do not decode (a folder entry) are left out.
 //
-// Takes no locks of its own: the stack calls it from one thread at a time.
+// Threads: draw runs on the video thread while the pointer operations, setRect, rect, saveSettings and
+// updateEffectArea come from the user interface thread. One lock of the effect guards the area and the picture
+// index, held for their own arithmetic only, never while a picture is drawn; the pictures do not change after
+// construction.
 class SimpleObjectEffect : public AbstractEffect
 {
 public:
