@@ -532,3 +532,23 @@ TEST_F(Vzv1ObjectEffects, VisualStateIsTheInnerEffectsAndOddTargetsAreSurvived)
         EXPECT_FALSE(effect.rect().isEmpty());
     }
 }
+
+TEST_F(Vzv1ObjectEffects, AFrameSizeChangeKeepsThePictureSquareInPixels)
+{
+    QString const path = packages.write(
+        {{"AnimationFiles.xml", bytesOf(oneLoop({{"f.png", "10"}}))}, {"f.png", png(Qt::magenta, {320, 320})}});
+    ObjectEffect effect(someHash, path, {});
+    effect.setRect(QRectF(0.2, 0.2, 0.4, 0.4));
+    // On a 2:1 frame a square picture takes half the share of the width that it takes of the height.
+    effect.updateEffectArea(QSize(1000, 500));
+    EXPECT_NEAR(effect.rect().width(), 0.2, 1e-9);
+    EXPECT_NEAR(effect.rect().height(), 0.4, 1e-9);
+    QImage frame = canvas(1000, 500);
+    effect.draw(&frame, nullptr);
+    EXPECT_EQ(QSize(drawnWidth(frame, 200, 150), drawnHeight(frame, 250, 100)), QSize(200, 200));
+    test_support::keepPicture(frame, QStringLiteral("vzv1_animated_object_square_on_wide_frame"));
+
+    // Back on a square frame the shares are equal again.
+    effect.updateEffectArea(QSize(600, 600));
+    EXPECT_NEAR(effect.rect().width(), effect.rect().height(), 1e-9);
+}
