@@ -15,8 +15,8 @@ namespace core::video::effects::vzv2::objects {
 namespace {
 
 // An effect picture is at most a few times a 4K frame; a header claiming more would have the decoder allocate
-// gigabytes on the factory thread.
-constexpr qint64 maxPicturePixels = qint64(16384) * 8192;
+// hundreds of MB on the factory thread.
+constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
 constexpr double pixelBound = 1 << 24;
 
 bool finiteNumber(rapidjson::Value const& value)

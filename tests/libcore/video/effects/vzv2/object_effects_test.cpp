@@ -9,6 +9,7 @@
 #include "tests/support/test_main.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QPainter>
 #include <QThread>
 
@@ -174,8 +175,10 @@ TEST(Vzv2ObjectEffect, SavedSettingsRestoreAMovedObject)
 
     ObjectEffect restored(EffectHash(), path, false, settings);
     expectRect(restored.rect(), QRectF(0.5, 0.25, 0.2, 0.2));
-    ObjectEffect fresh(EffectHash(), path, false, QByteArray());
-    expectRect(fresh.rect(), QRectF(0.1, 0.2, 0.3, 0.4));
+    for (QByteArray const& unusable : {QByteArray(), settings.left(20)}) {
+        ObjectEffect fresh(EffectHash(), path, false, unusable);
+        expectRect(fresh.rect(), QRectF(0.1, 0.2, 0.3, 0.4));
+    }
 }
 
 // With focus, a press inside and a move drag the picture; a press outside is not taken.
@@ -203,16 +206,44 @@ TEST(Vzv2ObjectEffect, PointerMovesThePictureWhenFocused)
     EXPECT_EQ(preview.pixelColor(70, 50), QColor(Qt::white));
 }
 
+// A PNG of one colour, `side` pixels square, written row by row by python3's zlib so that neither the test nor a
+// tool holds the whole picture in memory.
+QByteArray bigPng(int side)
+{
+    test_support::TempFolder folder;
+    auto const path = folder.path() / "big.png";
+    effects_test::python("import sys, struct, zlib\n"
+                         "w = h = int(sys.argv[2])\n"
+                         "def chunk(kind, data):\n"
+                         "    crc = zlib.crc32(kind + data) & 0xffffffff\n"
+                         "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', crc)\n"
+                         "row = b'\\x00' + b'\\xfa\\x28\\x28' * w\n"
+                         "c = zlib.compressobj(1)\n"
+                         "parts = [c.compress(row) for _ in range(h)] + [c.flush()]\n"
+                         "ihdr = struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)\n"
+                         "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) +\n"
+                         "    chunk(b'IDAT', b''.join(parts)) + chunk(b'IEND', b''))\n",
+                         {path.string(), std::to_string(side)});
+    QFile file(QString::fromStdString(path.string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+// Damaged pictures, and a picture of 9000 by 9000 pixels (300 MB decoded, on the factory thread), give an effect
+// that draws nothing.
 TEST(Vzv2ObjectEffect, PictureThatDoesNotDecodeDrawsNothing)
 {
     test_support::TempFolder folder;
-    Package package{"\"object\"", placed, QByteArray("\x89PNG broken"), "images/main/picture.png"};
-    ObjectEffect effect(EffectHash(), QString::fromStdString(makePackage(folder, "broken", package)), false,
-                        QByteArray());
-    QImage image = frame(200, 100);
-    effect.draw(&image, nullptr);
-    effect.updateEffectArea(QSize(300, 100));
-    EXPECT_TRUE(drawnRect(image).isEmpty());
+    for (QByteArray const& bytes : {QByteArray("\x89PNG broken"), QByteArray(), bigPng(9000)}) {
+        Package package{"\"object\"", placed, bytes, "images/main/picture.png"};
+        ObjectEffect effect(EffectHash(), QString::fromStdString(makePackage(folder, "broken", package)), false,
+                            QByteArray());
+        QImage image = frame(200, 100);
+        effect.draw(&image, nullptr);
+        effect.updateEffectArea(QSize(300, 100));
+        effect.draw(&image, nullptr);
+        EXPECT_TRUE(drawnRect(image).isEmpty());
+    }
 }
 
 // Packages that cannot give a placed picture are refused when the effect is made, whichever of the three it is.
@@ -319,6 +350,19 @@ TEST(Vzv2LowerThirdEffect, FadesInAndOutAtItsDesignedPlace)
     image = frame(1280, 720);
     effect.draw(&image, nullptr);
     EXPECT_TRUE(drawnRect(image).isEmpty());
+
+    // Shown again halfway through a fade-out, it fades in from where the fade stood.
+    effect.show();
+    for (int drawn = 0; drawn < 20; ++drawn)
+        effect.draw(&image, nullptr);
+    effect.hide();
+    for (int drawn = 0; drawn < 10; ++drawn)
+        effect.draw(&image, nullptr);
+    effect.show();
+    for (int drawn = 1; drawn <= 10; ++drawn) {
+        effect.draw(&image, nullptr);
+        EXPECT_EQ(effect.visualState(), drawn < 10 ? VisualState::Showing : VisualState::Shown) << drawn;
+    }
 }
 
 // The width is measured in frame heights times the canvas proportion: on a frame wider than 16:9 the designed
