@@ -46,12 +46,21 @@ struct GIFAnimation::Impl
     // A frame's delay; a damaged image may report a negative one, which counts as none.
     int delay() const { return std::max(0, movie->nextFrameDelay()); }
 
-    void open()
+    // The decoder over the bytes, before its first frame.
+    void openDecoder()
     {
+        movie.reset();
         buffer = std::make_unique<QBuffer>(&data);
         buffer->open(QIODevice::ReadOnly);
         // An empty format lets the decoders recognise GIF or WebP from the content.
         movie = std::make_unique<QMovie>(buffer.get(), QByteArray());
+        if (cached)
+            movie->setCacheMode(QMovie::CacheAll);
+    }
+
+    void open()
+    {
+        openDecoder();
         dueTime = delay();
         timer.start();
         int const count = movie->frameCount();
@@ -66,15 +75,17 @@ struct GIFAnimation::Impl
         }
     }
 
-    // Steps the decoder one frame on from frame n to n + 1 and from the last to the first.
-    void rewind()
+    // Puts the decoder on frame 0. Stepping on from the last frame fails for a picture that its file says to play
+    // once, and an uncached decoder cannot jump back from the middle (a failed jump even leaves it stuck), so a
+    // decoder that does not get there is made anew and stepped once, which costs one frame's decoding.
+    void toFirstFrame()
     {
-        int const count = movie->frameCount();
-        // One more step than frames: from "nothing loaded yet" (-1) the first step lands on 0.
-        for (int step = 0; step <= count && movie->currentFrameNumber() != 0; ++step) {
-            if (!movie->jumpToNextFrame())
-                break;
-        }
+        if (movie->currentFrameNumber() == 0 && !movie->currentImage().isNull())
+            return;
+        if (movie->jumpToFrame(0) && movie->currentFrameNumber() == 0)
+            return;
+        openDecoder();
+        movie->jumpToNextFrame();
     }
 
     // false at the end: a still image, or the last frame of an animation that does not repeat.
@@ -90,10 +101,12 @@ struct GIFAnimation::Impl
                     std::fill(cache.begin(), cache.end(), QImage());
                 return false;
             }
-            next = 0;
-        }
-        if (!movie->jumpToFrame(next))
+            toFirstFrame();
+            if (movie->currentFrameNumber() != 0)
+                return false;
+        } else if (!movie->jumpToFrame(next)) {
             return false;
+        }
         dueTime += delay();
         return true;
     }
@@ -131,7 +144,7 @@ QImage GIFAnimation::currentFrame(QSize const& size) const
         d->dueTime = 0;
         d->timer.restart();
         d->lastFrame = 0;
-        d->rewind();
+        d->toFirstFrame();
         d->dueTime += d->delay();
         d->image = QImage();
         d->imageRequest = QSize();

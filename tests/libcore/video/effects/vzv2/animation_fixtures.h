@@ -50,18 +50,38 @@ inline QByteArray animationBytes(int frames, int delayCs, std::string const& for
     return file.readAll();
 }
 
-// A GIF of many small frames from ffmpeg's test pattern, 100 ms each; much quicker to make than through convert.
-inline QByteArray patternGifBytes(int frames)
+// A GIF from ffmpeg of `frames` grey frames 64 by 4 pixels, frame n black but for a white column n, shown at `rate`
+// frames a second; `loop` is what the file says of looping (0 for ever, -1 once). Much quicker to make than
+// through convert, and every frame tells its number.
+inline QByteArray numberedGifBytes(int frames, int rate = 10, int loop = 0)
 {
     test_support::TempFolder folder;
-    auto const out = (folder.path() / "pattern.gif").string();
+    auto const out = (folder.path() / "numbered.gif").string();
+    auto const source =
+        "color=c=black:s=64x4:r=" + std::to_string(rate) + ",format=gray,geq=lum='if(eq(X\\,N)\\,255\\,0)'";
     auto const result =
-        test_support::runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=16x16:rate=10",
-                                  "-frames:v", std::to_string(frames), out});
+        test_support::runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v",
+                                  std::to_string(frames), "-loop", std::to_string(loop), out});
     EXPECT_EQ(result.status, 0) << result.output;
     QFile file(QString::fromStdString(out));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+// The number of a frame of numberedGifBytes, asked for at its own size of 64 by 4; -1 for none.
+inline int frameNumber(QImage const& image)
+{
+    if (image.size() != QSize(64, 4))
+        return -1;
+    int number = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, 1)) > 128) {
+            if (number >= 0)
+                return -1;
+            number = x;
+        }
+    }
+    return number;
 }
 
 // Which fixture frame the picture shows, by the colour at its centre; -1 for none.

@@ -5,7 +5,11 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,8 +93,8 @@ TEST(GIFAnimation, LongAnimationsAreNotCached)
     };
     for (auto const& [frames, cached] : {Case{60, true}, Case{61, false}}) {
         SCOPED_TRACE(frames);
-        GIFAnimation animation(animation_fixtures::patternGifBytes(frames), true);
-        QSize kept;
+        GIFAnimation animation(animation_fixtures::numberedGifBytes(frames), true);
+        QSize kept; // of a picture 16 times as wide as high
         auto const records = test_support::recordsLoggedBy([&] {
             animation.currentFrame(QSize(100, 100));
             kept = animation.currentFrame(QSize(101, 101)).size();
@@ -99,7 +103,7 @@ TEST(GIFAnimation, LongAnimationsAreNotCached)
         });
         std::string const warning = "GIF is too big to cache, frame count: " + std::to_string(frames);
         EXPECT_EQ(test_support::countText(records, warning), cached ? 0u : 1u);
-        EXPECT_EQ(kept, cached ? QSize(100, 100) : QSize(101, 101));
+        EXPECT_EQ(kept.width(), cached ? 100 : 101);
     }
 }
 
@@ -119,6 +123,50 @@ TEST(GIFAnimation, BytesThatDoNotDecodeGiveNullFrames)
     }
     GIFAnimation empty(QByteArray(), false);
     EXPECT_TRUE(empty.currentFrame(square).isNull());
+}
+
+// Whatever the file says of looping and whether the frames are kept, a repeating animation goes on from its last
+// frame to its first, one that does not repeat stays on its last, and a restart from any frame shows the first.
+TEST(GIFAnimation, RepeatsAndRestartsFromTheFirstFrame)
+{
+    using animation_fixtures::frameNumber;
+    QSize const own(64, 4);
+    for (int const frames : {61, 5}) {
+        for (int const loop : {0, -1}) {
+            SCOPED_TRACE(std::to_string(frames) + " frames, loop " + std::to_string(loop));
+            // 20 ms a frame.
+            QByteArray const bytes = animation_fixtures::numberedGifBytes(frames, 50, loop);
+            int const cycleMs = frames * 20;
+
+            GIFAnimation repeating(bytes, true);
+            EXPECT_EQ(frameNumber(repeating.currentFrame(own)), 0);
+            QElapsedTimer timer;
+            timer.start();
+            std::vector<int> seen;
+            while (timer.elapsed() < cycleMs * 3 / 2 + 100) {
+                seen.push_back(frameNumber(repeating.currentFrame(own)));
+                QThread::msleep(7);
+            }
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), -1), 0);
+            bool wrapped = false;
+            for (std::size_t i = 1; i < seen.size(); ++i)
+                wrapped = wrapped || seen[i] < seen[i - 1];
+            EXPECT_TRUE(wrapped);
+            repeating.restart();
+            EXPECT_EQ(frameNumber(repeating.currentFrame(own)), 0) << "restarted mid-way";
+            QThread::msleep(70);
+            EXPECT_GT(frameNumber(repeating.currentFrame(own)), 0) << "and playing on";
+
+            GIFAnimation once(bytes, false);
+            EXPECT_EQ(frameNumber(once.currentFrame(own)), 0);
+            QThread::msleep(cycleMs + 100);
+            EXPECT_EQ(frameNumber(once.currentFrame(own)), frames - 1);
+            once.restart();
+            EXPECT_EQ(frameNumber(once.currentFrame(own)), 0);
+            QThread::msleep(70);
+            EXPECT_GT(frameNumber(once.currentFrame(own)), 0);
+        }
+    }
 }
 
 // Frames whose delays are all zero must not keep the video thread stepping for ever.
