@@ -12,15 +12,18 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 namespace {
 
 char const insideVariable[] = "VZ_PRIVATE_NETWORK_TEST";
+char const insideProgramVariable[] = "VZ_PRIVATE_NETWORK_PROGRAM";
 
 std::string currentTestName()
 {
@@ -50,6 +53,32 @@ bool insidePrivateNetwork()
 {
     char const* inside = std::getenv(insideVariable);
     return inside && !currentTestName().empty() && currentTestName() == inside;
+}
+
+bool enterPrivateNetwork(int argc, char** argv)
+{
+    if (!std::getenv(insideProgramVariable)) {
+        ::setenv(insideProgramVariable, "1", 1);
+        // Root makes the namespace itself; anyone else needs a user namespace to be allowed one.
+        std::string const setup = "ip link set lo up && exec \"$0\" \"$@\"";
+        // The program's own path, read before the shell replaces this process (for which /proc/self/exe is sh).
+        char path[4096] = {};
+        ssize_t const length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+        std::string const self = length > 0 ? std::string(path, std::size_t(length)) : std::string(argv[0]);
+        std::vector<char*> arguments{const_cast<char*>("unshare"), const_cast<char*>(geteuid() == 0 ? "-n" : "-rn"),
+                                     const_cast<char*>("sh"), const_cast<char*>("-c"),
+                                     const_cast<char*>(setup.c_str()), const_cast<char*>(self.c_str())};
+        for (int i = 1; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        ::execvp("unshare", arguments.data());
+        std::perror("unshare");
+        return false;
+    }
+    auto const outside = outsideInterfacesUp();
+    for (auto const& name : outside)
+        std::fprintf(stderr, "the private network has the interface %s up besides lo\n", name.c_str());
+    return outside.empty();
 }
 
 bool runInPrivateNetwork(PrivateNetworkOptions const& options)

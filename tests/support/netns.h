@@ -32,4 +32,10 @@ bool runInPrivateNetwork(PrivateNetworkOptions const& options = {});
 // Whether this process is the run of the current test inside its namespace.
 bool insidePrivateNetwork();
 
+// For a test program all of whose tests need it, called first thing in its main: starts the whole program again
+// in a namespace of its own with only lo up, which the processes it starts (peers) inherit. Does not return in the
+// first process; inside it returns true once it has checked that no interface but lo is up, and false (with the
+// reason on standard error) when that fails or the namespace could not be made.
+bool enterPrivateNetwork(int argc, char** argv);
+
 } // namespace test_support

@@ -5,6 +5,7 @@
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/video/i_custom_video_render.h"
 #include "tests/support/eventually.h"
+#include "tests/support/netns.h"
 #include "tests/support/test_main.h"
 
 #include <QGuiApplication>
@@ -216,19 +217,8 @@ int counterOf(QImage const& image)
 // only lo up, and everything it starts (the peers) inherits it.
 VZ_TEST_MAIN(ndi_network)
 {
-    if (!std::getenv("VZ_NDI_TEST_NETNS")) {
-        ::setenv("VZ_NDI_TEST_NETNS", "1", 1);
-        std::vector<char*> arguments;
-        std::string const script = "ip link set lo up && exec \"$0\" \"$@\"";
-        char unshare[] = "unshare", net[] = "-n", end[] = "--", shell[] = "sh", command[] = "-c";
-        arguments = {unshare, net, end, shell, command, const_cast<char*>(script.c_str())};
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        ::execvp("unshare", arguments.data());
-        std::perror("unshare");
+    if (!test_support::enterPrivateNetwork(argc, argv))
         return 1;
-    }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
