@@ -116,6 +116,58 @@ std::vector<TPoint<double>> extractMaskPivots(Json::Value const& faceMaskData)
     return points;
 }
 
+namespace {
+
+[[noreturn]] void invalidType()
+{
+    throw std::runtime_error("Invalid type");
+}
+
+double numberOf(Json::Value const& object, char const* key)
+{
+    Json::Value const value = memberOf(object, key);
+    if (!value.isDouble())
+        invalidType();
+    return value.asDouble();
+}
+
+} // namespace
+
+FaceDeformationKeys extractFaceDeformations(Json::Value const& faceDeformations)
+{
+    FaceDeformationKeys keys;
+    Json::Value const lines = extractArray(faceDeformations, "line_indexes");
+    Json::Value const modifications = extractArray(faceDeformations, "point_modifications");
+    for (Json::Value const& line : lines) {
+        Json::Value const name = memberOf(line, "name");
+        Json::Value const pair = memberOf(line, "line_indexes");
+        if (!name.isString() || !pair.isArray() || pair.size() != 2 || !pair[0].isInt() || !pair[1].isInt())
+            invalidType();
+        keys.lines.push_back({name.asString(), pair[0].asInt(), pair[1].asInt()});
+    }
+    for (Json::Value const& modification : modifications) {
+        Json::Value const index = memberOf(modification, "index");
+        Json::Value const lineName = memberOf(modification, "name_of_line");
+        if (!index.isInt() || !lineName.isString())
+            invalidType();
+        PointModificationKeys entry;
+        entry.index = index.asInt();
+        entry.lineName = lineName.asString();
+        Json::Value const offset = memberOf(modification, "modification");
+        entry.x = numberOf(offset, "x");
+        entry.y = numberOf(offset, "y");
+        entry.newLength = numberOf(modification, "new_length");
+        // Absent is 0 and a boolean converts; anything jsoncpp cannot turn into a number is refused here rather
+        // than by jsoncpp's own logic error.
+        Json::Value const rotation = memberOf(modification, "rotation");
+        if (!rotation.isNull() && !rotation.isDouble() && !rotation.isBool())
+            invalidType();
+        entry.rotation = rotation.asDouble();
+        keys.modifications.push_back(entry);
+    }
+    return keys;
+}
+
 Json::Value getEffectDocument(QString const& packagePath)
 {
     return parseMember(packagePath, QStringLiteral("effect.json"));

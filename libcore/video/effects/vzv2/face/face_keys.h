@@ -41,6 +41,36 @@ std::vector<unsigned> extractPersonalIndexes(Json::Value const& properties);
 // not checked here.
 std::vector<TPoint<double>> extractMaskPivots(Json::Value const& faceMaskData);
 
+// The "face_deformations" value as written: named lines of two landmarks and the modifications that move points
+// along them. Names are not matched and indexes not bounded here; the face mask does that against its landmarks.
+struct DeformationLineKeys
+{
+    std::string name;
+    int first = 0;
+    int second = 0;
+};
+
+struct PointModificationKeys
+{
+    int index = 0;
+    std::string lineName;
+    double x = 0;
+    double y = 0;
+    double newLength = 0;
+    // Read for its type only: it does not change the deformation.
+    double rotation = 0;
+};
+
+struct FaceDeformationKeys
+{
+    std::vector<DeformationLineKeys> lines;
+    std::vector<PointModificationKeys> modifications;
+};
+
+// "line_indexes" and "point_modifications" are required arrays (the field error); an element of the wrong shape
+// is "Invalid type".
+FaceDeformationKeys extractFaceDeformations(Json::Value const& faceDeformations);
+
 // "effect.json" and "properties.json" of the package at the path. Comments are allowed and dropped.
 Json::Value getEffectDocument(QString const& packagePath);
 Json::Value getEffectPropertiesDocument(QString const& packagePath);

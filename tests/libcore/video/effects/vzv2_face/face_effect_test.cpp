@@ -315,6 +315,25 @@ TEST(Vzv2FaceDraw, FollowsTheTrackedFace)
         double const distance = std::trunc(QLineF(face.leftEye, face.rightEye).length());
         EXPECT_NEAR(drawn.count, 2 * distance * 0.25 * distance, 0.1 * drawn.count);
     }
+
+    // A frame without a face is left as it is; a face half out of the frame (its box beyond the right edge) is
+    // drawn cut or not at all, and never fails the drawing.
+    core::video::effects::VideoBoxEffectContext context;
+    QImage const empty = face_fixtures::emptyFrame();
+    for (int i = 0; i < 3; ++i) {
+        QImage frame = empty;
+        context.update(&frame);
+        effect->draw(&frame, &context);
+        EXPECT_TRUE(frame == empty);
+    }
+    QImage const leaving = face_fixtures::movingFrame(680, {1, 0});
+    for (int i = 0; i < 5; ++i) {
+        QImage frame = leaving;
+        context.update(&frame);
+        EXPECT_NO_THROW(effect->draw(&frame, &context));
+        if (i == 4)
+            test_support::keepPicture(frame, QStringLiteral("vzv2_face_leaving_the_frame"));
+    }
 }
 
 } // namespace face_effect_test

@@ -128,6 +128,67 @@ TEST(Vzv2FaceKeys, MaskPivotsAreNumberPairs)
         EXPECT_EQ(errorOf([&] { fm::extractMaskPivots(parsed(c.json)); }), c.message) << c.json;
 }
 
+TEST(Vzv2FaceKeys, DeformationsAreNamedLinesAndModifications)
+{
+    auto const keys = fm::extractFaceDeformations(parsed(R"({
+        "line_indexes": [{"name": "nose", "line_indexes": [27, 33]}, {"name": "jaw", "line_indexes": [0, 16]}],
+        "point_modifications": [
+            {"index": 30, "name_of_line": "nose", "modification": {"x": 1.5, "y": 1}, "new_length": 0.8,
+             "rotation": 12},
+            {"index": 8, "name_of_line": "jaw", "modification": {"x": 1, "y": 2}, "new_length": 1}]})"));
+    ASSERT_EQ(keys.lines.size(), 2u);
+    EXPECT_EQ(keys.lines[0].name, "nose");
+    EXPECT_EQ(keys.lines[0].first, 27);
+    EXPECT_EQ(keys.lines[0].second, 33);
+    EXPECT_EQ(keys.lines[1].second, 16);
+    ASSERT_EQ(keys.modifications.size(), 2u);
+    EXPECT_EQ(keys.modifications[0].index, 30);
+    EXPECT_EQ(keys.modifications[0].lineName, "nose");
+    EXPECT_EQ(keys.modifications[0].x, 1.5);
+    EXPECT_EQ(keys.modifications[0].y, 1.0);
+    EXPECT_EQ(keys.modifications[0].newLength, 0.8);
+    EXPECT_EQ(keys.modifications[0].rotation, 12.0);
+    EXPECT_EQ(keys.modifications[1].rotation, 0.0);
+
+    std::string const line = R"({"name": "nose", "line_indexes": [27, 33]})";
+    std::string const modification =
+        R"({"index": 30, "name_of_line": "nose", "modification": {"x": 1, "y": 1}, "new_length": 1)";
+    auto document = [](std::string const& lines, std::string const& modifications) {
+        return "{\"line_indexes\": [" + lines + "], \"point_modifications\": [" + modifications + "]}";
+    };
+    struct Case
+    {
+        std::string json;
+        std::string message;
+    };
+    Case const cases[] = {
+        {R"({"point_modifications": []})", fieldError("line_indexes")},
+        {R"({"line_indexes": [], "point_modifications": {}})", fieldError("point_modifications")},
+        {"[]", fieldError("line_indexes")},
+        {document(R"({"line_indexes": [27, 33]})", ""), "Invalid type"},
+        {document(R"({"name": 1, "line_indexes": [27, 33]})", ""), "Invalid type"},
+        {document(R"({"name": "nose", "line_indexes": [27]})", ""), "Invalid type"},
+        {document(R"({"name": "nose", "line_indexes": [27, 33, 35]})", ""), "Invalid type"},
+        {document(R"({"name": "nose", "line_indexes": [27, 33.5]})", ""), "Invalid type"},
+        {document(R"({"name": "nose", "line_indexes": "27 33"})", ""), "Invalid type"},
+        {document(R"("nose")", ""), "Invalid type"},
+        {document(line, modification + ", \"rotation\": \"a lot\"}"), "Invalid type"},
+        {document(line, modification + ", \"rotation\": [1]}"), "Invalid type"},
+        {document(line,
+                  R"({"index": "30", "name_of_line": "nose", "modification": {"x": 1, "y": 1}, "new_length": 1})"),
+         "Invalid type"},
+        {document(line, R"({"index": 30, "modification": {"x": 1, "y": 1}, "new_length": 1})"), "Invalid type"},
+        {document(line, R"({"index": 30, "name_of_line": "nose", "modification": {"x": 1}, "new_length": 1})"),
+         "Invalid type"},
+        {document(line, R"({"index": 30, "name_of_line": "nose", "modification": [1, 1], "new_length": 1})"),
+         "Invalid type"},
+        {document(line, R"({"index": 30, "name_of_line": "nose", "modification": {"x": 1, "y": 1}})"), "Invalid type"},
+        {document(line, modification + ", \"rotation\": true}"), ""},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(errorOf([&] { fm::extractFaceDeformations(parsed(c.json)); }), c.message) << c.json;
+}
+
 TEST(Vzv2FaceMaskImage, FromThePackageOrAFile)
 {
     Packages packages;
