@@ -134,6 +134,7 @@ TEST(Vzv2FaceDraw, NothingDrawnWhereThereIsNothingToDraw)
     auto const paths = packages.make({
         facePackage(png(50, 50, Qt::red), properties),
         facePackage("not a picture", properties),
+        facePackage(claimingPng(100000, 100000), properties),
     });
     // A bare directory entry listed before the picture is taken as the picture: it holds no bytes. (zipfile's
     // write() drops the trailing slash of a name, so the entry is written by hand.)
@@ -149,7 +150,7 @@ TEST(Vzv2FaceDraw, NothingDrawnWhereThereIsNothingToDraw)
                          {withDirectory, red, properties});
     auto const effect = faceOf(paths[0]);
     QImage const empty = greyFrame(320, 240);
-    std::vector<QString> const broken = {paths[1], QString::fromStdString(withDirectory)};
+    std::vector<QString> const broken = {paths[1], paths[2], QString::fromStdString(withDirectory)};
 
     QImage frame = empty;
     for (FaceDescription const& face :

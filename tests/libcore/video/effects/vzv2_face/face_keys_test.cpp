@@ -193,7 +193,9 @@ TEST(Vzv2FaceMaskImage, FromThePackageOrAFile)
 {
     Packages packages;
     QByteArray const picture = png(12, 6, Qt::green);
-    auto const path = packages.makeOne({{"masks/tiger.png", picture}, {"masks/broken.png", "not a picture"}});
+    auto const path = packages.makeOne({{"masks/tiger.png", picture},
+                                        {"masks/broken.png", "not a picture"},
+                                        {"masks/huge.png", claimingPng(60000, 60000)}});
     QString const file = QString::fromStdString((packages.folder() / "loose.png").string());
     ASSERT_TRUE(effects_test::filledImage(7, 3, Qt::blue).save(file));
 
@@ -211,6 +213,9 @@ TEST(Vzv2FaceMaskImage, FromThePackageOrAFile)
     EXPECT_TRUE(fm::getMaskImage(
                     parsed(R"({"face_mask_image_path": "masks/broken.png", "face_mask_image_format": "PNG"})"), path)
                     .isNull());
+    EXPECT_TRUE(
+        fm::getMaskImage(parsed(R"({"face_mask_image_path": "masks/huge.png", "face_mask_image_format": "PNG"})"), path)
+            .isNull());
     EXPECT_THROW(fm::getMaskImage(
                      parsed(R"({"face_mask_image_path": "masks/none.png", "face_mask_image_format": "PNG"})"), path),
                  std::runtime_error);

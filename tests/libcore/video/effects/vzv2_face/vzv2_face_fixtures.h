@@ -22,6 +22,30 @@ inline QByteArray png(int width, int height, QColor const& color)
     return effects_test::imageBytes(effects_test::filledImage(width, height, color), "PNG");
 }
 
+// A PNG whose header claims the size and whose data is a single empty row: what a damaged or hostile package may
+// carry to make a decoder allocate gigabytes.
+inline QByteArray claimingPng(quint32 width, quint32 height)
+{
+    auto bigEndian = [](quint32 value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char(value >> shift));
+        return bytes;
+    };
+    auto chunk = [&](QByteArray const& type, QByteArray const& data) {
+        quint32 crc = 0xffffffffu;
+        for (char const byte : type + data) {
+            crc ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc ^ 0xffffffffu);
+    };
+    QByteArray const header = bigEndian(width) + bigEndian(height) + QByteArray::fromHex("0806000000");
+    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray::fromHex("78da63000000010001")) + chunk("IEND", QByteArray());
+}
+
 // A "face" package: the picture under "images/main/" and the properties as written.
 inline std::vector<Member> facePackage(QByteArray const& picture, std::string const& properties)
 {
