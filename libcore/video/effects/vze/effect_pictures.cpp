@@ -1,5 +1,7 @@
 #include "libcore/video/effects/vze/effect_pictures.h"
 
+#include "libcore/video/effects/effect_picture.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -18,13 +20,7 @@ QImage decodePicture(QByteArray const& bytes, std::int64_t pixelBudget)
     if (!size.isValid() || size.isEmpty())
         return QImage();
     std::int64_t const limit = pixelBudget >= 0 ? std::min(pixelBudget, MaxPicturePixels) : MaxPicturePixels;
-    if (static_cast<std::int64_t>(size.width()) * size.height() > limit)
-        return QImage();
-    QImage image = reader.read();
-    // Decoders may still give another size than the header said; what counts is what was decoded.
-    if (!image.isNull() && static_cast<std::int64_t>(image.width()) * image.height() > limit)
-        return QImage();
-    return image;
+    return readPictureWithin(reader, limit);
 }
 
 } // namespace core::video::effects::vze

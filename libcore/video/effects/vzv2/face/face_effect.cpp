@@ -1,13 +1,12 @@
 #include "libcore/video/effects/vzv2/face/face_effect.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/video/effects/effect_picture.h"
 #include "libcore/video/effects/face/face_description.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/video_box_effect_context.h"
 #include "libcore/video/effects/vzv2/reader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
 #include <rapidjson/document.h>
@@ -27,14 +26,7 @@ constexpr double maxTurnDegrees = 50;
 
 QImage decodePicture(QByteArray const& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize const size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPicturePixels)
-        return QImage();
-    QImage picture = reader.read();
+    QImage picture = decodePictureWithin(bytes, maxPicturePixels);
     if (picture.isNull())
         return picture;
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

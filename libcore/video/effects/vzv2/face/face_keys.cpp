@@ -1,5 +1,6 @@
 #include "libcore/video/effects/vzv2/face/face_keys.h"
 
+#include "libcore/video/effects/effect_picture.h"
 #include "libcore/video/effects/vzv2/reader.h"
 
 #include <QBuffer>
@@ -18,10 +19,7 @@ constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
 
 QImage readGuarded(QImageReader& reader)
 {
-    QSize const size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPicturePixels)
-        return QImage();
-    return reader.read();
+    return readPictureWithin(reader, maxPicturePixels);
 }
 
 Json::Value parseMember(QString const& packagePath, QString const& member)

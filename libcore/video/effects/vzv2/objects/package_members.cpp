@@ -1,9 +1,8 @@
 #include "libcore/video/effects/vzv2/objects/package_members.h"
 
+#include "libcore/video/effects/effect_picture.h"
 #include "libcore/video/effects/vzv2/reader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QRegExp>
 
 #include <algorithm>
@@ -49,14 +48,7 @@ QByteArray mainImageBytes(Reader const& reader)
 
 QImage decodeImage(QByteArray const& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize const size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPicturePixels)
-        return QImage();
-    return reader.read();
+    return decodePictureWithin(bytes, maxPicturePixels);
 }
 
 void parseProperties(QByteArray const& bytes, rapidjson::Document& document)
