@@ -285,6 +285,13 @@ TEST(BlankGroundTest, ColourNamesThatDoNotParseAreNoErrorAndFramesWithoutPixelsA
     applier.applyForegrounds(&null, faceWithPoints(true));
     EXPECT_TRUE(null.isNull());
     applier.applyBackgrounds(nullptr, faceWithPoints(true));
+    // Frames of indexed formats, even without a colour table, take the fill without harm.
+    for (QImage::Format const format : {QImage::Format_Indexed8, QImage::Format_Mono}) {
+        QImage indexed(16, 9, format);
+        applier.applyForegrounds(&indexed, faceWithPoints(true));
+        EXPECT_EQ(indexed.size(), QSize(16, 9));
+        EXPECT_TRUE(uniformColor(indexed).isValid()) << format;
+    }
     applier.applyForegrounds(nullptr, faceWithPoints(false));
 }
 
