@@ -7,7 +7,9 @@
 #include "libcore/video/effects/group_effect_file.h"
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 #include "tests/support/background_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QDirIterator>
@@ -129,6 +131,26 @@ TEST_F(ResolverTest, ProbeGrantsOpenGl33)
     EXPECT_TRUE(format.renderableType() == QSurfaceFormat::OpenGLES ||
                 std::make_pair(format.majorVersion(), format.minorVersion()) >= std::make_pair(3, 3))
         << format.majorVersion() << "." << format.minorVersion();
+}
+
+// Where no OpenGL context can be made (a platform without OpenGL), face masks are refused for their OpenGL, and
+// other effects are not affected.
+TEST(ResolverWithoutOpenGl, FaceMasksCannotRun)
+{
+    test_support::runChild("ResolverWithoutOpenGl", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal")}});
+}
+
+TEST(Child, DISABLED_ResolverWithoutOpenGl)
+{
+    test_support::TempFolder folder;
+    std::filesystem::path const face = folder.path() / "face.vzv";
+    std::filesystem::path const object = folder.path() / "object.vzv";
+    test_support::writeFile(face, package(folder.path(), "face_modifications", "face").toStdString());
+    test_support::writeFile(object, package(folder.path(), "object", "object").toStdString());
+    DepedencyResolver const resolver(nullptr);
+    EXPECT_LT(resolver.openGlFormat().majorVersion(), 3);
+    EXPECT_EQ(resolver.checkDependecies(qs(face)), DepedencyResolver::openGlTooOld);
+    EXPECT_EQ(resolver.checkDependecies(qs(object)), DepedencyResolver::nothingMissing);
 }
 
 TEST_F(ResolverTest, CodesByKindWithAndWithoutTheModel)
