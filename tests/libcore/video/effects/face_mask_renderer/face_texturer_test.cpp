@@ -453,4 +453,97 @@ TEST_F(FaceTexturerTest, SharedObjectsFollowTheLargestPainter)
     EXPECT_EQ(keeper->bufferHeight(), 1);
 }
 
+TEST_F(FaceTexturerTest, SpriteSheetMaskShowsTheCellOfTheClock)
+{
+    // Two cells side by side, red then green, one a second; the clock moves when the test says.
+    QImage sheet(64, 32, QImage::Format_ARGB32);
+    sheet.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x)
+            sheet.setPixel(x, y, qRgb(0, 255, 0));
+    std::uint64_t now = 0;
+    fm::FaceObject const face = trapezoidFace();
+    std::vector<fm::TPoint<double>> pivots;
+    for (fm::TPoint<double> const& point : face.points)
+        pivots.push_back({(point.x - 0.3) / 0.4, (point.y - 0.3) / 0.4});
+    fm::OpenGLAnimatedFaceTexturer texturer(
+        gridIndices(), sheet, pivots, new fm::DiscreteAtlasAnimationDelegate(0.5, 1.0, 1, 2, [&now] { return now; }),
+        true, false);
+
+    QImage const original = gradientFrame();
+    struct Step
+    {
+        std::uint64_t microseconds;
+        QRgb colour;
+    };
+    for (Step const step : {Step{0, qRgb(255, 0, 0)}, Step{999999, qRgb(255, 0, 0)}, Step{1000000, qRgb(0, 255, 0)},
+                            Step{2000000, qRgb(255, 0, 0)}}) {
+        SCOPED_TRACE(step.microseconds);
+        now = step.microseconds;
+        QImage frame = original;
+        ASSERT_TRUE(texturer.drawFaceObjects(&frame, {face}, {face}));
+        // Well inside the mesh, away from the cells' shared edge that linear filtering blends.
+        EXPECT_EQ(frame.pixel(frame.width() / 2, frame.height() / 2), step.colour);
+        EXPECT_EQ(frame.pixel(5, 5), original.pixel(5, 5));
+    }
+}
+
+TEST_F(FaceTexturerTest, MaskBeyondTheTextureLimitIsScaledInThatDimensionOnly)
+{
+    GLint largest = 0;
+    QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    // One pixel too wide and two rows high: a blue top row over a yellow bottom row,
+    // which survive only when the height is left alone.
+    QImage mask(int(largest) + 1, 2, QImage::Format_ARGB32);
+    for (int x = 0; x < mask.width(); ++x) {
+        mask.setPixel(x, 0, qRgb(0, 0, 255));
+        mask.setPixel(x, 1, qRgb(255, 255, 0));
+    }
+    fm::FaceObject const face = trapezoidFace();
+    std::vector<fm::TPoint<double>> pivots;
+    for (fm::TPoint<double> const& point : face.points)
+        pivots.push_back({(point.x - 0.3) / 0.4, 0.25 + 0.5 * (point.y - 0.3) / 0.4});
+    fm::OpenGLAnimatedFaceTexturer texturer(gridIndices(), mask, pivots, new fm::AtlasFakeAnimationDelegate, true,
+                                            false);
+    QImage frame = gradientFrame();
+    ASSERT_TRUE(texturer.drawFaceObjects(&frame, {face}, {face}));
+    // Texture rows 0 and 1 cover v 0..0.5 and 0.5..1: the face's top is blue, its bottom yellow.
+    EXPECT_EQ(frame.pixel(frame.width() / 2, int(0.32 * frame.height())), qRgb(0, 0, 255));
+    EXPECT_EQ(frame.pixel(frame.width() / 2, int(0.68 * frame.height())), qRgb(255, 255, 0));
+}
+
+TEST_F(FaceTexturerTest, PassesTakeOnlyTheFacesTheyHave)
+{
+    QImage const original = gradientFrame();
+    fm::FaceObject const face = trapezoidFace();
+    fm::FaceObject const second = trapezoidFace(0.05, 0.05);
+    auto mask = maskTexturer(tintedMask(original, face));
+
+    // No faces to lay the mask on: the rectangle of A is read back untouched.
+    QImage frame = original;
+    EXPECT_TRUE(mask->drawFaceObjects(&frame, {face}, {}));
+    EXPECT_EQ(frame, original);
+
+    // A second face of B is masked too, but only A's rectangle comes back into the frame.
+    frame = original;
+    EXPECT_TRUE(mask->drawFaceObjects(&frame, {face}, {face, second}));
+    QPoint const inSecond(int(0.25 * frame.width()), int(0.15 * frame.height()));
+    EXPECT_EQ(frame.pixel(inSecond), original.pixel(inSecond));
+    EXPECT_NE(frame.pixel(frame.width() / 2, frame.height() / 2),
+              original.pixel(frame.width() / 2, frame.height() / 2));
+
+    // Deformation over lists of unequal length moves only the common prefix: the second face of A, whose source in
+    // B is missing, is drawn as it was.
+    fm::OpenGLAnimatedFaceTexturer deform(gridIndices(), QImage(), {}, new fm::AtlasFakeAnimationDelegate, false, true);
+    fm::FaceObject shifted = second;
+    for (auto& point : shifted.points)
+        point.y += 0.02;
+    frame = original;
+    EXPECT_TRUE(deform.drawFaceObjects(&frame, {face, shifted}, {face}));
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            ASSERT_TRUE(near(frame.pixel(x, y), original.pixel(x, y), 1)) << x << ", " << y;
+}
+
 } // namespace face_texturer_test
