@@ -330,6 +330,7 @@ bool OpenGLAnimatedFaceTexturer::Impl::draw(QImage* frame, std::vector<FaceObjec
         changed = false;
     }
     // Leave the context as the rest of the video thread expects it, whatever happened above.
+    gl->glUseProgram(0);
     unbindVAO();
     gl->glEnable(GL_CULL_FACE);
     std::vector<GLenum> const errors = helpFuncs::takeGLErrors(gl);
