@@ -139,6 +139,7 @@ private:
     void writePositions(FaceObject const& face);
     void drawMesh();
     bool drawUnchecked(QImage* frame, std::vector<FaceObject> const& facesA, std::vector<FaceObject> const& facesB);
+    // Once per texturer: a failing mask fails on every frame.
     void reportDrawFailure(std::string const& what);
 
     int m_vertexCount = 0;
@@ -326,7 +327,7 @@ bool OpenGLAnimatedFaceTexturer::Impl::draw(QImage* frame, std::vector<FaceObjec
     try {
         changed = drawUnchecked(frame, facesA, facesB);
     } catch (std::exception const& error) {
-        reportDrawFailure(error.what());
+        reportDrawFailure(std::string("A face mask was not drawn, the frame is left as it was: ") + error.what());
         changed = false;
     }
     // Leave the context as the rest of the video thread expects it, whatever happened above.
@@ -335,7 +336,7 @@ bool OpenGLAnimatedFaceTexturer::Impl::draw(QImage* frame, std::vector<FaceObjec
     gl->glEnable(GL_CULL_FACE);
     std::vector<GLenum> const errors = helpFuncs::takeGLErrors(gl);
     if (!errors.empty() && changed)
-        reportDrawFailure("OpenGL error " + errorList(errors));
+        reportDrawFailure("OpenGL error after a face mask was drawn: " + errorList(errors));
     return changed;
 }
 
@@ -448,7 +449,7 @@ void OpenGLAnimatedFaceTexturer::Impl::reportDrawFailure(std::string const& what
     if (m_drawFailureLogged)
         return;
     m_drawFailureLogged = true;
-    VZ_LOG(P7::Warning, "video_effects") << "A face mask was not drawn, the frame is left as it was: " << what.c_str();
+    VZ_LOG(P7::Warning, "video_effects") << what.c_str();
 }
 
 OpenGLAnimatedFaceTexturer::OpenGLAnimatedFaceTexturer(std::vector<std::uint32_t> const& indices,
