@@ -12,6 +12,7 @@
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/thread_context.h"
 
+#include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -32,49 +33,11 @@
 
 namespace fm = core::video::effects::face_modifications;
 
-VZ_TEST_MAIN(face_mask_gl_application)
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    core::gl::initialize();
-    int const result = RUN_ALL_TESTS();
-    core::gl::deinitialize();
-    return result;
-}
+VZ_USE_TEST_MAIN(gl_application);
 
 namespace gl_objects_test {
 
-// An offscreen context made the engine's: current on the test's thread, registered and given to the thread
-// context holder, as the video thread has it.
-class EngineContext
-{
-public:
-    EngineContext()
-    {
-        m_context = std::make_unique<core::gl::OffscreenContext>(QStringLiteral("face mask test"));
-        if (!m_context->create(static_cast<QOpenGLContext*>(nullptr)) || !m_context->makeCurrent())
-            throw std::runtime_error("no OpenGL context");
-        core::gl::registerContext(m_context.get(), QThread::currentThread());
-        core::video::opengl::ThreadContext::initializeInstance(m_context->context());
-    }
-
-    ~EngineContext()
-    {
-        core::video::opengl::ThreadContext::deinitializeInstance();
-        core::gl::unregisterContext(QThread::currentThread());
-        m_context->doneCurrent();
-    }
-
-    core::gl::OffscreenContext* context() const { return m_context.get(); }
-
-private:
-    std::unique_ptr<core::gl::OffscreenContext> m_context;
-};
+using EngineContext = face_mask_test_support::EngineContext;
 
 class GLObjectsTest : public testing::Test
 {

@@ -12,6 +12,7 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
+#include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -33,46 +34,11 @@
 
 namespace fm = core::video::effects::face_modifications;
 
-VZ_TEST_MAIN(face_texturer_application)
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    core::gl::initialize();
-    int const result = RUN_ALL_TESTS();
-    core::gl::deinitialize();
-    return result;
-}
+VZ_USE_TEST_MAIN(gl_application);
 
 namespace face_texturer_test {
 
-// An offscreen context made the engine's, current on the test's thread, as the video thread has it.
-class EngineContext
-{
-public:
-    EngineContext()
-    {
-        m_context = std::make_unique<core::gl::OffscreenContext>(QStringLiteral("face texturer test"));
-        if (!m_context->create(static_cast<QOpenGLContext*>(nullptr)) || !m_context->makeCurrent())
-            throw std::runtime_error("no OpenGL context");
-        core::gl::registerContext(m_context.get(), QThread::currentThread());
-        core::video::opengl::ThreadContext::initializeInstance(m_context->context());
-    }
-
-    ~EngineContext()
-    {
-        core::video::opengl::ThreadContext::deinitializeInstance();
-        core::gl::unregisterContext(QThread::currentThread());
-        m_context->doneCurrent();
-    }
-
-private:
-    std::unique_ptr<core::gl::OffscreenContext> m_context;
-};
+using EngineContext = face_mask_test_support::EngineContext;
 
 // A still mask that counts its own destruction, so a test sees the texturer freed what it was given.
 class CountedDelegate : public fm::AtlasFakeAnimationDelegate
@@ -399,10 +365,11 @@ TEST_F(FaceTexturerTest, DeformationMovesThePictureWithTheLandmarksOnlyInsideThe
     for (int py = 0; py < frame.height(); ++py)
         for (int px = 0; px < frame.width(); ++px) {
             QPoint const p(px, py);
-            if (!rect.contains(p))
+            if (!rect.contains(p)) {
                 ASSERT_EQ(frame.pixel(p), original.pixel(p)) << "outside the face at " << px << ", " << py;
-            else if (!near_moved.contains(p))
+            } else if (!near_moved.contains(p)) {
                 ASSERT_TRUE(near(frame.pixel(p), original.pixel(p), 3)) << "away from the move at " << px << ", " << py;
+            }
         }
 }
 

@@ -11,6 +11,7 @@
 #include "libcore/video/gl/thread_context.h"
 
 #include "tests/libcore/video/effects/face/face_fixtures.h"
+#include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 
@@ -30,28 +31,7 @@ namespace fixture_mask_test {
 
 namespace fm = core::video::effects::face_modifications;
 
-class FixtureEngineContext
-{
-public:
-    FixtureEngineContext()
-    {
-        m_context = std::make_unique<core::gl::OffscreenContext>(QStringLiteral("fixture mask test"));
-        if (!m_context->create(static_cast<QOpenGLContext*>(nullptr)) || !m_context->makeCurrent())
-            throw std::runtime_error("no OpenGL context");
-        core::gl::registerContext(m_context.get(), QThread::currentThread());
-        core::video::opengl::ThreadContext::initializeInstance(m_context->context());
-    }
-
-    ~FixtureEngineContext()
-    {
-        core::video::opengl::ThreadContext::deinitializeInstance();
-        core::gl::unregisterContext(QThread::currentThread());
-        m_context->doneCurrent();
-    }
-
-private:
-    std::unique_ptr<core::gl::OffscreenContext> m_context;
-};
+using FixtureEngineContext = face_mask_test_support::EngineContext;
 
 QRgb blueTint(QRgb pixel)
 {
