@@ -3,7 +3,6 @@
 #include "libcore/media/camera/camera.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/pixel_format.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/camera_info.h"
@@ -119,12 +118,7 @@ void Camera::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, Q
             painter->drawNoise(target, paintedRect);
         return;
     }
-    QRectF const crop = croppedRect();
-    QRectF const region = misc::relativePositionToGlobal(crop, frame->rectF());
-    if (sourceSize)
-        *sourceSize = region.size();
-    if (painter)
-        painter->drawSample(target, frame, region, paintedRect);
+    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
 }
 
 void Camera::drawForUser(QPainter* painter, QRectF const& rect)

@@ -3,7 +3,6 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/render/i_context.h"
@@ -225,11 +224,7 @@ void Image::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QR
     }
 
     if (sample) {
-        QRectF const region = misc::relativePositionToGlobal(croppedRect(), sample->rectF());
-        if (sourceSize)
-            *sourceSize = region.size();
-        if (painter)
-            painter->drawSample(target, sample, region, paintedRect);
+        drawCroppedFrame(painter, target, sample, croppedRect(), sourceSize, paintedRect);
     } else if (painter) {
         painter->drawNoise(target, paintedRect);
     }

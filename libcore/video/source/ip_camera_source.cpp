@@ -3,7 +3,6 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/ip_camera/connector.h"
-#include "libcore/misc/geometry.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/i_painter.h"
@@ -163,11 +162,7 @@ void IPCamera::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize,
             painter->drawNoise(target, paintedRect);
         return;
     }
-    QRectF const region = misc::relativePositionToGlobal(client->croppedRect(), frame->rectF());
-    if (sourceSize)
-        *sourceSize = region.size();
-    if (painter)
-        painter->drawSample(target, frame, region, paintedRect);
+    drawCroppedFrame(painter, target, frame, client->croppedRect(), sourceSize, paintedRect);
 }
 
 void IPCamera::drawForUser(QPainter* painter, QRectF const& rect)
