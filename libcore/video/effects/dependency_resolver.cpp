@@ -13,7 +13,9 @@
 #include "libcore/video/effects/vze/info.h"
 #endif
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QStorageInfo>
 #include <QStringList>
@@ -113,6 +115,11 @@ struct DepedencyResolver::Impl
 DepedencyResolver::DepedencyResolver(Explorer* explorer, QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
     d->explorer = explorer;
+    // Without a graphical application (a command-line tool, a test without one) there is no OpenGL to probe.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        VZ_LOG(P7::Warning, logModule) << "No graphical application; face-modification effects cannot run";
+        return;
+    }
     QOpenGLContext context;
     QSurfaceFormat requested;
     requested.setVersion(3, 3);

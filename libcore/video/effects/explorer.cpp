@@ -127,7 +127,7 @@ Explorer::~Explorer()
     delete d;
 }
 
-Explorer::Impl::Impl(Explorer* explorer) : explorer(explorer), storage(StateStorage::instance())
+Explorer::Impl::Impl(Explorer* explorer) : explorer(explorer), resolver(explorer), storage(StateStorage::instance())
 {
     registerEffectHashMetaTypes();
     favourites = QSharedPointer<Favorites>(new Favorites());
@@ -298,6 +298,11 @@ CategoryType Explorer::categoryOfEffect(EffectHash const& hash) const
 Favorites* Explorer::favorites()
 {
     return d->favourites.data();
+}
+
+DepedencyResolver* Explorer::dependencyResolver()
+{
+    return &d->resolver;
 }
 
 PinnedEffectPacks* Explorer::pinnedPacks()

@@ -15,6 +15,7 @@
 namespace core::video::effects {
 
 struct EffectPackData;
+class DepedencyResolver;
 class Favorites;
 class PinnedEffectPacks;
 
@@ -74,6 +75,8 @@ public:
     CategoryType categoryOfEffect(EffectHash const& hash) const;
 
     Favorites* favorites();
+    // What effects need before they can run; valid until the catalogue is deinitialised.
+    DepedencyResolver* dependencyResolver();
     PinnedEffectPacks* pinnedPacks();
 
     // Packs. createEffectPack answers the new id or -1.

@@ -5,6 +5,7 @@
 
 #include "libcore/video/effects/explorer.h"
 
+#include "libcore/video/effects/dependency_resolver.h"
 #include "libcore/video/effects/favorites.h"
 #include "libcore/video/effects/pinned_effect_packs.h"
 
@@ -89,6 +90,8 @@ public:
     QSharedPointer<Favorites> favourites;
     PinnedEffectPacks pinnedPacks;
     QThreadPool pool;
+    // Asks this catalogue for paths, so it is made after the pool and goes before it.
+    DepedencyResolver resolver;
     StateStorage* const storage;
     // A standard mutex, so that ThreadSanitizer follows what it orders.
     mutable std::recursive_mutex pathLock;

@@ -5,5 +5,5 @@ if(TARGET vz_effects_vze AND TARGET vz_effects_face)
         SOURCES vze/instantiate.h vze/instantiate.cpp vze/object_effect.h vze/object_effect.cpp
                 vze/face_effect.h vze/face_effect.cpp vze/effect_pictures.h vze/effect_pictures.cpp
         PUBLIC vz_effects_model vz_effects_vze Qt5::Core Qt5::Gui
-        PRIVATE vz_effects_stack vz_effects_face)
+        PRIVATE vz_effects_context vz_effects_face)
 endif()

@@ -8,4 +8,4 @@ vz_add_library(vz_effects_vzv1_effects
             vzv1/border_effect.h vzv1/border_effect.cpp vzv1/face_effect.h vzv1/face_effect.cpp
             vzv1/instantiate.h vzv1/instantiate.cpp
     PUBLIC vz_effects_model Qt5::Core Qt5::Gui
-    PRIVATE vz_effects_vzv1 vz_effects_stack vz_effects_face vz_misc vz_log)
+    PRIVATE vz_effects_vzv1 vz_effects_context vz_effects_face vz_misc vz_log)

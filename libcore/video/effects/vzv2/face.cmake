@@ -5,5 +5,5 @@ vz_add_library(vz_effects_vzv2_face
             vzv2/face/atlas_animation_delegate.h vzv2/face/atlas_animation_delegate.cpp
             vzv2/face/face_effect.h vzv2/face/face_effect.cpp
     PUBLIC vz_effects_model vz_effects_face PkgConfig::VZ_EFFECTS_JSONCPP Qt5::Core Qt5::Gui
-    PRIVATE vz_effects_files vz_effects_stack vz_log)
+    PRIVATE vz_effects_files vz_effects_context vz_log)
 target_include_directories(vz_effects_vzv2_face SYSTEM PRIVATE ${VZ_RAPIDJSON_INCLUDE_DIR})
