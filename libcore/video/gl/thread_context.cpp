@@ -1,7 +1,6 @@
 #include "libcore/video/gl/thread_context.h"
 
 #include "libcore/video/gl/context_registry.h"
-#include "libcore/video/gl/shared_gl_buffer_keeper.h"
 
 namespace core::video::opengl {
 
@@ -9,7 +8,6 @@ struct ThreadContext::Impl
 {
     ThreadContext* owner = nullptr;
     QOpenGLContext* context = nullptr;
-    effects::face_modifications::SharedGLBufferKeeper* keeper = nullptr;
 };
 
 ThreadContext* ThreadContext::instance()
@@ -39,14 +37,13 @@ void ThreadContext::initialize(QOpenGLContext* context)
 {
     if (d)
         return;
-    d = new Impl{this, context, nullptr};
+    d = new Impl{this, context};
 }
 
 void ThreadContext::deinitialize()
 {
     if (!d)
         return;
-    delete d->keeper;
     delete d;
     d = nullptr;
 }
@@ -59,15 +56,6 @@ bool ThreadContext::isInitialized() const
 core::gl::Functions* ThreadContext::funcs() const
 {
     return d ? core::gl::getFunctions(d->context) : nullptr;
-}
-
-effects::face_modifications::SharedGLBufferKeeper* ThreadContext::sharedGLBuffers()
-{
-    if (!d)
-        return nullptr;
-    if (!d->keeper)
-        d->keeper = new effects::face_modifications::SharedGLBufferKeeper;
-    return d->keeper;
 }
 
 } // namespace core::video::opengl

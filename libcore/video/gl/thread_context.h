@@ -4,10 +4,6 @@
 
 class QOpenGLContext;
 
-namespace core::video::effects::face_modifications {
-class SharedGLBufferKeeper;
-}
-
 namespace core::gl {
 class Functions;
 }
@@ -28,13 +24,10 @@ public:
 
     // Nothing when already initialised.
     void initialize(QOpenGLContext* context);
-    // Deletes the keeper (a context must then be current) and the record.
     void deinitialize();
     bool isInitialized() const;
     // Only after initialisation.
     core::gl::Functions* funcs() const;
-    // Made on the first call; only after initialisation.
-    effects::face_modifications::SharedGLBufferKeeper* sharedGLBuffers();
 
 private:
     struct Impl;

@@ -2,7 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/effects/face_mask/gl_buffer.h"
-#include "libcore/video/effects/face_mask/gl_buffer_keeper.h"
+#include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"
 #include "libcore/video/effects/face_mask/gl_texture_2d.h"
 #include "libcore/video/effects/face_mask/help_funcs.h"
 #include "libcore/video/effects/face_mask/opengl_vao_type.h"
@@ -147,7 +147,7 @@ private:
     bool m_needDeformate = false;
     std::unique_ptr<AtlasAnimationDelegateAbstract> m_delegate;
     int m_indexCount = 0;
-    std::shared_ptr<GLBufferKeeper> m_keeper;
+    std::shared_ptr<SharedGLBufferKeeper> m_keeper;
     GLBuffer m_indexBuffer{ElementArrayBuffer, StaticDraw};
     GLBuffer m_maskUVBuffer{ArrayBuffer, StaticDraw};
     GLBuffer m_deformationUVBuffer{ArrayBuffer, StreamDraw};
@@ -167,7 +167,7 @@ OpenGLAnimatedFaceTexturer::Impl::Impl(std::vector<std::uint32_t> const& indices
                                        std::unique_ptr<AtlasAnimationDelegateAbstract> delegate, bool needMask,
                                        bool needDeformate)
     : m_needMask(needMask), m_needDeformate(needDeformate), m_delegate(std::move(delegate)),
-      m_keeper(GLBufferKeeper::shared())
+      m_keeper(SharedGLBufferKeeper::shared())
 {
     core::gl::Functions* const gl = funcs();
     // Errors left by earlier code on this context are not this mask's.

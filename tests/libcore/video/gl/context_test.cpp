@@ -4,7 +4,6 @@
 #include "libcore/video/gl/framebuffer.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/shared_gl_buffer_keeper.h"
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/gl/thread_context.h"
 
@@ -360,13 +359,13 @@ TEST(FunctionsVendorTest, FirstNameFoundDecides)
         EXPECT_EQ(Functions::vendorFromString(QString::fromLatin1(c.text)), c.vendor) << c.text;
 }
 
-TEST_F(GlContextTest, ThreadContextHoldsTheContextAndItsKeeper)
+TEST_F(GlContextTest, ThreadContextHoldsTheContext)
 {
     using core::video::opengl::ThreadContext;
     ThreadContext* instance = ThreadContext::instance();
     EXPECT_EQ(ThreadContext::instance(), instance);
     EXPECT_FALSE(instance->isInitialized());
-    EXPECT_EQ(instance->sharedGLBuffers(), nullptr);
+    EXPECT_EQ(instance->funcs(), nullptr);
 
     ThreadContext::initializeInstance(m_context->context());
     EXPECT_TRUE(instance->isInitialized());
@@ -377,19 +376,9 @@ TEST_F(GlContextTest, ThreadContextHoldsTheContextAndItsKeeper)
     instance->initialize(other.context()); // already initialised: kept as it was
     EXPECT_EQ(instance->funcs(), m_functions);
 
-    auto* keeper = instance->sharedGLBuffers();
-    ASSERT_NE(keeper, nullptr);
-    EXPECT_EQ(instance->sharedGLBuffers(), keeper);
-    GLuint framebuffer = 0;
-    qt()->glGenFramebuffers(1, &framebuffer);
-    qt()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    qt()->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ASSERT_TRUE(qt()->glIsFramebuffer(framebuffer));
-    keeper->keep(framebuffer);
-
     ThreadContext::deinitializeInstance();
     EXPECT_FALSE(instance->isInitialized());
-    EXPECT_FALSE(qt()->glIsFramebuffer(framebuffer)); // the keeper went, and its framebuffers with it
+    EXPECT_EQ(instance->funcs(), nullptr);
     ThreadContext::deinitializeInstance();
     EXPECT_FALSE(instance->isInitialized());
 }

@@ -2,7 +2,7 @@
 // frees the animation it was given then), a tinted mask laid on a face mesh, a deformation that moves the picture
 // with the landmarks, faces that leave the frame, and the framebuffer the texturers share.
 
-#include "libcore/video/effects/face_mask/gl_buffer_keeper.h"
+#include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"
 #include "libcore/video/effects/face_mask/opengl_animated_face_texturer.h"
 #include "libcore/video/effects/vzv2/face/atlas_animation_delegate.h"
 #include "libcore/video/gl/context_registry.h"
@@ -324,7 +324,7 @@ TEST_F(FaceTexturerTest, FrameBeyondTheTextureLimitIsLeftAloneAndLoggedOnce)
     QImage frame = original;
     EXPECT_TRUE(texturer->drawFaceObjects(&frame, {face}, {face}));
     EXPECT_NE(frame, original);
-    EXPECT_EQ(fm::GLBufferKeeper::shared()->bufferWidth(), original.width());
+    EXPECT_EQ(fm::SharedGLBufferKeeper::shared()->bufferWidth(), original.width());
 }
 
 TEST_F(FaceTexturerTest, DeformationMovesThePictureWithTheLandmarksOnlyInsideTheFace)
@@ -375,13 +375,13 @@ TEST_F(FaceTexturerTest, DeformationMovesThePictureWithTheLandmarksOnlyInsideThe
 
 TEST_F(FaceTexturerTest, SharedObjectsFollowTheLargestPainter)
 {
-    std::shared_ptr<fm::GLBufferKeeper> const keeper = fm::GLBufferKeeper::shared();
+    std::shared_ptr<fm::SharedGLBufferKeeper> const keeper = fm::SharedGLBufferKeeper::shared();
     QImage const original = gradientFrame(64, 48);
     fm::FaceObject const face = trapezoidFace();
     TintedMask const mask = tintedMask(original, face);
     auto first = maskTexturer(mask);
     auto second = maskTexturer(mask);
-    ASSERT_EQ(fm::GLBufferKeeper::shared(), keeper);
+    ASSERT_EQ(fm::SharedGLBufferKeeper::shared(), keeper);
     EXPECT_EQ(keeper->painterCount(), 2);
     EXPECT_EQ(keeper->bufferWidth(), 1);
     EXPECT_EQ(keeper->bufferHeight(), 1);

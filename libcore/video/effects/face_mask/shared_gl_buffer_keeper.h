@@ -25,19 +25,19 @@ public:
 //
 // Threads: made, used and destroyed on the thread whose context is current for the engine's
 // opengl::ThreadContext; no locks.
-class GLBufferKeeper
+class SharedGLBufferKeeper
 {
 public:
     // Throws what the wrappers throw ("Functions init failed", "framebuffer error").
-    GLBufferKeeper();
-    ~GLBufferKeeper();
+    SharedGLBufferKeeper();
+    ~SharedGLBufferKeeper();
 
-    GLBufferKeeper(GLBufferKeeper const&) = delete;
-    GLBufferKeeper& operator=(GLBufferKeeper const&) = delete;
+    SharedGLBufferKeeper(SharedGLBufferKeeper const&) = delete;
+    SharedGLBufferKeeper& operator=(SharedGLBufferKeeper const&) = delete;
 
     // The keeper of the engine context current now: the texturers hold it, so it lives while any of them does and
     // a context made again gets a keeper of its own. Throws as the constructor does.
-    static std::shared_ptr<GLBufferKeeper> shared();
+    static std::shared_ptr<SharedGLBufferKeeper> shared();
 
     // Adds the painter (or finds it) with a 1 x 1 request; the shared objects are not resized.
     void registerPainter(IPainter const* painter);

@@ -1,4 +1,4 @@
-#include "libcore/video/effects/face_mask/gl_buffer_keeper.h"
+#include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"
 
 #include "libcore/video/effects/face_mask/help_funcs.h"
 #include "libcore/video/gl/functions.h"
@@ -12,46 +12,46 @@ namespace core::video::effects::face_modifications {
 
 IPainter::~IPainter() = default;
 
-GLBufferKeeper::GLBufferKeeper() : m_copyTexture(RGBA, 0), m_readBuffer(GLBuffer::pixelBufferToReadFromTexture())
+SharedGLBufferKeeper::SharedGLBufferKeeper() : m_copyTexture(RGBA, 0), m_readBuffer(GLBuffer::pixelBufferToReadFromTexture())
 {
     if (core::gl::Functions* const functions = opengl::ThreadContext::instance()->funcs())
         m_context = functions->context();
     resize(1, 1);
 }
 
-GLBufferKeeper::~GLBufferKeeper() = default;
+SharedGLBufferKeeper::~SharedGLBufferKeeper() = default;
 
-std::shared_ptr<GLBufferKeeper> GLBufferKeeper::shared()
+std::shared_ptr<SharedGLBufferKeeper> SharedGLBufferKeeper::shared()
 {
-    static std::weak_ptr<GLBufferKeeper> current;
-    std::shared_ptr<GLBufferKeeper> keeper = current.lock();
+    static std::weak_ptr<SharedGLBufferKeeper> current;
+    std::shared_ptr<SharedGLBufferKeeper> keeper = current.lock();
     core::gl::Functions* const functions =
         opengl::ThreadContext::instance()->isInitialized() ? opengl::ThreadContext::instance()->funcs() : nullptr;
     if (keeper && functions && keeper->m_context == functions->context())
         return keeper;
-    keeper = std::make_shared<GLBufferKeeper>();
+    keeper = std::make_shared<SharedGLBufferKeeper>();
     current = keeper;
     return keeper;
 }
 
-void GLBufferKeeper::registerPainter(IPainter const* painter)
+void SharedGLBufferKeeper::registerPainter(IPainter const* painter)
 {
     m_requests[painter] = {1, 1};
 }
 
-void GLBufferKeeper::requestBufferSize(int width, int height, IPainter const* painter)
+void SharedGLBufferKeeper::requestBufferSize(int width, int height, IPainter const* painter)
 {
     m_requests[painter] = {std::max(1, width), std::max(1, height)};
     resizeToRequests(false);
 }
 
-void GLBufferKeeper::unregisterPainter(IPainter const* painter)
+void SharedGLBufferKeeper::unregisterPainter(IPainter const* painter)
 {
     m_requests.erase(painter);
     resizeToRequests(true);
 }
 
-void GLBufferKeeper::resizeToRequests(bool always)
+void SharedGLBufferKeeper::resizeToRequests(bool always)
 {
     int width = 1;
     int height = 1;
@@ -63,7 +63,7 @@ void GLBufferKeeper::resizeToRequests(bool always)
         resize(width, height);
 }
 
-void GLBufferKeeper::resize(int width, int height)
+void SharedGLBufferKeeper::resize(int width, int height)
 {
     m_framebuffer.texture.bind();
     m_framebuffer.texture.reallocateTexture(width, height);
