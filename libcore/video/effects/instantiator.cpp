@@ -44,15 +44,21 @@ std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray cons
         return vzv1::instantiate(path, data);
     } catch (std::runtime_error const& error) {
         report += QStringLiteral("Error while creating as vzv1: ") + QString::fromUtf8(error.what()) + '\n';
+    } catch (std::logic_error const& error) {
+        report += QStringLiteral("Error while creating as vzv1: ") + QString::fromUtf8(error.what()) + '\n';
     }
 #else
     report += QStringLiteral("Error while creating as vzv1: this build has no reader for it\n");
 #endif
 
 #ifdef VZ_INSTANTIATOR_HAVE_VZE_EFFECTS
+    // A vze face file without its properties raises std::out_of_range; it is refused like any other, so that the
+    // callers, which expect a runtime error only, see the report.
     try {
         return vze::instantiate(path, data);
     } catch (std::runtime_error const& error) {
+        report += QStringLiteral("Error while creating as vze: ") + QString::fromUtf8(error.what()) + '\n';
+    } catch (std::logic_error const& error) {
         report += QStringLiteral("Error while creating as vze: ") + QString::fromUtf8(error.what()) + '\n';
     }
 #else
@@ -81,10 +87,8 @@ public:
     using Results = QMap<int, QSharedPointer<AbstractEffect>>;
 
     Instantiator(Factory* owner, std::mutex* lock, Results* results, QString path, QByteArray data, int id)
-        : m_owner(owner), m_lock(lock), m_results(results), m_path(std::move(path)), m_data(std::move(data)),
-          m_id(id)
-    {
-    }
+        : m_owner(owner), m_lock(lock), m_results(results), m_path(std::move(path)), m_data(std::move(data)), m_id(id)
+    {}
 
     void run() override
     {
