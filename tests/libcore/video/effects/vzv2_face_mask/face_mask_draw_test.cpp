@@ -414,21 +414,27 @@ TEST(FaceMaskDraw, DamagedInputDrawsNothing)
     context.update(&indexed);
     EXPECT_NO_THROW(effect->draw(&indexed, &context));
 
-    // The face slides out of the frame to the right, a frame at a time.
-    for (int i = 0; i < 12; ++i) {
-        QImage leaving = face_fixtures::movingFrame(600 + 30 * i, {1, 0});
+    // The face slides out of the frame to the right, a few pixels a frame so the tracker keeps it while its
+    // landmarks cross the edge: the mask is cut at the edge or left out, never a failure.
+    ASSERT_TRUE(trackedFace(context, face_fixtures::movingFrame(560, {1, 0})));
+    int acrossTheEdge = 0;
+    for (int i = 0; i < 32; ++i) {
+        QImage leaving = face_fixtures::movingFrame(560 + 4 * i, {1, 0});
         QImage const before = leaving;
         context.update(&leaving);
         EXPECT_NO_THROW(effect->draw(&leaving, &context));
-        if (i == 4)
-            test_support::keepPicture(leaving, QStringLiteral("vzv2_face_mask_leaving_the_frame"));
-        QRect const drawn = pixelBox({faceOfLastFrame(context)}, before.size()).adjusted(-2, -2, 2, 2);
-        if (!faceOfLastFrame(context).points.empty()) {
-            EXPECT_EQ(changedOutside(before, leaving, drawn), 0);
-        } else {
+        fm::FaceObject const face = faceOfLastFrame(context);
+        if (face.points.empty()) {
             EXPECT_TRUE(leaving == before);
+            continue;
         }
+        EXPECT_EQ(changedOutside(before, leaving, pixelBox({face}, before.size()).adjusted(-2, -2, 2, 2)), 0);
+        bool const across = std::any_of(face.points.begin(), face.points.end(),
+                                        [](fm::TPoint<double> const& point) { return point.x > 1; });
+        if (across && acrossTheEdge++ == 0)
+            test_support::keepPicture(leaving, QStringLiteral("vzv2_face_mask_leaving_the_frame"));
     }
+    EXPECT_GT(acrossTheEdge, 0);
 }
 
 // Destroyed on another thread, the effect hands its renderer to the drawing thread's context: its OpenGL objects
