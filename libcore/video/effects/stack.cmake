@@ -8,4 +8,5 @@ vz_add_library(vz_effects_context
 vz_add_library(vz_effects_stack
     SOURCES i_stack.h stack.h stack.cpp
     PUBLIC vz_effects_model vz_effects_context vz_data_storing vz_mouse Qt5::Core Qt5::Gui
-    PRIVATE vz_effects_instantiator vz_effects_explorer vz_effects_resolver vz_effects_files vz_metrics vz_misc vz_log)
+    PRIVATE vz_effects_instantiator vz_effects_explorer vz_effects_resolver vz_effects_files vz_effects_groups vz_metrics
+            vz_video vz_misc vz_log)
