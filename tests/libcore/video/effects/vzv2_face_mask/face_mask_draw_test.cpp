@@ -312,6 +312,50 @@ TEST(FaceMaskDraw, RingExtendsTheMeshToTheMaskOrTheFrame)
     }
 }
 
+// A sprite sheet of two cells, blue then red, shown one cell at a time: the whole face takes the colour of one cell,
+// never both halves of the sheet.
+TEST(FaceMaskDraw, AnimatedMaskShowsOneCellOnTheFace)
+{
+    EngineContext engine;
+    QImage const original = face_fixtures::movingFrame(0);
+    VideoBoxEffectContext context;
+    auto const tracked = trackedFace(context, original);
+    ASSERT_TRUE(tracked) << "no face in the fixture";
+    QRect const box = pixelBox({*tracked}, original.size());
+    QImage sheet(128, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::blue);
+    {
+        QPainter painter(&sheet);
+        painter.fillRect(64, 0, 64, 64, Qt::red);
+    }
+    vzv2_face_fixtures::Packages packages;
+    auto const effect = effectOf(packages.makeOne(maskPackage(
+        properties(
+            {{"face_mask_data",
+              maskData(
+                  pivotsJson(pivotsIn(*tracked, box, original.size())),
+                  R"(, "animation": {"type": "discrete", "frame_width": 0.5, "frame_height": 1, "frame_per_second": 1, "frame_count": 2})")}}),
+        pngOf(sheet))));
+
+    QImage frame = original;
+    context.update(&frame);
+    effect->draw(&frame, &context);
+    test_support::keepPicture(frame, QStringLiteral("vzv2_face_mask_sprite_cell"));
+    fm::FaceObject const face = faceOfLastFrame(context);
+    ASSERT_EQ(face.points.size(), 75u);
+    QImage const coverage = meshCoverage(face, original.size());
+    int blue = 0;
+    int red = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (covered(coverage, x, y, 2, true)) {
+                blue += closeTo(frame.pixel(x, y), qRgb(0, 0, 255), 8);
+                red += closeTo(frame.pixel(x, y), qRgb(255, 0, 0), 8);
+            }
+    EXPECT_GT(std::max(blue, red), 5000);
+    EXPECT_EQ(std::min(blue, red), 0) << blue << " blue, " << red << " red";
+}
+
 // Backgrounds "has_face" green, foregrounds "has_not_face" red then "always" yellow: with the face the frame is
 // green around the mask and the foreground walk stops at once; without it the backgrounds stop at once and the
 // frame ends yellow. Without an OpenGL context the mask is left out and the grounds are painted on every frame.
