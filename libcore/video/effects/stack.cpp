@@ -90,6 +90,11 @@ QSharedPointer<metrics::Action> usageAction(EffectHash const& hash)
 
 } // namespace
 
+// Threads and locks: the recursive lock guards the items, the enabled ids, the next id and the pressed flag; the
+// user-interface thread holds it through each operation, its settings writes and its signals included. The video
+// thread never takes it: draw reads the published snapshot, swapped under the snapshot lock, which is held for a
+// pointer copy only and never while anything else is called (lock order: the stack's lock, then the snapshot lock).
+// The hovered and selected items belong to the user-interface thread; the visible flag is atomic.
 struct Stack::Impl
 {
     explicit Impl(Stack* owner) : owner(owner) {}
@@ -149,6 +154,7 @@ struct Stack::Impl
             if (item->ensureStored())
                 item->setValue(enabledKey, enabled);
             clearSelectedFocus();
+            publish();
             emit owner->itemEnabled(item->id, enabled);
         }
         return allChanged;
@@ -204,6 +210,7 @@ struct Stack::Impl
         item->usage = QSharedPointer<metrics::Action>::create(
             categoryName(category), metrics::ActionTrackingType::Duration, QStringLiteral("effect_category"));
         items.insert(index, item);
+        publish();
 
         if (item->ID() < 0 && item->ensureStored() && item->setValue(hashKey, QVariant::fromValue(item->hash)))
             write(true, false);
@@ -226,6 +233,7 @@ struct Stack::Impl
         EffectHash const hash = items[index]->hash;
         items.remove(index);
         enabledIds.remove(id);
+        publish();
         if (idOf(hovered) == id)
             hovered.reset();
         // By hash: the selection goes with any instance of its effect.
@@ -244,6 +252,7 @@ struct Stack::Impl
         Item const item = items[from];
         items.insert(newIndex, item);
         items.remove(from >= newIndex ? from + 1 : from);
+        publish();
         write(true, false);
         emit owner->itemPositionChanged(id, newIndex);
     }
@@ -256,6 +265,7 @@ struct Stack::Impl
             if (item->pendingRequest != request)
                 continue;
             item->effect = effect;
+            publish();
             if (effect) {
                 if (isItemEnabled(item))
                     effect->show();
@@ -278,23 +288,36 @@ struct Stack::Impl
         }
     }
 
-    // The effects to draw, taken under the lock so that the drawing itself runs without it.
+    // What draw works on: the items that have an effect, with their enabled flags. Rebuilt under the stack's lock
+    // after every change of the list, the enabled ids or an item's effect, and handed to the drawing thread under
+    // a lock of its own held for one pointer copy: the stack's lock is held across the settings store's disk work,
+    // which the video thread must never wait for.
     struct Drawn
     {
         Item item;
         QSharedPointer<AbstractEffect> effect;
         bool enabled;
     };
+    using Snapshot = QSharedPointer<QVector<Drawn> const>;
 
-    QVector<Drawn> snapshot() const
+    mutable std::mutex snapshotLock;
+    Snapshot published = Snapshot::create();
+
+    void publish()
     {
-        std::lock_guard<std::recursive_mutex> const locked(lock);
-        QVector<Drawn> drawn;
-        drawn.reserve(items.size());
-        for (Item const& item : items)
+        auto drawn = QSharedPointer<QVector<Drawn>>::create();
+        drawn->reserve(items.size());
+        for (Item const& item : qAsConst(items))
             if (item->effect)
-                drawn.append({item, item->effect, enabledIds.contains(item->id)});
-        return drawn;
+                drawn->append({item, item->effect, enabledIds.contains(item->id)});
+        std::lock_guard<std::mutex> const locked(snapshotLock);
+        published = drawn;
+    }
+
+    Snapshot snapshot() const
+    {
+        std::lock_guard<std::mutex> const locked(snapshotLock);
+        return published;
     }
 
     void logDrawFailure(Drawn const& drawn, char const* what) const
@@ -389,6 +412,7 @@ void Stack::replaceEffects(QVector<QSharedPointer<AbstractEffect>> const& effect
         item->effect = effect;
         item->usage = usageAction(item->hash);
         d->items.append(item);
+        d->publish();
         VisualState const state = effect->visualState();
         if (state == VisualState::Shown || state == VisualState::Showing)
             toEnable.append(item);
@@ -577,7 +601,8 @@ void Stack::draw(QImage* image, VideoBoxEffectContext* context)
 {
     if (!d->visible)
         return;
-    for (Impl::Drawn const& drawn : d->snapshot()) {
+    Impl::Snapshot const drawnList = d->snapshot();
+    for (Impl::Drawn const& drawn : *drawnList) {
         VisualState const state = drawn.effect->visualState();
         if (state == VisualState::Hidden)
             continue;
@@ -598,7 +623,8 @@ void Stack::drawForUser(QPainter* painter, QRectF const& previewRect)
 {
     if (!d->visible)
         return;
-    for (Impl::Drawn const& drawn : d->snapshot())
+    Impl::Snapshot const drawnList = d->snapshot();
+    for (Impl::Drawn const& drawn : *drawnList)
         if (drawn.enabled)
             drawn.effect->drawForUser(painter, previewRect);
 }
