@@ -457,6 +457,7 @@ TEST(FaceMaskDraw, DamagedInputDrawsNothing)
     QImage const indexedBefore = indexed;
     context.update(&indexed);
     EXPECT_NO_THROW(effect->draw(&indexed, &context));
+    EXPECT_TRUE(indexed == indexedBefore);
 
     // The face slides out of the frame to the right, a few pixels a frame so the tracker keeps it while its
     // landmarks cross the edge: the mask is cut at the edge or left out, never a failure.
