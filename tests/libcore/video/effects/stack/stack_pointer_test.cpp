@@ -246,15 +246,28 @@ TEST_F(StackGroup, OnlyArrivedEnabledEffectsMakeAGroup)
 }
 
 // The file is named after the cleaned name (or "group" when nothing is left of it), the next free number added;
-// the group carries the name as the user typed it and the catalogue takes it in.
-TEST_F(StackGroup, TheGroupFileIsNamedAfterTheNameAndTheCatalogueAddsIt)
+// the group carries the name as the user typed it, the enabled members in list order with their settings, and the
+// catalogue takes it in. Put in a stack, the group draws its members where the user had dragged them.
+TEST_F(StackGroup, TheGroupFileIsNamedAfterTheNameAndDrawsItsMembers)
 {
-    auto const hashes = add({{"left", "object", stack_fixture::placed(0.0, 0.0, 0.3, 0.3)}, {"right"}, {"skipped"}});
+    QColor const red(250, 40, 40), blue(40, 40, 250), green(40, 230, 40);
+    auto const hashes = add({{"left", "object", stack_fixture::placed(0.0, 0.0, 0.3, 0.3), red},
+                             {"right", "object", stack_fixture::placed(0.6, 0.6, 0.3, 0.3), blue},
+                             {"skipped", "object", stack_fixture::placed(0.0, 0.6, 0.3, 0.3), green}});
     auto const stack = boundStack();
     for (auto const& hash : hashes)
         stack->pushBack(hash);
     ASSERT_TRUE(stack_fixture::arrived(*stack, 3));
+    QImage fitted = stack_fixture::frame();
+    stack->draw(&fitted, nullptr);
     stack->setEnabled(2, false);
+    // The left square dragged by (0.1, 0.2); the press brings it to the end.
+    ASSERT_TRUE(stack->mouseMoveEvent(QPointF(0.15, 0.15), {}));
+    ASSERT_TRUE(stack->mouseLeftButtonPressEvent(QPointF(0.15, 0.15)));
+    stack->mouseMoveEvent(QPointF(0.25, 0.35), {});
+    stack->mouseLeftButtonReleaseEvent(QPointF(0.25, 0.35));
+    auto const left = stack->effects()[2];
+    expectArea(left->rect(), QRectF(0.1, 0.2, 0.3, 0.3), "dragged");
 
     struct Case
     {
@@ -266,25 +279,38 @@ TEST_F(StackGroup, TheGroupFileIsNamedAfterTheNameAndTheCatalogueAddsIt)
         {QStringLiteral("**"), QStringLiteral("group.vzv")},
         {QStringLiteral("?|"), QStringLiteral("group_1.vzv")},
     };
+    std::vector<EffectHash> groups;
     for (auto const& c : cases) {
         ASSERT_TRUE(stack->generateEffectGroup(c.name)) << c.name.toStdString();
         QString const path = core::misc::groupEffectFolder() + c.file;
         ASSERT_TRUE(QFileInfo::exists(path))
             << path.toStdString() << " among " << groupFiles().join(", ").toStdString();
         EffectHash const hash = core::video::effects::calculateHash(path);
+        groups.push_back(hash);
         auto const lines = settle();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "added " + explorer_test::hex(hash)), lines.end())
             << c.name.toStdString();
         EXPECT_EQ(explorer->info(hash, false).name, c.name);
         EXPECT_EQ(explorer->categoryOfEffect(hash), core::video::effects::Groups);
-        // The enabled members in list order, each with its settings.
         auto const members = core::video::effects::GroupEffectFile::extractFromEffectData(path);
         ASSERT_EQ(members.size(), 2) << c.name.toStdString();
-        EXPECT_EQ(members[0].hash, hashes[0]);
-        EXPECT_EQ(members[1].hash, hashes[1]);
-        EXPECT_EQ(members[0].config, stack->effects()[0]->saveSettings());
+        EXPECT_EQ(members[0].hash, hashes[1]);
+        EXPECT_EQ(members[1].hash, hashes[0]);
+        EXPECT_EQ(members[1].config, left->saveSettings());
     }
     EXPECT_EQ(groupFiles(), QStringList({"Party night.vzv", "group.vzv", "group_1.vzv"}));
+
+    auto const grouped = boundStack();
+    ASSERT_EQ(grouped->pushBack(groups[0]), 0);
+    ASSERT_TRUE(stack_fixture::arrived(*grouped, 1));
+    EXPECT_EQ(grouped->effects()[0]->type(), core::video::effects::EffectType::Vzv2Group);
+    QImage image = stack_fixture::frame();
+    grouped->draw(&image, nullptr);
+    test_support::keepPicture(image, "stack_group_of_two");
+    EXPECT_TRUE(stack_fixture::near(stack_fixture::at(image, 0.25, 0.35), red)) << "where it was dragged to";
+    EXPECT_TRUE(stack_fixture::near(stack_fixture::at(image, 0.75, 0.75), blue));
+    EXPECT_TRUE(stack_fixture::near(stack_fixture::at(image, 0.05, 0.05), stack_fixture::ground));
+    EXPECT_TRUE(stack_fixture::near(stack_fixture::at(image, 0.15, 0.75), stack_fixture::ground)) << "disabled";
 }
 
 } // namespace stack_pointer_test
