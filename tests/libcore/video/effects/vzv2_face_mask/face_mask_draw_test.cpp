@@ -312,6 +312,48 @@ TEST(FaceMaskDraw, RingExtendsTheMeshToTheMaskOrTheFrame)
     }
 }
 
+// A mask whose picture is red around a blue middle that the landmarks span, with one pivot more than there are
+// landmarks: the ring still takes the picture's edges, so beyond the landmarks the face's surroundings are red and
+// the blue stays on the face.
+TEST(FaceMaskDraw, ExtraPivotsDoNotShiftTheRing)
+{
+    EngineContext engine;
+    QImage const original = face_fixtures::movingFrame(0);
+    VideoBoxEffectContext context;
+    auto const tracked = trackedFace(context, original);
+    ASSERT_TRUE(tracked) << "no face in the fixture";
+    QRect const box = pixelBox({*tracked}, original.size());
+    QRectF const picture(box.x() - box.width() / 2.0, box.y() - box.height() / 2.0, box.width() * 2.0,
+                         box.height() * 2.0);
+    std::vector<Point> pivots = pivotsIn(*tracked, picture, original.size());
+    pivots.push_back({0.5, 0.5});
+    QImage framed(64, 64, QImage::Format_ARGB32);
+    framed.fill(Qt::red);
+    {
+        QPainter painter(&framed);
+        painter.fillRect(16, 16, 32, 32, Qt::blue);
+    }
+    vzv2_face_fixtures::Packages packages;
+    auto const effect = effectOf(packages.makeOne(maskPackage(
+        properties({{"need_extra_rect", "true"}, {"face_mask_data", maskData(pivotsJson(pivots))}}), pngOf(framed))));
+
+    QImage frame = original;
+    context.update(&frame);
+    effect->draw(&frame, &context);
+    test_support::keepPicture(frame, QStringLiteral("vzv2_face_mask_ring_extra_pivot"));
+    QRect const landmarks = pixelBox({faceOfLastFrame(context)}, original.size()).adjusted(-6, -6, 6, 6);
+    int blueBeyond = 0;
+    int redBeyond = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (!landmarks.contains(x, y)) {
+                blueBeyond += closeTo(frame.pixel(x, y), qRgb(0, 0, 255), 40);
+                redBeyond += closeTo(frame.pixel(x, y), qRgb(255, 0, 0), 40);
+            }
+    EXPECT_GT(redBeyond, landmarks.width() * landmarks.height() / 4);
+    EXPECT_LT(blueBeyond, redBeyond / 50);
+}
+
 // A sprite sheet of two cells, blue then red, shown one cell at a time: the whole face takes the colour of one cell,
 // never both halves of the sheet.
 TEST(FaceMaskDraw, AnimatedMaskShowsOneCellOnTheFace)
