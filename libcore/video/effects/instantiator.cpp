@@ -17,6 +17,7 @@
 #include <QRunnable>
 #include <QThreadPool>
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -88,10 +89,15 @@ public:
 
     Instantiator(Factory* owner, std::mutex* lock, Results* results, QString path, QByteArray data, int id)
         : m_owner(owner), m_lock(lock), m_results(results), m_path(std::move(path)), m_data(std::move(data)), m_id(id)
-    {}
+    {
+        m_published.store(true, std::memory_order_release);
+    }
 
     void run() override
     {
+        // The pool hands the work over under a lock of Qt's that ThreadSanitizer cannot see; this pairs what the
+        // constructor wrote with what the pool's thread reads in a way it does.
+        m_published.load(std::memory_order_acquire);
         QSharedPointer<AbstractEffect> effect;
         // No file may end the program from the pool's thread: whatever a reader throws makes a placeholder.
         try {
@@ -117,6 +123,7 @@ private:
     QString const m_path;
     QByteArray const m_data;
     int const m_id;
+    std::atomic<bool> m_published{false};
 };
 
 } // namespace
@@ -131,6 +138,13 @@ Factory::~Factory()
 {
     d->pool.clear();
     d->pool.waitForDone(-1);
+    // The results nobody took are released after taking the lock the pool's thread stored them under: the end of
+    // that thread's work is ordered by Qt's own lock, which ThreadSanitizer cannot see.
+    Instantiator::Results unclaimed;
+    {
+        std::lock_guard<std::mutex> locker(d->lock);
+        unclaimed.swap(d->results);
+    }
 }
 
 void Factory::asyncCreate(QString const& path, QByteArray const& data, int& id)
