@@ -7,6 +7,7 @@
 #include "libcore/video/effects/vzv2/group_effect.h"
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 #include "tests/libcore/video/effects/instantiator/instantiator_fixtures.h"
+#include "tests/libcore/video/effects/vze_effects/vze_effect_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -152,6 +153,37 @@ TEST_F(GroupEffectTest, MembersComeFromTheCatalogueInFileOrder)
     expectRectNear(opened.members[2]->rect(), given);
     for (auto const& record : records)
         EXPECT_NE(record.module, "video_effects") << record.text;
+}
+
+// Members are built like any effect file, so a group holds effects of the older formats and other groups; a nested
+// group's settings, a configuration list of its own, come back with the outer group's.
+TEST_F(GroupEffectTest, MembersMayBeOfAnyFormatAndGroupsThemselves)
+{
+    auto const objects = addObjects({{Qt::red, {0.1, 0.1, 0.2, 0.2}}, {Qt::blue, {0.5, 0.5, 0.2, 0.2}}});
+    vze_effect_fixtures::Files vze;
+    auto const older =
+        add({vze.makeOne(vze_effect_fixtures::objectContainer({vze_effect_fixtures::solidPng(320, 240, Qt::green)}))});
+    auto const inner = add({writeGroup({{objects[0], {}}, {objects[1], {}}})});
+    QString const outer = writeGroup({{older[0], {}}, {inner[0], {}}});
+
+    Opened opened = open(outer);
+    ASSERT_EQ(hashesOf(opened.members), std::vector<EffectHash>({older[0], inner[0]}));
+    EXPECT_EQ(opened.members[0]->type(), EffectType::VzeObject);
+    ASSERT_EQ(opened.members[1]->type(), EffectType::Vzv2Group);
+    auto const nested = opened.members[1].staticCast<GroupEffect>()->effects();
+    ASSERT_EQ(hashesOf(nested), std::vector<EffectHash>({objects[0], objects[1]}));
+
+    QRectF const olderPlace(0.2, 0.3, 0.3, 0.1);
+    QRectF const nestedPlace(0.6, 0.1, 0.2, 0.2);
+    opened.members[0]->setRect(olderPlace);
+    nested[1]->setRect(nestedPlace);
+    Opened reopened = open(outer, opened.effect->saveSettings());
+    ASSERT_EQ(reopened.members.size(), 2);
+    expectRectNear(reopened.members[0]->rect(), olderPlace);
+    auto const nestedAgain = reopened.members[1].staticCast<GroupEffect>()->effects();
+    ASSERT_EQ(nestedAgain.size(), 2);
+    expectRectNear(nestedAgain[0]->rect(), QRectF(0.1, 0.1, 0.2, 0.2));
+    expectRectNear(nestedAgain[1]->rect(), nestedPlace);
 }
 
 // A member that the catalogue lists but whose file cannot be built is left out with an error in the log; the
