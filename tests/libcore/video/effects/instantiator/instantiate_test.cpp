@@ -52,6 +52,18 @@ QString writeText(test_support::TempFolder const& folder, std::string const& nam
     return path;
 }
 
+// A face mask's properties: a picture "mask.png" with 75 pivots on a grid over it.
+std::string faceMaskProperties()
+{
+    std::string pivots;
+    for (int i = 0; i < 75; ++i)
+        pivots += (i ? ", " : "") + std::string("{\"x\": ") + std::to_string((i % 15) / 14.0) +
+                  ", \"y\": " + std::to_string((i / 15) / 4.0) + "}";
+    return R"({"face_mask_data": {"face_mask_image_path": "mask.png", "face_mask_image_format": "PNG", )"
+           R"("mask_data": {"mask_pivots": [)" +
+           pivots + "]}}}";
+}
+
 } // namespace instantiate_test
 
 using namespace instantiate_test;
@@ -105,8 +117,9 @@ TEST(Instantiate, AFileNoReaderTakesIsRefusedWithEveryReadersReason)
     }
 }
 
-// Each kind becomes its class, carries the digest of the file, and a full-frame object is told from a placed one by
-// its type name alone: it covers the frame and takes no press.
+// Each kind becomes its class (the face mask is only built here, not drawn; it counts as a face effect), carries the
+// digest of the file, and a full-frame object is told from a placed one by its type name alone: it covers the frame
+// and takes no press.
 TEST(Vzv2Instantiate, EachKindBecomesItsClass)
 {
     test_support::TempFolder folder;
@@ -130,6 +143,15 @@ TEST(Vzv2Instantiate, EachKindBecomesItsClass)
          {"\"lowers\"", R"({"canvas_aspect": 1.5, "position": [0, 0.75], "size": [1, 0.25]})", Qt::cyan},
          EffectType::Vzv2LowerThird,
          EngineType::Lowers},
+        {"face_modifications",
+         {"\"face_modifications\"",
+          faceMaskProperties(),
+          Qt::magenta,
+          QSize(),
+          true,
+          {{"mask.png", effects_test::imageBytes(effects_test::filledImage(60, 80, Qt::magenta), "PNG")}}},
+         EffectType::Vzv2FaceMask,
+         EngineType::Face},
     };
     std::vector<std::pair<std::filesystem::path, Vzv2Package>> packages;
     for (auto const& c : cases)

@@ -37,6 +37,7 @@ struct Vzv2Package
     // No picture at all when empty.
     QSize pictureSize = QSize(64, 64);
     bool preview = true;
+    std::vector<effects_test::Member> extra = {};
 };
 
 inline std::vector<effects_test::Member> members(Vzv2Package const& package)
@@ -53,6 +54,7 @@ inline std::vector<effects_test::Member> members(Vzv2Package const& package)
                  "PNG")});
     if (package.properties)
         members.push_back({"properties.json", QByteArray::fromStdString(*package.properties)});
+    members.insert(members.end(), package.extra.begin(), package.extra.end());
     return members;
 }
 
