@@ -2,7 +2,9 @@
 // program keeps the user's scenes, so that a later start of the program composes it. With "--check" it reports
 // instead whether the stored live box shows that camera (exit code 0 when it does). With "--unforced" it also
 // stores that the virtual camera keeps its standard sizes (no forced output size) and that the engine renders while
-// its window is hidden, so that frames reach the virtual camera before any application reads it.
+// its window is hidden, so that frames reach the virtual camera before any application reads it. With
+// "--effect <package>" it also adds the effect package to the effect catalogue and puts it in the live box's effect
+// stack, as the effects panel does.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -11,13 +13,19 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/core.h"
+#include "libcore/video/effects/effect_hash.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/effects/stack.h"
 #include "libcore/video/layer/i_layer.h"
+#include "libcore/video/objects/object_items.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "platform/capture/synthetic_camera.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSharedPointer>
 
@@ -25,12 +33,53 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// Adds the package to the running catalogue and puts it on top of the box's effect stack (made when the box has
+// none). False when the catalogue did not take the package or the stack refused it.
+bool putEffect(core::video::box::IBox* box, QString const& package)
+{
+    namespace effects = core::video::effects;
+    effects::Explorer* const explorer = effects::Explorer::instance();
+    effects::EffectHash const hash = effects::calculateHash(package);
+    explorer->addEffect(package);
+    explorer->waitForJobs(-1);
+    // The catalogue files the effect on this thread once its worker has described it.
+    QElapsedTimer clock;
+    clock.start();
+    while (explorer->effectPath(hash).isEmpty() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (explorer->effectPath(hash).isEmpty()) {
+        std::fprintf(stderr, "the catalogue did not take %s\n", package.toLocal8Bit().constData());
+        return false;
+    }
+    QSharedPointer<core::video::EffectsObjectItem> item;
+    for (auto const& object : box->objects()) {
+        if (!item)
+            item = object.dynamicCast<core::video::EffectsObjectItem>();
+    }
+    if (!item) {
+        item = QSharedPointer<core::video::EffectsObjectItem>(static_cast<core::video::EffectsObjectItem*>(
+            box->createObjectItem(core::video::IObjectItem::Type::EffectStack, true)));
+        box->objectList()->appendObject(item);
+    }
+    if (item->effectsStack()->pushBack(hash) < 0) {
+        std::fprintf(stderr, "the stack refused the effect\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     bool const check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
     bool const unforced = argc > 1 && std::strcmp(argv[1], "--unforced") == 0;
+    QString const effect =
+        argc > 2 && std::strcmp(argv[1], "--effect") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -39,6 +88,7 @@ int main(int argc, char** argv)
     if (unforced)
         settings->general()->setForceDriverOutputResolution(false);
     core::media::camera::Explorer::initialize();
+    core::video::effects::Explorer::initialize();
     int code = 0;
     {
         core::SampleSender sender;
@@ -65,7 +115,9 @@ int main(int argc, char** argv)
                 QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
             layer->player()->play();
             engine->setRenderWhileHidden(unforced);
-            if (!engine->saveToSettings(true)) {
+            if (!effect.isEmpty() && !putEffect(live, effect)) {
+                code = 4;
+            } else if (!engine->saveToSettings(true)) {
                 std::fprintf(stderr, "the scene was not stored\n");
                 code = 3;
             }
@@ -73,6 +125,7 @@ int main(int argc, char** argv)
         layer.reset();
         engine.reset();
     }
+    core::video::effects::Explorer::deinitialize();
     core::media::camera::Explorer::deinitialize();
     core::settings::deinitializeGlobalSettings();
     return code;

@@ -9,8 +9,10 @@
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
 #include "platform/sysext/extension_manager.h"
+#include "tests/libcore/video/effects/package_fixtures.h"
 #include "tests/main/programs_on_pipewire.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/pictures.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
@@ -221,6 +223,38 @@ TEST_F(VirtualCameraTest, TheLiveSceneReachesADesktopClientWhileItReads)
         moving = rows.size() >= 2 && rows.front() >= 0 && rows.back() >= 0 && rows.front() != rows.back();
     }
     EXPECT_TRUE(moving) << "no waiting picture with a moving stripe";
+}
+
+// An effect the user put in the live box's stack reaches a desktop client in the composed picture, where its area
+// puts it: a square picture at [0.1, 0.2] with the size [0.3, 0.4] of a 1280x720 frame is 384x384 at (128, 144),
+// the camera's picture around it.
+TEST_F(VirtualCameraTest, TheLiveBoxDrawsTheEffectsOfItsStack)
+{
+    QString const package = QDir::homePath() + "/red-square.vzv";
+    effects_test::makeZip(
+        package.toStdString(),
+        {{"effect.json", R"({"version": "2", "name": "Red square", "author": "Jane", "subcategory": "Objects",
+                            "time": "4.7.2021", "type": "object"})"},
+         {"images/thumbnail/small.jpg", effects_test::imageBytes(effects_test::filledImage(8, 6, Qt::red), "PNG")},
+         {"images/main/picture.png", effects_test::imageBytes(effects_test::filledImage(64, 64, Qt::red), "PNG")},
+         {"properties.json", R"({"position": [0.1, 0.2], "size": [0.3, 0.4]})"}});
+    seed({"--effect", package});
+    startVezmora();
+
+    std::vector<QImage> seen;
+    expectLiveScene(1280, 720, QRect(), &seen);
+    ASSERT_FALSE(seen.empty());
+    QImage const frame = seen.back().convertToFormat(QImage::Format_RGB32);
+    test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_with_effect"));
+    auto const red = [&](int x, int y) {
+        QColor const pixel = frame.pixelColor(x, y);
+        return pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+    };
+    for (auto const& inside : {QPoint(132, 148), QPoint(320, 336), QPoint(507, 523)})
+        EXPECT_TRUE(red(inside.x(), inside.y())) << inside.x() << "," << inside.y();
+    for (auto const& outside :
+         {QPoint(120, 336), QPoint(320, 136), QPoint(520, 336), QPoint(320, 536), QPoint(1200, 500)})
+        EXPECT_FALSE(red(outside.x(), outside.y())) << outside.x() << "," << outside.y();
 }
 
 // The forced size outlives the extension: started again, it offers that one size, which a client asking for none

@@ -25,8 +25,10 @@ class VideoBoxEffectContext;
 //
 // Threads and locks: the video thread calls draw; the thread that made the stack (the user interface) edits it,
 // handles the pointer and receives the factory's results. One recursive lock guards the items, the enabled ids, the
-// next id and the pressed flag; draw holds it only to copy the list, never while an effect draws. Signals are
-// emitted under the lock, so a receiver on the same thread may call back in. The hovered and selected items are
+// next id and the pressed flag; it is held across the settings writes of an edit, so draw never takes it: every
+// edit publishes a snapshot of the drawn list, swapped under a lock held for a pointer copy only (order: the stack's
+// lock, then the snapshot's), and draw reads that, never holding a lock while an effect draws. Signals are emitted
+// under the stack's lock, so a receiver on the same thread may call back in. The hovered and selected items are
 // touched only on the user-interface thread; the visible flag is atomic. Each effect's visual state has its own
 // lock, taken after the stack's.
 class Stack : public IStack, public mouse::Handler, public AppSettingsObject
