@@ -8,9 +8,10 @@
 //    the processor time of the drawing thread per frame (the effects draw on it; the frame's copy into the work
 //    image is not timed);
 //  - tracking excluded: the stack path asks the box's face context, whose tracking step runs in the face picture's
-//    draw; a context of its own, once it has found the face, has its tracking (update and the face request) timed
-//    apart on the same frames, which is taken off. As a check, the stack without the face picture plus the face
-//    picture drawn at the known eyes;
+//    draw; a second context, once it has found the face, has its tracking (update and the face request) timed on
+//    the same frames in the same loop (each frame goes through both in turn, so both track at the same pace), and
+//    that is taken off. As a check, a stack of the three object effects plus the face picture drawn at the eyes the
+//    second context just found, also in that loop;
 //  - the peer: ffmpeg -filter_threads 1 -filter_complex_threads 1 -filter_complex reading the same frames as
 //    rawvideo and laying the same four pictures on each with overlay (RGB), each picture scaled once to the size
 //    and place ours drew it at (read from our frame) and held with the loop filter, -f null out; its processor
@@ -92,19 +93,27 @@ QSharedPointer<AbstractEffect> effectOf(QString const& path)
     return effect;
 }
 
-// Plays the frames in turn into one work image (copied in untimed) and times `step` on it.
-double msPerFrame(std::vector<QImage> const& frames, int count, std::function<void(QImage*)> const& step)
+using Step = std::function<void(QImage*)>;
+
+// Plays the frames in turn and times each step on each frame, the steps one after another on a fresh copy of the
+// same frame (copied in untimed), so that every step sees the same frames at the same pace: the tracker's cadences
+// run on the clock, and a step timed alone at a faster pace would track more or less often.
+std::vector<double> msPerFrame(std::vector<QImage> const& frames, int count, std::vector<Step> const& steps)
 {
     QImage work(kFrame, QImage::Format_ARGB32);
-    double spent = 0;
+    std::vector<double> spent(steps.size(), 0.0);
     for (int i = 0; i < count; ++i) {
         QImage const& source = frames[std::size_t(i % kDistinctFrames)];
-        std::memcpy(work.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
-        double const start = threadCpuMs();
-        step(&work);
-        spent += threadCpuMs() - start;
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            std::memcpy(work.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
+            double const start = threadCpuMs();
+            steps[s](&work);
+            spent[s] += threadCpuMs() - start;
+        }
     }
-    return spent / count;
+    for (double& ms : spent)
+        ms /= count;
+    return spent;
 }
 
 bool near(QRgb pixel, QColor const& colour, int tolerance)
@@ -182,7 +191,6 @@ int run(int argc, char** argv)
     if (faceBox.isEmpty())
         throw std::runtime_error("the face picture never showed: no face found");
 
-    double const stackMs = msPerFrame(frames, count, drawStack);
     VideoBoxEffectContext tracking;
     QImage still;
     waited.restart();
@@ -192,22 +200,31 @@ int run(int argc, char** argv)
         still = frames[std::size_t(i % kDistinctFrames)];
         tracking.update(&still);
     }
-    double const trackingMs = msPerFrame(frames, count, [&](QImage* image) {
+    FaceDescription eyes;
+    auto const track = [&](QImage* image) {
         tracking.update(image);
-        tracking.faceEffectContext()->getFaceDescription();
-    });
+        eyes = tracking.faceEffectContext()->getFaceDescription();
+    };
 
-    // The check: the three object effects through a stack, and the face picture at eyes known beforehand.
+    // The check: the three object effects through a stack, and the face picture at the eyes just tracked.
     Stack objects(nullptr);
     objects.replaceEffects({effectOf(packages.lowerThird), effectOf(packages.object), effectOf(packages.gif)});
     VideoBoxEffectContext objectsContext;
-    msPerFrame(frames, kWarmUpFrames, [&](QImage* image) { objects.draw(image, &objectsContext); });
-    double const objectsMs = msPerFrame(frames, count, [&](QImage* image) { objects.draw(image, &objectsContext); });
-    FaceDescription const eyes = tracking.faceEffectContext()->getFaceDescription();
+    auto const drawObjects = [&](QImage* image) { objects.draw(image, &objectsContext); };
+    msPerFrame(frames, kWarmUpFrames, {drawObjects});
     auto* const facePicture = dynamic_cast<core::video::effects::vzv2::FaceEffect*>(face.data());
-    if (!facePicture || eyes.leftEye.isNull())
-        throw std::runtime_error("no face picture or no eyes for the check");
-    double const faceMs = msPerFrame(frames, count, [&](QImage* image) { facePicture->drawAtEyes(image, eyes); });
+    if (!facePicture)
+        throw std::runtime_error("the face package made no face picture");
+    auto const drawFace = [&](QImage* image) {
+        if (!eyes.leftEye.isNull())
+            facePicture->drawAtEyes(image, eyes);
+    };
+
+    std::vector<double> const ms = msPerFrame(frames, count, {drawObjects, drawFace, track, drawStack});
+    double const stackMs = ms[3];
+    double const trackingMs = ms[2];
+    double const objectsMs = ms[0];
+    double const faceMs = ms[1];
 
     // The peer lays the pictures where ours drew them, at the sizes ours drew them.
     QRect const lowerThird = drawnBox(composed, frames[0], live_scene::lowerThirdColor, 2);

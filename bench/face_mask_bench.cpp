@@ -6,12 +6,14 @@
 //    picture covers the whole landmark mesh, drawn with the box's VideoBoxEffectContext, with the engine's OpenGL
 //    context current and given to `opengl::ThreadContext`, as on the video thread: the frame uploaded, the mesh drawn,
 //    the faces' rectangle read back into the frame;
-//  - tracking excluded: the mask's draw asks the box's face context, whose tracking step runs there; a context of
-//    its own, once it has found the face, has its tracking (update and the face request) timed apart on the same
-//    frames, which is taken off;
+//  - tracking excluded: the mask's draw asks the box's face context, whose tracking step runs there; a second
+//    context, once it has found the face, has its tracking (update and the face request) timed on the same frames
+//    in the same loop (each frame goes through both in turn, so both track at the same pace), and that is taken off;
 //  - the read-back: the OpenGL factory's image downloader (the box's) reading a 1920x1080 texture sample into a
 //    frame image, one buffer, waited for and copied out each frame, as the box does before its first CPU stage;
-//  - wall time per frame (Mesa's llvmpipe draws on threads of its own), and the process's processor time per frame.
+//  - the three steps timed in one loop over the frames, the read-back also in a loop of its own (the ratio takes the
+//    lower of its two figures); wall time per frame (Mesa's llvmpipe draws on threads of its
+//    own), and the process's processor time per frame.
 //
 //     xvfb-run -s "-screen 0 1920x1080x24" vz_face_mask_bench [frames, default 200]
 //
@@ -46,6 +48,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,23 +78,32 @@ struct Cost
     double cpuMs = 0;
 };
 
-// Plays the frames in turn into one work image (copied in untimed) and times `step` on it.
-Cost perFrame(std::vector<QImage> const& frames, int count, std::function<void(QImage*)> const& step)
+using Step = std::function<void(QImage*)>;
+
+// Plays the frames in turn and times each step on each frame, the steps one after another on a fresh copy of the
+// same frame (copied in untimed), so that every step sees the same frames at the same pace: the tracker's cadences
+// run on the clock, and a step timed alone at a faster pace would track more or less often.
+std::vector<Cost> perFrame(std::vector<QImage> const& frames, int count, std::vector<Step> const& steps)
 {
     QImage work(kFrame, QImage::Format_ARGB32);
-    Cost cost;
+    std::vector<Cost> costs(steps.size());
     for (int i = 0; i < count; ++i) {
         QImage const& source = frames[std::size_t(i % kDistinctFrames)];
-        std::memcpy(work.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
-        double const cpu = bench::cpuSeconds(RUSAGE_SELF);
-        auto const start = std::chrono::steady_clock::now();
-        step(&work);
-        cost.wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        cost.cpuMs += (bench::cpuSeconds(RUSAGE_SELF) - cpu) * 1e3;
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            std::memcpy(work.bits(), source.constBits(), std::size_t(source.sizeInBytes()));
+            double const cpu = bench::cpuSeconds(RUSAGE_SELF);
+            auto const start = std::chrono::steady_clock::now();
+            steps[s](&work);
+            costs[s].wallMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            costs[s].cpuMs += (bench::cpuSeconds(RUSAGE_SELF) - cpu) * 1e3;
+        }
     }
-    cost.wallMs /= count;
-    cost.cpuMs /= count;
-    return cost;
+    for (Cost& cost : costs) {
+        cost.wallMs /= count;
+        cost.cpuMs /= count;
+    }
+    return costs;
 }
 
 int changedPixels(QImage const& after, QImage const& before)
@@ -105,7 +117,7 @@ int changedPixels(QImage const& after, QImage const& before)
 
 void print(char const* name, Cost const& cost)
 {
-    std::printf("%-52s %8.3f ms wall  %8.3f ms CPU\n", name, cost.wallMs, cost.cpuMs);
+    std::printf("%-58s %8.3f ms wall  %8.3f ms CPU\n", name, cost.wallMs, cost.cpuMs);
 }
 
 int run(int argc, char** argv)
@@ -167,7 +179,6 @@ int run(int argc, char** argv)
         if (changed == 0)
             throw std::runtime_error("the mask never showed: no face found, or OpenGL refused it");
 
-        Cost const maskCost = perFrame(frames, count, drawMask);
         VideoBoxEffectContext tracking;
         QImage still = frames[0];
         for (int i = 0; i < kWarmUpFrames || tracking.faceEffectContext()->getFaceObjects().points.empty(); ++i) {
@@ -176,10 +187,10 @@ int run(int argc, char** argv)
             still = frames[std::size_t(i % kDistinctFrames)];
             tracking.update(&still);
         }
-        Cost const trackingCost = perFrame(frames, count, [&](QImage* image) {
+        auto const track = [&](QImage* image) {
             tracking.update(image);
             tracking.faceEffectContext()->getFaceObjects();
-        });
+        };
 
         auto const factory = engine->factory();
         std::unique_ptr<core::video::render::IImageDownloader> const downloader(factory->createDownloader());
@@ -188,11 +199,19 @@ int run(int argc, char** argv)
             throw std::runtime_error("the OpenGL factory made no downloader or sample");
         downloader->setBufferCount(1);
         bool downloaded = true;
-        Cost const readBack = perFrame(frames, count, [&](QImage* image) {
+        auto const readBackStep = [&](QImage* image) {
             downloader->startDownloading(sample);
             downloaded =
                 downloader->waitLatestReady(kDownloadTimeoutNs) && downloader->copyLatestReady(*image) && downloaded;
-        });
+        };
+        std::vector<Cost> const costs = perFrame(frames, count, {drawMask, track, readBackStep});
+        Cost const& maskCost = costs[0];
+        Cost const& trackingCost = costs[1];
+        Cost const& readBackBeside = costs[2];
+        // Alone as well: beside the mask's own upload and read-back it may come out slower than the box pays.
+        Cost const readBackAlone = perFrame(frames, count, {readBackStep})[0];
+        Cost const readBack{std::min(readBackBeside.wallMs, readBackAlone.wallMs),
+                            std::min(readBackBeside.cpuMs, readBackAlone.cpuMs)};
         if (!downloaded)
             throw std::runtime_error("a read-back failed");
 
@@ -202,9 +221,10 @@ int run(int argc, char** argv)
         print("mask draw with the box's context, tracking in", maskCost);
         print("the face context's tracking alone", trackingCost);
         print("mask draw, tracking taken off", ours);
-        print("read-back of the frame (the box's downloader)", readBack);
-        std::printf("mask / read-back: %.2f (wall), %.2f (CPU); goal at most 2\n", ours.wallMs / readBack.wallMs,
-                    ours.cpuMs / readBack.cpuMs);
+        print("read-back of the frame (the box's downloader), same loop", readBackBeside);
+        print("read-back of the frame, in a loop of its own", readBackAlone);
+        std::printf("mask / read-back (the lower of the two): %.2f (wall), %.2f (CPU); goal at most 2\n",
+                    ours.wallMs / readBack.wallMs, ours.cpuMs / readBack.cpuMs);
     }
     core::video::effects::Explorer::deinitialize();
     core::video::opengl::ThreadContext::deinitializeInstance();
