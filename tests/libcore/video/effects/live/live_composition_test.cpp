@@ -3,6 +3,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/effects/abstract_effect.h"
+#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/face/shape_predictor_capsule.h"
@@ -24,7 +25,9 @@
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QOpenGLContext>
 #include <QRegion>
 #include <QThread>
@@ -158,18 +161,21 @@ std::optional<TrackedFace> trackFace(QImage const& picture)
     return TrackedFace{(face.leftEye + face.rightEye) / 2, landmarks};
 }
 
-// A frame size and where it puts the object effects.
+// A frame size, where it puts the object effects, and how the effects get into the stacks: as live effects handed
+// over whole, or inserted by the hashes of files the catalogue holds and built by the stack's background factory,
+// as the effects panel does.
 struct Frame
 {
     QSize size;
     QRect object;
     QRect gif;
     QRect lowerThird;
+    bool throughCatalogue;
 };
 
 void PrintTo(Frame const& frame, std::ostream* out)
 {
-    *out << frame.size.width() << "x" << frame.size.height();
+    *out << frame.size.width() << "x" << frame.size.height() << (frame.throughCatalogue ? " by hash" : "");
 }
 
 // One back-end's box: the face fixture in an image layer, then the stack of effects on top.
@@ -266,23 +272,52 @@ protected:
         scene.box->objectList()->appendObject(item);
         auto const stack = item.dynamicCast<core::video::EffectsObjectItem>()->effectsStack();
         ASSERT_TRUE(stack);
-        QVector<QSharedPointer<AbstractEffect>> effects;
-        for (QString const& path :
-             {m_packages.mask, m_packages.face, m_packages.lowerThird, m_packages.object, m_packages.gif}) {
-            QSharedPointer<AbstractEffect> effect;
-            try {
-                effect.reset(core::video::effects::instantiate(path, QByteArray()).release());
-            } catch (std::exception const& e) {
-                FAIL() << path.toStdString() << ": " << e.what();
+        QStringList const paths{m_packages.mask, m_packages.face, m_packages.lowerThird, m_packages.object,
+                                m_packages.gif};
+        if (GetParam().throughCatalogue) {
+            for (QString const& path : paths) {
+                core::video::effects::EffectHash const hash = catalogued(path);
+                ASSERT_FALSE(hash.isZero()) << path.toStdString() << " is not in the catalogue";
+                EXPECT_GE(stack->insert(hash, stack->count()), 0) << path.toStdString();
             }
-            ASSERT_TRUE(effect) << path.toStdString();
-            effect->show();
-            effects.push_back(effect);
+            EXPECT_TRUE(
+                test_support::eventuallyRunningEvents([&] { return stack->effects().size() == paths.size(); }, 20000))
+                << stack->effects().size() << " of " << paths.size() << " effects built";
+        } else {
+            QVector<QSharedPointer<AbstractEffect>> effects;
+            for (QString const& path : paths) {
+                QSharedPointer<AbstractEffect> effect;
+                try {
+                    effect.reset(core::video::effects::instantiate(path, QByteArray()).release());
+                } catch (std::exception const& e) {
+                    FAIL() << path.toStdString() << ": " << e.what();
+                }
+                ASSERT_TRUE(effect) << path.toStdString();
+                effect->show();
+                effects.push_back(effect);
+            }
+            stack->replaceEffects(effects);
         }
-        stack->replaceEffects(effects);
-        ASSERT_EQ(stack->count(), effects.size());
-        for (int i = 0; i < effects.size(); ++i)
+        ASSERT_EQ(stack->count(), paths.size());
+        for (int i = 0; i < paths.size(); ++i)
             EXPECT_TRUE(stack->isEnabled(i)) << i;
+    }
+
+    // The catalogue's hash of the package file (the MD5 of its bytes), the file added to the catalogue first when it
+    // does not hold it yet; zero when it will not take it.
+    static core::video::effects::EffectHash catalogued(QString const& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        auto const hash = core::video::effects::EffectHash::deserialize(
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
+        Explorer* const explorer = Explorer::instance();
+        if (explorer->effectPath(hash).isEmpty()) {
+            explorer->addEffect(path);
+            explorer->waitForJobs(30000);
+        }
+        return explorer->effectPath(hash).isEmpty() ? core::video::effects::EffectHash() : hash;
     }
 
     // Composes frames on both back-ends in turn until each has made enough of them and shows the face picture
@@ -403,10 +438,11 @@ TEST_P(LiveComposition, EffectsSitWhereTheFrameSizePutsThemOnBothBackEnds)
 // height allows: (0, 540, 1280, 180) on 1280x720.
 INSTANTIATE_TEST_SUITE_P(
     FrameSizes, LiveComposition,
-    ::testing::Values(Frame{{1000, 500}, {100, 100, 300, 300}, {700, 225, 150, 150}, {0, 375, 888, 125}},
-                      Frame{{1280, 720}, {128, 144, 384, 384}, {896, 324, 216, 216}, {0, 540, 1280, 180}}),
+    ::testing::Values(Frame{{1000, 500}, {100, 100, 300, 300}, {700, 225, 150, 150}, {0, 375, 888, 125}, false},
+                      Frame{{1280, 720}, {128, 144, 384, 384}, {896, 324, 216, 216}, {0, 540, 1280, 180}, true}),
     [](auto const& info) {
-        return std::to_string(info.param.size.width()) + "x" + std::to_string(info.param.size.height());
+        return std::to_string(info.param.size.width()) + "x" + std::to_string(info.param.size.height()) +
+               (info.param.throughCatalogue ? "ByHash" : "");
     });
 
 } // namespace live_composition_test
