@@ -188,6 +188,7 @@ struct Scene
     QImage layerOnly;
     QImage composed;
     int frames = 0;
+    QSharedPointer<core::video::IObjectItem> effects;
 };
 
 class LiveComposition : public ::testing::TestWithParam<Frame>
@@ -270,6 +271,7 @@ protected:
             scene.box->createObjectItem(core::video::IObjectItem::Type::EffectStack, true));
         ASSERT_TRUE(item);
         scene.box->objectList()->appendObject(item);
+        scene.effects = item;
         auto const stack = item.dynamicCast<core::video::EffectsObjectItem>()->effectsStack();
         ASSERT_TRUE(stack);
         QStringList const paths{m_packages.mask, m_packages.face, m_packages.lowerThird, m_packages.object,
@@ -430,6 +432,16 @@ TEST_P(LiveComposition, EffectsSitWhereTheFrameSizePutsThemOnBothBackEnds)
     for (Placed const& effect : placed) {
         Difference const inside = compare(software, opengl, effect.rect.adjusted(1, 1, -1, -1), kEffectTolerance);
         EXPECT_LE(inside.largest, kEffectTolerance) << effect.name;
+    }
+
+    // A hidden stack draws nothing: the frame is the layer's picture again.
+    for (Scene& scene : m_scenes) {
+        SCOPED_TRACE(scene.name);
+        scene.effects->setVisible(false);
+        auto const sample = render(scene);
+        ASSERT_TRUE(sample);
+        QImage const hidden = sample->image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_LE(compare(hidden, scene.layerOnly, hidden.rect(), 0).largest, 1);
     }
 }
 
