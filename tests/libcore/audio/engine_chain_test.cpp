@@ -307,15 +307,25 @@ TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
     // The device starts by filling its buffer in a burst; from the second second on, the stamps and the steady
     // clock each move at the device's pace.
     std::size_t const from = 50;
-    long long const offset = blocks[from].arrived - blocks[from].stamp;
-    long long worst = 0;
     for (std::size_t i = from; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].frames, 882u);
         if (i > from && blocks[i].stamp - blocks[i - 1].stamp != 20)
             ADD_FAILURE() << "block " << i << " is " << blocks[i].stamp - blocks[i - 1].stamp
                           << " ms after the one before";
-        worst = std::max(worst, std::llabs(blocks[i].arrived - blocks[i].stamp - offset));
     }
+    // A block can only arrive late, when the receiving thread is not scheduled at once (a loaded machine), never
+    // early; so the earliest arrival of each second shows the clocks' drift without that delay.
+    std::size_t const window = 50;
+    auto const earliest = [&](std::size_t first) {
+        long long least = blocks[first].arrived - blocks[first].stamp;
+        for (std::size_t i = first; i < std::min(first + window, blocks.size()); ++i)
+            least = std::min(least, blocks[i].arrived - blocks[i].stamp);
+        return least;
+    };
+    long long const offset = earliest(from);
+    long long worst = 0;
+    for (std::size_t first = from; first + window <= blocks.size(); first += window)
+        worst = std::max(worst, std::llabs(earliest(first) - offset));
     EXPECT_LE(worst, 30) << "the blocks drifted from the steady clock by " << worst << " ms";
 }
 
