@@ -1,5 +1,7 @@
 #include "libcore/video/chromakey/yuv_ellipsoid/ellipsoid_desc.h"
 
+#include <QDataStream>
+
 #include <algorithm>
 
 namespace core::video::chromakey::yuv_ellipsoid {
@@ -57,6 +59,45 @@ bool operator==(EllipsoidDesc const& a, EllipsoidDesc const& b)
 bool operator!=(EllipsoidDesc const& a, EllipsoidDesc const& b)
 {
     return !(a == b);
+}
+
+QDataStream& operator<<(QDataStream& stream, EllipsoidDesc const& desc)
+{
+    stream << qint32(desc.yCenter) << qint32(desc.uCenter) << qint32(desc.vCenter) << qint32(desc.yRadius)
+           << qint32(desc.uRadius) << qint32(desc.vRadius);
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, EllipsoidDesc& desc)
+{
+    qint32 fields[6] = {};
+    for (qint32& field : fields)
+        stream >> field;
+    if (stream.status() != QDataStream::Ok) {
+        desc = EllipsoidDesc();
+        return stream;
+    }
+    desc = EllipsoidDesc{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    return stream;
+}
+
+void registerEllipsoidDescMetaType()
+{
+    // Function-local static: registered once, thread-safe.
+    static bool const registered = [] {
+        qRegisterMetaType<EllipsoidDesc>("core::video::chromakey::yuv_ellipsoid::EllipsoidDesc");
+        qRegisterMetaTypeStreamOperators<EllipsoidDesc>("core::video::chromakey::yuv_ellipsoid::EllipsoidDesc");
+        return true;
+    }();
+    (void)registered;
+}
+
+bool isColorInside(EllipsoidDesc const& desc, std::uint32_t rgb)
+{
+    InverseSquares const inv = inverseSquares(desc);
+    if (!inv.valid())
+        return false;
+    return normalizedSquaredDistance(desc, inv, rgbToYUV(rgb)) <= 1.0f;
 }
 
 hsl::HueRegionType getClosestRegion(YUVPoint const& point, QVector<hsl::HueRegionType> const& candidates)
