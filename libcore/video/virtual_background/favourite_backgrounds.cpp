@@ -2,7 +2,6 @@
 
 #include "libcore/log/log_wrapper.h"
 
-#include <QMutexLocker>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -41,7 +40,7 @@ void FavouriteBackgrounds::add(QString const& id)
     if (id.isEmpty())
         return;
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (!m_ids.insert(id).second)
             return;
         ++m_version;
@@ -53,7 +52,7 @@ void FavouriteBackgrounds::add(QString const& id)
 void FavouriteBackgrounds::remove(QString const& id)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (m_ids.erase(id) == 0)
             return;
         ++m_version;
@@ -64,13 +63,13 @@ void FavouriteBackgrounds::remove(QString const& id)
 
 std::set<QString> FavouriteBackgrounds::idSet() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_ids;
 }
 
 bool FavouriteBackgrounds::contains(QString const& id) const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_ids.count(id) != 0;
 }
 
@@ -81,7 +80,7 @@ void FavouriteBackgrounds::loadFromSettings()
         if (!id.isEmpty())
             loaded.insert(id);
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_ids.swap(loaded);
         ++m_version;
     }
@@ -98,7 +97,7 @@ bool FavouriteBackgrounds::saveToSettings(bool full)
 bool FavouriteBackgrounds::storeChanges()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         // The thread that is storing now goes on until the store holds the latest set, this change included.
         if (m_storing)
             return true;
@@ -108,7 +107,7 @@ bool FavouriteBackgrounds::storeChanges()
         QStringList list;
         std::uint64_t version = 0;
         {
-            QMutexLocker locker(&m_mutex);
+            std::lock_guard<std::mutex> locker(m_mutex);
             list.reserve(int(m_ids.size()));
             for (QString const& id : m_ids)
                 list.append(id);
@@ -117,7 +116,7 @@ bool FavouriteBackgrounds::storeChanges()
         bool const stored = setValue(setting_fields::ids, list);
         if (!stored)
             VZ_LOG(P7::Warning, QStringLiteral("virtual_background")) << "The favourite backgrounds were not stored.";
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (!stored || version == m_version) {
             m_storing = false;
             return stored;

@@ -3,9 +3,8 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/virtual_background/i_favourite_backgrounds.h"
 
-#include <QMutex>
-
 #include <cstdint>
+#include <mutex>
 
 namespace core::video::virtual_background {
 
@@ -51,7 +50,8 @@ private:
     // returns when the latest set is stored, or false when the store refused it.
     bool storeChanges();
 
-    mutable QMutex m_mutex;
+    // A standard mutex rather than a QMutex, so that ThreadSanitizer sees what it orders.
+    mutable std::mutex m_mutex;
     std::set<QString> m_ids;
     // Counts the changes of m_ids, so that the storing thread sees whether what it wrote is still the latest.
     std::uint64_t m_version = 0;

@@ -3,7 +3,6 @@
 #include "libcore/video/virtual_background/i_virtual_background.h"
 
 #include <QMetaType>
-#include <QMutexLocker>
 
 namespace core::video::virtual_background {
 
@@ -20,7 +19,7 @@ void InstanceRegister::registerInstance(IVirtualBackground* vbInstance)
     if (!vbInstance)
         return;
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (!m_instances.insert(vbInstance).second)
             return;
     }
@@ -32,7 +31,7 @@ void InstanceRegister::unregisterInstance(IVirtualBackground* vbInstance)
     if (!vbInstance)
         return;
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (m_instances.erase(vbInstance) == 0)
             return;
     }
@@ -41,7 +40,7 @@ void InstanceRegister::unregisterInstance(IVirtualBackground* vbInstance)
 
 std::vector<IVirtualBackground*> InstanceRegister::vbInstances() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return {m_instances.begin(), m_instances.end()};
 }
 

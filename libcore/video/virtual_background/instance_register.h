@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -38,7 +38,8 @@ signals:
     void instanceUnregistered(core::video::virtual_background::IVirtualBackground* vbInstance);
 
 private:
-    mutable QMutex m_mutex;
+    // A standard mutex rather than a QMutex, so that ThreadSanitizer sees what it orders.
+    mutable std::mutex m_mutex;
     std::set<IVirtualBackground*> m_instances;
 };
 
