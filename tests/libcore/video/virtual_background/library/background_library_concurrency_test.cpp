@@ -1,5 +1,7 @@
-// The library's threads: the catalogue used from several threads at once, and downloads whose completions run on
-// pool threads while the UI thread reads the catalogue, the running tasks and the list (which it also reloads).
+// The library's locks: the catalogue used from several threads at once (the UI thread, the thumbnail worker and
+// the download workers all call it), and the downloadable list and the running downloads read from another thread
+// while the UI thread replaces the list and starts and ends downloads. (Completions on pool threads are in
+// background_download_threads_test.cpp.)
 
 #include "libcore/video/virtual_background/background_download_manager.h"
 #include "libcore/video/virtual_background/background_explorer.h"
@@ -11,19 +13,18 @@
 #include "libcore/network/web/api/client.h"
 #include "libcore/settings/network.h"
 #include "tests/libcore/network/event_loop.h"
-#include "tests/libcore/video/virtual_background/library/library_fixture.h"
-#include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
+
+#include "tests/libcore/video/virtual_background/library/library_fixture.h"
+#include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST_F(BackgroundLibraryConcurrency, CatalogueAnswersEveryThreadWhileOthersChang
     EXPECT_EQ(catalogue.infoList().size(), std::size_t(1 + adds.load() - removes.load()));
 }
 
-TEST_F(BackgroundLibraryConcurrency, DownloadsCompleteOnWorkersWhileTheUiThreadReads)
+TEST_F(BackgroundLibraryConcurrency, ListAndRunningDownloadsAnswerAnotherThread)
 {
     test_support::WebApiServer server;
     core::settings::Network network;
@@ -92,69 +93,60 @@ TEST_F(BackgroundLibraryConcurrency, DownloadsCompleteOnWorkersWhileTheUiThreadR
     vb::BackgroundExplorer catalogue({});
     auto downloads = std::make_unique<vb::BackgroundDownloadManager>(&catalogue, &list, &transfers);
 
-    constexpr int kDownloads = 8;
-    QJsonArray descriptions;
-    for (int i = 0; i < kDownloads; ++i) {
-        QString const id = QStringLiteral("h%1").arg(i);
-        descriptions.append(QJsonObject{{"hash", id},
-                                        {"name", "Picture"},
-                                        {"url", server.site() + "/files/" + id + ".jpg"},
-                                        {"thumbnail_url", ""},
-                                        {"type", "image"}});
-    }
-    server.setScript(QJsonArray{
-        QJsonObject{{"command", "get_vb_backgrounds"},
-                    {"json", QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", descriptions}}}}}},
-        QJsonObject{{"text", QString(200000, QLatin1Char('p'))}}});
-    list.loadAsync();
-    ASSERT_TRUE(spinUntil([&] { return list.status() == vb::DownloadableBackgroundsExplorer::Status::Loaded; }));
+    constexpr int kEntries = 6;
+    auto answer = [&](int round) {
+        QJsonArray descriptions;
+        for (int i = 0; i < kEntries; ++i) {
+            QString const id = QStringLiteral("h%1").arg(i);
+            descriptions.append(QJsonObject{{"hash", id},
+                                            {"name", QStringLiteral("Round%1").arg(round)},
+                                            {"url", server.site() + "/files/" + id + ".jpg"},
+                                            {"type", "image"}});
+        }
+        // The files are missing: the tasks end without a completion.
+        server.setScript(QJsonArray{
+            QJsonObject{{"command", "get_vb_backgrounds"},
+                        {"json", QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", descriptions}}}}}},
+            QJsonObject{{"status", 404}, {"delay", 0.05}, {"text", "missing"}}});
+    };
 
-    std::mutex threadsMutex;
-    std::set<Qt::HANDLE> addingThreads;
-    QObject::connect(&catalogue, &vb::BackgroundExplorer::added, [&](QString const&) {
-        std::lock_guard<std::mutex> const lock(threadsMutex);
-        addingThreads.insert(QThread::currentThreadId());
-    });
-
-    // A reader off the UI thread, as the thumbnail worker is, while the UI thread reloads the list.
     std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
     std::thread reader([&] {
         while (!stop) {
-            for (int i = 0; i < kDownloads; ++i) {
-                vb::DownloadInfo const info = list.info(QStringLiteral("h%1").arg(i));
-                (void)info;
-                (void)catalogue.infoList();
-                (void)downloads->task(QStringLiteral("h%1").arg(i));
-                (void)downloads->downloadingBackgroundIDs();
+            // A list is replaced whole: every entry of one copy comes from the same answer.
+            std::list<vb::DownloadInfo> const copy = list.infoList();
+            for (vb::DownloadInfo const& info : copy)
+                torn += info.name != copy.front().name;
+            for (int i = 0; i < kEntries; ++i) {
+                QString const id = QStringLiteral("h%1").arg(i);
+                (void)list.info(id);
+                std::shared_ptr<core::network::DownloadTask> const task = downloads->task(id);
+                if (task)
+                    (void)task->status();
             }
+            (void)downloads->downloadingBackgroundIDs();
         }
     });
 
-    std::vector<std::shared_ptr<core::network::DownloadTask>> tasks;
-    for (int i = 0; i < kDownloads; ++i)
-        tasks.push_back(downloads->download(QStringLiteral("h%1").arg(i)));
-    list.loadAsync();
-    bool const ended = spinUntil(
-        [&] {
-            for (auto const& task : tasks) {
-                if (!task || !task->isFinished())
-                    return false;
-            }
-            return downloads->downloadingBackgroundIDs().isEmpty();
-        },
-        30000);
+    for (int round = 0; round < 3; ++round) {
+        answer(round);
+        list.loadAsync();
+        ASSERT_TRUE(spinUntil([&] { return list.status() == vb::DownloadableBackgroundsExplorer::Status::Loaded; }));
+        std::vector<std::shared_ptr<core::network::DownloadTask>> tasks;
+        for (int i = 0; i < kEntries; ++i)
+            tasks.push_back(downloads->download(QStringLiteral("h%1").arg(i)));
+        ASSERT_TRUE(spinUntil([&] { return downloads->downloadingBackgroundIDs().isEmpty(); }, 20000));
+        for (auto const& task : tasks) {
+            ASSERT_TRUE(task);
+            EXPECT_EQ(task->status(), core::network::DownloadTask::Status::Failed);
+        }
+    }
     stop = true;
     reader.join();
-    ASSERT_TRUE(ended);
-
-    for (auto const& task : tasks)
-        EXPECT_EQ(task->status(), core::network::DownloadTask::Status::Finished);
-    EXPECT_EQ(catalogue.infoList().size(), std::size_t(kDownloads));
-    EXPECT_EQ(filesUnderDataHome().size(), kDownloads);
-    {
-        std::lock_guard<std::mutex> const lock(threadsMutex);
-        EXPECT_EQ(addingThreads.count(QThread::currentThreadId()), 0u) << "completions run on workers";
-    }
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(list.info("h0").name, "Round2");
+    EXPECT_TRUE(catalogue.infoList().empty());
     downloads.reset();
 }
 

@@ -287,6 +287,25 @@ TEST_F(DownloadableBackgrounds, ADownloadLandsInDownloadedUnderItsNameAndId)
     EXPECT_EQ(added.count(), 1);
 }
 
+TEST_F(DownloadableBackgrounds, AnIdTheCatalogueHasAlreadyLeavesNoSecondFile)
+{
+    QString const builtIn = backgrounds() + "/Sea__h1.png";
+    ASSERT_TRUE(test_support::writeFile(builtIn, "built-in"));
+    ASSERT_TRUE(catalogue_.add({vb::BackgroundType::Preinstalled, "h1", "Sea", builtIn}));
+    serve(QJsonArray{description("h1", "Sea", url("/files/Sea.jpg"))},
+          QJsonArray{QJsonObject{{"path", "/files/Sea.jpg"}, {"text", "sea picture bytes"}}});
+    load();
+    QSignalSpy added(&catalogue_, &BackgroundExplorer::added);
+
+    std::shared_ptr<DownloadTask> const task = downloads_->download("h1");
+    waitForEnd(task);
+    EXPECT_EQ(task->status(), DownloadTask::Status::Failed);
+    // A stored copy would be a second file of the id at the next start.
+    EXPECT_EQ(filesUnderDataHome(), QStringList{builtIn});
+    EXPECT_EQ(catalogue_.info("h1").path, builtIn);
+    EXPECT_EQ(added.count(), 0);
+}
+
 TEST_F(DownloadableBackgrounds, StartsOnlyWhatCanBeFetched)
 {
     serve(QJsonArray{description("nourl", "No url", ""), description("bad", "Bad", "http://[::1"),
