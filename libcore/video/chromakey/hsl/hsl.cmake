@@ -2,3 +2,10 @@
 # the filter, so that their casts to it find its meta-object there.
 target_sources(vz_chromakey_models PRIVATE ${CMAKE_CURRENT_LIST_DIR}/i_settings.h)
 target_link_libraries(vz_chromakey_models PUBLIC vz_chromakey)
+
+# Automatic set-up, the persistent settings and the software keying engine.
+vz_add_library(vz_chromakey_hsl
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/autosetup.h ${CMAKE_CURRENT_LIST_DIR}/autosetup.cpp
+    PUBLIC vz_chromakey_models vz_chromakey vz_data_storing Qt5::Core Qt5::Gui
+    PRIVATE vz_misc vz_log)
