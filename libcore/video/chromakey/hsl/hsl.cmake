@@ -7,5 +7,6 @@ target_link_libraries(vz_chromakey_models PUBLIC vz_chromakey)
 vz_add_library(vz_chromakey_hsl
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/autosetup.h ${CMAKE_CURRENT_LIST_DIR}/autosetup.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/settings.h ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
     PUBLIC vz_chromakey_models vz_chromakey vz_data_storing Qt5::Core Qt5::Gui
     PRIVATE vz_misc vz_log)
