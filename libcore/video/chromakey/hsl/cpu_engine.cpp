@@ -1,0 +1,200 @@
+#include "libcore/video/chromakey/hsl/cpu_engine.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace core::video::chromakey::hsl {
+
+struct CPUEngine::Impl
+{
+    std::shared_ptr<ISettings> settings;
+    // Shared with the signal connections, which may still run on the UI thread while the engine goes.
+    std::shared_ptr<std::atomic<bool>> dirty = std::make_shared<std::atomic<bool>>(true);
+    std::vector<QMetaObject::Connection> connections;
+
+    std::uint8_t hue[hueTableSize];
+    std::uint8_t saturation[satOrLumTableSize];
+    std::uint8_t lightness[satOrLumTableSize];
+    int shrink = 0;
+    bool active = false;
+    int reducingColor = 0;
+
+    QImage mask;
+    // The row being eroded, as it was before the pass.
+    std::vector<std::uint8_t> line;
+    // The mask before the column pass.
+    QImage rowPassed;
+
+    void rebuild()
+    {
+        Filter const hueFilter = settings->hueFilter();
+        calculateHueFilter(hue, hueFilter);
+        calculateSatOrLumFilter(saturation, settings->saturationFilter());
+        calculateSatOrLumFilter(lightness, settings->luminanceFilter());
+        shrink = settings->shrinkCountours();
+        reducingColor = settings->spillReductionEnabled() ? getReducingColor(hueFilter) : 0;
+        active = hueFilter.width + hueFilter.lowerFalloff + hueFilter.upperFalloff > 0.0;
+    }
+
+    void computeMask(QImage const& source)
+    {
+        int const width = source.width();
+        for (int y = 0; y < source.height(); ++y) {
+            auto const* in = reinterpret_cast<QRgb const*>(source.constScanLine(y));
+            std::uint8_t* out = mask.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                QRgb const pixel = in[x];
+                int const r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel), a = qAlpha(pixel);
+                int const max = std::max({r, g, b});
+                int const min = std::min({r, g, b});
+                int const delta = max - min;
+                int const sum = max + min;
+                int const l = sum / 2;
+                int h = 0;
+                int s = 0;
+                if (delta != 0) {
+                    if (r == max)
+                        h = (360 + 60 * (g - b) / delta) % 360;
+                    else if (g == max)
+                        h = 120 + 60 * (b - r) / delta;
+                    else
+                        h = 240 + 60 * (r - g) / delta;
+                    if (sum >= 2)
+                        s = (delta * 255 / 2) / (sum <= 257 ? l : 255 - l);
+                }
+                int const kept =
+                    std::max({int(hue[h]), int(saturation[std::min(s, satOrLumTableSize - 1)]), int(lightness[l])});
+                out[x] = std::uint8_t(std::min(a, kept));
+            }
+        }
+    }
+
+    // A minimum filter, rows first (window x - r + 1 ... x + r), then columns (y - r ... y + r); positions outside
+    // the picture are left out of the window.
+    void erode()
+    {
+        int const width = mask.width();
+        int const height = mask.height();
+        int const rowRadius = std::min(shrink, width / 2);
+        if (rowRadius >= 1) {
+            line.resize(std::size_t(std::max<qsizetype>(mask.bytesPerLine(), height)));
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = mask.scanLine(y);
+                std::memcpy(line.data(), row, std::size_t(width));
+                for (int offset = -rowRadius + 1; offset <= rowRadius; ++offset) {
+                    int const from = std::max(0, -offset);
+                    int const to = std::min(width, width - offset);
+                    std::uint8_t const* shifted = line.data() + offset;
+                    for (int x = from; x < to; ++x)
+                        row[x] = std::min(row[x], shifted[x]);
+                }
+            }
+        }
+        int const columnRadius = std::min(shrink, height / 2);
+        if (columnRadius >= 1) {
+            if (rowPassed.size() != mask.size())
+                rowPassed = QImage(mask.size(), QImage::Format_Alpha8);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(rowPassed.scanLine(y), mask.constScanLine(y), std::size_t(width));
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = mask.scanLine(y);
+                int const first = std::max(0, y - columnRadius);
+                int const last = std::min(height - 1, y + columnRadius);
+                for (int other = first; other <= last; ++other) {
+                    std::uint8_t const* above = rowPassed.constScanLine(other);
+                    for (int x = 0; x < width; ++x)
+                        row[x] = std::min(row[x], above[x]);
+                }
+            }
+        }
+    }
+
+    void writeAlphaAndReduceSpill(QImage& target) const
+    {
+        int const width = target.width();
+        for (int y = 0; y < target.height(); ++y) {
+            auto* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
+            std::uint8_t const* alpha = mask.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
+                switch (reducingColor) {
+                case 1:
+                    r = std::min(r, (g + b) >> 1);
+                    break;
+                case 2:
+                    g = std::min(g, (r + b) >> 1);
+                    break;
+                case 3:
+                    b = std::min(b, (r + g) >> 1);
+                    break;
+                default:
+                    break;
+                }
+                pixels[x] = qRgba(r, g, b, alpha[x]);
+            }
+        }
+    }
+};
+
+CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<Impl>())
+{
+    d->settings = std::move(settings);
+    if (!d->settings)
+        return;
+    auto const dirty = d->dirty;
+    auto const markDirty = [dirty] { dirty->store(true); };
+    ISettings* const source = d->settings.get();
+    // Without a receiver the connections are direct and run on the emitting thread.
+    d->connections = {
+        QObject::connect(source, &ISettings::hueFilterChanged, markDirty),
+        QObject::connect(source, &ISettings::saturationFilterChanged, markDirty),
+        QObject::connect(source, &ISettings::luminanceFilterChanged, markDirty),
+        QObject::connect(source, &ISettings::shrinkCountoursChanged, markDirty),
+        QObject::connect(source, &ISettings::spillReductionEnabledChanged, markDirty),
+    };
+}
+
+CPUEngine::~CPUEngine()
+{
+    for (auto const& connection : d->connections)
+        QObject::disconnect(connection);
+}
+
+std::shared_ptr<IAlgorithmSettings> CPUEngine::settings() const
+{
+    return d->settings;
+}
+
+void CPUEngine::apply(core::misc::ThreadContext* threadContext, QImage* target, QImage const& source)
+{
+    (void)threadContext;
+    if (!d->settings || !target || target->isNull())
+        return;
+    if (d->dirty->exchange(false))
+        d->rebuild();
+    if (!d->active)
+        return;
+    if (target->format() != QImage::Format_ARGB32)
+        *target = target->convertToFormat(QImage::Format_ARGB32);
+    if (d->mask.size() != target->size())
+        d->mask = QImage(target->size(), QImage::Format_Alpha8);
+
+    if (source.size() == target->size() && source.format() == QImage::Format_ARGB32)
+        d->computeMask(source);
+    else if (source.size() == target->size())
+        d->computeMask(source.convertToFormat(QImage::Format_ARGB32));
+    else
+        d->computeMask(*target);
+    if (d->shrink >= 1)
+        d->erode();
+    d->writeAlphaAndReduceSpill(*target);
+}
+
+} // namespace core::video::chromakey::hsl
