@@ -6,9 +6,9 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/render/cpu_context.h"
+#include "tests/libcore/video/virtual_background/background_source/video_source_fixtures.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
-#include "tests/support/neutral_core.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -31,65 +31,7 @@ namespace video_source_test {
 using core::video::virtual_background::VideoSource;
 using namespace std::chrono_literals;
 
-// The engine as the source sees it: software rendering, with a context whose factory makes the picture's sample.
-class SoftwareCore : public test_support::NeutralCore
-{
-public:
-    core::video::render::IContext* uiContext() const override { return &m_context; }
-
-private:
-    mutable core::video::render::CpuContext m_context;
-};
-
-QString pathIn(test_support::TempFolder const& folder, char const* name)
-{
-    return QString::fromStdString((folder.path() / name).string());
-}
-
-// One frame of ffmpeg's test pattern.
-QString makePattern(test_support::TempFolder const& folder, char const* name, int width, int height)
-{
-    QString const path = pathIn(folder, name);
-    test_support::audio_files::make(
-        path, {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2").arg(width).arg(height), "-frames:v", "1"});
-    return path;
-}
-
-// Black on the left half, white on the right.
-QString makeEdge(test_support::TempFolder const& folder, char const* name, int width, int height)
-{
-    QString const path = pathIn(folder, name);
-    test_support::audio_files::make(
-        path,
-        {"-f", "lavfi", "-i", QStringLiteral("color=c=black:size=%1x%2").arg(width).arg(height), "-vf",
-         QStringLiteral("drawbox=x=%1:y=0:w=%1:h=%2:color=white:t=fill").arg(width / 2).arg(height), "-frames:v", "1"});
-    return path;
-}
-
-// 2 s at 25 pictures a second of the test pattern with a 440 Hz tone. Across the middle quarter of each picture
-// its number is drawn in the cells that test_support::movie_files::frameNumber reads.
-QString makeCountingClip(test_support::TempFolder const& folder)
-{
-    QString const path = pathIn(folder, "counting.mp4");
-    QString const cell = QStringLiteral("st(0,floor(X*20/W));if(eq(ld(0),0)+eq(ld(0),19),255,if(eq(ld(0),1)+eq(ld(0),"
-                                        "18),0,255*mod(floor(N/pow(2,17-ld(0))),2)))");
-    auto channel = [&](char const* name) {
-        return QStringLiteral("%1='if(gte(Y,H*3/8)*lt(Y,H*5/8),%2,%1(X,Y))'").arg(QLatin1String(name), cell);
-    };
-    QString const band =
-        QStringLiteral("format=rgb24,geq=%1:%2:%3,format=yuv420p").arg(channel("r"), channel("g"), channel("b"));
-    test_support::audio_files::make(path,
-                                    {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi",
-                                     "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-vf", band, "-c:v",
-                                     "libx264", "-g", "25", "-c:a", "aac", "-ac", "2", "-shortest"});
-    return path;
-}
-
-QImage pictureOf(std::shared_ptr<core::media::IVideoSample> const& sample)
-{
-    auto const* image = dynamic_cast<core::media::ImageSample const*>(sample.get());
-    return image ? image->image() : QImage();
-}
+using namespace video_source_fixtures;
 
 // Columns of the middle row that differ by more than 2 levels from the sharp edge: twice the blur radius.
 int blurredColumns(QImage const& picture)
@@ -246,48 +188,53 @@ TEST(BackgroundVideoSource, UnusableFilesGiveNoPicture)
 }
 
 // The clip plays as its sound is read, which the source reads as silence; at the end its counter starts again.
+// A clip without a sound track plays and loops alike.
 TEST(BackgroundVideoSource, AClipLoopsSilently)
 {
     test_support::TempFolder folder;
-    QString const path = makeCountingClip(folder);
     SoftwareCore core;
-    VideoSource source(&core, path);
-    EXPECT_EQ(source.currentSample(), nullptr) << "a picture before any sound was read";
+    for (bool const tone : {true, false}) {
+        SCOPED_TRACE(tone ? "with a tone" : "without sound");
+        VideoSource source(&core, makeCountingClip(folder, tone));
+        EXPECT_EQ(source.currentSample(), nullptr) << "a picture before any sound was read";
 
-    std::vector<int> counters;
-    QImage beforeLoop;
-    QImage afterLoop;
-    bool looped = false;
-    auto const end = std::chrono::steady_clock::now() + 20s;
-    while (!looped && std::chrono::steady_clock::now() < end) {
-        // One picture's worth of sound (1/25 s at 44,100 Hz).
-        std::vector<float> sound(2 * 1764, 1.0f);
-        source.readAudio(sound.data(), 1764);
-        ASSERT_EQ(sound, std::vector<float>(2 * 1764, 0.0f)) << "the clip's tone came through";
-        QImage const picture = pictureOf(source.currentSample());
-        int const counter = test_support::movie_files::frameNumber(picture);
-        if (counter >= 0 && (counters.empty() || counters.back() != counter)) {
-            if (!counters.empty() && counter < counters.back()) {
-                looped = true;
-                afterLoop = picture;
-            } else {
-                beforeLoop = picture;
+        std::vector<int> counters;
+        QImage beforeLoop;
+        QImage afterLoop;
+        bool looped = false;
+        auto const end = std::chrono::steady_clock::now() + 20s;
+        while (!looped && std::chrono::steady_clock::now() < end) {
+            // One picture's worth of sound (1/25 s at 44,100 Hz).
+            std::vector<float> sound(2 * 1764, 1.0f);
+            source.readAudio(sound.data(), 1764);
+            ASSERT_EQ(sound, std::vector<float>(2 * 1764, 0.0f)) << "the clip's tone came through";
+            QImage const picture = pictureOf(source.currentSample());
+            int const counter = test_support::movie_files::frameNumber(picture);
+            if (counter >= 0 && (counters.empty() || counters.back() != counter)) {
+                if (!counters.empty() && counter < counters.back()) {
+                    looped = true;
+                    afterLoop = picture;
+                } else {
+                    beforeLoop = picture;
+                }
+                counters.push_back(counter);
             }
-            counters.push_back(counter);
+            std::this_thread::sleep_for(5ms);
         }
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_TRUE(looped) << "counters seen: " << testing::PrintToString(counters);
-    ASSERT_GE(counters.size(), 2u);
-    EXPECT_GE(counters[counters.size() - 2], 45) << "started again before its end";
-    EXPECT_LE(counters.back(), 5) << "did not start again from its beginning";
-    test_support::keepPicture(beforeLoop, QStringLiteral("background_source_clip_before_loop"));
-    test_support::keepPicture(afterLoop, QStringLiteral("background_source_clip_after_loop"));
+        ASSERT_TRUE(looped) << "counters seen: " << testing::PrintToString(counters);
+        ASSERT_GE(counters.size(), 10u) << "raced through: " << testing::PrintToString(counters);
+        EXPECT_GE(counters[counters.size() - 2], 45) << "started again before its end";
+        EXPECT_LE(counters.back(), 5) << "did not start again from its beginning";
+        if (tone) {
+            test_support::keepPicture(beforeLoop, QStringLiteral("background_source_clip_before_loop"));
+            test_support::keepPicture(afterLoop, QStringLiteral("background_source_clip_after_loop"));
+        }
 
-    // Without reads the clip stands still.
-    int const standing = test_support::movie_files::frameNumber(pictureOf(source.currentSample()));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(test_support::movie_files::frameNumber(pictureOf(source.currentSample())), standing);
+        // Without reads the clip stands still.
+        int const standing = test_support::movie_files::frameNumber(pictureOf(source.currentSample()));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(test_support::movie_files::frameNumber(pictureOf(source.currentSample())), standing);
+    }
 }
 
 } // namespace video_source_test
