@@ -102,8 +102,9 @@ struct VideoSource::Impl
         image = image.convertToFormat(QImage::Format_ARGB32);
         double const power = blurPower;
         if (power > 0.0) {
-            // The blur works from a copy of the picture into the picture itself, and leaves it untouched when it
-            // refuses.
+            // The software back-end's box blur: it works from a copy of the picture into the picture itself and
+            // keeps running sums for 2 x radius + 2 rows only, where a sum table of the whole picture would take
+            // 16 bytes a pixel of a large photo. It leaves the picture untouched when it refuses.
             try {
                 core::video::paint::Blur().blur(image, image.rect(), blurRadius(power, image.width()));
             } catch (std::exception const& error) {
