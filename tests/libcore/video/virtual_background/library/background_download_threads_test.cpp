@@ -19,6 +19,7 @@
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -120,6 +121,49 @@ TEST_F(BackgroundDownloadThreads, CompletionsRunOnWorkersWhileTheUiThreadReads)
         EXPECT_EQ(addingThreads.count(QThread::currentThreadId()), 0u) << "completions run on workers";
     }
     downloads.reset();
+}
+
+// A manager that goes while a completion runs waits for it: nothing is written or added once it is gone, so the
+// catalogue, which goes right after it, is never used by a late completion.
+TEST_F(BackgroundDownloadThreads, EndingTheManagerWaitsForARunningCompletion)
+{
+    test_support::WebApiServer server;
+    core::settings::Network network;
+    core::network::Manager manager(&network);
+    core::network::web::api::Client client(&manager);
+    core::network::DownloadManager transfers(&manager);
+    vb::DownloadableBackgroundsExplorer list(&client);
+    auto catalogue = std::make_unique<vb::BackgroundExplorer>(std::list<vb::BackgroundInfo>{});
+    auto downloads = std::make_unique<vb::BackgroundDownloadManager>(catalogue.get(), &list, &transfers);
+
+    constexpr int kSize = 40 << 20;
+    QJsonArray const descriptions{
+        QJsonObject{{"hash", "h1"}, {"name", "Big"}, {"url", server.site() + "/files/Big.mp4"}, {"type", "video"}}};
+    server.setScript(QJsonArray{
+        QJsonObject{{"command", "get_vb_backgrounds"},
+                    {"json", QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", descriptions}}}}}},
+        QJsonObject{{"size", kSize}}});
+    list.loadAsync();
+    ASSERT_TRUE(spinUntil([&] { return list.status() == vb::DownloadableBackgroundsExplorer::Status::Loaded; }));
+
+    std::shared_ptr<core::network::DownloadTask> const task = downloads->download("h1");
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(spinUntil([&] { return task->status() != core::network::DownloadTask::Status::Downloading; }, 20000));
+    downloads.reset();
+    // What is there now stays as it is: a stored whole file in the catalogue, or nothing at all.
+    std::size_t const entries = catalogue->infoList().size();
+    QStringList const files = filesUnderDataHome();
+    catalogue.reset();
+    if (entries == 1) {
+        ASSERT_EQ(files, QStringList{downloadedFolder() + "/Big__h1.mp4"});
+        EXPECT_EQ(QFileInfo(files.first()).size(), kSize);
+    } else {
+        EXPECT_EQ(entries, 0u);
+        EXPECT_EQ(files, QStringList());
+    }
+    ASSERT_TRUE(spinUntil([&] { return task->isFinished(); }, 20000));
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(filesUnderDataHome(), files);
 }
 
 } // namespace background_download_threads_test

@@ -16,6 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+
+// GoogleTest finds this for QString (a global type) and for the lists of them: failures show the texts.
+inline void PrintTo(QString const& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace library_fixture {
 
