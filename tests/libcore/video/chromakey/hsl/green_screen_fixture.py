@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""A subject over a green screen with a known alpha: the astronaut of scikit-image inside a soft-edged silhouette
+with a hair-like fringe, over a screen with a lighting gradient, noise and green spill on the subject's edge.
+
+usage: green_screen_fixture.py WIDTH HEIGHT COMPOSITE.png ALPHA.png
+"""
+import sys
+
+import numpy as np
+from scipy import ndimage
+from skimage import data, io, transform
+
+
+def main():
+    width, height = int(sys.argv[1]), int(sys.argv[2])
+    composite_path, alpha_path = sys.argv[3], sys.argv[4]
+    rng = np.random.default_rng(50)
+
+    # The screen: a green lit brighter at the top left, with sensor noise.
+    ys, xs = np.mgrid[0:height, 0:width].astype(np.float64)
+    light = 0.82 + 0.3 * (1.0 - xs / width) * 0.5 + 0.3 * (1.0 - ys / height) * 0.5
+    screen = np.stack([40.0 * light, 175.0 * light, 70.0 * light], axis=-1)
+    screen += rng.normal(0.0, 3.0, screen.shape)
+
+    # The subject: the astronaut scaled to 70 % of the height, centred.
+    side = int(height * 0.7)
+    subject = transform.resize(data.astronaut(), (side, side), anti_aliasing=True) * 255.0
+    top, left = (height - side) // 2, (width - side) // 2
+    foreground = np.zeros((height, width, 3))
+    foreground[top:top + side, left:left + side] = subject
+
+    # The silhouette: an ellipse round the subject, feathered over a few pixels.
+    cy, cx = top + side / 2.0, left + side / 2.0
+    inside = ((ys - cy) / (side * 0.48)) ** 2 + ((xs - cx) / (side * 0.40)) ** 2 <= 1.0
+    alpha = ndimage.gaussian_filter(inside.astype(np.float64), sigma=2.0)
+    # A fringe of thin strands rising from the top of the head, each half transparent.
+    for strand in range(40):
+        x0 = cx + (strand - 20) * side * 0.012
+        length = side * (0.04 + 0.03 * rng.random())
+        y_top = cy - side * 0.48
+        for step in range(int(length)):
+            y = int(y_top - step)
+            x = int(x0 + np.sin(step / 6.0 + strand) * 3.0)
+            if 0 <= y < height and 0 <= x < width:
+                alpha[y, x] = max(alpha[y, x], 0.5)
+                foreground[y, x] = (90.0, 60.0, 40.0)
+    alpha = np.clip(alpha, 0.0, 1.0)
+
+    # Spill: the screen's light tints the subject's edge green.
+    edge = np.clip(ndimage.gaussian_filter(1.0 - inside.astype(np.float64), sigma=6.0) * 2.0, 0.0, 1.0)
+    foreground[..., 1] += edge * 25.0 * inside
+
+    composite = alpha[..., None] * foreground + (1.0 - alpha[..., None]) * screen
+    io.imsave(composite_path, np.clip(np.rint(composite), 0, 255).astype(np.uint8), check_contrast=False)
+    io.imsave(alpha_path, np.clip(np.rint(alpha * 255.0), 0, 255).astype(np.uint8), check_contrast=False)
+
+
+if __name__ == "__main__":
+    main()
