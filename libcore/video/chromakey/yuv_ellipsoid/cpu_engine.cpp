@@ -1,0 +1,150 @@
+#include "libcore/video/chromakey/yuv_ellipsoid/cpu_engine.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace core::video::chromakey::yuv_ellipsoid {
+
+namespace {
+
+constexpr std::size_t tableSize = std::size_t(1) << 21;
+
+// The pictures whose memory holds blue, green, red, alpha bytes per pixel.
+bool hasArgb32Layout(QImage const& image)
+{
+    QImage::Format const format = image.format();
+    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+inline std::uint32_t tableIndex(std::uint32_t bgra)
+{
+    // (B >> 1) << 14 | (R >> 1) << 7 | (G >> 1)
+    return ((bgra >> 1) & 0x7fu) << 14 | ((bgra >> 17) & 0x7fu) << 7 | ((bgra >> 9) & 0x7fu);
+}
+
+} // namespace
+
+class CPUEngine::Impl : public QObject
+{
+public:
+    explicit Impl(std::shared_ptr<ISettings> s)
+        : settings(std::move(s)), dirty(settings != nullptr), alpha(tableSize, 0), spill(tableSize / 64, 0)
+    {}
+
+    void valueChanged() { dirty.store(true); }
+
+    void rebuild()
+    {
+        ++rebuilds;
+        ellipsoid = settings->ellipsoidDesc();
+        float const softness = float(settings->softness());
+        float const spillReduction = float(settings->spillReduction());
+
+        spillRegion = getClosestRegion(ellipsoid.center(), {hsl::Green, hsl::Blue, hsl::Red});
+        inverse = inverseSquares(ellipsoid);
+        softnessScale = 1.f / std::max(0.00001f, softness * 3.f);
+        spillLimit = calculateSpillReductionMaxRadius(ellipsoid) * spillReduction;
+        if (!inverse.valid())
+            return; // the tables are not used while the key is invalid
+
+        for (std::uint32_t i = 0; i < tableSize; ++i) {
+            std::uint32_t const r = 2 * ((i >> 7) & 127);
+            std::uint32_t const g = 2 * (i & 127);
+            std::uint32_t const b = 2 * ((i >> 14) & 127);
+            float const d2 = normalizedSquaredDistance(ellipsoid, inverse, rgbToYUV((r << 16) | (g << 8) | b));
+            float const value = std::clamp((d2 - 1.f) * softnessScale * 255.f, 0.f, 255.f);
+            alpha[i] = std::uint8_t(value);
+            std::uint64_t const bit = std::uint64_t(1) << (i % 64);
+            if (d2 <= spillLimit)
+                spill[i / 64] |= bit;
+            else
+                spill[i / 64] &= ~bit;
+        }
+    }
+
+    std::shared_ptr<ISettings> settings;
+    std::atomic<bool> dirty;
+    int rebuilds = 0;
+    hsl::HueRegionType spillRegion = hsl::Green;
+    EllipsoidDesc ellipsoid{0, 0, 0, 0, 0, 0};
+    InverseSquares inverse;
+    float softnessScale = 0.f;
+    float spillLimit = 0.f;
+    std::vector<std::uint8_t> alpha;
+    std::vector<std::uint64_t> spill;
+};
+
+CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<Impl>(std::move(settings)))
+{
+    if (!d->settings)
+        return;
+    Impl* const impl = d.get();
+    auto const changed = [impl] { impl->valueChanged(); };
+    ISettings* const s = d->settings.get();
+    // Direct: the flag must be up before the setter returns, whatever thread it runs on.
+    QObject::connect(s, &ISettings::ellipsoidDescChanged, impl, changed, Qt::DirectConnection);
+    QObject::connect(s, &ISettings::softnessChanged, impl, changed, Qt::DirectConnection);
+    QObject::connect(s, &ISettings::spillReductionChanged, impl, changed, Qt::DirectConnection);
+}
+
+CPUEngine::~CPUEngine() = default;
+
+void CPUEngine::apply(misc::ThreadContext*, QImage* out, QImage const& source)
+{
+    if (!out || out->isNull() || !d->settings)
+        return;
+    // Only pictures of the ARGB32 layout, and a source that covers the picture: anything else would be keyed by
+    // the wrong channels or read out of bounds.
+    if (!hasArgb32Layout(*out) || !hasArgb32Layout(source) || source.width() < out->width() ||
+        source.height() < out->height())
+        return;
+    if (d->dirty.exchange(false))
+        d->rebuild();
+    if (!d->inverse.valid())
+        return;
+
+    int const width = out->width();
+    int const height = out->height();
+    std::uint8_t const* const alpha = d->alpha.data();
+    std::uint64_t const* const spill = d->spill.data();
+    int const region = d->spillRegion;
+    for (int y = 0; y < height; ++y) {
+        auto* const row = reinterpret_cast<std::uint32_t*>(out->scanLine(y));
+        auto const* const from = reinterpret_cast<std::uint32_t const*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t const index = tableIndex(from[x]);
+            std::uint32_t pixel = row[x];
+            std::uint32_t r = (pixel >> 16) & 0xff;
+            std::uint32_t g = (pixel >> 8) & 0xff;
+            std::uint32_t b = pixel & 0xff;
+            if ((spill[index >> 6] >> (index & 63)) & 1u) {
+                if (region == hsl::Red)
+                    r = std::min(r, (g + b) >> 1);
+                else if (region == hsl::Green)
+                    g = std::min(g, (r + b) >> 1);
+                else if (region == hsl::Blue)
+                    b = std::min(b, (r + g) >> 1);
+            }
+            row[x] = std::uint32_t(alpha[index]) << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+std::shared_ptr<ISettings> CPUEngine::settings() const
+{
+    return d->settings;
+}
+
+int CPUEngine::rebuildCount() const
+{
+    return d->rebuilds;
+}
+
+} // namespace core::video::chromakey::yuv_ellipsoid
