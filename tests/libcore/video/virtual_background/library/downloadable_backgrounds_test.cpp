@@ -242,6 +242,32 @@ TEST_F(DownloadableBackgrounds, StatusStepsOnCommandErrors)
     EXPECT_EQ(list_.info("h2").name, "Hills");
 }
 
+TEST_F(DownloadableBackgrounds, ASecondRequestWhileOneRunsIsAnsweredToo)
+{
+    QJsonObject const slow{
+        {"command", kCommand},
+        {"delay", 0.3},
+        {"times", 1},
+        {"json", QJsonObject{{"result", QJsonObject{{"status", "success"},
+                                                    {"data", QJsonArray{description("h1", "Sea", url("/s.jpg"))}}}}}}};
+    QJsonObject const quick{
+        {"command", kCommand},
+        {"json",
+         QJsonObject{{"result", QJsonObject{{"status", "success"},
+                                            {"data", QJsonArray{description("h2", "Hills", url("/h.jpg"))}}}}}}};
+    server_.setScript(QJsonArray{slow, quick});
+    StatusTrail trail(list_);
+    QSignalSpy changed(&list_, &DownloadableBackgroundsExplorer::infoListChnaged);
+    list_.loadAsync();
+    list_.loadAsync();
+    ASSERT_TRUE(spinUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(server_.requests().size(), 2u);
+    EXPECT_EQ(trail.steps(), (std::vector<int>{1, 2}));
+    // The queue runs one command at a time: the second answer is the last one handled.
+    ASSERT_EQ(list_.infoList().size(), 1u);
+    EXPECT_EQ(list_.infoList().front().id, "h2");
+}
+
 TEST_F(DownloadableBackgrounds, ADownloadLandsInDownloadedUnderItsNameAndId)
 {
     serve(QJsonArray{description("h1", "Sea", url("/files/Sea.jpg"))},
