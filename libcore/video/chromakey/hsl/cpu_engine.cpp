@@ -12,6 +12,47 @@
 
 namespace core::video::chromakey::hsl {
 
+namespace {
+
+// Divisions by the channel spread or the lightness divisor, both 1 ... 255, done as multiplications: with
+// ceil(2^32 / d) the quotient is exact for every numerator below 2^15, which covers 60 x 255 and 255 x 255 / 2.
+struct Reciprocals
+{
+    std::uint64_t of[256];
+    Reciprocals()
+    {
+        of[0] = 0;
+        for (std::uint64_t d = 1; d < 256; ++d)
+            of[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+    }
+};
+
+Reciprocals const reciprocals;
+
+// n / d truncated towards zero, for |n| < 2^15 and 1 <= d <= 255.
+inline int divide(int n, int d)
+{
+    std::uint64_t const magnitude = std::uint64_t(n < 0 ? -n : n);
+    int const quotient = int((magnitude * reciprocals.of[d]) >> 32);
+    return n < 0 ? -quotient : quotient;
+}
+
+template <typename Reduce> void writeAlpha(QImage& target, QImage const& mask, Reduce reduce)
+{
+    int const width = target.width();
+    for (int y = 0; y < target.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
+        std::uint8_t const* alpha = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
+            reduce(r, g, b);
+            pixels[x] = qRgba(r, g, b, alpha[x]);
+        }
+    }
+}
+
+} // namespace
+
 struct CPUEngine::Impl
 {
     std::shared_ptr<ISettings> settings;
@@ -60,14 +101,16 @@ struct CPUEngine::Impl
                 int h = 0;
                 int s = 0;
                 if (delta != 0) {
-                    if (r == max)
-                        h = (360 + 60 * (g - b) / delta) % 360;
-                    else if (g == max)
-                        h = 120 + 60 * (b - r) / delta;
-                    else
-                        h = 240 + 60 * (r - g) / delta;
+                    if (r == max) {
+                        h = 360 + divide(60 * (g - b), delta);
+                        h = h >= 360 ? h - 360 : h;
+                    } else if (g == max) {
+                        h = 120 + divide(60 * (b - r), delta);
+                    } else {
+                        h = 240 + divide(60 * (r - g), delta);
+                    }
                     if (sum >= 2)
-                        s = (delta * 255 / 2) / (sum <= 257 ? l : 255 - l);
+                        s = divide(delta * 255 / 2, sum <= 257 ? l : 255 - l);
                 }
                 int const kept =
                     std::max({int(hue[h]), int(saturation[std::min(s, satOrLumTableSize - 1)]), int(lightness[l])});
@@ -116,29 +159,23 @@ struct CPUEngine::Impl
         }
     }
 
+    // The alpha goes in as it is (the frame stays unpremultiplied); the key colour's channel is held down to the
+    // mean of the other two.
     void writeAlphaAndReduceSpill(QImage& target) const
     {
-        int const width = target.width();
-        for (int y = 0; y < target.height(); ++y) {
-            auto* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
-            std::uint8_t const* alpha = mask.constScanLine(y);
-            for (int x = 0; x < width; ++x) {
-                int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
-                switch (reducingColor) {
-                case 1:
-                    r = std::min(r, (g + b) >> 1);
-                    break;
-                case 2:
-                    g = std::min(g, (r + b) >> 1);
-                    break;
-                case 3:
-                    b = std::min(b, (r + g) >> 1);
-                    break;
-                default:
-                    break;
-                }
-                pixels[x] = qRgba(r, g, b, alpha[x]);
-            }
+        switch (reducingColor) {
+        case 1:
+            writeAlpha(target, mask, [](int& r, int& g, int& b) { r = std::min(r, (g + b) >> 1); });
+            break;
+        case 2:
+            writeAlpha(target, mask, [](int& r, int& g, int& b) { g = std::min(g, (r + b) >> 1); });
+            break;
+        case 3:
+            writeAlpha(target, mask, [](int& r, int& g, int& b) { b = std::min(b, (r + g) >> 1); });
+            break;
+        default:
+            writeAlpha(target, mask, [](int&, int&, int&) {});
+            break;
         }
     }
 };

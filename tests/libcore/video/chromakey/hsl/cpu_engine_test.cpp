@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -111,6 +114,57 @@ TEST(HslEngineKeying, KeyedPixelsGoTransparentAndTheSourceAlphaBoundsTheRest)
         EXPECT_EQ(qAlpha(frame.pixel(1, 1)), c.alpha);
         // Colours stay as they were: the frame is not premultiplied and spill reduction is off.
         EXPECT_EQ(frame.pixel(1, 1) & 0xffffffu, c.pixel & 0xffffffu);
+    }
+}
+
+// The mask value of one pixel written out plainly: integer hue, saturation and lightness, then the curve tables.
+int plainMaskValue(QRgb pixel, std::uint8_t const* hue, std::uint8_t const* saturation, std::uint8_t const* lightness)
+{
+    int const r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    int const max = std::max({r, g, b}), min = std::min({r, g, b});
+    int const delta = max - min, sum = max + min, l = sum / 2;
+    int h = 0, s = 0;
+    if (delta != 0) {
+        h = r == max   ? (360 + 60 * (g - b) / delta) % 360
+            : g == max ? 120 + 60 * (b - r) / delta
+                       : 240 + 60 * (r - g) / delta;
+        if (sum >= 2)
+            s = (delta * 255 / 2) / (sum <= 257 ? l : 255 - l);
+    }
+    return std::min(qAlpha(pixel), std::max({int(hue[h]), int(saturation[std::min(s, 269)]), int(lightness[l])}));
+}
+
+TEST(HslEngineKeying, EveryPixelGetsTheMaskValueOfItsHueSaturationAndLightness)
+{
+    Filter const filters[][3] = {
+        {{1.0 / 3, 0.1, 0.05, 0.05}, {0.7, 0.5, 0.1, 0.05}, {0.5, 0.6, 0.1, 0.1}},
+        {{0.0, 0.2, 0.1, 0.02}, {1.0, 0.4, 0.2, 0}, {0.4, 0.5, 0, 0.2}},
+        {{0.66, 0.05, 0.2, 0.2}, {0.3, 0.3, 0.3, 0.3}, {0.2, 0.3, 0.05, 0.4}},
+    };
+    // Random colours and alphas, and the corners of the colour cube.
+    QImage source = noise(QSize(256, 257), 42);
+    QRgb const corners[] = {qRgb(0, 0, 0),   qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0),
+                            qRgb(0, 0, 255), qRgb(255, 255, 0),   qRgb(0, 3, 0),   qRgb(254, 255, 255),
+                            qRgb(1, 0, 0),   qRgb(128, 127, 127)};
+    for (int i = 0; i < int(std::size(corners)); ++i)
+        source.setPixel(i, 256, corners[i]);
+    for (auto const& f : filters) {
+        auto const settings = Settings::create();
+        settings->setHueFilter(f[0]);
+        settings->setSaturationFilter(f[1]);
+        settings->setLuminanceFilter(f[2]);
+        std::uint8_t hue[hsl::hueTableSize], saturation[hsl::satOrLumTableSize], lightness[hsl::satOrLumTableSize];
+        hsl::calculateHueFilter(hue, f[0]);
+        hsl::calculateSatOrLumFilter(saturation, f[1]);
+        hsl::calculateSatOrLumFilter(lightness, f[2]);
+        CPUEngine engine(settings);
+        QImage frame = source.copy();
+        engine.apply(nullptr, &frame, source);
+        int wrong = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                wrong += qAlpha(frame.pixel(x, y)) != plainMaskValue(source.pixel(x, y), hue, saturation, lightness);
+        EXPECT_EQ(wrong, 0) << f[0].center;
     }
 }
 
