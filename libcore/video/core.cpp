@@ -30,6 +30,7 @@
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
 #include "libcore/video/resolution.h"
+#include "libcore/video/virtual_background/instance_register.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -136,6 +137,7 @@ public:
         : owner(core), sender(sampleSender), virtualDevice(device), settings(videoSettings)
     {
         setObjectName(QStringLiteral("Video Core"));
+        instanceRegister = std::make_shared<virtual_background::InstanceRegister>();
     }
 
     ~Impl() override

@@ -622,7 +622,11 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     EXPECT_EQ(engine.core->pdfFactory(), nullptr);
     EXPECT_EQ(engine.core->presentationExplorer(), nullptr);
     EXPECT_EQ(engine.core->desktopCaptureManager(), nullptr);
+    // The register of the layers' virtual backgrounds is there from the start, one for the engine's life.
+    auto const backgrounds = engine.core->virtualBackgroundInstanceRegister();
+    ASSERT_NE(backgrounds, nullptr);
     engine.init();
+    EXPECT_EQ(engine.core->virtualBackgroundInstanceRegister(), backgrounds);
 
     EXPECT_EQ(engine.core->frameSize(), QSize(1280, 720));
     EXPECT_EQ(engine.core->fps(), 30u);
