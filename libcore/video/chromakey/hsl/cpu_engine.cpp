@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace core::video::chromakey::hsl {
 
 namespace {
@@ -35,6 +39,21 @@ inline int divide(int n, int d)
     std::uint64_t const magnitude = std::uint64_t(n < 0 ? -n : n);
     int const quotient = int((magnitude * reciprocals.of[d]) >> 32);
     return n < 0 ? -quotient : quotient;
+}
+
+// into[i] = min(into[i], from[i]) for n bytes, sixteen at a time.
+void minInto(std::uint8_t* into, std::uint8_t const* from, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i const a = _mm_loadu_si128(reinterpret_cast<__m128i const*>(into + i));
+        __m128i const b = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + i), _mm_min_epu8(a, b));
+    }
+#endif
+    for (; i < n; ++i)
+        into[i] = std::min(into[i], from[i]);
 }
 
 template <typename Reduce> void writeAlpha(QImage& target, QImage const& mask, Reduce reduce)
@@ -134,9 +153,8 @@ struct CPUEngine::Impl
                 for (int offset = -rowRadius + 1; offset <= rowRadius; ++offset) {
                     int const from = std::max(0, -offset);
                     int const to = std::min(width, width - offset);
-                    std::uint8_t const* shifted = line.data() + offset;
-                    for (int x = from; x < to; ++x)
-                        row[x] = std::min(row[x], shifted[x]);
+                    if (to > from)
+                        minInto(row + from, line.data() + from + offset, to - from);
                 }
             }
         }
@@ -150,11 +168,8 @@ struct CPUEngine::Impl
                 std::uint8_t* row = mask.scanLine(y);
                 int const first = std::max(0, y - columnRadius);
                 int const last = std::min(height - 1, y + columnRadius);
-                for (int other = first; other <= last; ++other) {
-                    std::uint8_t const* above = rowPassed.constScanLine(other);
-                    for (int x = 0; x < width; ++x)
-                        row[x] = std::min(row[x], above[x]);
-                }
+                for (int other = first; other <= last; ++other)
+                    minInto(row, rowPassed.constScanLine(other), width);
             }
         }
     }

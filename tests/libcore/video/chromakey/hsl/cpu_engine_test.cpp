@@ -61,6 +61,15 @@ std::set<std::pair<int, int>> transparentPixels(QImage const& image)
     return pixels;
 }
 
+std::set<std::pair<int, int>> block(int left, int right, int top, int bottom)
+{
+    std::set<std::pair<int, int>> pixels;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            pixels.insert({x, y});
+    return pixels;
+}
+
 void key(CPUEngine& engine, QImage& frame)
 {
     QImage const source = frame;
@@ -245,6 +254,9 @@ TEST(HslEngineShrink, TheRadiusIsBoundedByHalfTheFrameAndOddFramesErodeToTheirEd
         // A keyed corner of an odd frame: the windows are cut at the edges.
         {"5 x 3, radius 1", QSize(5, 3), 1, QPoint(0, 0), {{0, 0}, {0, 1}}},
         {"3 x 5, radius 2", QSize(3, 5), 2, QPoint(2, 4), {{1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 4}, {2, 4}}},
+        // Frames wide enough for whole sixteen-byte steps, with a remainder.
+        {"37 x 19, radius 2", QSize(37, 19), 2, QPoint(20, 9), block(18, 21, 7, 11)},
+        {"40 x 20, radius 2", QSize(40, 20), 2, QPoint(36, 18), block(34, 37, 16, 19)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
