@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""A subject over a green screen with a known alpha: the astronaut of scikit-image inside a soft-edged silhouette
-with a hair-like fringe, over a screen with a lighting gradient, noise and green spill on the subject's edge.
+"""A subject over a green or blue screen with a known alpha: the astronaut of scikit-image inside a soft-edged
+silhouette with a hair-like fringe, over a screen with a lighting gradient, noise and the screen's spill on the
+subject's edge.
 
-usage: green_screen_fixture.py WIDTH HEIGHT COMPOSITE.png ALPHA.png
+usage: green_screen_fixture.py WIDTH HEIGHT COMPOSITE.png ALPHA.png [green|blue]
 """
 import sys
 
@@ -11,15 +12,19 @@ from scipy import ndimage
 from skimage import data, io, transform
 
 
+SCREENS = {"green": (40.0, 175.0, 70.0), "blue": (30.0, 70.0, 190.0)}
+
+
 def main():
     width, height = int(sys.argv[1]), int(sys.argv[2])
     composite_path, alpha_path = sys.argv[3], sys.argv[4]
+    colour = np.array(SCREENS[sys.argv[5] if len(sys.argv) > 5 else "green"])
     rng = np.random.default_rng(50)
 
-    # The screen: a green lit brighter at the top left, with sensor noise.
+    # The screen, lit brighter at the top left, with sensor noise.
     ys, xs = np.mgrid[0:height, 0:width].astype(np.float64)
     light = 0.82 + 0.3 * (1.0 - xs / width) * 0.5 + 0.3 * (1.0 - ys / height) * 0.5
-    screen = np.stack([40.0 * light, 175.0 * light, 70.0 * light], axis=-1)
+    screen = light[..., None] * colour[None, None, :]
     screen += rng.normal(0.0, 3.0, screen.shape)
 
     # The subject: the astronaut scaled to 70 % of the height, centred.
@@ -46,9 +51,9 @@ def main():
                 foreground[y, x] = (90.0, 60.0, 40.0)
     alpha = np.clip(alpha, 0.0, 1.0)
 
-    # Spill: the screen's light tints the subject's edge green.
+    # Spill: the screen's light tints the subject's edge.
     edge = np.clip(ndimage.gaussian_filter(1.0 - inside.astype(np.float64), sigma=6.0) * 2.0, 0.0, 1.0)
-    foreground[..., 1] += edge * 25.0 * inside
+    foreground += (edge * inside)[..., None] * (colour / colour.max() * 25.0)[None, None, :]
 
     composite = alpha[..., None] * foreground + (1.0 - alpha[..., None]) * screen
     io.imsave(composite_path, np.clip(np.rint(composite), 0, 255).astype(np.uint8), check_contrast=False)
