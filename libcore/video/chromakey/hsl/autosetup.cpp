@@ -160,6 +160,11 @@ Filter filterOf(int low, int high, double scale)
 
 std::array<Filter, 3> getAutosetupFilter(QImage const& image)
 {
+    return findAutosetupFilter(image).filters;
+}
+
+AutosetupResult findAutosetupFilter(QImage const& image)
+{
     std::vector<KeyColor> const colors = allColors(image);
 
     std::vector<KeyColor> candidates;
@@ -246,8 +251,11 @@ std::array<Filter, 3> getAutosetupFilter(QImage const& image)
             intruders.end());
     }
 
-    return {filterOf(box.low[0] + 4, box.high[0] + 12, 359.0), filterOf(box.low[1], box.high[1], 255.0),
-            filterOf(box.low[2], box.high[2], 255.0)};
+    AutosetupResult result;
+    result.filters = {filterOf(box.low[0] + 4, box.high[0] + 12, 359.0), filterOf(box.low[1], box.high[1], 255.0),
+                      filterOf(box.low[2], box.high[2], 255.0)};
+    result.screenFound = !keys.empty();
+    return result;
 }
 
 } // namespace core::video::chromakey::hsl

@@ -15,4 +15,15 @@ namespace core::video::chromakey::hsl {
 // box. Pure: reads nothing else, safe on any thread.
 std::array<Filter, 3> getAutosetupFilter(QImage const& image);
 
+struct AutosetupResult
+{
+    std::array<Filter, 3> filters;
+    // The frame held screen colours. Without them the filters key only near-black pixels of reddish or no hue,
+    // partly: nothing a set-up should apply.
+    bool screenFound = false;
+};
+
+// The same, saying whether the frame showed a screen at all.
+AutosetupResult findAutosetupFilter(QImage const& image);
+
 } // namespace core::video::chromakey::hsl

@@ -295,7 +295,15 @@ void Settings::resetPickedColors()
 
 void Settings::autosetup(QImage const& image)
 {
-    Filters const filters = getAutosetupFilter(image);
+    AutosetupResult const found = findAutosetupFilter(image);
+    if (!found.screenFound) {
+        // A frame without a screen (a black first frame of a camera, say) would give filters that key dark pixels
+        // partly; the settings stay as they are, so that the key asks again with a later frame.
+        P7::LogWrapper(P7::Info, QStringLiteral("HSL"), __LINE__, logFile, __func__).textStream()
+            << "Automatic set-up found no key colour in the frame";
+        return;
+    }
+    Filters const filters = found.filters;
     std::weak_ptr<IAlgorithmSettings> const weak = weak_from_this();
     try {
         core::misc::helpers::runInUIThread([weak, filters] {

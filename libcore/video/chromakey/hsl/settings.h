@@ -48,6 +48,7 @@ public:
     void onColorPicked(QColor const& color) override;
     void adjustByPickedColors() override;
     void resetPickedColors() override;
+    // A frame without screen colours changes nothing.
     void autosetup(QImage const& image) override;
     bool adjustByLastAutosetup() override;
     void resetAutosetup() override;

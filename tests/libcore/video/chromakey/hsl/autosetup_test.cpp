@@ -63,6 +63,7 @@ TEST(HslAutosetup, PicturesWithoutScreenColoursGiveTheFiltersOfAnEmptyBox)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const filters = hsl::getAutosetupFilter(c.image);
+        EXPECT_FALSE(hsl::findAutosetupFilter(c.image).screenFound);
         expectFilter(filters[0], 8.0 / 359.0, 9.0 / 359.0, "hue");
         expectFilter(filters[1], 0.0, 2.0 / 255.0, "saturation");
         expectFilter(filters[2], 0.0, 2.0 / 255.0, "lightness");
@@ -72,6 +73,7 @@ TEST(HslAutosetup, PicturesWithoutScreenColoursGiveTheFiltersOfAnEmptyBox)
 TEST(HslAutosetup, UniformScreensKeyTheirOneColour)
 {
     expectScreen(hsl::getAutosetupFilter(filled(QSize(16, 9), QColor(0, 255, 0))), 120);
+    EXPECT_TRUE(hsl::findAutosetupFilter(filled(QSize(16, 9), QColor(0, 255, 0))).screenFound);
     expectScreen(hsl::getAutosetupFilter(filled(QSize(1, 1), QColor(0, 255, 0))), 120);
     expectScreen(hsl::getAutosetupFilter(filled(QSize(7, 3), QColor(0, 0, 255))), 240);
     // Premultiplied and opaque formats are read as their colours.

@@ -2,6 +2,7 @@
 
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/chromakey/hsl/autosetup.h"
+#include "libcore/video/chromakey/hsl/cpu_engine.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -230,6 +231,38 @@ TEST(HslSettingsAutosetup, TheResultIsAppliedOnTheUiThreadAndKeptForLater)
     EXPECT_FALSE(settings->adjustByLastAutosetup());
     for (char const* key : {"autosetup_hue_filter", "autosetup_sat_filter", "autosetup_lum_filter"})
         EXPECT_FALSE(test_support::StoredValues(id).stored(key).has_value()) << key;
+}
+
+TEST(HslSettingsAutosetup, AFrameWithoutAScreenLeavesTheSettingsAsTheyAre)
+{
+    // What such a frame's filters would do: black, the first frame of many cameras, would go partly transparent.
+    QImage black(16, 9, QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    auto const applied = Settings::create();
+    auto const empty = hsl::getAutosetupFilter(black);
+    applied->setHueFilter(empty[0]);
+    applied->setSaturationFilter(empty[1]);
+    applied->setLuminanceFilter(empty[2]);
+    hsl::CPUEngine engine(applied);
+    QImage keyed = black.copy();
+    engine.apply(nullptr, &keyed, black);
+    EXPECT_LT(qAlpha(keyed.pixel(3, 3)), 255);
+
+    auto const settings = Settings::create();
+    settings->initIntoSettings();
+    settings->onColorPicked(QColor(0, 255, 0));
+    Filter const picked = settings->hueFilter();
+    QImage transparent(8, 8, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    for (QImage const& frame : {black, transparent, QImage()}) {
+        settings->autosetup(frame);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->hueFilter(), picked);
+    EXPECT_FALSE(settings->spillReductionEnabled());
+    EXPECT_FALSE(settings->adjustByLastAutosetup());
+    EXPECT_FALSE(test_support::StoredValues(settings->ID()).stored("autosetup_hue_filter").has_value());
 }
 
 TEST(HslSettingsAutosetup, ASetupForAnObjectThatIsGoneDoesNothing)
