@@ -2,17 +2,20 @@
 
 #include "libcore/video/chromakey/hsl/hsl_filter.h"
 
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace core::video::chromakey::yuv_ellipsoid {
@@ -24,6 +27,48 @@ struct TaskResult
     EllipsoidDesc desc;
     bool fromAutosetup = false;
 };
+
+// Where a fit leaves its result. The future carries none: the fit writes here under a lock that every thread
+// checker sees, and the completion reads it after the future has finished.
+struct ResultSlot
+{
+    std::mutex mutex;
+    TaskResult result;
+};
+
+// Every fit is counted here with release order once it is built, and read with acquire order before it runs:
+// the pool hands tasks over under a lock of its own that thread checkers cannot see.
+std::atomic<unsigned long> handedOver{0};
+
+// One fit on the global pool, with a future that finishes when the fit has run (what QtConcurrent::run does, but
+// with the hand-over visible to thread checkers).
+class FitTask : public QRunnable
+{
+public:
+    explicit FitTask(std::function<void()> work) : m_work(std::move(work)) { m_interface.reportStarted(); }
+
+    QFuture<void> future() { return m_interface.future(); }
+
+    void run() override
+    {
+        handedOver.load(std::memory_order_acquire);
+        m_work();
+        m_interface.reportFinished();
+    }
+
+private:
+    std::function<void()> m_work;
+    QFutureInterface<void> m_interface;
+};
+
+QFuture<void> startFit(std::function<void()> work)
+{
+    auto* const task = new FitTask(std::move(work)); // the pool deletes it after the run
+    QFuture<void> future = task->future();
+    handedOver.fetch_add(1, std::memory_order_release);
+    QThreadPool::globalInstance()->start(task);
+    return future;
+}
 
 enum class RequestKind
 {
@@ -146,12 +191,12 @@ class Analyzer::Impl : public QObject
 public:
     explicit Impl(Analyzer* analyzer) : owner(analyzer)
     {
-        QObject::connect(&watcher, &QFutureWatcher<TaskResult>::finished, this, [this] { onFinished(); });
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, this, [this] { onFinished(); });
     }
 
     void queue(RequestKind kind, QVector<unsigned int> colors, QImage frame)
     {
-        QMutexLocker const lock(&mutex);
+        std::lock_guard<std::mutex> const lock(mutex);
         pendingKind = kind;
         pendingColors = std::move(colors);
         pendingFrame = std::move(frame);
@@ -163,7 +208,7 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    QMutexLocker const lock(&mutex);
+                    std::lock_guard<std::mutex> const lock(mutex);
                     launchPosted = false;
                     launchNextTask();
                 },
@@ -180,22 +225,29 @@ public:
         QVector<unsigned int> colors = std::exchange(pendingColors, {});
         QImage frame = std::exchange(pendingFrame, QImage());
         running = true;
-        watcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [kind, colors = std::move(colors), frame = std::move(frame)] {
-                // An exception must not reach the watcher's slot: a failed fit is no key.
-                try {
-                    return kind == RequestKind::frame ? fitFrame(frame) : fitColors(colors);
-                } catch (std::exception const&) {
-                    return TaskResult{EllipsoidDesc(), kind == RequestKind::frame};
-                }
-            }));
+        auto slot = std::make_shared<ResultSlot>();
+        runningSlot = slot;
+        watcher.setFuture(startFit([kind, colors = std::move(colors), frame = std::move(frame), slot] {
+            TaskResult result{EllipsoidDesc(), kind == RequestKind::frame};
+            // An exception must not leave the pool's thread: a failed fit is no key.
+            try {
+                result = kind == RequestKind::frame ? fitFrame(frame) : fitColors(colors);
+            } catch (std::exception const&) {
+            }
+            std::lock_guard<std::mutex> const lock(slot->mutex);
+            slot->result = result;
+        }));
     }
 
     void onFinished()
     {
         {
-            QMutexLocker const lock(&mutex);
-            last = watcher.future().result();
+            std::lock_guard<std::mutex> const lock(mutex);
+            if (runningSlot) {
+                std::lock_guard<std::mutex> const resultLock(runningSlot->mutex);
+                last = runningSlot->result;
+            }
+            runningSlot.reset();
             running = false;
             launchNextTask();
         }
@@ -203,7 +255,7 @@ public:
     }
 
     Analyzer* owner;
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     RequestKind pendingKind = RequestKind::none;
     QVector<unsigned int> pendingColors;
     QImage pendingFrame;
@@ -211,7 +263,8 @@ public:
     // is never replaced before its result was taken.
     bool running = false;
     bool launchPosted = false;
-    QFutureWatcher<TaskResult> watcher;
+    std::shared_ptr<ResultSlot> runningSlot;
+    QFutureWatcher<void> watcher;
     TaskResult last;
 };
 
@@ -238,7 +291,7 @@ void Analyzer::analyzeFrame(QImage const& frame)
 
 EllipsoidDesc Analyzer::lastResult(bool* fromAutosetup) const
 {
-    QMutexLocker const lock(&d->mutex);
+    std::lock_guard<std::mutex> const lock(d->mutex);
     if (fromAutosetup)
         *fromAutosetup = d->last.fromAutosetup;
     return d->last.desc;
