@@ -291,6 +291,22 @@ TEST(HslSettingsAutosetup, AFailedSaveOfTheResultIsLoggedAndTheFiltersStillApply
     EXPECT_EQ(settings->luminanceFilter(), hue);
 }
 
+TEST(HslSettingsAutosetup, OneRefusedWriteOfTheResultStoresNoneOfTheThree)
+{
+    auto const settings = Settings::create();
+    settings->initIntoSettings();
+    refuseWritesOf("autosetup_sat_filter");
+    Filter const filter{0.3, 0.1, 0.05, 0.05};
+    std::string const text = test_support::textLoggedBy([&] { settings->setAutosetupFilters(filter, filter, filter); });
+    allowAllWrites();
+    EXPECT_NE(text.find("Failure to save autosetup filters"), std::string::npos) << text;
+    EXPECT_EQ(text.find("A transaction has not open"), std::string::npos) << text;
+    for (char const* key : {"autosetup_hue_filter", "autosetup_sat_filter", "autosetup_lum_filter"})
+        EXPECT_FALSE(test_support::StoredValues(settings->ID()).stored(key).has_value()) << key;
+    // Kept in memory all the same.
+    EXPECT_TRUE(settings->adjustByLastAutosetup());
+}
+
 TEST(HslSettingsStore, SavingWithoutFullWritesNothingAndAFullSaveIsAllOrNothing)
 {
     auto const settings = Settings::create();
