@@ -2,8 +2,14 @@
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/texture_sample.h"
 #include "libcore/misc/geometry.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
+#include "libcore/video/render/back_end_objects.h"
+#include "libcore/video/render/i_context.h"
+#include "libcore/video/render/i_factory.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,6 +26,33 @@ namespace core::video::chromakey {
 struct Pipette::Impl
 {
     explicit Impl(core::video::ICore* videoCore) : core(videoCore) {}
+
+    // Null until the engine has built its scenes.
+    mouse::IMouseManager* mouseManager() const
+    {
+        box::ICollection* const collection = core ? core->boxCollection() : nullptr;
+        return collection ? collection->mouseManager() : nullptr;
+    }
+
+    // Under downloaderMutex, on the composing thread with the context current.
+    void sampleTexture(media::TextureSample const& frame, render::IContext& context)
+    {
+        QPoint pixel;
+        {
+            QMutexLocker locker(&mutex);
+            pixel = core::misc::relativePositionToGlobal(position, frame.rect());
+        }
+        if (!pixelDownloader) {
+            if (auto const factory = context.factory())
+                pixelDownloader.reset(factory->createPixelDownloader());
+            if (!pixelDownloader)
+                return;
+        }
+        // The downloader answers opaque black for a point outside the texture, and that is what is shown then.
+        QColor const sampled = pixelDownloader->getPixel(pixel, frame.texture());
+        QMutexLocker locker(&mutex);
+        color = sampled;
+    }
 
     // Under the mutex.
     void sampleImage(QImage const& image)
@@ -39,6 +72,10 @@ struct Pipette::Impl
     QColor color = QColor::fromRgb(0, 0, 0, 0);
     // Outside the layer, so that nothing is sampled before the first move.
     QPointF position{-1.0, -1.0};
+
+    // Made on the first texture frame and kept as long as the pipette.
+    QMutex downloaderMutex;
+    std::shared_ptr<render::IPixelDownloader> pixelDownloader;
 };
 
 Pipette::Pipette(core::video::ICore* core) : d(std::make_unique<Impl>(core)) {}
@@ -47,8 +84,15 @@ Pipette::~Pipette() = default;
 
 void Pipette::setEnabled(bool enabled)
 {
-    // The scene's mouse mode is not switched here: the engine offers no mouse manager to reach yet.
     d->enabled = enabled;
+    mouse::IMouseManager* const manager = d->mouseManager();
+    if (!manager)
+        return;
+    if (enabled)
+        manager->setMouseMode(mouse::Mode::PickingKeyColor);
+    else if (manager->mouseMode() == mouse::Mode::PickingKeyColor)
+        // Another tool that took the mode meanwhile keeps it.
+        manager->setMouseMode(mouse::Mode::Normal);
 }
 
 bool Pipette::isEnabled() const
@@ -121,15 +165,21 @@ void Pipette::updateColor(std::shared_ptr<core::media::IVideoSample> const& fram
 {
     if (!frame || !d->enabled)
         return;
-    // Texture frames would be read back through the context's pixel downloader, which cannot read a pixel yet;
-    // their colour stays as it is, as it does on a context without GPU acceleration.
-    if (frame->m_sampleType == core::media::VideoSampleType::Texture)
+    render::IContext* const context = d->core ? d->core->uiContext() : nullptr;
+    if (frame->m_sampleType != core::media::VideoSampleType::Texture) {
+        auto const* sample = dynamic_cast<core::media::ImageSample const*>(frame.get());
+        if (!sample)
+            return;
+        QMutexLocker locker(&d->mutex);
+        d->sampleImage(sample->image());
         return;
-    auto const* sample = dynamic_cast<core::media::ImageSample const*>(frame.get());
-    if (!sample)
+    }
+    // Without GPU acceleration there is nothing to read a texture back with: the colour stays.
+    auto const* texture = dynamic_cast<core::media::TextureSample const*>(frame.get());
+    if (!texture || !context || !context->isGpuAccelerated())
         return;
-    QMutexLocker locker(&d->mutex);
-    d->sampleImage(sample->image());
+    QMutexLocker locker(&d->downloaderMutex);
+    d->sampleTexture(*texture, *context);
 }
 
 } // namespace core::video::chromakey

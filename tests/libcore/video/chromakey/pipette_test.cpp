@@ -2,6 +2,9 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/box/collection.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
+#include "tests/support/neutral_core.h"
 #include "tests/support/test_main.h"
 
 #include <QColor>
@@ -17,6 +20,15 @@ namespace pipette_test {
 
 using core::misc::CursorShape;
 using core::video::chromakey::Pipette;
+using core::video::mouse::Mode;
+
+// An engine that hands out its scenes, as the video engine does once it has built them.
+class ScenesCore : public test_support::NeutralCore
+{
+public:
+    core::video::box::ICollection* boxCollection() override { return m_collection; }
+    core::video::box::ICollection* m_collection = nullptr;
+};
 
 // Four columns and two rows of distinct, half-transparent colours: pixel (x, y) has red 40·x + 10, green
 // 100·y + 20, blue 30 and alpha 128.
@@ -103,6 +115,45 @@ TEST(PipetteMouse, MovesWhileDisabledDoNotChangeThePosition)
     EXPECT_EQ(click(pipette).rgba(), qRgba(0, 0, 0, 0));
     pipette.updateColor(&image);
     EXPECT_EQ(click(pipette), pickedAt(3, 1));
+}
+
+TEST(PipetteMouseMode, PickingHoldsTheScenesMouseModeAndGivesBackOnlyItsOwn)
+{
+    ScenesCore core;
+    core::video::box::Collection collection(&core);
+    core.m_collection = &collection;
+    core::video::mouse::IMouseManager* const manager = collection.mouseManager();
+    ASSERT_NE(manager, nullptr);
+    Pipette pipette(&core);
+
+    pipette.setEnabled(true);
+    EXPECT_EQ(manager->mouseMode(), Mode::PickingKeyColor);
+    pipette.setEnabled(false);
+    EXPECT_EQ(manager->mouseMode(), Mode::Normal);
+
+    // Another tool that took the mode while the pipette was picking keeps it.
+    pipette.setEnabled(true);
+    manager->setMouseMode(Mode::Drawing);
+    pipette.setEnabled(false);
+    EXPECT_EQ(manager->mouseMode(), Mode::Drawing);
+    pipette.setEnabled(false);
+    EXPECT_EQ(manager->mouseMode(), Mode::Drawing) << "a second disable changes nothing either";
+
+    // Enabling takes the mode from whichever tool has it.
+    manager->setMouseMode(Mode::EditingBlur);
+    pipette.setEnabled(true);
+    EXPECT_EQ(manager->mouseMode(), Mode::PickingKeyColor);
+    pipette.setEnabled(false);
+    EXPECT_EQ(manager->mouseMode(), Mode::Normal);
+
+    // Before the engine has its scenes the pipette still switches, with no mode to hold.
+    ScenesCore early;
+    Pipette first(&early);
+    first.setEnabled(true);
+    EXPECT_TRUE(first.isEnabled());
+    EXPECT_EQ(first.cursorShape(), CursorShape::Pipette);
+    first.setEnabled(false);
+    EXPECT_FALSE(first.isEnabled());
 }
 
 TEST(PipetteSampling, PositionsMapToPixelsByTruncationAndOutsideOnesKeepThePreviousColour)
