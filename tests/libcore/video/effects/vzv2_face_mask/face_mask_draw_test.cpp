@@ -449,6 +449,14 @@ TEST(FaceMaskDraw, GroundsFollowTheFaceWithAndWithoutOpenGL)
                 EXPECT_EQ(frame.pixel(middle), green);
             }
         }
+        // The tracker lets the face go when it next looks for it, by its own cadence (processor time, so later on
+        // a loaded machine): faceless frames until then, painted by whichever rule the face context gives.
+        for (int round = 0; round < 200 && !faceOfLastFrame(context).points.empty(); ++round) {
+            QImage empty = faceless;
+            context.update(&empty);
+            effect->draw(&empty, &context);
+        }
+        ASSERT_TRUE(faceOfLastFrame(context).points.empty()) << "the face outlived 200 faceless frames";
         for (int round = 0; round < 2; ++round) {
             QImage empty = faceless;
             context.update(&empty);
