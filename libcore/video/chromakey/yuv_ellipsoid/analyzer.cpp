@@ -1,7 +1,10 @@
 #include "libcore/video/chromakey/yuv_ellipsoid/analyzer.h"
 
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/chromakey/hsl/hsl_filter.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImage>
@@ -68,6 +71,12 @@ QFuture<void> startFit(std::function<void()> work)
     handedOver.fetch_add(1, std::memory_order_release);
     QThreadPool::globalInstance()->start(task);
     return future;
+}
+
+QEvent::Type launchEventType()
+{
+    static QEvent::Type const type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 enum class RequestKind
@@ -203,17 +212,24 @@ public:
         if (QThread::currentThread() == thread()) {
             launchNextTask();
         } else if (!launchPosted) {
-            // The watcher belongs to this object's thread: start the fit there.
+            // The watcher belongs to this object's thread: start the fit there. An event rather than a queued
+            // call, so that the hand-over can be shown to thread checkers, which do not see Qt's event queue.
             launchPosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    std::lock_guard<std::mutex> const lock(mutex);
-                    launchPosted = false;
-                    launchNextTask();
-                },
-                Qt::QueuedConnection);
+            auto* const event = new QEvent(launchEventType());
+            misc::tsan::release(event);
+            QCoreApplication::postEvent(this, event);
         }
+    }
+
+    void customEvent(QEvent* event) override
+    {
+        // Before the event is read: it was made on the posting thread.
+        misc::tsan::acquire(event);
+        if (event->type() != launchEventType())
+            return;
+        std::lock_guard<std::mutex> const lock(mutex);
+        launchPosted = false;
+        launchNextTask();
     }
 
     // On this object's thread, with the mutex held.

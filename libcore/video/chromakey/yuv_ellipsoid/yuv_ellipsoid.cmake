@@ -9,4 +9,5 @@ file(GLOB vz_chromakey_yuv_ellipsoid_sources CONFIGURE_DEPENDS
 vz_add_library(vz_chromakey_yuv_ellipsoid
     SOURCES ${vz_chromakey_yuv_ellipsoid_sources}
     PUBLIC vz_chromakey_models vz_chromakey vz_data_storing Qt5::Core Qt5::Gui
-    PRIVATE vz_misc)
+    # The ellipsoid is one 24-byte atomic record, which goes through libatomic.
+    PRIVATE vz_misc atomic)

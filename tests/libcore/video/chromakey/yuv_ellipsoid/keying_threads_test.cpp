@@ -4,6 +4,8 @@
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QSignalSpy>
 #include <QThread>
@@ -11,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -98,6 +104,55 @@ TEST(YuvEllipsoidKeyingThreads, AutosetupFromTheComposingThreadLandsOnTheUiThrea
     EXPECT_EQ(settings->ellipsoidDesc(), (EllipsoidDesc{149, 44, 22, 1, 1, 1}));
     EXPECT_FALSE(offThread);
     EXPECT_TRUE(settings->adjustByLastAutosetup());
+}
+
+TEST(YuvEllipsoidKeyingThreads, SettingsMadeOnAnotherThreadStillApplyFitsOnTheUiThread)
+{
+    // A thread of its own makes the settings and runs their events until told to stop; the object is handed over
+    // under a lock.
+    std::mutex mutex;
+    std::condition_variable madeChanged;
+    std::shared_ptr<Settings> settings;
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        auto made = Settings::create();
+        {
+            std::lock_guard<std::mutex> const lock(mutex);
+            settings = made;
+        }
+        madeChanged.notify_one();
+        QEventLoop loop;
+        while (!stop.load())
+            loop.processEvents(QEventLoop::AllEvents, 10);
+        made.reset(); // the last reference: destroyed on its own thread
+    });
+    std::shared_ptr<Settings> used;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        madeChanged.wait(lock, [&] { return settings != nullptr; });
+        used = std::exchange(settings, nullptr);
+    }
+
+    std::atomic<bool> offUiThread{false};
+    std::atomic<int> changes{0};
+    QObject::connect(
+        used.get(), &ISettings::ellipsoidDescChanged, used.get(),
+        [&] {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                offUiThread = true;
+            ++changes;
+        },
+        Qt::DirectConnection);
+    used->autosetup(greenThreadsFrame());
+    // The fit completes on the owner's thread and is posted on to this one.
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return changes.load() > 0; }));
+    EXPECT_FALSE(offUiThread);
+    EXPECT_EQ(used->ellipsoidDesc(), (EllipsoidDesc{149, 44, 22, 1, 1, 1}));
+    EXPECT_TRUE(used->adjustByLastAutosetup());
+
+    used.reset();
+    stop = true;
+    owner.join();
 }
 
 } // namespace keying_threads_test
