@@ -1,13 +1,11 @@
 #include "libcore/video/chromakey/hsl/cpu_engine.h"
 
 #include <QImage>
-#include <QMetaObject>
-#include <QObject>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -75,9 +73,24 @@ template <typename Reduce> void writeAlpha(QImage& target, QImage const& mask, R
 struct CPUEngine::Impl
 {
     std::shared_ptr<ISettings> settings;
-    // Shared with the signal connections, which may still run on the UI thread while the engine goes.
-    std::shared_ptr<std::atomic<bool>> dirty = std::make_shared<std::atomic<bool>>(true);
-    std::vector<QMetaObject::Connection> connections;
+    // The values the tables were built from. The engine compares them with the settings at every frame rather
+    // than listening to their signals: the settings change on the user-interface thread while the engine lives on
+    // the drawing thread, and reading a few values is cheaper than the tables it spares.
+    struct Values
+    {
+        Filter hue;
+        Filter saturation;
+        Filter luminance;
+        int shrink = 0;
+        bool spill = false;
+
+        bool operator==(Values const& other) const
+        {
+            return hue == other.hue && saturation == other.saturation && luminance == other.luminance &&
+                   shrink == other.shrink && spill == other.spill;
+        }
+    };
+    std::optional<Values> built;
 
     std::uint8_t hue[hueTableSize];
     std::uint8_t saturation[satOrLumTableSize];
@@ -92,15 +105,20 @@ struct CPUEngine::Impl
     // The mask before the column pass.
     QImage rowPassed;
 
-    void rebuild()
+    // Builds the tables again when a value changed since they were built.
+    void follow()
     {
-        Filter const hueFilter = settings->hueFilter();
-        calculateHueFilter(hue, hueFilter);
-        calculateSatOrLumFilter(saturation, settings->saturationFilter());
-        calculateSatOrLumFilter(lightness, settings->luminanceFilter());
-        shrink = settings->shrinkCountours();
-        reducingColor = settings->spillReductionEnabled() ? getReducingColor(hueFilter) : 0;
-        active = hueFilter.width + hueFilter.lowerFalloff + hueFilter.upperFalloff > 0.0;
+        Values const now{settings->hueFilter(), settings->saturationFilter(), settings->luminanceFilter(),
+                         settings->shrinkCountours(), settings->spillReductionEnabled()};
+        if (built && *built == now)
+            return;
+        calculateHueFilter(hue, now.hue);
+        calculateSatOrLumFilter(saturation, now.saturation);
+        calculateSatOrLumFilter(lightness, now.luminance);
+        shrink = now.shrink;
+        reducingColor = now.spill ? getReducingColor(now.hue) : 0;
+        active = now.hue.width + now.hue.lowerFalloff + now.hue.upperFalloff > 0.0;
+        built = now;
     }
 
     void computeMask(QImage const& source)
@@ -198,26 +216,9 @@ struct CPUEngine::Impl
 CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<Impl>())
 {
     d->settings = std::move(settings);
-    if (!d->settings)
-        return;
-    auto const dirty = d->dirty;
-    auto const markDirty = [dirty] { dirty->store(true); };
-    ISettings* const source = d->settings.get();
-    // Without a receiver the connections are direct and run on the emitting thread.
-    d->connections = {
-        QObject::connect(source, &ISettings::hueFilterChanged, markDirty),
-        QObject::connect(source, &ISettings::saturationFilterChanged, markDirty),
-        QObject::connect(source, &ISettings::luminanceFilterChanged, markDirty),
-        QObject::connect(source, &ISettings::shrinkCountoursChanged, markDirty),
-        QObject::connect(source, &ISettings::spillReductionEnabledChanged, markDirty),
-    };
 }
 
-CPUEngine::~CPUEngine()
-{
-    for (auto const& connection : d->connections)
-        QObject::disconnect(connection);
-}
+CPUEngine::~CPUEngine() = default;
 
 std::shared_ptr<IAlgorithmSettings> CPUEngine::settings() const
 {
@@ -229,8 +230,7 @@ void CPUEngine::apply(core::misc::ThreadContext* threadContext, QImage* target, 
     (void)threadContext;
     if (!d->settings || !target || target->isNull())
         return;
-    if (d->dirty->exchange(false))
-        d->rebuild();
+    d->follow();
     if (!d->active)
         return;
     if (target->format() != QImage::Format_ARGB32)

@@ -16,10 +16,9 @@ namespace core::video::chromakey::hsl {
 // of its hue, saturation and lightness, the mask is eroded by the shrink radius and becomes the frame's alpha, and
 // the key colour's spill is taken out of the kept pixels.
 //
-// Threads: apply() runs on one render thread at a time; the settings change on the UI thread. Their change signals
-// only raise an atomic flag (the connection is direct, on the emitting thread), and apply() rebuilds its tables
-// from the settings' atomic values when it finds the flag raised. The engine may be destroyed on the render thread
-// while the UI thread emits: the flag is shared with the connections and outlives the engine.
+// Threads: apply() runs on one render thread at a time; the settings change on the UI thread. apply() reads the
+// settings' atomic values at every frame and builds its tables again when they differ from those it built them
+// from; the engine does not listen to the settings' signals, so it may go on any thread at any time.
 class CPUEngine
 {
 public:
