@@ -302,7 +302,8 @@ void Analyzer::fitEllipsoidAnalyze(QSet<unsigned int> const& colors)
 
 void Analyzer::analyzeFrame(QImage const& frame)
 {
-    d->queue(RequestKind::frame, {}, frame);
+    // A deep copy: a picture over a frame pool's buffer does not keep that buffer alive or unchanged.
+    d->queue(RequestKind::frame, {}, frame.copy());
 }
 
 EllipsoidDesc Analyzer::lastResult(bool* fromAutosetup) const

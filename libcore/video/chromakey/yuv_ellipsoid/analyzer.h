@@ -25,8 +25,9 @@ EllipsoidDesc analyzeFrameColors(QImage const& frame);
 //
 // Threads: requests and lastResult() may come from any thread. The analyzer's thread (the one that created it)
 // starts every fit and receives its completion, and emits lastResultUpdated() there; a request from another thread
-// is started by a queued call to that thread, so that the future watcher is only ever touched by its own thread.
-// The fits run on the pool on their own copies of the input.
+// is started by an event posted to that thread, so that the future watcher is only ever touched by its own thread.
+// The fits run on the pool on their own copies of the input (a frame is copied when it is queued: the composing
+// thread's picture may wrap a buffer that is reused for the next frame).
 // Locks: one mutex guards the pending request, the running flag and the last result; it is never held while a fit
 // runs or while the signal is emitted.
 class Analyzer : public QObject

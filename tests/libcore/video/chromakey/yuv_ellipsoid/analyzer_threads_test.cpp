@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -115,6 +116,20 @@ TEST(YuvEllipsoidAnalyzerThreads, DestroyedWhileAFitRunsDropsTheResult)
     // The fits finish on the pool with their own copies; nothing is left to call back.
     QThreadPool::globalInstance()->waitForDone(10000);
     test_support::eventuallyRunningEvents([] { return false; }, 100);
+}
+
+TEST(YuvEllipsoidAnalyzerThreads, AFrameOverAReusedBufferIsFittedAsItWasWhenQueued)
+{
+    // A frame pool's picture: the buffer is the pool's, and the next frame overwrites it at once.
+    int const width = 640, height = 360;
+    std::vector<QRgb> buffer(std::size_t(width * height), qRgb(0, 255, 0));
+    Analyzer analyzer;
+    QSignalSpy spy(&analyzer, &Analyzer::lastResultUpdated);
+    analyzer.analyzeFrame(
+        QImage(reinterpret_cast<uchar*>(buffer.data()), width, height, width * 4, QImage::Format_ARGB32));
+    std::fill(buffer.begin(), buffer.end(), qRgb(128, 128, 128));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return spy.count() == 1; }));
+    EXPECT_EQ(analyzer.lastResult(nullptr), (EllipsoidDesc{149, 44, 22, 1, 1, 1}));
 }
 
 } // namespace analyzer_threads_test
