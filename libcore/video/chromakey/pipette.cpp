@@ -13,13 +13,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
 
 #include <atomic>
+#include <mutex>
 
 namespace core::video::chromakey {
 
@@ -39,7 +38,7 @@ struct Pipette::Impl
     {
         QPoint pixel;
         {
-            QMutexLocker locker(&mutex);
+            std::lock_guard<std::mutex> locker(mutex);
             pixel = core::misc::relativePositionToGlobal(position, frame.rect());
         }
         if (!pixelDownloader) {
@@ -50,7 +49,7 @@ struct Pipette::Impl
         }
         // The downloader answers opaque black for a point outside the texture, and that is what is shown then.
         QColor const sampled = pixelDownloader->getPixel(pixel, frame.texture());
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         color = sampled;
     }
 
@@ -65,7 +64,8 @@ struct Pipette::Impl
         color = sampled;
     }
 
-    mutable QMutex mutex;
+    // A standard mutex, whose ordering ThreadSanitizer follows.
+    mutable std::mutex mutex;
     core::video::ICore* const core;
     std::atomic<bool> enabled{false};
     std::atomic<bool> hovered{false};
@@ -74,7 +74,7 @@ struct Pipette::Impl
     QPointF position{-1.0, -1.0};
 
     // Made on the first texture frame and kept as long as the pipette.
-    QMutex downloaderMutex;
+    std::mutex downloaderMutex;
     std::shared_ptr<render::IPixelDownloader> pixelDownloader;
 };
 
@@ -119,7 +119,7 @@ void Pipette::mouseMoveEvent(QPointF const& position)
 {
     if (!d->enabled)
         return;
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->position = position;
 }
 
@@ -130,7 +130,7 @@ bool Pipette::mouseLeftButtonPressEvent(QPointF const&)
     // The colour is the one last sampled at the last move, not at the click.
     QColor picked;
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         picked = d->color.toHsl();
     }
     emit colorPicked(picked);
@@ -143,7 +143,7 @@ void Pipette::drawForUser(QPainter* painter, QRectF const& rect) const
 {
     if (!painter || !d->hovered || !d->enabled)
         return;
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     QPointF const centre = core::misc::relativePositionToGlobal(d->position, rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -157,7 +157,7 @@ void Pipette::updateColor(QImage* image)
 {
     if (!image || !d->enabled)
         return;
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     d->sampleImage(*image);
 }
 
@@ -170,7 +170,7 @@ void Pipette::updateColor(std::shared_ptr<core::media::IVideoSample> const& fram
         auto const* sample = dynamic_cast<core::media::ImageSample const*>(frame.get());
         if (!sample)
             return;
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         d->sampleImage(sample->image());
         return;
     }
@@ -178,7 +178,7 @@ void Pipette::updateColor(std::shared_ptr<core::media::IVideoSample> const& fram
     auto const* texture = dynamic_cast<core::media::TextureSample const*>(frame.get());
     if (!texture || !context || !context->isGpuAccelerated())
         return;
-    QMutexLocker locker(&d->downloaderMutex);
+    std::lock_guard<std::mutex> locker(d->downloaderMutex);
     d->sampleTexture(*texture, *context);
 }
 
