@@ -1,11 +1,13 @@
 #include "libcore/video/portrait_matting/effect.h"
 
+#include "libcore/video/virtual_background/video_source.h"
+
 #include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace core::video::portrait_matting {
 
@@ -14,6 +16,7 @@ namespace {
 QString const blurPowerKey = QStringLiteral("blur_power");
 QString const alphaDilationPowerKey = QStringLiteral("alpha_dilation_power");
 
+int const minBlur = 0;
 int const maxBlur = 100;
 int const minDilation = -25;
 int const maxDilation = 25;
@@ -37,7 +40,7 @@ struct Effect::Impl
     void onEngineArrived(std::shared_ptr<EngineContext> const& context)
     {
         {
-            QMutexLocker locker(&mutex);
+            std::lock_guard<std::mutex> locker(mutex);
             if (!engineContext || engineContext != context || !context->pending)
                 return;
             context->pending = false;
@@ -49,12 +52,14 @@ struct Effect::Impl
 
     Effect* const owner;
     IEngineProvider* const provider;
-    mutable QMutex mutex;
+    // A standard mutex, whose ordering ThreadSanitizer follows.
+    mutable std::mutex mutex;
     std::atomic<bool> enabled{false};
     std::atomic<FilterMode> mode{Blur};
     std::atomic<int> alphaDilationPower{-4};
     std::atomic<int> blurPower{37};
     std::shared_ptr<EngineContext> engineContext;
+    std::shared_ptr<virtual_background::VideoSource> backgroundSource;
 };
 
 Effect::Effect(IEngineProvider* provider) : d(std::make_unique<Impl>(this, provider)) {}
@@ -65,7 +70,7 @@ void Effect::setEnabled(bool enabled)
 {
     std::shared_ptr<EngineContext> context;
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         if (enabled == d->enabled)
             return;
         d->enabled = enabled;
@@ -106,7 +111,7 @@ IEffect::FilterMode Effect::mode() const
 void Effect::setMode(FilterMode mode)
 {
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         if (mode == d->mode)
             return;
         d->mode = mode;
@@ -121,6 +126,7 @@ int Effect::blurPower() const
 
 void Effect::setBlurPower(int power)
 {
+    power = std::clamp(power, minBlur, maxBlur);
     if (d->blurPower.exchange(power) == power)
         return;
     setValue(blurPowerKey, power);
@@ -160,13 +166,32 @@ bool Effect::isReady() const
 {
     if (!d->enabled)
         return false;
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return d->engineContext && d->engineContext->ready;
 }
 
-void Effect::readAudio(float*, unsigned int)
+void Effect::setBackgroundSource(std::shared_ptr<virtual_background::VideoSource> const& source)
 {
-    // Only a background video has sound, and none is held here yet: the buffer is left as it is.
+    std::shared_ptr<virtual_background::VideoSource> previous;
+    {
+        std::lock_guard<std::mutex> locker(d->mutex);
+        previous = std::exchange(d->backgroundSource, source);
+    }
+    // When this held the last reference to the previous source, the source (and its movie) ends here, after the
+    // lock is released.
+}
+
+void Effect::readAudio(float* buffer, unsigned int frames)
+{
+    std::shared_ptr<virtual_background::VideoSource> source;
+    {
+        std::lock_guard<std::mutex> locker(d->mutex);
+        source = d->backgroundSource;
+    }
+    // The reference keeps the source alive through the read, so the source may be replaced meanwhile without the
+    // sound thread holding the lock across a read of the movie's sound.
+    if (source)
+        source->readAudio(buffer, frames);
 }
 
 void Effect::loadFromSettings()
@@ -193,7 +218,17 @@ bool Effect::saveToSettings(bool full)
 std::shared_ptr<media::IVideoSample> Effect::apply(std::shared_ptr<media::IVideoSample> const&, QRect const&,
                                                    render::IContext*)
 {
-    // Ready or not, there is no matting engine in this build to matte with.
+    if (!d->enabled)
+        return {};
+    std::shared_ptr<EngineContext> context;
+    {
+        std::lock_guard<std::mutex> locker(d->mutex);
+        context = d->engineContext;
+    }
+    if (!context || !context->ready)
+        return {};
+    // An engine never arrives in this build (there is no matting engine to hand one out), so there is no matte to
+    // blur or replace the background with: the layer draws its frame unchanged.
     return {};
 }
 

@@ -15,6 +15,10 @@ namespace core::video::render {
 class IContext;
 }
 
+namespace core::video::virtual_background {
+class VideoSource;
+}
+
 namespace core::video::portrait_matting {
 
 class IEngineProvider;
@@ -23,6 +27,11 @@ class IEngineProvider;
 // adjustment, and their persistence (the on state and the mode belong to the virtual background). Each enabled
 // period asks the shared engine provider for an engine of its own; without a provider none ever comes, so the
 // effect reports the failure and switches itself off.
+//
+// Threads: the setters and the persistence on the UI thread; apply and isReady on the video thread; readAudio on
+// the thread that reads the layer's sound. The on state, the mode and the two powers are atomics; one mutex guards
+// the current engine context and the background source, and is held only to copy or replace those references,
+// never across the source's sound read or a call into the engine.
 class Effect : public IEffect, public core::AppSettingsObject
 {
     Q_OBJECT
@@ -37,7 +46,7 @@ public:
     FilterMode mode() const override;
     void setMode(FilterMode mode) override;
     int blurPower() const override;
-    // Not clamped: callers keep to 0..maxBlurPower().
+    // Clamped to 0..maxBlurPower(): the power becomes the blur's sigma, where a negative one would be huge.
     void setBlurPower(int power) override;
     int alphaDilationPower() const override;
     // Clamped to minAlphaDilationPower()..maxAlphaDilationPower().
@@ -52,7 +61,11 @@ public:
     // matting engine is part of this build, so the effect never becomes ready and nothing comes. Video thread.
     std::shared_ptr<media::IVideoSample> apply(std::shared_ptr<media::IVideoSample> const& sample, QRect const& rect,
                                                render::IContext* context);
-    // The background picture's sound; the buffer stays untouched while there is no background video.
+    // The picture the Remove mode puts behind the person; empty for transparency. Shared with the layer's chroma
+    // key by the virtual background.
+    void setBackgroundSource(std::shared_ptr<virtual_background::VideoSource> const& source);
+    // Lets the background source read its movie's sound (which moves the movie on); the buffer stays untouched
+    // without a source.
     void readAudio(float* buffer, unsigned int frames);
 
     void loadFromSettings() override;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace effect_test {
@@ -139,18 +140,32 @@ TEST(MattingEffectState, EdgeAdjustmentIsClampedAndWrittenOnlyWhenItChanges)
     }
 }
 
-TEST(MattingEffectState, BlurPowerIsTakenUnclampedAndWrittenOnlyWhenItChanges)
+TEST(MattingEffectState, BlurPowerIsClampedToItsRangeAndWrittenOnlyWhenItChanges)
 {
+    struct Case
+    {
+        int set;
+        int expected;
+        bool changed;
+    };
+    // Applied one after the other to the same effect, which starts at 37. A negative power would become a huge
+    // blur radius once taken as unsigned.
+    Case const cases[] = {
+        {37, 37, false},     {150, 100, true},     {100, 100, false}, {-1, 0, true},
+        {INT_MIN, 0, false}, {INT_MAX, 100, true}, {0, 0, true},      {99, 99, true},
+    };
     Effect effect(nullptr);
     effect.initIntoSettings();
     QSignalSpy changed(&effect, &Effect::blurPowerChanged);
-    effect.setBlurPower(37);
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(storedValueCount(effect.ID()), 0);
-    effect.setBlurPower(150);
-    EXPECT_EQ(effect.blurPower(), 150);
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(StoredVariants(effect.ID()).stored(blurKey), QVariant(150));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.set);
+        changed.clear();
+        StoredVariants(effect.ID()).deleteValue(blurKey);
+        effect.setBlurPower(c.set);
+        EXPECT_EQ(effect.blurPower(), c.expected);
+        EXPECT_EQ(changed.count(), c.changed ? 1 : 0);
+        EXPECT_EQ(StoredVariants(effect.ID()).stored(blurKey), c.changed ? QVariant(c.expected) : QVariant());
+    }
 }
 
 TEST(MattingEffectStore, ASavedEffectLoadsBackInAnotherObject)
@@ -187,6 +202,24 @@ TEST(MattingEffectStore, LoadingClampsAndWritesBackWhatItChangedAndKeepsWhatIsMi
     StoredVariants const stored(seed.ID());
     EXPECT_EQ(stored.stored(dilationKey), QVariant(25));
     EXPECT_FALSE(stored.stored(blurKey).isValid()) << "an unchanged value is not written";
+
+    // A stored blur power out of range, negative ones above all, is clamped and the clamped value written back.
+    struct Case
+    {
+        int stored;
+        int expected;
+    };
+    Case const cases[] = {{-20, 0}, {INT_MIN, 0}, {5000, 100}, {64, 64}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StoredVariants blur;
+        blur.initIntoSettings();
+        ASSERT_TRUE(blur.setValue(blurKey, c.stored));
+        Effect loaded(nullptr);
+        loaded.load(blur.ID());
+        EXPECT_EQ(loaded.blurPower(), c.expected);
+        EXPECT_EQ(StoredVariants(blur.ID()).stored(blurKey), QVariant(c.expected));
+    }
 
     StoredVariants text;
     text.initIntoSettings();
