@@ -33,6 +33,7 @@
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/snapshotter.h"
+#include "libcore/video/virtual_background/core.h"
 #include "platform/audio/virtual_microphone.h"
 
 #include <QTextStream>
@@ -42,6 +43,10 @@
 namespace core {
 
 namespace {
+
+// Where the background library keeps its link to the favourites.
+QStringList const kVirtualBackgroundSettingsPath{QStringLiteral("application"), QStringLiteral("core"),
+                                                 QStringLiteral("virtual_background_library")};
 
 // The process-wide engine singletons, brought up before the services and taken down after them.
 void initializeSingletons()
@@ -115,6 +120,8 @@ public:
     std::unique_ptr<network::InviteTokenListener> inviteTokenListener;
     std::unique_ptr<telemetry::TelemetryInfoCapturer> infoCapturer;
     std::unique_ptr<network::DownloadManager> downloadManager;
+    // The background library, over the download manager and the web API client.
+    std::unique_ptr<video::virtual_background::Core> virtualBackgroundCore;
     // The ONVIF search for cameras on the local network; the last service made.
     std::unique_ptr<media::ip_camera::IONVIFScanner> onvifScanner;
     // The IP-camera hubs are shared through the connector, which must exist before the video core builds the first
@@ -193,6 +200,11 @@ void Core::Impl::initialize()
     ndiExplorerInitialized = true;
 
     downloadManager = std::make_unique<network::DownloadManager>(networkManager.get());
+    virtualBackgroundCore = std::make_unique<video::virtual_background::Core>(downloadManager.get(), webClient.get());
+    // Bound into the settings tree and linked at once: the favourites store every change into their own object,
+    // and only the link lets the next start find it again.
+    virtualBackgroundCore->initFromRootTree(kVirtualBackgroundSettingsPath);
+    virtualBackgroundCore->save(false);
 
     // What decides whether the engine renders.
     connect(&virtualDevice, &VirtualDevice::videoClientsChanged, this,
@@ -266,6 +278,10 @@ Core::Impl::~Impl()
     galleryExplorer.reset();
 
     // The rest in reverse order of declaration.
+    if (virtualBackgroundCore) {
+        virtualBackgroundCore->save(false);
+        virtualBackgroundCore.reset();
+    }
     downloadManager.reset();
     infoCapturer.reset();
     inviteTokenListener.reset();
@@ -375,6 +391,11 @@ video::effects::EffectPackDownloadManager* Core::effectPackDownloadManager() con
 network::DownloadManager* Core::downloadManager() const
 {
     return d->downloadManager.get();
+}
+
+video::virtual_background::ICore* Core::virtualBackgroundCore() const
+{
+    return d->virtualBackgroundCore.get();
 }
 
 network::web::api::Client* Core::webClient()

@@ -60,6 +60,9 @@ class EffectPackDownloadManager;
 namespace driver {
 struct ClientInfo;
 }
+namespace virtual_background {
+class ICore;
+}
 } // namespace video
 
 // The engine root: brings up the process-wide engine singletons, creates every engine service in a fixed order and
@@ -96,6 +99,8 @@ public:
     misc::UpdateChecker* updateChecker() const;
     telemetry::TelemetryInfoCapturer* infoCapturer();
     network::DownloadManager* downloadManager() const;
+    // The background library: local, downloadable and favourite backgrounds and their thumbnails.
+    video::virtual_background::ICore* virtualBackgroundCore() const;
     // Fetches effect packs from the effect store and hands them to the effect catalogue.
     video::effects::EffectPackDownloadManager* effectPackDownloadManager() const;
     // The web service: the web API client (the account's sign-in and every command), the push-notification
