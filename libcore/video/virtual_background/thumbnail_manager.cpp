@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 
 namespace core::video::virtual_background {
 
@@ -220,6 +221,9 @@ ThumbnailManager::~ThumbnailManager()
 {
     m_pool.clear();
     m_pool.waitForDone();
+    // The pool's own wait is invisible to ThreadSanitizer; the last job's release of this mutex orders its work
+    // before the members go.
+    std::lock_guard<std::mutex> const done(m_jobEnd);
 }
 
 namespace {
@@ -244,7 +248,12 @@ template <typename Make> void runThumbnailJob(Thumbnail& thumbnail, Make&& make)
 std::shared_ptr<IThumbnail> ThumbnailManager::loadAsync(QString const& id, QSize size)
 {
     auto thumbnail = std::make_shared<Thumbnail>();
-    m_pool.start([this, id, size, thumbnail] { runThumbnailJob(*thumbnail, [&] { return load(id, size); }); }, 0);
+    m_pool.start(
+        [this, id, size, thumbnail] {
+            runThumbnailJob(*thumbnail, [&] { return load(id, size); });
+            std::lock_guard<std::mutex> const done(m_jobEnd);
+        },
+        0);
     return thumbnail;
 }
 
@@ -252,7 +261,11 @@ std::shared_ptr<IThumbnail> ThumbnailManager::loadAsyncFromPath(QString const& p
 {
     auto thumbnail = std::make_shared<Thumbnail>();
     m_pool.start(
-        [this, path, size, thumbnail] { runThumbnailJob(*thumbnail, [&] { return loadFromPath(path, size); }); }, 0);
+        [this, path, size, thumbnail] {
+            runThumbnailJob(*thumbnail, [&] { return loadFromPath(path, size); });
+            std::lock_guard<std::mutex> const done(m_jobEnd);
+        },
+        0);
     return thumbnail;
 }
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 // The pictures the background panel shows for local and downloadable backgrounds: made on one worker thread,
 // handed out at once as thumbnails that fill in later, with the costly ones (video frames, downloaded
@@ -72,6 +73,7 @@ private:
 //
 // Threads: loadAsync and loadAsyncFromPath may be called from any thread; load, loadFromPath, tryDownload and
 // the failed paths are used on the pool thread only (the jobs); the eviction slots run on the manager's thread.
+// m_jobEnd is held for no work, only taken at the end of each job and in the destructor.
 // The caches guard themselves; the catalogue and the downloadable list guard themselves. The destructor drops
 // the jobs not yet started and waits for the running one, which ends at the latest when its download times out.
 class ThumbnailManager : public QObject
@@ -110,6 +112,8 @@ private:
     ThumbnailCache m_downloadedCache;
     ThumbnailCache m_localCache;
     QSet<QString> m_failedPaths;
+    // Taken by each job as its last step and by the destructor after the pool's wait: no data, only the order.
+    std::mutex m_jobEnd;
     QThreadPool m_pool;
 };
 

@@ -144,6 +144,8 @@ public:
     }
     QString url(std::string const& path) const { return QString::fromStdString(files_.url(path)); }
     QString filesFolder() const { return QString::fromStdString(files_.folder().string()); }
+    // "GET <path>" per request the file server received, one per line.
+    std::string fileRequests() const { return files_.requests(); }
 
     static QJsonObject entry(QString const& hash, QString const& name, QString const& thumbnail)
     {
