@@ -1,10 +1,8 @@
 #include "libcore/video/chromakey/yuv_ellipsoid/cpu_engine.h"
 
 #include <QImage>
-#include <QObject>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,21 +29,42 @@ inline std::uint32_t tableIndex(std::uint32_t bgra)
 
 } // namespace
 
-class CPUEngine::Impl : public QObject
+// The settings' values a table was built from.
+struct KeyValues
+{
+    EllipsoidDesc ellipsoid;
+    double softness = 0.0;
+    double spillReduction = 0.0;
+
+    bool operator==(KeyValues const& other) const
+    {
+        return ellipsoid == other.ellipsoid && softness == other.softness && spillReduction == other.spillReduction;
+    }
+};
+
+class CPUEngine::Impl
 {
 public:
-    explicit Impl(std::shared_ptr<ISettings> s)
-        : settings(std::move(s)), dirty(settings != nullptr), alpha(tableSize, 0), spill(tableSize / 64, 0)
+    explicit Impl(std::shared_ptr<ISettings> s) : settings(std::move(s)), alpha(tableSize, 0), spill(tableSize / 64, 0)
     {}
 
-    void valueChanged() { dirty.store(true); }
+    // Whether the key the settings hold now differs from the one the tables were built from.
+    bool keyChanged()
+    {
+        KeyValues const now{settings->ellipsoidDesc(), settings->softness(), settings->spillReduction()};
+        if (built && now == used)
+            return false;
+        built = true;
+        used = now;
+        return true;
+    }
 
     void rebuild()
     {
         ++rebuilds;
-        ellipsoid = settings->ellipsoidDesc();
-        float const softness = float(settings->softness());
-        float const spillReduction = float(settings->spillReduction());
+        ellipsoid = used.ellipsoid;
+        float const softness = float(used.softness);
+        float const spillReduction = float(used.spillReduction);
 
         spillRegion = getClosestRegion(ellipsoid.center(), {hsl::Green, hsl::Blue, hsl::Red});
         inverse = inverseSquares(ellipsoid);
@@ -70,7 +89,8 @@ public:
     }
 
     std::shared_ptr<ISettings> settings;
-    std::atomic<bool> dirty;
+    bool built = false;
+    KeyValues used;
     int rebuilds = 0;
     hsl::HueRegionType spillRegion = hsl::Green;
     EllipsoidDesc ellipsoid{0, 0, 0, 0, 0, 0};
@@ -81,18 +101,7 @@ public:
     std::vector<std::uint64_t> spill;
 };
 
-CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<Impl>(std::move(settings)))
-{
-    if (!d->settings)
-        return;
-    Impl* const impl = d.get();
-    auto const changed = [impl] { impl->valueChanged(); };
-    ISettings* const s = d->settings.get();
-    // Direct: the flag must be up before the setter returns, whatever thread it runs on.
-    QObject::connect(s, &ISettings::ellipsoidDescChanged, impl, changed, Qt::DirectConnection);
-    QObject::connect(s, &ISettings::softnessChanged, impl, changed, Qt::DirectConnection);
-    QObject::connect(s, &ISettings::spillReductionChanged, impl, changed, Qt::DirectConnection);
-}
+CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<Impl>(std::move(settings))) {}
 
 CPUEngine::~CPUEngine() = default;
 
@@ -105,7 +114,7 @@ void CPUEngine::apply(misc::ThreadContext*, QImage* out, QImage const& source)
     if (!hasArgb32Layout(*out) || !hasArgb32Layout(source) || source.width() < out->width() ||
         source.height() < out->height())
         return;
-    if (d->dirty.exchange(false))
+    if (d->keyChanged())
         d->rebuild();
     if (!d->inverse.valid())
         return;

@@ -12,12 +12,14 @@ class ThreadContext;
 
 namespace core::video::chromakey::yuv_ellipsoid {
 
-// Software YUV ellipsoid keying. Each change of the key rebuilds an alpha table and a spill mask over the 7-bit
-// colour cube, so that keying a pixel is one lookup, one bit test and at most one min.
+// Software YUV ellipsoid keying. A change of the key (ellipsoid, softness or spill reduction; not the picker type)
+// rebuilds an alpha table and a spill mask over the 7-bit colour cube at the next frame, so that keying a pixel is
+// one lookup, one bit test and at most one min.
 //
-// Threads: apply() runs on the composing thread; the settings' change signals arrive, through direct connections,
-// on the thread that changes them and only raise an atomic flag. The tables are written and read inside apply()
-// alone, so calls of apply() on one engine must not overlap (the chroma key object serialises them).
+// Threads: apply() runs on the composing thread and compares the settings' atomic values with those the tables were
+// built from, so no connection reaches into the engine from the thread that changes the settings (one that could
+// still be running while the engine is destroyed on the composing thread). The tables are written and read inside
+// apply() alone, so calls of apply() on one engine must not overlap (the chroma key object serialises them).
 // Locks: none.
 class CPUEngine
 {

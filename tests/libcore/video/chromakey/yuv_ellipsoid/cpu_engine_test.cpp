@@ -240,6 +240,13 @@ TEST(YuvEllipsoidCpuEngine, TheTablesAreRebuiltOnlyAfterAChangeThatMatters)
              settings->setSoftness(0.2);
          },
          5},
+        // Changed and changed back before the next frame: the tables still hold this key.
+        {"a change undone between frames",
+         [&] {
+             settings->setSpillReduction(0.9);
+             settings->setSpillReduction(0.5);
+         },
+         5},
     };
     for (Step const& step : steps) {
         step.change();

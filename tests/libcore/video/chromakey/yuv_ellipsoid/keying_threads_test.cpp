@@ -80,6 +80,29 @@ TEST(YuvEllipsoidKeyingThreads, FramesKeyedWhileTheUiThreadChangesTheKey)
     last.join();
 }
 
+TEST(YuvEllipsoidKeyingThreads, EnginesComeAndGoWhileTheKeyChanges)
+{
+    auto const settings = Settings::create();
+    settings->setEllipsoidDesc(EllipsoidDesc{149, 44, 22, 20, 20, 20});
+    std::atomic<bool> stop{false};
+    std::atomic<int> engines{0};
+    std::thread composer([&] {
+        QImage const source = greenThreadsFrame();
+        while (!stop.load()) {
+            // Built and destroyed on this thread, as a layer does when its algorithm switches.
+            CPUEngine engine(settings);
+            QImage out = source.copy();
+            engine.apply(nullptr, &out, source);
+            ++engines;
+        }
+    });
+    for (int i = 0; engines.load() < 20 || i < 2000; ++i)
+        settings->setSoftness(0.1 + 0.0001 * (i % 1000));
+    stop = true;
+    composer.join();
+    EXPECT_GE(engines.load(), 20);
+}
+
 TEST(YuvEllipsoidKeyingThreads, AutosetupFromTheComposingThreadLandsOnTheUiThread)
 {
     auto const settings = Settings::create();
