@@ -6,11 +6,14 @@
 #include "libcore/video/virtual_background/background_explorer.h"
 #include "libcore/video/virtual_background/downloadable_backgrounds_explorer.h"
 #include "tests/libcore/video/virtual_background/library_core/library_core_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -159,6 +162,45 @@ TEST_F(Thumbnails, NothingToShowGivesANullPictureAndOneSignal)
         EXPECT_EQ(emitted, 1);
     }
     EXPECT_TRUE(localCacheFiles().isEmpty());
+}
+
+// A clip compiled in as a resource is copied out to a temporary file for its frame, and the copy goes again; a
+// clip whose reader throws is logged once with the reader's text.
+TEST_F(Thumbnails, AResourceClipIsCopiedOutForItsFrameAndAReaderFailureIsLogged)
+{
+    test_support::TempFolder folder;
+    QString const base = QString::fromStdString(folder.str());
+    ASSERT_NO_FATAL_FAILURE(writeClip(base + "/clip.mp4"));
+    ASSERT_TRUE(test_support::writeFile(
+        base + "/clips.qrc",
+        "<RCC><qresource prefix=\"/\"><file alias=\"clips/clip.mp4\">clip.mp4</file></qresource></RCC>"));
+    test_support::runProgram("rcc", {"-binary", "clips.qrc", "-o", "clips.rcc"}, base);
+    ASSERT_TRUE(QResource::registerResource(base + "/clips.rcc", "/vztest"));
+    QString const resource = ":/vztest/clips/clip.mp4";
+    ASSERT_TRUE(QFileInfo::exists(resource));
+    QStringList const copies{"*.clip.mp4"};
+    QStringList const before = QDir(core::misc::tempLocation()).entryList(copies, QDir::Files);
+
+    ASSERT_NO_FATAL_FAILURE(writeClip(userFolder() + "/Broken__v1.mp4"));
+    LocalLibrary library;
+    EXPECT_EQ(waitForPicture(library.manager.loadAsyncFromPath(resource, QSize(80, 45))).size(), QSize(80, 45));
+    EXPECT_EQ(QDir(core::misc::tempLocation()).entryList(copies, QDir::Files), before);
+    EXPECT_TRUE(localCacheFiles().isEmpty());
+    EXPECT_TRUE(QResource::unregisterResource(base + "/clips.rcc", "/vztest"));
+
+    ASSERT_TRUE(test_support::writeFile(userFolder() + "/Broken__v1.mp4", QByteArray(1000, 'z')));
+    auto const records = test_support::recordsLoggedBy(
+        [&] { EXPECT_TRUE(waitForPicture(library.manager.loadAsync("v1", QSize(10, 10))).isNull()); });
+    int found = 0;
+    for (auto const& record : records) {
+        if (record.function != "logLoadingException")
+            continue;
+        ++found;
+        EXPECT_EQ(record.module, "virtual_background");
+        EXPECT_EQ(record.text.rfind("Exception during thumbnail loading: ", 0), 0u) << record.text;
+        EXPECT_GT(record.text.size(), std::string("Exception during thumbnail loading: ").size());
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // A path of a catalogue entry, whatever its case, is served as the entry (cached); any other path is read as it is
