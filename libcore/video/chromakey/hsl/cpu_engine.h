@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/video/chromakey/i_cpu_engine.h"
 #include "libcore/video/chromakey/hsl/i_settings.h"
 
 #include <memory>
@@ -19,19 +20,19 @@ namespace core::video::chromakey::hsl {
 // Threads: apply() runs on one render thread at a time; the settings change on the UI thread. apply() reads the
 // settings' atomic values at every frame and builds its tables again when they differ from those it built them
 // from; the engine does not listen to the settings' signals, so it may go on any thread at any time.
-class CPUEngine
+class CPUEngine : public ICPUEngine
 {
 public:
     explicit CPUEngine(std::shared_ptr<ISettings> settings);
-    virtual ~CPUEngine();
+    ~CPUEngine() override;
     CPUEngine(CPUEngine const&) = delete;
     CPUEngine& operator=(CPUEngine const&) = delete;
 
     // Keys `target` in place, the mask computed from `source` (the target itself or a blurred copy of the same
     // size; a source of another size is not used, the target keys itself). The frame is left unpremultiplied
     // 32-bit ARGB; a frame of another format is converted first. The thread context is not used.
-    virtual void apply(core::misc::ThreadContext* threadContext, QImage* target, QImage const& source);
-    virtual std::shared_ptr<IAlgorithmSettings> settings() const;
+    void apply(core::misc::ThreadContext* threadContext, QImage* target, QImage const& source) override;
+    std::shared_ptr<IAlgorithmSettings> settings() const override;
 
 private:
     struct Impl;

@@ -146,7 +146,7 @@ void CPUEngine::apply(misc::ThreadContext*, QImage* out, QImage const& source)
     }
 }
 
-std::shared_ptr<ISettings> CPUEngine::settings() const
+std::shared_ptr<IAlgorithmSettings> CPUEngine::settings() const
 {
     return d->settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/video/chromakey/i_cpu_engine.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
 
 #include <memory>
@@ -21,19 +22,19 @@ namespace core::video::chromakey::yuv_ellipsoid {
 // still be running while the engine is destroyed on the composing thread). The tables are written and read inside
 // apply() alone, so calls of apply() on one engine must not overlap (the chroma key object serialises them).
 // Locks: none.
-class CPUEngine
+class CPUEngine : public ICPUEngine
 {
 public:
     explicit CPUEngine(std::shared_ptr<ISettings> settings);
-    virtual ~CPUEngine();
+    ~CPUEngine() override;
     CPUEngine(CPUEngine const&) = delete;
     CPUEngine& operator=(CPUEngine const&) = delete;
 
     // Keys `out` in place: the alpha byte from the table, the spill channel lowered where the mask says; the
     // colour is looked up in `source` at the same place (the same picture or a blurred copy, at least as large).
     // Both are 32-bit pictures in the ARGB32 layout. An invalid key leaves `out` untouched.
-    virtual void apply(misc::ThreadContext* context, QImage* out, QImage const& source);
-    virtual std::shared_ptr<ISettings> settings() const;
+    void apply(misc::ThreadContext* context, QImage* out, QImage const& source) override;
+    std::shared_ptr<IAlgorithmSettings> settings() const override;
 
     // How many times the tables were rebuilt: a figure for checking that they are rebuilt only after a change.
     int rebuildCount() const;
