@@ -72,6 +72,8 @@ QString plainField(QString const& text, int maxBytes)
     return trimmedField(result);
 }
 
+} // namespace
+
 // The suffix parts that survive plainField, the last ones first, within the bound: the last part names the type.
 QString plainSuffix(QString const& suffix)
 {
@@ -105,8 +107,6 @@ QString plainId(QString const& id)
     return plain == id ? id : md5Hex(id.toUtf8());
 }
 
-// Whether the path names an entry directly inside the folder, judged on the resolved paths (so neither "..", "."
-// nor a link can lead out). The entry itself need not exist yet.
 bool liesDirectlyIn(QString const& path, QString const& folder)
 {
     QFileInfo const file(path);
@@ -117,6 +117,8 @@ bool liesDirectlyIn(QString const& path, QString const& folder)
     QString const root = QFileInfo(folder).canonicalFilePath();
     return !parent.isEmpty() && parent == root;
 }
+
+namespace {
 
 QString joined(QString const& folder, QString const& name)
 {

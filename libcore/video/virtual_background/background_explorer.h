@@ -52,6 +52,17 @@ void clearTempSubfolders();
 
 // "name__id.suffix"; no dot when the suffix is empty or already starts with one. The parts are taken as given.
 QString constructFileName(QString const& name, QString const& id, QString const& suffix);
+
+// The parts of a file name made from outside text (a user's file name, the web service's name, hash and url), each
+// reduced to one plain file-name part: no separator, reserved or control character, no dot, no run of "_" (which
+// would read as the name/id separator), bounded in length. The name falls back to "Background"; an id that had to
+// change becomes the MD5 of its text, so distinct ids stay distinct; the suffix keeps its last parts that survive.
+QString plainName(QString const& name);
+QString plainId(QString const& id);
+QString plainSuffix(QString const& suffix);
+// Whether the path names an entry directly inside the folder, judged on the resolved paths (so neither "..", "."
+// nor a link can lead out). The entry itself need not exist yet.
+bool liesDirectlyIn(QString const& path, QString const& folder);
 // Reads a file name made by constructFileName back from a path (only the part before the first dot counts).
 ParsedFileName parseFilePath(QString const& path);
 

@@ -11,12 +11,10 @@
 #include "libcore/video/virtual_background/downloadable_backgrounds_explorer.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -30,55 +28,6 @@ namespace core::video::virtual_background {
 namespace {
 
 QString const kThumbnailNameEnding = QStringLiteral("_thumbnail");
-QString const kFallbackName = QStringLiteral("Background");
-constexpr int kMaxNameCharacters = 100;
-constexpr int kMaxSuffixParts = 3;
-
-// A display name as one part of a file name: letters, digits, spaces and "-" and single "_" inside, nothing
-// that could separate folders, hide the file or read as the name/id separator; bounded in length.
-QString plainName(QString const& name)
-{
-    QString result;
-    for (QChar const c : name) {
-        bool const plain = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-');
-        if (c == QLatin1Char('_') && !result.isEmpty() && !result.endsWith(QLatin1Char('_')))
-            result.append(c);
-        else if (plain && c.category() != QChar::Other_Surrogate)
-            result.append(c);
-        if (result.size() >= kMaxNameCharacters)
-            break;
-    }
-    while (!result.isEmpty() && (result.endsWith(QLatin1Char('_')) || result.endsWith(QLatin1Char(' '))))
-        result.chop(1);
-    while (!result.isEmpty() && result.startsWith(QLatin1Char(' ')))
-        result.remove(0, 1);
-    return result.isEmpty() ? kFallbackName : result;
-}
-
-// The last few parts of a suffix that are short runs of ASCII letters and digits.
-QString plainSuffix(QString const& suffix)
-{
-    static QRegularExpression const part(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
-    QStringList kept;
-    QStringList const parts = suffix.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    for (auto it = parts.crbegin(); it != parts.crend() && kept.size() < kMaxSuffixParts; ++it) {
-        if (!part.match(*it).hasMatch())
-            break;
-        kept.prepend(*it);
-    }
-    return kept.join(QLatin1Char('.'));
-}
-
-// Whether the path names an entry directly inside the folder, on resolved paths (no "..", "." or link leads out).
-bool liesDirectlyIn(QString const& path, QString const& folder)
-{
-    QFileInfo const file(path);
-    QString const name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    QString const parent = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return !parent.isEmpty() && parent == QFileInfo(folder).canonicalFilePath();
-}
 
 void logLoadingException(QString const& text)
 {
@@ -131,10 +80,8 @@ ThumbnailCache::ThumbnailCache(QString const& folder) : m_folder(folder)
 
 QString ThumbnailCache::cacheKey(QString const& id)
 {
-    static QRegularExpression const plain(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
-    if (id.isEmpty() || plain.match(id).hasMatch())
-        return id;
-    return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5).toHex());
+    // The catalogue's rule for ids, so the cache names its files as the catalogue names backgrounds.
+    return plainId(id);
 }
 
 bool ThumbnailCache::save(QByteArray const& bytes, QString const& id, QString const& name, QString const& suffix)
