@@ -2,7 +2,7 @@
 
 #include "libcore/video/virtual_background/instance_register.h"
 
-#include "libcore/video/virtual_background/i_virtual_background.h"
+#include "tests/libcore/video/virtual_background/background_source/inert_virtual_background.h"
 
 #include <QSignalSpy>
 
@@ -14,24 +14,8 @@ namespace instance_register_test {
 
 using core::video::virtual_background::InstanceRegister;
 using core::video::virtual_background::IVirtualBackground;
-using core::video::virtual_background::Mode;
 
-// Only its address matters to the register, which never calls into it.
-class Registered : public IVirtualBackground
-{
-public:
-    int enable() override { return 0; }
-    void disable() override {}
-    bool isEnabled() const override { return false; }
-    int setMode(Mode) override { return 0; }
-    Mode mode() const override { return Mode(); }
-    int setUseChromakey(bool) override { return 0; }
-    bool isUseChromakey() const override { return false; }
-    int setBackground(QString const&) override { return 0; }
-    QString background() const override { return {}; }
-    int setBackgroundImageBlurred(bool) override { return 0; }
-    bool isBackgroundImageBlurred() const override { return false; }
-};
+using Registered = background_source_test::InertVirtualBackground;
 
 // Twice registered, one signal; an absent or null pointer, none; the set comes back by address.
 TEST(InstanceRegister, SignalsOncePerChangeOfTheSet)

@@ -2,7 +2,7 @@
 
 #include "libcore/video/virtual_background/instance_register.h"
 
-#include "libcore/video/virtual_background/i_virtual_background.h"
+#include "tests/libcore/video/virtual_background/background_source/inert_virtual_background.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,8 @@ namespace instance_register_threads_test {
 
 using core::video::virtual_background::InstanceRegister;
 using core::video::virtual_background::IVirtualBackground;
-using core::video::virtual_background::Mode;
 
-class Member : public IVirtualBackground
-{
-public:
-    int enable() override { return 0; }
-    void disable() override {}
-    bool isEnabled() const override { return false; }
-    int setMode(Mode) override { return 0; }
-    Mode mode() const override { return Mode(); }
-    int setUseChromakey(bool) override { return 0; }
-    bool isUseChromakey() const override { return false; }
-    int setBackground(QString const&) override { return 0; }
-    QString background() const override { return {}; }
-    int setBackgroundImageBlurred(bool) override { return 0; }
-    bool isBackgroundImageBlurred() const override { return false; }
-};
+using Member = background_source_test::InertVirtualBackground;
 
 // Every thread registers all sixteen, then every thread unregisters them, while a directly connected receiver
 // and a reader look at the set: each background is announced exactly once each way.
