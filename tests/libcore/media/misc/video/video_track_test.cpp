@@ -160,10 +160,12 @@ TEST_F(VideoTrackTest, PopsAndSeeksFromTwoThreads)
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 3 == 0 ? 30 : 2));
     }
     track.setPosition(3000);
-    std::this_thread::sleep_for(10ms);
+    // On a loaded machine the seeks may leave the decoder no time for a picture: the popper goes on until the last
+    // seek's pictures come.
+    bool const anyPopped = within([&] { return popped.load() > 0; });
     done = true;
     popper.join();
-    EXPECT_GT(popped.load(), 0);
+    EXPECT_TRUE(anyPopped) << "no picture reached the popping thread";
     std::shared_ptr<IVideoSample> sample;
     ASSERT_TRUE(within([&] { return bool(sample = track.popNextSample()); }));
     EXPECT_GE(sample->startTime().count(), 2960);
