@@ -8,11 +8,16 @@
 #include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace test_support {
+
+// The records of the folder once another thread that was logging has let the logger's trace go: the last of
+// them reach the files only when its last reference does.
+std::string textLoggedInto(std::filesystem::path const& folder);
 
 template <typename Code> std::string textLoggedBy(Code&& code)
 {
@@ -23,10 +28,7 @@ template <typename Code> std::string textLoggedBy(Code&& code)
         std::forward<Code>(code)();
     }
     P7::Logger::getConfig() = saved;
-    std::string text;
-    for (auto const& file : logFiles(folder.path()))
-        text += readFile(file);
-    return text;
+    return textLoggedInto(folder.path());
 }
 
 template <typename Code> std::vector<LogRecord> recordsLoggedBy(Code&& code)

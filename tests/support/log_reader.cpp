@@ -1,4 +1,7 @@
 #include "tests/support/log_reader.h"
+#include "tests/support/log_capture.h"
+
+#include "platform/log/p7.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +81,36 @@ std::size_t countText(std::vector<LogRecord> const& records, std::string const& 
 {
     return static_cast<std::size_t>(
         std::count_if(records.begin(), records.end(), [&](LogRecord const& r) { return r.text == text; }));
+}
+
+std::string textLoggedInto(std::filesystem::path const& folder)
+{
+    using namespace std::chrono_literals;
+    auto const deadline = std::chrono::steady_clock::now() + 3s;
+    // A thread that was logging as the logger went may still hold its trace; its last reference writes the
+    // buffered records out.
+    while (std::chrono::steady_clock::now() < deadline) {
+        platform::log::ITrace* const trace = P7_Get_Shared_Trace(P7::Logger::_GeneralLogTraceName);
+        if (!trace)
+            break;
+        trace->release();
+        std::this_thread::sleep_for(5ms);
+    }
+    // And the files are complete once they stop growing.
+    auto const read = [&] {
+        std::string text;
+        for (auto const& file : logFiles(folder))
+            text += readFile(file);
+        return text;
+    };
+    std::string text = read();
+    for (;;) {
+        std::this_thread::sleep_for(20ms);
+        std::string again = read();
+        if (again == text || std::chrono::steady_clock::now() >= deadline)
+            return again;
+        text = std::move(again);
+    }
 }
 
 } // namespace test_support
