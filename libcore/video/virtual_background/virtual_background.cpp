@@ -1,7 +1,9 @@
 #include "libcore/video/virtual_background/virtual_background.h"
 
 #include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/i_core.h"
 #include "libcore/video/portrait_matting/effect.h"
+#include "libcore/video/virtual_background/instance_register.h"
 
 #include <atomic>
 
@@ -21,7 +23,8 @@ struct VirtualBackground::Impl
 {
     Impl(core::video::ICore* videoCore, core::video::chromakey::Chromakey* key,
          core::video::portrait_matting::Effect* matting, VirtualBackground* o)
-        : core(videoCore), chromakey(key), effect(matting), owner(o)
+        : core(videoCore), chromakey(key), effect(matting), owner(o),
+          instanceRegister(videoCore ? videoCore->virtualBackgroundInstanceRegister() : nullptr)
     {}
 
     // Switches the layer's two separators to what the current configuration needs; the order keeps both from
@@ -52,6 +55,8 @@ struct VirtualBackground::Impl
     core::video::chromakey::Chromakey* const chromakey;
     core::video::portrait_matting::Effect* const effect;
     VirtualBackground* const owner;
+    // Where the program's observers find every layer's virtual background; none without a video core.
+    std::shared_ptr<InstanceRegister> const instanceRegister;
     // Read by readAudio on the audio thread.
     std::atomic<bool> enabled{false};
     Mode mode = Blur;
@@ -74,9 +79,15 @@ VirtualBackground::VirtualBackground(core::video::ICore* core, core::video::chro
                 disable();
         },
         Qt::QueuedConnection);
+    if (d->instanceRegister)
+        d->instanceRegister->registerInstance(this);
 }
 
-VirtualBackground::~VirtualBackground() = default;
+VirtualBackground::~VirtualBackground()
+{
+    if (d->instanceRegister)
+        d->instanceRegister->unregisterInstance(this);
+}
 
 int VirtualBackground::enable()
 {

@@ -4,6 +4,8 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/portrait_matting/effect.h"
+#include "libcore/video/virtual_background/instance_register.h"
+#include "tests/support/neutral_core.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
@@ -64,6 +66,42 @@ TEST(VirtualBackgroundState, ANewBackgroundIsOffBlurringWithABlurredPicture)
     EXPECT_TRUE(layer.background.isBackgroundImageBlurred());
     EXPECT_FALSE(layer.chromakey.isEnabled());
     EXPECT_FALSE(layer.effect.isEnabled());
+}
+
+// A video core with the register the program's observers watch.
+class CoreWithRegister : public test_support::NeutralCore
+{
+public:
+    std::shared_ptr<core::video::virtual_background::InstanceRegister>
+    virtualBackgroundInstanceRegister() const override
+    {
+        return instances;
+    }
+
+    std::shared_ptr<core::video::virtual_background::InstanceRegister> const instances =
+        std::make_shared<core::video::virtual_background::InstanceRegister>();
+};
+
+// Each layer's virtual background stands in the video core's register while it lives; without a core there is
+// none to stand in.
+TEST(VirtualBackgroundState, StandsInTheRegisterWhileItLives)
+{
+    using core::video::virtual_background::IVirtualBackground;
+    CoreWithRegister core;
+    QSignalSpy registered(core.instances.get(), &core::video::virtual_background::InstanceRegister::instanceRegistered);
+    QSignalSpy unregistered(core.instances.get(),
+                            &core::video::virtual_background::InstanceRegister::instanceUnregistered);
+    {
+        Chromakey chromakey{nullptr};
+        Effect effect{nullptr};
+        VirtualBackground background{&core, &chromakey, &effect};
+        EXPECT_EQ(core.instances->vbInstances(), std::vector<IVirtualBackground*>{&background});
+        Layer withoutCore;
+        EXPECT_EQ(core.instances->vbInstances().size(), 1u);
+    }
+    EXPECT_TRUE(core.instances->vbInstances().empty());
+    EXPECT_EQ(registered.count(), 1);
+    EXPECT_EQ(unregistered.count(), 1);
 }
 
 TEST(VirtualBackgroundRouting, EachConfigurationRunsItsSeparator)
