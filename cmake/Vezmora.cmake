@@ -109,7 +109,7 @@ endfunction()
 # Tests
 #
 # vz_add_test(name SOURCES ... LIBS ... [CONCURRENCY] [XVFB] [MOC] [TIMEOUT seconds] [LOCK name] [ENV VAR=value ...]
-#             [DEFINES NAME=value ...] [DEPENDS target ...])
+#             [DEFINES NAME=value ...] [DEPENDS target ...] [ALONE suite ...])
 #
 # Every test folder builds ONE test program (tests/libcore/misc -> libcore_misc_tests) from the sources of all its
 # vz_add_test calls; a program per file would cost a link of its own each. Each call's tests still run apart: ctest
@@ -118,7 +118,9 @@ endfunction()
 # and timeout.
 #
 # LOCK names a resource the call's entries hold while they run: entries of the same name never run side by side (the
-# tests that encode at real pace, and the sound tests that keep time, under "media-pace").
+# tests that encode at real pace, and the sound tests that keep time, under "media-pace"). ALONE names suites that
+# run with no other entry beside them: those that measure a real-time peer's pace over many seconds, which a machine
+# busy with other tests would starve.
 #
 # CONCURRENCY marks the tests that also run in the ThreadSanitizer build; MOC runs moc on the program's sources
 # (needed when a test declares a Q_OBJECT class of its own). DEFINES are compile definitions of the call's sources
@@ -133,7 +135,7 @@ endfunction()
 # must belong to one call of its folder, and a test name to one file. A further entry per program,
 # <program>.suites, fails when the program holds a suite that no entry runs, so that no test is left out silently.
 function(vz_add_test name)
-    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "CONCURRENCY;XVFB;MOC" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV;DEFINES;DEPENDS;ALONE" ${ARGN})
     if(VZ_CONCURRENCY_TESTS_ONLY AND NOT ARG_CONCURRENCY)
         return()
     endif()
@@ -228,6 +230,9 @@ function(vz_add_test name)
             ENVIRONMENT "${environment}")
         if(ARG_LOCK)
             set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+        endif()
+        if(suite IN_LIST ARG_ALONE)
+            set_tests_properties(${name}.${suite} PROPERTIES RUN_SERIAL TRUE)
         endif()
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
