@@ -500,6 +500,13 @@ TEST(MovieRecorderFile, RecordsTenSecondsWithAPauseAtRealPace)
     sender.unregisterStealer(&recorder);
     recorder.stop();
     ASSERT_TRUE(waitForStopped(recorder));
+    // The recorder is stopped a moment before its thread reports it.
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+            auto const states = log.states();
+            return !states.empty() && states.back() == State::Stopped;
+        },
+        5000));
     EXPECT_EQ(recorder.lastError(), 0);
     EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Recording, State::Paused, State::Recording,
                                                 State::Stopping, State::Stopped}));
