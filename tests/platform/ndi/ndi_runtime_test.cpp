@@ -564,6 +564,8 @@ TEST(NdiStalledPeers, ConnectionsThatFallSilentMidMessageAreDroppedAfterFiveSeco
     ASSERT_TRUE(eventually([&] { return receiver.number() == 321; }, 3000));
     picture.resize(picture.size() / 2);
     ASSERT_TRUE(ndi_test_peer::writeAll(toReceiver, picture));
+    // The receiver's connection falls silent here, mid-picture.
+    auto const stalled = Clock::now();
 
     TestSender sender("Stalled viewer");
     std::uint16_t const port = portOf("Stalled viewer");
@@ -576,7 +578,6 @@ TEST(NdiStalledPeers, ConnectionsThatFallSilentMidMessageAreDroppedAfterFiveSeco
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sender.connections(), 0);
 
-    auto const stalled = Clock::now();
     EXPECT_EQ(receiver.connections(), 2);
     EXPECT_TRUE(eventually([&] { return receiver.connections() == 0; }, 8000));
     EXPECT_GT(secondsSince(stalled), 4.0);
