@@ -1,9 +1,15 @@
 #include "libcore/video/chromakey/chromakey.h"
 
+#include "libcore/video/chromakey/hsl/argb_blurrer.h"
+#include "libcore/video/chromakey/hsl/cpu_engine.h"
+#include "libcore/video/chromakey/hsl/settings.h"
 #include "libcore/video/chromakey/i_algorithm_settings.h"
 #include "libcore/video/chromakey/i_gpu_engine.h"
 #include "libcore/video/chromakey/i_setupable.h"
 #include "libcore/video/chromakey/pipette.h"
+#include "libcore/video/chromakey/yuv_ellipsoid/cpu_engine.h"
+#include "libcore/video/chromakey/yuv_ellipsoid/settings.h"
+#include "libcore/video/virtual_background/video_source.h"
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
@@ -13,6 +19,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 
 #include <algorithm>
 #include <atomic>
@@ -41,9 +48,6 @@ core::AppSettingsObject* storable(std::shared_ptr<IAlgorithmSettings> const& set
 
 } // namespace
 
-// The settings objects of the two algorithms are made by their own classes when an algorithm first becomes
-// current; those classes come with the keying models, so in this build both slots stay empty and the key counts
-// as not valid (an enabled key in autosetup mode keeps asking for a set-up).
 struct Chromakey::Impl
 {
     Impl(Chromakey* o, core::video::ICore* videoCore) : owner(o), core(videoCore), pipette(videoCore) {}
@@ -60,37 +64,87 @@ struct Chromakey::Impl
     }
     bool pipetteWanted() const { return enabled && pipetteActivated && setupMode == SetupMode::picker; }
 
+    // Under the lock: the current algorithm's settings object, made when it is missing. An algorithm other than
+    // the two uses the HSL slot.
+    void ensureCurrentSettings()
+    {
+        if (algorithm == AlgorithmType::yuv_ellipsoid) {
+            if (!yuvSettings)
+                yuvSettings = yuv_ellipsoid::Settings::create();
+        } else if (!hslSettings) {
+            hslSettings = hsl::Settings::create();
+        }
+    }
+
+    // Under the lock; null (with the error logged) when the current algorithm has no settings object of its kind.
+    std::shared_ptr<ICPUEngine> makeEngine() const
+    {
+        if (algorithm == AlgorithmType::hsl_keying)
+            return makeHSLKeyingEngine();
+        if (algorithm == AlgorithmType::yuv_ellipsoid)
+            return makeYUVEllipsoidEngine();
+        return {};
+    }
+    std::shared_ptr<ICPUEngine> makeHSLKeyingEngine() const
+    {
+        auto settings = std::dynamic_pointer_cast<hsl::ISettings>(hslSettings);
+        if (!settings) {
+            logMissingSettings();
+            return {};
+        }
+        return std::make_shared<hsl::CPUEngine>(std::move(settings));
+    }
+    std::shared_ptr<ICPUEngine> makeYUVEllipsoidEngine() const
+    {
+        auto settings = std::dynamic_pointer_cast<yuv_ellipsoid::ISettings>(yuvSettings);
+        if (!settings) {
+            logMissingSettings();
+            return {};
+        }
+        return std::make_shared<yuv_ellipsoid::CPUEngine>(std::move(settings));
+    }
+    static void logMissingSettings()
+    {
+        VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Required algorithm settings pointer is invalid";
+    }
+
     void changeAlgorithm(AlgorithmType type, bool save, bool force)
     {
+        std::shared_ptr<IAlgorithmSettings> current;
         {
             QMutexLocker locker(&lock);
             if (type == algorithm && !force)
                 return;
             algorithm = type;
+            engine.reset();
             if (force) {
                 yuvSettings.reset();
                 hslSettings.reset();
             }
+            ensureCurrentSettings();
             if (enabled && setupMode == SetupMode::autosetup && !currentSettingsValid())
                 autosetupRequested = true;
-            if (save)
-                storeAlgorithm();
+            current = currentSettings();
         }
+        if (save)
+            storeAlgorithm(type, current);
         emit owner->algorithmChanged();
     }
 
-    // Under the lock; a failure leaves the in-memory state as it is.
-    void storeAlgorithm()
+    // Records the algorithm and the link to its settings object; a failure leaves the in-memory state as it is.
+    void storeAlgorithm(AlgorithmType type, std::shared_ptr<IAlgorithmSettings> const& current)
     {
-        owner->setValue(algorithmKey, algorithmTypeToString(algorithm));
-        auto const current = currentSettings();
+        owner->setValue(algorithmKey, algorithmTypeToString(type));
         auto* object = storable(current);
         if (!object)
             return;
         // Only the link is recorded here; the values are written by the settings object's own setters.
-        if (!object->save(false))
+        if (!object->save(false)) {
+            VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Failure to save chromakey algorithm";
             return;
-        owner->setObjectID(algorithmSettingsKey, object->ID(), false);
+        }
+        if (!owner->setObjectID(algorithmSettingsKey, object->ID(), false))
+            VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Failure to save chromakey algorithm object's ID";
     }
 
     void changeSetupMode(SetupMode mode, bool save)
@@ -135,9 +189,12 @@ struct Chromakey::Impl
             if (radius == blurRadius)
                 return;
             blurRadius = radius;
-            if (save)
-                owner->setValue(blurRadiusKey, radius);
+            // Rebuilt for the new radius by the next frame.
+            blurrer.reset();
+            scratch.reset();
         }
+        if (save)
+            owner->setValue(blurRadiusKey, radius);
         emit owner->blurRadiusChanged();
     }
 
@@ -165,8 +222,12 @@ struct Chromakey::Impl
     bool pipetteActivated = false;
     unsigned int blurRadius = defaultBlurRadius;
     std::atomic<bool> autosetupRequested{false};
-    std::shared_ptr<core::media::ImageSample> background;
     Pipette pipette;
+    // Caches of the software keying, dropped on a change and rebuilt by the next frame.
+    std::shared_ptr<ICPUEngine> engine;
+    std::shared_ptr<utils::ARGBBlurrer> blurrer;
+    std::shared_ptr<QImage> scratch;
+    std::shared_ptr<virtual_background::VideoSource> backgroundSource;
 };
 
 Chromakey::Chromakey(core::video::ICore* core) : d(std::make_unique<Impl>(this, core))
@@ -177,7 +238,14 @@ Chromakey::Chromakey(core::video::ICore* core) : d(std::make_unique<Impl>(this, 
     connect(&d->pipette, &Pipette::colorPicked, this, [this](QColor const& color) { d->onColorPicked(color); });
 }
 
-Chromakey::~Chromakey() = default;
+Chromakey::~Chromakey()
+{
+    // The source may hold a playing movie; it and the caches go before the pipette and the settings.
+    d->backgroundSource.reset();
+    d->scratch.reset();
+    d->blurrer.reset();
+    d->engine.reset();
+}
 
 void Chromakey::setEnabled(bool enabled)
 {
@@ -187,6 +255,11 @@ void Chromakey::setEnabled(bool enabled)
         if (enabled == d->enabled)
             return;
         d->enabled = enabled;
+        if (!enabled) {
+            d->blurrer.reset();
+            d->scratch.reset();
+            d->engine.reset();
+        }
         if (enabled && d->setupMode == SetupMode::autosetup && !d->currentSettingsValid())
             d->autosetupRequested = true;
         pipetteOn = d->pipetteWanted();
@@ -328,6 +401,7 @@ void Chromakey::installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> set
         d->yuvSettings = std::move(settings);
     else
         d->hslSettings = std::move(settings);
+    d->engine.reset();
 }
 
 Pipette* Chromakey::pipette() const
@@ -341,51 +415,108 @@ void Chromakey::autosetupByImage(QImage const& image)
         return;
     d->autosetupRequested = false;
     std::shared_ptr<IAlgorithmSettings> settings;
+    unsigned int radius = 0;
     {
         QMutexLocker locker(&d->lock);
         if (d->setupMode != SetupMode::autosetup)
             return;
         settings = d->currentSettings();
+        radius = d->blurRadius;
     }
     auto* object = setupable(settings);
     if (!object)
         return;
-    // The picture blur that would smooth the copy first comes with the keying engines, which this build lacks.
-    object->autosetup(image.convertToFormat(QImage::Format_ARGB32));
+    QImage copy = image.format() == QImage::Format_ARGB32 ? image.copy() : image.convertToFormat(QImage::Format_ARGB32);
+    // The set-up always looks at a strongly smoothed picture when the key blurs at all.
+    if (radius != 0 && !copy.isNull()) {
+        utils::ARGBBlurrer blurrer{int(maxBlurRadius)};
+        blurrer.blur(copy, copy);
+    }
+    object->autosetup(copy);
 }
 
-std::shared_ptr<core::media::ImageSample> Chromakey::currentBackgroundSample() const
+std::shared_ptr<core::media::IVideoSample> Chromakey::currentBackgroundSample() const
 {
-    QMutexLocker locker(&d->lock);
-    return d->background;
-}
-
-void Chromakey::setBackgroundSample(std::shared_ptr<core::media::ImageSample> sample)
-{
-    QMutexLocker locker(&d->lock);
-    d->background = std::move(sample);
-}
-
-void Chromakey::apply(core::misc::ThreadContext*, QImage* image)
-{
-    if (!image || image->isNull() || !d->enabled)
-        return;
-    std::shared_ptr<IAlgorithmSettings> settings;
+    std::shared_ptr<virtual_background::VideoSource> source;
     {
         QMutexLocker locker(&d->lock);
-        settings = d->currentSettings();
+        source = d->backgroundSource;
     }
-    if (!settings) {
-        VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Required algorithm settings pointer is invalid";
-        return;
-    }
-    // No software keying engine exists for either algorithm here: the frame passes unchanged, and the set-up
-    // request stays for the GPU path, which keys by itself.
+    // Decoding or rebuilding the picture runs outside the lock; the source serialises it.
+    return source ? source->currentSample() : nullptr;
 }
 
-void Chromakey::readAudio(float*, unsigned int)
+void Chromakey::setBackgroundSource(std::shared_ptr<virtual_background::VideoSource> source)
 {
-    // Only a background video has sound, and none is held here yet: the buffer is left as it is.
+    std::shared_ptr<virtual_background::VideoSource> previous;
+    {
+        QMutexLocker locker(&d->lock);
+        previous = std::exchange(d->backgroundSource, std::move(source));
+    }
+    // When this held the last reference, the previous source (and its movie) ends here, unlocked.
+}
+
+void Chromakey::apply(core::misc::ThreadContext* threadContext, QImage* image)
+{
+    if (!image || image->isNull())
+        return;
+    std::shared_ptr<ICPUEngine> engine;
+    std::shared_ptr<utils::ARGBBlurrer> blurrer;
+    std::shared_ptr<QImage> scratch;
+    std::shared_ptr<IAlgorithmSettings> settings;
+    std::shared_ptr<virtual_background::VideoSource> source;
+    bool runSetup = false;
+    {
+        QMutexLocker locker(&d->lock);
+        if (!d->engine && d->enabled)
+            d->engine = d->makeEngine();
+        if (!d->engine)
+            return;
+        engine = d->engine;
+        if (!d->blurrer && d->blurRadius != 0)
+            d->blurrer = std::make_shared<utils::ARGBBlurrer>(int(d->blurRadius));
+        if (d->blurrer && (!d->scratch || d->scratch->size() != image->size())) {
+            auto made = std::make_shared<QImage>(image->size(), QImage::Format_ARGB32);
+            // A failed allocation keeps none: the engine then keys from the frame itself.
+            d->scratch = made->isNull() ? nullptr : std::move(made);
+        }
+        blurrer = d->blurrer;
+        scratch = d->scratch;
+        runSetup = d->autosetupRequested.exchange(false) && d->setupMode == SetupMode::autosetup;
+        source = d->backgroundSource;
+        settings = d->currentSettings();
+    }
+    // The caches are this thread's alone between changes: a change only drops the key's references to them.
+    QImage const* keySource = image;
+    if (blurrer && scratch && blurrer->blur(*scratch, *image))
+        keySource = scratch.get();
+    if (runSetup) {
+        if (auto* object = setupable(settings))
+            object->autosetup(*keySource);
+    }
+    engine->apply(threadContext, image, *keySource);
+    if (!source)
+        return;
+    std::shared_ptr<core::media::IVideoSample> const background = source->currentSample();
+    auto const* picture = dynamic_cast<core::media::ImageSample const*>(background.get());
+    if (!picture || picture->image().isNull())
+        return;
+    QPainter painter(image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(image->rect()), picture->image(), QRectF(picture->image().rect()));
+}
+
+void Chromakey::readAudio(float* buffer, unsigned int frames)
+{
+    std::shared_ptr<virtual_background::VideoSource> source;
+    {
+        QMutexLocker locker(&d->lock);
+        source = d->backgroundSource;
+    }
+    // The reference keeps the source alive through the read, so it may be replaced meanwhile.
+    if (source)
+        source->readAudio(buffer, frames);
 }
 
 void Chromakey::loadFromSettings()
@@ -413,7 +544,8 @@ bool Chromakey::saveToSettings(bool full)
         current = d->currentSettings();
     }
     bool result = true;
-    // Without a settings object there is no child to link; the key's own values are still saved.
+    // Only a settings object of another kind (installed from outside) has no child to link; the key's own values
+    // are still saved.
     if (auto* object = storable(current)) {
         if (!object->save(full))
             return false;
@@ -424,12 +556,17 @@ bool Chromakey::saveToSettings(bool full)
     TransactionGuard transaction;
     if (!transaction.isOpen())
         return false;
-    bool written = false;
+    SetupMode mode;
+    AlgorithmType algorithm;
+    unsigned int radius = 0;
     {
         QMutexLocker locker(&d->lock);
-        written = setValue(setupModeKey, setupModeToName(d->setupMode)) &&
-                  setValue(algorithmKey, algorithmTypeToString(d->algorithm)) && setValue(blurRadiusKey, d->blurRadius);
+        mode = d->setupMode;
+        algorithm = d->algorithm;
+        radius = d->blurRadius;
     }
+    bool const written = setValue(setupModeKey, setupModeToName(mode)) &&
+                         setValue(algorithmKey, algorithmTypeToString(algorithm)) && setValue(blurRadiusKey, radius);
     return written && transaction.commit();
 }
 

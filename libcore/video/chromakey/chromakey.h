@@ -8,7 +8,7 @@
 class QImage;
 
 namespace core::media {
-class ImageSample;
+class IVideoSample;
 }
 
 namespace core::misc {
@@ -19,14 +19,25 @@ namespace core::video {
 class ICore;
 }
 
+namespace core::video::virtual_background {
+class VideoSource;
+}
+
 namespace core::video::chromakey {
 
 class IGPUEngine;
 class Pipette;
 
-// A layer's chroma key: which algorithm and set-up mode are active, the blur of the key source, the pipette of
-// the picker set-up, and their persistence. Setters run on the UI thread; isEnabled and isAutosetupRequired are
-// read from the render thread without locking.
+// A layer's chroma key: which algorithm and set-up mode are active, the settings of both algorithms, the blur of
+// the key source, the pipette of the picker set-up, the background shown behind the keyed picture, and their
+// persistence. It keys software-drawn frames itself and hands its parameters to the GPU painters.
+//
+// Threads: the setters, loading, saving and the pipette run on the UI thread; apply on the layer's render thread;
+// autosetupByImage, setCurParams and currentBackgroundSample where the layer renders; readAudio on the layer's
+// sound thread. One mutex guards the state; isEnabled and isAutosetupRequired read atomics without it. Every
+// operation copies the shared pointers it needs (engine, settings, blurrer, scratch picture, background source)
+// under the mutex and calls into them after releasing it, so keying, blurring, set-ups, store writes and the
+// background's decoding never run under it, and a concurrent change only drops the key's own reference.
 class Chromakey : public IChromakey, public core::AppSettingsObject
 {
     Q_OBJECT
@@ -55,22 +66,26 @@ public:
     // Hands the current algorithm's settings and the blur radius to a GPU painter; nothing for a null engine, a
     // disabled key or a key without a settings object.
     void setCurParams(IGPUEngine* engine) const;
-    // Puts a settings object into the slot of its own algorithm, replacing the one there. The algorithms' settings
-    // classes fill the slots themselves where they are built; this is the entry for any other settings object.
+    // Puts a settings object into the slot of its own algorithm, replacing the one there (and dropping an engine
+    // built over the one before). The key makes its own settings objects; this is the entry for any other one.
     void installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> settings);
     Pipette* pipette() const;
 
     // Runs the current algorithm's automatic set-up on the picture and clears the set-up request; a null picture
     // does nothing, and outside the autosetup mode only the request is cleared.
     void autosetupByImage(QImage const& image);
-    // The frame to show behind the keyed picture; empty while there is none.
-    std::shared_ptr<core::media::ImageSample> currentBackgroundSample() const;
-    // The virtual background hands its current frame over here (an empty pointer removes it).
-    void setBackgroundSample(std::shared_ptr<core::media::ImageSample> sample);
-    // Keys a software-drawn frame in place. The keying engines are not part of this build, so the picture is
-    // left as it is; an enabled key without a settings object logs that each frame.
+    // The background source's current frame (a picture in main memory on the software back-end, a texture on the
+    // GPU ones); empty while there is no source or it has no picture.
+    std::shared_ptr<core::media::IVideoSample> currentBackgroundSample() const;
+    // The layer's virtual background shares its source here (an empty pointer removes it).
+    void setBackgroundSource(std::shared_ptr<core::video::virtual_background::VideoSource> source);
+    // Keys a software-drawn frame in place with the current algorithm's engine, from a blurred copy when the blur
+    // radius is not 0, runs a requested automatic set-up on that frame first, and paints the background source's
+    // picture behind it. A disabled key, or one whose algorithm has no settings object or engine, leaves the frame
+    // as it is (the latter logs each frame).
     void apply(core::misc::ThreadContext* threadContext, QImage* image);
-    // The background picture's sound; the buffer stays untouched while there is no background video.
+    // The background source's sound (silence, the movie's sound consumed); the buffer stays untouched while there
+    // is no source.
     void readAudio(float* buffer, unsigned int frames);
 
     void loadFromSettings() override;

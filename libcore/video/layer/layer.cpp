@@ -199,6 +199,20 @@ struct Layer::Impl : QObject
         }
     }
 
+    // The key's background as a texture of this context: the source's own texture when it made one, an upload of
+    // its picture otherwise.
+    std::shared_ptr<media::IVideoSample> backgroundTexture(render::IContext* context)
+    {
+        std::shared_ptr<media::IVideoSample> background = chromakey.currentBackgroundSample();
+        if (!background)
+            return {};
+        if (textureOf(background))
+            return background;
+        if (auto picture = std::dynamic_pointer_cast<media::ImageSample>(background))
+            return uploaded(picture, context);
+        return {};
+    }
+
     render::IGpuLayerTransform* gpuFilter(int number, render::IContext* context)
     {
         auto found = gpuFilters.find(number);
@@ -729,7 +743,7 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
             }
             if (autosetup && scratch)
                 d->autosetupFromScratch(scratch);
-            std::shared_ptr<media::ImageSample> const background = d->chromakey.currentBackgroundSample();
+            std::shared_ptr<media::IVideoSample> const background = d->backgroundTexture(context);
             if (background) {
                 render::IGpuLayerTransform* filter = d->gpuFilter(BackgroundFilter, context);
                 if (context->type() == render::Type::OpenGL) {
@@ -738,7 +752,7 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
                 }
                 LayerTransform fill = plainTransformWith(filter);
                 fill.scaleBehavior = ScaleBehavior::Fill;
-                d->player.drawImage(d->uploaded(background, context), drawTarget, destination, fill, context);
+                d->player.drawImage(background, drawTarget, destination, fill, context);
                 relativeOrigin = QPointF(0, 0);
                 relativeSize = QSizeF(1, 1);
             }

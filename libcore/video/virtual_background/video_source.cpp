@@ -111,12 +111,15 @@ struct VideoSource::Impl
                 VZ_LOG(P7::Warning, logModule) << "The background picture was not blurred: " << error.what();
             }
         }
-        // The engine's frames hold premultiplied pixels; a translucent picture would be drawn too bright otherwise.
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         core::video::render::IContext* const context = core ? core->uiContext() : nullptr;
         std::shared_ptr<core::video::render::IFactory> const factory = context ? context->factory() : nullptr;
         if (!factory)
             return {};
+        // The engine's frames hold premultiplied pixels (a translucent picture would be drawn too bright
+        // otherwise), in the back-end's byte order: red first for OpenGL, blue first for the others.
+        image = image.convertToFormat(context->type() == core::video::render::Type::OpenGL
+                                          ? QImage::Format_RGBA8888_Premultiplied
+                                          : QImage::Format_ARGB32_Premultiplied);
         try {
             return std::shared_ptr<core::media::IVideoSample>(factory->createSample(image));
         } catch (std::exception const& error) {

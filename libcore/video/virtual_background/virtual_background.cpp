@@ -4,6 +4,16 @@
 #include "libcore/video/i_core.h"
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/virtual_background/instance_register.h"
+#include "libcore/video/virtual_background/video_source.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/misc/file_kinds.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/storage_location.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <atomic>
 
@@ -16,6 +26,10 @@ QString const modeKey = QStringLiteral("virtual_background_mode");
 QString const backgroundKey = QStringLiteral("virtual_background_bg_image_filepath");
 QString const blurredKey = QStringLiteral("background_image_blurred");
 QString const enabledKey = QStringLiteral("virtual_background_enabled");
+QString const logModule = QStringLiteral("virtual_background");
+
+// How much a still background is blurred when its blur is on: 26 pixels at 1920.
+double const blurredBackgroundPower = 0.028;
 
 } // namespace
 
@@ -48,6 +62,61 @@ struct VirtualBackground::Impl
         }
     }
 
+    // Makes the background source for the current configuration and shares it with both separators: one exists
+    // only while enabled in the Replace mode with a file chosen.
+    void renewSource()
+    {
+        videoSource.reset();
+        if (enabled && mode == Replace && !background.isEmpty()) {
+            QString path = background;
+            // A movie compiled into the program is played from a file copy.
+            if (core::misc::isQtResource(path) && core::misc::isMovie(path))
+                path = prepareTempBackgroundFile(path);
+            if (!path.isEmpty())
+                videoSource = std::make_shared<VideoSource>(core, path);
+        }
+        applyBlur();
+        effect->setBackgroundSource(videoSource);
+        chromakey->setBackgroundSource(videoSource);
+        if (!videoSource)
+            tempFile.reset();
+    }
+
+    void applyBlur()
+    {
+        if (videoSource)
+            videoSource->setBlurPower(backgroundImageBlurred ? blurredBackgroundPower : 0.0);
+    }
+
+    // Copies a resource movie into a temporary file of the same name (after a random part) and gives that file's
+    // path; an empty path when it cannot be copied. A copy made before is replaced (and its file removed).
+    QString prepareTempBackgroundFile(QString const& resource)
+    {
+        tempFile.reset();
+        QFile file(resource);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray const bytes = file.readAll();
+        auto copy = std::make_unique<QTemporaryFile>(core::misc::tempLocation() + QStringLiteral("/XXXXXX.") +
+                                                     QFileInfo(resource).fileName());
+        copy->setAutoRemove(true);
+        if (!copy->open()) {
+            VZ_LOG(P7::Error, logModule) << "Can not open a temp file for a movie background from Qt Resource: "
+                                         << copy->errorString();
+            return {};
+        }
+        if (copy->write(bytes) < bytes.size()) {
+            QString const error = copy->errorString();
+            copy->close();
+            VZ_LOG(P7::Error, logModule) << "Background was not fully written to a temp file: " << error;
+            return {};
+        }
+        copy->flush();
+        QString const name = copy->fileName();
+        tempFile = std::move(copy);
+        return name;
+    }
+
     // The rows in which the matting effect does the separating.
     bool effectInUse() const { return (mode == Blur && backgroundImageBlurred) || (mode == Replace && !useChromakey); }
 
@@ -63,10 +132,11 @@ struct VirtualBackground::Impl
     std::atomic<bool> useChromakey{false};
     QString background;
     bool backgroundImageBlurred = true;
+    // The copy of a resource movie that the source plays; removed with it.
+    std::unique_ptr<QTemporaryFile> tempFile;
+    std::shared_ptr<VideoSource> videoSource;
 };
 
-// The background file is kept and persisted, but no background source is made from it yet: pictures and movies
-// behind the layer come with the background video source, so the separators replace with transparency.
 VirtualBackground::VirtualBackground(core::video::ICore* core, core::video::chromakey::Chromakey* chromakey,
                                      core::video::portrait_matting::Effect* effect)
     : d(std::make_unique<Impl>(core, chromakey, effect, this))
@@ -87,6 +157,9 @@ VirtualBackground::~VirtualBackground()
 {
     if (d->instanceRegister)
         d->instanceRegister->unregisterInstance(this);
+    // The separators outlive this object; they let go of the source (and its movie) with it.
+    d->effect->setBackgroundSource(nullptr);
+    d->chromakey->setBackgroundSource(nullptr);
 }
 
 int VirtualBackground::enable()
@@ -95,6 +168,7 @@ int VirtualBackground::enable()
         return 0;
     d->enabled = true;
     d->route();
+    d->renewSource();
     setValue(enabledKey, true);
     emit enabledChanged();
     return 0;
@@ -106,6 +180,7 @@ void VirtualBackground::disable()
         return;
     d->enabled = false;
     d->route();
+    d->renewSource();
     setValue(enabledKey, false);
     emit enabledChanged();
 }
@@ -122,6 +197,7 @@ int VirtualBackground::setMode(Mode mode)
     d->mode = mode;
     if (d->enabled)
         d->route();
+    d->renewSource();
     setValue(modeKey, modeToString(mode));
     emit modeChanged();
     return 0;
@@ -154,6 +230,7 @@ int VirtualBackground::setBackground(QString const& path)
     if (path == d->background)
         return 0;
     d->background = path;
+    d->renewSource();
     setValue(backgroundKey, path);
     emit backgroundChanged();
     return 0;
@@ -171,6 +248,7 @@ int VirtualBackground::setBackgroundImageBlurred(bool blurred)
     d->backgroundImageBlurred = blurred;
     if (d->enabled)
         d->route();
+    d->applyBlur();
     setValue(blurredKey, blurred);
     emit backgroundImageBlurredChanged();
     return 0;

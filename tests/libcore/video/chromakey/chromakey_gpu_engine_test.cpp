@@ -76,32 +76,32 @@ TEST(ChromakeyGpuEngine, TheCurrentSettingsAndThenTheBlurRadius)
     key.setCurParams(nullptr);
 }
 
-TEST(ChromakeyGpuEngine, NothingWhileTheKeyCannotKey)
+TEST(ChromakeyGpuEngine, NothingWhileTheKeyIsOff)
 {
-    struct Case
-    {
-        char const* name;
-        bool enabled;
-        bool withSettings;
-    };
-    for (Case const& c : {Case{"disabled", false, true}, Case{"disabled, no settings", false, false},
-                          Case{"enabled, no settings", true, false}}) {
+    for (bool const installed : {true, false}) {
         Chromakey key(nullptr);
-        if (c.withSettings)
+        if (installed)
             key.installAlgorithmSettings(std::make_shared<Settings>(AlgorithmType::hsl_keying));
-        key.setEnabled(c.enabled);
         RecordingEngine engine;
         key.setCurParams(&engine);
-        EXPECT_TRUE(engine.calls.empty()) << c.name;
+        EXPECT_TRUE(engine.calls.empty()) << (installed ? "installed settings" : "the key's own settings");
     }
-    // A settings object for the other algorithm fills the other slot, not the current one.
+}
+
+// The key makes each algorithm's settings object itself the first time the algorithm is current, so an enabled
+// key always has parameters to hand over; a settings object of the other algorithm does not take the current slot.
+TEST(ChromakeyGpuEngine, AnEnabledKeyHandsOverItsOwnSettings)
+{
     Chromakey key(nullptr);
     key.installAlgorithmSettings(std::make_shared<Settings>(AlgorithmType::yuv_ellipsoid));
     key.installAlgorithmSettings(nullptr);
     key.setEnabled(true);
     RecordingEngine engine;
     key.setCurParams(&engine);
-    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"settings", "blur 4"}));
+    ASSERT_EQ(engine.received.size(), 1u);
+    EXPECT_EQ(engine.received[0], key.currentAlgorithmSettings().get());
+    EXPECT_EQ(engine.received[0]->algorithmType(), AlgorithmType::hsl_keying);
 }
 
 } // namespace chromakey_gpu_engine_test

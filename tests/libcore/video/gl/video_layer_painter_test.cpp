@@ -345,11 +345,6 @@ TEST_F(VideoLayerPainterTest, ChromaKeyOnAndOff)
     layer.processChromakey(*key, false);
     EXPECT_TRUE(frame.useChromaKey());
     EXPECT_TRUE(frame.funcs().isEmpty());
-    // A key without a settings object pushes none either.
-    chromakey::Chromakey bare(nullptr);
-    bare.setEnabled(true);
-    layer.processChromakey(bare, true);
-    EXPECT_TRUE(frame.funcs().isEmpty());
     // The noise picture never keys.
     key->setEnabled(true);
     layer.processChromakey(*key, true);

@@ -15,6 +15,7 @@
 #include "libcore/video/palette.h"
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/render/i_factory.h"
+#include "libcore/video/virtual_background/video_source.h"
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
@@ -195,7 +196,11 @@ TEST_P(GlKeyedLayerDraw, KeyedPictureOverTheTargetOrTheBackground)
     if (c.background) {
         QImage picture(QSize(32, 24), QImage::Format_ARGB32);
         picture.fill(blue);
-        m_layer->chromakey()->setBackgroundSample(std::make_shared<ImageSample>(picture));
+        QString const path = QString::fromStdString((m_folder.path() / "background.png").string());
+        ASSERT_TRUE(picture.save(path));
+        // The source makes its picture as a texture of the core's context, which the layer draws as it is.
+        m_layer->chromakey()->setBackgroundSource(
+            std::make_shared<core::video::virtual_background::VideoSource>(m_core.get(), path));
     }
     QImage const frame = drawn(QRectF(20, 10, 80, 60));
 

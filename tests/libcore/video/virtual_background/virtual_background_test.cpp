@@ -263,14 +263,17 @@ TEST(VirtualBackgroundState, SettersWriteAndSignalOnlyChanges)
     EXPECT_EQ(StoredVariants(id).stored(modeKey), QVariant(QString()));
 }
 
-TEST(VirtualBackgroundState, TheSoundIsLeftUntouchedWithoutABackgroundVideo)
+// An enabled replacement by a movie plays it without its sound, through whichever separator is in use; a disabled
+// one holds no source and leaves the layer's sound alone.
+TEST(VirtualBackgroundState, TheBackgroundMovieIsHeardAsSilenceOnlyWhileEnabled)
 {
     struct Case
     {
         bool enabled;
         bool useChromakey;
+        float heard;
     };
-    Case const cases[] = {{false, false}, {true, false}, {true, true}};
+    Case const cases[] = {{false, false, 0.25f}, {true, false, 0.0f}, {true, true, 0.0f}};
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", chroma key " << c.useChromakey);
         Layer layer;
@@ -281,7 +284,7 @@ TEST(VirtualBackgroundState, TheSoundIsLeftUntouchedWithoutABackgroundVideo)
             layer.background.enable();
         std::vector<float> buffer(2 * 882, 0.25f);
         layer.background.readAudio(buffer.data(), 882);
-        EXPECT_EQ(buffer, std::vector<float>(2 * 882, 0.25f));
+        EXPECT_EQ(buffer, std::vector<float>(2 * 882, c.heard));
     }
 }
 
