@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace core::video::layer {
 
@@ -142,6 +143,9 @@ struct Layer::Impl : QObject
     chromakey::Chromakey chromakey;
     portrait_matting::Effect matting;
     virtual_background::VirtualBackground virtualBackground;
+    // Where a background movie's sound goes: it is consumed to move the movie on, never heard. The sound thread's
+    // alone.
+    std::vector<float> backgroundSound;
 
     // Guarded by the mutex.
     Palette palette;
@@ -835,8 +839,12 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
 
 void Layer::readAudio(float* buffer, unsigned int frames)
 {
+    // The background writes its silence into a buffer of its own, so that the layer's own sound is kept.
+    if (buffer && frames > 0 && d->virtualBackground.isEnabled()) {
+        d->backgroundSound.resize(std::size_t(frames) * 2);
+        d->virtualBackground.readAudio(d->backgroundSound.data(), frames);
+    }
     d->player.readAudio(buffer, frames);
-    d->virtualBackground.readAudio(buffer, frames);
 }
 
 int Layer::sourceType() const
