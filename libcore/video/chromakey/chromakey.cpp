@@ -17,12 +17,12 @@
 #include <QColor>
 #include <QImage>
 #include <QMetaType>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace core::video::chromakey {
 
@@ -112,7 +112,7 @@ struct Chromakey::Impl
     {
         std::shared_ptr<IAlgorithmSettings> current;
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             if (type == algorithm && !force)
                 return;
             algorithm = type;
@@ -153,7 +153,7 @@ struct Chromakey::Impl
         std::shared_ptr<IAlgorithmSettings> current;
         bool pipetteOn = false;
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             if (mode == setupMode)
                 return;
             setupMode = mode;
@@ -185,7 +185,7 @@ struct Chromakey::Impl
     {
         radius = std::min(radius, maxBlurRadius);
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             if (radius == blurRadius)
                 return;
             blurRadius = radius;
@@ -202,7 +202,7 @@ struct Chromakey::Impl
     {
         std::shared_ptr<IAlgorithmSettings> current;
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             if (setupMode != SetupMode::picker)
                 return;
             current = currentSettings();
@@ -213,7 +213,8 @@ struct Chromakey::Impl
 
     Chromakey* const owner;
     core::video::ICore* const core;
-    mutable QMutex lock;
+    // A standard mutex rather than Qt's, so that ThreadSanitizer sees what it orders.
+    mutable std::mutex lock;
     std::atomic<bool> enabled{false};
     SetupMode setupMode = defaultSetupMode();
     AlgorithmType algorithm = defaultAlgorithmType();
@@ -251,7 +252,7 @@ void Chromakey::setEnabled(bool enabled)
 {
     bool pipetteOn = false;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         if (enabled == d->enabled)
             return;
         d->enabled = enabled;
@@ -280,7 +281,7 @@ void Chromakey::setBlurRadius(unsigned int radius)
 
 unsigned int Chromakey::blurRadius() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->blurRadius;
 }
 
@@ -291,13 +292,13 @@ void Chromakey::setAlgorithmType(AlgorithmType type)
 
 AlgorithmType Chromakey::currentAlgorithmType() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->algorithm;
 }
 
 std::shared_ptr<IAlgorithmSettings> Chromakey::currentAlgorithmSettings() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     if (d->algorithm != AlgorithmType::yuv_ellipsoid && d->algorithm != AlgorithmType::hsl_keying)
         return {};
     return d->currentSettings();
@@ -310,7 +311,7 @@ void Chromakey::setSetupMode(SetupMode mode)
 
 SetupMode Chromakey::setupMode() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->setupMode;
 }
 
@@ -326,7 +327,7 @@ void Chromakey::resetSetupMode(SetupMode mode)
     std::shared_ptr<IAlgorithmSettings> both[2];
     bool current = false;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         both[0] = d->yuvSettings;
         both[1] = d->hslSettings;
         current = mode == d->setupMode;
@@ -351,7 +352,7 @@ void Chromakey::setPipetteActivated(bool activated)
 {
     bool pipetteOn = false;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         d->pipetteActivated = activated;
         pipetteOn = d->pipetteWanted();
     }
@@ -360,7 +361,7 @@ void Chromakey::setPipetteActivated(bool activated)
 
 bool Chromakey::isPipetteActivated() const
 {
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     return d->pipetteActivated;
 }
 
@@ -381,7 +382,7 @@ void Chromakey::setCurParams(IGPUEngine* engine) const
     std::shared_ptr<IAlgorithmSettings> settings;
     unsigned int radius = 0;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         settings = d->currentSettings();
         radius = d->blurRadius;
     }
@@ -396,7 +397,7 @@ void Chromakey::installAlgorithmSettings(std::shared_ptr<IAlgorithmSettings> set
 {
     if (!settings)
         return;
-    QMutexLocker locker(&d->lock);
+    std::lock_guard<std::mutex> locker(d->lock);
     if (settings->algorithmType() == AlgorithmType::yuv_ellipsoid)
         d->yuvSettings = std::move(settings);
     else
@@ -417,7 +418,7 @@ void Chromakey::autosetupByImage(QImage const& image)
     std::shared_ptr<IAlgorithmSettings> settings;
     unsigned int radius = 0;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         if (d->setupMode != SetupMode::autosetup)
             return;
         settings = d->currentSettings();
@@ -439,7 +440,7 @@ std::shared_ptr<core::media::IVideoSample> Chromakey::currentBackgroundSample() 
 {
     std::shared_ptr<virtual_background::VideoSource> source;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         source = d->backgroundSource;
     }
     // Decoding or rebuilding the picture runs outside the lock; the source serialises it.
@@ -450,7 +451,7 @@ void Chromakey::setBackgroundSource(std::shared_ptr<virtual_background::VideoSou
 {
     std::shared_ptr<virtual_background::VideoSource> previous;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         previous = std::exchange(d->backgroundSource, std::move(source));
     }
     // When this held the last reference, the previous source (and its movie) ends here, unlocked.
@@ -467,7 +468,7 @@ void Chromakey::apply(core::misc::ThreadContext* threadContext, QImage* image)
     std::shared_ptr<virtual_background::VideoSource> source;
     bool runSetup = false;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         if (!d->engine && d->enabled)
             d->engine = d->makeEngine();
         if (!d->engine)
@@ -511,7 +512,7 @@ void Chromakey::readAudio(float* buffer, unsigned int frames)
 {
     std::shared_ptr<virtual_background::VideoSource> source;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         source = d->backgroundSource;
     }
     // The reference keeps the source alive through the read, so it may be replaced meanwhile.
@@ -526,7 +527,7 @@ void Chromakey::loadFromSettings()
     int const settingsId = getObjectID(algorithmSettingsKey);
     std::shared_ptr<IAlgorithmSettings> current;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         current = d->currentSettings();
     }
     if (auto* object = storable(current); object && settingsId >= 0)
@@ -540,7 +541,7 @@ bool Chromakey::saveToSettings(bool full)
 {
     std::shared_ptr<IAlgorithmSettings> current;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         current = d->currentSettings();
     }
     bool result = true;
@@ -560,7 +561,7 @@ bool Chromakey::saveToSettings(bool full)
     AlgorithmType algorithm;
     unsigned int radius = 0;
     {
-        QMutexLocker locker(&d->lock);
+        std::lock_guard<std::mutex> locker(d->lock);
         mode = d->setupMode;
         algorithm = d->algorithm;
         radius = d->blurRadius;
