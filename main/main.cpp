@@ -6,6 +6,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
 #include "libcore/metrics/collector.h"
+#include "libcore/metrics/virtual_background_metrics.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
 #include "main/console.h"
@@ -184,6 +185,7 @@ int executeApplication(int& argc, char** argv)
         // The engine composes the scenes stored in the settings from here on.
         core::Core root;
         core::metrics::Collector collector(&root);
+        core::metrics::VirtualBackgroundMetrics virtualBackgroundMetrics(&root);
         // There is no main window yet, so it counts as hidden: the engine renders only while something else
         // (an application reading the virtual camera) asks for the picture.
         root.onMainWindowHidden();
