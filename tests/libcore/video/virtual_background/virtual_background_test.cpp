@@ -5,12 +5,20 @@
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/virtual_background/instance_register.h"
+#include "libcore/video/virtual_background/video_source.h"
+#include "tests/libcore/video/virtual_background/background_source/video_source_fixtures.h"
+#include "tests/support/eventually.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -286,6 +294,160 @@ TEST(VirtualBackgroundState, TheBackgroundMovieIsHeardAsSilenceOnlyWhileEnabled)
         layer.background.readAudio(buffer.data(), 882);
         EXPECT_EQ(buffer, std::vector<float>(2 * 882, c.heard));
     }
+}
+
+// What a layer holds, with a video core whose context makes the background's pictures.
+struct LayerWithPictures
+{
+    video_source_fixtures::SoftwareCore core;
+    Chromakey chromakey{&core};
+    Effect effect{nullptr};
+    VirtualBackground background{&core, &chromakey, &effect};
+};
+
+// The picture the chroma key would paint behind the keyed frame; null without a source or picture.
+QImage backgroundPicture(Chromakey const& chromakey)
+{
+    return video_source_fixtures::pictureOf(chromakey.currentBackgroundSample());
+}
+
+// A background source exists only while enabled in the Replace mode with a file chosen, and the chroma key gets it
+// whichever separator runs (both share it).
+TEST(VirtualBackgroundSource, OnlyAnEnabledReplacementWithAFileHasASource)
+{
+    test_support::TempFolder folder;
+    QString const picture = video_source_fixtures::makePattern(folder, "pattern.png", 64, 48);
+    struct Case
+    {
+        bool enabled;
+        Mode mode;
+        bool withFile;
+        bool useChromakey;
+        bool source;
+    };
+    Case const cases[] = {
+        {true, Mode::Replace, true, true, true},   {true, Mode::Replace, true, false, true},
+        {true, Mode::Replace, false, true, false}, {true, Mode::Blur, true, true, false},
+        {false, Mode::Replace, true, true, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", mode " << int(c.mode) << ", file "
+                                        << c.withFile << ", chroma key " << c.useChromakey);
+        LayerWithPictures layer;
+        layer.background.setBackgroundImageBlurred(false);
+        layer.background.setUseChromakey(c.useChromakey);
+        layer.background.setMode(c.mode);
+        if (c.withFile)
+            layer.background.setBackground(picture);
+        if (c.enabled)
+            layer.background.enable();
+        QImage const shown = backgroundPicture(layer.chromakey);
+        EXPECT_EQ(!shown.isNull(), c.source);
+        if (c.source)
+            EXPECT_EQ(shown.size(), QSize(64, 48));
+    }
+
+    // Switching colour keying on or off keeps the source; disabling drops it.
+    LayerWithPictures layer;
+    layer.background.setMode(Mode::Replace);
+    layer.background.setBackground(picture);
+    layer.background.enable();
+    auto const first = layer.chromakey.currentBackgroundSample();
+    ASSERT_NE(first, nullptr);
+    layer.background.setUseChromakey(true);
+    EXPECT_EQ(layer.chromakey.currentBackgroundSample(), first);
+    layer.background.disable();
+    EXPECT_EQ(layer.chromakey.currentBackgroundSample(), nullptr);
+}
+
+// The background picture's blur follows the flag at once, without a new source: a black-to-white edge becomes a
+// ramp only while the flag is on.
+TEST(VirtualBackgroundSource, TheBlurFlagBlursTheBackgroundPicture)
+{
+    test_support::TempFolder folder;
+    QString const edge = video_source_fixtures::makeEdge(folder, "edge.png", 400, 40);
+    LayerWithPictures layer;
+    layer.background.setMode(Mode::Replace);
+    layer.background.setUseChromakey(true);
+    layer.background.setBackgroundImageBlurred(false);
+    layer.background.setBackground(edge);
+    layer.background.enable();
+    // 0.028 of half of 400 pixels: a blur of 5 pixels each way.
+    int const nearTheEdge = 197;
+    QImage sharp = backgroundPicture(layer.chromakey);
+    ASSERT_FALSE(sharp.isNull());
+    EXPECT_LT(qGray(sharp.pixel(nearTheEdge, 20)), 10);
+    layer.background.setBackgroundImageBlurred(true);
+    QImage blurred = backgroundPicture(layer.chromakey);
+    ASSERT_FALSE(blurred.isNull());
+    EXPECT_GT(qGray(blurred.pixel(nearTheEdge, 20)), 40);
+    EXPECT_LT(qGray(blurred.pixel(nearTheEdge - 8, 20)), 10) << "beyond the blur's reach";
+    layer.background.setBackgroundImageBlurred(false);
+    EXPECT_LT(qGray(backgroundPicture(layer.chromakey).pixel(nearTheEdge, 20)), 10);
+}
+
+QStringList copiesIn(QString const& folder, QString const& name)
+{
+    return QDir(folder).entryList({QStringLiteral("*.") + name}, QDir::Files);
+}
+
+// A movie compiled into the program's resources plays from a temporary copy of the same name, which goes when the
+// source goes; a resource that is not there gives no source and leaves no file.
+TEST(VirtualBackgroundSource, AResourceMovieIsPlayedFromATemporaryCopy)
+{
+    test_support::TempFolder folder;
+    QString const clip = video_source_fixtures::makeCountingClip(folder, false);
+    QString const name = QStringLiteral("vb_resource_%1.mp4").arg(QCoreApplication::applicationPid());
+    QString const qrc = video_source_fixtures::pathIn(folder, "movies.qrc");
+    {
+        QFile list(qrc);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(QStringLiteral("<RCC><qresource prefix=\"/backgrounds_test\"><file alias=\"%1\">%2</file>"
+                                  "</qresource></RCC>")
+                       .arg(name, clip)
+                       .toUtf8());
+    }
+    QString const compiled = video_source_fixtures::pathIn(folder, "movies.rcc");
+    // Qt's own resource compiler, as the build uses it.
+    QString const rcc = QLibraryInfo::location(QLibraryInfo::BinariesPath) + QStringLiteral("/rcc");
+    ASSERT_EQ(QProcess::execute(rcc, {QStringLiteral("--binary"), qrc, QStringLiteral("-o"), compiled}), 0);
+    ASSERT_TRUE(QResource::registerResource(compiled));
+    QString const resource = QStringLiteral(":/backgrounds_test/") + name;
+    QString const temporary = core::misc::tempLocation();
+
+    {
+        LayerWithPictures layer;
+        layer.background.setMode(Mode::Replace);
+        layer.background.setUseChromakey(true);
+        layer.background.setBackground(resource);
+        layer.background.enable();
+        QStringList const copies = copiesIn(temporary, name);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(temporary + QLatin1Char('/') + copies.front());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        QFile original(clip);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll());
+        // The copy plays: reading the layer's sound moves the movie on until it shows a picture.
+        std::vector<float> sound(2 * 882);
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+            layer.background.readAudio(sound.data(), 882);
+            return !backgroundPicture(layer.chromakey).isNull();
+        }));
+        layer.background.disable();
+        EXPECT_TRUE(copiesIn(temporary, name).isEmpty());
+
+        layer.background.setBackground(QStringLiteral(":/backgrounds_test/missing.mp4"));
+        layer.background.enable();
+        EXPECT_EQ(layer.chromakey.currentBackgroundSample(), nullptr);
+        EXPECT_TRUE(copiesIn(temporary, QStringLiteral("missing.mp4")).isEmpty());
+
+        // The copy is also removed with the layer.
+        layer.background.setBackground(resource);
+        EXPECT_EQ(copiesIn(temporary, name).size(), 1);
+    }
+    EXPECT_TRUE(copiesIn(temporary, name).isEmpty());
+    QResource::unregisterResource(compiled);
 }
 
 TEST(VirtualBackgroundStore, AnEmptyObjectLoadsAsADisabledBlurWithAnUnblurredPicture)
