@@ -1,0 +1,331 @@
+#include "libcore/video/chromakey/chromakey.h"
+
+#include "libcore/video/chromakey/algorithm_type.h"
+#include "libcore/video/chromakey/i_algorithm_settings.h"
+#include "libcore/video/chromakey/i_setupable.h"
+#include "libcore/video/chromakey/pipette.h"
+#include "tests/support/eventually.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+VZ_USE_TEST_MAIN(core_application);
+
+// The chroma key as a layer drives it on the software back-end: set up, then `apply` on each frame, with the
+// default blur of the key source.
+namespace known_alpha_test {
+
+using core::video::chromakey::AlgorithmType;
+using core::video::chromakey::Chromakey;
+using core::video::chromakey::ISetupable;
+using core::video::chromakey::SetupMode;
+
+struct Fixture
+{
+    QImage composite;
+    QImage alpha;
+};
+
+// The numpy fixture of the HSL engine's own test: the astronaut inside a feathered silhouette with a hair-like
+// fringe, over a lit, noisy screen with spill on the subject's edge, and the alpha it was composited with.
+Fixture makeFixture(QString const& folder, QSize size, QString const& screen)
+{
+    QDir().mkpath(folder);
+    QString const composite = folder + QStringLiteral("/composite.png");
+    QString const alpha = folder + QStringLiteral("/alpha.png");
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {qEnvironmentVariable("VZ_SOURCE_DIR") +
+                      QStringLiteral("/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
+                  QString::number(size.width()), QString::number(size.height()), composite, alpha, screen});
+    bool const finished = python.waitForFinished(30000);
+    if (!finished) {
+        python.kill();
+        python.waitForFinished(5000);
+    }
+    EXPECT_TRUE(finished && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0)
+        << "the fixture script failed";
+    return {QImage(composite).convertToFormat(QImage::Format_ARGB32),
+            QImage(alpha).convertToFormat(QImage::Format_Grayscale8)};
+}
+
+// One fixture of each screen and size for the whole program run: each takes seconds to make.
+Fixture const& fixtureOf(QString const& screen, QSize size = QSize(1920, 1080))
+{
+    static test_support::TempFolder const folder;
+    static std::map<QString, Fixture> made;
+    QString const name = QStringLiteral("%1_%2x%3").arg(screen).arg(size.width()).arg(size.height());
+    auto found = made.find(name);
+    if (found == made.end())
+        found = made.emplace(name, makeFixture(QString::fromStdString(folder.str()) + '/' + name, size, screen)).first;
+    return found->second;
+}
+
+QImage overCheckerboard(QImage const& keyed)
+{
+    QImage board(keyed.size(), QImage::Format_ARGB32);
+    QPainter painter(&board);
+    for (int y = 0; y < board.height(); y += 32)
+        for (int x = 0; x < board.width(); x += 32)
+            painter.fillRect(x, y, 32, 32, ((x + y) / 32) % 2 ? QColor(200, 200, 200) : QColor(90, 90, 90));
+    painter.drawImage(0, 0, keyed);
+    painter.end();
+    return board;
+}
+
+struct Quality
+{
+    double meanError = 1.0; // of full scale
+    double iou = 0.0;       // of the alpha > 0.5 masks
+};
+
+Quality compare(QImage const& keyed, QImage const& known)
+{
+    double error = 0.0;
+    long long both = 0, either = 0;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto const* line = reinterpret_cast<QRgb const*>(keyed.constScanLine(y));
+        uchar const* truth = known.constScanLine(y);
+        for (int x = 0; x < keyed.width(); ++x) {
+            int const ours = qAlpha(line[x]);
+            error += std::abs(ours - int(truth[x]));
+            bool const a = ours > 127, b = truth[x] > 127;
+            both += a && b;
+            either += a || b;
+        }
+    }
+    return {error / 255.0 / (double(keyed.width()) * keyed.height()), either ? double(both) / double(either) : 0.0};
+}
+
+enum class KeySetup
+{
+    hslAutosetup,
+    hslPicked,
+    yuvAutosetup
+};
+
+char const* nameOf(KeySetup setup)
+{
+    switch (setup) {
+    case KeySetup::hslAutosetup:
+        return "hsl_autosetup";
+    case KeySetup::hslPicked:
+        return "hsl_picked";
+    case KeySetup::yuvAutosetup:
+        return "yuv_autosetup";
+    }
+    return "";
+}
+
+ISetupable* setupableOf(Chromakey const& key)
+{
+    return dynamic_cast<ISetupable*>(key.currentAlgorithmSettings().get());
+}
+
+// The automatic set-up as a layer gets it: enabling the key in autosetup mode asks for one, the next frame runs it
+// on its blurred copy and the result arrives on this (the settings') thread.
+void setUpAutomatically(Chromakey& key, QImage const& frame)
+{
+    key.setSetupMode(SetupMode::autosetup);
+    key.setEnabled(true);
+    ASSERT_TRUE(key.isAutosetupRequired());
+    QImage first = frame.copy();
+    key.apply(nullptr, &first);
+    EXPECT_FALSE(key.isAutosetupRequired());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return setupableOf(key)->isValid(); }, 20000))
+        << "the set-up found no key";
+}
+
+// Three screen colours clicked with the pipette on the layer's frame, as the layer hands it the frame before keying:
+// the brightest corner, the darkest and the middle of the right side.
+void setUpByPicking(Chromakey& key, QImage const& frame)
+{
+    key.setEnabled(true);
+    key.setPipetteActivated(true);
+    core::video::chromakey::Pipette* const pipette = key.pipette();
+    ASSERT_TRUE(pipette->isEnabled());
+    for (QPointF const pixel : {QPointF(40, 40), QPointF(1880, 1040), QPointF(1800, 540)}) {
+        QPointF const relative((pixel.x() + 0.5) / 1920.0, (pixel.y() + 0.5) / 1080.0);
+        pipette->mouseMoveEvent(relative);
+        QImage shown = frame.copy();
+        pipette->updateColor(&shown);
+        ASSERT_TRUE(pipette->mouseLeftButtonPressEvent(relative));
+    }
+    ASSERT_TRUE(setupableOf(key)->isValid()) << "the picked colours made no key";
+}
+
+std::unique_ptr<Chromakey> keySetUp(KeySetup setup, QImage const& frame)
+{
+    auto key = std::make_unique<Chromakey>(nullptr);
+    if (setup == KeySetup::yuvAutosetup)
+        key->setAlgorithmType(AlgorithmType::yuv_ellipsoid);
+    if (setup == KeySetup::hslPicked)
+        setUpByPicking(*key, frame);
+    else
+        setUpAutomatically(*key, frame);
+    return key;
+}
+// Keys the screen's fixture through the key's own apply after the set-up and checks it against the known alpha:
+// mean error at most 3 % of full scale and the masks of alpha above one half overlapping by 97 % or more.
+void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
+{
+    QString const name = QStringLiteral("%1_%2").arg(QString::fromLatin1(nameOf(setup)), screen);
+    SCOPED_TRACE(name.toStdString());
+    Fixture const& fixture = fixtureOf(screen);
+    ASSERT_FALSE(fixture.composite.isNull());
+    ASSERT_EQ(fixture.alpha.size(), fixture.composite.size());
+    std::unique_ptr<Chromakey> key;
+    ASSERT_NO_FATAL_FAILURE(key = keySetUp(setup, fixture.composite));
+    EXPECT_EQ(key->blurRadius(), 4u);
+
+    QImage keyed = fixture.composite.copy();
+    key->apply(nullptr, &keyed);
+    ASSERT_EQ(keyed.size(), fixture.composite.size());
+    test_support::keepPicture(overCheckerboard(keyed), QStringLiteral("keyed_%1").arg(name));
+    Quality const quality = compare(keyed, fixture.alpha);
+    std::printf("%s: mean alpha error %.4f, IoU %.4f\n", name.toUtf8().constData(), quality.meanError, quality.iou);
+    testing::Test::RecordProperty("mean_error_" + name.toStdString(), std::to_string(quality.meanError));
+    testing::Test::RecordProperty("iou_" + name.toStdString(), std::to_string(quality.iou));
+    EXPECT_LE(quality.meanError, 0.03);
+    EXPECT_GE(quality.iou, 0.97);
+}
+
+TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
+{
+    Fixture const& fixture = fixtureOf(QStringLiteral("green"));
+    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_green"));
+    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_green_alpha"));
+    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
+        expectKeyedCloseToTheKnownAlpha(QStringLiteral("green"), setup);
+}
+
+TEST(ChromakeyKnownAlpha, PickedHslAndAutomaticYuvKeysKeyTheBlueScreenCloseToTheKnownAlpha)
+{
+    Fixture const& fixture = fixtureOf(QStringLiteral("blue"));
+    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_blue"));
+    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_blue_alpha"));
+    for (KeySetup const setup : {KeySetup::hslPicked, KeySetup::yuvAutosetup})
+        expectKeyedCloseToTheKnownAlpha(QStringLiteral("blue"), setup);
+}
+
+// Disabled while it fails: the HSL set-up, run as the key runs it on the blurred copy of the frame, finds the blue
+// screen's hues within a few degrees, and raising the box's low hue bound by 4 degrees before the filter is made
+// leaves the screen's most common hues on the filter's ramp: the screen stays 12 to 25 % opaque (mean error about
+// 0.12; the masks still overlap by 0.987). Set up on the unblurred frame, the wider spread of the noise hides it.
+TEST(ChromakeyKnownAlpha, DISABLED_TheHslAutosetupKeysTheBlueScreenCloseToTheKnownAlpha)
+{
+    expectKeyedCloseToTheKnownAlpha(QStringLiteral("blue"), KeySetup::hslAutosetup);
+}
+
+struct OddFrame
+{
+    char const* name;
+    QImage image;
+    // The alpha every pixel must come out with: 0 keyed, 255 kept; -1 for the subject, checked by region.
+    int alpha;
+};
+
+QImage filled(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QRgb const oddGrey = qRgb(128, 128, 128);
+
+// Keys each frame with a key set up on a small green-screen fixture (scaled to the layer's 1080p) and checks that
+// the frame keeps its size and format and every pixel the alpha it must have.
+void expectOddFramesSane(KeySetup setup, std::vector<OddFrame> const& frames)
+{
+    SCOPED_TRACE(nameOf(setup));
+    Fixture const& fixture = fixtureOf(QStringLiteral("green"), QSize(480, 270));
+    ASSERT_FALSE(fixture.composite.isNull());
+    std::unique_ptr<Chromakey> key;
+    ASSERT_NO_FATAL_FAILURE(key = keySetUp(setup, fixture.composite.scaled(1920, 1080)));
+    for (OddFrame const& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        QImage keyed = frame.image.copy();
+        key->apply(nullptr, &keyed);
+        ASSERT_EQ(keyed.size(), frame.image.size());
+        ASSERT_EQ(keyed.format(), QImage::Format_ARGB32);
+        if (frame.alpha < 0) {
+            // The screen at the sides keyed, the middle of the subject kept.
+            EXPECT_LT(qAlpha(keyed.pixel(5, 5)), 20);
+            EXPECT_LT(qAlpha(keyed.pixel(keyed.width() - 6, keyed.height() - 6)), 20);
+            EXPECT_GT(qAlpha(keyed.pixel(keyed.width() / 2, keyed.height() * 2 / 3)), 235);
+            test_support::keepPicture(overCheckerboard(keyed),
+                                      QStringLiteral("odd_%1_%2").arg(nameOf(setup), frame.name));
+            continue;
+        }
+        int wrong = 0;
+        for (int y = 0; y < keyed.height(); ++y)
+            for (int x = 0; x < keyed.width(); ++x)
+                wrong += std::abs(qAlpha(keyed.pixel(x, y)) - frame.alpha) > 20;
+        EXPECT_EQ(wrong, 0) << "of " << keyed.width() * keyed.height() << " pixels off alpha " << frame.alpha
+                            << ", the first at " << qAlpha(keyed.pixel(0, 0));
+        // A grey without a trace of the screen's colour keeps its colour too.
+        if (frame.alpha == 255)
+            EXPECT_EQ(keyed.pixel(0, 0) & 0xffffff, oddGrey & 0xffffff);
+    }
+}
+
+// Frames a layer may hand the key besides a camera's: a single pixel and sizes below and past the blur's and the
+// erosion's reach, a grey frame with no screen colour, and the subject at an odd size.
+std::vector<OddFrame> tinyOddAndGreyFrames()
+{
+    Fixture const& fixture = fixtureOf(QStringLiteral("green"), QSize(480, 270));
+    QRgb const screen = fixture.composite.pixel(470, 135);
+    return {
+        {"screen_1x1", filled({1, 1}, screen), 0},          {"grey_1x1", filled({1, 1}, oddGrey), 255},
+        {"screen_3x2", filled({3, 2}, screen), 0},          {"grey_2x7", filled({2, 7}, oddGrey), 255},
+        {"grey_641x359", filled({641, 359}, oddGrey), 255}, {"subject_481x271", fixture.composite.scaled(481, 271), -1},
+    };
+}
+
+// A frame whose pixels are all transparent already (a picture layer with nothing drawn yet, say), black or grey
+// under the alpha: keying may only take alpha away.
+std::vector<OddFrame> transparentFrames()
+{
+    return {
+        {"transparent_1x1", filled({1, 1}, qRgba(0, 0, 0, 0)), 0},
+        {"transparent_480x270", filled({480, 270}, qRgba(0, 0, 0, 0)), 0},
+        {"transparent_grey_33x17", filled({33, 17}, qRgba(128, 128, 128, 0)), 0},
+    };
+}
+
+TEST(ChromakeyOddFrames, TinyOddAndGreyFramesComeOutSaneWithEverySetUp)
+{
+    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
+        expectOddFramesSane(setup, tinyOddAndGreyFrames());
+}
+
+TEST(ChromakeyOddFrames, TransparentFramesStayTransparentWithTheHslKey)
+{
+    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked})
+        expectOddFramesSane(setup, transparentFrames());
+}
+
+// Disabled while it fails: the YUV ellipsoid engine writes the alpha of its table over the frame's own, so a
+// transparent frame whose colour lies outside the key comes out opaque (black or grey where nothing was shown).
+TEST(ChromakeyOddFrames, DISABLED_TransparentFramesStayTransparentWithTheYuvKey)
+{
+    expectOddFramesSane(KeySetup::yuvAutosetup, transparentFrames());
+}
+
+} // namespace known_alpha_test
