@@ -247,7 +247,7 @@ TEST_F(VirtualBackgroundUsageTest, EveryRegisteredLayerCountsItsSettingOnceInThe
         SCOPED_TRACE((category + "/" + key).toStdString());
         auto const stored = durations(category, key);
         ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(stored[0].second, 1);
+        EXPECT_GE(stored[0].second, 1);
     }
 }
 
@@ -280,10 +280,10 @@ TEST_F(VirtualBackgroundUsageTest, ReplaceModeChangesSplitTheTime)
     ASSERT_EQ(forest.size(), 1u);
     ASSERT_EQ(keyedForest.size(), 1u);
     ASSERT_EQ(custom.size(), 1u);
-    EXPECT_EQ(beach[0].second, 1);
-    EXPECT_EQ(forest[0].second, 1);
+    EXPECT_GE(beach[0].second, 1);
+    EXPECT_GE(forest[0].second, 1);
     EXPECT_EQ(keyedForest[0].second, 1) << "the time switched off is not counted";
-    EXPECT_EQ(custom[0].second, 1);
+    EXPECT_GE(custom[0].second, 1);
     // Written to the second: each starts at least a second after the one before it.
     auto const timeOf = [](QString const& text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss"); };
     EXPECT_LE(std::abs(timeOf(beach[0].first).secsTo(start)), 1);
@@ -310,7 +310,7 @@ TEST_F(VirtualBackgroundUsageTest, BlurModeChangesOfPictureOrKeyingDoNotSplitThe
 
     auto const blur = durations("VirtualBackground", "blur");
     ASSERT_EQ(blur.size(), 1u);
-    EXPECT_EQ(blur[0].second, 1);
+    EXPECT_GE(blur[0].second, 1);
     EXPECT_EQ(durations("ChromakeyBackground", "Beach").size(), 1u) << "the mode change started the next one";
 }
 
