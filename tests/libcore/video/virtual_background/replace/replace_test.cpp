@@ -7,6 +7,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/ellipsoid_desc.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
 #include "libcore/video/gl/factory.h"
@@ -19,6 +20,7 @@
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
+#include "tests/libcore/video/virtual_background/background_source/video_source_fixtures.h"
 #include "tests/libcore/video/virtual_background/replace/replace_fixture.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
@@ -129,6 +131,79 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         QImage const other = knownComposite(c.blurred ? sharp : blurred);
         EXPECT_GT(distance(frame, other).worstMean(), d.worstMean() + 4.0) << "the wrong blur";
     }
+}
+
+// ---- A looping clip behind the keyed subject --------------------------------------------------------------------
+
+// A lit green screen with a red card in its top part, clear of the band across the middle in which the clip's
+// pictures carry their numbers.
+QImage screenWithCard()
+{
+    QImage picture(layerSize, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            double const light = 0.85 + 0.15 * (1.0 - double(x) / picture.width());
+            picture.setPixel(x, y, qRgb(int(40 * light), int(175 * light), int(70 * light)));
+        }
+    }
+    QPainter painter(&picture);
+    painter.fillRect(QRect(380, 30, 200, 110), QColor(200, 60, 40));
+    return picture;
+}
+
+// The clip moves on as the layer's sound is read, as the mixer reads it: across three seconds of reads, with a
+// draw after each twenty-fifth of a second, the counter behind the keyed card climbs to the clip's end and starts
+// again, the card stays in front, and the clip's tone never reaches the layer's sound.
+TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
+{
+    test_support::TempFolder folder;
+    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    SoftwareCore core;
+    Layer layer(&core, false);
+    QImage const card = screenWithCard();
+    layer_draw_support::showPicture(layer, card, folder);
+    replaceByKey(layer, clip, true);
+    // The first keyed frame sets the key up; its result reaches the settings through the UI thread's events.
+    drawnInSoftware(layer);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return keySetUp(layer); })) << "no key set up";
+
+    std::vector<int> counters;
+    QImage beforeLoop;
+    QImage afterLoop;
+    bool looped = false;
+    int reads = 0;
+    auto const end = std::chrono::steady_clock::now() + 20s;
+    while ((!looped || reads < 75) && std::chrono::steady_clock::now() < end) {
+        // One picture's worth of sound (1/25 s at 44,100 Hz).
+        std::vector<float> sound(2 * 1764, 0.0f);
+        layer.readAudio(sound.data(), 1764);
+        ++reads;
+        ASSERT_EQ(sound, std::vector<float>(2 * 1764, 0.0f)) << "the clip's tone reached the layer's sound";
+        QImage const frame = drawnInSoftware(layer);
+        int const counter = test_support::movie_files::frameNumber(frame);
+        if (counter >= 0 && (counters.empty() || counters.back() != counter)) {
+            if (!looped && !counters.empty() && counter < counters.back()) {
+                looped = true;
+                afterLoop = frame;
+                EXPECT_GE(counters.back(), 45) << "started again before its end";
+                EXPECT_LE(counter, 5) << "did not start again from its beginning";
+            } else if (!looped) {
+                beforeLoop = frame;
+            }
+            counters.push_back(counter);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(looped) << "counters seen: " << testing::PrintToString(counters);
+    EXPECT_GE(counters.size(), 20u) << "raced through: " << testing::PrintToString(counters);
+    EXPECT_GE(reads, 75);
+    test_support::keepPicture(beforeLoop, QStringLiteral("replace_clip_before_loop"));
+    test_support::keepPicture(afterLoop, QStringLiteral("replace_clip_after_loop"));
+    // The card is in front of the clip, and the clip behind it shows no green.
+    EXPECT_TRUE(layer_draw_support::pixelNear(afterLoop, 480, 85, qRgb(200, 60, 40), 12));
+    QRgb const behind = afterLoop.pixel(10, 270);
+    EXPECT_EQ(qAlpha(behind), 255);
+    EXPECT_FALSE(qGreen(behind) > 150 && qRed(behind) < 60 && qBlue(behind) < 90) << "the screen shows";
 }
 
 // ---- The same on OpenGL -----------------------------------------------------------------------------------------
