@@ -1,0 +1,355 @@
+// A layer's chroma key keying a 1080p green-screen frame in software against ffmpeg's chromakey filter on the same
+// frame, in one run:
+//  - the frame: the numpy fixture of the keying tests (scikit-image's astronaut inside a feathered silhouette with a
+//    hair-like fringe, over a lit, noisy green screen with spill), with the alpha it was composited with;
+//  - ours: `Chromakey::apply` as the software back-end calls it on the video thread, default blur radius 4, after
+//    the key's own automatic set-up (HSL keying, then the YUV ellipsoid); each frame copied into the work picture
+//    untimed; the calling thread's processor time per frame (the key runs on that thread alone) and its wall time;
+//  - the peer: ffmpeg reading the same frame as raw yuva444p (-stream_loop), `-vf chromakey`, -f null, with
+//    `-filter_threads 1` (processor time) and `-filter_threads 4` (wall time); its cost is the run with the filter
+//    less the same run with `null`; the better of three rounds of each;
+//  - quality: ours against the known alpha (mean |alpha - known| of full scale, IoU of the alpha > 0.5 masks), and
+//    ffmpeg's best over a sweep of similarity and blend with the screen's mean colour as the key colour (the best
+//    IoU, and the lowest mean error, each over the whole sweep); the timed ffmpeg runs use the best-IoU settings.
+//
+//     vz_chromakey_bench [frames, default 100]
+//
+// Needs python3 with numpy, scipy and scikit-image, and ffmpeg; runs offscreen without a display. Goals: at most
+// 0.25x ffmpeg's single-threaded processor time, at most 0.5x its four-thread wall time, an IoU not lower and a
+// mean error not higher than ffmpeg's best.
+
+#include "bench/ffmpeg_cpu.h"
+#include "bench/temporary_home.h"
+#include "libcore/video/chromakey/algorithm_type.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/argb_blurrer.h"
+#include "libcore/video/chromakey/i_algorithm_settings.h"
+#include "libcore/video/chromakey/i_setupable.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using core::video::chromakey::AlgorithmType;
+using core::video::chromakey::Chromakey;
+using core::video::chromakey::ISetupable;
+using core::video::chromakey::SetupMode;
+
+int const kWidth = 1920;
+int const kHeight = 1080;
+int const kRounds = 3;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double wallMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Quality
+{
+    double meanError = 1.0;
+    double iou = 0.0;
+};
+
+// `alphaAt(i)` of every pixel against the known alpha (8 bits, one byte a pixel, rows without padding).
+template <typename AlphaAt> Quality compare(QImage const& known, AlphaAt alphaAt)
+{
+    double error = 0.0;
+    long long both = 0, either = 0;
+    for (int y = 0; y < known.height(); ++y) {
+        uchar const* truth = known.constScanLine(y);
+        for (int x = 0; x < known.width(); ++x) {
+            int const ours = alphaAt(x, y);
+            error += std::abs(ours - int(truth[x]));
+            bool const a = ours > 127, b = truth[x] > 127;
+            both += a && b;
+            either += a || b;
+        }
+    }
+    return {error / 255.0 / (double(known.width()) * known.height()), either ? double(both) / double(either) : 0.0};
+}
+
+void runOrThrow(QString const& program, QStringList const& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw std::runtime_error("timed out: " + program.toStdString());
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error("failed: " + program.toStdString() + ' ' + arguments.join(' ').toStdString());
+}
+
+ISetupable* setupableOf(Chromakey const& key)
+{
+    return dynamic_cast<ISetupable*>(key.currentAlgorithmSettings().get());
+}
+
+// As a layer sets the key up: enabled in autosetup mode it asks for a set-up, the next frame runs it and the result
+// arrives on the application's thread.
+void setUp(Chromakey& key, QImage const& frame)
+{
+    key.setSetupMode(SetupMode::autosetup);
+    key.setEnabled(true);
+    QImage first = frame.copy();
+    key.apply(nullptr, &first);
+    QElapsedTimer waited;
+    waited.start();
+    while (!setupableOf(key)->isValid()) {
+        if (waited.elapsed() > 30000)
+            throw std::runtime_error("the automatic set-up found no key");
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+struct Ours
+{
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+    Quality quality;
+};
+
+Ours timeOurs(AlgorithmType algorithm, QImage const& frame, QImage const& alpha, int count)
+{
+    Chromakey key(nullptr);
+    key.setAlgorithmType(algorithm);
+    setUp(key, frame);
+    QImage work(frame.size(), QImage::Format_ARGB32);
+    // Warm-up: the engine's tables, the blurrer's buffer and the scratch picture are built by the first frames.
+    for (int i = 0; i < 5; ++i) {
+        std::memcpy(work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
+        key.apply(nullptr, &work);
+    }
+    Ours ours;
+    ours.quality =
+        compare(alpha, [&](int x, int y) { return qAlpha(reinterpret_cast<QRgb const*>(work.constScanLine(y))[x]); });
+    double cpu = 0.0, wall = 0.0;
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
+        double const cpuStart = threadCpuMs();
+        double const wallStart = wallMs();
+        key.apply(nullptr, &work);
+        wall += wallMs() - wallStart;
+        cpu += threadCpuMs() - cpuStart;
+    }
+    ours.cpuMs = cpu / count;
+    ours.wallMs = wall / count;
+    return ours;
+}
+
+// The key's blur alone, for where the time goes.
+double blurMs(QImage const& frame, int count)
+{
+    core::video::chromakey::utils::ARGBBlurrer blurrer(4);
+    QImage soft(frame.size(), QImage::Format_ARGB32);
+    blurrer.blur(soft, frame);
+    double const start = threadCpuMs();
+    for (int i = 0; i < count; ++i)
+        blurrer.blur(soft, frame);
+    return (threadCpuMs() - start) / count;
+}
+
+struct FfmpegRun
+{
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+};
+
+// The better of the rounds, per frame.
+FfmpegRun timeFfmpeg(QStringList const& arguments, int count)
+{
+    FfmpegRun best{1e18, 1e18};
+    for (int round = 0; round < kRounds; ++round) {
+        double const start = wallMs();
+        double const cpu = bench::ffmpegCpuSeconds(arguments) * 1e3 / count;
+        double const wall = (wallMs() - start) / count;
+        best.cpuMs = std::min(best.cpuMs, cpu);
+        best.wallMs = std::min(best.wallMs, wall);
+    }
+    return best;
+}
+
+QString chromakeyFilter(QString const& colour, double similarity, double blend)
+{
+    return QStringLiteral("chromakey=color=%1:similarity=%2:blend=%3")
+        .arg(colour)
+        .arg(similarity, 0, 'f', 3)
+        .arg(blend, 0, 'f', 3);
+}
+
+int run(int argc, char** argv)
+{
+    int const count = argc > 1 ? std::atoi(argv[1]) : 100;
+    if (count < 10) {
+        std::fprintf(stderr, "usage: %s [frames >= 10]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw std::runtime_error("no temporary folder");
+    QString const compositePath = folder.filePath(QStringLiteral("composite.png"));
+    QString const alphaPath = folder.filePath(QStringLiteral("alpha.png"));
+    runOrThrow(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(VZ_BENCH_SOURCE_DIR "/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
+                QString::number(kWidth), QString::number(kHeight), compositePath, alphaPath, QStringLiteral("green")});
+    QImage const frame = QImage(compositePath).convertToFormat(QImage::Format_ARGB32);
+    QImage const alpha = QImage(alphaPath).convertToFormat(QImage::Format_Grayscale8);
+    if (frame.size() != QSize(kWidth, kHeight) || alpha.size() != frame.size())
+        throw std::runtime_error("the fixture was not made");
+
+    // The screen's mean colour, where the known alpha is 0: the key colour ffmpeg is given.
+    double sum[3] = {0, 0, 0};
+    long long screenPixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        auto const* line = reinterpret_cast<QRgb const*>(frame.constScanLine(y));
+        uchar const* known = alpha.constScanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            if (known[x] != 0)
+                continue;
+            sum[0] += qRed(line[x]);
+            sum[1] += qGreen(line[x]);
+            sum[2] += qBlue(line[x]);
+            ++screenPixels;
+        }
+    }
+    QString const colour = QStringLiteral("0x%1%2%3")
+                               .arg(int(std::lround(sum[0] / screenPixels)), 2, 16, QLatin1Char('0'))
+                               .arg(int(std::lround(sum[1] / screenPixels)), 2, 16, QLatin1Char('0'))
+                               .arg(int(std::lround(sum[2] / screenPixels)), 2, 16, QLatin1Char('0'));
+
+    // The same frame as ffmpeg reads it: raw yuva444p, made by ffmpeg from the PNG.
+    QString const raw = folder.filePath(QStringLiteral("frame.yuva444p"));
+    runOrThrow(bench::ffmpegProgram(),
+               {"-v", "error", "-nostdin", "-y", "-i", compositePath, "-pix_fmt", "yuva444p", "-f", "rawvideo", raw});
+    QStringList const rawInput{"-f",         "rawvideo", "-pix_fmt",
+                               "yuva444p",   "-s",       QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+                               "-framerate", "30"};
+
+    // ffmpeg's quality over the sweep: one keyed frame each, its alpha plane read back.
+    QString const keyedRaw = folder.filePath(QStringLiteral("keyed.yuva444p"));
+    double bestIou = -1.0, bestIouError = 1.0, bestIouSimilarity = 0.0, bestIouBlend = 0.0;
+    double lowestError = 2.0, lowestErrorIou = 0.0, lowestErrorSimilarity = 0.0, lowestErrorBlend = 0.0;
+    for (double const similarity : {0.03, 0.05, 0.08, 0.1, 0.12, 0.15, 0.2, 0.25, 0.3}) {
+        for (double const blend : {0.0, 0.02, 0.05, 0.1, 0.2}) {
+            runOrThrow(bench::ffmpegProgram(),
+                       QStringList{"-v", "error", "-nostdin", "-y"} + rawInput +
+                           QStringList{"-i", raw, "-vf", chromakeyFilter(colour, similarity, blend), "-frames:v", "1",
+                                       "-pix_fmt", "yuva444p", "-f", "rawvideo", keyedRaw});
+            QFile file(keyedRaw);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("no keyed frame from ffmpeg");
+            QByteArray const planes = file.readAll();
+            qsizetype const plane = qsizetype(kWidth) * kHeight;
+            if (planes.size() < 4 * plane)
+                throw std::runtime_error("a short keyed frame from ffmpeg");
+            auto const* alphaPlane = reinterpret_cast<uchar const*>(planes.constData()) + 3 * plane;
+            Quality const quality =
+                compare(alpha, [&](int x, int y) { return int(alphaPlane[qsizetype(y) * kWidth + x]); });
+            if (quality.iou > bestIou) {
+                bestIou = quality.iou;
+                bestIouError = quality.meanError;
+                bestIouSimilarity = similarity;
+                bestIouBlend = blend;
+            }
+            if (quality.meanError < lowestError) {
+                lowestError = quality.meanError;
+                lowestErrorIou = quality.iou;
+                lowestErrorSimilarity = similarity;
+                lowestErrorBlend = blend;
+            }
+        }
+    }
+
+    Ours const hsl = timeOurs(AlgorithmType::hsl_keying, frame, alpha, count);
+    Ours const yuv = timeOurs(AlgorithmType::yuv_ellipsoid, frame, alpha, count);
+    double const blur = blurMs(frame, count);
+
+    auto const ffmpegRun = [&](QString const& graph, int threads) {
+        return timeFfmpeg(
+            QStringList{"-v", "error", "-nostdin", "-filter_threads", QString::number(threads), "-stream_loop", "-1"} +
+                rawInput + QStringList{"-i", raw, "-vf", graph, "-frames:v", QString::number(count), "-f", "null", "-"},
+            count);
+    };
+    QString const keying = chromakeyFilter(colour, bestIouSimilarity, bestIouBlend);
+    FfmpegRun const one = ffmpegRun(keying, 1);
+    FfmpegRun const oneNull = ffmpegRun(QStringLiteral("null"), 1);
+    FfmpegRun const four = ffmpegRun(keying, 4);
+    FfmpegRun const fourNull = ffmpegRun(QStringLiteral("null"), 4);
+    double const ffmpegCpu = std::max(1e-6, one.cpuMs - oneNull.cpuMs);
+    double const ffmpegWall = std::max(1e-6, four.wallMs - fourNull.wallMs);
+
+    std::printf("chroma key on the 1920x1080 green-screen fixture, %d frames, blur radius 4; ffmpeg key colour %s\n",
+                count, colour.toUtf8().constData());
+    std::printf("%-52s %9s %9s %9s %9s\n", "per frame", "CPU ms", "wall ms", "IoU", "mean err");
+    std::printf("%-52s %9.3f %9.3f %9.4f %9.4f\n", "ours: Chromakey::apply, HSL keying (autosetup)", hsl.cpuMs,
+                hsl.wallMs, hsl.quality.iou, hsl.quality.meanError);
+    std::printf("%-52s %9.3f %9.3f %9.4f %9.4f\n", "ours: Chromakey::apply, YUV ellipsoid (autosetup)", yuv.cpuMs,
+                yuv.wallMs, yuv.quality.iou, yuv.quality.meanError);
+    std::printf("%-52s %9.3f\n", "ours: of which the blur of the key source", blur);
+    std::printf("%-52s %9.3f %9.3f\n", "ffmpeg -filter_threads 1: chromakey", one.cpuMs, one.wallMs);
+    std::printf("%-52s %9.3f %9.3f\n", "ffmpeg -filter_threads 1: null", oneNull.cpuMs, oneNull.wallMs);
+    std::printf("%-52s %9.3f %9.3f\n", "ffmpeg -filter_threads 4: chromakey", four.cpuMs, four.wallMs);
+    std::printf("%-52s %9.3f %9.3f\n", "ffmpeg -filter_threads 4: null", fourNull.cpuMs, fourNull.wallMs);
+    std::printf("%-52s %9.3f\n", "ffmpeg chromakey alone, 1 thread, CPU", ffmpegCpu);
+    std::printf("%-52s %19.3f\n", "ffmpeg chromakey alone, 4 threads, wall", ffmpegWall);
+    std::printf("ffmpeg best IoU %.4f (mean error %.4f) at similarity %.3f blend %.3f\n", bestIou, bestIouError,
+                bestIouSimilarity, bestIouBlend);
+    std::printf("ffmpeg lowest mean error %.4f (IoU %.4f) at similarity %.3f blend %.3f\n", lowestError, lowestErrorIou,
+                lowestErrorSimilarity, lowestErrorBlend);
+    for (auto const& [name, ours] : {std::pair<char const*, Ours const&>{"HSL", hsl}, {"YUV", yuv}}) {
+        std::printf("%s: CPU / ffmpeg 1 thread %.3f (goal <= 0.25, %s); wall / ffmpeg 4 threads %.3f (goal <= 0.5, "
+                    "%s); IoU %s, mean error %s\n",
+                    name, ours.cpuMs / ffmpegCpu, ours.cpuMs / ffmpegCpu <= 0.25 ? "met" : "MISSED",
+                    ours.wallMs / ffmpegWall, ours.wallMs / ffmpegWall <= 0.5 ? "met" : "MISSED",
+                    ours.quality.iou >= bestIou ? "not lower (met)" : "LOWER (missed)",
+                    ours.quality.meanError <= lowestError ? "not higher (met)" : "HIGHER (missed)");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!bench::useTemporaryHome(home))
+        return 1;
+    QGuiApplication application(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "vz_chromakey_bench: %s\n", error.what());
+        return 1;
+    }
+}
