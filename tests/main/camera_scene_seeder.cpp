@@ -4,7 +4,9 @@
 // stores that the virtual camera keeps its standard sizes (no forced output size) and that the engine renders while
 // its window is hidden, so that frames reach the virtual camera before any application reads it. With
 // "--effect <package>" it also adds the effect package to the effect catalogue and puts it in the live box's effect
-// stack, as the effects panel does.
+// stack, as the effects panel does. With "--replace <picture> <background>" the live box shows the picture instead
+// of the camera, and its virtual background replaces the picture's screen colour, found by the automatic set-up,
+// with the background file, as the background replacement panel does.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -12,6 +14,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/core.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/explorer.h"
@@ -23,6 +26,8 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/virtual_background/virtual_background.h"
 #include "platform/capture/synthetic_camera.h"
 
 #include <QElapsedTimer>
@@ -80,6 +85,9 @@ int main(int argc, char** argv)
     bool const unforced = argc > 1 && std::strcmp(argv[1], "--unforced") == 0;
     QString const effect =
         argc > 2 && std::strcmp(argv[1], "--effect") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool const replace = argc > 3 && std::strcmp(argv[1], "--replace") == 0;
+    QString const picture = replace ? QString::fromLocal8Bit(argv[2]) : QString();
+    QString const background = replace ? QString::fromLocal8Bit(argv[3]) : QString();
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -111,8 +119,21 @@ int main(int argc, char** argv)
             code = found ? 0 : 1;
             std::printf("%s\n", code == 0 ? "camera" : "no camera");
         } else {
-            layer->player()->playlist()->pushSource(
-                QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
+            if (replace) {
+                layer->player()->playlist()->pushSource(
+                    QSharedPointer<core::video::source::info::ImageInfo>::create(picture));
+                layer->chromakey()->setSetupMode(core::video::chromakey::SetupMode::autosetup);
+                core::video::virtual_background::VirtualBackground* const virtualBackground =
+                    layer->virtualBackground();
+                virtualBackground->setMode(core::video::virtual_background::Replace);
+                virtualBackground->setUseChromakey(true);
+                virtualBackground->setBackgroundImageBlurred(false);
+                virtualBackground->setBackground(background);
+                virtualBackground->enable();
+            } else {
+                layer->player()->playlist()->pushSource(
+                    QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
+            }
             layer->player()->play();
             engine->setRenderWhileHidden(unforced);
             if (!effect.isEmpty() && !putEffect(live, effect)) {

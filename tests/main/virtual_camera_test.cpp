@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -255,6 +256,54 @@ TEST_F(VirtualCameraTest, TheLiveBoxDrawsTheEffectsOfItsStack)
     for (auto const& outside :
          {QPoint(120, 336), QPoint(320, 136), QPoint(520, 336), QPoint(320, 536), QPoint(1200, 500)})
         EXPECT_FALSE(red(outside.x(), outside.y())) << outside.x() << "," << outside.y();
+}
+
+// Replace by chroma key as a user sets it up: the live box shows a green-screen picture, its virtual background
+// keys the screen (found by the automatic set-up) and puts a picture behind it; the program composes the stored
+// scene after a start, and the client sees the figure over the new background.
+TEST_F(VirtualCameraTest, TheLiveBoxReplacesItsGreenScreenByABackground)
+{
+    // A scene of its own: the other cases' scenes show the camera and an effect.
+    dataHome = QDir::homePath() + "/vezmora-data-replace";
+    QString const picture = QDir::homePath() + "/green-screen.png";
+    QString const background = QDir::homePath() + "/blue-room.png";
+    QImage screen(1280, 720, QImage::Format_RGB32);
+    screen.fill(QColor(30, 190, 60));
+    {
+        QPainter painter(&screen);
+        painter.fillRect(QRect(480, 200, 320, 320), QColor(210, 40, 40));
+    }
+    ASSERT_TRUE(screen.save(picture));
+    QImage room(640, 360, QImage::Format_RGB32);
+    room.fill(QColor(20, 40, 220));
+    ASSERT_TRUE(room.save(background));
+    seed({"--replace", picture, background});
+    startVezmora();
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+
+    auto const near = [](QColor const& pixel, QColor const& wanted) {
+        return std::abs(pixel.red() - wanted.red()) < 40 && std::abs(pixel.green() - wanted.green()) < 40 &&
+               std::abs(pixel.blue() - wanted.blue()) < 40;
+    };
+    QImage frame;
+    std::string log;
+    bool replaced = false;
+    QElapsedTimer clock;
+    clock.start();
+    // The picture loads and the set-up keys it within a few frames of the start.
+    while (!replaced && clock.elapsed() < 40000) {
+        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
+        log = frames.log;
+        if (frames.frames.empty())
+            continue;
+        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
+        replaced = near(frame.pixelColor(640, 360), QColor(210, 40, 40)) &&
+                   near(frame.pixelColor(100, 100), QColor(20, 40, 220)) &&
+                   near(frame.pixelColor(1180, 620), QColor(20, 40, 220));
+    }
+    if (!frame.isNull())
+        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_replaced"));
+    EXPECT_TRUE(replaced) << "the client never saw the figure over the new background; gst-launch said:\n" << log;
 }
 
 // The forced size outlives the extension: started again, it offers that one size, which a client asking for none

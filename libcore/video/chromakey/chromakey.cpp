@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -35,6 +36,7 @@ QString const blurRadiusKey = QStringLiteral("chromakey_blur_filter_radius");
 
 unsigned int const maxBlurRadius = 5;
 unsigned int const defaultBlurRadius = 4;
+std::chrono::milliseconds const setupRetryInterval{1000};
 
 ISetupable* setupable(std::shared_ptr<IAlgorithmSettings> const& settings)
 {
@@ -229,6 +231,8 @@ struct Chromakey::Impl
     std::shared_ptr<utils::ARGBBlurrer> blurrer;
     std::shared_ptr<QImage> scratch;
     std::shared_ptr<virtual_background::VideoSource> backgroundSource;
+    // When apply last ran an automatic set-up; the render thread's, under the lock.
+    std::chrono::steady_clock::time_point lastSetup;
 };
 
 Chromakey::Chromakey(core::video::ICore* core) : d(std::make_unique<Impl>(this, core))
@@ -484,6 +488,14 @@ void Chromakey::apply(core::misc::ThreadContext* threadContext, QImage* image)
         blurrer = d->blurrer;
         scratch = d->scratch;
         runSetup = d->autosetupRequested.exchange(false) && d->setupMode == SetupMode::autosetup;
+        // A set-up that found no screen (say on the frames before the layer's picture has loaded) leaves the key
+        // without a valid set-up; it is tried again on a later frame, once a second, until one succeeds.
+        auto const now = std::chrono::steady_clock::now();
+        if (!runSetup && d->setupMode == SetupMode::autosetup && !d->currentSettingsValid() &&
+            now - d->lastSetup >= setupRetryInterval)
+            runSetup = true;
+        if (runSetup)
+            d->lastSetup = now;
         source = d->backgroundSource;
         settings = d->currentSettings();
     }

@@ -158,6 +158,31 @@ TEST(ChromakeyKeying, ARequestedSetupRunsOnTheNextFrameOnlyInAutosetupMode)
     EXPECT_FALSE(dynamic_cast<ISetupable*>(picking.currentAlgorithmSettings().get())->isValid());
 }
 
+// A set-up on a frame without a screen (the layer's picture still loading, say) finds nothing; the key keeps trying
+// on later frames, once a second, until a set-up succeeds, and then stops.
+TEST(ChromakeyKeying, AFailedSetupIsTriedAgainOnALaterFrame)
+{
+    Chromakey key(nullptr);
+    key.setSetupMode(SetupMode::autosetup);
+    key.setEnabled(true);
+    auto const settings = hslSettingsOf(key);
+    QImage blank(greenScreen().size(), QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    key.apply(nullptr, &blank);
+    QImage frame = greenScreen();
+    key.apply(nullptr, &frame);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(settings->isValid()) << "not tried again at once";
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+        QImage next = greenScreen();
+        key.apply(nullptr, &next);
+        return settings->isValid() && qAlpha(next.pixel(4, 4)) == 0;
+    }));
+}
+
 // The background shows where the key made the frame transparent, stretched over the whole frame; a source without
 // a picture (a file that is not there) leaves those places transparent.
 TEST(ChromakeyKeying, TheBackgroundSourceFillsWhatTheKeyTookAway)
