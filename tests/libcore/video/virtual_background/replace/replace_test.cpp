@@ -293,6 +293,98 @@ TEST(ReplaceByKey, BadBackgroundFilesLeaveTheScreenTransparent)
     }
 }
 
+// ---- The choices across a restart -------------------------------------------------------------------------------
+
+chromakey::yuv_ellipsoid::EllipsoidDesc const keptEllipsoid{105, 53, 61, 9, 6, 2};
+
+QString keptBackground()
+{
+    return qEnvironmentVariable("VEZMORA_DATA_HOME") + QStringLiteral("/beach.png");
+}
+
+// The settings file of a data folder that a child wrote.
+std::filesystem::path settingsFileIn(test_support::TempFolder const& home)
+{
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+        if (entry.is_regular_file() && entry.path().filename() == "settings")
+            return entry.path();
+    }
+    ADD_FAILURE() << "no settings file under " << home.str();
+    return {};
+}
+
+// One start of the program replaces the layer's background by a YUV-ellipsoid key and saves the layer; the next
+// finds the virtual background's five values and the key's algorithm with its settings as they were. The
+// ellipsoid is stored as its 24-byte record behind the variant's header.
+TEST(ReplaceByKeyRestart, ChoicesAndKeySettingsSurviveARestart)
+{
+    test_support::TempFolder home;
+    QString const dataHome = QString::fromStdString(home.str());
+    video_source_fixtures::makePattern(home, "beach.png", 320, 180);
+    test_support::runChild("ReplaceByKeyChild.DISABLED_WriteLayer", dataHome);
+
+    std::string const typeName = "core::video::chromakey::yuv_ellipsoid::EllipsoidDesc";
+    int const header = 4 + 1 + 4 + int(typeName.size()) + 1;
+    EXPECT_EQ(test_support::sqliteQuery(QString::fromStdString(settingsFileIn(home).string()),
+                                        QStringLiteral("SELECT length(data) || ' ' || hex(substr(data, -24)) FROM "
+                                                       "value WHERE name = 'yuv_ellipsoid_description';")),
+              QStringLiteral("%1 %2")
+                  .arg(header + 24)
+                  .arg("000000690000003500000"
+                       "03D000000090000000600000002"));
+
+    test_support::runChild("ReplaceByKeyChild.DISABLED_ReadLayer", dataHome);
+}
+
+TEST(ReplaceByKeyChild, DISABLED_WriteLayer)
+{
+    SoftwareCore core;
+    Layer layer(&core, false);
+    layer.initFromRoot("layer");
+    chromakey::Chromakey& key = *layer.chromakey();
+    key.setAlgorithmType(chromakey::AlgorithmType::yuv_ellipsoid);
+    auto const yuv = std::dynamic_pointer_cast<chromakey::yuv_ellipsoid::ISettings>(key.currentAlgorithmSettings());
+    ASSERT_TRUE(yuv);
+    yuv->setEllipsoidDesc(keptEllipsoid);
+    yuv->setSoftness(0.1);
+    yuv->setSpillReduction(0.3);
+    key.setBlurRadius(2);
+    core::video::virtual_background::VirtualBackground& replaced = *layer.virtualBackground();
+    replaced.setUseChromakey(true);
+    replaced.setMode(Mode::Replace);
+    replaced.setBackground(keptBackground());
+    replaced.setBackgroundImageBlurred(true);
+    replaced.enable();
+    ASSERT_TRUE(layer.save(true));
+}
+
+TEST(ReplaceByKeyChild, DISABLED_ReadLayer)
+{
+    SoftwareCore core;
+    Layer layer(&core, false);
+    layer.initFromRoot("layer");
+    core::video::virtual_background::VirtualBackground const& replaced = *layer.virtualBackground();
+    EXPECT_TRUE(replaced.isEnabled());
+    EXPECT_EQ(replaced.mode(), Mode::Replace);
+    EXPECT_TRUE(replaced.isUseChromakey());
+    EXPECT_EQ(replaced.background(), keptBackground());
+    // Absent, the flag would load as false.
+    EXPECT_TRUE(replaced.isBackgroundImageBlurred());
+
+    chromakey::Chromakey& key = *layer.chromakey();
+    EXPECT_TRUE(key.isEnabled()) << "the virtual background switches its key on again";
+    EXPECT_EQ(key.currentAlgorithmType(), chromakey::AlgorithmType::yuv_ellipsoid);
+    EXPECT_EQ(key.blurRadius(), 2u);
+    auto const yuv = std::dynamic_pointer_cast<chromakey::yuv_ellipsoid::ISettings>(key.currentAlgorithmSettings());
+    ASSERT_TRUE(yuv);
+    EXPECT_EQ(yuv->ellipsoidDesc(), keptEllipsoid);
+    EXPECT_DOUBLE_EQ(yuv->softness(), 0.1);
+    EXPECT_DOUBLE_EQ(yuv->spillReduction(), 0.3);
+    // And the restored layer shows the kept picture behind its key.
+    ASSERT_NE(key.currentBackgroundSample(), nullptr);
+    EXPECT_EQ(video_source_fixtures::pictureOf(key.currentBackgroundSample()).size(), QSize(320, 180));
+}
+
 // ---- The same on OpenGL -----------------------------------------------------------------------------------------
 
 // The engine as an OpenGL build has it: pictures, the background's among them, are textures of the test's context.
