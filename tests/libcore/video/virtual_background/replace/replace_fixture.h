@@ -86,9 +86,12 @@ private:
 };
 
 // Replace by colour keying, the key set up automatically from the picture.
-inline void replaceByKey(core::video::layer::Layer& layer, QString const& background, bool blurred)
+inline void replaceByKey(core::video::layer::Layer& layer, QString const& background, bool blurred,
+                         core::video::chromakey::AlgorithmType algorithm =
+                             core::video::chromakey::AlgorithmType::hsl_keying)
 {
     core::settings::globalSettings()->video()->enableSourceNativeSize(false);
+    layer.chromakey()->setAlgorithmType(algorithm);
     layer.chromakey()->setSetupMode(core::video::chromakey::SetupMode::autosetup);
     core::video::virtual_background::VirtualBackground& replaced = *layer.virtualBackground();
     replaced.setMode(core::video::virtual_background::Mode::Replace);

@@ -82,10 +82,11 @@ int leastAlpha(QImage const& image)
 
 // Shows the fixture in the layer, its background replaced by the file, and draws until the key has set itself up
 // (its automatic set-up runs on the first keyed frame); returns the frame drawn after that.
-QImage composedInSoftware(Layer& layer, QString const& background, bool blurred)
+QImage composedInSoftware(Layer& layer, QString const& background, bool blurred,
+                          chromakey::AlgorithmType algorithm = chromakey::AlgorithmType::hsl_keying)
 {
     layer_draw_support::showPictureFile(*layer.player(), greenScreen().compositePath);
-    replaceByKey(layer, background, blurred);
+    replaceByKey(layer, background, blurred, algorithm);
     QImage frame = drawnInSoftware(layer);
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return keySetUp(layer); }))
         << "the key never set itself up";
@@ -95,11 +96,11 @@ QImage composedInSoftware(Layer& layer, QString const& background, bool blurred)
 
 // ---- A still picture behind the keyed subject -------------------------------------------------------------------
 
-// Keyed with the default HSL key set up automatically, the frame keeps the subject and shows the picture,
-// sharp or blurred, where the screen was. The differences left are the soft edge, where the fixture's colours
-// carry the screen's light, and the spill the key takes out of the subject's rim: a mean of 2 levels a channel
-// over the frame, and 99 % of the pixels within 24 levels (measured: 0.6 and 12). A wrong blur (or none) of the
-// background is far outside that: the sharp and the blurred test pattern are 12 levels a channel apart.
+// Keyed with the HSL or the YUV-ellipsoid key set up automatically, the frame keeps the subject and shows the
+// picture, sharp or blurred, where the screen was. The differences left are the soft edge, where the fixture's
+// colours carry the screen's light, and the spill the key takes out of the subject's rim: a mean of 2 levels a
+// channel over the frame, and 99 % of the pixels within 24 levels (measured: HSL 0.6 and 12, YUV 0.7 and 8). A
+// wrong blur (or none) of the background is far outside that: the sharp and the blurred pattern are 12 apart.
 TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 {
     test_support::TempFolder folder;
@@ -113,16 +114,22 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
     struct Case
     {
         char const* name;
+        chromakey::AlgorithmType algorithm;
         bool blurred;
-        QImage const* background;
     };
-    for (Case const c : {Case{"sharp", false, &sharp}, Case{"blurred", true, &blurred}}) {
+    Case const cases[] = {
+        {"hsl_sharp", chromakey::AlgorithmType::hsl_keying, false},
+        {"hsl_blurred", chromakey::AlgorithmType::hsl_keying, true},
+        {"yuv_sharp", chromakey::AlgorithmType::yuv_ellipsoid, false},
+        {"yuv_blurred", chromakey::AlgorithmType::yuv_ellipsoid, true},
+    };
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         SoftwareCore core;
         Layer layer(&core, false);
-        QImage const frame = composedInSoftware(layer, pattern, c.blurred);
+        QImage const frame = composedInSoftware(layer, pattern, c.blurred, c.algorithm);
         test_support::keepPicture(frame, QStringLiteral("replace_still_%1").arg(QLatin1String(c.name)));
-        QImage const expected = knownComposite(*c.background);
+        QImage const expected = knownComposite(c.blurred ? blurred : sharp);
         test_support::keepPicture(expected, QStringLiteral("replace_still_%1_expected").arg(QLatin1String(c.name)));
 
         Distance const d = distance(frame, expected);
@@ -134,6 +141,41 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         QImage const other = knownComposite(c.blurred ? sharp : blurred);
         EXPECT_GT(distance(frame, other).worstMean(), d.worstMean() + 4.0) << "the wrong blur";
     }
+}
+
+// The panel changes a running layer's background: the blur switched off and on, another picture, and the virtual
+// background switched off, after which the layer shows its own green-screen picture again, unkeyed.
+TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
+{
+    test_support::TempFolder folder;
+    QString const pattern = makePattern(folder);
+    QString const navy = pathIn(folder, "navy.png");
+    test_support::audio_files::make(navy, {"-f", "lavfi", "-i", "color=c=0x203070:size=640x360", "-frames:v", "1"});
+    QImage const sharp = QImage(pattern);
+    SoftwareCore core;
+    Layer layer(&core, false);
+    composedInSoftware(layer, pattern, true);
+    core::video::virtual_background::VirtualBackground& replaced = *layer.virtualBackground();
+
+    auto expectShows = [&](QImage const& expected, char const* name) {
+        QImage const frame = drawnInSoftware(layer);
+        test_support::keepPicture(frame, QStringLiteral("replace_change_%1").arg(QLatin1String(name)));
+        Distance const d = distance(frame, expected);
+        EXPECT_LE(d.worstMean(), 2.0) << name << ": " << d;
+        EXPECT_LE(d.percentile99, 24) << name << ": " << d;
+    };
+    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred");
+    replaced.setBackgroundImageBlurred(false);
+    expectShows(knownComposite(sharp), "sharp");
+    replaced.setBackgroundImageBlurred(true);
+    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred_again");
+    replaced.setBackground(navy);
+    expectShows(knownComposite(blurredAsBackground(QImage(navy))), "navy");
+
+    replaced.disable();
+    EXPECT_FALSE(layer.chromakey()->isEnabled());
+    EXPECT_EQ(layer.chromakey()->currentBackgroundSample(), nullptr);
+    expectShows(greenScreen().composite.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "disabled");
 }
 
 // ---- A looping clip behind the keyed subject --------------------------------------------------------------------
@@ -435,10 +477,11 @@ protected:
     }
 
     // As composedInSoftware: the set-up reads the keyed picture back from the GPU on the first frames.
-    QImage composed(Layer& layer, QString const& background, bool blurred)
+    QImage composed(Layer& layer, QString const& background, bool blurred,
+                    chromakey::AlgorithmType algorithm = chromakey::AlgorithmType::hsl_keying)
     {
         layer_draw_support::showPictureFile(*layer.player(), greenScreen().compositePath);
-        replaceByKey(layer, background, blurred);
+        replaceByKey(layer, background, blurred, algorithm);
         int frames = 0;
         while ((layer.chromakey()->isAutosetupRequired() || !keySetUp(layer)) && frames < 20) {
             drawn(layer);
@@ -453,23 +496,36 @@ protected:
     std::unique_ptr<GlCore> m_core;
 };
 
-// The key filters key the fixture over the background's texture as the software engine does over its picture:
+// The key filters key the fixture over the background's texture as the software engines do over its picture,
+// HSL and YUV ellipsoid alike:
 // the two frames a mean of 1.5 levels a channel apart, 99 % of the pixels within 8 (measured: 0.3 and 1). The
 // set-up reads the picture back from the GPU and softens it by another radius, so the keys are close, not equal.
 TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 {
     test_support::TempFolder folder;
     QString const pattern = makePattern(folder);
-    for (bool const blurred : {false, true}) {
-        SCOPED_TRACE(blurred ? "blurred" : "sharp");
+    struct Case
+    {
+        char const* name;
+        chromakey::AlgorithmType algorithm;
+        bool blurred;
+    };
+    Case const cases[] = {
+        {"hsl_sharp", chromakey::AlgorithmType::hsl_keying, false},
+        {"hsl_blurred", chromakey::AlgorithmType::hsl_keying, true},
+        {"yuv_blurred", chromakey::AlgorithmType::yuv_ellipsoid, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool const blurred = c.blurred;
         SoftwareCore cpuCore;
         Layer cpuLayer(&cpuCore, false);
-        QImage const software = composedInSoftware(cpuLayer, pattern, blurred);
+        QImage const software = composedInSoftware(cpuLayer, pattern, blurred, c.algorithm);
 
         Layer layer(m_core.get(), false);
-        QImage const gpu = composed(layer, pattern, blurred);
+        QImage const gpu = composed(layer, pattern, blurred, c.algorithm);
         ASSERT_FALSE(gpu.isNull());
-        test_support::keepPicture(gpu, QStringLiteral("replace_still_%1_gl").arg(blurred ? "blurred" : "sharp"));
+        test_support::keepPicture(gpu, QStringLiteral("replace_still_%1_gl").arg(QLatin1String(c.name)));
 
         Distance const d = distance(gpu, software);
         EXPECT_LE(d.worstMean(), 1.5) << d;
