@@ -7,10 +7,11 @@
 //    untimed; the calling thread's processor time per frame (the key runs on that thread alone) and its wall time;
 //  - the peer: ffmpeg reading the same frame as raw yuva444p (-stream_loop), `-vf chromakey`, -f null, with
 //    `-filter_threads 1` (processor time) and `-filter_threads 4` (wall time); its cost is the run with the filter
-//    less the same run with `null`; the better of three rounds of each;
+//    less the same run with `null`; three rounds of ours and of these runs in turn, the better of each;
 //  - quality: ours against the known alpha (mean |alpha - known| of full scale, IoU of the alpha > 0.5 masks), and
 //    ffmpeg's best over a sweep of similarity and blend with the screen's mean colour as the key colour (the best
 //    IoU, and the lowest mean error, each over the whole sweep); the timed ffmpeg runs use the best-IoU settings.
+//    The blue-screen fixture is compared the same way, for quality alone.
 //
 //     vz_chromakey_bench [frames, default 100]
 //
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,39 +135,53 @@ void setUp(Chromakey& key, QImage const& frame)
     }
 }
 
-struct Ours
+struct Timing
 {
-    double cpuMs = 0.0;
-    double wallMs = 0.0;
+    double cpuMs = 1e18;
+    double wallMs = 1e18;
+    void keepBetter(Timing const& other)
+    {
+        cpuMs = std::min(cpuMs, other.cpuMs);
+        wallMs = std::min(wallMs, other.wallMs);
+    }
+};
+
+// A key of the algorithm set up on the frame and past its first frames (the engine's tables, the blurrer's buffer
+// and the scratch picture are built by them), with the quality of its keyed frame.
+struct OurKey
+{
+    std::unique_ptr<Chromakey> key;
+    QImage work;
     Quality quality;
 };
 
-Ours timeOurs(AlgorithmType algorithm, QImage const& frame, QImage const& alpha, int count)
+OurKey makeKey(AlgorithmType algorithm, QImage const& frame, QImage const& alpha)
 {
-    Chromakey key(nullptr);
-    key.setAlgorithmType(algorithm);
-    setUp(key, frame);
-    QImage work(frame.size(), QImage::Format_ARGB32);
-    // Warm-up: the engine's tables, the blurrer's buffer and the scratch picture are built by the first frames.
+    OurKey made{std::make_unique<Chromakey>(nullptr), QImage(frame.size(), QImage::Format_ARGB32), {}};
+    made.key->setAlgorithmType(algorithm);
+    setUp(*made.key, frame);
     for (int i = 0; i < 5; ++i) {
-        std::memcpy(work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
-        key.apply(nullptr, &work);
+        std::memcpy(made.work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
+        made.key->apply(nullptr, &made.work);
     }
-    Ours ours;
-    ours.quality =
-        compare(alpha, [&](int x, int y) { return qAlpha(reinterpret_cast<QRgb const*>(work.constScanLine(y))[x]); });
+    made.quality = compare(
+        alpha, [&](int x, int y) { return qAlpha(reinterpret_cast<QRgb const*>(made.work.constScanLine(y))[x]); });
+    return made;
+}
+
+// One round: the frame copied in untimed, then keyed.
+Timing timeKey(OurKey& ours, QImage const& frame, int count)
+{
     double cpu = 0.0, wall = 0.0;
     for (int i = 0; i < count; ++i) {
-        std::memcpy(work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
+        std::memcpy(ours.work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
         double const cpuStart = threadCpuMs();
         double const wallStart = wallMs();
-        key.apply(nullptr, &work);
+        ours.key->apply(nullptr, &ours.work);
         wall += wallMs() - wallStart;
         cpu += threadCpuMs() - cpuStart;
     }
-    ours.cpuMs = cpu / count;
-    ours.wallMs = wall / count;
-    return ours;
+    return {cpu / count, wall / count};
 }
 
 // The key's blur alone, for where the time goes.
@@ -180,24 +196,12 @@ double blurMs(QImage const& frame, int count)
     return (threadCpuMs() - start) / count;
 }
 
-struct FfmpegRun
+// One run, per frame.
+Timing timeFfmpeg(QStringList const& arguments, int count)
 {
-    double cpuMs = 0.0;
-    double wallMs = 0.0;
-};
-
-// The better of the rounds, per frame.
-FfmpegRun timeFfmpeg(QStringList const& arguments, int count)
-{
-    FfmpegRun best{1e18, 1e18};
-    for (int round = 0; round < kRounds; ++round) {
-        double const start = wallMs();
-        double const cpu = bench::ffmpegCpuSeconds(arguments) * 1e3 / count;
-        double const wall = (wallMs() - start) / count;
-        best.cpuMs = std::min(best.cpuMs, cpu);
-        best.wallMs = std::min(best.wallMs, wall);
-    }
-    return best;
+    double const start = wallMs();
+    double const cpu = bench::ffmpegCpuSeconds(arguments) * 1e3 / count;
+    return {cpu, (wallMs() - start) / count};
 }
 
 QString chromakeyFilter(QString const& colour, double similarity, double blend)
@@ -206,6 +210,116 @@ QString chromakeyFilter(QString const& colour, double similarity, double blend)
         .arg(colour)
         .arg(similarity, 0, 'f', 3)
         .arg(blend, 0, 'f', 3);
+}
+
+struct Screen
+{
+    QString name;
+    QImage frame;
+    QImage alpha;
+    // The frame as ffmpeg reads it (raw yuva444p, made by ffmpeg from the PNG) and the key colour it is given.
+    QString raw;
+    QString colour;
+};
+
+QStringList const& rawInput()
+{
+    static QStringList const input{"-f",         "rawvideo", "-pix_fmt",
+                                   "yuva444p",   "-s",       QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+                                   "-framerate", "30"};
+    return input;
+}
+
+Screen makeScreen(QTemporaryDir const& folder, QString const& name)
+{
+    Screen screen;
+    screen.name = name;
+    QString const compositePath = folder.filePath(name + QStringLiteral("_composite.png"));
+    QString const alphaPath = folder.filePath(name + QStringLiteral("_alpha.png"));
+    runOrThrow(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(VZ_BENCH_SOURCE_DIR "/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
+                QString::number(kWidth), QString::number(kHeight), compositePath, alphaPath, name});
+    screen.frame = QImage(compositePath).convertToFormat(QImage::Format_ARGB32);
+    screen.alpha = QImage(alphaPath).convertToFormat(QImage::Format_Grayscale8);
+    if (screen.frame.size() != QSize(kWidth, kHeight) || screen.alpha.size() != screen.frame.size())
+        throw std::runtime_error("the fixture was not made");
+
+    // The screen's mean colour, where the known alpha is 0.
+    double sum[3] = {0, 0, 0};
+    long long screenPixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        auto const* line = reinterpret_cast<QRgb const*>(screen.frame.constScanLine(y));
+        uchar const* known = screen.alpha.constScanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            if (known[x] != 0)
+                continue;
+            sum[0] += qRed(line[x]);
+            sum[1] += qGreen(line[x]);
+            sum[2] += qBlue(line[x]);
+            ++screenPixels;
+        }
+    }
+    screen.colour = QStringLiteral("0x%1%2%3")
+                        .arg(int(std::lround(sum[0] / screenPixels)), 2, 16, QLatin1Char('0'))
+                        .arg(int(std::lround(sum[1] / screenPixels)), 2, 16, QLatin1Char('0'))
+                        .arg(int(std::lround(sum[2] / screenPixels)), 2, 16, QLatin1Char('0'));
+
+    screen.raw = folder.filePath(name + QStringLiteral(".yuva444p"));
+    runOrThrow(bench::ffmpegProgram(), {"-v", "error", "-nostdin", "-y", "-i", compositePath, "-pix_fmt", "yuva444p",
+                                        "-f", "rawvideo", screen.raw});
+    return screen;
+}
+
+struct Sweep
+{
+    Quality bestIou{1.0, -1.0};
+    double bestIouSimilarity = 0.0, bestIouBlend = 0.0;
+    Quality lowestError{2.0, 0.0};
+    double lowestErrorSimilarity = 0.0, lowestErrorBlend = 0.0;
+};
+
+// ffmpeg's quality over the sweep: one keyed frame each, its alpha plane read back.
+Sweep sweepFfmpeg(QTemporaryDir const& folder, Screen const& screen)
+{
+    QString const keyedRaw = folder.filePath(QStringLiteral("keyed.yuva444p"));
+    Sweep sweep;
+    for (double const similarity : {0.03, 0.05, 0.08, 0.1, 0.12, 0.15, 0.2, 0.25, 0.3}) {
+        for (double const blend : {0.0, 0.02, 0.05, 0.1, 0.2}) {
+            runOrThrow(bench::ffmpegProgram(),
+                       QStringList{"-v", "error", "-nostdin", "-y"} + rawInput() +
+                           QStringList{"-i", screen.raw, "-vf", chromakeyFilter(screen.colour, similarity, blend),
+                                       "-frames:v", "1", "-pix_fmt", "yuva444p", "-f", "rawvideo", keyedRaw});
+            QFile file(keyedRaw);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("no keyed frame from ffmpeg");
+            QByteArray const planes = file.readAll();
+            qsizetype const plane = qsizetype(kWidth) * kHeight;
+            if (planes.size() < 4 * plane)
+                throw std::runtime_error("a short keyed frame from ffmpeg");
+            auto const* alphaPlane = reinterpret_cast<uchar const*>(planes.constData()) + 3 * plane;
+            Quality const quality =
+                compare(screen.alpha, [&](int x, int y) { return int(alphaPlane[qsizetype(y) * kWidth + x]); });
+            if (quality.iou > sweep.bestIou.iou) {
+                sweep.bestIou = quality;
+                sweep.bestIouSimilarity = similarity;
+                sweep.bestIouBlend = blend;
+            }
+            if (quality.meanError < sweep.lowestError.meanError) {
+                sweep.lowestError = quality;
+                sweep.lowestErrorSimilarity = similarity;
+                sweep.lowestErrorBlend = blend;
+            }
+        }
+    }
+    return sweep;
+}
+
+void printQuality(char const* name, Quality const& ours, Sweep const& sweep)
+{
+    std::printf("%s: IoU %.4f against ffmpeg's best %.4f (%s), mean error %.4f against its lowest %.4f (%s)\n", name,
+                ours.iou, sweep.bestIou.iou, ours.iou >= sweep.bestIou.iou ? "not lower, met" : "LOWER, missed",
+                ours.meanError, sweep.lowestError.meanError,
+                ours.meanError <= sweep.lowestError.meanError ? "not higher, met" : "HIGHER, missed");
 }
 
 int run(int argc, char** argv)
@@ -218,94 +332,52 @@ int run(int argc, char** argv)
     QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder");
-    QString const compositePath = folder.filePath(QStringLiteral("composite.png"));
-    QString const alphaPath = folder.filePath(QStringLiteral("alpha.png"));
-    runOrThrow(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(VZ_BENCH_SOURCE_DIR "/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
-                QString::number(kWidth), QString::number(kHeight), compositePath, alphaPath, QStringLiteral("green")});
-    QImage const frame = QImage(compositePath).convertToFormat(QImage::Format_ARGB32);
-    QImage const alpha = QImage(alphaPath).convertToFormat(QImage::Format_Grayscale8);
-    if (frame.size() != QSize(kWidth, kHeight) || alpha.size() != frame.size())
-        throw std::runtime_error("the fixture was not made");
+    Screen const green = makeScreen(folder, QStringLiteral("green"));
+    Screen const blue = makeScreen(folder, QStringLiteral("blue"));
+    QImage const& frame = green.frame;
+    QImage const& alpha = green.alpha;
+    QString const& raw = green.raw;
+    QString const& colour = green.colour;
+    QStringList const& input = rawInput();
+    Sweep const sweep = sweepFfmpeg(folder, green);
+    Sweep const blueSweep = sweepFfmpeg(folder, blue);
+    double const bestIou = sweep.bestIou.iou, bestIouError = sweep.bestIou.meanError;
+    double const bestIouSimilarity = sweep.bestIouSimilarity, bestIouBlend = sweep.bestIouBlend;
+    double const lowestError = sweep.lowestError.meanError, lowestErrorIou = sweep.lowestError.iou;
+    double const lowestErrorSimilarity = sweep.lowestErrorSimilarity, lowestErrorBlend = sweep.lowestErrorBlend;
 
-    // The screen's mean colour, where the known alpha is 0: the key colour ffmpeg is given.
-    double sum[3] = {0, 0, 0};
-    long long screenPixels = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        auto const* line = reinterpret_cast<QRgb const*>(frame.constScanLine(y));
-        uchar const* known = alpha.constScanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            if (known[x] != 0)
-                continue;
-            sum[0] += qRed(line[x]);
-            sum[1] += qGreen(line[x]);
-            sum[2] += qBlue(line[x]);
-            ++screenPixels;
-        }
-    }
-    QString const colour = QStringLiteral("0x%1%2%3")
-                               .arg(int(std::lround(sum[0] / screenPixels)), 2, 16, QLatin1Char('0'))
-                               .arg(int(std::lround(sum[1] / screenPixels)), 2, 16, QLatin1Char('0'))
-                               .arg(int(std::lround(sum[2] / screenPixels)), 2, 16, QLatin1Char('0'));
-
-    // The same frame as ffmpeg reads it: raw yuva444p, made by ffmpeg from the PNG.
-    QString const raw = folder.filePath(QStringLiteral("frame.yuva444p"));
-    runOrThrow(bench::ffmpegProgram(),
-               {"-v", "error", "-nostdin", "-y", "-i", compositePath, "-pix_fmt", "yuva444p", "-f", "rawvideo", raw});
-    QStringList const rawInput{"-f",         "rawvideo", "-pix_fmt",
-                               "yuva444p",   "-s",       QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
-                               "-framerate", "30"};
-
-    // ffmpeg's quality over the sweep: one keyed frame each, its alpha plane read back.
-    QString const keyedRaw = folder.filePath(QStringLiteral("keyed.yuva444p"));
-    double bestIou = -1.0, bestIouError = 1.0, bestIouSimilarity = 0.0, bestIouBlend = 0.0;
-    double lowestError = 2.0, lowestErrorIou = 0.0, lowestErrorSimilarity = 0.0, lowestErrorBlend = 0.0;
-    for (double const similarity : {0.03, 0.05, 0.08, 0.1, 0.12, 0.15, 0.2, 0.25, 0.3}) {
-        for (double const blend : {0.0, 0.02, 0.05, 0.1, 0.2}) {
-            runOrThrow(bench::ffmpegProgram(),
-                       QStringList{"-v", "error", "-nostdin", "-y"} + rawInput +
-                           QStringList{"-i", raw, "-vf", chromakeyFilter(colour, similarity, blend), "-frames:v", "1",
-                                       "-pix_fmt", "yuva444p", "-f", "rawvideo", keyedRaw});
-            QFile file(keyedRaw);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error("no keyed frame from ffmpeg");
-            QByteArray const planes = file.readAll();
-            qsizetype const plane = qsizetype(kWidth) * kHeight;
-            if (planes.size() < 4 * plane)
-                throw std::runtime_error("a short keyed frame from ffmpeg");
-            auto const* alphaPlane = reinterpret_cast<uchar const*>(planes.constData()) + 3 * plane;
-            Quality const quality =
-                compare(alpha, [&](int x, int y) { return int(alphaPlane[qsizetype(y) * kWidth + x]); });
-            if (quality.iou > bestIou) {
-                bestIou = quality.iou;
-                bestIouError = quality.meanError;
-                bestIouSimilarity = similarity;
-                bestIouBlend = blend;
-            }
-            if (quality.meanError < lowestError) {
-                lowestError = quality.meanError;
-                lowestErrorIou = quality.iou;
-                lowestErrorSimilarity = similarity;
-                lowestErrorBlend = blend;
-            }
-        }
-    }
-
-    Ours const hsl = timeOurs(AlgorithmType::hsl_keying, frame, alpha, count);
-    Ours const yuv = timeOurs(AlgorithmType::yuv_ellipsoid, frame, alpha, count);
+    OurKey hslKey = makeKey(AlgorithmType::hsl_keying, frame, alpha);
+    OurKey yuvKey = makeKey(AlgorithmType::yuv_ellipsoid, frame, alpha);
     double const blur = blurMs(frame, count);
+    // The blue screen for quality alone.
+    Quality const hslBlue = makeKey(AlgorithmType::hsl_keying, blue.frame, blue.alpha).quality;
+    Quality const yuvBlue = makeKey(AlgorithmType::yuv_ellipsoid, blue.frame, blue.alpha).quality;
 
     auto const ffmpegRun = [&](QString const& graph, int threads) {
         return timeFfmpeg(
             QStringList{"-v", "error", "-nostdin", "-filter_threads", QString::number(threads), "-stream_loop", "-1"} +
-                rawInput + QStringList{"-i", raw, "-vf", graph, "-frames:v", QString::number(count), "-f", "null", "-"},
+                input + QStringList{"-i", raw, "-vf", graph, "-frames:v", QString::number(count), "-f", "null", "-"},
             count);
     };
     QString const keying = chromakeyFilter(colour, bestIouSimilarity, bestIouBlend);
-    FfmpegRun const one = ffmpegRun(keying, 1);
-    FfmpegRun const oneNull = ffmpegRun(QStringLiteral("null"), 1);
-    FfmpegRun const four = ffmpegRun(keying, 4);
-    FfmpegRun const fourNull = ffmpegRun(QStringLiteral("null"), 4);
+    // Interleaved rounds, the better of each: a machine that gets busier or quieter meanwhile moves all alike.
+    Timing hslTime, yuvTime, one, oneNull, four, fourNull;
+    for (int round = 0; round < kRounds; ++round) {
+        hslTime.keepBetter(timeKey(hslKey, frame, count));
+        yuvTime.keepBetter(timeKey(yuvKey, frame, count));
+        one.keepBetter(ffmpegRun(keying, 1));
+        oneNull.keepBetter(ffmpegRun(QStringLiteral("null"), 1));
+        four.keepBetter(ffmpegRun(keying, 4));
+        fourNull.keepBetter(ffmpegRun(QStringLiteral("null"), 4));
+    }
+    struct Ours
+    {
+        double cpuMs;
+        double wallMs;
+        Quality quality;
+    };
+    Ours const hsl{hslTime.cpuMs, hslTime.wallMs, hslKey.quality};
+    Ours const yuv{yuvTime.cpuMs, yuvTime.wallMs, yuvKey.quality};
     double const ffmpegCpu = std::max(1e-6, one.cpuMs - oneNull.cpuMs);
     double const ffmpegWall = std::max(1e-6, four.wallMs - fourNull.wallMs);
 
@@ -335,6 +407,12 @@ int run(int argc, char** argv)
                     ours.quality.iou >= bestIou ? "not lower (met)" : "LOWER (missed)",
                     ours.quality.meanError <= lowestError ? "not higher (met)" : "HIGHER (missed)");
     }
+    std::printf("blue screen (quality only; ffmpeg's key colour %s, best IoU at similarity %.3f blend %.3f, lowest "
+                "mean error at similarity %.3f blend %.3f):\n",
+                blue.colour.toUtf8().constData(), blueSweep.bestIouSimilarity, blueSweep.bestIouBlend,
+                blueSweep.lowestErrorSimilarity, blueSweep.lowestErrorBlend);
+    printQuality("  HSL", hslBlue, blueSweep);
+    printQuality("  YUV", yuvBlue, blueSweep);
     return 0;
 }
 
