@@ -538,6 +538,71 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
     }
 }
 
+// On OpenGL the clip's pictures are uploaded behind the keyed card as they come, and loop alike.
+TEST_F(ReplaceByKeyOnGl, LoopingClipBehindTheKeyedSubject)
+{
+    test_support::TempFolder folder;
+    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    Layer layer(m_core.get(), false);
+    layer_draw_support::showPicture(layer, screenWithCard(), folder);
+    replaceByKey(layer, clip, true);
+    int frames = 0;
+    while ((layer.chromakey()->isAutosetupRequired() || !keySetUp(layer)) && frames < 20) {
+        drawn(layer);
+        QCoreApplication::processEvents();
+        ++frames;
+    }
+    ASSERT_TRUE(keySetUp(layer)) << "no key set up";
+
+    std::vector<int> counters;
+    QImage afterLoop;
+    bool looped = false;
+    auto const end = std::chrono::steady_clock::now() + 20s;
+    while (!looped && std::chrono::steady_clock::now() < end) {
+        std::vector<float> sound(2 * 1764, 0.0f);
+        layer.readAudio(sound.data(), 1764);
+        ASSERT_EQ(sound, std::vector<float>(2 * 1764, 0.0f)) << "the clip's tone reached the layer's sound";
+        QImage const frame = drawn(layer);
+        int const counter = test_support::movie_files::frameNumber(frame);
+        if (counter >= 0 && (counters.empty() || counters.back() != counter)) {
+            if (!counters.empty() && counter < counters.back()) {
+                looped = true;
+                afterLoop = frame;
+                EXPECT_GE(counters.back(), 45) << "started again before its end";
+                EXPECT_LE(counter, 5) << "did not start again from its beginning";
+            }
+            counters.push_back(counter);
+        }
+    }
+    ASSERT_TRUE(looped) << "counters seen: " << testing::PrintToString(counters);
+    EXPECT_GE(counters.size(), 20u) << "raced through: " << testing::PrintToString(counters);
+    test_support::keepPicture(afterLoop, QStringLiteral("replace_clip_after_loop_gl"));
+    EXPECT_TRUE(layer_draw_support::pixelNear(afterLoop, 480, 85, qRgb(200, 60, 40), 12));
+    EXPECT_EQ(qAlpha(afterLoop.pixel(10, 270)), 255);
+}
+
+// Kept disabled: a background of another shape than the layer is stretched over the frame in software, as the
+// key paints it, but cropped to fill it on OpenGL (the layer draws the background texture with the fill scaling),
+// so the two back-ends show different parts of a 4:3 picture behind a 16:9 layer. Run it with
+// --gtest_also_run_disabled_tests once both back-ends agree.
+TEST_F(ReplaceByKeyOnGl, DISABLED_BackgroundOfAnotherShapeIsStretchedAsInSoftware)
+{
+    test_support::TempFolder folder;
+    QString const pattern = pathIn(folder, "pattern43.png");
+    test_support::audio_files::make(pattern, {"-f", "lavfi", "-i", "testsrc2=size=640x480", "-frames:v", "1"});
+    SoftwareCore cpuCore;
+    Layer cpuLayer(&cpuCore, false);
+    QImage const software = composedInSoftware(cpuLayer, pattern, false);
+    Layer layer(m_core.get(), false);
+    QImage const gpu = composed(layer, pattern, false);
+    ASSERT_FALSE(gpu.isNull());
+    test_support::keepPicture(software, QStringLiteral("replace_still_4_3"));
+    test_support::keepPicture(gpu, QStringLiteral("replace_still_4_3_gl"));
+    Distance const d = distance(gpu, software);
+    EXPECT_LE(d.worstMean(), 1.5) << d;
+    EXPECT_LE(d.percentile99, 8) << d;
+}
+
 // On OpenGL too a background that gives no picture leaves the screen transparent.
 TEST_F(ReplaceByKeyOnGl, BadBackgroundFilesLeaveTheScreenTransparent)
 {
