@@ -33,9 +33,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,85 @@ TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
     QRgb const behind = afterLoop.pixel(10, 270);
     EXPECT_EQ(qAlpha(behind), 255);
     EXPECT_FALSE(qGreen(behind) > 150 && qRed(behind) < 60 && qBlue(behind) < 90) << "the screen shows";
+}
+
+// The files of a folder, by name.
+QStringList filesIn(test_support::TempFolder const& folder)
+{
+    return QDir(QString::fromStdString(folder.str())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Points the temporary-files folder at a folder of the test while it lives, also when the test stops early.
+struct TemporaryFolderSwitch
+{
+    explicit TemporaryFolderSwitch(test_support::TempFolder const& folder)
+        : wasSet(qEnvironmentVariableIsSet("TMPDIR")), former(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder.str()));
+    }
+    ~TemporaryFolderSwitch()
+    {
+        if (wasSet)
+            qputenv("TMPDIR", former);
+        else
+            qunsetenv("TMPDIR");
+    }
+    bool const wasSet;
+    QByteArray const former;
+};
+
+// A clip compiled into the program (a resource file made by Qt's rcc and registered as the program's resources
+// are) plays from a temporary copy, which goes when the source does.
+TEST(ReplaceByKey, ResourceClipPlaysFromATemporaryCopyRemovedWithIt)
+{
+    test_support::TempFolder folder;
+    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    QString const qrc = pathIn(folder, "backgrounds.qrc");
+    QString const rcc = pathIn(folder, "backgrounds.rcc");
+    {
+        QFile file(qrc);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<RCC><qresource prefix=\"/vz_test_backgrounds\"><file alias=\"Waves.mp4\">%1"
+                                  "</file></qresource></RCC>")
+                       .arg(QFileInfo(clip).fileName())
+                       .toUtf8());
+    }
+    test_support::CommandResult const made =
+        test_support::runCommand({"rcc", "-binary", qrc.toStdString(), "-o", rcc.toStdString()});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_TRUE(QResource::registerResource(rcc));
+    QString const resource = QStringLiteral(":/vz_test_backgrounds/Waves.mp4");
+    ASSERT_TRUE(QFile::exists(resource));
+
+    // The copies land in the temporary-files folder, here one of the test's own.
+    test_support::TempFolder temporary;
+    TemporaryFolderSwitch const switched(temporary);
+    {
+        SoftwareCore core;
+        Layer layer(&core, false);
+        layer_draw_support::showPicture(layer, screenWithCard(), folder);
+        replaceByKey(layer, resource, false);
+        QStringList const copies = filesIn(temporary);
+        ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString();
+        EXPECT_TRUE(copies.front().endsWith(QStringLiteral(".Waves.mp4"))) << copies.front().toStdString();
+        EXPECT_EQ(QFileInfo(QDir(QString::fromStdString(temporary.str())).filePath(copies.front())).size(),
+                  QFileInfo(clip).size());
+
+        int counter = -1;
+        auto const end = std::chrono::steady_clock::now() + 10s;
+        while (counter < 10 && std::chrono::steady_clock::now() < end) {
+            std::vector<float> sound(2 * 1764, 0.0f);
+            layer.readAudio(sound.data(), 1764);
+            QCoreApplication::processEvents();
+            counter = std::max(counter, test_support::movie_files::frameNumber(drawnInSoftware(layer)));
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_GE(counter, 10) << "the copy did not play behind the key";
+
+        layer.virtualBackground()->disable();
+        EXPECT_TRUE(filesIn(temporary).isEmpty()) << filesIn(temporary).join(", ").toStdString();
+    }
+    EXPECT_TRUE(QResource::unregisterResource(rcc));
 }
 
 // ---- Background files that give no picture ----------------------------------------------------------------------
@@ -497,9 +578,9 @@ protected:
 };
 
 // The key filters key the fixture over the background's texture as the software engines do over its picture,
-// HSL and YUV ellipsoid alike:
-// the two frames a mean of 1.5 levels a channel apart, 99 % of the pixels within 8 (measured: 0.3 and 1). The
-// set-up reads the picture back from the GPU and softens it by another radius, so the keys are close, not equal.
+// HSL and YUV ellipsoid alike: the two frames a mean of 1.5 levels a channel apart, 99 % of the pixels within 8
+// (measured: 0.3 and 1). The set-up reads the picture back from the GPU and softens it by another radius, so the
+// keys are close, not equal; against the known composite the software bound holds.
 TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 {
     test_support::TempFolder folder;
