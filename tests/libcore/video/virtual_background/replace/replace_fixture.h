@@ -85,14 +85,15 @@ private:
     mutable core::video::render::CpuContext m_context;
 };
 
-// Replace by colour keying, the key set up automatically from the picture.
-inline void replaceByKey(core::video::layer::Layer& layer, QString const& background, bool blurred,
-                         core::video::chromakey::AlgorithmType algorithm =
-                             core::video::chromakey::AlgorithmType::hsl_keying)
+// Replace by colour keying, the key set up automatically from the picture unless told otherwise.
+inline void
+replaceByKey(core::video::layer::Layer& layer, QString const& background, bool blurred,
+             core::video::chromakey::AlgorithmType algorithm = core::video::chromakey::AlgorithmType::hsl_keying,
+             core::video::chromakey::SetupMode setup = core::video::chromakey::SetupMode::autosetup)
 {
     core::settings::globalSettings()->video()->enableSourceNativeSize(false);
     layer.chromakey()->setAlgorithmType(algorithm);
-    layer.chromakey()->setSetupMode(core::video::chromakey::SetupMode::autosetup);
+    layer.chromakey()->setSetupMode(setup);
     core::video::virtual_background::VirtualBackground& replaced = *layer.virtualBackground();
     replaced.setMode(core::video::virtual_background::Mode::Replace);
     replaced.setUseChromakey(true);

@@ -8,6 +8,7 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/hsl/i_settings.h"
+#include "libcore/video/chromakey/pipette.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/ellipsoid_desc.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
 #include "libcore/video/gl/factory.h"
@@ -96,13 +97,35 @@ QImage composedInSoftware(Layer& layer, QString const& background, bool blurred,
     return drawnInSoftware(layer);
 }
 
+// The same with the key set up from three colours picked off the layer's preview with the pipette: the brightest
+// corner of the screen, the darkest and the middle of its right side.
+QImage composedByPicks(Layer& layer, QString const& background, bool blurred)
+{
+    layer_draw_support::showPictureFile(*layer.player(), greenScreen().compositePath);
+    replaceByKey(layer, background, blurred, chromakey::AlgorithmType::hsl_keying, chromakey::SetupMode::picker);
+    chromakey::Chromakey& key = *layer.chromakey();
+    key.setPipetteActivated(true);
+    chromakey::Pipette& pipette = *key.pipette();
+    EXPECT_TRUE(pipette.isEnabled());
+    for (QPointF const point :
+         {QPointF(40.0 / 1920, 40.0 / 1080), QPointF(1880.0 / 1920, 1040.0 / 1080), QPointF(1800.0 / 1920, 0.5)}) {
+        pipette.mouseMoveEvent(point);
+        drawnInSoftware(layer);
+        EXPECT_TRUE(pipette.mouseLeftButtonPressEvent(point));
+        QCoreApplication::processEvents();
+    }
+    key.setPipetteActivated(false);
+    EXPECT_TRUE(keySetUp(layer)) << "the picks set up no key";
+    return drawnInSoftware(layer);
+}
+
 // ---- A still picture behind the keyed subject -------------------------------------------------------------------
 
-// Keyed with the HSL or the YUV-ellipsoid key set up automatically, the frame keeps the subject and shows the
-// picture, sharp or blurred, where the screen was. The differences left are the soft edge, where the fixture's
-// colours carry the screen's light, and the spill the key takes out of the subject's rim: a mean of 2 levels a
-// channel over the frame, and 99 % of the pixels within 24 levels (measured: HSL 0.6 and 12, YUV 0.7 and 8). A
-// wrong blur (or none) of the background is far outside that: the sharp and the blurred pattern are 12 apart.
+// Keyed with the HSL or the YUV-ellipsoid key set up automatically, or the HSL key from picked colours, the frame keeps
+// the subject and shows the picture, sharp or blurred, where the screen was. The differences left are the soft edge,
+// where the fixture's colours carry the screen's light, and the spill the key takes out of the subject's rim: a mean of
+// 2 levels a channel over the frame, and 99 % of the pixels within 24 levels (measured: HSL 0.6 and 12, YUV 0.7 and 8).
+// A wrong blur (or none) of the background is far outside that: the sharp and the blurred pattern are 12 apart.
 TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 {
     test_support::TempFolder folder;
@@ -118,10 +141,15 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         char const* name;
         chromakey::AlgorithmType algorithm;
         bool blurred;
+        bool picked = false;
+        int percentile99 = 24;
     };
     Case const cases[] = {
         {"hsl_sharp", chromakey::AlgorithmType::hsl_keying, false},
         {"hsl_blurred", chromakey::AlgorithmType::hsl_keying, true},
+        // Three picks span fewer of the screen's tones than the automatic set-up: a thin rim of the screen's
+        // colour stays on the soft edge (measured: mean 1.0, 99th percentile 36).
+        {"hsl_picked_blurred", chromakey::AlgorithmType::hsl_keying, true, true, 48},
         {"yuv_sharp", chromakey::AlgorithmType::yuv_ellipsoid, false},
         {"yuv_blurred", chromakey::AlgorithmType::yuv_ellipsoid, true},
     };
@@ -129,14 +157,15 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         SCOPED_TRACE(c.name);
         SoftwareCore core;
         Layer layer(&core, false);
-        QImage const frame = composedInSoftware(layer, pattern, c.blurred, c.algorithm);
+        QImage const frame = c.picked ? composedByPicks(layer, pattern, c.blurred)
+                                      : composedInSoftware(layer, pattern, c.blurred, c.algorithm);
         test_support::keepPicture(frame, QStringLiteral("replace_still_%1").arg(QLatin1String(c.name)));
         QImage const expected = knownComposite(c.blurred ? blurred : sharp);
         test_support::keepPicture(expected, QStringLiteral("replace_still_%1_expected").arg(QLatin1String(c.name)));
 
         Distance const d = distance(frame, expected);
         EXPECT_LE(d.worstMean(), 2.0) << d;
-        EXPECT_LE(d.percentile99, 24) << d;
+        EXPECT_LE(d.percentile99, c.percentile99) << d;
         // The picture fills the frame: nothing transparent is left.
         EXPECT_EQ(leastAlpha(frame), 255);
         // And it is the picture asked for, not the other one.
