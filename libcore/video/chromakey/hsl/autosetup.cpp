@@ -251,8 +251,13 @@ AutosetupResult findAutosetupFilter(QImage const& image)
             intruders.end());
     }
 
+    // The hue range reaches 12 degrees past the screen's highest hue. Its low end stays at the screen's lowest hue:
+    // raised too, it would leave the screen's own first hues on the filter's ramp, and a screen whose colours crowd
+    // there (a blue screen seen through the key's blur) would stay partly opaque. The box of no screen at all keeps
+    // its fixed filter.
+    int const hueLow = keys.empty() ? box.low[0] + 4 : box.low[0];
     AutosetupResult result;
-    result.filters = {filterOf(box.low[0] + 4, box.high[0] + 12, 359.0), filterOf(box.low[1], box.high[1], 255.0),
+    result.filters = {filterOf(hueLow, box.high[0] + 12, 359.0), filterOf(box.low[1], box.high[1], 255.0),
                       filterOf(box.low[2], box.high[2], 255.0)};
     result.screenFound = !keys.empty();
     return result;

@@ -141,7 +141,9 @@ void CPUEngine::apply(misc::ThreadContext*, QImage* out, QImage const& source)
                 else if (region == hsl::Blue)
                     b = std::min(b, (r + g) >> 1);
             }
-            row[x] = std::uint32_t(alpha[index]) << 24 | r << 16 | g << 8 | b;
+            // Keying only takes alpha away: what the picture left transparent stays so.
+            std::uint32_t const kept = std::min<std::uint32_t>(alpha[index], pixel >> 24);
+            row[x] = kept << 24 | r << 16 | g << 8 | b;
         }
     }
 }

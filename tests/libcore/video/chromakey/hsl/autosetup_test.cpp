@@ -20,10 +20,11 @@ void expectFilter(Filter const& actual, double center, double width, char const*
     EXPECT_DOUBLE_EQ(actual.upperFalloff, 0.05);
 }
 
-// The filters of a one-colour screen of hue h, saturation 255 and lightness 127.
+// The filters of a one-colour screen of hue h, saturation 255 and lightness 127: the hue range runs from the
+// screen's hue to 12 degrees past it.
 void expectScreen(std::array<Filter, 3> const& filters, int hue)
 {
-    expectFilter(filters[0], (hue + 4 + hue + 12) / 2.0 / 359.0, 9.0 / 359.0, "hue");
+    expectFilter(filters[0], (hue + hue + 12) / 2.0 / 359.0, 13.0 / 359.0, "hue");
     expectFilter(filters[1], 1.0, 2.0 / 255.0, "saturation");
     expectFilter(filters[2], 127.0 / 255.0, 2.0 / 255.0, "lightness");
 }
@@ -110,7 +111,7 @@ TEST(HslAutosetup, TheBoxSpansTheClusterAndLeavesOtherColoursOut)
     painter.end();
     auto const filters = hsl::getAutosetupFilter(image);
     // (30, 255, 30): hue 120, saturation 255, lightness 142.
-    expectFilter(filters[0], (124 + 132) / 2.0 / 359.0, 9.0 / 359.0, "hue");
+    expectFilter(filters[0], (120 + 132) / 2.0 / 359.0, 13.0 / 359.0, "hue");
     expectFilter(filters[1], 1.0, 2.0 / 255.0, "saturation");
     expectFilter(filters[2], (127 + 142) / 2.0 / 255.0, 16.0 / 255.0, "lightness");
 }

@@ -214,22 +214,15 @@ TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
         expectKeyedCloseToTheKnownAlpha(QStringLiteral("green"), setup);
 }
 
-TEST(ChromakeyKnownAlpha, PickedHslAndAutomaticYuvKeysKeyTheBlueScreenCloseToTheKnownAlpha)
+TEST(ChromakeyKnownAlpha, EachSetUpKeysTheBlueScreenCloseToTheKnownAlpha)
 {
     Fixture const& fixture = fixtureOf(QStringLiteral("blue"));
     test_support::keepPicture(fixture.composite, QStringLiteral("fixture_blue"));
     test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_blue_alpha"));
-    for (KeySetup const setup : {KeySetup::hslPicked, KeySetup::yuvAutosetup})
+    // The automatic HSL set-up runs on the blurred copy, where the screen's hues crowd within a few degrees at the
+    // low end of its box: the case that shows the hue range's low end must stay where the screen's hues begin.
+    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
         expectKeyedCloseToTheKnownAlpha(QStringLiteral("blue"), setup);
-}
-
-// Disabled while it fails: the HSL set-up, run as the key runs it on the blurred copy of the frame, finds the blue
-// screen's hues within a few degrees, and raising the box's low hue bound by 4 degrees before the filter is made
-// leaves the screen's most common hues on the filter's ramp: the screen stays 12 to 25 % opaque (mean error about
-// 0.12; the masks still overlap by 0.987). Set up on the unblurred frame, the wider spread of the noise hides it.
-TEST(ChromakeyKnownAlpha, DISABLED_TheHslAutosetupKeysTheBlueScreenCloseToTheKnownAlpha)
-{
-    expectKeyedCloseToTheKnownAlpha(QStringLiteral("blue"), KeySetup::hslAutosetup);
 }
 
 struct OddFrame
@@ -315,17 +308,11 @@ TEST(ChromakeyOddFrames, TinyOddAndGreyFramesComeOutSaneWithEverySetUp)
         expectOddFramesSane(setup, tinyOddAndGreyFrames());
 }
 
-TEST(ChromakeyOddFrames, TransparentFramesStayTransparentWithTheHslKey)
+// Keying only takes alpha away, with either algorithm.
+TEST(ChromakeyOddFrames, TransparentFramesStayTransparentWithEverySetUp)
 {
-    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked})
+    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
         expectOddFramesSane(setup, transparentFrames());
-}
-
-// Disabled while it fails: the YUV ellipsoid engine writes the alpha of its table over the frame's own, so a
-// transparent frame whose colour lies outside the key comes out opaque (black or grey where nothing was shown).
-TEST(ChromakeyOddFrames, DISABLED_TransparentFramesStayTransparentWithTheYuvKey)
-{
-    expectOddFramesSane(KeySetup::yuvAutosetup, transparentFrames());
 }
 
 } // namespace known_alpha_test
