@@ -229,7 +229,7 @@ QImage screenWithCard()
 
 // The clip moves on as the layer's sound is read, as the mixer reads it: across three seconds of reads, with a
 // draw after each twenty-fifth of a second, the counter behind the keyed card climbs to the clip's end and starts
-// again, the card stays in front, and the clip's tone never reaches the layer's sound.
+// again, the card stays in front, and the clip's tone never reaches the layer's sound. Unread, it stands still.
 TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
 {
     test_support::TempFolder folder;
@@ -280,6 +280,13 @@ TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
     QRgb const behind = afterLoop.pixel(10, 270);
     EXPECT_EQ(qAlpha(behind), 255);
     EXPECT_FALSE(qGreen(behind) > 150 && qRed(behind) < 60 && qBlue(behind) < 90) << "the screen shows";
+
+    // Drawn without its sound being read, the layer keeps showing the same picture of the clip.
+    int const standing = test_support::movie_files::frameNumber(drawnInSoftware(layer));
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(40ms);
+        EXPECT_EQ(test_support::movie_files::frameNumber(drawnInSoftware(layer)), standing);
+    }
 }
 
 // The files of a folder, by name.
