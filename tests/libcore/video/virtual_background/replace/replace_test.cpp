@@ -1,7 +1,8 @@
 // A layer whose background is replaced by colour keying, end to end through the layer's own virtual background:
 // the green-screen frame keyed over a still picture, sharp and blurred, against the composite of its known alpha;
-// the same on OpenGL against the software frame; a looping clip behind the keyed picture, whose sound is consumed
-// as silence; background files that give no picture; and the choices kept across a restart of the program.
+// the same on OpenGL against the software frame; changes made to a running layer; a looping clip (also one among
+// the program's resources) behind the keyed picture, whose sound is consumed as silence; background files that
+// give no picture; and the choices kept across a restart of the program.
 
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
@@ -42,14 +43,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
-#include <vector>
 
 VZ_USE_TEST_MAIN(gl_application);
 
@@ -74,6 +76,7 @@ QString makePattern(test_support::TempFolder const& folder)
     return path;
 }
 
+// The most transparent pixel's alpha.
 int leastAlpha(QImage const& image)
 {
     int least = 255;
@@ -90,7 +93,7 @@ QImage composedInSoftware(Layer& layer, QString const& background, bool blurred,
 {
     layer_draw_support::showPictureFile(*layer.player(), greenScreen().compositePath);
     replaceByKey(layer, background, blurred, algorithm);
-    QImage frame = drawnInSoftware(layer);
+    drawnInSoftware(layer);
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return keySetUp(layer); }))
         << "the key never set itself up";
     EXPECT_FALSE(layer.chromakey()->isAutosetupRequired());
