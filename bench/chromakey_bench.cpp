@@ -4,7 +4,9 @@
 //    hair-like fringe, over a lit, noisy green screen with spill), with the alpha it was composited with;
 //  - ours: `Chromakey::apply` as the software back-end calls it on the video thread, default blur radius 4, after
 //    the key's own automatic set-up (HSL keying, then the YUV ellipsoid); each frame copied into the work picture
-//    untimed; the calling thread's processor time per frame (the key runs on that thread alone) and its wall time;
+//    untimed; the processor time of the whole process per frame (the HSL key splits its passes over up to four
+//    threads of its own, whose time counts too) and the calling thread's wall time; the HSL key also on the
+//    calling thread alone, whose processor time is the one compared with ffmpeg's single thread;
 //  - the peer: ffmpeg reading the same frame as raw yuva444p (-stream_loop), `-vf chromakey`, -f null, with
 //    `-filter_threads 1` (processor time) and `-filter_threads 4` (wall time); its cost is the run with the filter
 //    less the same run with `null`; three rounds of ours and of these runs in turn, the better of each;
@@ -24,6 +26,7 @@
 #include "libcore/video/chromakey/algorithm_type.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/hsl/argb_blurrer.h"
+#include "libcore/video/chromakey/hsl/cpu_engine.h"
 #include "libcore/video/chromakey/i_algorithm_settings.h"
 #include "libcore/video/chromakey/i_setupable.h"
 
@@ -64,6 +67,13 @@ double threadCpuMs()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
@@ -175,11 +185,11 @@ Timing timeKey(OurKey& ours, QImage const& frame, int count)
     double cpu = 0.0, wall = 0.0;
     for (int i = 0; i < count; ++i) {
         std::memcpy(ours.work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
-        double const cpuStart = threadCpuMs();
+        double const cpuStart = processCpuMs();
         double const wallStart = wallMs();
         ours.key->apply(nullptr, &ours.work);
         wall += wallMs() - wallStart;
-        cpu += threadCpuMs() - cpuStart;
+        cpu += processCpuMs() - cpuStart;
     }
     return {cpu / count, wall / count};
 }
@@ -361,8 +371,13 @@ int run(int argc, char** argv)
     };
     QString const keying = chromakeyFilter(colour, bestIouSimilarity, bestIouBlend);
     // Interleaved rounds, the better of each: a machine that gets busier or quieter meanwhile moves all alike.
-    Timing hslTime, yuvTime, one, oneNull, four, fourNull;
+    // The HSL key is timed twice: on the calling thread alone for its processor time, and split over its own
+    // threads as the program runs it for its wall time.
+    Timing hslTime, hslAlone, yuvTime, one, oneNull, four, fourNull;
     for (int round = 0; round < kRounds; ++round) {
+        core::video::chromakey::hsl::CPUEngine::setMaxThreads(1);
+        hslAlone.keepBetter(timeKey(hslKey, frame, count));
+        core::video::chromakey::hsl::CPUEngine::setMaxThreads(0);
         hslTime.keepBetter(timeKey(hslKey, frame, count));
         yuvTime.keepBetter(timeKey(yuvKey, frame, count));
         one.keepBetter(ffmpegRun(keying, 1));
@@ -376,7 +391,7 @@ int run(int argc, char** argv)
         double wallMs;
         Quality quality;
     };
-    Ours const hsl{hslTime.cpuMs, hslTime.wallMs, hslKey.quality};
+    Ours const hsl{hslAlone.cpuMs, hslTime.wallMs, hslKey.quality};
     Ours const yuv{yuvTime.cpuMs, yuvTime.wallMs, yuvKey.quality};
     double const ffmpegCpu = std::max(1e-6, one.cpuMs - oneNull.cpuMs);
     double const ffmpegWall = std::max(1e-6, four.wallMs - fourNull.wallMs);
@@ -384,8 +399,9 @@ int run(int argc, char** argv)
     std::printf("chroma key on the 1920x1080 green-screen fixture, %d frames, blur radius 4; ffmpeg key colour %s\n",
                 count, colour.toUtf8().constData());
     std::printf("%-52s %9s %9s %9s %9s\n", "per frame", "CPU ms", "wall ms", "IoU", "mean err");
-    std::printf("%-52s %9.3f %9.3f %9.4f %9.4f\n", "ours: Chromakey::apply, HSL keying (autosetup)", hsl.cpuMs,
-                hsl.wallMs, hsl.quality.iou, hsl.quality.meanError);
+    std::printf("%-52s %9.3f %9.3f %9.4f %9.4f\n", "ours: Chromakey::apply, HSL keying (autosetup)", hslTime.cpuMs,
+                hslTime.wallMs, hsl.quality.iou, hsl.quality.meanError);
+    std::printf("%-52s %9.3f %9.3f\n", "ours: the same on the calling thread alone", hslAlone.cpuMs, hslAlone.wallMs);
     std::printf("%-52s %9.3f %9.3f %9.4f %9.4f\n", "ours: Chromakey::apply, YUV ellipsoid (autosetup)", yuv.cpuMs,
                 yuv.wallMs, yuv.quality.iou, yuv.quality.meanError);
     std::printf("%-52s %9.3f\n", "ours: of which the blur of the key source", blur);

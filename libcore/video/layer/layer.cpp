@@ -754,8 +754,9 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
                     if (auto* layerPainter = dynamic_cast<gl::VideoLayerPainter*>(filter))
                         filter = &layerPainter->backgroundPainter();
                 }
+                // Stretched over the whole frame, as the software key paints it.
                 LayerTransform fill = plainTransformWith(filter);
-                fill.scaleBehavior = ScaleBehavior::Fill;
+                fill.scaleBehavior = ScaleBehavior::Stretch;
                 d->player.drawImage(background, drawTarget, destination, fill, context);
                 relativeOrigin = QPointF(0, 0);
                 relativeSize = QSizeF(1, 1);

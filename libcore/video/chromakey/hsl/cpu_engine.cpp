@@ -3,9 +3,11 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -54,18 +56,67 @@ void minInto(std::uint8_t* into, std::uint8_t const* from, int n)
         into[i] = std::min(into[i], from[i]);
 }
 
-template <typename Reduce> void writeAlpha(QImage& target, QImage const& mask, Reduce reduce)
+int const maxBandCount = 16;
+
+int defaultBandCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+std::atomic<int> maxBands{defaultBandCount()};
+
+// How many bands a frame's passes are split into: up to four threads, fewer on a smaller machine.
+int bandCount()
+{
+    return maxBands.load(std::memory_order_relaxed);
+}
+
+// Runs pass(first, end, band) over the rows 0 ... rows - 1 split into bands of whole rows, the first band on the
+// calling thread and the others on threads of their own, and returns when all are done. Bands below 64 rows are
+// not worth a thread.
+template <typename Pass> void inBands(int rows, Pass const& pass)
+{
+    int const bands = std::max(1, std::min(bandCount(), rows / 64));
+    if (bands == 1) {
+        pass(0, rows, 0);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(std::size_t(bands - 1));
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back(
+            [&pass, rows, bands, band] { pass(rows * band / bands, rows * (band + 1) / bands, band); });
+    pass(0, rows / bands, 0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Rows of a picture by pointer, so that the bands of one pass can write their rows at the same time: QImage's own
+// row access may copy a shared picture, which must happen once, before the bands start.
+struct Rows
+{
+    explicit Rows(QImage& image) : first(image.bits()), stride(std::size_t(image.bytesPerLine())) {}
+    std::uint8_t* operator[](int y) const { return first + std::size_t(y) * stride; }
+    std::uint8_t* first;
+    std::size_t stride;
+};
+
+template <typename Reduce> void writeAlpha(QImage& target, QImage& mask, Reduce reduce)
 {
     int const width = target.width();
-    for (int y = 0; y < target.height(); ++y) {
-        auto* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
-        std::uint8_t const* alpha = mask.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
-            reduce(r, g, b);
-            pixels[x] = qRgba(r, g, b, alpha[x]);
+    Rows const pixelRows(target);
+    Rows const maskRows(mask);
+    inBands(target.height(), [&](int first, int end, int) {
+        for (int y = first; y < end; ++y) {
+            auto* pixels = reinterpret_cast<QRgb*>(pixelRows[y]);
+            std::uint8_t const* alpha = maskRows[y];
+            for (int x = 0; x < width; ++x) {
+                int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
+                reduce(r, g, b);
+                pixels[x] = qRgba(r, g, b, alpha[x]);
+            }
         }
-    }
+    });
 }
 
 } // namespace
@@ -100,8 +151,8 @@ struct CPUEngine::Impl
     int reducingColor = 0;
 
     QImage mask;
-    // The row being eroded, as it was before the pass.
-    std::vector<std::uint8_t> line;
+    // The row being eroded, as it was before the pass: one per band.
+    std::vector<std::vector<std::uint8_t>> lines;
     // The mask before the column pass.
     QImage rowPassed;
 
@@ -124,9 +175,16 @@ struct CPUEngine::Impl
     void computeMask(QImage const& source)
     {
         int const width = source.width();
-        for (int y = 0; y < source.height(); ++y) {
+        Rows const maskRows(mask);
+        inBands(source.height(),
+                [&](int first, int end, int) { computeMaskRows(source, maskRows, width, first, end); });
+    }
+
+    void computeMaskRows(QImage const& source, Rows const& maskRows, int width, int first, int end) const
+    {
+        for (int y = first; y < end; ++y) {
             auto const* in = reinterpret_cast<QRgb const*>(source.constScanLine(y));
-            std::uint8_t* out = mask.scanLine(y);
+            std::uint8_t* out = maskRows[y];
             for (int x = 0; x < width; ++x) {
                 QRgb const pixel = in[x];
                 int const r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel), a = qAlpha(pixel);
@@ -162,39 +220,51 @@ struct CPUEngine::Impl
     {
         int const width = mask.width();
         int const height = mask.height();
+        Rows const maskRows(mask);
         int const rowRadius = std::min(shrink, width / 2);
         if (rowRadius >= 1) {
-            line.resize(std::size_t(std::max<qsizetype>(mask.bytesPerLine(), height)));
-            for (int y = 0; y < height; ++y) {
-                std::uint8_t* row = mask.scanLine(y);
-                std::memcpy(line.data(), row, std::size_t(width));
-                for (int offset = -rowRadius + 1; offset <= rowRadius; ++offset) {
-                    int const from = std::max(0, -offset);
-                    int const to = std::min(width, width - offset);
-                    if (to > from)
-                        minInto(row + from, line.data() + from + offset, to - from);
+            // One copy of the row being eroded per band, for as many bands as there may be.
+            lines.resize(std::size_t(maxBandCount));
+            for (auto& line : lines)
+                line.resize(std::size_t(width));
+            inBands(height, [&](int firstRow, int endRow, int band) {
+                std::uint8_t* const line = lines[std::size_t(band)].data();
+                for (int y = firstRow; y < endRow; ++y) {
+                    std::uint8_t* row = maskRows[y];
+                    std::memcpy(line, row, std::size_t(width));
+                    for (int offset = -rowRadius + 1; offset <= rowRadius; ++offset) {
+                        int const from = std::max(0, -offset);
+                        int const to = std::min(width, width - offset);
+                        if (to > from)
+                            minInto(row + from, line + from + offset, to - from);
+                    }
                 }
-            }
+            });
         }
         int const columnRadius = std::min(shrink, height / 2);
         if (columnRadius >= 1) {
             if (rowPassed.size() != mask.size())
                 rowPassed = QImage(mask.size(), QImage::Format_Alpha8);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(rowPassed.scanLine(y), mask.constScanLine(y), std::size_t(width));
-            for (int y = 0; y < height; ++y) {
-                std::uint8_t* row = mask.scanLine(y);
-                int const first = std::max(0, y - columnRadius);
-                int const last = std::min(height - 1, y + columnRadius);
-                for (int other = first; other <= last; ++other)
-                    minInto(row, rowPassed.constScanLine(other), width);
-            }
+            Rows const passedRows(rowPassed);
+            inBands(height, [&](int firstRow, int endRow, int) {
+                for (int y = firstRow; y < endRow; ++y)
+                    std::memcpy(passedRows[y], maskRows[y], std::size_t(width));
+            });
+            inBands(height, [&](int firstRow, int endRow, int) {
+                for (int y = firstRow; y < endRow; ++y) {
+                    std::uint8_t* row = maskRows[y];
+                    int const first = std::max(0, y - columnRadius);
+                    int const last = std::min(height - 1, y + columnRadius);
+                    for (int other = first; other <= last; ++other)
+                        minInto(row, passedRows[other], width);
+                }
+            });
         }
     }
 
     // The alpha goes in as it is (the frame stays unpremultiplied); the key colour's channel is held down to the
     // mean of the other two.
-    void writeAlphaAndReduceSpill(QImage& target) const
+    void writeAlphaAndReduceSpill(QImage& target)
     {
         switch (reducingColor) {
         case 1:
@@ -219,6 +289,11 @@ CPUEngine::CPUEngine(std::shared_ptr<ISettings> settings) : d(std::make_unique<I
 }
 
 CPUEngine::~CPUEngine() = default;
+
+void CPUEngine::setMaxThreads(int threads)
+{
+    maxBands = threads < 1 ? defaultBandCount() : std::min(threads, maxBandCount);
+}
 
 std::shared_ptr<IAlgorithmSettings> CPUEngine::settings() const
 {

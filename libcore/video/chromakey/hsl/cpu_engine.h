@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libcore/video/chromakey/i_cpu_engine.h"
 #include "libcore/video/chromakey/hsl/i_settings.h"
+#include "libcore/video/chromakey/i_cpu_engine.h"
 
 #include <memory>
 
@@ -19,7 +19,9 @@ namespace core::video::chromakey::hsl {
 //
 // Threads: apply() runs on one render thread at a time; the settings change on the UI thread. apply() reads the
 // settings' atomic values at every frame and builds its tables again when they differ from those it built them
-// from; the engine does not listen to the settings' signals, so it may go on any thread at any time.
+// from; the engine does not listen to the settings' signals, so it may go on any thread at any time. Within apply()
+// each pass over the frame is split into bands of rows on up to four threads, which apply() starts and joins
+// before it goes on; nothing outlives the call.
 class CPUEngine : public ICPUEngine
 {
 public:
@@ -33,6 +35,11 @@ public:
     // 32-bit ARGB; a frame of another format is converted first. The thread context is not used.
     void apply(core::misc::ThreadContext* threadContext, QImage* target, QImage const& source) override;
     std::shared_ptr<IAlgorithmSettings> settings() const override;
+
+    // How many threads apply() may split a frame over, for every engine of the process: 1 keys on the calling
+    // thread alone (as a measurement of the single-threaded cost wants), 0 or less restores the default (up to
+    // four, fewer on a smaller machine). Takes effect at the next frame.
+    static void setMaxThreads(int threads);
 
 private:
     struct Impl;

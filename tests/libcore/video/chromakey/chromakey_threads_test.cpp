@@ -26,9 +26,10 @@ using core::video::chromakey::ISetupable;
 using core::video::chromakey::SetupMode;
 using core::video::virtual_background::VideoSource;
 
+// Tall enough for the HSL engine to split its passes over threads of its own.
 QImage screenWithFigure()
 {
-    QImage picture(QSize(48, 36), QImage::Format_ARGB32);
+    QImage picture(QSize(48, 260), QImage::Format_ARGB32);
     picture.fill(qRgb(40, 200, 60));
     QPainter painter(&picture);
     painter.fillRect(16, 10, 16, 16, QColor(200, 40, 40));
@@ -58,7 +59,7 @@ TEST(ChromakeyThreads, KeyingWhileTheUserChangesEverything)
         while (!stop) {
             QImage frame = screenWithFigure();
             key.apply(nullptr, &frame);
-            if (frame.size() == QSize(48, 36) && qAlpha(frame.pixel(2, 2)) != 255)
+            if (frame.size() == QSize(48, 260) && qAlpha(frame.pixel(2, 2)) != 255)
                 ++keyedFrames;
             key.readAudio(sound.data(), 64);
             key.currentBackgroundSample();

@@ -701,11 +701,9 @@ TEST_F(ReplaceByKeyOnGl, LoopingClipBehindTheKeyedSubject)
     EXPECT_EQ(qAlpha(afterLoop.pixel(10, 270)), 255);
 }
 
-// Kept disabled: a background of another shape than the layer is stretched over the frame in software, as the
-// key paints it, but cropped to fill it on OpenGL (the layer draws the background texture with the fill scaling),
-// so the two back-ends show different parts of a 4:3 picture behind a 16:9 layer. Run it with
-// --gtest_also_run_disabled_tests once both back-ends agree.
-TEST_F(ReplaceByKeyOnGl, DISABLED_BackgroundOfAnotherShapeIsStretchedAsInSoftware)
+// A background of another shape than the layer is stretched over the frame on both back-ends: a 4:3 picture
+// behind a 16:9 layer shows whole on OpenGL as in software, not cropped to fill.
+TEST_F(ReplaceByKeyOnGl, BackgroundOfAnotherShapeIsStretchedAsInSoftware)
 {
     test_support::TempFolder folder;
     QString const pattern = pathIn(folder, "pattern43.png");
