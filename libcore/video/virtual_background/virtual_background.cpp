@@ -66,6 +66,8 @@ struct VirtualBackground::Impl
     // only while enabled in the Replace mode with a file chosen.
     void renewSource()
     {
+        // The copy the old source plays goes only once neither separator holds that source any more.
+        std::unique_ptr<QTemporaryFile> const previousCopy = std::move(tempFile);
         videoSource.reset();
         if (enabled && mode == Replace && !background.isEmpty()) {
             QString path = background;
@@ -89,10 +91,9 @@ struct VirtualBackground::Impl
     }
 
     // Copies a resource movie into a temporary file of the same name (after a random part) and gives that file's
-    // path; an empty path when it cannot be copied. A copy made before is replaced (and its file removed).
+    // path; an empty path when it cannot be copied. Each copy is a new file.
     QString prepareTempBackgroundFile(QString const& resource)
     {
-        tempFile.reset();
         QFile file(resource);
         if (!file.open(QIODevice::ReadOnly))
             return {};
