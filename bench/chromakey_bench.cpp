@@ -29,6 +29,7 @@
 #include "libcore/video/chromakey/hsl/cpu_engine.h"
 #include "libcore/video/chromakey/i_algorithm_settings.h"
 #include "libcore/video/chromakey/i_setupable.h"
+#include "tests/support/green_screen.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -84,29 +85,8 @@ double wallMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-struct Quality
-{
-    double meanError = 1.0;
-    double iou = 0.0;
-};
-
-// `alphaAt(i)` of every pixel against the known alpha (8 bits, one byte a pixel, rows without padding).
-template <typename AlphaAt> Quality compare(QImage const& known, AlphaAt alphaAt)
-{
-    double error = 0.0;
-    long long both = 0, either = 0;
-    for (int y = 0; y < known.height(); ++y) {
-        uchar const* truth = known.constScanLine(y);
-        for (int x = 0; x < known.width(); ++x) {
-            int const ours = alphaAt(x, y);
-            error += std::abs(ours - int(truth[x]));
-            bool const a = ours > 127, b = truth[x] > 127;
-            both += a && b;
-            either += a || b;
-        }
-    }
-    return {error / 255.0 / (double(known.width()) * known.height()), either ? double(both) / double(either) : 0.0};
-}
+// Mean |alpha - known| of full scale and the IoU of the alpha > 0.5 masks, as the keying tests measure them.
+using Quality = test_support::KeyQuality;
 
 void runOrThrow(QString const& program, QStringList const& arguments)
 {
@@ -174,8 +154,7 @@ OurKey makeKey(AlgorithmType algorithm, QImage const& frame, QImage const& alpha
         std::memcpy(made.work.bits(), frame.constBits(), std::size_t(frame.sizeInBytes()));
         made.key->apply(nullptr, &made.work);
     }
-    made.quality = compare(
-        alpha, [&](int x, int y) { return qAlpha(reinterpret_cast<QRgb const*>(made.work.constScanLine(y))[x]); });
+    made.quality = test_support::keyQuality(made.work, alpha);
     return made;
 }
 
@@ -244,15 +223,14 @@ Screen makeScreen(QTemporaryDir const& folder, QString const& name)
 {
     Screen screen;
     screen.name = name;
-    QString const compositePath = folder.filePath(name + QStringLiteral("_composite.png"));
-    QString const alphaPath = folder.filePath(name + QStringLiteral("_alpha.png"));
-    runOrThrow(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(VZ_BENCH_SOURCE_DIR "/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
-                QString::number(kWidth), QString::number(kHeight), compositePath, alphaPath, name});
-    screen.frame = QImage(compositePath).convertToFormat(QImage::Format_ARGB32);
-    screen.alpha = QImage(alphaPath).convertToFormat(QImage::Format_Grayscale8);
-    if (screen.frame.size() != QSize(kWidth, kHeight) || screen.alpha.size() != screen.frame.size())
-        throw std::runtime_error("the fixture was not made");
+    test_support::GreenScreen const made =
+        test_support::makeGreenScreen(folder.filePath(name), QSize(kWidth, kHeight), name,
+                                      test_support::greenScreenScript(QStringLiteral(VZ_BENCH_SOURCE_DIR)));
+    if (!made.error.isEmpty())
+        throw std::runtime_error(made.error.toStdString());
+    QString const& compositePath = made.compositePath;
+    screen.frame = made.composite;
+    screen.alpha = made.alpha;
 
     // The screen's mean colour, where the known alpha is 0.
     double sum[3] = {0, 0, 0};
@@ -307,8 +285,8 @@ Sweep sweepFfmpeg(QTemporaryDir const& folder, Screen const& screen)
             if (planes.size() < 4 * plane)
                 throw std::runtime_error("a short keyed frame from ffmpeg");
             auto const* alphaPlane = reinterpret_cast<uchar const*>(planes.constData()) + 3 * plane;
-            Quality const quality =
-                compare(screen.alpha, [&](int x, int y) { return int(alphaPlane[qsizetype(y) * kWidth + x]); });
+            Quality const quality = test_support::keyQuality(
+                screen.alpha, [&](int x, int y) { return int(alphaPlane[qsizetype(y) * kWidth + x]); });
             if (quality.iou > sweep.bestIou.iou) {
                 sweep.bestIou = quality;
                 sweep.bestIouSimilarity = similarity;

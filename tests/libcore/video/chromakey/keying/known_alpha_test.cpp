@@ -5,21 +5,17 @@
 #include "libcore/video/chromakey/i_setupable.h"
 #include "libcore/video/chromakey/pipette.h"
 #include "tests/support/eventually.h"
+#include "tests/support/green_screen.h"
 #include "tests/support/pictures.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QColor>
-#include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,83 +30,8 @@ using core::video::chromakey::Chromakey;
 using core::video::chromakey::ISetupable;
 using core::video::chromakey::SetupMode;
 
-struct Fixture
-{
-    QImage composite;
-    QImage alpha;
-};
-
-// The numpy fixture of the HSL engine's own test: the astronaut inside a feathered silhouette with a hair-like
-// fringe, over a lit, noisy screen with spill on the subject's edge, and the alpha it was composited with.
-Fixture makeFixture(QString const& folder, QSize size, QString const& screen)
-{
-    QDir().mkpath(folder);
-    QString const composite = folder + QStringLiteral("/composite.png");
-    QString const alpha = folder + QStringLiteral("/alpha.png");
-    QProcess python;
-    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {qEnvironmentVariable("VZ_SOURCE_DIR") +
-                      QStringLiteral("/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
-                  QString::number(size.width()), QString::number(size.height()), composite, alpha, screen});
-    bool const finished = python.waitForFinished(30000);
-    if (!finished) {
-        python.kill();
-        python.waitForFinished(5000);
-    }
-    EXPECT_TRUE(finished && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0)
-        << "the fixture script failed";
-    return {QImage(composite).convertToFormat(QImage::Format_ARGB32),
-            QImage(alpha).convertToFormat(QImage::Format_Grayscale8)};
-}
-
-// One fixture of each screen and size for the whole program run: each takes seconds to make.
-Fixture const& fixtureOf(QString const& screen, QSize size = QSize(1920, 1080))
-{
-    static test_support::TempFolder const folder;
-    static std::map<QString, Fixture> made;
-    QString const name = QStringLiteral("%1_%2x%3").arg(screen).arg(size.width()).arg(size.height());
-    auto found = made.find(name);
-    if (found == made.end())
-        found = made.emplace(name, makeFixture(QString::fromStdString(folder.str()) + '/' + name, size, screen)).first;
-    return found->second;
-}
-
-QImage overCheckerboard(QImage const& keyed)
-{
-    QImage board(keyed.size(), QImage::Format_ARGB32);
-    QPainter painter(&board);
-    for (int y = 0; y < board.height(); y += 32)
-        for (int x = 0; x < board.width(); x += 32)
-            painter.fillRect(x, y, 32, 32, ((x + y) / 32) % 2 ? QColor(200, 200, 200) : QColor(90, 90, 90));
-    painter.drawImage(0, 0, keyed);
-    painter.end();
-    return board;
-}
-
-struct Quality
-{
-    double meanError = 1.0; // of full scale
-    double iou = 0.0;       // of the alpha > 0.5 masks
-};
-
-Quality compare(QImage const& keyed, QImage const& known)
-{
-    double error = 0.0;
-    long long both = 0, either = 0;
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto const* line = reinterpret_cast<QRgb const*>(keyed.constScanLine(y));
-        uchar const* truth = known.constScanLine(y);
-        for (int x = 0; x < keyed.width(); ++x) {
-            int const ours = qAlpha(line[x]);
-            error += std::abs(ours - int(truth[x]));
-            bool const a = ours > 127, b = truth[x] > 127;
-            both += a && b;
-            either += a || b;
-        }
-    }
-    return {error / 255.0 / (double(keyed.width()) * keyed.height()), either ? double(both) / double(either) : 0.0};
-}
+using test_support::GreenScreen;
+using test_support::greenScreenOf;
 
 enum class KeySetup
 {
@@ -186,7 +107,7 @@ void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
 {
     QString const name = QStringLiteral("%1_%2").arg(QString::fromLatin1(nameOf(setup)), screen);
     SCOPED_TRACE(name.toStdString());
-    Fixture const& fixture = fixtureOf(screen);
+    GreenScreen const& fixture = greenScreenOf(screen);
     ASSERT_FALSE(fixture.composite.isNull());
     ASSERT_EQ(fixture.alpha.size(), fixture.composite.size());
     std::unique_ptr<Chromakey> key;
@@ -196,8 +117,8 @@ void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
     QImage keyed = fixture.composite.copy();
     key->apply(nullptr, &keyed);
     ASSERT_EQ(keyed.size(), fixture.composite.size());
-    test_support::keepPicture(overCheckerboard(keyed), QStringLiteral("keyed_%1").arg(name));
-    Quality const quality = compare(keyed, fixture.alpha);
+    test_support::keepPicture(test_support::overCheckerboard(keyed, 32), QStringLiteral("keyed_%1").arg(name));
+    test_support::KeyQuality const quality = test_support::keyQuality(keyed, fixture.alpha);
     std::printf("%s: mean alpha error %.4f, IoU %.4f\n", name.toUtf8().constData(), quality.meanError, quality.iou);
     testing::Test::RecordProperty("mean_error_" + name.toStdString(), std::to_string(quality.meanError));
     testing::Test::RecordProperty("iou_" + name.toStdString(), std::to_string(quality.iou));
@@ -207,7 +128,7 @@ void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
 
 TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
 {
-    Fixture const& fixture = fixtureOf(QStringLiteral("green"));
+    GreenScreen const& fixture = greenScreenOf(QStringLiteral("green"));
     test_support::keepPicture(fixture.composite, QStringLiteral("fixture_green"));
     test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_green_alpha"));
     for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
@@ -216,7 +137,7 @@ TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
 
 TEST(ChromakeyKnownAlpha, EachSetUpKeysTheBlueScreenCloseToTheKnownAlpha)
 {
-    Fixture const& fixture = fixtureOf(QStringLiteral("blue"));
+    GreenScreen const& fixture = greenScreenOf(QStringLiteral("blue"));
     test_support::keepPicture(fixture.composite, QStringLiteral("fixture_blue"));
     test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_blue_alpha"));
     // The automatic HSL set-up runs on the blurred copy, where the screen's hues crowd within a few degrees at the
@@ -247,7 +168,7 @@ QRgb const oddGrey = qRgb(128, 128, 128);
 void expectOddFramesSane(KeySetup setup, std::vector<OddFrame> const& frames)
 {
     SCOPED_TRACE(nameOf(setup));
-    Fixture const& fixture = fixtureOf(QStringLiteral("green"), QSize(480, 270));
+    GreenScreen const& fixture = greenScreenOf(QStringLiteral("green"), QSize(480, 270));
     ASSERT_FALSE(fixture.composite.isNull());
     std::unique_ptr<Chromakey> key;
     ASSERT_NO_FATAL_FAILURE(key = keySetUp(setup, fixture.composite.scaled(1920, 1080)));
@@ -262,7 +183,7 @@ void expectOddFramesSane(KeySetup setup, std::vector<OddFrame> const& frames)
             EXPECT_LT(qAlpha(keyed.pixel(5, 5)), 20);
             EXPECT_LT(qAlpha(keyed.pixel(keyed.width() - 6, keyed.height() - 6)), 20);
             EXPECT_GT(qAlpha(keyed.pixel(keyed.width() / 2, keyed.height() * 2 / 3)), 235);
-            test_support::keepPicture(overCheckerboard(keyed),
+            test_support::keepPicture(test_support::overCheckerboard(keyed, 32),
                                       QStringLiteral("odd_%1_%2").arg(nameOf(setup), frame.name));
             continue;
         }
@@ -282,7 +203,7 @@ void expectOddFramesSane(KeySetup setup, std::vector<OddFrame> const& frames)
 // erosion's reach, a grey frame with no screen colour, and the subject at an odd size.
 std::vector<OddFrame> tinyOddAndGreyFrames()
 {
-    Fixture const& fixture = fixtureOf(QStringLiteral("green"), QSize(480, 270));
+    GreenScreen const& fixture = greenScreenOf(QStringLiteral("green"), QSize(480, 270));
     QRgb const screen = fixture.composite.pixel(470, 135);
     return {
         {"screen_1x1", filled({1, 1}, screen), 0},          {"grey_1x1", filled({1, 1}, oddGrey), 255},

@@ -15,11 +15,10 @@
 #include "libcore/video/virtual_background/mode.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
+#include "tests/support/green_screen.h"
 #include "tests/support/neutral_core.h"
-#include "tests/support/temp_folder.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -36,41 +35,12 @@ namespace replace_fixture {
 // The layer is drawn at half the fixture's size: the bounds below are taken at that size.
 QSize const layerSize(960, 540);
 
-struct GreenScreen
-{
-    QString compositePath;
-    QImage composite; // 1920 x 1080, 32-bit ARGB
-    QImage alpha;     // the alpha it was composited with, 8-bit grey
-};
+using test_support::GreenScreen;
 
-// Made by numpy and scikit-image: the astronaut inside a feathered silhouette with a fringe, over a lit, noisy
-// green screen with spill on the subject's edge. Made once; the folder lives as long as the program.
+// The green screen at 1920 x 1080, made once per program.
 inline GreenScreen const& greenScreen()
 {
-    static test_support::TempFolder folder;
-    static GreenScreen const screen = [] {
-        GreenScreen made;
-        made.compositePath = QString::fromStdString((folder.path() / "composite.png").string());
-        QString const alpha = QString::fromStdString((folder.path() / "alpha.png").string());
-        QProcess python;
-        python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {qEnvironmentVariable("VZ_SOURCE_DIR") +
-                          QStringLiteral("/tests/libcore/video/chromakey/hsl/green_screen_fixture.py"),
-                      QStringLiteral("1920"), QStringLiteral("1080"), made.compositePath, alpha,
-                      QStringLiteral("green")});
-        bool const finished = python.waitForFinished(30000);
-        if (!finished) {
-            python.kill();
-            python.waitForFinished();
-        }
-        EXPECT_TRUE(finished && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0)
-            << "the fixture script failed";
-        made.composite = QImage(made.compositePath).convertToFormat(QImage::Format_ARGB32);
-        made.alpha = QImage(alpha).convertToFormat(QImage::Format_Grayscale8);
-        return made;
-    }();
-    return screen;
+    return test_support::greenScreenOf(QStringLiteral("green"));
 }
 
 // The software engine at the layer's size, whose UI context makes the background picture's sample.

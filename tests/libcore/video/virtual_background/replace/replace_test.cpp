@@ -373,18 +373,6 @@ TEST(ReplaceByKey, ResourceClipPlaysFromATemporaryCopyRemovedWithIt)
 
 // ---- Background files that give no picture ----------------------------------------------------------------------
 
-// Transparency shows as a checkerboard in the saved pictures.
-QImage overCheckerboard(QImage const& frame)
-{
-    QImage board(frame.size(), QImage::Format_ARGB32);
-    QPainter painter(&board);
-    for (int y = 0; y < board.height(); y += 32)
-        for (int x = 0; x < board.width(); x += 32)
-            painter.fillRect(x, y, 32, 32, ((x + y) / 32) % 2 ? QColor(200, 200, 200) : QColor(90, 90, 90));
-    painter.drawImage(0, 0, frame);
-    return board;
-}
-
 struct BadFile
 {
     char const* name;
@@ -448,7 +436,8 @@ TEST(ReplaceByKey, BadBackgroundFilesLeaveTheScreenTransparent)
             layer.readAudio(sound.data(), 882);
             EXPECT_EQ(sound, std::vector<float>(2 * 882, 0.0f));
         }
-        test_support::keepPicture(overCheckerboard(frame), QStringLiteral("replace_bad_file_%1").arg(number));
+        test_support::keepPicture(test_support::overCheckerboard(frame, 32),
+                                  QStringLiteral("replace_bad_file_%1").arg(number));
         AlphaError const e = alphaError(frame);
         EXPECT_LE(e.mean, 0.03);
         EXPECT_LE(e.opaqueScreen, 0.01);
@@ -733,7 +722,8 @@ TEST_F(ReplaceByKeyOnGl, BadBackgroundFilesLeaveTheScreenTransparent)
         QImage const frame = composed(layer, file.path, true);
         ASSERT_FALSE(frame.isNull());
         EXPECT_EQ(layer.chromakey()->currentBackgroundSample(), nullptr);
-        test_support::keepPicture(overCheckerboard(frame), QStringLiteral("replace_bad_file_%1_gl").arg(number));
+        test_support::keepPicture(test_support::overCheckerboard(frame, 32),
+                                  QStringLiteral("replace_bad_file_%1_gl").arg(number));
         AlphaError const e = alphaError(frame);
         EXPECT_LE(e.mean, 0.03);
         EXPECT_LE(e.opaqueScreen, 0.01);
