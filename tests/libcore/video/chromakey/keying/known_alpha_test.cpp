@@ -126,24 +126,26 @@ void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
     EXPECT_GE(quality.iou, 0.97);
 }
 
-TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
+// The screen's fixture kept as pictures, then keyed with each set-up.
+void expectEachSetUpKeyedCloseToTheKnownAlpha(QString const& screen)
 {
-    GreenScreen const& fixture = greenScreenOf(QStringLiteral("green"));
-    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_green"));
-    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_green_alpha"));
+    GreenScreen const& fixture = greenScreenOf(screen);
+    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_%1").arg(screen));
+    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_%1_alpha").arg(screen));
     for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
-        expectKeyedCloseToTheKnownAlpha(QStringLiteral("green"), setup);
+        expectKeyedCloseToTheKnownAlpha(screen, setup);
 }
 
+TEST(ChromakeyKnownAlpha, EachSetUpKeysTheGreenScreenCloseToTheKnownAlpha)
+{
+    expectEachSetUpKeyedCloseToTheKnownAlpha(QStringLiteral("green"));
+}
+
+// The automatic HSL set-up runs on the blurred copy, where the screen's hues crowd within a few degrees at the low end
+// of its box: the case that shows the hue range's low end must stay where the screen's hues begin.
 TEST(ChromakeyKnownAlpha, EachSetUpKeysTheBlueScreenCloseToTheKnownAlpha)
 {
-    GreenScreen const& fixture = greenScreenOf(QStringLiteral("blue"));
-    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_blue"));
-    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_blue_alpha"));
-    // The automatic HSL set-up runs on the blurred copy, where the screen's hues crowd within a few degrees at the
-    // low end of its box: the case that shows the hue range's low end must stay where the screen's hues begin.
-    for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
-        expectKeyedCloseToTheKnownAlpha(QStringLiteral("blue"), setup);
+    expectEachSetUpKeyedCloseToTheKnownAlpha(QStringLiteral("blue"));
 }
 
 struct OddFrame
