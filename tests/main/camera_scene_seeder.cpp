@@ -15,6 +15,8 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/i_algorithm_settings.h"
+#include "libcore/video/chromakey/i_setupable.h"
 #include "libcore/video/core.h"
 #include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/explorer.h"
@@ -32,6 +34,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSharedPointer>
 
 #include <cstdio>
@@ -70,6 +73,23 @@ bool putEffect(core::video::box::IBox* box, QString const& package)
     }
     if (item->effectsStack()->pushBack(hash) < 0) {
         std::fprintf(stderr, "the stack refused the effect\n");
+        return false;
+    }
+    return true;
+}
+
+// Runs the key's automatic set-up on the picture and waits for its result, which arrives on this thread.
+bool setUpFrom(core::video::chromakey::Chromakey* key, QString const& picture)
+{
+    key->autosetupByImage(QImage(picture));
+    auto const* settings =
+        dynamic_cast<core::video::chromakey::ISetupable const*>(key->currentAlgorithmSettings().get());
+    QElapsedTimer clock;
+    clock.start();
+    while (settings && !settings->isValid() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!settings || !settings->isValid()) {
+        std::fprintf(stderr, "the key's automatic set-up found no screen in %s\n", picture.toLocal8Bit().constData());
         return false;
     }
     return true;
@@ -130,6 +150,10 @@ int main(int argc, char** argv)
                 virtualBackground->setBackgroundImageBlurred(false);
                 virtualBackground->setBackground(background);
                 virtualBackground->enable();
+                // The key is stored set up, as after the user's own automatic set-up: a start does not depend on
+                // which of its first frames a set-up would see.
+                if (!setUpFrom(layer->chromakey(), picture))
+                    code = 5;
             } else {
                 layer->player()->playlist()->pushSource(
                     QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
