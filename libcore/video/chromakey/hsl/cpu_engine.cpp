@@ -101,22 +101,18 @@ struct Rows
     std::size_t stride;
 };
 
-template <typename Reduce> void writeAlpha(QImage& target, QImage& mask, Reduce reduce)
+template <typename Reduce>
+void writeAlphaRows(Rows const& pixelRows, Rows const& maskRows, int width, int first, int end, Reduce reduce)
 {
-    int const width = target.width();
-    Rows const pixelRows(target);
-    Rows const maskRows(mask);
-    inBands(target.height(), [&](int first, int end, int) {
-        for (int y = first; y < end; ++y) {
-            auto* pixels = reinterpret_cast<QRgb*>(pixelRows[y]);
-            std::uint8_t const* alpha = maskRows[y];
-            for (int x = 0; x < width; ++x) {
-                int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
-                reduce(r, g, b);
-                pixels[x] = qRgba(r, g, b, alpha[x]);
-            }
+    for (int y = first; y < end; ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(pixelRows[y]);
+        std::uint8_t const* alpha = maskRows[y];
+        for (int x = 0; x < width; ++x) {
+            int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
+            reduce(r, g, b);
+            pixels[x] = qRgba(r, g, b, alpha[x]);
         }
-    });
+    }
 }
 
 } // namespace
@@ -172,14 +168,6 @@ struct CPUEngine::Impl
         built = now;
     }
 
-    void computeMask(QImage const& source)
-    {
-        int const width = source.width();
-        Rows const maskRows(mask);
-        inBands(source.height(),
-                [&](int first, int end, int) { computeMaskRows(source, maskRows, width, first, end); });
-    }
-
     void computeMaskRows(QImage const& source, Rows const& maskRows, int width, int first, int end) const
     {
         for (int y = first; y < end; ++y) {
@@ -214,72 +202,96 @@ struct CPUEngine::Impl
         }
     }
 
-    // A minimum filter, rows first (window x - r + 1 ... x + r), then columns (y - r ... y + r); positions outside
-    // the picture are left out of the window.
-    void erode()
+    // The mask is eroded by a minimum filter, rows first (window x - r + 1 ... x + r), then columns (y - r ... y + r);
+    // positions outside the picture are left out of the window. The row pass works on one row at a time.
+    static void erodeRows(Rows const& maskRows, int width, int radius, std::uint8_t* line, int first, int end)
     {
-        int const width = mask.width();
-        int const height = mask.height();
-        Rows const maskRows(mask);
-        int const rowRadius = std::min(shrink, width / 2);
-        if (rowRadius >= 1) {
-            // One copy of the row being eroded per band, for as many bands as there may be.
-            lines.resize(std::size_t(maxBandCount));
-            for (auto& line : lines)
-                line.resize(std::size_t(width));
-            inBands(height, [&](int firstRow, int endRow, int band) {
-                std::uint8_t* const line = lines[std::size_t(band)].data();
-                for (int y = firstRow; y < endRow; ++y) {
-                    std::uint8_t* row = maskRows[y];
-                    std::memcpy(line, row, std::size_t(width));
-                    for (int offset = -rowRadius + 1; offset <= rowRadius; ++offset) {
-                        int const from = std::max(0, -offset);
-                        int const to = std::min(width, width - offset);
-                        if (to > from)
-                            minInto(row + from, line + from + offset, to - from);
-                    }
-                }
-            });
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* row = maskRows[y];
+            std::memcpy(line, row, std::size_t(width));
+            for (int offset = -radius + 1; offset <= radius; ++offset) {
+                int const from = std::max(0, -offset);
+                int const to = std::min(width, width - offset);
+                if (to > from)
+                    minInto(row + from, line + from + offset, to - from);
+            }
         }
-        int const columnRadius = std::min(shrink, height / 2);
-        if (columnRadius >= 1) {
-            if (rowPassed.size() != mask.size())
-                rowPassed = QImage(mask.size(), QImage::Format_Alpha8);
-            Rows const passedRows(rowPassed);
-            inBands(height, [&](int firstRow, int endRow, int) {
-                for (int y = firstRow; y < endRow; ++y)
-                    std::memcpy(passedRows[y], maskRows[y], std::size_t(width));
-            });
-            inBands(height, [&](int firstRow, int endRow, int) {
-                for (int y = firstRow; y < endRow; ++y) {
-                    std::uint8_t* row = maskRows[y];
-                    int const first = std::max(0, y - columnRadius);
-                    int const last = std::min(height - 1, y + columnRadius);
-                    for (int other = first; other <= last; ++other)
-                        minInto(row, passedRows[other], width);
-                }
-            });
+    }
+
+    // The column pass reads the rows as the row pass left them (passedRows), so it needs all of them done.
+    static void erodeColumns(Rows const& maskRows, Rows const& passedRows, int width, int height, int radius, int first,
+                             int end)
+    {
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* row = maskRows[y];
+            int const top = std::max(0, y - radius);
+            int const bottom = std::min(height - 1, y + radius);
+            for (int other = top; other <= bottom; ++other)
+                minInto(row, passedRows[other], width);
         }
     }
 
     // The alpha goes in as it is (the frame stays unpremultiplied); the key colour's channel is held down to the
     // mean of the other two.
-    void writeAlphaAndReduceSpill(QImage& target)
+    void writeAlphaAndReduceSpill(Rows const& pixelRows, Rows const& maskRows, int width, int first, int end) const
     {
         switch (reducingColor) {
         case 1:
-            writeAlpha(target, mask, [](int& r, int& g, int& b) { r = std::min(r, (g + b) >> 1); });
+            writeAlphaRows(pixelRows, maskRows, width, first, end,
+                           [](int& r, int& g, int& b) { r = std::min(r, (g + b) >> 1); });
             break;
         case 2:
-            writeAlpha(target, mask, [](int& r, int& g, int& b) { g = std::min(g, (r + b) >> 1); });
+            writeAlphaRows(pixelRows, maskRows, width, first, end,
+                           [](int& r, int& g, int& b) { g = std::min(g, (r + b) >> 1); });
             break;
         case 3:
-            writeAlpha(target, mask, [](int& r, int& g, int& b) { b = std::min(b, (r + g) >> 1); });
+            writeAlphaRows(pixelRows, maskRows, width, first, end,
+                           [](int& r, int& g, int& b) { b = std::min(b, (r + g) >> 1); });
             break;
         default:
-            writeAlpha(target, mask, [](int&, int&, int&) {});
+            writeAlphaRows(pixelRows, maskRows, width, first, end, [](int&, int&, int&) {});
             break;
         }
+    }
+
+    // Keys the target from the source (both 32-bit ARGB of one size) in at most two passes over bands of rows:
+    // the mask, its row erosion and the alpha of each row go together; only a column erosion, which needs every
+    // row's row pass first, takes a second pass, which then writes the alpha.
+    void key(QImage& target, QImage const& source)
+    {
+        int const width = target.width();
+        int const height = target.height();
+        int const rowRadius = std::min(shrink, width / 2);
+        int const columnRadius = std::min(shrink, height / 2);
+        Rows const pixelRows(target);
+        Rows const maskRows(mask);
+        if (rowRadius >= 1) {
+            // One copy of the row being eroded per band, for as many bands as there may be.
+            lines.resize(std::size_t(maxBandCount));
+            for (auto& line : lines)
+                line.resize(std::size_t(width));
+        }
+        if (columnRadius >= 1 && rowPassed.size() != mask.size())
+            rowPassed = QImage(mask.size(), QImage::Format_Alpha8);
+        std::optional<Rows> const passedRows = columnRadius >= 1 ? std::optional<Rows>(Rows(rowPassed)) : std::nullopt;
+
+        inBands(height, [&](int first, int end, int band) {
+            computeMaskRows(source, maskRows, width, first, end);
+            if (rowRadius >= 1)
+                erodeRows(maskRows, width, rowRadius, lines[std::size_t(band)].data(), first, end);
+            if (!passedRows) {
+                writeAlphaAndReduceSpill(pixelRows, maskRows, width, first, end);
+                return;
+            }
+            for (int y = first; y < end; ++y)
+                std::memcpy((*passedRows)[y], maskRows[y], std::size_t(width));
+        });
+        if (!passedRows)
+            return;
+        inBands(height, [&](int first, int end, int) {
+            erodeColumns(maskRows, *passedRows, width, height, columnRadius, first, end);
+            writeAlphaAndReduceSpill(pixelRows, maskRows, width, first, end);
+        });
     }
 };
 
@@ -313,15 +325,15 @@ void CPUEngine::apply(core::misc::ThreadContext* threadContext, QImage* target, 
     if (d->mask.size() != target->size())
         d->mask = QImage(target->size(), QImage::Format_Alpha8);
 
-    if (source.size() == target->size() && source.format() == QImage::Format_ARGB32)
-        d->computeMask(source);
-    else if (source.size() == target->size())
-        d->computeMask(source.convertToFormat(QImage::Format_ARGB32));
-    else
-        d->computeMask(*target);
-    if (d->shrink >= 1)
-        d->erode();
-    d->writeAlphaAndReduceSpill(*target);
+    if (source.size() == target->size() && source.format() == QImage::Format_ARGB32) {
+        d->key(*target, source);
+    } else if (source.size() == target->size()) {
+        d->key(*target, source.convertToFormat(QImage::Format_ARGB32));
+    } else {
+        // The target keys itself: the mask of each row is read before that row's alpha is written.
+        QImage const itself = *target;
+        d->key(*target, itself);
+    }
 }
 
 } // namespace core::video::chromakey::hsl

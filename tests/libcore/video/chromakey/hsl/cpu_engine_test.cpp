@@ -234,6 +234,29 @@ TEST(HslEngineShrink, OneRadiusWidensAKeyedPixelTwoAlongItsRowAndThreeAlongItsCo
     EXPECT_EQ(qAlpha(frame.pixel(4, 5)), 255);
 }
 
+// A frame tall enough to be split over threads keys to the same bytes as on one thread, erosion across the bands'
+// edges included, with and without spill reduction.
+TEST(HslEngineShrink, AFrameSplitOverThreadsKeysAsOnOneThread)
+{
+    for (int const shrink : {0, 1, 3}) {
+        for (bool const spill : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shrink " << shrink << ", spill " << spill);
+            auto const settings = greenKey();
+            settings->setShrinkCountours(shrink);
+            settings->setSpillReductionEnabled(spill);
+            QImage const frame = noise(QSize(97, 301), 7);
+            QImage alone = frame.copy();
+            CPUEngine::setMaxThreads(1);
+            CPUEngine(settings).apply(nullptr, &alone, frame);
+            QImage split = frame.copy();
+            CPUEngine::setMaxThreads(4);
+            CPUEngine(settings).apply(nullptr, &split, frame);
+            CPUEngine::setMaxThreads(0);
+            EXPECT_EQ(split, alone);
+        }
+    }
+}
+
 TEST(HslEngineShrink, TheRadiusIsBoundedByHalfTheFrameAndOddFramesErodeToTheirEdges)
 {
     struct Case
