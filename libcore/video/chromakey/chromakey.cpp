@@ -175,9 +175,6 @@ struct Chromakey::Impl
                 autosetupRequested = true;
             }
         }
-        // Without a settings object there is no stored result to fall back on.
-        if (mode == SetupMode::autosetup && !current && enabled)
-            autosetupRequested = true;
         if (save)
             owner->setValue(setupModeKey, setupModeToName(mode));
         emit owner->setupModeChanged();
