@@ -66,16 +66,13 @@ int const kRounds = 3;
 
 double threadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return bench::cpuSeconds(RUSAGE_THREAD) * 1e3;
 }
 
+// The whole process's: the HSL key's own threads count too.
 double processCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return bench::cpuSeconds(RUSAGE_SELF) * 1e3;
 }
 
 double wallMs()
