@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <utility>
+
 namespace core::misc {
 
 namespace {
@@ -165,6 +167,37 @@ QString removeReservedFileCharacters(QString const& name)
 bool isQtResource(QString const& path)
 {
     return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
+}
+
+namespace {
+
+// The resolved folder an entry would lie in, and the resolved folder it must lie in; empty when either cannot be
+// resolved or the entry's own name is not plain.
+std::pair<QString, QString> resolvedFolders(QString const& path, QString const& folder)
+{
+    QFileInfo const file(path);
+    QString const name = file.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    QString const parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+    QString const root = QFileInfo(folder).canonicalFilePath();
+    if (parent.isEmpty() || root.isEmpty())
+        return {};
+    return {parent, root};
+}
+
+} // namespace
+
+bool isInsideFolder(QString const& path, QString const& folder)
+{
+    auto const [parent, root] = resolvedFolders(path, folder);
+    return !parent.isEmpty() && (parent == root || parent.startsWith(root + QLatin1Char('/')));
+}
+
+bool liesDirectlyIn(QString const& path, QString const& folder)
+{
+    auto const [parent, root] = resolvedFolders(path, folder);
+    return !parent.isEmpty() && parent == root;
 }
 
 QByteArray readFile(QString const& path)

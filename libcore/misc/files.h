@@ -29,6 +29,11 @@ bool isReservedFileCharacter(QChar c);
 QString removeReservedFileCharacters(QString const& name);
 // True for paths that start with ":" or "qrc:".
 bool isQtResource(QString const& path);
+// Whether the path names an entry inside the folder (at any depth), or directly inside it, judged on the paths the
+// file system resolves, so that neither "..", "." nor a link can lead out. The entry itself need not exist yet (its
+// folder is resolved instead, and its own name must be plain); the folder must exist.
+bool isInsideFolder(QString const& path, QString const& folder);
+bool liesDirectlyIn(QString const& path, QString const& folder);
 // The whole file, or an empty array when it cannot be read.
 QByteArray readFile(QString const& path);
 // This system keeps no read-only marks on its files: always false.

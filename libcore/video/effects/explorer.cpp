@@ -66,20 +66,6 @@ QString plainFileNameComponent(QString const& text)
     return result.trimmed();
 }
 
-bool isInsideFolder(QString const& path, QString const& folder)
-{
-    // The file itself may not exist yet: its folder is resolved instead, and the file name must be plain.
-    QFileInfo const file(path);
-    QString const name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    QString const parent = QFileInfo(file.absolutePath()).canonicalFilePath();
-    QString const root = QFileInfo(folder).canonicalFilePath();
-    if (parent.isEmpty() || root.isEmpty())
-        return false;
-    return parent == root || parent.startsWith(root + QLatin1Char('/'));
-}
-
 // ---- life cycle -------------------------------------------------------------------------------------------------
 
 void Explorer::initialize(std::function<void(Explorer*)> const& beforeStartUp)

@@ -44,7 +44,7 @@ QString cleanAbsolute(QString const& path)
 QString pathInVideoFolder(QString const& path)
 {
     QString const folder = videoFolder();
-    if (!isInsideFolder(path, folder))
+    if (!core::misc::isInsideFolder(path, folder))
         return QString();
     QString const root = QFileInfo(folder).canonicalFilePath();
     QString const parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();

@@ -32,10 +32,6 @@ class InfoLoader;
 // system takes. Empty when nothing usable is left; the caller then picks its own fallback.
 QString plainFileNameComponent(QString const& text);
 
-// Whether the path lies inside the folder, judged on the paths the file system resolves (so "..", "." and links
-// cannot lead out). The folder need not end with a slash.
-bool isInsideFolder(QString const& path, QString const& folder);
-
 // After the worker's jobs have run (the pool says so): what they did happens before what the caller does next,
 // also for ThreadSanitizer.
 void acquireJobEdge();

@@ -107,17 +107,6 @@ QString plainId(QString const& id)
     return plain == id ? id : md5Hex(id.toUtf8());
 }
 
-bool liesDirectlyIn(QString const& path, QString const& folder)
-{
-    QFileInfo const file(path);
-    QString const name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    QString const parent = QFileInfo(file.absolutePath()).canonicalFilePath();
-    QString const root = QFileInfo(folder).canonicalFilePath();
-    return !parent.isEmpty() && parent == root;
-}
-
 namespace {
 
 QString joined(QString const& folder, QString const& name)
@@ -265,8 +254,8 @@ BackgroundInfo copyFileToCustomBackgrounds(QString const& sourcePath, QString co
     StagedFile staged(BackgroundType::User, fileName);
     if (!staged.prepare())
         return BackgroundInfo();
-    if (!liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::User)) ||
-        !liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::User)))
+    if (!core::misc::liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::User)) ||
+        !core::misc::liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::User)))
         return BackgroundInfo();
     if (!QFile::copy(sourcePath, staged.tempPath()) || !staged.commit())
         return BackgroundInfo();
@@ -283,8 +272,8 @@ QString saveDownloadedBackground(QByteArray const& bytes, QString const& name, Q
                       constructFileName(plainName(name), plainIdentity, plainSuffix(suffix)));
     if (!staged.prepare())
         return QString();
-    if (!liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::Downloaded)) ||
-        !liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::Downloaded)))
+    if (!core::misc::liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::Downloaded)) ||
+        !core::misc::liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::Downloaded)))
         return QString();
     {
         QFile file(staged.tempPath());
@@ -374,7 +363,7 @@ bool removeBackgroundAsUser(QString const& id, BackgroundExplorer& explorer)
     // Only the record's own file, and only when it lies directly in its type's folder: a record pointing
     // anywhere else must not make the program delete a file of the user's.
     QFileInfo const file(info.path);
-    if (file.isFile() && liesDirectlyIn(info.path, folderPath(info.type))) {
+    if (file.isFile() && core::misc::liesDirectlyIn(info.path, folderPath(info.type))) {
         if (!QFile::remove(info.path))
             return false;
     }

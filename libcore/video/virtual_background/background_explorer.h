@@ -60,9 +60,6 @@ QString constructFileName(QString const& name, QString const& id, QString const&
 QString plainName(QString const& name);
 QString plainId(QString const& id);
 QString plainSuffix(QString const& suffix);
-// Whether the path names an entry directly inside the folder, judged on the resolved paths (so neither "..", "."
-// nor a link can lead out). The entry itself need not exist yet.
-bool liesDirectlyIn(QString const& path, QString const& folder);
 // Reads a file name made by constructFileName back from a path (only the part before the first dot counts).
 ParsedFileName parseFilePath(QString const& path);
 

@@ -93,7 +93,7 @@ bool ThumbnailCache::save(QByteArray const& bytes, QString const& id, QString co
         return false;
     QString const key = cacheKey(id);
     QString const path = folder + QLatin1Char('/') + constructFileName(plainName(name), key, plainSuffix(suffix));
-    if (!liesDirectlyIn(path, folder))
+    if (!core::misc::liesDirectlyIn(path, folder))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
