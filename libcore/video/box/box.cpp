@@ -13,7 +13,7 @@
 #include "libcore/video/effects/video_box_effect_context.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/lower_third/lower_third_model.h"
+#include "libcore/video/titles/lower_third_model.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/mouse/mouse.h"
 #include "libcore/video/object_controller.h"

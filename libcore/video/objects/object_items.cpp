@@ -2,7 +2,7 @@
 
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/lower_third/i_lower_third_model.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/paint/paint.h"
 #include "libcore/video/text/text.h"
 #include "libcore/video/time/time.h"
@@ -380,11 +380,11 @@ void LowerThirdObjectItem::setVisible(bool visible)
 {
     if (!canChangeVisibility())
         return;
-    lower_third::UserLowerThirdInfos const titles = m_model->getUserCreatedLowerThirds();
-    if (titles.isEmpty() || titles.first().visible == visible)
+    std::list<lower_third::MetaInfo> const titles = m_model->getUserCreatedLowerThirds();
+    if (titles.empty() || titles.front().visible == visible)
         return;
     if (visible)
-        m_model->activateUserLowerThird(titles.first().id);
+        m_model->activateUserLowerThird(titles.front().id);
     else
         m_model->deactivateUserLowerThird();
 }

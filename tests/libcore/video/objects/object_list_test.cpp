@@ -1,6 +1,6 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/lower_third/lower_third_model.h"
+#include "libcore/video/titles/lower_third_model.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/paint/paint.h"
 #include "libcore/video/paint/paint_tool_settings.h"
@@ -221,7 +221,7 @@ TEST(ObjectListDrawing, TitlesAndDrawingsGetTheirDrawCallsInOrder)
     paint->setVisible(true);
     paint->mouseLeftButtonPressEvent(QPointF(0.5, 0.5));
     paint->mouseLeftButtonReleaseEvent(QPointF(0.5, 0.5));
-    auto const titles = std::make_shared<objects_test::ListedTitles>(core::video::lower_third::UserLowerThirdInfos{});
+    auto const titles = std::make_shared<objects_test::ListedTitles>(std::list<core::video::lower_third::MetaInfo>{});
 
     ObjectList list;
     list.appendObject(filledText(QRectF(0, 0, 1, 1), QColor(255, 0, 0)));
@@ -321,14 +321,22 @@ TEST(ObjectItems, VisibilitySignalsComeOnlyFromTextsDrawingsAndTitles)
 
 TEST(ObjectItems, TitlesVisibilityOnlyWithExactlyOneTitle)
 {
-    using core::video::lower_third::UserLowerThirdInfos;
-    auto const two = std::make_shared<objects_test::ListedTitles>(UserLowerThirdInfos{{4, false}, {5, false}});
+    auto const titlesOf = [](std::initializer_list<std::pair<int, bool>> titles) {
+        std::list<core::video::lower_third::MetaInfo> list;
+        for (auto const& [id, visible] : titles) {
+            list.emplace_back();
+            list.back().id = id;
+            list.back().visible = visible;
+        }
+        return list;
+    };
+    auto const two = std::make_shared<objects_test::ListedTitles>(titlesOf({{4, false}, {5, false}}));
     LowerThirdObjectItem twoTitles(two);
     EXPECT_FALSE(twoTitles.canChangeVisibility());
     twoTitles.setVisible(true);
     EXPECT_TRUE(two->activated.isEmpty());
 
-    auto const hidden = std::make_shared<objects_test::ListedTitles>(UserLowerThirdInfos{{4, false}});
+    auto const hidden = std::make_shared<objects_test::ListedTitles>(titlesOf({{4, false}}));
     LowerThirdObjectItem oneHidden(hidden);
     EXPECT_TRUE(oneHidden.canChangeVisibility());
     oneHidden.setVisible(false);
@@ -337,7 +345,7 @@ TEST(ObjectItems, TitlesVisibilityOnlyWithExactlyOneTitle)
     oneHidden.setVisible(true);
     EXPECT_EQ(hidden->activated, QVector<int>{4});
 
-    auto const shown = std::make_shared<objects_test::ListedTitles>(UserLowerThirdInfos{{9, true}});
+    auto const shown = std::make_shared<objects_test::ListedTitles>(titlesOf({{9, true}}));
     LowerThirdObjectItem oneShown(shown);
     oneShown.setVisible(false);
     EXPECT_EQ(shown->deactivations, 1);

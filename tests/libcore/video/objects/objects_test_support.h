@@ -4,7 +4,7 @@
 // model and blur areas that the engine does not have yet, reduced to what the adapters ask of them.
 
 #include "libcore/video/blur/i_blur.h"
-#include "libcore/video/lower_third/i_lower_third_model.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/text/text.h"
 
@@ -43,20 +43,20 @@ public:
 class ListedTitles : public core::video::lower_third::ILowerThirdModel
 {
 public:
-    explicit ListedTitles(core::video::lower_third::UserLowerThirdInfos titles) : m_titles(std::move(titles)) {}
+    explicit ListedTitles(std::list<core::video::lower_third::MetaInfo> titles) : m_titles(std::move(titles)) {}
 
     void load(int id) override { loadedId = id; }
     bool save(bool) override { return true; }
     int ID() const override { return 7; }
-    core::video::lower_third::UserLowerThirdInfos getUserCreatedLowerThirds() const override { return m_titles; }
-    int getNumberOfUserCreatedLowerThirds() const override { return m_titles.count(); }
+    std::list<core::video::lower_third::MetaInfo> getUserCreatedLowerThirds() const override { return m_titles; }
+    int getNumberOfUserCreatedLowerThirds() const override { return int(m_titles.size()); }
     void activateUserLowerThird(int id) override { activated.append(id); }
     void deactivateUserLowerThird() override { ++deactivations; }
     void drawLowerThird(QImage*) override { ++draws; }
     void drawForUser(QPainter*, QRectF const&) const override {}
     bool isFocused() const override { return false; }
     void setSelect(bool) override {}
-    bool isVisibleUserCreatedLowerThirds() const override { return !m_titles.isEmpty() && m_titles.first().visible; }
+    bool isVisibleUserCreatedLowerThirds() const override { return !m_titles.empty() && m_titles.front().visible; }
 
     QVector<int> activated;
     int deactivations = 0;
@@ -64,7 +64,7 @@ public:
     int loadedId = -2;
 
 private:
-    core::video::lower_third::UserLowerThirdInfos m_titles;
+    std::list<core::video::lower_third::MetaInfo> m_titles;
 };
 
 } // namespace objects_test

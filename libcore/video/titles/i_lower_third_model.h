@@ -1,8 +1,10 @@
 #pragma once
 
-#include "libcore/video/lower_third/user_lower_third_info.h"
+#include "libcore/video/titles/records.h"
 
 #include <QObject>
+
+#include <list>
 
 class QImage;
 class QPainter;
@@ -22,7 +24,7 @@ public:
     virtual bool save(bool full) = 0;
     virtual int ID() const = 0;
 
-    virtual UserLowerThirdInfos getUserCreatedLowerThirds() const = 0;
+    virtual std::list<MetaInfo> getUserCreatedLowerThirds() const = 0;
     virtual int getNumberOfUserCreatedLowerThirds() const = 0;
     virtual void activateUserLowerThird(int id) = 0;
     virtual void deactivateUserLowerThird() = 0;

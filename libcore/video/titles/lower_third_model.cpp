@@ -1,4 +1,4 @@
-#include "libcore/video/lower_third/lower_third_model.h"
+#include "libcore/video/titles/lower_third_model.h"
 
 #include "libcore/misc/cursor.h"
 #include "libcore/video/mouse/handler.h"
@@ -57,7 +57,7 @@ int LowerThirdModel::ID() const
     return AppSettingsObject::ID();
 }
 
-UserLowerThirdInfos LowerThirdModel::getUserCreatedLowerThirds() const
+std::list<MetaInfo> LowerThirdModel::getUserCreatedLowerThirds() const
 {
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/video/lower_third/i_lower_third_model.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 
 #include <memory>
 
@@ -30,7 +30,7 @@ public:
     bool save(bool full) override;
     int ID() const override;
 
-    UserLowerThirdInfos getUserCreatedLowerThirds() const override;
+    std::list<MetaInfo> getUserCreatedLowerThirds() const override;
     int getNumberOfUserCreatedLowerThirds() const override;
     void activateUserLowerThird(int id) override;
     void deactivateUserLowerThird() override;
