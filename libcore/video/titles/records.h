@@ -51,6 +51,10 @@ enum class AnimationType : int {
 
 constexpr int animationTypeCount = 16;
 
+// The longest text a title block keeps, from a package or from editing: a longer one is cut (and logged by whoever
+// cuts it), so that no outside text sizes the font fitting and drawing of every frame.
+constexpr int maxTitleTextLength = 2048;
+
 // One text block of a title: the title line or the subtitle line.
 struct Title
 {
