@@ -13,7 +13,6 @@
 #include "libcore/video/effects/video_box_effect_context.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/titles/lower_third_model.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/mouse/mouse.h"
 #include "libcore/video/object_controller.h"
@@ -26,6 +25,7 @@
 #include "libcore/video/text/text.h"
 #include "libcore/video/text/text_creation.h"
 #include "libcore/video/time/time.h"
+#include "libcore/video/titles/lower_third_model.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -255,9 +255,11 @@ Box::Box(ICore* core, bool editMode, bool global, paint::PaintToolSettings* pain
     d->mouse->registerHandler(d->pip.get(), 0);
 
     if (!global) {
-        // The title model goes on the thread that owns it, not in the middle of whatever let it go.
+        // The title model goes on the thread that owns it, not in the middle of whatever let it go. Every box shares
+        // the engine's one title files manager.
         d->lowerThirdModel = std::shared_ptr<lower_third::LowerThirdModel>(
-            new lower_third::LowerThirdModel(nullptr, nullptr), [](lower_third::LowerThirdModel* model) {
+            new lower_third::LowerThirdModel(core ? core->getTitleFilesManager() : nullptr, nullptr),
+            [](lower_third::LowerThirdModel* model) {
                 if (QCoreApplication::instance())
                     model->deleteLater();
                 else
