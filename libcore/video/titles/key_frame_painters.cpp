@@ -1,0 +1,370 @@
+#include "libcore/video/titles/key_frame_painters.h"
+
+#include "libcore/video/titles/key_frame_lists.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <QSvgRenderer>
+
+#include <utility>
+
+namespace core::video::lower_third {
+
+namespace {
+
+// Both lists of a painter, built away from its lock.
+struct PreparedFrames
+{
+    MetaInfo title;
+    int animationTimeMs = 0;
+    std::vector<AnimationInfo> frames;
+    std::vector<AnimationInfo> backFrames;
+
+    // The painter takes the new lists and this record the old ones, which it frees after the caller's lock is
+    // released.
+    void swapInto(MetaInfo& painterTitle, int& painterTimeMs, std::vector<AnimationInfo>& painterFrames,
+                  std::vector<AnimationInfo>& painterBackFrames)
+    {
+        painterTitle = title;
+        painterTimeMs = animationTimeMs;
+        painterFrames.swap(frames);
+        painterBackFrames.swap(backFrames);
+    }
+};
+
+using RendererMaker = std::shared_ptr<QSvgRenderer> (*)(QByteArray const& data, QString const& errorText);
+
+PreparedFrames prepareFrames(AnimationType type, MetaInfo const& metaInfo, QString const& errorText,
+                             RendererMaker makeRenderer)
+{
+    KeyFrameLists lists = keyFrameLists(type, metaInfo);
+    PreparedFrames prepared;
+    prepared.title = metaInfo;
+    prepared.animationTimeMs = lists.animationTimeMs;
+
+    // Frames whose filled SVG is the same (every frame of a bounce, the reversed exits, a fade of an SVG without
+    // colour placeholders) share one parsed renderer: only the video thread renders them, one frame at a time.
+    // A broken SVG is thus also logged once per distinct picture, not once per frame.
+    QHash<QByteArray, std::shared_ptr<QSvgRenderer>> renderers;
+    auto const prepare = [&](std::vector<KeyFrame>& keyFrames, std::vector<AnimationInfo>& frames) {
+        frames.reserve(keyFrames.size());
+        for (KeyFrame& keyFrame : keyFrames) {
+            AnimationInfo frame;
+            // The background colours and opacities of the SVG follow the frame's faded ones.
+            frame.svg = metaInfo.generalSvgFile;
+            AnimationPainterAbstract::processSvgPlaceholders(keyFrame.title, frame.svg);
+            std::shared_ptr<QSvgRenderer>& renderer = renderers[frame.svg.data];
+            if (!renderer) {
+                renderer = makeRenderer(frame.svg.data, errorText);
+            }
+            frame.renderer = renderer;
+            frame.title = std::move(keyFrame.title);
+            frame.time = keyFrame.timeMs;
+            frame.angle = keyFrame.angle;
+            frame.axis = keyFrame.axis;
+            frames.push_back(std::move(frame));
+        }
+    };
+    prepare(lists.frames, prepared.frames);
+    prepare(lists.backFrames, prepared.backFrames);
+    return prepared;
+}
+
+} // namespace
+
+AnimationCrossfadePainter::AnimationCrossfadePainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                     std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateCrossfadeAnimationInfos(metaInfo);
+}
+
+void AnimationCrossfadePainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateCrossfadeAnimationInfos(metaInfo);
+}
+
+void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::Crossfade, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for crossfade animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFadeInLeftPainter::AnimationFadeInLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                       std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFadeInLeftAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFadeInLeftAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FadeInLeft, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFadeInRightPainter::AnimationFadeInRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                         std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFadeInRightAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInRightPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFadeInRightAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FadeInRight, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFadeInDownPainter::AnimationFadeInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                       std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFadeInDownAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFadeInDownAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FadeInDown, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFadeInUpPainter::AnimationFadeInUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                   std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFadeInUpAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInUpPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFadeInUpAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FadeInUp, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for fade in up animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBackInDownPainter::AnimationBackInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                       std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBackInDownAnimationInfos(metaInfo);
+}
+
+void AnimationBackInDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBackInDownAnimationInfos(metaInfo);
+}
+
+void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared = prepareFrames(
+        AnimationType::BackInDown, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFadeInTopLeftPainter::AnimationFadeInTopLeftPainter(MetaInfo const& metaInfo,
+                                                             AnimationFiles const& animationFiles,
+                                                             std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFadeInTopLeftAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInTopLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFadeInTopLeftAnimationInfos(metaInfo);
+}
+
+void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared = prepareFrames(
+        AnimationType::FadeInTopLeft, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBounceInPainter::AnimationBounceInPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                   std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBounceInAnimationInfos(metaInfo);
+}
+
+void AnimationBounceInPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBounceInAnimationInfos(metaInfo);
+}
+
+void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::BounceIn, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for bounce in animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBounceDownPainter::AnimationBounceDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                       std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBounceDownAnimationInfos(metaInfo);
+}
+
+void AnimationBounceDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBounceDownAnimationInfos(metaInfo);
+}
+
+void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::BounceDown, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for bounce down animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBounceLeftPainter::AnimationBounceLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                       std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBounceLeftAnimationInfos(metaInfo);
+}
+
+void AnimationBounceLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBounceLeftAnimationInfos(metaInfo);
+}
+
+void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::BounceLeft, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for bounce left animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBounceRightPainter::AnimationBounceRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                         std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBounceRightAnimationInfos(metaInfo);
+}
+
+void AnimationBounceRightPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBounceRightAnimationInfos(metaInfo);
+}
+
+void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::BounceRight, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationBounceUpPainter::AnimationBounceUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                   std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateBounceUpAnimationInfos(metaInfo);
+}
+
+void AnimationBounceUpPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateBounceUpAnimationInfos(metaInfo);
+}
+
+void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::BounceUp, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for bounce up animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFlipInXPainter::AnimationFlipInXPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                 std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFlipInXAnimationInfos(metaInfo);
+}
+
+void AnimationFlipInXPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFlipInXAnimationInfos(metaInfo);
+}
+
+void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FlipInX, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for flip in x animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+AnimationFlipInYPainter::AnimationFlipInYPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                 std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+{
+    updateFlipInYAnimationInfos(metaInfo);
+}
+
+void AnimationFlipInYPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+{
+    updateFlipInYAnimationInfos(metaInfo);
+}
+
+void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaInfo)
+{
+    PreparedFrames prepared =
+        prepareFrames(AnimationType::FlipInY, metaInfo,
+                      QStringLiteral("Can not load bytes of SVG file for flip in y animation"), &makeFrameRenderer);
+    QWriteLocker const locker(&m_lock);
+    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+}
+
+} // namespace core::video::lower_third
