@@ -4,9 +4,9 @@
 // model and blur areas that the engine does not have yet, reduced to what the adapters ask of them.
 
 #include "libcore/video/blur/i_blur.h"
-#include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/text/text.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 
 #include <QColor>
 #include <QImage>
@@ -58,6 +58,39 @@ public:
     void setSelect(bool) override {}
     bool isVisibleUserCreatedLowerThirds() const override { return !m_titles.empty() && m_titles.front().visible; }
 
+    // The rest of the model's operations: the adapter never calls them.
+    void init() override {}
+    core::video::lower_third::MetaInfo getUserLowerThird(int) const override { return {}; }
+    core::video::lower_third::MetaInfo getVzlt2MetaInfo(QString const&) const override { return {}; }
+    void initBeforeShowing() override {}
+    core::video::lower_third::MetaInfo createNewLowerThird() override { return {}; }
+    void removeLowerThird(int) override {}
+    void removeAllUserCreatedLowerThirds() override {}
+    std::list<core::video::lower_third::TitleThumbnail> getUniqueThumbnails() const override { return {}; }
+    std::list<core::video::lower_third::TitleThumbnail> const& getAllThumbnails() const override
+    {
+        return m_thumbnails;
+    }
+    core::video::lower_third::TitleThumbnail getThumbnail(QString const&) const override { return {}; }
+    void activateUserLowerThirdOnEnableLiveMode(bool) override {}
+    core::video::lower_third::MetaInfo changeUserLowerThirdView(int, QString const&, bool) override { return {}; }
+    void changeTitleUserLowerThird(int, core::video::lower_third::Title const&) override {}
+    void changeSubtitleUserLowerThird(int, core::video::lower_third::Title const&) override {}
+    void changeUserLowerThirdAnimationType(int, core::video::lower_third::AnimationType) override {}
+    void changeAutoTurnOffAfterSec(int, int) override {}
+    void changeSavedTitleName(QString const&, QString const&) override {}
+    core::video::lower_third::MetaInfo duplicateUserLowerThird(int) override { return {}; }
+    void saveUserLowerThird(int, QString const&) override {}
+    void importLowerThird(int, QString const&) override {}
+    void importLowerThird(int, QByteArray const&, QString const&) override {}
+    bool exportLowerThird(int, QString const&) const override { return false; }
+    void deleteSavedLowerThird(QString const&) override {}
+    void changeUserLowerThirdName(int, QString const&) override {}
+    core::video::mouse::Handler* getMouseHandler() override { return nullptr; }
+    void showHideNextLowerThird() override {}
+    QString addNewLowerThirdTheme(QString const&) override { return {}; }
+    QString addNewLowerThirdTheme(QByteArray const&, QString const&) override { return {}; }
+
     QVector<int> activated;
     int deactivations = 0;
     int draws = 0;
@@ -65,6 +98,7 @@ public:
 
 private:
     std::list<core::video::lower_third::MetaInfo> m_titles;
+    std::list<core::video::lower_third::TitleThumbnail> m_thumbnails;
 };
 
 } // namespace objects_test
