@@ -29,6 +29,8 @@ class ITitleFilesManager : public QObject
 public:
     using QObject::QObject;
 
+    // The user's own folder, the only one written into. Until it is set up (the built-in folder is missing) a
+    // default QDir, which names the working directory: check it with isUserDataDirectorySetUp before writing.
     virtual QDir getUserDataDirectory() const = 0;
     // The default theme of new titles; an empty MetaInfo when nothing is loaded.
     virtual MetaInfo getInfoForNewTitle() const = 0;
@@ -44,5 +46,11 @@ public:
 signals:
     void deletedTitleFile(QString const& vzlt2FilePath);
 };
+
+// Whether a folder from getUserDataDirectory() may be written into: a set-up folder is absolute and exists.
+inline bool isUserDataDirectorySetUp(QDir const& folder)
+{
+    return folder.isAbsolute() && folder.exists();
+}
 
 } // namespace core::video::lower_third
