@@ -21,7 +21,13 @@ namespace core::video::lower_third {
 // user-interface thread and take the lock for writing; drawLowerThird comes from the video thread, the only
 // reader, which updates the timing fields, the resting image and the scroll state under the lock for reading.
 // The lock is never taken twice on one thread: drawLowerThird releases it before calling the frame drawing,
-// which takes it itself. finishedBackAnimation is emitted on the video thread; receivers connect queued.
+// which takes it itself, and getAnimationTimeMs is called with the lock held, so it must not take it.
+// finishedBackAnimation is emitted on the video thread (or on the thread releasing a painter during its exit)
+// with no lock held; receivers connect queued.
+//
+// A run that is cut short is reversed from where it is: the new run starts at 1 minus that point and lasts as
+// long as the way back takes, so the title retraces its way without a jump, also when it turns a second time.
+// A play call in the direction already running changes nothing.
 class AnimationPainterAbstract : public IPainter
 {
     Q_OBJECT
@@ -42,7 +48,7 @@ public:
     void setIsRtlEnabled(bool enabled) override;
     void deletePainter() override;
 
-    // The length of the whole animation in ms.
+    // The length of the whole animation in ms; called with m_lock held.
     virtual int getAnimationTimeMs() = 0;
     // The entrance at progress 0 (start) .. 1 (title at rest).
     virtual void drawAnimation(QImage* image, double progress) = 0;
@@ -55,6 +61,13 @@ public:
     void drawLowerThirdWithoutAnimation(QImage* image);
     // Fills the SVG's placeholders from the title's colours, when it has any.
     static void processSvgPlaceholders(MetaInfo const& metaInfo, SvgFile& svg);
+
+private:
+    void startRun(bool entrance);
+    // Restarts the clock when a run asks for it, and returns the ms of the run so far. Under m_lock.
+    int advanceRun();
+    // Back to rest: the timing fields as before any run. Under m_lock.
+    void endRun();
 
 protected:
     QSize m_restingSize{-1, -1};

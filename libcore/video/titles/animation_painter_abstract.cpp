@@ -1,0 +1,259 @@
+#include "libcore/video/titles/animation_painter_abstract.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/video/titles/animation_none_painter.h"
+#include "libcore/video/titles/loader.h"
+
+#include <QPainter>
+#include <QReadLocker>
+#include <QSvgRenderer>
+#include <QWriteLocker>
+
+#include <algorithm>
+#include <limits>
+
+namespace core::video::lower_third {
+
+namespace {
+
+double clampedProgress(double value)
+{
+    // A reversed run's offset plus a progress measured against the full time can pass 1; the frame lists are
+    // indexed by this value.
+    return std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace
+
+AnimationPainterAbstract::AnimationPainterAbstract(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                   std::shared_ptr<IAnimationClock> clock)
+    : m_clock(clock ? std::move(clock) : steadyAnimationClock()), m_renderer(std::make_shared<QSvgRenderer>()),
+      m_type(static_cast<int>(metaInfo.animationType)), m_id(metaInfo.id)
+{
+    initLowerThird(metaInfo, animationFiles);
+}
+
+AnimationPainterAbstract::~AnimationPainterAbstract() = default;
+
+int AnimationPainterAbstract::getType() const
+{
+    return m_type;
+}
+
+int AnimationPainterAbstract::getLowerThirdId() const
+{
+    return m_id;
+}
+
+RectPosition const& AnimationPainterAbstract::getLowerThirdRectPosition() const
+{
+    return m_title.rectPosition;
+}
+
+void AnimationPainterAbstract::initLowerThird(MetaInfo const& metaInfo, AnimationFiles const& /*animationFiles*/)
+{
+    QWriteLocker locker(&m_lock);
+    if (m_titleScrolledBefore) {
+        m_titlePosition = 0.5f;
+        m_titleScrolledBefore = false;
+    }
+    if (m_subtitleScrolledBefore) {
+        m_subtitlePosition = 0.5f;
+        m_subtitleScrolledBefore = false;
+    }
+    m_title = metaInfo;
+    // The colours of the title decide the SVG's placeholders, so the SVG follows a colour change.
+    processSvgPlaceholders(m_title, m_title.generalSvgFile);
+    m_restingImage = QImage();
+    if (!m_renderer->load(m_title.generalSvgFile.data))
+        VZ_LOG(P7::Error, "Titles") << "Can not load bytes of SVG file";
+}
+
+void AnimationPainterAbstract::updateLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles)
+{
+    if (metaInfo.id != m_id)
+        return;
+    initLowerThird(metaInfo, animationFiles);
+    updateAnimationLowerThird(metaInfo, animationFiles);
+}
+
+void AnimationPainterAbstract::playAnimation()
+{
+    startRun(true);
+}
+
+void AnimationPainterAbstract::playBackAnimation()
+{
+    startRun(false);
+}
+
+void AnimationPainterAbstract::startRun(bool entrance)
+{
+    QWriteLocker locker(&m_lock);
+    if (entrance)
+        m_hidden = false;
+    if (entrance ? m_entranceRunning : m_exitRunning)
+        return;
+
+    // Where a run that is still going has got to, in its own direction (its start until it has drawn a frame).
+    double position = 0.0;
+    if ((m_entranceRunning || m_exitRunning) && m_elapsedMs <= m_runLengthMs)
+        position = clampedProgress(m_progress + m_progressOffset);
+
+    m_entranceRunning = entrance;
+    m_exitRunning = !entrance;
+    int const total = getAnimationTimeMs();
+    if (total > 0 && position > 0.0 && position < 1.0) {
+        m_progressOffset = 1.0 - position;
+        m_runLengthMs = std::max(1, qRound(position * total));
+    } else {
+        m_progressOffset = 0.0;
+        m_runLengthMs = std::max(0, total);
+    }
+    m_progress = 0.0;
+    m_elapsedMs = 0;
+    m_restartClock = true;
+}
+
+int AnimationPainterAbstract::advanceRun()
+{
+    qint64 const now = m_clock->nowMs();
+    if (m_restartClock) {
+        m_runStartMs = now;
+        m_restartClock = false;
+    }
+    qint64 const elapsed = std::max<qint64>(0, now - m_runStartMs);
+    m_elapsedMs = static_cast<int>(std::min<qint64>(elapsed, std::numeric_limits<int>::max()));
+    return m_elapsedMs;
+}
+
+void AnimationPainterAbstract::endRun()
+{
+    m_progress = 0.0;
+    m_progressOffset = 0.0;
+    m_runLengthMs = 0;
+    m_elapsedMs = 0;
+    m_restartClock = false;
+    m_entranceRunning = false;
+    m_exitRunning = false;
+}
+
+void AnimationPainterAbstract::drawLowerThird(QImage* image)
+{
+    enum class Shown
+    {
+        Rest,
+        Entrance,
+        Exit,
+        Nothing
+    };
+    Shown shown = Shown::Rest;
+    double position = 0.0;
+    bool exitEnded = false;
+    {
+        QReadLocker locker(&m_lock);
+        if (m_entranceRunning || m_exitRunning) {
+            int const total = getAnimationTimeMs();
+            int const elapsed = advanceRun();
+            // A title without animation time has nothing to play: its runs end at their first frame, so that
+            // an exit still reports its end to whoever waits for it.
+            if (total <= 0 || m_runLengthMs <= 0 || elapsed > m_runLengthMs) {
+                bool const wasExit = m_exitRunning;
+                endRun();
+                if (wasExit) {
+                    m_hidden = true;
+                    exitEnded = true;
+                    shown = Shown::Nothing;
+                }
+            } else {
+                m_progress = static_cast<double>(elapsed) / total;
+                position = clampedProgress(m_progress + m_progressOffset);
+                shown = m_entranceRunning ? Shown::Entrance : Shown::Exit;
+            }
+        }
+    }
+
+    if (exitEnded)
+        emit finishedBackAnimation(m_id);
+    switch (shown) {
+    case Shown::Rest:
+        drawLowerThirdWithoutAnimation(image);
+        break;
+    case Shown::Entrance:
+        drawAnimation(image, position);
+        break;
+    case Shown::Exit:
+        drawBackAnimation(image, position);
+        break;
+    case Shown::Nothing:
+        break;
+    }
+}
+
+void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
+{
+    if (!image || image->isNull())
+        return;
+    QReadLocker locker(&m_lock);
+    if (m_hidden)
+        return;
+    if (image->size() != m_restingSize) {
+        m_restingImage = QImage();
+        m_restingSize = image->size();
+    }
+    if (m_redrawAtRest)
+        m_restingImage = QImage();
+    if (m_restingImage.isNull()) {
+        m_restingImage = QImage(image->size(), QImage::Format_ARGB32_Premultiplied);
+        m_restingImage.fill(Qt::transparent);
+        AnimationNonePainter::drawLowerThirdOnImage(&m_restingImage, m_title, m_renderer, 0.0, Qt::ZAxis, m_rtlEnabled,
+                                                    m_title.rectPosition, true, true, m_titlePosition, m_titleScrolling,
+                                                    m_titleScrolledBefore, m_subtitlePosition, m_subtitleScrolling,
+                                                    m_subtitleScrolledBefore);
+        m_redrawAtRest = m_titleScrolling || m_subtitleScrolling;
+    }
+    QPainter painter(image);
+    painter.drawImage(m_restingImage.rect(), m_restingImage,
+                      QRect(0, 0, m_restingImage.width(), m_restingImage.height()));
+}
+
+void AnimationPainterAbstract::playLowerThird()
+{
+    // The video thread reads the flag under the lock on every frame.
+    QWriteLocker locker(&m_lock);
+    m_hidden = false;
+}
+
+void AnimationPainterAbstract::setIsRtlEnabled(bool enabled)
+{
+    QWriteLocker locker(&m_lock);
+    if (m_rtlEnabled == enabled)
+        return;
+    m_rtlEnabled = enabled;
+    // Otherwise the title at rest would keep its old direction until its content or the frame size changed.
+    m_restingImage = QImage();
+}
+
+void AnimationPainterAbstract::deletePainter()
+{
+    bool exiting = false;
+    {
+        QWriteLocker locker(&m_lock);
+        exiting = m_exitRunning;
+        m_exitRunning = false;
+    }
+    // Whoever waits for the exit would otherwise wait for a painter that no longer draws.
+    if (exiting)
+        emit finishedBackAnimation(m_id);
+    deleteLater();
+}
+
+void AnimationPainterAbstract::processSvgPlaceholders(MetaInfo const& metaInfo, SvgFile& svg)
+{
+    if (!svg.hasPlaceholders())
+        return;
+    Loader::processSvgPlaceholders(svg.hasTitleBackgroundColor, svg.hasTitleBackgroundOpacity,
+                                   svg.hasSubtitleBackgroundColor, svg.hasSubtitleBackgroundOpacity, metaInfo, svg);
+}
+
+} // namespace core::video::lower_third
