@@ -102,10 +102,12 @@ void MovementResizingHandler::clear()
 {
     QWriteLocker locker(&m_lock);
     m_viewRect = QRectF();
-    m_grabOffset = QPointF();
     m_hovered = Portion::Outside;
-    if (!m_buttonDown)
+    // A drag in progress goes on where it was grabbed: without its offset the title would jump to the pointer.
+    if (!m_buttonDown) {
         m_operation = Portion::Outside;
+        m_grabOffset = QPointF();
+    }
 }
 
 bool MovementResizingHandler::isFocused() const
