@@ -1,10 +1,9 @@
 #include "libcore/video/titles/movement_resizing_handler.h"
 
 #include "libcore/misc/cursor.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/i_movement_resizing_model.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -93,14 +92,14 @@ void MovementResizingHandler::mouseLeftButtonReleaseEvent(QPointF const& point)
 
 void MovementResizingHandler::setLowerThirdViewRect(QRectF const& rect)
 {
-    QWriteLocker locker(&m_lock);
+    misc::WriteLocker locker(m_lock);
     if (!sameRect(rect, m_viewRect))
         m_viewRect = rect;
 }
 
 void MovementResizingHandler::clear()
 {
-    QWriteLocker locker(&m_lock);
+    misc::WriteLocker locker(m_lock);
     m_viewRect = QRectF();
     m_hovered = Portion::Outside;
     // A drag in progress goes on where it was grabbed: without its offset the title would jump to the pointer.
@@ -112,7 +111,7 @@ void MovementResizingHandler::clear()
 
 bool MovementResizingHandler::isFocused() const
 {
-    QReadLocker locker(&m_lock);
+    misc::ReadLocker locker(m_lock);
     return m_hovered != Portion::Outside;
 }
 
@@ -133,7 +132,7 @@ bool MovementResizingHandler::isSelected() const
 
 void MovementResizingHandler::recalculateHoveredState(QPointF const& p)
 {
-    QWriteLocker locker(&m_lock);
+    misc::WriteLocker locker(m_lock);
     m_hovered = Portion::Outside;
     QRectF const r = m_viewRect;
     if (isEmptyRect(r))
@@ -163,7 +162,7 @@ void MovementResizingHandler::recalculateHoveredState(QPointF const& p)
 
 bool MovementResizingHandler::hasViewRect() const
 {
-    QReadLocker locker(&m_lock);
+    misc::ReadLocker locker(m_lock);
     return !isEmptyRect(m_viewRect);
 }
 

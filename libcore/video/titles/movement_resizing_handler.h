@@ -23,7 +23,8 @@ class IMovementResizingModel;
 //
 // Threads: setLowerThirdViewRect comes from the video thread (the model's drawing); the mouse events, cursorShape,
 // clear and setSelect from the user-interface thread. The lock guards the view rectangle and the hover state, and
-// is never held while the model is called (the model takes its own locks in there). The hover state and the
+// is never held while the model is called (the model takes its own locks in there); it is taken through the
+// misc lockers, which tell ThreadSanitizer what it orders. The hover state and the
 // selection are also atomics, so that the readers without the lock see whole values.
 class MovementResizingHandler : public QObject, public video::mouse::Handler
 {
