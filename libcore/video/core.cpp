@@ -30,6 +30,7 @@
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
 #include "libcore/video/resolution.h"
+#include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
 
 #include <QDebug>
@@ -306,6 +307,8 @@ public:
     void buildSceneServices()
     {
         presentationExplorer = std::make_unique<presentation::PresentationExplorer>(owner);
+        // Read once here, before any box makes its title model: every box shares the packages it holds.
+        titleFilesManager = std::make_shared<lower_third::TitleFilesManager>(nullptr);
         QSize const size = resolution::size(resolutionType);
         {
             std::lock_guard<std::mutex> lock(frameMutex);
