@@ -107,7 +107,10 @@ TEST(TitleMovementThreads, FramesDrawnOnTheVideoThreadWhileTheMouseMoves)
         }
     });
 
-    for (int i = 0; i < 2000; ++i) {
+    // Until both sides have had their turns many times over (the video thread may start late).
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < 2000 || (frames < 500 && elapsed.elapsed() < 10000); ++i) {
         double const t = (i % 100) / 100.0;
         mouse.move(QPointF(0.2 + 0.4 * t, 0.65), Qt::NoModifier);
         if (i % 50 == 10)
@@ -129,7 +132,7 @@ TEST(TitleMovementThreads, FramesDrawnOnTheVideoThreadWhileTheMouseMoves)
     EXPECT_GE(r.width, 0.2);
     EXPECT_GE(r.x, 0.0);
     EXPECT_LE(r.x + r.width, 1.0 + 1e-9);
-    EXPECT_GT(frames.load(), 0);
+    EXPECT_GE(frames.load(), 500);
 }
 
 } // namespace activation_concurrency_test
