@@ -189,7 +189,11 @@ void drawBlock(QPainter* painter, QRectF const& svgRect, Title const& block, boo
     if (scroll.scrolling)
         scroll.scrolledBefore = true;
     scroll.scrolling = false;
-    painter->drawText(textRect, block.text, QTextOption(stillAlignment(block.align)));
+    // One line, as it was fitted: the option's default word wrap would break a text too wide for its block into
+    // lines below it, leaving only the first word in view; unwrapped, it runs on past the block.
+    QTextOption option(stillAlignment(block.align));
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->drawText(textRect, block.text, option);
 }
 
 TextAlign mirrored(TextAlign align)
