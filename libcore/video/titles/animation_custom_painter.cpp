@@ -1,12 +1,11 @@
 #include "libcore/video/titles/animation_custom_painter.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/animation_none_painter.h"
 
 #include <QEasingCurve>
-#include <QReadLocker>
 #include <QSvgRenderer>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +48,7 @@ void AnimationCustomPainter::drawBackAnimation(QImage* image, double progress)
 
 void AnimationCustomPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles)
 {
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     updateCustomAnimationInfos(metaInfo, animationFiles);
 }
 
@@ -119,7 +118,7 @@ void AnimationCustomPainter::drawFrame(std::vector<AnimationInfo> const& frames,
 {
     if (!image || image->isNull())
         return;
-    QReadLocker locker(&m_lock);
+    core::misc::ReadLocker locker(m_lock);
     int const index = frameIndex(frames.size(), progress);
     if (index < 0)
         return;

@@ -3,11 +3,10 @@
 #include "libcore/video/titles/animation_none_painter.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/animation_painter_abstract.h"
 
-#include <QReadLocker>
 #include <QSvgRenderer>
-#include <QWriteLocker>
 
 namespace core::video::lower_third {
 
@@ -28,7 +27,7 @@ void AnimationNonePainter::updateLowerThird(MetaInfo const& metaInfo, AnimationF
 {
     if (metaInfo.id != m_id)
         return;
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     if (m_titleScrolledBefore) {
         m_titlePosition = 0.5f;
         m_titleScrolledBefore = false;
@@ -49,7 +48,7 @@ void AnimationNonePainter::drawLowerThird(QImage* image)
     if (!image || image->isNull())
         return;
     // Only the video thread draws, so it may move the scroll state while it holds the lock for reading.
-    QReadLocker locker(&m_lock);
+    core::misc::ReadLocker locker(m_lock);
     if (!m_svgLoaded || !m_title.enabled)
         return;
     drawLowerThirdOnImage(image, m_title, m_renderer, 0.0, Qt::ZAxis, m_rtlEnabled, m_title.rectPosition, true, true,
@@ -78,7 +77,7 @@ RectPosition const& AnimationNonePainter::getLowerThirdRectPosition() const
 
 void AnimationNonePainter::setIsRtlEnabled(bool enabled)
 {
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     m_rtlEnabled = enabled;
 }
 

@@ -1,13 +1,12 @@
 #include "libcore/video/titles/animation_painter_abstract.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/loader.h"
 
 #include <QPainter>
-#include <QReadLocker>
 #include <QSvgRenderer>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +51,7 @@ RectPosition const& AnimationPainterAbstract::getLowerThirdRectPosition() const
 
 void AnimationPainterAbstract::initLowerThird(MetaInfo const& metaInfo, AnimationFiles const& /*animationFiles*/)
 {
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     if (m_titleScrolledBefore) {
         m_titlePosition = 0.5f;
         m_titleScrolledBefore = false;
@@ -89,7 +88,7 @@ void AnimationPainterAbstract::playBackAnimation()
 
 void AnimationPainterAbstract::startRun(bool entrance)
 {
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     if (entrance)
         m_hidden = false;
     if (entrance ? m_entranceRunning : m_exitRunning)
@@ -151,7 +150,7 @@ void AnimationPainterAbstract::drawLowerThird(QImage* image)
     double position = 0.0;
     bool exitEnded = false;
     {
-        QReadLocker locker(&m_lock);
+        core::misc::ReadLocker locker(m_lock);
         if (m_entranceRunning || m_exitRunning) {
             int const total = getAnimationTimeMs();
             int const elapsed = advanceRun();
@@ -194,7 +193,7 @@ void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
 {
     if (!image || image->isNull())
         return;
-    QReadLocker locker(&m_lock);
+    core::misc::ReadLocker locker(m_lock);
     if (m_hidden)
         return;
     if (image->size() != m_restingSize) {
@@ -220,13 +219,13 @@ void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
 void AnimationPainterAbstract::playLowerThird()
 {
     // The video thread reads the flag under the lock on every frame.
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     m_hidden = false;
 }
 
 void AnimationPainterAbstract::setIsRtlEnabled(bool enabled)
 {
-    QWriteLocker locker(&m_lock);
+    core::misc::WriteLocker locker(m_lock);
     if (m_rtlEnabled == enabled)
         return;
     m_rtlEnabled = enabled;
@@ -238,7 +237,7 @@ void AnimationPainterAbstract::deletePainter()
 {
     bool exiting = false;
     {
-        QWriteLocker locker(&m_lock);
+        core::misc::WriteLocker locker(m_lock);
         exiting = m_exitRunning;
         m_exitRunning = false;
     }

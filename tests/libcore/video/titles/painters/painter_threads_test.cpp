@@ -22,7 +22,11 @@ namespace painter_threads_test {
 
 using namespace core::video::lower_third;
 
-TEST(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpdates)
+class PainterThreads : public ::testing::TestWithParam<AnimationType>
+{
+};
+
+TEST_P(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpdates)
 {
     painters_fixture::registerFonts();
     auto const clock = std::make_shared<painters_fixture::SteppedClock>();
@@ -30,66 +34,66 @@ TEST(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpdat
     AnimationFiles const files = {painters_fixture::animationFile(Qt::red, 100),
                                   painters_fixture::animationFile(Qt::green, 200)};
 
-    for (AnimationType type : {AnimationType::Custom, AnimationType::None, AnimationType::FadeInLeft}) {
-        SCOPED_TRACE(static_cast<int>(type));
-        MetaInfo info = painters_fixture::title(1, type);
-        info.showSubtitle = true;
-        std::shared_ptr<IPainter> painter = factory->createPainter(info, files, false);
-        std::atomic<int> ended{0};
-        // Queued, as the activation manager connects it: the end is delivered on this thread.
-        QObject::connect(
-            painter.get(), &IPainter::finishedBackAnimation, painter.get(), [&](int) { ++ended; },
-            Qt::QueuedConnection);
+    AnimationType const type = GetParam();
+    MetaInfo info = painters_fixture::title(1, type);
+    info.showSubtitle = true;
+    std::shared_ptr<IPainter> painter = factory->createPainter(info, files, false);
+    std::atomic<int> ended{0};
+    // Queued, as the activation manager connects it: the end is delivered on this thread.
+    QObject::connect(
+        painter.get(), &IPainter::finishedBackAnimation, painter.get(), [&](int) { ++ended; }, Qt::QueuedConnection);
 
-        std::atomic<bool> stop{false};
-        std::atomic<int> frames{0};
-        std::thread video([&] {
-            QImage frame = painters_fixture::emptyFrame(320, 180);
-            while (!stop) {
-                frame.fill(Qt::transparent);
-                painter->drawLowerThird(&frame);
-                clock->step(7);
-                ++frames;
-            }
-        });
-
-        for (int round = 0; round < 60; ++round) {
-            switch (round % 6) {
-            case 0:
-                painter->playAnimation();
-                break;
-            case 1:
-                info.title.text = QStringLiteral("Round %1").arg(round);
-                info.title.backgroundColor.setAlpha(round * 4);
-                painter->updateLowerThird(info, files);
-                break;
-            case 2:
-                painter->playBackAnimation();
-                break;
-            case 3:
-                painter->setIsRtlEnabled(round % 4 == 3);
-                break;
-            case 4:
-                painter->playLowerThird();
-                break;
-            case 5:
-                painter->playBackAnimation();
-                break;
-            }
-            int const seen = frames.load();
-            while (frames.load() < seen + 3)
-                std::this_thread::yield();
-            QCoreApplication::processEvents();
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread video([&] {
+        QImage frame = painters_fixture::emptyFrame(320, 180);
+        while (!stop) {
+            frame.fill(Qt::transparent);
+            painter->drawLowerThird(&frame);
+            clock->step(7);
+            ++frames;
         }
-        // An exit left to run ends, and its end reaches this thread.
-        int const endedBefore = ended.load();
-        painter->playBackAnimation();
-        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ended.load() > endedBefore; }));
-        stop = true;
-        video.join();
-        painter.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+
+    for (int round = 0; round < 60; ++round) {
+        switch (round % 6) {
+        case 0:
+            painter->playAnimation();
+            break;
+        case 1:
+            info.title.text = QStringLiteral("Round %1").arg(round);
+            info.title.backgroundColor.setAlpha(round * 4);
+            painter->updateLowerThird(info, files);
+            break;
+        case 2:
+            painter->playBackAnimation();
+            break;
+        case 3:
+            painter->setIsRtlEnabled(round % 4 == 3);
+            break;
+        case 4:
+            painter->playLowerThird();
+            break;
+        case 5:
+            painter->playBackAnimation();
+            break;
+        }
+        int const seen = frames.load();
+        while (frames.load() < seen + 3)
+            std::this_thread::yield();
+        QCoreApplication::processEvents();
     }
+    // An exit left to run ends, and its end reaches this thread.
+    int const endedBefore = ended.load();
+    painter->playBackAnimation();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ended.load() > endedBefore; }));
+    stop = true;
+    video.join();
+    painter.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The plain painter and the custom one, whose frame lists every animated painter plays.
+INSTANTIATE_TEST_SUITE_P(Types, PainterThreads, ::testing::Values(AnimationType::None, AnimationType::Custom));
 
 } // namespace painter_threads_test
