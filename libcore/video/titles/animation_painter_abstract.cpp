@@ -22,6 +22,45 @@ double clampedProgress(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
+// The smallest rectangle outside which the premultiplied image is fully transparent.
+QRect paintedBounds(QImage const& image)
+{
+    int const width = image.width();
+    int const height = image.height();
+    auto const row = [&](int y) { return reinterpret_cast<QRgb const*>(image.constScanLine(y)); };
+    auto const rowIsEmpty = [&](int y) {
+        QRgb const* pixels = row(y);
+        for (int x = 0; x < width; ++x)
+            if (pixels[x] != 0)
+                return false;
+        return true;
+    };
+    int top = 0;
+    while (top < height && rowIsEmpty(top))
+        ++top;
+    if (top == height)
+        return {};
+    int bottom = height - 1;
+    while (bottom > top && rowIsEmpty(bottom))
+        --bottom;
+    int left = width;
+    int right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        QRgb const* pixels = row(y);
+        for (int x = 0; x < left; ++x)
+            if (pixels[x] != 0) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (pixels[x] != 0) {
+                right = x;
+                break;
+            }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
 
 AnimationPainterAbstract::AnimationPainterAbstract(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -210,10 +249,13 @@ void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
                                                     m_titleScrolledBefore, m_subtitlePosition, m_subtitleScrolling,
                                                     m_subtitleScrolledBefore);
         m_redrawAtRest = m_titleScrolling || m_subtitleScrolling;
+        m_restingBounds = paintedBounds(m_restingImage);
     }
+    if (m_restingBounds.isEmpty())
+        return;
+    // Outside the bounds the image is fully transparent, so composing only them gives the same pixels.
     QPainter painter(image);
-    painter.drawImage(m_restingImage.rect(), m_restingImage,
-                      QRect(0, 0, m_restingImage.width(), m_restingImage.height()));
+    painter.drawImage(m_restingBounds.topLeft(), m_restingImage, m_restingBounds);
 }
 
 void AnimationPainterAbstract::playLowerThird()

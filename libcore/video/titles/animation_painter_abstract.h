@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QReadWriteLock>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -95,6 +96,8 @@ protected:
     int m_id = -1;
     bool m_rtlEnabled = false;
     bool m_redrawAtRest = false;
+    // The part of the resting image that holds any pixel: only that part is composed onto each frame.
+    QRect m_restingBounds;
 };
 
 } // namespace core::video::lower_third

@@ -8,6 +8,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,63 @@ TEST_F(PainterBase, TheTitleAtRestIsComposedOverTheFrame)
     EXPECT_TRUE(painters_fixture::looksLike(picture, painters_fixture::backgroundPoint, Qt::red));
     EXPECT_TRUE(painters_fixture::looksLike(picture, QPoint(10, 10), Qt::darkGray));
     test_support::keepPicture(picture, QStringLiteral("painter-base-over-grey"));
+}
+
+TEST_F(PainterBase, ComposingOnlyThePaintedPartGivesTheSamePixelsAsTheWholeImage)
+{
+    struct Case
+    {
+        char const* name;
+        RectPosition rect;
+        bool rtl;
+    };
+    // In the middle, in a corner, partly outside the frame, and mirrored.
+    Case const cases[] = {{"middle", {0.1, 0.9, 0.5, 0.125}, false},
+                          {"top left", {0.0, 0.125, 0.5, 0.125}, false},
+                          {"past the right and bottom", {0.7, 1.05, 0.5, 0.125}, false},
+                          {"right to left", {0.3, 0.6, 0.6, 0.15}, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetaInfo info = painters_fixture::title(2, AnimationType::Custom);
+        info.rectPosition = c.rect;
+        info.showSubtitle = true;
+        ProbePainter p(info, 1000, clock);
+        p.setIsRtlEnabled(c.rtl);
+        QImage ground(painters_fixture::frameWidth, painters_fixture::frameHeight, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x)
+                ground.setPixel(x, y, qRgba((x * 7) % 256, (y * 13) % 256, (x * y) % 256, 255));
+        QImage composed = ground;
+        p.drawLowerThird(&composed);
+
+        QImage whole = ground;
+        {
+            QPainter painter(&whole);
+            painter.drawImage(0, 0, p.restingImage());
+        }
+        EXPECT_EQ(composed, whole);
+        EXPECT_NE(composed, ground);
+    }
+}
+
+TEST_F(PainterBase, ATitleWhoseTextScrollsIsDrawnAgainForEveryFrame)
+{
+    MetaInfo info = painters_fixture::title(2, AnimationType::Custom);
+    info.title.text = QStringLiteral("A title far too long for its box, which runs along it as a ticker");
+    auto const p = std::make_unique<ProbePainter>(info, 1000, clock);
+    drawAt(*p, 0);
+    QImage const first = frame;
+    drawAt(*p, 40);
+    QImage const second = frame;
+    EXPECT_NE(first, second) << "the ticker did not move";
+    test_support::keepPicture(second, QStringLiteral("painter-base-ticker"));
+
+    // A text that fits is drawn once and composed again.
+    auto const still = painter();
+    drawAt(*still, 0);
+    QImage const image = still->restingImage();
+    drawAt(*still, 40);
+    EXPECT_EQ(still->restingImage().constBits(), image.constBits());
 }
 
 TEST_F(PainterBase, AnSvgThatDoesNotLoadIsLoggedAndThePainterStillPlays)
