@@ -2,4 +2,4 @@
 vz_add_library(vz_title_drawing
     SOURCES title_drawing.cpp title_drawing_p.h
     PUBLIC vz_title_records Qt5::Svg
-    PRIVATE vz_text_drawing vz_log)
+    PRIVATE vz_text_drawing vz_log vz_misc)

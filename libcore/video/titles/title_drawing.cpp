@@ -1,6 +1,7 @@
 // The drawing of one title image and the fitting of its fonts, shared by every painter and the package thumbnails.
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/text/draw_text.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/title_drawing_p.h"
@@ -9,12 +10,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QReadLocker>
 #include <QRectF>
 #include <QSvgRenderer>
 #include <QTextOption>
 #include <QTransform>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +78,7 @@ void insertFontCache(Memo memo, QFont const& font, QString const& text, double h
         return;
     FontCacheKey const key(font, text, height);
     FontCache& cache = fontCache();
-    QWriteLocker const locker(&cache.lock);
+    core::misc::WriteLocker const locker(cache.lock);
     // Emptied rather than trimmed: a table this full holds texts of long ago.
     if (cache.fonts.size() > detail::maxFontCacheEntries)
         cache.fonts.clear();
@@ -242,7 +241,7 @@ uint qHash(FontCacheKey const& key, uint seed)
 std::size_t detail::fontCacheEntryCount()
 {
     FontCache& cache = fontCache();
-    QReadLocker const locker(&cache.lock);
+    core::misc::ReadLocker const locker(cache.lock);
     return std::size_t(cache.fonts.size());
 }
 
@@ -252,7 +251,7 @@ bool hasFontCache(QFont const& font, QString const& text, double height, QFont& 
         return false;
     FontCacheKey const key(font, text, height);
     FontCache& cache = fontCache();
-    QReadLocker const locker(&cache.lock);
+    core::misc::ReadLocker const locker(cache.lock);
     if (cache.hasLastTitle && key == cache.lastTitleKey) {
         result = cache.lastTitleFont;
         return true;

@@ -31,6 +31,16 @@ TEST(TitleFontCacheThreads, PaintersOnSeveralThreadsShareTheCache)
 {
     QByteArray const background = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\">"
                                   "<rect width=\"400\" height=\"100\" fill=\"#203040\"/></svg>";
+    // The program measures its fonts on the user-interface thread before any painter runs; the font libraries
+    // (fontconfig, HarfBuzz) set up their process-wide tables lazily on that first use, with atomics that
+    // ThreadSanitizer cannot see in the uninstrumented system libraries.
+    {
+        QImage warmUp(64, 64, QImage::Format_ARGB32_Premultiplied);
+        for (QString const& family : {QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")}) {
+            QFont fitted;
+            binarySearch(&warmUp, QFont(family), QStringLiteral("Warm up"), 20.0, fitted);
+        }
+    }
     constexpr int threadCount = 4;
     constexpr int rounds = 12;
     std::atomic<int> wrongAnswers{0};
