@@ -138,10 +138,15 @@ void AnimationPainterAbstract::startRun(bool entrance)
     if ((m_entranceRunning || m_exitRunning) && m_elapsedMs <= m_runLengthMs)
         position = clampedProgress(m_progress + m_progressOffset);
 
+    // A title that has already left has nothing to show on its way out: that exit ends at its first frame.
+    bool const alreadyGone = !entrance && m_hidden && !m_entranceRunning && !m_exitRunning;
     m_entranceRunning = entrance;
     m_exitRunning = !entrance;
     int const total = getAnimationTimeMs();
-    if (total > 0 && position > 0.0 && position < 1.0) {
+    if (alreadyGone) {
+        m_progressOffset = 0.0;
+        m_runLengthMs = 0;
+    } else if (total > 0 && position > 0.0 && position < 1.0) {
         m_progressOffset = 1.0 - position;
         m_runLengthMs = std::max(1, qRound(position * total));
     } else {

@@ -109,6 +109,12 @@ TEST_F(PainterBase, EntranceThenExitUseTheFullTimeAndTheExitEndHidesTheTitleWith
     drawAt(*p, 5000);
     EXPECT_TRUE(painters_fixture::isBlank(frame));
     EXPECT_EQ(finished.count(), 1);
+
+    // Asked to leave again, it does not come back to do so: the exit ends at its first frame.
+    p->playBackAnimation();
+    EXPECT_LT(drawAt(*p, 0).progress, 0.0);
+    EXPECT_TRUE(painters_fixture::isBlank(frame));
+    EXPECT_EQ(finished.count(), 2);
 }
 
 TEST_F(PainterBase, AnExitAtThirtyPercentRetracesFromPointSevenForAsLongAsTheEntranceRan)
