@@ -122,6 +122,12 @@ std::list<TitleThumbnail> TitleFilesManager::getUniqueThumbnails() const
     std::map<QByteArray, TitleThumbnail const*> byImage;
     for (TitleThumbnail const& thumbnail : d->thumbnails) {
         QImage const& image = thumbnail.image;
+        if (image.isNull()) {
+            // Packages whose picture could not be drawn are not alike for that: each keeps its entry, under a key
+            // longer than any digest.
+            byImage.emplace(QByteArray(16, '\xff') + thumbnail.path.toUtf8(), &thumbnail);
+            continue;
+        }
         QByteArray const pixels = QByteArray::fromRawData(reinterpret_cast<char const*>(image.constBits()),
                                                           static_cast<int>(image.sizeInBytes()));
         // The first one with a given picture wins: the user's copy, which loads before the built-in original.

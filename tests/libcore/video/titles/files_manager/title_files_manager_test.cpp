@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -41,6 +42,7 @@ class TitleFilesManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { resetTitleFolders(); }
+    test_support::TempFolder folder;
     void TearDown() override
     {
         core::settings::globalSettings()->general()->setIsRightToLeftTextEnabled(false);
@@ -106,6 +108,31 @@ TEST_F(TitleFilesManagerTest, UniqueThumbnailsListAUsersCopyOfABuiltInPackageOnc
         }
     }
     EXPECT_EQ(classicLike, 1);
+}
+
+TEST_F(TitleFilesManagerTest, PackagesWithoutAThumbnailAreNotTakenForCopiesOfEachOther)
+{
+    // Two different designs whose picture has no width: both load, neither can be drawn as a thumbnail.
+    QString const meta = QString::fromStdString(folder.str()) + "/meta-info.json";
+    test_support::writeFile(meta, test_support::readFile(sourceDir() + "/resources/titles/classic/meta-info.json"));
+    for (char const* name : {"first", "second"}) {
+        QString const svg = QString::fromStdString(folder.str()) + "/" + name + ".svg";
+        test_support::writeFile(svg, QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 100">)") +
+                                         "<desc>" + name + "</desc></svg>");
+        test_support::runProgram("/usr/bin/python3", {sourceDir() + "/resources/titles/make_title_package.py",
+                                                      builtInFolder() + "/" + name + ".vzlt2", "--meta", meta,
+                                                      "--entry", "classic.svg", svg});
+    }
+    writeDesignPackage(builtInFolder() + "/ribbon.vzlt2", "ribbon");
+    TitleFilesManager const manager;
+    auto const all = manager.getAllThumbnails();
+    ASSERT_EQ(all.size(), 3u) << "packages without a thumbnail still load";
+    EXPECT_TRUE(all.front().image.isNull());
+
+    auto const unique = pathsOf(manager.getUniqueThumbnails());
+    EXPECT_EQ(std::set<QString>(unique.begin(), unique.end()),
+              (std::set<QString>{builtInFolder() + "/first.vzlt2", builtInFolder() + "/second.vzlt2",
+                                 builtInFolder() + "/ribbon.vzlt2"}));
 }
 
 TEST_F(TitleFilesManagerTest, TheDefaultThemeIsThePackageWhosePathSortsFirst)
