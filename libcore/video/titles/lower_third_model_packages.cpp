@@ -8,6 +8,7 @@
 #include "libcore/misc/files.h"
 #include "libcore/video/titles/activation_deactivation_manager.h"
 #include "libcore/video/titles/i_title_files_manager.h"
+#include "libcore/video/titles/loader.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -55,6 +56,11 @@ QString cutToStemBytes(QString const& stem)
     }
     return result;
 }
+
+// The reader takes no package that inflates beyond maxTitlePackageInflated; its entries are stored, so the file is
+// that and the ZIP's headers of at most maxAnimationFrames + 2 entries. Anything bigger is refused before it is
+// copied or written into the user folder.
+constexpr qint64 maxPackageFileSize = maxTitlePackageInflated + (qint64(4) << 20);
 
 // folder/stem_<seconds since 1970>.vzlt2, or with "_1", "_2" and so on when that name is taken: a second package
 // saved within the same second must not replace the first.
@@ -157,8 +163,14 @@ QString LowerThirdModel::addNewLowerThirdTheme(QString const& sourceFilePath)
     qDebug() << "[TITLES] addNewLowerThirdTheme" << sourceFilePath;
     if (!d->filesManager)
         return QString();
-    if (!QFileInfo::exists(sourceFilePath)) {
+    QFileInfo const source(sourceFilePath);
+    if (!source.exists()) {
         VZ_LOG(P7::Error, logModule) << "Input file does not exist. " << sourceFilePath;
+        return QString();
+    }
+    // A folder, a device or a pipe would be copied for ever or not at all.
+    if (!source.isFile() || source.size() > maxPackageFileSize) {
+        VZ_LOG(P7::Error, logModule) << "Input file is no title package. " << sourceFilePath;
         return QString();
     }
     QDir const folder = d->filesManager->getUserDataDirectory();
@@ -187,6 +199,11 @@ QString LowerThirdModel::addNewLowerThirdTheme(QByteArray const& data, QString c
     QDir const folder = d->filesManager->getUserDataDirectory();
     if (!isUserDataDirectorySetUp(folder)) {
         VZ_LOG(P7::Error, logModule) << "The required directory does not exist. " << folder.path();
+        return QString();
+    }
+    if (data.size() > maxPackageFileSize) {
+        VZ_LOG(P7::Error, logModule) << "The data of " << name.left(64) << " is no title package: " << data.size()
+                                     << " bytes";
         return QString();
     }
     QString const path = freePackagePath(folder.path(), cutToStemBytes(withoutFilteredCharacters(name)));

@@ -287,6 +287,13 @@ TEST_F(TitleThemesTest, FailedImportsChangeNoTitleLeaveNoFileAndSayWhy)
     QString const folder = QString::fromStdString(elsewhere.str());
     QString const broken = folder + "/broken.vzlt2";
     test_support::writeFile(broken, "this is no package");
+    // Larger than any package the reader takes (sparse: it costs no disk).
+    QString const huge = folder + "/huge.vzlt2";
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(80) << 20));
+    }
     QSignalSpy changed(model.get(), &LowerThirdModel::userLowerThirdChanged);
 
     auto const records = test_support::recordsLoggedBy([&] {
@@ -294,7 +301,16 @@ TEST_F(TitleThemesTest, FailedImportsChangeNoTitleLeaveNoFileAndSayWhy)
         model->importLowerThird(title.id, broken);
         model->importLowerThird(title.id, QByteArray("no package either"), "junk");
         EXPECT_TRUE(model->addNewLowerThirdTheme(folder + "/absent.vzlt2").isEmpty());
+        // Neither a folder nor a device that never ends is copied, nor a file or bytes too large to be a package.
+        model->importLowerThird(title.id, folder);
+        model->importLowerThird(title.id, "/dev/zero");
+        model->importLowerThird(title.id, huge);
+        model->importLowerThird(title.id, QByteArray(80 << 20, 'x'), "huge");
     });
+    EXPECT_EQ(test_support::countText(records, "Input file is no title package. " + folder.toStdString()), 1u);
+    EXPECT_EQ(test_support::countText(records, "Input file is no title package. /dev/zero"), 1u);
+    EXPECT_EQ(test_support::countText(records, "Input file is no title package. " + huge.toStdString()), 1u);
+    EXPECT_EQ(test_support::countText(records, "The data of huge is no title package: 83886080 bytes"), 1u);
 
     EXPECT_EQ(model->getUserLowerThird(title.id).vzlt2Path, basic);
     EXPECT_EQ(model->getUserLowerThird(title.id).title.text, "Unchanged");
