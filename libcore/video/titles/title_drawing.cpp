@@ -50,14 +50,25 @@ bool isWithinReach(QRectF const& rect)
 struct FontCache
 {
     QReadWriteLock lock; // non-recursive; guards the rest
-    QHash<FontCacheKey, QFont> fonts;
+    QHash<FontCacheKey, detail::FittedFont> fonts;
     // The last title and subtitle stored: the same title drawn frame after frame is answered before the table.
     FontCacheKey lastTitleKey;
-    QFont lastTitleFont;
+    detail::FittedFont lastTitle;
     bool hasLastTitle = false;
     FontCacheKey lastSubtitleKey;
-    QFont lastSubtitleFont;
+    detail::FittedFont lastSubtitle;
     bool hasLastSubtitle = false;
+
+    // The entry of key, or null; under the lock (for reading is enough: nothing is written).
+    detail::FittedFont const* find(FontCacheKey const& key) const
+    {
+        if (hasLastTitle && key == lastTitleKey)
+            return &lastTitle;
+        if (hasLastSubtitle && key == lastSubtitleKey)
+            return &lastSubtitle;
+        auto const found = fonts.constFind(key);
+        return found == fonts.constEnd() ? nullptr : &found.value();
+    }
 };
 
 FontCache& fontCache()
@@ -72,7 +83,7 @@ enum class Memo
     Subtitle
 };
 
-void insertFontCache(Memo memo, QFont const& font, QString const& text, double height, QFont const& fitted)
+void insertFontCache(Memo memo, QFont const& font, QString const& text, double height, detail::FittedFont const& fitted)
 {
     if (!std::isfinite(height))
         return;
@@ -85,11 +96,11 @@ void insertFontCache(Memo memo, QFont const& font, QString const& text, double h
     cache.fonts.insert(key, fitted);
     if (memo == Memo::Title) {
         cache.lastTitleKey = key;
-        cache.lastTitleFont = fitted;
+        cache.lastTitle = fitted;
         cache.hasLastTitle = true;
     } else {
         cache.lastSubtitleKey = key;
-        cache.lastSubtitleFont = fitted;
+        cache.lastSubtitle = fitted;
         cache.hasLastSubtitle = true;
     }
 }
@@ -117,6 +128,12 @@ void reportOncePerRenderer(std::shared_ptr<QSvgRenderer> const& renderer, QStrin
     }
     if (first)
         VZ_LOG(P7::Warning, "Titles") << "The title of \"" << path << "\" is not drawn: " << problem;
+}
+
+// The width that decides whether a text scrolls: measured without a device, as the ticker's step is.
+int measuredWidth(QFont const& font, QString const& text)
+{
+    return QFontMetrics(font).boundingRect(text).width();
 }
 
 struct BlockScroll
@@ -166,20 +183,27 @@ void drawBlock(QPainter* painter, QRectF const& svgRect, Title const& block, boo
     if (!isWithinReach(textRect))
         return;
 
-    QFont fitted;
-    if (!hasFontCache(block.font, block.text, textRect.height(), fitted)) {
+    detail::FittedFont fitted;
+    if (!detail::findFittedFont(block.font, block.text, textRect.height(), fitted)) {
         if (std::abs(textRect.height()) < 0.0001)
             return;
-        if (!binarySearch(painter->device(), block.font, block.text, textRect.height(), fitted))
+        if (!binarySearch(painter->device(), block.font, block.text, textRect.height(), fitted.font))
             return;
+        fitted.textWidth = measuredWidth(fitted.font, block.text);
         insertFontCache(memo, block.font, block.text, textRect.height(), fitted);
     }
 
-    painter->setFont(fitted);
+    painter->setFont(fitted.font);
     pen.setColor(block.textColor);
     painter->setPen(pen);
 
-    if (scroll.mayScroll && QFontMetrics(fitted).boundingRect(block.text).width() > textRect.width()) {
+    // Measuring a line costs about a third of drawing it: the width is measured once per fitted font and kept
+    // with it (fonts stored by the thumbnails come without one, and get it at their first drawing here).
+    if (scroll.mayScroll && fitted.textWidth < 0) {
+        fitted.textWidth = measuredWidth(fitted.font, block.text);
+        detail::rememberTextWidth(block.font, block.text, textRect.height(), fitted.font, fitted.textWidth);
+    }
+    if (scroll.mayScroll && fitted.textWidth > textRect.width()) {
         scroll.scrolling = true;
         text::drawText(painter, textRect, block.text, text::ScrollingType::HorizontalRightToLeft,
                        tickerAlignment(block.align), scroll.position, scrollSpeed);
@@ -245,36 +269,59 @@ std::size_t detail::fontCacheEntryCount()
     return std::size_t(cache.fonts.size());
 }
 
-bool hasFontCache(QFont const& font, QString const& text, double height, QFont& result)
+bool detail::findFittedFont(QFont const& font, QString const& text, double height, FittedFont& result)
 {
     if (!std::isfinite(height))
         return false;
     FontCacheKey const key(font, text, height);
     FontCache& cache = fontCache();
     core::misc::ReadLocker const locker(cache.lock);
-    if (cache.hasLastTitle && key == cache.lastTitleKey) {
-        result = cache.lastTitleFont;
-        return true;
-    }
-    if (cache.hasLastSubtitle && key == cache.lastSubtitleKey) {
-        result = cache.lastSubtitleFont;
-        return true;
-    }
-    auto const found = cache.fonts.constFind(key);
-    if (found == cache.fonts.constEnd())
+    FittedFont const* const found = cache.find(key);
+    if (!found)
         return false;
-    result = found.value();
+    result = *found;
+    return true;
+}
+
+void detail::rememberTextWidth(QFont const& font, QString const& text, double height, QFont const& fitted,
+                               int textWidth)
+{
+    if (!std::isfinite(height))
+        return;
+    FontCacheKey const key(font, text, height);
+    FontCache& cache = fontCache();
+    core::misc::WriteLocker const locker(cache.lock);
+    // Every entry of the key that still holds the font that was measured: the memo and the table alike.
+    auto const remember = [&](FittedFont& entry) {
+        if (entry.font == fitted)
+            entry.textWidth = textWidth;
+    };
+    if (cache.hasLastTitle && key == cache.lastTitleKey)
+        remember(cache.lastTitle);
+    if (cache.hasLastSubtitle && key == cache.lastSubtitleKey)
+        remember(cache.lastSubtitle);
+    auto const found = cache.fonts.find(key);
+    if (found != cache.fonts.end())
+        remember(found.value());
+}
+
+bool hasFontCache(QFont const& font, QString const& text, double height, QFont& result)
+{
+    detail::FittedFont found;
+    if (!detail::findFittedFont(font, text, height, found))
+        return false;
+    result = found.font;
     return true;
 }
 
 void insertTitleFontCache(QFont const& font, QString const& text, double height, QFont const& fitted)
 {
-    insertFontCache(Memo::Title, font, text, height, fitted);
+    insertFontCache(Memo::Title, font, text, height, detail::FittedFont{fitted, -1});
 }
 
 void insertSubtitleFontCache(QFont const& font, QString const& text, double height, QFont const& fitted)
 {
-    insertFontCache(Memo::Subtitle, font, text, height, fitted);
+    insertFontCache(Memo::Subtitle, font, text, height, detail::FittedFont{fitted, -1});
 }
 
 int getHeightFromFontPointSize(QPaintDevice* device, QFont const& font, QString const& text, double pointSize)

@@ -32,6 +32,18 @@ uint qHash(FontCacheKey const& key, uint seed = 0);
 
 namespace detail {
 
+// A fitted font with the width of its text as the drawing measures it (-1 until measured).
+struct FittedFont
+{
+    QFont font;
+    int textWidth = -1;
+};
+
+// The cache's answer with the measured width; false when the key is not held.
+bool findFittedFont(QFont const& font, QString const& text, double height, FittedFont& result);
+// Keeps the measured width with every entry of the key that still holds fitted.
+void rememberTextWidth(QFont const& font, QString const& text, double height, QFont const& fitted, int textWidth);
+
 // For tests: the number of fonts in the cache's table (the two memos of the last title and subtitle aside).
 std::size_t fontCacheEntryCount();
 

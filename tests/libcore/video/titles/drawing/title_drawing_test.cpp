@@ -283,6 +283,28 @@ TEST(TitleDrawingScroll, LongTextScrollsAtRestAndStandsInAnimationFrames)
     EXPECT_EQ(shortScroll.titlePosition, 0.5f);
 }
 
+TEST(TitleDrawingScroll, AFontStoredAnewIsMeasuredAnew)
+{
+    // The drawing keeps the measured width with the fitted font; a font stored again for the same key (as the
+    // thumbnails do) must not inherit the width measured for the old one.
+    MetaInfo const title = titleOf(QStringLiteral("A text that needs a ticker at the fitted size, by far"));
+    std::shared_ptr<QSvgRenderer> const renderer = splitBackground(400, 100, "#ff0000", "#0000ff");
+    RectPosition rect;
+    Scroll scroll;
+    QImage image = blankFrame();
+    draw(image, title, renderer, rect, scroll);
+    ASSERT_TRUE(scroll.titleScrolling);
+
+    // The block is 0.6 of the 240 pixels of the SVG rectangle high.
+    QFont tiny = title.title.font;
+    tiny.setPointSizeF(4);
+    core::video::lower_third::insertTitleFontCache(title.title.font, title.title.text, 0.6 * 240, tiny);
+    image = blankFrame();
+    draw(image, title, renderer, rect, scroll);
+    EXPECT_FALSE(scroll.titleScrolling);
+    EXPECT_TRUE(scroll.titleScrolledBefore);
+}
+
 TEST(TitleDrawingScroll, HiddenSubtitleTouchesNothing)
 {
     MetaInfo title = titleOf(QStringLiteral("Title"),
