@@ -3,7 +3,6 @@
 
 #include "libcore/video/titles/font_family_checker.h"
 #include "libcore/video/titles/loader.h"
-#include "libcore/video/titles/thumbnail_creator.h"
 
 #include "tests/libcore/video/titles/package/title_package_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -38,9 +37,9 @@ TEST(TitleFontFamilyCheckerConcurrency, ThreadsThatAskFirstShareOneCheck)
     std::shared_future<void> const started = start.get_future().share();
     std::vector<FontFamilyChecker const*> checkers(threadCount, nullptr);
     std::vector<MetaInfo> read(threadCount);
-    std::vector<bool> loaded(threadCount, false);
+    // One byte each: the bits of a vector<bool> would share words between threads.
+    std::vector<char> loaded(threadCount, 0);
     std::vector<std::thread> threads;
-    auto const creator = std::make_shared<ThumbnailCreator>();
     for (int i = 0; i < threadCount; ++i) {
         threads.emplace_back([&, i] {
             started.wait();
@@ -48,9 +47,10 @@ TEST(TitleFontFamilyCheckerConcurrency, ThreadsThatAskFirstShareOneCheck)
                 checkers[i] = &FontFamilyChecker::instance();
                 loaded[i] = checkers[i]->exists(QStringLiteral("Roboto"));
             } else {
-                // Through the reader, which asks for each block's family, and the thumbnail with its texts.
-                Loader loader(creator, false);
-                loaded[i] = loader.load(path) && !loader.getThumbnail().isNull();
+                // Through the reader, which asks for each block's family. Without thumbnails: their text shaping
+                // runs in HarfBuzz, whose own lazy set-up ThreadSanitizer cannot see into.
+                Loader loader(nullptr, false);
+                loaded[i] = loader.load(path);
                 read[i] = loader.getMetaInfo();
                 checkers[i] = &FontFamilyChecker::instance();
             }
