@@ -23,25 +23,30 @@ class IMovementResizingModel;
 //
 // Threads: setLowerThirdViewRect comes from the video thread (the model's drawing); the mouse events, cursorShape,
 // clear and setSelect from the user-interface thread. The lock guards the view rectangle and the hover state, and
-// is never held while the model is called (the model takes its own locks in there); it is taken through the
-// misc lockers, which tell ThreadSanitizer what it orders. The hover state and the
-// selection are also atomics, so that the readers without the lock see whole values.
+// is never held while the model is called (the model takes its own locks in there); it is taken through the misc
+// lockers, which tell ThreadSanitizer what it orders. The hover state and the selection are also atomics, so that
+// the readers without the lock see whole values. The operation, the button and the grab offset are the
+// user-interface thread's alone.
 class MovementResizingHandler : public QObject, public video::mouse::Handler
 {
 public:
     explicit MovementResizingHandler(std::shared_ptr<IMovementResizingModel> model);
     ~MovementResizingHandler() override;
 
+    // The running operation's cursor while the button is down, else the hovered part's.
     misc::CursorShape cursorShape() const override;
+    // Forgets the hover; a drag goes on while the button is down (the mouse manager sends a leave before every move).
     void mouseLeaveEvent() override;
-    // Keyboard modifiers make no difference.
+    // Runs the operation, or hovers; true over the title and during an operation. Keyboard modifiers make no
+    // difference.
     bool mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> modifiers) override;
     bool mouseLeftButtonPressEvent(QPointF const& point) override;
     void mouseLeftButtonReleaseEvent(QPointF const& point) override;
 
     // The title on air as drawn in the last frame: (x, bottom - height, width, height).
     void setLowerThirdViewRect(QRectF const& rect);
-    // Forgets the rectangle and the hover state; a drag in progress survives while the button is down.
+    // Forgets the rectangle and the hover state; an operation in progress (and its grab offset) survives while the
+    // button is down, and goes on once a frame has been drawn again.
     void clear();
     bool isFocused() const;
     bool isHovered() const;
