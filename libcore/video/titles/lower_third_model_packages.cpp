@@ -37,7 +37,20 @@ QString withoutFilteredCharacters(QString name)
     static QRegularExpression const filter(QStringLiteral("[/?%*:|\"<>.,;= \r\n\\\\]"));
     name.remove(filter);
     name.remove(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}]")));
-    return name;
+    // Half of a surrogate pair (left by a cut, or sent so) is no character: the file system would store another
+    // name than the one the packages are known by, and the next start would not find the titles' package.
+    QString whole;
+    whole.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        QChar const c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            whole += c;
+            whole += name.at(++i);
+        } else if (!c.isSurrogate()) {
+            whole += c;
+        }
+    }
+    return whole;
 }
 
 QString cutToStemBytes(QString const& stem)

@@ -209,6 +209,7 @@ TEST_F(TitleThemesTest, NamesFromOutsideBecomeFileNamesDirectlyInTheUserFolder)
 {
     QString const longName(300, 'x');
     QString const wide = QString(100, QChar(0x00e9)) + QString(20, QChar(0x4e2d)); // 2- and 3-byte characters
+    QString const emoji = QString::fromUcs4(U"\U0001F600");                        // two UTF-16 units
     std::vector<OutsideName> const names = {
         {"Morning news: today", "Morningnewst", "Morningnewstoday"},
         {"....", "", ""},
@@ -223,6 +224,9 @@ TEST_F(TitleThemesTest, NamesFromOutsideBecomeFileNamesDirectlyInTheUserFolder)
         {"", "", ""},
         {longName, QString(15, 'x'), QString(200, 'x')},
         {wide, wide.left(15), wide.left(100)},
+        // The cut to 15 falls between the halves of the last character, which then goes whole.
+        {QString(14, 'a') + emoji, QString(14, 'a'), QString(14, 'a') + emoji},
+        {QString("lone") + QChar(0xd800) + "half", "lonehalf", "lonehalf"},
     };
     MetaInfo const title = newTitle();
     QByteArray const package = test_support::readFile(basic);
@@ -233,11 +237,14 @@ TEST_F(TitleThemesTest, NamesFromOutsideBecomeFileNamesDirectlyInTheUserFolder)
         QString const saved = model->getUserLowerThird(title.id).vzlt2Path;
         EXPECT_TRUE(core::misc::liesDirectlyIn(saved, userFolder())) << saved.toStdString();
         EXPECT_EQ(packageNameOf(saved).stem, entry.savedStem);
+        // The folder lists the file under the very name the package is known by, as the next start reads it.
+        EXPECT_TRUE(userFiles().contains(QFileInfo(saved).fileName())) << saved.toStdString();
         EXPECT_EQ(manager->getTitleFileInfo(saved).name, entry.name);
 
         QString const imported = model->addNewLowerThirdTheme(package, entry.name);
         EXPECT_TRUE(core::misc::liesDirectlyIn(imported, userFolder())) << imported.toStdString();
         EXPECT_EQ(packageNameOf(imported).stem, entry.bytesStem);
+        EXPECT_TRUE(userFiles().contains(QFileInfo(imported).fileName())) << imported.toStdString();
         EXPECT_TRUE(manager->getTitleFileInfo(imported).isValid());
     }
     // Nothing was written anywhere else: only the two built-in packages and the user folder are in the folder.
