@@ -83,6 +83,8 @@ SvgCheck checkSvg(QByteArray const& svg, QString* why)
     QXmlStreamReader reader(svg);
     reader.setNamespaceProcessing(false);
     bool rewrite = false;
+    int depth = 0;
+    int elements = 0;
     while (!reader.atEnd()) {
         QXmlStreamReader::TokenType const token = reader.readNext();
         if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
@@ -95,8 +97,17 @@ SvgCheck checkSvg(QByteArray const& svg, QString* why)
                 *why = QStringLiteral("it refers to an entity");
             return SvgCheck::Refused;
         }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
         if (token != QXmlStreamReader::StartElement)
             continue;
+        if (++depth > maxSvgElementDepth || ++elements > maxSvgElements) {
+            if (why)
+                *why = depth > maxSvgElementDepth
+                           ? QStringLiteral("its elements nest deeper than %1").arg(maxSvgElementDepth)
+                           : QStringLiteral("it holds more than %1 elements").arg(maxSvgElements);
+            return SvgCheck::Refused;
+        }
         for (QXmlStreamAttribute const& attribute : reader.attributes()) {
             if (isHrefAttribute(attribute.qualifiedName()) &&
                 !isSafeReference(reader.qualifiedName(), attribute.value()))

@@ -17,6 +17,8 @@ Usage: hostile_title_packages.py FOLDER
   svg-not-xml.vzlt2        a general SVG that is no well-formed XML
   svg-entities.vzlt2       a general SVG whose DOCTYPE declares entities that expand a billion times
   svg-too-large.vzlt2      a general SVG of 17 MiB, stored
+  svg-deep.vzlt2           a general SVG of 100,000 groups, each inside the one before
+  svg-many.vzlt2           a general SVG of 300,000 rectangles
   too-many-frames.vzlt2    1,001 frames named in the description
   too-large-in-all.vzlt2   five frames of 14 MiB each, stored: 70 MiB in all
   rect-huge.vzlt2          a title rectangle of x 1e308
@@ -115,6 +117,8 @@ def main():
     write(out("svg-entities.vzlt2"), [("meta-info.json", meta()), ("general.svg", laughs)])
     write(out("svg-too-large.vzlt2"),
           [("meta-info.json", meta()), ("general.svg", SVG % (b"<!--" + b" " * (17 << 20) + b"-->"))])
+    write(out("svg-deep.vzlt2"), [("meta-info.json", meta()), ("general.svg", SVG % (b"<g>" * 100_000 + b"</g>" * 100_000))])
+    write(out("svg-many.vzlt2"), [("meta-info.json", meta()), ("general.svg", SVG % (b"<rect/>" * 300_000))])
     frames = [{"svg-file": "f%04d.svg" % i, "timestamp-ms": 40 * (i + 1)} for i in range(1001)]
     write(out("too-many-frames.vzlt2"),
           [("meta-info.json", meta(**{"animation-files": frames, "animation-type": "custom"})), ("general.svg", general)])
