@@ -72,7 +72,12 @@ int AnimationNonePainter::getLowerThirdId() const
 
 RectPosition const& AnimationNonePainter::getLowerThirdRectPosition() const
 {
-    return m_title.rectPosition;
+    // As the animated painters: a copy of the calling thread's own, taken under the lock, since drawing writes
+    // the height under the lock for reading.
+    thread_local RectPosition copy;
+    core::misc::WriteLocker locker(m_lock);
+    copy = m_title.rectPosition;
+    return copy;
 }
 
 void AnimationNonePainter::setIsRtlEnabled(bool enabled)

@@ -36,6 +36,7 @@ public:
     void playBackAnimation() override;
     void playLowerThird() override;
     int getLowerThirdId() const override;
+    // A copy that belongs to the calling thread: valid until the same thread asks any painter again.
     RectPosition const& getLowerThirdRectPosition() const override;
     void setIsRtlEnabled(bool enabled) override;
 

@@ -85,7 +85,13 @@ int AnimationPainterAbstract::getLowerThirdId() const
 
 RectPosition const& AnimationPainterAbstract::getLowerThirdRectPosition() const
 {
-    return m_title.rectPosition;
+    // The video thread writes the drawn height while it draws and the interface thread replaces the title, so
+    // the caller gets a copy taken under the lock (for writing: the drawing writes under the lock for reading).
+    // It is the calling thread's own, valid until that thread asks a painter again.
+    thread_local RectPosition copy;
+    core::misc::WriteLocker locker(m_lock);
+    copy = m_title.rectPosition;
+    return copy;
 }
 
 void AnimationPainterAbstract::initLowerThird(MetaInfo const& metaInfo, AnimationFiles const& /*animationFiles*/)
@@ -105,6 +111,18 @@ void AnimationPainterAbstract::initLowerThird(MetaInfo const& metaInfo, Animatio
     m_restingImage = QImage();
     if (!m_renderer->load(m_title.generalSvgFile.data))
         VZ_LOG(P7::Error, "Titles") << "Can not load bytes of SVG file";
+    // A title that is animating or hidden is not drawn at rest, which is where the drawn height is written; it
+    // must not report the height its package stored until then.
+    refreshDrawnHeight();
+}
+
+void AnimationPainterAbstract::refreshDrawnHeight()
+{
+    QSize const svgSize = m_renderer->defaultSize();
+    if (m_frameSize.width() > 0 && m_frameSize.height() > 0 && svgSize.width() > 0 && svgSize.height() > 0) {
+        double const aspect = static_cast<double>(svgSize.width()) / svgSize.height();
+        m_title.rectPosition.height = m_frameSize.width() * m_title.rectPosition.width / aspect / m_frameSize.height();
+    }
 }
 
 void AnimationPainterAbstract::updateLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles)
@@ -113,6 +131,9 @@ void AnimationPainterAbstract::updateLowerThird(MetaInfo const& metaInfo, Animat
         return;
     initLowerThird(metaInfo, animationFiles);
     updateAnimationLowerThird(metaInfo, animationFiles);
+    // The frame lists may have taken the title copy anew.
+    core::misc::WriteLocker locker(m_lock);
+    refreshDrawnHeight();
 }
 
 void AnimationPainterAbstract::playAnimation()
@@ -195,6 +216,10 @@ void AnimationPainterAbstract::drawLowerThird(QImage* image)
     bool exitEnded = false;
     {
         core::misc::ReadLocker locker(m_lock);
+        if (image && image->size() != m_frameSize) {
+            m_frameSize = image->size();
+            refreshDrawnHeight();
+        }
         if (m_entranceRunning || m_exitRunning) {
             int const total = getAnimationTimeMs();
             int const elapsed = advanceRun();

@@ -20,7 +20,8 @@ namespace core::video::lower_third {
 //
 // Threads: construction, updateLowerThird, the play calls, setIsRtlEnabled and deletePainter come from the
 // user-interface thread and take the lock for writing; drawLowerThird comes from the video thread, the only
-// reader, which updates the timing fields, the resting image and the scroll state under the lock for reading.
+// reader, which updates the timing fields, the resting image, the scroll state and the drawn height under the
+// lock for reading. getLowerThirdRectPosition comes from either thread and copies under the lock for writing.
 // The lock is never taken twice on one thread: drawLowerThird releases it before calling the frame drawing,
 // which takes it itself, and getAnimationTimeMs is called with the lock held, so it must not take it.
 // finishedBackAnimation is emitted on the video thread (or on the thread releasing a painter during its exit)
@@ -45,6 +46,7 @@ public:
     void playBackAnimation() override;
     void playLowerThird() override;
     int getLowerThirdId() const override;
+    // A copy that belongs to the calling thread: valid until the same thread asks any painter again.
     RectPosition const& getLowerThirdRectPosition() const override;
     void setIsRtlEnabled(bool enabled) override;
     void deletePainter() override;
@@ -69,6 +71,8 @@ private:
     int advanceRun();
     // Back to rest: the timing fields as before any run. Under m_lock.
     void endRun();
+    // The title rectangle's height as drawn into frames of the last size drawn. Under m_lock.
+    void refreshDrawnHeight();
 
 protected:
     QSize m_restingSize{-1, -1};
@@ -98,6 +102,8 @@ protected:
     bool m_redrawAtRest = false;
     // The part of the resting image that holds any pixel: only that part is composed onto each frame.
     QRect m_restingBounds;
+    // The size of the last frame drawn into, whatever it showed.
+    QSize m_frameSize;
 };
 
 } // namespace core::video::lower_third

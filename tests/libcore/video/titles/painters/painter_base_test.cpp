@@ -236,6 +236,8 @@ TEST_F(PainterBase, AnUpdateOfAnotherTitleIsIgnoredAndOneOfItsOwnKeepsTheEntranc
     ASSERT_EQ(p->updatedWith.size(), 1u);
     EXPECT_EQ(p->updatedWith[0], QStringLiteral("Changed"));
     EXPECT_EQ(p->titleCopy().title.text, QStringLiteral("Changed"));
+    // Not drawn at rest yet, it reports the height the frames drawn so far give it, not the stored one.
+    EXPECT_NEAR(p->getLowerThirdRectPosition().height, 0.25, 1e-9);
     EXPECT_DOUBLE_EQ(drawAt(*p, 100).progress, 0.5);
 
     // The new content reaches the title at rest once the entrance is over.

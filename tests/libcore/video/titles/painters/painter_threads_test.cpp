@@ -45,11 +45,14 @@ TEST_P(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpd
 
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
+    std::atomic<double> drawnHeight{0.0};
     std::thread video([&] {
         QImage frame = painters_fixture::emptyFrame(320, 180);
         while (!stop) {
             frame.fill(Qt::transparent);
             painter->drawLowerThird(&frame);
+            // As the title model does after each frame, for the selection frame and the mouse.
+            drawnHeight = painter->getLowerThirdRectPosition().height;
             clock->step(7);
             ++frames;
         }
@@ -70,6 +73,8 @@ TEST_P(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpd
             break;
         case 3:
             painter->setIsRtlEnabled(round % 4 == 3);
+            info.rectPosition.x = painter->getLowerThirdRectPosition().x + 0.01;
+            painter->updateLowerThird(info, files);
             break;
         case 4:
             painter->playLowerThird();
@@ -89,6 +94,8 @@ TEST_P(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpd
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ended.load() > endedBefore; }));
     stop = true;
     video.join();
+    // Half of 320 wide is 160, so the 4:1 picture is 40 of the 180 high.
+    EXPECT_NEAR(drawnHeight.load(), 40.0 / 180.0, 1e-9);
     painter.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
