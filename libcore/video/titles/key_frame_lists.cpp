@@ -7,7 +7,8 @@
 
 namespace core::video::lower_third {
 
-namespace {
+// Named, so that the helpers cannot meet those of another source compiled in the same unity batch.
+namespace key_frame_rules {
 
 // A frame narrower than this would give the drawing a zero-sized rectangle; such a frame is left out.
 constexpr double minimumFrameWidth = 1e-10;
@@ -45,6 +46,9 @@ std::vector<KeyFrame> reversed(std::vector<KeyFrame> const& frames)
     return std::vector<KeyFrame>(frames.rbegin(), frames.rend());
 }
 
+// The positions are written as the place plus (1 - e) times the way still to go, so that the last frame of an
+// entrance (e = 1) lands on the title's own place to the last bit and draws as the title at rest.
+
 // The fades that slide in: position = rest + (1 - e) * the start's offset in widths and heights, alphas a * e.
 KeyFrameLists fadeIn(MetaInfo const& title, int timeMs, int count, double widthsOff, double heightsOff)
 {
@@ -56,10 +60,10 @@ KeyFrameLists fadeIn(MetaInfo const& title, int timeMs, int count, double widths
     appendFrames(lists.frames, title, timeMs, count, [&](double t, KeyFrame& frame) {
         double const e = curve.valueForProgress(t);
         if (widthsOff != 0.0) {
-            frame.title.rectPosition.x = (rest.x + widthsOff * rest.width) - widthsOff * rest.width * e;
+            frame.title.rectPosition.x = rest.x + widthsOff * rest.width * (1.0 - e);
         }
         if (heightsOff != 0.0) {
-            frame.title.rectPosition.y = (rest.y + heightsOff * rest.height) - heightsOff * rest.height * e;
+            frame.title.rectPosition.y = rest.y + heightsOff * rest.height * (1.0 - e);
         }
         fadeColours(frame.title, title, e);
         return true;
@@ -96,14 +100,14 @@ KeyFrameLists backInDown(MetaInfo const& title)
     appendFrames(lists.frames, title, timeMs, growCount, [&](double t, KeyFrame& frame) {
         double const g = in.valueForProgress(t);
         double const f = inOut.valueForProgress(t);
-        double const width = scale * rest.width + 2.0 * dx * g;
+        double const width = rest.width - 2.0 * dx * (1.0 - g);
         if (width < minimumFrameWidth) {
             return false;
         }
         frame.title.rectPosition.width = width;
-        frame.title.rectPosition.x = (rest.x + dx) - g * dx;
-        frame.title.rectPosition.y = (rest.y - dy) + g * dy;
-        fadeColours(frame.title, title, scale + (1.0 - scale) * f);
+        frame.title.rectPosition.x = rest.x + dx * (1.0 - g);
+        frame.title.rectPosition.y = rest.y - dy * (1.0 - g);
+        fadeColours(frame.title, title, 1.0 - (1.0 - scale) * (1.0 - f));
         return true;
     });
     lists.backFrames = reversed(lists.frames);
@@ -128,8 +132,8 @@ KeyFrameLists bounceIn(MetaInfo const& title)
             return false;
         }
         frame.title.rectPosition.width = width;
-        frame.title.rectPosition.x = (rest.x + rest.width / 2.0) - s * rest.width / 2.0;
-        frame.title.rectPosition.y = (rest.y - rest.height / 2.0) + s * rest.height / 2.0;
+        frame.title.rectPosition.x = rest.x + (1.0 - s) * rest.width / 2.0;
+        frame.title.rectPosition.y = rest.y - (1.0 - s) * rest.height / 2.0;
         fadeColours(frame.title, title, inOut.valueForProgress(t));
         return true;
     });
@@ -179,7 +183,7 @@ KeyFrameLists flipIn(MetaInfo const& title, Qt::Axis axis)
     return lists;
 }
 
-} // namespace
+} // namespace key_frame_rules
 
 bool isKeyFrameAnimation(AnimationType type)
 {
@@ -215,45 +219,45 @@ KeyFrameLists keyFrameLists(AnimationType type, MetaInfo const& title)
     double const h = rest.height;
     switch (type) {
     case AnimationType::Crossfade:
-        return fadeIn(title, 1000, 80, 0.0, 0.0);
+        return key_frame_rules::fadeIn(title, 1000, 80, 0.0, 0.0);
     case AnimationType::FadeInLeft:
-        return fadeIn(title, 1000, 80, -1.0, 0.0);
+        return key_frame_rules::fadeIn(title, 1000, 80, -1.0, 0.0);
     case AnimationType::FadeInRight:
-        return fadeIn(title, 1000, 80, 1.0, 0.0);
+        return key_frame_rules::fadeIn(title, 1000, 80, 1.0, 0.0);
     case AnimationType::FadeInDown:
-        return fadeIn(title, 800, 60, 0.0, -1.0);
+        return key_frame_rules::fadeIn(title, 800, 60, 0.0, -1.0);
     case AnimationType::FadeInUp:
-        return fadeIn(title, 800, 60, 0.0, 1.0);
+        return key_frame_rules::fadeIn(title, 800, 60, 0.0, 1.0);
     case AnimationType::FadeInTopLeft:
-        return fadeIn(title, 800, 60, -1.0, -1.0);
+        return key_frame_rules::fadeIn(title, 800, 60, -1.0, -1.0);
     case AnimationType::BackInDown:
-        return backInDown(title);
+        return key_frame_rules::backInDown(title);
     case AnimationType::BounceIn:
-        return bounceIn(title);
+        return key_frame_rules::bounceIn(title);
     case AnimationType::BounceDown:
         // In with the bottom edge from the top of the frame, out until the top edge reaches the bottom.
-        return bounce(
+        return key_frame_rules::bounce(
             title, 800, 60, [=](double e, RectPosition& r) { r.y = y0 * e; },
             [=](double e, RectPosition& r) { r.y = y0 + (1.0 - e) * (1.0 - y0 + h); });
     case AnimationType::BounceLeft:
         // In from beyond the left edge, out through the right one.
-        return bounce(
-            title, 1000, 80, [=](double e, RectPosition& r) { r.x = -w + e * (x0 + w); },
+        return key_frame_rules::bounce(
+            title, 1000, 80, [=](double e, RectPosition& r) { r.x = x0 - (1.0 - e) * (x0 + w); },
             [=](double e, RectPosition& r) { r.x = x0 + (1.0 - e) * (1.0 - x0); });
     case AnimationType::BounceRight:
         // In from one frame width to the right, out through the left edge.
-        return bounce(
-            title, 1000, 80, [=](double e, RectPosition& r) { r.x = (1.0 + x0) - e; },
+        return key_frame_rules::bounce(
+            title, 1000, 80, [=](double e, RectPosition& r) { r.x = x0 + (1.0 - e); },
             [=](double e, RectPosition& r) { r.x = x0 - (1.0 - e) * (x0 + w); });
     case AnimationType::BounceUp:
         // In from below the frame, out through its top.
-        return bounce(
-            title, 800, 60, [=](double e, RectPosition& r) { r.y = (y0 + h + 1.0) - e * (h + 1.0); },
+        return key_frame_rules::bounce(
+            title, 800, 60, [=](double e, RectPosition& r) { r.y = y0 + (1.0 - e) * (h + 1.0); },
             [=](double e, RectPosition& r) { r.y = y0 - (1.0 - e) * (y0 + h); });
     case AnimationType::FlipInX:
-        return flipIn(title, Qt::XAxis);
+        return key_frame_rules::flipIn(title, Qt::XAxis);
     case AnimationType::FlipInY:
-        return flipIn(title, Qt::YAxis);
+        return key_frame_rules::flipIn(title, Qt::YAxis);
     case AnimationType::None:
     case AnimationType::Custom:
         break;

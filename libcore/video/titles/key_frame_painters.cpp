@@ -10,7 +10,7 @@
 
 namespace core::video::lower_third {
 
-namespace {
+namespace key_frame_painters {
 
 // Both lists of a painter, built away from its lock.
 struct PreparedFrames
@@ -70,7 +70,7 @@ PreparedFrames prepareFrames(AnimationType type, MetaInfo const& metaInfo, QStri
     return prepared;
 }
 
-} // namespace
+} // namespace key_frame_painters
 
 AnimationCrossfadePainter::AnimationCrossfadePainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                      std::shared_ptr<IAnimationClock> clock)
@@ -86,9 +86,9 @@ void AnimationCrossfadePainter::updateAnimationLowerThird(MetaInfo const& metaIn
 
 void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::Crossfade, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for crossfade animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::Crossfade, metaInfo, QStringLiteral("Can not load bytes of SVG file for crossfade animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -107,9 +107,9 @@ void AnimationFadeInLeftPainter::updateAnimationLowerThird(MetaInfo const& metaI
 
 void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FadeInLeft, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FadeInLeft, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -128,9 +128,9 @@ void AnimationFadeInRightPainter::updateAnimationLowerThird(MetaInfo const& meta
 
 void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FadeInRight, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FadeInRight, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -149,9 +149,9 @@ void AnimationFadeInDownPainter::updateAnimationLowerThird(MetaInfo const& metaI
 
 void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FadeInDown, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FadeInDown, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -170,9 +170,9 @@ void AnimationFadeInUpPainter::updateAnimationLowerThird(MetaInfo const& metaInf
 
 void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FadeInUp, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for fade in up animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FadeInUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for fade in up animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -191,7 +191,7 @@ void AnimationBackInDownPainter::updateAnimationLowerThird(MetaInfo const& metaI
 
 void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared = prepareFrames(
+    auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BackInDown, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
@@ -213,7 +213,7 @@ void AnimationFadeInTopLeftPainter::updateAnimationLowerThird(MetaInfo const& me
 
 void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared = prepareFrames(
+    auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInTopLeft, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
@@ -234,9 +234,9 @@ void AnimationBounceInPainter::updateAnimationLowerThird(MetaInfo const& metaInf
 
 void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::BounceIn, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for bounce in animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::BounceIn, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce in animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -255,9 +255,9 @@ void AnimationBounceDownPainter::updateAnimationLowerThird(MetaInfo const& metaI
 
 void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::BounceDown, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for bounce down animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::BounceDown, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce down animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -276,9 +276,9 @@ void AnimationBounceLeftPainter::updateAnimationLowerThird(MetaInfo const& metaI
 
 void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::BounceLeft, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for bounce left animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::BounceLeft, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce left animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -297,9 +297,9 @@ void AnimationBounceRightPainter::updateAnimationLowerThird(MetaInfo const& meta
 
 void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::BounceRight, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::BounceRight, metaInfo,
+        QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -318,9 +318,9 @@ void AnimationBounceUpPainter::updateAnimationLowerThird(MetaInfo const& metaInf
 
 void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::BounceUp, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for bounce up animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::BounceUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce up animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -339,9 +339,9 @@ void AnimationFlipInXPainter::updateAnimationLowerThird(MetaInfo const& metaInfo
 
 void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FlipInX, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for flip in x animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FlipInX, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in x animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
@@ -360,9 +360,9 @@ void AnimationFlipInYPainter::updateAnimationLowerThird(MetaInfo const& metaInfo
 
 void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaInfo)
 {
-    PreparedFrames prepared =
-        prepareFrames(AnimationType::FlipInY, metaInfo,
-                      QStringLiteral("Can not load bytes of SVG file for flip in y animation"), &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(
+        AnimationType::FlipInY, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in y animation"),
+        &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
     prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
 }
