@@ -42,30 +42,29 @@ bool isHrefAttribute(QStringRef const& qualifiedName)
     return qualifiedName == QLatin1String("href") || qualifiedName.endsWith(QLatin1String(":href"));
 }
 
-// Whether a data: URI holds a picture the renderer may decode: only pictures whose header names a size within the
-// bound pass; anything that is no picture Qt reads is harmless to keep.
+// Whether the picture of a data: URI may be decoded. The renderer decodes whatever follows the last "base64," as a
+// picture of any format Qt reads: only pictures whose header names a size within the bound pass, and no SVG, which
+// a renderer of its own would draw with nobody to clean its references.
 bool isEmbeddedPictureSafe(QStringRef const& uri)
 {
-    int const comma = uri.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    int const at = uri.lastIndexOf(QLatin1String("base64,"));
+    if (at < 0)
         return true;
-    QStringRef const header = uri.left(comma);
-    if (!header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
-        return true;
-    QByteArray const bytes = QByteArray::fromBase64(uri.mid(comma + 1).toLatin1());
+    QByteArray const bytes = QByteArray::fromBase64(uri.mid(at + 7).toLatin1());
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
+    if (reader.format().startsWith("svg"))
+        return false;
     QSize const size = reader.size();
-    if (!size.isValid())
-        return true;
-    return qint64(size.width()) * size.height() <= maxEmbeddedImagePixels;
+    return size.isValid() && qint64(size.width()) * size.height() <= maxEmbeddedImagePixels;
 }
 
 bool isSafeReference(QStringRef const& element, QStringRef const& value)
 {
     QStringRef const trimmed = value.trimmed();
-    if (trimmed.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+    // Case as the renderer reads it: "DATA:" would be a file name to it.
+    if (trimmed.startsWith(QLatin1String("data:")))
         return isEmbeddedPictureSafe(trimmed);
     bool const isImage = element == QLatin1String("image") || element.endsWith(QLatin1String(":image"));
     return !isImage && trimmed.startsWith(QLatin1Char('#'));

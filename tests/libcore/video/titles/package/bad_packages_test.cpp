@@ -193,6 +193,18 @@ TEST(TitlePackageBadInput, ReferencesToOtherFilesNeverReachTheRenderer)
     huge.fill(0);
     QString const hugeUri = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngOf(huge).toBase64());
 
+    // An SVG picture inside the SVG would be drawn by a renderer of its own, references and all.
+    QString const nestedUri =
+        QStringLiteral("data:image/svg+xml;base64,") +
+        QString::fromLatin1(
+            svgOfSize("40", "40",
+                      QStringLiteral(R"(<image width="40" height="40" xlink:href="%1/red.png"/>)").arg(base))
+                .toBase64());
+    QByteArray const nested =
+        svgOfSize(QStringLiteral("800"), QStringLiteral("100"),
+                  QStringLiteral(R"(<image x="0" y="0" width="800" height="100" xlink:href="%1"/>)").arg(nestedUri));
+    ASSERT_GT(countColour(rendered(nested), isRed), 1000);
+
     QString const body =
         QStringLiteral(R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#00f"/></linearGradient>)"
                        R"(<linearGradient id="h" xlink:href="#g"/></defs>)"
@@ -201,8 +213,9 @@ TEST(TitlePackageBadInput, ReferencesToOtherFilesNeverReachTheRenderer)
                        R"(<image x="400" y="0" width="200" height="100" xlink:href="red.png"/>)"
                        R"(<image x="600" y="0" width="100" height="100" xlink:href="%2"/>)"
                        R"(<image x="700" y="0" width="100" height="100" xlink:href="%3"/>)"
+                       R"(<image x="700" y="0" width="100" height="100" xlink:href="%4"/>)"
                        R"(<rect x="0" y="90" width="800" height="10" fill="{title-background-color}"/>)")
-            .arg(base, greenUri, hugeUri);
+            .arg(base, greenUri, hugeUri, nestedUri);
     QByteArray const hostile = svgOfSize(QStringLiteral("800"), QStringLiteral("100"), body);
     // The fixture would show the file: the renderer reads it when nothing stands in between.
     ASSERT_GT(countColour(rendered(hostile), isRed), 1000);
@@ -222,6 +235,7 @@ TEST(TitlePackageBadInput, ReferencesToOtherFilesNeverReachTheRenderer)
         EXPECT_FALSE(bytes.contains("red.png")) << bytes.toStdString();
         EXPECT_TRUE(bytes.contains(greenUri.toLatin1()));
         EXPECT_FALSE(bytes.contains(hugeUri.toLatin1()));
+        EXPECT_FALSE(bytes.contains(nestedUri.toLatin1()));
         // References inside the document stay: gradients and uses need them.
         EXPECT_TRUE(bytes.contains(R"(xlink:href="#g")"));
     }

@@ -94,6 +94,7 @@ TEST(TitleThumbnail, IsThumbnailWidthWideAndAsHighAsTheSvgsAspect)
             false);
         EXPECT_EQ(image.size(), s.size);
         EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        test_support::keepPicture(image, QStringLiteral("title_thumbnail_%1x%2").arg(s.width, s.height));
     }
 }
 
