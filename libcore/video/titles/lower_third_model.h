@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/data_storing/app_settings_object.h"
+#include "libcore/video/titles/activation_deactivation_manager.h"
 #include "libcore/video/titles/i_activation_model.h"
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/titles/i_movement_resizing_model.h"
@@ -37,9 +38,11 @@ class LowerThirdModel : public ILowerThirdModel,
 
 public:
     // A null files manager gives a model without packages: it can hold and show no titles. `painterFactory`
-    // replaces the factory init() makes (tests hand in painters on a clock they step).
+    // replaces the factory init() makes and `makeTimer` the activation manager's timers (tests hand in painters
+    // on a clock they step, and timers they fire).
     explicit LowerThirdModel(std::shared_ptr<ITitleFilesManager> filesManager, QObject* parent = nullptr,
-                             std::shared_ptr<IPainterFactory> painterFactory = nullptr);
+                             std::shared_ptr<IPainterFactory> painterFactory = nullptr,
+                             ActivationTimerFactory makeTimer = {});
     ~LowerThirdModel() override;
 
     // Throws std::bad_weak_ptr when the model is not owned by a std::shared_ptr.

@@ -33,6 +33,7 @@ struct LowerThirdModel::Impl
     std::shared_ptr<ITitleFilesManager> filesManager;
     // The factory init() hands to the activation manager, when a test brought its own.
     std::shared_ptr<IPainterFactory> injectedPainterFactory;
+    ActivationTimerFactory activationTimerFactory;
     // The title the user switched on last; stored as "last-activated-title-id".
     int lastActivatedTitleId = -1;
     // Handed out last by nextFreeIdentifier(); not stored.

@@ -1,0 +1,154 @@
+#pragma once
+
+// A title model as a box holds it, over real parts: the program's files manager on packages the program's package
+// script writes into the test's data folder, the real painters and activation manager, all on one clock of the
+// test that moves only when the test says so. "Frames" are drawn into a 1920x1080 picture as the video thread
+// draws them.
+
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/titles/lower_third_model.h"
+#include "libcore/video/titles/painter_factory.h"
+#include "libcore/video/titles/title_files_manager.h"
+
+#include "tests/libcore/video/titles/files_manager/title_package_files.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace model_fixtures {
+
+using namespace core::video::lower_third;
+
+// The clock of the painters and the timers of the activation manager: advance() fires the timers that fall due
+// on the way, in order.
+class TestTime : public IAnimationClock
+{
+public:
+    class Timer : public IActivationTimer
+    {
+    public:
+        explicit Timer(TestTime* time) : m_time(time) { m_time->m_timers.push_back(this); }
+        ~Timer() override
+        {
+            auto& timers = m_time->m_timers;
+            timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+        }
+        void start(int intervalMs) override
+        {
+            m_active = true;
+            m_dueMs = m_time->m_nowMs + intervalMs;
+        }
+        void stop() override { m_active = false; }
+        bool isActive() const override { return m_active; }
+
+    private:
+        friend class TestTime;
+        TestTime* m_time;
+        qint64 m_dueMs = 0;
+        bool m_active = false;
+    };
+
+    // Read by painters on the video thread too.
+    qint64 nowMs() const override { return m_nowMs.load(); }
+
+    ActivationTimerFactory timerFactory()
+    {
+        return [this] { return std::make_unique<Timer>(this); };
+    }
+
+    void advance(qint64 ms)
+    {
+        qint64 const target = m_nowMs + ms;
+        for (;;) {
+            Timer* next = nullptr;
+            for (Timer* timer : m_timers) {
+                if (timer->m_active && timer->m_dueMs <= target && (!next || timer->m_dueMs < next->m_dueMs))
+                    next = timer;
+            }
+            if (!next)
+                break;
+            m_nowMs = next->m_dueMs;
+            next->m_active = false;
+            emit next->timeout();
+            QCoreApplication::sendPostedEvents();
+        }
+        m_nowMs = target;
+    }
+
+private:
+    std::atomic<qint64> m_nowMs{1000};
+    std::vector<Timer*> m_timers;
+};
+
+// Writes the program's three designs as built-in packages; the files manager reads them when it is made.
+inline void writeBuiltInPackages()
+{
+    title_package_files::resetTitleFolders();
+    for (char const* design : {"classic", "ribbon", "slide"})
+        title_package_files::writeDesignPackage(title_package_files::builtInFolder() + QLatin1Char('/') +
+                                                    QLatin1String(design) + ".vzlt2",
+                                                QLatin1String(design));
+}
+
+inline void setAutoTurnOnTitle(bool allowed)
+{
+    core::settings::globalSettings()->video()->setAutoTurnOnTitle(allowed);
+}
+
+class TitleModelFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setAutoTurnOnTitle(false);
+        writeBuiltInPackages();
+        files = std::make_shared<TitleFilesManager>();
+        ASSERT_TRUE(files->getInfoForNewTitle().isValid()) << "the packages of the test did not load";
+        model = makeModel();
+    }
+
+    void TearDown() override
+    {
+        model.reset();
+        // The helpers go by deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::shared_ptr<LowerThirdModel> makeModel()
+    {
+        auto made = std::make_shared<LowerThirdModel>(files, nullptr, std::make_shared<PainterFactory>(time),
+                                                      time->timerFactory());
+        made->init();
+        return made;
+    }
+
+    // Draws frames for `ms` of the test's time, delivering what the painters report in between.
+    void play(qint64 ms, qint64 stepMs = 40)
+    {
+        for (qint64 done = 0; done < ms; done += stepMs) {
+            time->advance(stepMs);
+            model->drawLowerThird(&frame);
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    // Long enough for any entrance or exit to run out.
+    void playOut() { play(6000); }
+
+    int onAir() const { return model->getActivatedPainterLowerThirdId(); }
+
+    std::shared_ptr<TestTime> time = std::make_shared<TestTime>();
+    std::shared_ptr<TitleFilesManager> files;
+    std::shared_ptr<LowerThirdModel> model;
+    QImage frame{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+};
+
+} // namespace model_fixtures
