@@ -37,7 +37,7 @@ struct Attack
     char const* attack;
     bool loads;
     std::string logged;
-    std::function<void(Loader const&)> check;
+    std::function<void(Loader const&)> check = {};
 };
 
 // What a refused package may cost in memory: the reader holds the directory and at most the description.
@@ -128,8 +128,9 @@ TEST(TitlePackageBadInput, EachAttackIsRefusedAndTheNextPackageStillLoads)
         long long const peak = test_support::peakResidentKiB();
         EXPECT_EQ(loaded, attack.loads);
         EXPECT_FALSE(recordsWith(records, attack.logged).empty()) << allTexts(records);
-        if (before > 0 && peak > 0)
+        if (before > 0 && peak > 0) {
             EXPECT_LT(peak - before, refusedPackagePeakKiB);
+        }
         if (attack.check)
             attack.check(loader);
 

@@ -41,11 +41,11 @@ struct LoadCase
     std::function<void(QJsonObject&)> edit;
     bool rightToLeft = false;
     bool loads = true;
-    std::function<void(MetaInfo const&, AnimationFiles const&)> check;
+    std::function<void(MetaInfo const&, AnimationFiles const&)> check = {};
     // Each is part of the text of one record at least.
-    std::vector<std::string> logged;
+    std::vector<std::string> logged = {};
     // Entries after the general SVG.
-    Entries frames;
+    Entries frames = {};
 };
 
 std::vector<LoadCase> loadCases()
