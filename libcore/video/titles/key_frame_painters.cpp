@@ -15,17 +15,16 @@ namespace key_frame_painters {
 // Both lists of a painter, built away from its lock.
 struct PreparedFrames
 {
-    MetaInfo title;
     int animationTimeMs = 0;
     std::vector<AnimationInfo> frames;
     std::vector<AnimationInfo> backFrames;
 
     // The painter takes the new lists and this record the old ones, which it frees after the caller's lock is
-    // released.
-    void swapInto(MetaInfo& painterTitle, int& painterTimeMs, std::vector<AnimationInfo>& painterFrames,
+    // released. The painter's own copy of the title is left alone: the base took the same title just before
+    // (construction, content updates) and has since written the height it is drawn at into it.
+    void swapInto(int& painterTimeMs, std::vector<AnimationInfo>& painterFrames,
                   std::vector<AnimationInfo>& painterBackFrames)
     {
-        painterTitle = title;
         painterTimeMs = animationTimeMs;
         painterFrames.swap(frames);
         painterBackFrames.swap(backFrames);
@@ -39,7 +38,6 @@ PreparedFrames prepareFrames(AnimationType type, MetaInfo const& metaInfo, QStri
 {
     KeyFrameLists lists = keyFrameLists(type, metaInfo);
     PreparedFrames prepared;
-    prepared.title = metaInfo;
     prepared.animationTimeMs = lists.animationTimeMs;
 
     // Frames whose filled SVG is the same (every frame of a bounce, the reversed exits, a fade of an SVG without
@@ -90,7 +88,7 @@ void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& me
         AnimationType::Crossfade, metaInfo, QStringLiteral("Can not load bytes of SVG file for crossfade animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFadeInLeftPainter::AnimationFadeInLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -111,7 +109,7 @@ void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& 
         AnimationType::FadeInLeft, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFadeInRightPainter::AnimationFadeInRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -132,7 +130,7 @@ void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const
         AnimationType::FadeInRight, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFadeInDownPainter::AnimationFadeInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -153,7 +151,7 @@ void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& 
         AnimationType::FadeInDown, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFadeInUpPainter::AnimationFadeInUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -174,7 +172,7 @@ void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& meta
         AnimationType::FadeInUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for fade in up animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBackInDownPainter::AnimationBackInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -195,7 +193,7 @@ void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& 
         AnimationType::BackInDown, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFadeInTopLeftPainter::AnimationFadeInTopLeftPainter(MetaInfo const& metaInfo,
@@ -217,7 +215,7 @@ void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo c
         AnimationType::FadeInTopLeft, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBounceInPainter::AnimationBounceInPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -238,7 +236,7 @@ void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& meta
         AnimationType::BounceIn, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce in animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBounceDownPainter::AnimationBounceDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -259,7 +257,7 @@ void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& 
         AnimationType::BounceDown, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce down animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBounceLeftPainter::AnimationBounceLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -280,7 +278,7 @@ void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& 
         AnimationType::BounceLeft, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce left animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBounceRightPainter::AnimationBounceRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -301,7 +299,7 @@ void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const
         AnimationType::BounceRight, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationBounceUpPainter::AnimationBounceUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -322,7 +320,7 @@ void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& meta
         AnimationType::BounceUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce up animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFlipInXPainter::AnimationFlipInXPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -343,7 +341,7 @@ void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaIn
         AnimationType::FlipInX, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in x animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 AnimationFlipInYPainter::AnimationFlipInYPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -364,7 +362,7 @@ void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaIn
         AnimationType::FlipInY, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in y animation"),
         &makeFrameRenderer);
     QWriteLocker const locker(&m_lock);
-    prepared.swapInto(m_title, m_animationTimeMs, m_frames, m_backFrames);
+    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
 } // namespace core::video::lower_third

@@ -456,6 +456,26 @@ TEST(KeyFramePainters, AContentUpdateDuringTheEntranceContinuesWithTheNewFrames)
               190);
 }
 
+TEST(KeyFramePainters, AContentUpdateKeepsTheHeightTheTitleIsDrawnAt)
+{
+    // The model reads the drawn height to place its mouse handles; the package's own height (0.1 here) is no
+    // height the title is drawn at.
+    for (int type = 0; type < animationTypeCount; ++type) {
+        if (!isKeyFrameAnimation(static_cast<AnimationType>(type)))
+            continue;
+        SCOPED_TRACE(type);
+        MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), static_cast<AnimationType>(type));
+        std::shared_ptr<IPainter> const painter = painterOf(title, {});
+        QImage image = emptyFrame();
+        painter->drawLowerThird(&image);
+        double const drawn = title.rectPosition.width * frameWidth / 4.0 / frameHeight;
+        EXPECT_NEAR(painter->getLowerThirdRectPosition().height, drawn, 1e-9);
+        title.subtitle.text = QStringLiteral("Later today");
+        painter->updateLowerThird(title, {});
+        EXPECT_NEAR(painter->getLowerThirdRectPosition().height, drawn, 1e-9);
+    }
+}
+
 // The frame lists as the painters keep them.
 template <typename Painter> class Lists : public Painter
 {
