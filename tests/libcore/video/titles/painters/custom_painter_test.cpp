@@ -131,6 +131,23 @@ TEST_F(CustomPainter, TheTextsFadeInOverTheFramesWhileTheBackgroundsKeepTheirCol
         EXPECT_EQ(p->backFrames()[i].svg.data, p->frames()[2 - i].svg.data);
 }
 
+TEST_F(CustomPainter, AnExitCuttingTheEntranceShortStartsFromTheFrameItHadReached)
+{
+    auto const p =
+        painter({painters_fixture::animationFile(Qt::red, 250), painters_fixture::animationFile(Qt::green, 250),
+                 painters_fixture::animationFile(Qt::blue, 250), painters_fixture::animationFile(Qt::yellow, 250)});
+    p->playAnimation();
+    startRun();
+    drawnAt(*p, 0);
+    EXPECT_TRUE(looksLike((drawnAt(*p, 300), frame), backgroundPoint, Qt::green));
+    p->playBackAnimation();
+    startRun();
+    EXPECT_TRUE(looksLike((drawnAt(*p, 0), frame), backgroundPoint, Qt::green));
+    EXPECT_TRUE(looksLike((drawnAt(*p, 300), frame), backgroundPoint, Qt::red));
+    drawnAt(*p, 301);
+    EXPECT_TRUE(painters_fixture::isBlank(frame));
+}
+
 TEST_F(CustomPainter, ASingleFrameIsShownForTheWholeEntranceAndExit)
 {
     auto const p = painter({painters_fixture::animationFile(Qt::green, 400)});
