@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// The fitted-font cache is one process-wide table behind one QReadWriteLock: lookups hold it for reading, stores
+// and the measured widths for writing, each only for the copy in or out. No other lock is taken under it, and it is
+// never held while a font is measured or a text drawn, so painters on any thread and the thumbnails share it freely.
+
 namespace core::video::lower_third {
 
 // Key of the fitted-font cache: the block's font before fitting, the text and the target height in pixels.

@@ -63,6 +63,13 @@ TEST(TitleFontCacheThreads, PaintersOnSeveralThreadsShareTheCache)
                 title.subtitle = title.title;
                 title.subtitle.rectPosition = {0.05, 1.0, 0.9, 0.3};
                 title.showSubtitle = true;
+                // A thumbnail stores the shared title's font with no measured width, which the next drawing adds:
+                // the block is 0.5 of the 96 pixels high that 0.8 of 480 makes at aspect 4.
+                if (index % 2 && round % 2) {
+                    QFont thumbnailFont;
+                    if (binarySearch(&image, title.title.font, title.title.text, 48.0, thumbnailFont))
+                        insertSubtitleFontCache(title.title.font, title.title.text, 48.0, thumbnailFont);
+                }
                 image.fill(Qt::transparent);
                 RectPosition rect;
                 float titlePosition = 0, subtitlePosition = 0;
