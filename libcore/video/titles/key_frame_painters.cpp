@@ -1,9 +1,9 @@
 #include "libcore/video/titles/key_frame_painters.h"
 
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/key_frame_lists.h"
 
 #include <QHash>
-#include <QReadWriteLock>
 #include <QSvgRenderer>
 
 #include <utility>
@@ -87,7 +87,7 @@ void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& me
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::Crossfade, metaInfo, QStringLiteral("Can not load bytes of SVG file for crossfade animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -108,7 +108,7 @@ void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& 
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInLeft, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -129,7 +129,7 @@ void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInRight, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -150,7 +150,7 @@ void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& 
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInDown, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -171,7 +171,7 @@ void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& meta
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for fade in up animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -192,7 +192,7 @@ void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& 
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BackInDown, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -214,7 +214,7 @@ void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo c
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FadeInTopLeft, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -235,7 +235,7 @@ void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& meta
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BounceIn, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce in animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -256,7 +256,7 @@ void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& 
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BounceDown, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce down animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -277,7 +277,7 @@ void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& 
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BounceLeft, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce left animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -298,7 +298,7 @@ void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BounceRight, metaInfo,
         QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -319,7 +319,7 @@ void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& meta
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::BounceUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce up animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -340,7 +340,7 @@ void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaIn
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FlipInX, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in x animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
@@ -361,7 +361,7 @@ void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaIn
     auto prepared = key_frame_painters::prepareFrames(
         AnimationType::FlipInY, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in y animation"),
         &makeFrameRenderer);
-    QWriteLocker const locker(&m_lock);
+    core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
 }
 
