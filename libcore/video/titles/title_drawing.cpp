@@ -400,6 +400,10 @@ void AnimationNonePainter::drawLowerThirdOnImage(QImage* image, MetaInfo const& 
 {
     if (!renderer || metaInfo.vzlt2Path.isEmpty() || !image || image->isNull())
         return;
+    if (!renderer->isValid()) {
+        reportOncePerRenderer(renderer, QStringLiteral("its picture could not be read"), metaInfo.vzlt2Path);
+        return;
+    }
     QSize const svgSize = renderer->defaultSize();
     if (svgSize.width() <= 0 || svgSize.height() <= 0) {
         reportOncePerRenderer(

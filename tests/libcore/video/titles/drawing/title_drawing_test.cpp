@@ -355,7 +355,7 @@ TEST(TitleDrawingScroll, HiddenSubtitleTouchesNothing)
     EXPECT_FALSE(scrolledBefore);
 }
 
-TEST(TitleDrawingFaults, PictureWithoutAreaIsReportedOncePerRenderer)
+TEST(TitleDrawingFaults, PictureWithoutAreaOrUnreadableIsReportedOncePerRenderer)
 {
     // A view box with a zero side gives a default size with one (an outer width of 0 alone does not).
     QByteArray const noWidth = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 0 100\">"
@@ -364,6 +364,7 @@ TEST(TitleDrawingFaults, PictureWithoutAreaIsReportedOncePerRenderer)
                                 "viewBox=\"0 0 100 0\"><rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
     std::shared_ptr<QSvgRenderer> const first = svg(noWidth);
     std::shared_ptr<QSvgRenderer> const second = svg(noHeight);
+    std::shared_ptr<QSvgRenderer> const unreadable = svg("not a picture");
     ASSERT_EQ(first->defaultSize().width(), 0);
     ASSERT_EQ(second->defaultSize().height(), 0);
 
@@ -372,7 +373,7 @@ TEST(TitleDrawingFaults, PictureWithoutAreaIsReportedOncePerRenderer)
     auto const records = test_support::recordsLoggedBy([&] {
         // Thirty frames of each, as a painter on air would draw them in a second.
         for (int frame = 0; frame < 30; ++frame) {
-            for (auto const& renderer : {first, second}) {
+            for (auto const& renderer : {first, second, unreadable}) {
                 QImage image = blankFrame(640, 360);
                 Scroll scroll;
                 draw(image, title, renderer, rect, scroll);
@@ -381,12 +382,16 @@ TEST(TitleDrawingFaults, PictureWithoutAreaIsReportedOncePerRenderer)
         }
     });
     EXPECT_EQ(rect, (RectPosition{0.1, 0.2, 0.3, 0.4}));
-    int reports = 0;
+    int noArea = 0;
+    int notRead = 0;
     for (auto const& record : records) {
-        if (record.module == "Titles" && record.text.find("no area") != std::string::npos)
-            ++reports;
+        if (record.module != "Titles")
+            continue;
+        noArea += record.text.find("no area") != std::string::npos;
+        notRead += record.text.find("could not be read") != std::string::npos;
     }
-    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(noArea, 2);
+    EXPECT_EQ(notRead, 1);
 }
 
 TEST(TitleDrawingFaults, HugeTitleIsClippedToTheImage)
