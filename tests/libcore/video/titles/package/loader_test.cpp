@@ -3,12 +3,16 @@
 
 #include "libcore/video/titles/font_family_checker.h"
 #include "libcore/video/titles/loader.h"
+#include "libcore/video/titles/saver.h"
+#include "libcore/video/titles/thumbnail_creator.h"
 
 #include "tests/libcore/video/titles/package/title_package_fixtures.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -408,6 +412,50 @@ TEST(TitlePackageLoader, AReaderReusedAfterAFailureForgetsIt)
     EXPECT_EQ(recordsWith(records, "File not found: " + base.toStdString() + "/nothing.vzlt2").size(), 1u);
     EXPECT_FALSE(loader.getMetaInfo().isValid());
     EXPECT_TRUE(loader.getMetaInfo().name.isEmpty());
+}
+
+TEST(TitlePackageLoader, TheProgramsOwnDesignsLoadCleanlyAndSurviveASave)
+{
+    test_support::TempFolder folder;
+    QString const base = QString::fromStdString(folder.str());
+    QDir const designs(qEnvironmentVariable("VZ_SOURCE_DIR") + QStringLiteral("/resources/titles"));
+    QStringList const names = designs.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (QString const& design : names) {
+        SCOPED_TRACE(design.toStdString());
+        QString const path = base + '/' + design + QStringLiteral(".vzlt2");
+        ProcessResult const made = runProgram(QStringLiteral("/usr/bin/python3"),
+                                              {designs.filePath(QStringLiteral("make_title_package.py")), path,
+                                               QStringLiteral("--from-dir"), designs.filePath(design)});
+        ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+        for (bool rightToLeft : {false, true}) {
+            Loader loader(std::make_shared<ThumbnailCreator>(), rightToLeft);
+            bool loaded = false;
+            auto const records = test_support::recordsLoggedBy([&] { loaded = loader.load(path); });
+            ASSERT_TRUE(loaded) << allTexts(records);
+            for (auto const& record : records)
+                EXPECT_NE(record.level, "ERROR") << record.text;
+            QImage const thumbnail = loader.getThumbnail();
+            ASSERT_FALSE(thumbnail.isNull());
+            EXPECT_EQ(thumbnail.width(), thumbnailWidth);
+            test_support::keepPicture(thumbnail,
+                                      QStringLiteral("title_design_%1%2").arg(design, rightToLeft ? "_rtl" : ""));
+            if (rightToLeft)
+                continue;
+
+            QString const saved = base + '/' + design + QStringLiteral("-saved.vzlt2");
+            ASSERT_TRUE(
+                Saver().save(saved, loader.getMetaInfo(), loader.getAnimationSvgFiles(), loader.getGeneralSvgFile()));
+            Loader again(nullptr, false);
+            ASSERT_TRUE(again.load(saved));
+            EXPECT_EQ(again.getMetaInfo().name, loader.getMetaInfo().name);
+            EXPECT_EQ(again.getMetaInfo().rectPosition, loader.getMetaInfo().rectPosition);
+            EXPECT_EQ(again.getGeneralSvgFile().data, loader.getGeneralSvgFile().data);
+            ASSERT_EQ(again.getAnimationSvgFiles().size(), loader.getAnimationSvgFiles().size());
+            for (size_t i = 0; i < again.getAnimationSvgFiles().size(); ++i)
+                EXPECT_EQ(again.getAnimationSvgFiles()[i].data, loader.getAnimationSvgFiles()[i].data);
+        }
+    }
 }
 
 TEST(TitlePackageLoader, FontCheckKnowsInstalledFamiliesExactly)
