@@ -458,6 +458,21 @@ TEST(TitlePackageLoader, TheProgramsOwnDesignsLoadCleanlyAndSurviveASave)
     }
 }
 
+TEST(TitlePackageLoader, ABackgroundThatIsXmlButNoSvgLoadsWithoutAThumbnail)
+{
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString(folder.str()) + QStringLiteral("/html.vzlt2");
+    ASSERT_TRUE(
+        writePackage(path, json(validMeta()), {{"general.svg", "<html><body><p>no picture</p></body></html>"}}));
+    Loader loader(std::make_shared<ThumbnailCreator>(), false);
+    bool loaded = false;
+    auto const records = test_support::recordsLoggedBy([&] { loaded = loader.load(path); });
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(loader.getThumbnail().isNull());
+    ASSERT_EQ(records.size(), 1u) << allTexts(records);
+    EXPECT_EQ(records[0].text, "Can not load SVG data when creating thumbnail");
+}
+
 TEST(TitlePackageLoader, FontCheckKnowsInstalledFamiliesExactly)
 {
     FontFamilyChecker const& checker = FontFamilyChecker::instance();
