@@ -13,7 +13,7 @@ namespace key_frame_rules {
 // A frame narrower than this would give the drawing a zero-sized rectangle; such a frame is left out.
 constexpr double minimumFrameWidth = 1e-10;
 
-// Sets the frame's one part of the rule; false leaves the frame out.
+// Shapes one frame by the rule at t (0 .. 1); false leaves the frame out.
 using FrameShape = std::function<bool(double t, KeyFrame& frame)>;
 
 // count frames at t = k / (count - 1), k = 0 .. count - 1, each starting as the title at rest.
