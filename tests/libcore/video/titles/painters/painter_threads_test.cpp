@@ -100,7 +100,8 @@ TEST_P(PainterThreads, DrawingOnTheVideoThreadWhileTheInterfaceThreadPlaysAndUpd
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The plain painter and the custom one, whose frame lists every animated painter plays.
-INSTANTIATE_TEST_SUITE_P(Types, PainterThreads, ::testing::Values(AnimationType::None, AnimationType::Custom));
+// The plain painter, the custom one, and one whose frames follow a rule.
+INSTANTIATE_TEST_SUITE_P(Types, PainterThreads,
+                         ::testing::Values(AnimationType::None, AnimationType::Custom, AnimationType::FadeInLeft));
 
 } // namespace painter_threads_test
