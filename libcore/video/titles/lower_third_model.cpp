@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/geometry.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
@@ -15,8 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QReadLocker>
-#include <QWriteLocker>
 
 #include <algorithm>
 
@@ -47,7 +46,7 @@ QString boundedText(QString text, int id)
 {
     if (text.size() > maxTitleTextLength) {
         VZ_LOG(P7::Warning, modelLogModule) << "The text of title id = " << id << " has " << text.size()
-                                       << " characters; it is cut to " << maxTitleTextLength;
+                                            << " characters; it is cut to " << maxTitleTextLength;
         text.truncate(maxTitleTextLength);
     }
     return text;
@@ -169,7 +168,7 @@ void LowerThirdModel::init()
     std::shared_ptr<IPainterFactory> const factory =
         d->injectedPainterFactory ? d->injectedPainterFactory : std::make_shared<PainterFactory>();
     {
-        QWriteLocker const locker(&d->painterLock);
+        misc::WriteLocker const locker(d->painterLock);
         d->painter = factory->createNullPainter();
     }
     bool const rtl = d->filesManager && d->filesManager->isRtlEnabled();
@@ -200,7 +199,7 @@ bool LowerThirdModel::save(bool full)
 std::list<MetaInfo> LowerThirdModel::getUserCreatedLowerThirds() const
 {
     std::list<MetaInfo> result;
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     for (MetaInfoSettingsObject const& title : d->titles)
         result.push_back(title.getMetaInfo());
     return result;
@@ -208,7 +207,7 @@ std::list<MetaInfo> LowerThirdModel::getUserCreatedLowerThirds() const
 
 MetaInfo LowerThirdModel::getUserLowerThird(int id) const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     auto const title = findTitle(d->titles, id);
     return title == d->titles.end() ? MetaInfo() : title->getMetaInfo();
 }
@@ -225,13 +224,13 @@ AnimationFiles LowerThirdModel::getVzlt2AnimationSvgFiles(QString const& vzlt2Fi
 
 int LowerThirdModel::getNumberOfUserCreatedLowerThirds() const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     return int(d->titles.size());
 }
 
 int LowerThirdModel::getUserLowerThirdIdByPositionInList(int position) const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     if (position < 0 || position >= int(d->titles.size()))
         return -1;
     return d->titles[size_t(position)].getMetaInfo().id;
@@ -239,13 +238,13 @@ int LowerThirdModel::getUserLowerThirdIdByPositionInList(int position) const
 
 int LowerThirdModel::getUserTitleIdOnEnableLiveMode() const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     return d->titles.size() == 1 ? d->titles.front().getMetaInfo().id : -1;
 }
 
 bool LowerThirdModel::isVisibleUserCreatedLowerThirds() const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     return std::any_of(d->titles.begin(), d->titles.end(),
                        [](MetaInfoSettingsObject const& title) { return title.getMetaInfo().visible; });
 }
@@ -272,13 +271,13 @@ TitleThumbnail LowerThirdModel::getThumbnail(QString const& vzlt2FilePath) const
 
 int LowerThirdModel::getActivatedPainterLowerThirdId() const
 {
-    QReadLocker const locker(&d->painterLock);
+    misc::ReadLocker const locker(d->painterLock);
     return d->painter ? d->painter->getLowerThirdId() : -1;
 }
 
 RectPosition LowerThirdModel::getLowerThirdPosition() const
 {
-    QReadLocker const locker(&d->painterLock);
+    misc::ReadLocker const locker(d->painterLock);
     return d->painter ? d->painter->getLowerThirdRectPosition() : RectPosition();
 }
 
@@ -304,7 +303,7 @@ int LowerThirdModel::nextFreeIdentifier()
 {
     int largest = -1;
     {
-        QReadLocker const locker(&d->titlesLock);
+        misc::ReadLocker const locker(d->titlesLock);
         for (MetaInfoSettingsObject const& title : d->titles)
             largest = std::max(largest, title.getMetaInfo().id);
     }
@@ -318,7 +317,7 @@ QString LowerThirdModel::nextFreeName() const
     int number = 1;
     bool found = false;
     {
-        QReadLocker const locker(&d->titlesLock);
+        misc::ReadLocker const locker(d->titlesLock);
         for (MetaInfoSettingsObject const& title : d->titles) {
             QString const& name = title.getMetaInfo().name;
             if (!name.startsWith(prefix))
@@ -359,7 +358,7 @@ MetaInfo LowerThirdModel::createNewLowerThirdByMetaInfo(MetaInfo const& metaInfo
     if (!title.save(true))
         VZ_LOG(P7::Error, modelLogModule) << "The new title id = " << copy.id << " could not be stored";
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         d->titles.push_back(std::move(title));
     }
     save(false);
@@ -390,7 +389,7 @@ void LowerThirdModel::removeLowerThird(int id)
     }
     bool erased = false;
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const title = findTitle(d->titles, id);
         if (title != d->titles.end()) {
             d->titles.erase(title);
@@ -414,7 +413,7 @@ void LowerThirdModel::removeAllUserCreatedLowerThirds()
 void LowerThirdModel::changeTitleUserLowerThird(int id, Title const& title)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
@@ -428,7 +427,7 @@ void LowerThirdModel::changeTitleUserLowerThird(int id, Title const& title)
 void LowerThirdModel::changeSubtitleUserLowerThird(int id, Title const& subtitle)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
@@ -442,7 +441,7 @@ void LowerThirdModel::changeSubtitleUserLowerThird(int id, Title const& subtitle
 void LowerThirdModel::changeUserLowerThirdAnimationType(int id, AnimationType type)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end() || stored->getMetaInfo().animationType == type)
             return;
@@ -456,7 +455,7 @@ void LowerThirdModel::changeUserLowerThirdAnimationType(int id, AnimationType ty
 void LowerThirdModel::changeUserLowerThirdName(int id, QString const& name)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
@@ -470,7 +469,7 @@ void LowerThirdModel::changeUserLowerThirdName(int id, QString const& name)
 void LowerThirdModel::changeAutoTurnOffAfterSec(int id, int seconds)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end() || stored->getMetaInfo().autoTurnOffAfterSec == seconds)
             return;
@@ -513,14 +512,14 @@ void LowerThirdModel::updateActivatedUserLowerThird(int id)
         return;
     UserLowerThirdInfo const prepared = prepareUserLowerThirdInfo(id);
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored != d->titles.end())
             stored->changeMetaInfoWithoutSpecifiedFields(prepared.metaInfo);
     }
     bool replacePainter = false;
     {
-        QReadLocker const locker(&d->painterLock);
+        misc::ReadLocker const locker(d->painterLock);
         // A title switched on but still waiting for another's exit comes on air from its queued copy; the painter
         // of the other one is left alone.
         if (!d->painter || d->painter->getLowerThirdId() != id)
@@ -572,7 +571,7 @@ void LowerThirdModel::deactivateUserLowerThird()
 
 int LowerThirdModel::getNextUserLowerThirdPositionInList(int shownId) const
 {
-    QReadLocker const locker(&d->titlesLock);
+    misc::ReadLocker const locker(d->titlesLock);
     if (d->titles.empty())
         return -1;
     if (shownId == -1)
@@ -581,8 +580,8 @@ int LowerThirdModel::getNextUserLowerThirdPositionInList(int shownId) const
         if (d->titles[size_t(index)].getMetaInfo().id == shownId)
             return index == int(d->titles.size()) - 1 ? -1 : index + 1;
     }
-    VZ_LOG(P7::Error, modelLogModule) << "Found problem with title hotkey logic. There is displayed title id " << shownId
-                                 << " but there is no its description in user list";
+    VZ_LOG(P7::Error, modelLogModule) << "Found problem with title hotkey logic. There is displayed title id "
+                                      << shownId << " but there is no its description in user list";
     return -1;
 }
 
@@ -635,7 +634,7 @@ void LowerThirdModel::onIsRightToLeftTextEnabledChanged(bool enabled)
         d->activationManager->setIsRtlEnabled(enabled);
     int id = -1;
     {
-        QReadLocker const locker(&d->painterLock);
+        misc::ReadLocker const locker(d->painterLock);
         if (d->painter) {
             d->painter->setIsRtlEnabled(enabled);
             id = d->painter->getLowerThirdId();
@@ -651,7 +650,7 @@ void LowerThirdModel::setLowerThirdPainter(std::shared_ptr<IPainter> painter)
 {
     std::shared_ptr<IPainter> previous;
     {
-        QWriteLocker const locker(&d->painterLock);
+        misc::WriteLocker const locker(d->painterLock);
         if (d->mouseHandler)
             d->mouseHandler->clear();
         previous = std::exchange(d->painter, std::move(painter));
@@ -662,14 +661,14 @@ void LowerThirdModel::setLowerThirdPainter(std::shared_ptr<IPainter> painter)
 
 void LowerThirdModel::playBackAnimationOfActivatedPainter()
 {
-    QReadLocker const locker(&d->painterLock);
+    misc::ReadLocker const locker(d->painterLock);
     if (d->painter)
         d->painter->playBackAnimation();
 }
 
 void LowerThirdModel::setActivatedUserLowerThird(int id, bool activated)
 {
-    QWriteLocker const locker(&d->titlesLock);
+    misc::WriteLocker const locker(d->titlesLock);
     auto const stored = findTitle(d->titles, id);
     if (stored == d->titles.end())
         return;
@@ -680,7 +679,7 @@ void LowerThirdModel::setActivatedUserLowerThird(int id, bool activated)
 void LowerThirdModel::setVisibleUserLowerThird(int id, bool visible)
 {
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
@@ -695,12 +694,12 @@ void LowerThirdModel::setLowerThirdPosition(RectPosition const& rect)
     if (id == -1)
         return;
     if (!(rect.width >= minimumTitleWidth)) {
-        VZ_LOG(P7::Warning, modelLogModule) << "Prevented attempt to set incorrect title width = " << rect.width
-                                       << " title settings id = " << id;
+        VZ_LOG(P7::Warning, modelLogModule)
+            << "Prevented attempt to set incorrect title width = " << rect.width << " title settings id = " << id;
         return;
     }
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
@@ -719,7 +718,7 @@ void LowerThirdModel::drawLowerThird(QImage* image)
         return;
     RectPosition rect;
     {
-        QReadLocker const locker(&d->painterLock);
+        misc::ReadLocker const locker(d->painterLock);
         if (!d->painter)
             return;
         d->painter->drawLowerThird(image);
@@ -735,7 +734,7 @@ void LowerThirdModel::drawForUser(QPainter* painter, QRectF const& previewRect) 
         return;
     QRectF frame;
     {
-        QReadLocker const locker(&d->painterLock);
+        misc::ReadLocker const locker(d->painterLock);
         bool const shown = d->mouseHandler->isFocused() || d->mouseHandler->isSelected();
         // The null painter has no rectangle to frame.
         if (!d->painter || !shown || d->painter->getLowerThirdId() == -1)
@@ -765,7 +764,7 @@ int LowerThirdModel::loadUserCreatedLowerThirds()
         // kept, it would be a title without a picture whose id means "none".
         if (!metaInfo.isValid() || metaInfo.id < 0) {
             VZ_LOG(P7::Warning, modelLogModule) << "The title model " << ID() << " skips the stored title object "
-                                           << objectId << ": it names no package or has no id";
+                                                << objectId << ": it names no package or has no id";
             continue;
         }
         if (metaInfo.enabled) {
@@ -777,7 +776,7 @@ int LowerThirdModel::loadUserCreatedLowerThirds()
         titles.push_back(std::move(title));
     }
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         d->titles.swap(titles);
     }
     return activated;
@@ -810,7 +809,7 @@ bool LowerThirdModel::saveUserCreatedLowerThirds(bool full)
     TransactionGuard guard;
     QVector<int> ids;
     {
-        QReadLocker const locker(&d->titlesLock);
+        misc::ReadLocker const locker(d->titlesLock);
         for (MetaInfoSettingsObject& title : d->titles) {
             title.save(full);
             ids.append(title.ID());

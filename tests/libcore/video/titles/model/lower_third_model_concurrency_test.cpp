@@ -2,6 +2,8 @@
 // titles on air and off, edits them, moves them, steps the hotkey and removes them: the painter handed over
 // between the threads and the rectangle the mouse reads must stay whole.
 
+#include "libcore/video/mouse/handler.h"
+
 #include "tests/libcore/video/titles/model/model_fixtures.h"
 #include "tests/support/test_main.h"
 

@@ -1,8 +1,8 @@
 // The title model of a box over the real files manager, painters and activation manager, on the test's clock.
 
 #include "libcore/misc/storage_location.h"
+#include "libcore/video/mouse/handler.h"
 #include "libcore/video/titles/meta_info_settings_object.h"
-#include "libcore/video/titles/movement_resizing_handler.h"
 
 #include "tests/libcore/video/titles/model/model_fixtures.h"
 #include "tests/support/log_capture.h"
@@ -158,6 +158,12 @@ TEST_F(TitleModelOnAir, theSecondTitleWaitsForTheFirstOnesExit)
     EXPECT_EQ(deactivated.front().front().toInt(), a);
     EXPECT_FALSE(model->getUserLowerThird(a).enabled);
     EXPECT_TRUE(model->getUserLowerThird(b).enabled);
+    // Editing the waiting title must not put it in the place of the one playing out.
+    AnimationType const other = model->getUserLowerThird(a).animationType == AnimationType::BounceIn
+                                    ? AnimationType::FlipInX
+                                    : AnimationType::BounceIn;
+    model->changeUserLowerThirdAnimationType(b, other);
+    EXPECT_EQ(onAir(), a);
     // A's exit plays while B waits: B comes on air only once A's painter has reported its end.
     int frames = 0;
     while (onAir() == a && frames < 500) {
@@ -264,6 +270,44 @@ TEST_F(TitleModelOnAir, liveModeShowsTheOnlyTitleAfterTwoSecondsAndTakesItOffAft
     model->activateUserLowerThirdOnEnableLiveMode(false);
     playOut();
     EXPECT_EQ(onAir(), -1);
+}
+
+TEST_F(TitleModelOnAir, aTitleGoesOffAfterItsTimeAndZeroMeansNever)
+{
+    int const id = model->createNewLowerThird().id;
+    model->activateUserLowerThird(id);
+    playOut();
+    QSignalSpy changed(model.get(), &ILowerThirdModel::userLowerThirdChanged);
+    model->changeAutoTurnOffAfterSec(id, 5);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(model->getUserLowerThird(id).autoTurnOffAfterSec, 5);
+    play(4900);
+    EXPECT_EQ(onAir(), id);
+    play(200);
+    playOut();
+    EXPECT_EQ(onAir(), -1);
+
+    // Back on air with its 5 s; changed to 0 within them, it stays.
+    model->activateUserLowerThird(id);
+    play(3000);
+    ASSERT_EQ(onAir(), id);
+    model->changeAutoTurnOffAfterSec(id, 0);
+    play(20000, 200);
+    EXPECT_EQ(onAir(), id);
+}
+
+TEST_F(TitleModelOnAir, switchingTheLiveOptionOnOutsideLiveModeTakesTheTitleOff)
+{
+    int const id = model->createNewLowerThird().id;
+    model->activateUserLowerThird(id);
+    playOut();
+    QSignalSpy deactivated(model.get(), &ILowerThirdModel::userLowerThirdDeactivated);
+    model_fixtures::setAutoTurnOnTitle(true);
+    QCoreApplication::sendPostedEvents();
+    playOut();
+    EXPECT_EQ(onAir(), -1);
+    ASSERT_EQ(deactivated.size(), 1);
+    EXPECT_EQ(deactivated.front().front().toInt(), id);
 }
 
 // ---- The mouse's rectangle -------------------------------------------------------------------------------------
@@ -392,6 +436,22 @@ TEST_F(TitleModelStore, twoTitlesStoredAsOnAirLoadWithOnlyTheFirst)
     EXPECT_TRUE(second->getUserLowerThird(1).enabled);
     EXPECT_FALSE(second->getUserLowerThird(2).enabled);
     EXPECT_EQ(second->getActivatedPainterLowerThirdId(), 1);
+}
+
+TEST_F(TitleModelStore, withTheLiveOptionOnTheStoredTitleOnAirStaysOffAtStart)
+{
+    int const id = model->createNewLowerThird().id;
+    model->activateUserLowerThird(id);
+    playOut();
+    ASSERT_TRUE(model->save(true));
+    // Switching the option on takes this box's title off; the store is left as a run that ended on air left it.
+    model_fixtures::setAutoTurnOnTitle(true);
+    test_support::StoredValues(model->getObjectsID(QStringLiteral("titles")).front())
+        .setValue(QStringLiteral("enabled"), true);
+    auto const second = makeModel();
+    second->load(model->ID());
+    EXPECT_TRUE(second->getUserLowerThird(id).enabled);
+    EXPECT_EQ(second->getActivatedPainterLowerThirdId(), -1);
 }
 
 TEST_F(TitleModelStore, damagedStoredTitlesLoadAndStillComeOnAir)
