@@ -6,7 +6,9 @@
 // "--effect <package>" it also adds the effect package to the effect catalogue and puts it in the live box's effect
 // stack, as the effects panel does. With "--replace <picture> <background>" the live box shows the picture instead
 // of the camera, and its virtual background replaces the picture's screen colour, found by the automatic set-up,
-// with the background file, as the background replacement panel does.
+// with the background file, as the background replacement panel does. With "--title <text>" the live box also
+// gets a title from the first title package of the data folder, with that text, switched on as the titles panel
+// does, so that a later start brings it on air.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -29,6 +31,7 @@
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 #include "platform/capture/synthetic_camera.h"
 
@@ -95,6 +98,34 @@ bool setUpFrom(core::video::chromakey::Chromakey* key, QString const& picture)
     return true;
 }
 
+// Adds the title object to the box (when it has none), makes a title from the default design with the text and
+// switches it on. False when the box has no title model or no design was found.
+bool putTitle(core::video::box::IBox* box, QString const& text)
+{
+    bool hasObject = false;
+    for (auto const& object : box->objects())
+        hasObject = hasObject || object->type() == core::video::IObjectItem::Type::Title;
+    if (!hasObject) {
+        if (core::video::IObjectItem* item = box->createObjectItem(core::video::IObjectItem::Type::Title, true))
+            box->objectList()->appendObject(QSharedPointer<core::video::IObjectItem>(item));
+    }
+    auto const model = box->lowerThirdModel();
+    if (!model) {
+        std::fprintf(stderr, "the live box has no title model\n");
+        return false;
+    }
+    core::video::lower_third::MetaInfo const created = model->createNewLowerThird();
+    if (!created.isValid()) {
+        std::fprintf(stderr, "no title package to make a title from\n");
+        return false;
+    }
+    core::video::lower_third::Title title = created.title;
+    title.text = text;
+    model->changeTitleUserLowerThird(created.id, title);
+    model->activateUserLowerThird(created.id);
+    return model->getUserLowerThird(created.id).enabled;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +139,8 @@ int main(int argc, char** argv)
     bool const replace = argc > 3 && std::strcmp(argv[1], "--replace") == 0;
     QString const picture = replace ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const background = replace ? QString::fromLocal8Bit(argv[3]) : QString();
+    QString const titleText =
+        argc > 2 && std::strcmp(argv[1], "--title") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -162,6 +195,8 @@ int main(int argc, char** argv)
             engine->setRenderWhileHidden(unforced);
             if (!effect.isEmpty() && !putEffect(live, effect)) {
                 code = 4;
+            } else if (!titleText.isEmpty() && !putTitle(live, titleText)) {
+                code = 6;
             } else if (!engine->saveToSettings(true)) {
                 std::fprintf(stderr, "the scene was not stored\n");
                 code = 3;

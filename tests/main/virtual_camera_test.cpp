@@ -306,6 +306,50 @@ TEST_F(VirtualCameraTest, TheLiveBoxReplacesItsGreenScreenByABackground)
     EXPECT_TRUE(replaced) << "the client never saw the figure over the new background; gst-launch said:\n" << log;
 }
 
+// A title the user switched on in the live box comes back on air after a start, drawn over the camera where its
+// design's rectangle puts it: the built-in "Classic" design, 576 x 144 px at x 64 with its bottom at y 648, its
+// yellow stripe down the left edge and its light subtitle band at the bottom.
+// A suite of its own, so that it runs beside the other cases rather than after them.
+class VirtualCameraTitles : public VirtualCameraTest
+{
+};
+
+TEST_F(VirtualCameraTitles, TheLiveBoxShowsTheTitleSwitchedOnBeforeTheStart)
+{
+    dataHome = QDir::homePath() + "/vezmora-data-title";
+    QDir const built(qEnvironmentVariable("VZ_TITLE_PACKAGES"));
+    ASSERT_TRUE(QDir().mkpath(dataHome + "/lowers"));
+    for (QString const& name : built.entryList({QStringLiteral("*.vzlt2")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(name), dataHome + "/lowers/" + name)) << name.toStdString();
+    seed({"--title", "Evening news"});
+    startVezmora();
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+
+    auto const near = [](QColor const& pixel, QColor const& wanted) {
+        return std::abs(pixel.red() - wanted.red()) < 30 && std::abs(pixel.green() - wanted.green()) < 30 &&
+               std::abs(pixel.blue() - wanted.blue()) < 30;
+    };
+    QImage frame;
+    std::string log;
+    bool shown = false;
+    QElapsedTimer clock;
+    clock.start();
+    // The title comes on air with its entrance once the scene runs.
+    while (!shown && clock.elapsed() < 40000) {
+        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
+        log = frames.log;
+        if (frames.frames.empty())
+            continue;
+        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
+        shown = near(frame.pixelColor(67, 560), QColor(0xF7, 0xB5, 0x00)) &&
+                near(frame.pixelColor(625, 630), QColor(0xF2, 0xF2, 0xF2)) &&
+                !near(frame.pixelColor(67, 480), QColor(0xF7, 0xB5, 0x00));
+    }
+    if (!frame.isNull())
+        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_title"));
+    EXPECT_TRUE(shown) << "the client never saw the title on air; gst-launch said:\n" << log;
+}
+
 // The forced size outlives the extension: started again, it offers that one size, which a client asking for none
 // gets (not the first of the standard sizes).
 TEST_F(VirtualCameraTest, AForcedSizeOutlivesARestartOfTheExtension)
