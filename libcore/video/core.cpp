@@ -2,6 +2,7 @@
 
 #include "core/core/sample_sender.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/log/logger.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/capture_manager.h"
@@ -33,6 +34,7 @@
 #include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
 
+#include <QDir>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
@@ -307,7 +309,11 @@ public:
     void buildSceneServices()
     {
         presentationExplorer = std::make_unique<presentation::PresentationExplorer>(owner);
-        // Read once here, before any box makes its title model: every box shares the packages it holds.
+        // Read once here, before any box makes its title model: every box shares the packages it holds. The folder
+        // is the program's own: a data folder that holds no built-in packages yet (a first start without shared
+        // data) still gets one, and with it the user folder that saved titles go to.
+        if (!QDir().mkpath(misc::lowerThirdStorage()))
+            VZ_LOG(P7::Error, QStringLiteral("Titles")) << "Can not create folder. " << misc::lowerThirdStorage();
         titleFilesManager = std::make_shared<lower_third::TitleFilesManager>(nullptr);
         QSize const size = resolution::size(resolutionType);
         {
