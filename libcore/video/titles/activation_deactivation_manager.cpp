@@ -118,6 +118,10 @@ int ActivationDeactivationManager::getLastActivatedLowerThirdId() const
 
 void ActivationDeactivationManager::changeAnimationType(MetaInfo const& metaInfo, AnimationFiles const& animationFiles)
 {
+    // Another title's painter, maybe playing its exit, must not be replaced by this one's: this title would jump
+    // on air in its place and the queue would never move on.
+    if (metaInfo.id == -1 || m_model->getActivatedPainterLowerThirdId() != metaInfo.id)
+        return;
     auto const painter = createPainterFor(metaInfo, animationFiles);
     if (!painter) {
         VZ_LOG(P7::Error, logModule) << "The title id " << metaInfo.id << " keeps its painter: none was made for "
@@ -127,6 +131,20 @@ void ActivationDeactivationManager::changeAnimationType(MetaInfo const& metaInfo
     bindPainter(painter);
     painter->updateLowerThird(metaInfo, animationFiles);
     painter->playLowerThird();
+}
+
+void ActivationDeactivationManager::updateQueuedLowerThird(UserLowerThirdInfo const& info)
+{
+    if (!info.metaInfo.isValid())
+        return;
+    for (auto& queued : m_queue) {
+        if (queued.metaInfo.id == info.metaInfo.id) {
+            // The queue marks the title switched on; a refresh never takes that back.
+            bool const enabled = queued.metaInfo.enabled;
+            queued = info;
+            queued.metaInfo.enabled = enabled;
+        }
+    }
 }
 
 void ActivationDeactivationManager::changeAutoTurnOffAfterSec(int id, int seconds)

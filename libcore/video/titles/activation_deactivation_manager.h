@@ -59,8 +59,12 @@ public:
     void deactivateLowerThirdBeforeRemove(int id);
     int getLastActivatedLowerThirdId() const;
 
-    // Replaces the painter of the title on air by one of the title's (new) animation type, shown at rest.
+    // Replaces the painter of the title on air by one of the title's (new) animation type, shown at rest. Does
+    // nothing for any other title: one that waits in the queue takes its new type through updateQueuedLowerThird.
     void changeAnimationType(MetaInfo const& metaInfo, AnimationFiles const& animationFiles);
+    // A title waiting in the queue comes on air as it is now: its queued copy is replaced by `info`. Nothing
+    // happens for a title that does not wait.
+    void updateQueuedLowerThird(UserLowerThirdInfo const& info);
     // Restarts the auto-turn-off of the title switched on last from now; 0 or less means never, as everywhere else.
     void changeAutoTurnOffAfterSec(int id, int seconds);
     void startAutoTurnOffAfterTimerIfNeed(MetaInfo const& metaInfo);

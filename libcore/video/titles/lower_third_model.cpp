@@ -18,6 +18,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <optional>
 
 namespace core::video::lower_third {
 
@@ -76,6 +77,39 @@ bool autoTurnOnTitle()
 }
 
 } // namespace
+
+bool LowerThirdModel::Impl::storeTitle(MetaInfoSettingsObject& copy, Groups groups)
+{
+    bool const wasBound = copy.ID() >= 0;
+    bool stored = false;
+    switch (groups) {
+    case Groups::Title:
+        stored = copy.saveTitle();
+        break;
+    case Groups::Subtitle:
+        stored = copy.saveSubtitle();
+        break;
+    case Groups::Common:
+        stored = copy.saveCommonMetaInfo();
+        break;
+    case Groups::All:
+        stored = copy.save(true);
+        break;
+    case Groups::Binding:
+        stored = copy.save(false);
+        break;
+    }
+    if (!wasBound && copy.ID() >= 0) {
+        misc::WriteLocker const locker(titlesLock);
+        auto const listed = findTitle(titles, copy.getMetaInfo().id);
+        if (listed != titles.end() && listed->ID() < 0)
+            listed->setID(copy.ID());
+    }
+    if (!stored)
+        VZ_LOG(P7::Error, modelLogModule) << "The title id = " << copy.getMetaInfo().id
+                                          << " could not be stored in its settings object " << copy.ID();
+    return stored;
+}
 
 // What the helpers hold of their model. Holding the model itself would keep it alive for ever (it owns them);
 // this link lets go of it, and a call that reaches the link after the model is gone (a timer or a queued exit
@@ -412,70 +446,80 @@ void LowerThirdModel::removeAllUserCreatedLowerThirds()
 
 void LowerThirdModel::changeTitleUserLowerThird(int id, Title const& title)
 {
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
         takeEditedBlock(stored->getMetaInfo().title, title, id);
-        stored->saveTitle();
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::Title);
     updateActivatedUserLowerThird(id);
     emit userLowerThirdChanged(id);
 }
 
 void LowerThirdModel::changeSubtitleUserLowerThird(int id, Title const& subtitle)
 {
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
         takeEditedBlock(stored->getMetaInfo().subtitle, subtitle, id);
-        stored->saveSubtitle();
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::Subtitle);
     updateActivatedUserLowerThird(id);
     emit userLowerThirdChanged(id);
 }
 
 void LowerThirdModel::changeUserLowerThirdAnimationType(int id, AnimationType type)
 {
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end() || stored->getMetaInfo().animationType == type)
             return;
         stored->getMetaInfo().animationType = type;
-        stored->saveCommonMetaInfo();
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::Common);
     updateActivatedUserLowerThird(id);
     emit userLowerThirdChanged(id);
 }
 
 void LowerThirdModel::changeUserLowerThirdName(int id, QString const& name)
 {
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
         stored->getMetaInfo().name = name;
-        stored->saveCommonMetaInfo();
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::Common);
     updateActivatedUserLowerThird(id);
     emit userLowerThirdChanged(id);
 }
 
 void LowerThirdModel::changeAutoTurnOffAfterSec(int id, int seconds)
 {
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end() || stored->getMetaInfo().autoTurnOffAfterSec == seconds)
             return;
         stored->getMetaInfo().autoTurnOffAfterSec = seconds;
-        stored->saveCommonMetaInfo();
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::Common);
     if (d->activationManager)
         d->activationManager->changeAutoTurnOffAfterSec(id, seconds);
     emit userLowerThirdChanged(id);
@@ -517,11 +561,13 @@ void LowerThirdModel::updateActivatedUserLowerThird(int id)
         if (stored != d->titles.end())
             stored->changeMetaInfoWithoutSpecifiedFields(prepared.metaInfo);
     }
+    // A title switched on but still waiting for another's exit comes on air from its queued copy, which takes the
+    // edit; the painter of the other one is left alone.
+    if (d->activationManager)
+        d->activationManager->updateQueuedLowerThird(prepared);
     bool replacePainter = false;
     {
         misc::ReadLocker const locker(d->painterLock);
-        // A title switched on but still waiting for another's exit comes on air from its queued copy; the painter
-        // of the other one is left alone.
         if (!d->painter || d->painter->getLowerThirdId() != id)
             return;
         if (d->painter->getType() == int(prepared.metaInfo.animationType))
@@ -668,12 +714,16 @@ void LowerThirdModel::playBackAnimationOfActivatedPainter()
 
 void LowerThirdModel::setActivatedUserLowerThird(int id, bool activated)
 {
-    misc::WriteLocker const locker(d->titlesLock);
-    auto const stored = findTitle(d->titles, id);
-    if (stored == d->titles.end())
-        return;
-    stored->getMetaInfo().enabled = activated;
-    stored->saveCommonMetaInfo();
+    std::optional<MetaInfoSettingsObject> edited;
+    {
+        misc::WriteLocker const locker(d->titlesLock);
+        auto const stored = findTitle(d->titles, id);
+        if (stored == d->titles.end())
+            return;
+        stored->getMetaInfo().enabled = activated;
+        edited = *stored;
+    }
+    d->storeTitle(*edited, Impl::Groups::Common);
 }
 
 void LowerThirdModel::setVisibleUserLowerThird(int id, bool visible)
@@ -698,14 +748,16 @@ void LowerThirdModel::setLowerThirdPosition(RectPosition const& rect)
             << "Prevented attempt to set incorrect title width = " << rect.width << " title settings id = " << id;
         return;
     }
+    std::optional<MetaInfoSettingsObject> edited;
     {
         misc::WriteLocker const locker(d->titlesLock);
         auto const stored = findTitle(d->titles, id);
         if (stored == d->titles.end())
             return;
         stored->getMetaInfo().rectPosition = rect;
-        stored->save(true);
+        edited = *stored;
     }
+    d->storeTitle(*edited, Impl::Groups::All);
     updateActivatedUserLowerThird(id);
     emit userLowerThirdChanged(id);
 }
@@ -806,14 +858,16 @@ void LowerThirdModel::loadFromSettings()
 
 bool LowerThirdModel::saveUserCreatedLowerThirds(bool full)
 {
-    TransactionGuard guard;
-    QVector<int> ids;
+    std::vector<MetaInfoSettingsObject> titles;
     {
         misc::ReadLocker const locker(d->titlesLock);
-        for (MetaInfoSettingsObject& title : d->titles) {
-            title.save(full);
-            ids.append(title.ID());
-        }
+        titles = d->titles;
+    }
+    TransactionGuard guard;
+    QVector<int> ids;
+    for (MetaInfoSettingsObject& title : titles) {
+        d->storeTitle(title, full ? Impl::Groups::All : Impl::Groups::Binding);
+        ids.append(title.ID());
     }
     if (!setObjectsID(titlesField, ids, true))
         return false;

@@ -24,10 +24,10 @@ class MetaInfoSettingsObject;
 // Construct, then init() once while the model is owned by a std::shared_ptr, then load or use it.
 //
 // Threads and locks: the video thread calls drawLowerThird for every frame; everything else runs on the
-// user-interface thread. The titles lock guards the title list, the painter lock the painter on air; both are
-// non-recursive, never held together, never held across a signal, and never held across a call into the
-// activation manager that can call back into the model (only startAutoTurnOffAfterTimerIfNeed, which starts a
-// timer and calls nothing back, is called under the titles lock).
+// user-interface thread; the queries may come from any thread. The titles lock guards the title list, the
+// painter lock the painter on air; both are non-recursive, never held together, never held across a signal, a
+// call into the activation manager or the files' I/O: a title's settings object is copied under the titles lock
+// and written to the settings store after it is released.
 class LowerThirdModel : public ILowerThirdModel,
                         public IActivationModel,
                         public IMovementResizingModel,
@@ -133,8 +133,11 @@ private:
     bool saveUserCreatedLowerThirds(bool full);
 
     QString saveLowerThirdIntoUserDataFolder(MetaInfo const& metaInfo, QString const& name);
-    void replaceUserLowerThirdTheme(QString const& deletedVzlt2FilePath, std::vector<MetaInfoSettingsObject>& titles,
-                                    std::list<int>& changedIds);
+    // Gives the titles of the deleted package the fallback's design; returns copies of the changed ones to store
+    // once the titles lock, which the caller holds, is released.
+    static std::vector<MetaInfoSettingsObject> replaceUserLowerThirdTheme(QString const& deletedVzlt2FilePath,
+                                                                          MetaInfo const& fallback,
+                                                                          std::vector<MetaInfoSettingsObject>& titles);
     static QString generateNewVzlt2FileName(QString const& folderPath, QString const& sourceName);
 
     std::unique_ptr<Impl> d;

@@ -19,6 +19,23 @@ class MovementResizingHandler;
 
 struct LowerThirdModel::Impl
 {
+    // The groups of a title's settings object that a store writes; Binding writes none, it only binds.
+    enum class Groups
+    {
+        Title,
+        Subtitle,
+        Common,
+        All,
+        Binding
+    };
+
+    // Writes `copy`, taken of a listed title under the titles lock, into the settings store; called with no lock
+    // of the model held, since the store is a file that another process or thread can keep busy for seconds. The
+    // copy writes the settings object it is bound to, whatever happened to the list meanwhile; a copy that was
+    // unbound gets bound, and the listed title of the same id takes that binding if it is still unbound. Only
+    // the user-interface thread edits the titles, so copies reach the store in the order of the edits.
+    bool storeTitle(MetaInfoSettingsObject& copy, Groups groups);
+
     // Guards titles.
     mutable QReadWriteLock titlesLock;
     // The user titles in list order, the order of the hotkey.

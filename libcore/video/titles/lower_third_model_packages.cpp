@@ -6,6 +6,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
+#include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/activation_deactivation_manager.h"
 #include "libcore/video/titles/i_title_files_manager.h"
 #include "libcore/video/titles/loader.h"
@@ -15,9 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QWriteLocker>
 
 #include <algorithm>
+#include <optional>
 
 namespace core::video::lower_third {
 
@@ -94,23 +95,25 @@ MetaInfo LowerThirdModel::changeUserLowerThirdView(int id, QString const& vzlt2F
 {
     if (!d->filesManager)
         return MetaInfo();
-    MetaInfo changed;
+    // Asked before the titles lock is taken: the lock guards the list, nothing else.
+    MetaInfo const package = d->filesManager->getTitleFileInfo(vzlt2FilePath);
+    if (!package.isValid())
+        return package;
+    std::optional<MetaInfoSettingsObject> edited;
     {
-        QWriteLocker const locker(&d->titlesLock);
+        misc::WriteLocker const locker(d->titlesLock);
         auto const title = std::find_if(d->titles.begin(), d->titles.end(),
                                         [id](MetaInfoSettingsObject const& t) { return t.getMetaInfo().id == id; });
         if (title == d->titles.end())
             return MetaInfo();
-        MetaInfo const package = d->filesManager->getTitleFileInfo(vzlt2FilePath);
-        if (!package.isValid())
-            return package;
         if (reset)
             title->resetMetaInfo(package);
         else
             title->changeMetaInfoWithoutSpecifiedFields(package);
-        title->save(true);
-        changed = title->getMetaInfo();
+        edited = *title;
     }
+    d->storeTitle(*edited, Impl::Groups::All);
+    MetaInfo const changed = edited->getMetaInfo();
     updateActivatedUserLowerThird(id);
     if (d->activationManager)
         d->activationManager->startAutoTurnOffAfterTimerIfNeed(changed);
@@ -268,34 +271,40 @@ bool LowerThirdModel::exportLowerThird(int id, QString const& targetFilePath) co
     return d->filesManager->exportTitleFile(title, targetFilePath);
 }
 
-void LowerThirdModel::replaceUserLowerThirdTheme(QString const& deletedVzlt2FilePath,
-                                                 std::vector<MetaInfoSettingsObject>& titles,
-                                                 std::list<int>& changedIds)
+std::vector<MetaInfoSettingsObject>
+LowerThirdModel::replaceUserLowerThirdTheme(QString const& deletedVzlt2FilePath, MetaInfo const& fallback,
+                                            std::vector<MetaInfoSettingsObject>& titles)
+{
+    std::vector<MetaInfoSettingsObject> changed;
+    for (MetaInfoSettingsObject& title : titles) {
+        if (title.getMetaInfo().vzlt2Path != deletedVzlt2FilePath)
+            continue;
+        title.changeMetaInfoWithoutSpecifiedFields(fallback);
+        changed.push_back(title);
+    }
+    return changed;
+}
+
+void LowerThirdModel::onDeletedTitleFile(QString const& vzlt2FilePath)
 {
     if (!d->filesManager)
         return;
     MetaInfo const fallback = d->filesManager->getInfoForNewTitle();
     if (!fallback.isValid())
         return;
-    for (MetaInfoSettingsObject& title : titles) {
-        if (title.getMetaInfo().vzlt2Path != deletedVzlt2FilePath)
-            continue;
-        title.changeMetaInfoWithoutSpecifiedFields(fallback);
-        title.save(true);
-        changedIds.push_back(title.getMetaInfo().id);
+    std::vector<MetaInfoSettingsObject> changed;
+    {
+        misc::WriteLocker const locker(d->titlesLock);
+        changed = replaceUserLowerThirdTheme(vzlt2FilePath, fallback, d->titles);
+    }
+    // Stored, and the manager told, once the list is free again.
+    for (MetaInfoSettingsObject& title : changed) {
+        d->storeTitle(title, Impl::Groups::All);
         if (d->activationManager)
             d->activationManager->startAutoTurnOffAfterTimerIfNeed(title.getMetaInfo());
     }
-}
-
-void LowerThirdModel::onDeletedTitleFile(QString const& vzlt2FilePath)
-{
-    std::list<int> changedIds;
-    {
-        QWriteLocker const locker(&d->titlesLock);
-        replaceUserLowerThirdTheme(vzlt2FilePath, d->titles, changedIds);
-    }
-    for (int const id : changedIds) {
+    for (MetaInfoSettingsObject const& title : changed) {
+        int const id = title.getMetaInfo().id;
         updateActivatedUserLowerThird(id);
         emit userLowerThirdChanged(id);
     }

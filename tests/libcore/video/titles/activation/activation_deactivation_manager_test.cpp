@@ -170,6 +170,44 @@ TEST(TitleActivation, ATitleSwitchedOffWhileWaitingLeavesTheQueue)
     EXPECT_EQ(box.titles->onAir(), -1);
 }
 
+// The model refreshes a title switched on whenever it is edited; while the title waits for another's exit that
+// refresh must reach the queued copy and nothing else.
+TEST(TitleActivation, AnEditOfAWaitingTitleReachesItsQueuedCopyAndLeavesThePainterOnAirAlone)
+{
+    Box box;
+    box.titles->add(1);
+    box.titles->add(2, 0, AnimationType::FadeInLeft);
+    box.titles->add(3);
+    box.switchOn(1);
+    JournalPainter* const first = box.onAirPainter();
+    box.switchOn(2);
+    box.journal.clear();
+
+    UserLowerThirdInfo edited = box.titles->getPreparedUserLowerThirdInfo(2);
+    edited.metaInfo.animationType = AnimationType::BounceUp;
+    edited.metaInfo.autoTurnOffAfterSec = 3;
+    box.manager.changeAnimationType(edited.metaInfo, edited.animationFiles);
+    EXPECT_EQ(box.onAirPainter(), first) << "the exit of the title on air was cut off by the waiting one";
+    EXPECT_EQ(box.journal, Journal{});
+    box.manager.updateQueuedLowerThird(edited);
+    // A refresh of a title that does not wait queues nothing.
+    box.manager.updateQueuedLowerThird(box.titles->getPreparedUserLowerThirdInfo(3));
+    box.manager.updateQueuedLowerThird(UserLowerThirdInfo());
+    EXPECT_FALSE(box.manager.isActivatingLowerThirdInQueue(3));
+    EXPECT_EQ(box.titles->onAir(), 1);
+
+    first->finish();
+    deliver();
+    EXPECT_EQ(box.titles->onAir(), 2);
+    EXPECT_EQ(box.titles->painterType(), static_cast<int>(AnimationType::BounceUp));
+    EXPECT_EQ(box.journal, (Journal{"released 1", "entrance 2"}));
+    EXPECT_FALSE(box.manager.isActivatingLowerThirdInQueue(2));
+    // It came on with the refreshed copy's switch-off time, still marked as switched on.
+    box.journal.clear();
+    box.time.advance(3000);
+    EXPECT_EQ(box.journal, (Journal{"exit 2"}));
+}
+
 TEST(TitleActivation, RemovingTheTitleOnAirClearsTheBoxAtOnceAndDropsTheWaitingTitle)
 {
     Box box;

@@ -176,6 +176,67 @@ TEST_F(TitleModelOnAir, theSecondTitleWaitsForTheFirstOnesExit)
     EXPECT_EQ(activated.size(), 2);
 }
 
+// The program's painter factory, noting every title a painter is made for.
+class NotingPainterFactory : public IPainterFactory
+{
+public:
+    explicit NotingPainterFactory(std::shared_ptr<IAnimationClock> clock) : m_factory(std::move(clock)) {}
+
+    std::shared_ptr<IPainter> createPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                            bool rtlEnabled) override
+    {
+        made.push_back(metaInfo);
+        return m_factory.createPainter(metaInfo, animationFiles, rtlEnabled);
+    }
+    std::shared_ptr<IPainter> createNullPainter() override { return m_factory.createNullPainter(); }
+
+    std::vector<MetaInfo> made;
+
+private:
+    PainterFactory m_factory;
+};
+
+TEST_F(TitleModelOnAir, aTitleEditedWhileWaitingComesOnAirAsEdited)
+{
+    auto const painters = std::make_shared<NotingPainterFactory>(time);
+    model = std::make_shared<LowerThirdModel>(files, nullptr, painters, time->timerFactory());
+    model->init();
+    int const a = model->createNewLowerThird().id;
+    int const b = model->createNewLowerThird().id;
+    model->activateUserLowerThird(a);
+    playOut();
+    ASSERT_EQ(onAir(), a);
+
+    model->activateUserLowerThird(b);
+    Title title = model->getUserLowerThird(b).title;
+    title.text = QStringLiteral("Late news");
+    model->changeTitleUserLowerThird(b, title);
+    Title subtitle = model->getUserLowerThird(b).subtitle;
+    subtitle.text = QStringLiteral("edited while waiting");
+    model->changeSubtitleUserLowerThird(b, subtitle);
+    model->changeAutoTurnOffAfterSec(b, 4);
+    EXPECT_EQ(onAir(), a) << "the edit took the place of the exit playing";
+    painters->made.clear();
+
+    int frames = 0;
+    while (onAir() == a && frames < 500) {
+        play(40);
+        ++frames;
+    }
+    ASSERT_EQ(onAir(), b);
+    ASSERT_EQ(painters->made.size(), 1u);
+    MetaInfo const shown = painters->made.front();
+    EXPECT_EQ(shown.id, b);
+    EXPECT_EQ(shown.title.text, QStringLiteral("Late news"));
+    EXPECT_EQ(shown.subtitle.text, QStringLiteral("edited while waiting"));
+    EXPECT_EQ(shown.autoTurnOffAfterSec, 4);
+    EXPECT_TRUE(shown.enabled);
+    // Its new switch-off time runs from its entrance.
+    play(4200);
+    playOut();
+    EXPECT_EQ(onAir(), -1);
+}
+
 TEST_F(TitleModelOnAir, removingTheTitleOnAirTakesItOffAtOnceAndRemovingAnotherChangesNothing)
 {
     int const shown = model->createNewLowerThird().id;
