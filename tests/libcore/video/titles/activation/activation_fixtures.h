@@ -9,6 +9,7 @@
 #include "libcore/video/titles/i_activation_model.h"
 #include "libcore/video/titles/i_painter.h"
 #include "libcore/video/titles/i_painter_factory.h"
+#include "tests/libcore/video/titles/stepped_time.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -25,65 +26,8 @@ using namespace core::video::lower_third;
 
 using Journal = std::vector<std::string>;
 
-// A clock of the test and the single-shot timers that run on it: time moves only in advance(), which fires every
-// timer that falls due on the way, in order, and delivers what their firing queued.
-class SteppedTime : public IAnimationClock
-{
-public:
-    class Timer : public IActivationTimer
-    {
-    public:
-        explicit Timer(SteppedTime* time) : m_time(time) { m_time->m_timers.push_back(this); }
-        ~Timer() override
-        {
-            auto& timers = m_time->m_timers;
-            timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
-        }
-        void start(int intervalMs) override
-        {
-            m_active = true;
-            m_dueMs = m_time->m_nowMs + intervalMs;
-        }
-        void stop() override { m_active = false; }
-        bool isActive() const override { return m_active; }
-
-    private:
-        friend class SteppedTime;
-        SteppedTime* m_time;
-        qint64 m_dueMs = 0;
-        bool m_active = false;
-    };
-
-    qint64 nowMs() const override { return m_nowMs; }
-
-    ActivationTimerFactory timerFactory()
-    {
-        return [this] { return std::make_unique<Timer>(this); };
-    }
-
-    void advance(qint64 ms)
-    {
-        qint64 const target = m_nowMs + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* timer : m_timers) {
-                if (timer->m_active && timer->m_dueMs <= target && (!next || timer->m_dueMs < next->m_dueMs))
-                    next = timer;
-            }
-            if (!next)
-                break;
-            m_nowMs = next->m_dueMs;
-            next->m_active = false;
-            emit next->timeout();
-            QCoreApplication::sendPostedEvents();
-        }
-        m_nowMs = target;
-    }
-
-private:
-    qint64 m_nowMs = 1000;
-    std::vector<Timer*> m_timers;
-};
+// A clock of the test and the single-shot timers that run on it.
+using SteppedTime = titles_test::SteppedTime;
 
 // A painter that writes every call into the journal; "finish" plays its exit out, as a real one does when it
 // draws the last frame of the exit.

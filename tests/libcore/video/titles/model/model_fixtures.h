@@ -12,6 +12,7 @@
 #include "libcore/video/titles/title_files_manager.h"
 
 #include "tests/libcore/video/titles/files_manager/title_package_files.h"
+#include "tests/libcore/video/titles/stepped_time.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -27,66 +28,8 @@ namespace model_fixtures {
 
 using namespace core::video::lower_third;
 
-// The clock of the painters and the timers of the activation manager: advance() fires the timers that fall due
-// on the way, in order.
-class TestTime : public IAnimationClock
-{
-public:
-    class Timer : public IActivationTimer
-    {
-    public:
-        explicit Timer(TestTime* time) : m_time(time) { m_time->m_timers.push_back(this); }
-        ~Timer() override
-        {
-            auto& timers = m_time->m_timers;
-            timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
-        }
-        void start(int intervalMs) override
-        {
-            m_active = true;
-            m_dueMs = m_time->m_nowMs + intervalMs;
-        }
-        void stop() override { m_active = false; }
-        bool isActive() const override { return m_active; }
-
-    private:
-        friend class TestTime;
-        TestTime* m_time;
-        qint64 m_dueMs = 0;
-        bool m_active = false;
-    };
-
-    // Read by painters on the video thread too.
-    qint64 nowMs() const override { return m_nowMs.load(); }
-
-    ActivationTimerFactory timerFactory()
-    {
-        return [this] { return std::make_unique<Timer>(this); };
-    }
-
-    void advance(qint64 ms)
-    {
-        qint64 const target = m_nowMs + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* timer : m_timers) {
-                if (timer->m_active && timer->m_dueMs <= target && (!next || timer->m_dueMs < next->m_dueMs))
-                    next = timer;
-            }
-            if (!next)
-                break;
-            m_nowMs = next->m_dueMs;
-            next->m_active = false;
-            emit next->timeout();
-            QCoreApplication::sendPostedEvents();
-        }
-        m_nowMs = target;
-    }
-
-private:
-    std::atomic<qint64> m_nowMs{1000};
-    std::vector<Timer*> m_timers;
-};
+// The clock of the painters and the timers of the activation manager.
+using TestTime = titles_test::SteppedTime;
 
 // Writes the program's three designs as built-in packages; the files manager reads them when it is made.
 inline void writeBuiltInPackages()
