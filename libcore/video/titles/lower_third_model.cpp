@@ -570,7 +570,11 @@ void LowerThirdModel::updateActivatedUserLowerThird(int id)
         misc::ReadLocker const locker(d->painterLock);
         if (!d->painter || d->painter->getLowerThirdId() != id)
             return;
-        if (d->painter->getType() == int(prepared.metaInfo.animationType))
+        // A stored type outside the known ones is drawn by the plain painter (type 0): that painter is the right
+        // one for it, and replacing it on every edit would only restart it.
+        int const stored = int(prepared.metaInfo.animationType);
+        int const wanted = stored >= 0 && stored < animationTypeCount ? stored : int(AnimationType::None);
+        if (d->painter->getType() == wanted)
             d->painter->updateLowerThird(prepared.metaInfo, prepared.animationFiles);
         else
             replacePainter = true;
