@@ -5,7 +5,10 @@
 #include "libcore/video/titles/animation_none_painter.h"
 
 #include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QSvgRenderer>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,45 @@ namespace {
 void scaleAlpha(QColor& color, QColor const& original, double factor)
 {
     color.setAlphaF(std::clamp(original.alphaF() * factor, 0.0, 1.0));
+}
+
+// Whether a text block of the title, drawn flat into an SVG rectangle of w x h, stays inside it: a text wider than
+// its block runs on past it, and a picture of the SVG rectangle would cut it off. A block that is not drawn (no
+// fitted font) stays inside.
+bool blockStaysInside(Title const& block, bool rtlEnabled, double w, double h)
+{
+    RectPosition const& b = block.rectPosition;
+    double const u = rtlEnabled ? 1.0 - b.x - b.width : b.x;
+    double const left = u * w;
+    double const right = (u + b.width) * w;
+    double const top = (b.y - b.height) * h;
+    double const bottom = b.y * h;
+    double const height = b.height * h;
+    // Half a pixel of antialiasing either way.
+    constexpr double slack = 0.5;
+    if (!(top >= -slack && bottom <= h + slack))
+        return false;
+    QFont fitted;
+    if (block.text.isEmpty() || !hasFontCache(block.font, block.text, height, fitted))
+        return true;
+    double const textWidth = QFontMetricsF(fitted).boundingRect(block.text).width() + 2.0;
+    TextAlign align = block.align;
+    if (rtlEnabled && align == TextAlign::Left)
+        align = TextAlign::Right;
+    else if (rtlEnabled && align == TextAlign::Right)
+        align = TextAlign::Left;
+    double from = left;
+    double to = right;
+    if (align == TextAlign::Left)
+        to = std::max(right, left + textWidth);
+    else if (align == TextAlign::Right)
+        from = std::min(left, right - textWidth);
+    else {
+        double const centre = (left + right) / 2.0;
+        from = std::min(left, centre - textWidth / 2.0);
+        to = std::max(right, centre + textWidth / 2.0);
+    }
+    return from >= -slack && to <= w + slack;
 }
 
 } // namespace
@@ -54,6 +96,7 @@ void AnimationCustomPainter::updateAnimationLowerThird(MetaInfo const& metaInfo,
 
 void AnimationCustomPainter::updateCustomAnimationInfos(MetaInfo const& metaInfo, AnimationFiles const& animationFiles)
 {
+    dropFramePictures();
     m_title = metaInfo;
     processSvgPlaceholders(m_title, m_title.generalSvgFile);
     m_animationTimeMs = 0;
@@ -123,6 +166,14 @@ void AnimationCustomPainter::drawFrame(std::vector<AnimationInfo> const& frames,
     if (index < 0)
         return;
     AnimationInfo const& frame = frames[static_cast<std::size_t>(index)];
+    bool const turned = frame.axis != Qt::ZAxis || std::abs(frame.angle) > 1e-10;
+    if (turned && drawTurnedFrame(image, frame))
+        return;
+    drawFrameDirectly(image, frame, m_rtlEnabled);
+}
+
+void AnimationCustomPainter::drawFrameDirectly(QImage* image, AnimationInfo const& frame, bool rtlEnabled)
+{
     // An animation frame never scrolls its texts; the scroll state of the title at rest is left alone.
     RectPosition rect = frame.title.rectPosition;
     float titlePosition = 0.0f;
@@ -131,9 +182,154 @@ void AnimationCustomPainter::drawFrame(std::vector<AnimationInfo> const& frames,
     bool titleScrolledBefore = false;
     bool subtitleScrolling = false;
     bool subtitleScrolledBefore = false;
-    AnimationNonePainter::drawLowerThirdOnImage(
-        image, frame.title, frame.renderer, frame.angle, frame.axis, m_rtlEnabled, rect, false, false, titlePosition,
-        titleScrolling, titleScrolledBefore, subtitlePosition, subtitleScrolling, subtitleScrolledBefore);
+    AnimationNonePainter::drawLowerThirdOnImage(image, frame.title, frame.renderer, frame.angle, frame.axis, rtlEnabled,
+                                                rect, false, false, titlePosition, titleScrolling, titleScrolledBefore,
+                                                subtitlePosition, subtitleScrolling, subtitleScrolledBefore);
+}
+
+bool AnimationCustomPainter::drawTurnedFrame(QImage* image, AnimationInfo const& frame)
+{
+    // The geometry of the direct drawing; anything it would refuse or report is left to it.
+    if (!frame.renderer || !frame.renderer->isValid() || frame.title.vzlt2Path.isEmpty())
+        return false;
+    QSize const svgSize = frame.renderer->defaultSize();
+    if (svgSize.width() <= 0 || svgSize.height() <= 0)
+        return false;
+    double const imageWidth = image->width();
+    double const imageHeight = image->height();
+    double const w = imageWidth * frame.title.rectPosition.width;
+    double const h = w * svgSize.height() / svgSize.width();
+    double const left = frame.title.rectPosition.x * imageWidth;
+    double const top = frame.title.rectPosition.y * imageHeight - h;
+    // A picture is made only for a title of a sensible size: no larger than the frame around it in either way.
+    if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(left) || !std::isfinite(top) || w < 1.0 || h < 1.0 ||
+        w > 2.0 * imageWidth || h > 2.0 * imageHeight)
+        return false;
+
+    FramePicture key;
+    key.renderer = frame.renderer.get();
+    key.colors[0] = frame.title.title.textColor.rgba64();
+    key.colors[1] = frame.title.title.backgroundColor.rgba64();
+    key.colors[2] = frame.title.subtitle.textColor.rgba64();
+    key.colors[3] = frame.title.subtitle.backgroundColor.rgba64();
+    key.width = frame.title.rectPosition.width;
+    key.rtl = m_rtlEnabled;
+    key.frameSize = image->size();
+    auto const same = [&key](FramePicture const& kept) {
+        return kept.renderer == key.renderer &&
+               std::equal(std::begin(kept.colors), std::end(kept.colors), key.colors) && kept.width == key.width &&
+               kept.rtl == key.rtl && kept.frameSize == key.frameSize;
+    };
+
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> const guard(m_picturesMutex);
+        auto const found = std::find_if(m_pictures.begin(), m_pictures.end(), same);
+        if (found != m_pictures.end()) {
+            if (found->direct)
+                return false;
+            picture = found->picture; // shared, not copied
+        }
+    }
+    if (picture.isNull()) {
+        // The title flat in a picture of its drawn size: the whole picture is the SVG rectangle, so the texts are
+        // fitted to the same pixel heights as in the frame.
+        QSize const size(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull())
+            return false;
+        picture.fill(Qt::transparent);
+        AnimationInfo flat = frame;
+        flat.title.rectPosition = {0.0, h / size.height(), w / size.width(), h / size.height()};
+        flat.angle = 0.0;
+        flat.axis = Qt::ZAxis;
+        drawFrameDirectly(&picture, flat, m_rtlEnabled);
+        // The fonts are fitted now; a text that runs past the design is drawn directly, uncut.
+        bool const inside = blockStaysInside(frame.title.title, m_rtlEnabled, w, h) &&
+                            (!frame.title.showSubtitle || blockStaysInside(frame.title.subtitle, m_rtlEnabled, w, h));
+        std::size_t const bytes = inside ? static_cast<std::size_t>(picture.sizeInBytes()) : 0;
+        std::lock_guard<std::mutex> const guard(m_picturesMutex);
+        if (!inside) {
+            key.direct = true;
+            m_pictures.push_back(std::move(key));
+            return false;
+        }
+        if (m_pictureBytes + bytes <= maxFramePictureBytes) {
+            key.picture = picture;
+            m_pictures.push_back(std::move(key));
+            m_pictureBytes += bytes;
+        }
+    }
+
+    // The transform of the direct drawing: the title's centre, turned about the axis.
+    QTransform transform;
+    transform.translate(left + w / 2.0, top + h / 2.0);
+    transform.rotate(frame.angle, frame.axis);
+    QPainter painter(image);
+    if (!painter.isActive())
+        return false;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setClipRect(QRectF(0.0, 0.0, imageWidth, imageHeight));
+    if (frame.axis == Qt::ZAxis || !transform.isInvertible()) {
+        painter.setTransform(transform);
+        painter.drawImage(QRectF(-w / 2.0, -h / 2.0, w, h), picture, QRectF(0.0, 0.0, w, h));
+        return true;
+    }
+    drawTurnedPicture(painter, picture, transform, frame.axis == Qt::XAxis, w, h, image->size());
+    return true;
+}
+
+void AnimationCustomPainter::drawTurnedPicture(QPainter& painter, QImage const& picture, QTransform const& transform,
+                                               bool aboutX, double w, double h, QSize frameSize)
+{
+    // Qt's raster engine draws an image under a perspective transform pixel by pixel, slower than rendering the
+    // SVG itself. A turn about the x axis keeps every row of the picture one straight row of the frame, only
+    // moved and scaled along it (a turn about the y axis does the same for columns), so the picture is drawn as
+    // the frame's rows (columns), each from its one row (column) of the picture, scaled: a plain scaled blit.
+    QTransform const inverse = transform.inverted();
+    QRectF const covered = transform.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+    double const scaleX = picture.width() > 0 ? w / picture.width() : 1.0;
+    double const scaleY = picture.height() > 0 ? h / picture.height() : 1.0;
+    if (aboutX) {
+        int const first = std::max(0, static_cast<int>(std::floor(covered.top())));
+        int const last = std::min(frameSize.height() - 1, static_cast<int>(std::ceil(covered.bottom())));
+        double const centreX = transform.map(QPointF(0.0, 0.0)).x();
+        for (int row = first; row <= last; ++row) {
+            double const y = inverse.map(QPointF(centreX, row + 0.5)).y();
+            if (!std::isfinite(y) || y < -h / 2.0 || y >= h / 2.0)
+                continue;
+            int const source = std::clamp(static_cast<int>((y + h / 2.0) / scaleY), 0, picture.height() - 1);
+            double const from = transform.map(QPointF(-w / 2.0, y)).x();
+            double const to = transform.map(QPointF(w / 2.0, y)).x();
+            painter.drawImage(QRectF(from, row, to - from, 1.0), picture, QRectF(0.0, source, w / scaleX, 1.0));
+        }
+    } else {
+        int const first = std::max(0, static_cast<int>(std::floor(covered.left())));
+        int const last = std::min(frameSize.width() - 1, static_cast<int>(std::ceil(covered.right())));
+        double const centreY = transform.map(QPointF(0.0, 0.0)).y();
+        for (int column = first; column <= last; ++column) {
+            double const x = inverse.map(QPointF(column + 0.5, centreY)).x();
+            if (!std::isfinite(x) || x < -w / 2.0 || x >= w / 2.0)
+                continue;
+            int const source = std::clamp(static_cast<int>((x + w / 2.0) / scaleX), 0, picture.width() - 1);
+            double const from = transform.map(QPointF(x, -h / 2.0)).y();
+            double const to = transform.map(QPointF(x, h / 2.0)).y();
+            painter.drawImage(QRectF(column, from, 1.0, to - from), picture, QRectF(source, 0.0, 1.0, h / scaleY));
+        }
+    }
+}
+
+void AnimationCustomPainter::dropFramePictures()
+{
+    std::lock_guard<std::mutex> const guard(m_picturesMutex);
+    m_pictures.clear();
+    m_pictureBytes = 0;
+}
+
+std::size_t AnimationCustomPainter::framePictureBytes() const
+{
+    std::lock_guard<std::mutex> const guard(m_picturesMutex);
+    return m_pictureBytes;
 }
 
 } // namespace core::video::lower_third

@@ -6,10 +6,17 @@
 #include <QString>
 #include <Qt>
 
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+class QPainter;
 class QSvgRenderer;
+class QTransform;
 
 namespace core::video::lower_third {
 
@@ -29,9 +36,15 @@ struct AnimationInfo
 // For the custom type the frames are the package's own animation files; the key-frame painters derive from it and
 // fill the lists by their own rules.
 //
+// A frame that turns (the flips) is not rendered under its perspective transform: its design and texts are drawn
+// flat once, into a picture of the title's drawn size, and that picture is drawn with the frame's transform. The
+// pictures are kept for later frames and runs with the same look (the exit retraces the entrance), at most
+// maxFramePictureBytes of them, and dropped whenever the lists are rebuilt.
+//
 // Threads: as the base. The lists and the animation time are rebuilt on the user-interface thread under m_lock
 // held for writing (a subclass's updateAnimationLowerThird takes it itself) and read by the frame drawing on the
-// video thread under m_lock held for reading, so a list never changes while one of its frames is drawn.
+// video thread under m_lock held for reading, so a list never changes while one of its frames is drawn. The kept
+// pictures have their own mutex, taken under m_lock (either way) and never the other way round.
 class AnimationCustomPainter : public AnimationPainterAbstract
 {
     Q_OBJECT
@@ -54,6 +67,13 @@ public:
     // (count - 1) * progress, so the frames are spread evenly over the animation time.
     static int frameIndex(std::size_t count, double progress);
 
+    // The bytes the painter may keep in pictures of turned frames: some 40 frames of a title half as wide as a
+    // 1080p frame (864 x 216 pixels, 0.75 MB each), about half a flip's frames; frames past the budget are drawn
+    // flat each time. One title is on air per box, so this is per box.
+    static constexpr std::size_t maxFramePictureBytes = 32u << 20;
+    // The bytes kept now; for tests.
+    std::size_t framePictureBytes() const;
+
 protected:
     // A renderer for one frame, released through deleteLater(). When data does not load, errorText is logged as
     // an error of the module "Titles" and the renderer is returned anyway, so the frame stays in its list.
@@ -61,10 +81,37 @@ protected:
     // Draws the frame of the list (m_frames or m_backFrames) at progress into the image; nothing for an empty
     // list. Takes m_lock for reading itself, so the caller must not hold it.
     void drawFrame(std::vector<AnimationInfo> const& frames, QImage* image, double progress);
+    // The frame drawn straight into the image, the picture's way round: under its own transform, as the rest is.
+    static void drawFrameDirectly(QImage* image, AnimationInfo const& frame, bool rtlEnabled);
+    // A turned frame through its flat picture; false when the frame cannot be drawn that way (the caller then draws
+    // it directly). Under m_lock (read).
+    bool drawTurnedFrame(QImage* image, AnimationInfo const& frame);
+    // A flat picture of w x h drawn under a turn about the x axis (else the y axis) that maps it into the frame.
+    static void drawTurnedPicture(QPainter& painter, QImage const& picture, QTransform const& transform, bool aboutX,
+                                  double w, double h, QSize frameSize);
+    // Forgets the kept pictures; called wherever the lists are replaced, under m_lock for writing.
+    void dropFramePictures();
 
     std::vector<AnimationInfo> m_frames;     // the entrance, first frame first
     std::vector<AnimationInfo> m_backFrames; // the exit, first frame first
     int m_animationTimeMs = 0;
+
+private:
+    // What a flat picture depends on, besides the list build it belongs to: the frame's picture, its colours and
+    // width, the direction and the frame size.
+    struct FramePicture
+    {
+        QSvgRenderer const* renderer = nullptr;
+        quint64 colors[4] = {};
+        double width = 0.0;
+        bool rtl = false;
+        QSize frameSize;
+        QImage picture;
+        bool direct = false; // the frame is drawn directly (a text runs past the design)
+    };
+    mutable std::mutex m_picturesMutex;
+    std::vector<FramePicture> m_pictures; // guarded by m_picturesMutex
+    std::size_t m_pictureBytes = 0;       // guarded by m_picturesMutex
 };
 
 } // namespace core::video::lower_third

@@ -89,6 +89,7 @@ void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& me
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFadeInLeftPainter::AnimationFadeInLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -110,6 +111,7 @@ void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& 
         QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFadeInRightPainter::AnimationFadeInRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -131,6 +133,7 @@ void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const
         QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFadeInDownPainter::AnimationFadeInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -152,6 +155,7 @@ void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& 
         QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFadeInUpPainter::AnimationFadeInUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -173,6 +177,7 @@ void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& meta
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBackInDownPainter::AnimationBackInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -194,6 +199,7 @@ void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& 
         QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFadeInTopLeftPainter::AnimationFadeInTopLeftPainter(MetaInfo const& metaInfo,
@@ -216,6 +222,7 @@ void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo c
         QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBounceInPainter::AnimationBounceInPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -237,6 +244,7 @@ void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& meta
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBounceDownPainter::AnimationBounceDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -258,6 +266,7 @@ void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& 
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBounceLeftPainter::AnimationBounceLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -279,6 +288,7 @@ void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& 
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBounceRightPainter::AnimationBounceRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -300,6 +310,7 @@ void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const
         QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationBounceUpPainter::AnimationBounceUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -321,6 +332,7 @@ void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& meta
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFlipInXPainter::AnimationFlipInXPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -342,6 +354,7 @@ void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaIn
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 AnimationFlipInYPainter::AnimationFlipInYPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
@@ -363,6 +376,7 @@ void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaIn
         &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
+    dropFramePictures();
 }
 
 } // namespace core::video::lower_third

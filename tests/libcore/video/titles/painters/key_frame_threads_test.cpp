@@ -66,6 +66,8 @@ TEST_P(KeyFrameThreads, FramesRebuiltWhileTheVideoThreadDrawsThem)
         title.title.backgroundColor.setRgb(round * 10, 40, 200 - round * 5, 200);
         title.rectPosition.x = 0.02 * (round % 5);
         painter->updateLowerThird(title, {});
+        // A flip keeps pictures of its frames per direction.
+        painter->setIsRtlEnabled(round % 3 == 0);
         int const seen = frames.load();
         while (frames.load() < seen + 2)
             std::this_thread::yield();

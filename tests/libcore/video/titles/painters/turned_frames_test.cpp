@@ -1,0 +1,178 @@
+// The frames of the flips are drawn from a flat picture of the title turned row by row (column by column) rather
+// than by rendering the design under the perspective transform: the two ways must give the same frame but for
+// resampling, the pictures must follow content updates and the direction, and their memory is bounded.
+
+#include "libcore/video/titles/key_frame_painters.h"
+
+#include "tests/libcore/video/titles/painters/key_frame_fixture.h"
+#include "tests/support/pictures.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace turned_frames_test {
+
+using namespace core::video::lower_third;
+
+template <typename Painter> class Probe : public Painter
+{
+public:
+    using Painter::Painter;
+    std::vector<AnimationInfo> const& frames() const { return this->m_frames; }
+    std::vector<AnimationInfo> const& backFrames() const { return this->m_backFrames; }
+    void drawEntranceFrame(QImage* image, double progress) { this->drawFrame(this->m_frames, image, progress); }
+    void drawExitFrame(QImage* image, double progress) { this->drawFrame(this->m_backFrames, image, progress); }
+    bool rtl() const { return this->m_rtlEnabled; }
+    using Painter::drawFrameDirectly;
+};
+
+QImage blankFrame()
+{
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+struct Difference
+{
+    double mean = 0.0;     // mean of the largest channel difference over the pixels either way covers
+    double farShare = 0.0; // share of those pixels that differ by more than 64 in a channel
+    int covered = 0;
+};
+
+Difference differenceOf(QImage const& a, QImage const& b)
+{
+    Difference d;
+    long long sum = 0;
+    int far = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        QRgb const* lineA = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        QRgb const* lineB = reinterpret_cast<QRgb const*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(lineA[x]) == 0 && qAlpha(lineB[x]) == 0)
+                continue;
+            int const largest =
+                std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])), std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
+                          std::abs(qBlue(lineA[x]) - qBlue(lineB[x])), std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+            sum += largest;
+            far += largest > 64 ? 1 : 0;
+            ++d.covered;
+        }
+    }
+    if (d.covered > 0) {
+        d.mean = double(sum) / d.covered;
+        d.farShare = double(far) / d.covered;
+    }
+    return d;
+}
+
+template <typename Painter> void compareFrames(char const* name, AnimationType type, bool rtl)
+{
+    MetaInfo const title = key_frame_fixture::designTitle(QStringLiteral("classic"), type);
+    Probe<Painter> painter(title, AnimationFiles{});
+    painter.setIsRtlEnabled(rtl);
+    for (int index : {8, 24, 40, 60, 79}) {
+        SCOPED_TRACE(std::string(name) + " frame " + std::to_string(index) + (rtl ? " rtl" : ""));
+        double const progress = index / 79.0;
+        QImage direct = blankFrame();
+        painter.drawFrameDirectly(&direct, painter.frames()[std::size_t(index)], rtl);
+        QImage picture = blankFrame();
+        painter.drawEntranceFrame(&picture, progress);
+        // Drawn a second time from the kept picture: the same pixels.
+        QImage again = blankFrame();
+        painter.drawEntranceFrame(&again, progress);
+        EXPECT_EQ(again, picture);
+        QString const stem = QStringLiteral("turned_%1_%2%3").arg(name).arg(index).arg(rtl ? "_rtl" : "");
+        if (index == 24 || index == 60) {
+            test_support::keepPicture(direct, stem + QStringLiteral("_direct"));
+            test_support::keepPicture(picture, stem + QStringLiteral("_picture"));
+        }
+        Difference const d = differenceOf(direct, picture);
+        ASSERT_GT(d.covered, 1000);
+        // Resampling only: small on average, and large only along a few edges.
+        EXPECT_LT(d.mean, 6.0);
+        EXPECT_LT(d.farShare, 0.02);
+    }
+}
+
+TEST(TurnedFrames, APictureTurnedRowByRowDrawsTheFrameAsTheDesignRenderedUnderTheTurnDoes)
+{
+    compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, false);
+    compareFrames<AnimationFlipInYPainter>("flip_y", AnimationType::FlipInY, false);
+    compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, true);
+}
+
+TEST(TurnedFrames, KeptPicturesFollowContentUpdatesAndTheDirection)
+{
+    MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::FlipInX);
+    Probe<AnimationFlipInXPainter> painter(title, AnimationFiles{});
+    double const progress = 40 / 79.0;
+    auto const pictureNow = [&] {
+        QImage frame = blankFrame();
+        painter.drawEntranceFrame(&frame, progress);
+        return frame;
+    };
+    auto const directNow = [&] {
+        QImage frame = blankFrame();
+        painter.drawFrameDirectly(&frame, painter.frames()[40], painter.rtl());
+        return frame;
+    };
+    QImage const before = pictureNow();
+    EXPECT_GT(painter.framePictureBytes(), 0u);
+
+    // New texts: the next frame is drawn from a new picture.
+    title.title.text = QStringLiteral("Evening news");
+    painter.updateLowerThird(title, AnimationFiles{});
+    QImage const updated = pictureNow();
+    EXPECT_NE(updated, before);
+    EXPECT_LT(differenceOf(directNow(), updated).mean, 6.0);
+
+    // The other direction mirrors the design: a picture of its own.
+    painter.setIsRtlEnabled(true);
+    QImage const mirrored = pictureNow();
+    EXPECT_NE(mirrored, updated);
+    EXPECT_LT(differenceOf(directNow(), mirrored).mean, 6.0);
+    painter.setIsRtlEnabled(false);
+    EXPECT_EQ(pictureNow(), updated);
+}
+
+TEST(TurnedFrames, TheKeptPicturesStayWithinTheirBudgetAndFramesPastItAreStillDrawn)
+{
+    MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::FlipInY);
+    title.rectPosition.width = 0.9;
+    Probe<AnimationFlipInYPainter> painter(title, AnimationFiles{});
+    // 3840 pixels wide, the title's picture is some 3456 x 864: a few of them fill the budget.
+    QImage frame(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    int drawnFrames = 0;
+    for (std::size_t index = 0; index < painter.frames().size(); index += 6) {
+        frame.fill(Qt::transparent);
+        painter.drawEntranceFrame(&frame, double(index) / double(painter.frames().size() - 1));
+        EXPECT_LE(painter.framePictureBytes(), AnimationCustomPainter::maxFramePictureBytes);
+        // Every frame past the first ones (edge-on) shows the title, kept or not.
+        if (index >= 24 && qAlpha(frame.pixel(3840 / 2, 2160 - 300)) > 0)
+            ++drawnFrames;
+    }
+    EXPECT_GT(painter.framePictureBytes(), 0u);
+    EXPECT_GE(drawnFrames, 9);
+}
+
+TEST(TurnedFrames, ATextThatRunsPastTheDesignIsDrawnDirectlyUncut)
+{
+    MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::FlipInX);
+    title.title.text = QStringLiteral("A title far too long for the design it is drawn on, running on past it");
+    Probe<AnimationFlipInXPainter> painter(title, AnimationFiles{});
+    QImage direct = blankFrame();
+    painter.drawFrameDirectly(&direct, painter.frames()[60], false);
+    QImage drawn = blankFrame();
+    painter.drawEntranceFrame(&drawn, 60 / 79.0);
+    test_support::keepPicture(drawn, QStringLiteral("turned_flip_x_long_text"));
+    EXPECT_EQ(drawn, direct);
+    EXPECT_EQ(painter.framePictureBytes(), 0u);
+}
+
+} // namespace turned_frames_test
