@@ -167,7 +167,7 @@ void AnimationCustomPainter::drawFrame(std::vector<AnimationInfo> const& frames,
         return;
     AnimationInfo const& frame = frames[static_cast<std::size_t>(index)];
     bool const turned = frame.axis != Qt::ZAxis || std::abs(frame.angle) > 1e-10;
-    if (turned && drawTurnedFrame(image, frame))
+    if (drawFrameFromPicture(image, frame, turned))
         return;
     drawFrameDirectly(image, frame, m_rtlEnabled);
 }
@@ -187,7 +187,7 @@ void AnimationCustomPainter::drawFrameDirectly(QImage* image, AnimationInfo cons
                                                 subtitlePosition, subtitleScrolling, subtitleScrolledBefore);
 }
 
-bool AnimationCustomPainter::drawTurnedFrame(QImage* image, AnimationInfo const& frame)
+bool AnimationCustomPainter::drawFrameFromPicture(QImage* image, AnimationInfo const& frame, bool turned)
 {
     // The geometry of the direct drawing; anything it would refuse or report is left to it.
     if (!frame.renderer || !frame.renderer->isValid() || frame.title.vzlt2Path.isEmpty())
@@ -232,6 +232,15 @@ bool AnimationCustomPainter::drawTurnedFrame(QImage* image, AnimationInfo const&
         }
     }
     if (picture.isNull()) {
+        // A frame that does not turn costs no more drawn directly than drawn flat: a picture is only worth making
+        // when it can be kept for the frames and runs that look the same (all of a bounce's frames do).
+        QSize const wanted(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        std::size_t const wantedBytes = std::size_t(wanted.width()) * std::size_t(wanted.height()) * 4u;
+        if (!turned) {
+            std::lock_guard<std::mutex> const guard(m_picturesMutex);
+            if (m_pictureBytes + wantedBytes > maxFramePictureBytes)
+                return false;
+        }
         // The title flat in a picture of its drawn size: the whole picture is the SVG rectangle, so the texts are
         // fitted to the same pixel heights as in the frame.
         QSize const size(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
@@ -270,6 +279,10 @@ bool AnimationCustomPainter::drawTurnedFrame(QImage* image, AnimationInfo const&
         return false;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setClipRect(QRectF(0.0, 0.0, imageWidth, imageHeight));
+    if (!turned) {
+        painter.drawImage(QRectF(left, top, w, h), picture, QRectF(0.0, 0.0, w, h));
+        return true;
+    }
     if (frame.axis == Qt::ZAxis || !transform.isInvertible()) {
         painter.setTransform(transform);
         painter.drawImage(QRectF(-w / 2.0, -h / 2.0, w, h), picture, QRectF(0.0, 0.0, w, h));

@@ -36,10 +36,11 @@ struct AnimationInfo
 // For the custom type the frames are the package's own animation files; the key-frame painters derive from it and
 // fill the lists by their own rules.
 //
-// A frame that turns (the flips) is not rendered under its perspective transform: its design and texts are drawn
-// flat once, into a picture of the title's drawn size, and that picture is drawn with the frame's transform. The
-// pictures are kept for later frames and runs with the same look (the exit retraces the entrance), at most
-// maxFramePictureBytes of them, and dropped whenever the lists are rebuilt.
+// A frame's design and texts are drawn flat once, into a picture of the title's drawn size, and that picture is
+// drawn where the frame puts it, with the frame's turn: a turning frame (the flips) is thus not rendered under its
+// perspective transform, and frames that differ only by place (a bounce) share one picture. The pictures are kept
+// for later frames and runs with the same look (the exit retraces the entrance), at most maxFramePictureBytes of
+// them, and dropped whenever the lists are rebuilt; a frame that does not turn and finds no room is drawn directly.
 //
 // Threads: as the base. The lists and the animation time are rebuilt on the user-interface thread under m_lock
 // held for writing (a subclass's updateAnimationLowerThird takes it itself) and read by the frame drawing on the
@@ -83,9 +84,9 @@ protected:
     void drawFrame(std::vector<AnimationInfo> const& frames, QImage* image, double progress);
     // The frame drawn straight into the image, the picture's way round: under its own transform, as the rest is.
     static void drawFrameDirectly(QImage* image, AnimationInfo const& frame, bool rtlEnabled);
-    // A turned frame through its flat picture; false when the frame cannot be drawn that way (the caller then draws
-    // it directly). Under m_lock (read).
-    bool drawTurnedFrame(QImage* image, AnimationInfo const& frame);
+    // The frame through its flat picture; false when it is not drawn that way (the caller then draws it directly):
+    // a frame that does not turn only from a picture that is or can be kept. Under m_lock (read).
+    bool drawFrameFromPicture(QImage* image, AnimationInfo const& frame, bool turned);
     // A flat picture of w x h drawn under a turn about the x axis (else the y axis) that maps it into the frame.
     static void drawTurnedPicture(QPainter& painter, QImage const& picture, QTransform const& transform, bool aboutX,
                                   double w, double h, QSize frameSize);

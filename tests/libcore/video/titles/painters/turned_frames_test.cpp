@@ -1,6 +1,7 @@
-// The frames of the flips are drawn from a flat picture of the title turned row by row (column by column) rather
-// than by rendering the design under the perspective transform: the two ways must give the same frame but for
-// resampling, the pictures must follow content updates and the direction, and their memory is bounded.
+// The frames of the key-frame painters are drawn from a flat picture of the title, placed, and for the flips turned
+// row by row (column by column) rather than by rendering the design under the perspective transform: the two ways
+// must give the same frame but for resampling, the pictures must follow content updates and the direction, and
+// their memory is bounded.
 
 #include "libcore/video/titles/key_frame_painters.h"
 
@@ -76,9 +77,11 @@ template <typename Painter> void compareFrames(char const* name, AnimationType t
     MetaInfo const title = key_frame_fixture::designTitle(QStringLiteral("classic"), type);
     Probe<Painter> painter(title, AnimationFiles{});
     painter.setIsRtlEnabled(rtl);
-    for (int index : {8, 24, 40, 60, 79}) {
+    int const last = int(painter.frames().size()) - 1;
+    for (double const at : {0.1, 0.3, 0.5, 0.75, 1.0}) {
+        int const index = int(std::lround(at * last));
         SCOPED_TRACE(std::string(name) + " frame " + std::to_string(index) + (rtl ? " rtl" : ""));
-        double const progress = index / 79.0;
+        double const progress = double(index) / last;
         QImage direct = blankFrame();
         painter.drawFrameDirectly(&direct, painter.frames()[std::size_t(index)], rtl);
         QImage picture = blankFrame();
@@ -88,12 +91,13 @@ template <typename Painter> void compareFrames(char const* name, AnimationType t
         painter.drawEntranceFrame(&again, progress);
         EXPECT_EQ(again, picture);
         QString const stem = QStringLiteral("turned_%1_%2%3").arg(name).arg(index).arg(rtl ? "_rtl" : "");
-        if (index == 24 || index == 60) {
+        if (at == 0.3 || at == 0.75) {
             test_support::keepPicture(direct, stem + QStringLiteral("_direct"));
             test_support::keepPicture(picture, stem + QStringLiteral("_picture"));
         }
         Difference const d = differenceOf(direct, picture);
-        ASSERT_GT(d.covered, 1000);
+        if (d.covered == 0) // out of the frame both ways (a bounce still below it)
+            continue;
         // Resampling only: small on average, and large only along a few edges.
         EXPECT_LT(d.mean, 6.0);
         EXPECT_LT(d.farShare, 0.02);
@@ -105,6 +109,24 @@ TEST(TurnedFrames, APictureTurnedRowByRowDrawsTheFrameAsTheDesignRenderedUnderTh
     compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, false);
     compareFrames<AnimationFlipInYPainter>("flip_y", AnimationType::FlipInY, false);
     compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, true);
+    // Frames that do not turn: a bounce's share one picture, a fade's each have their own.
+    compareFrames<AnimationBounceUpPainter>("bounce_up", AnimationType::BounceUp, false);
+    compareFrames<AnimationFadeInLeftPainter>("fade_in_left", AnimationType::FadeInLeft, false);
+}
+
+TEST(TurnedFrames, AllTheFramesOfABounceShareOnePicture)
+{
+    MetaInfo const title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::BounceUp);
+    Probe<AnimationBounceUpPainter> painter(title, AnimationFiles{});
+    QImage frame = blankFrame();
+    painter.drawEntranceFrame(&frame, 0.5);
+    std::size_t const one = painter.framePictureBytes();
+    EXPECT_GT(one, 0u);
+    for (double at = 0.0; at <= 1.0; at += 0.05) {
+        painter.drawEntranceFrame(&frame, at);
+        painter.drawExitFrame(&frame, at);
+    }
+    EXPECT_EQ(painter.framePictureBytes(), one);
 }
 
 TEST(TurnedFrames, KeptPicturesFollowContentUpdatesAndTheDirection)
