@@ -3,9 +3,10 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/titles/animation_none_painter.h"
+#include "libcore/video/titles/title_drawing_p.h"
 
 #include <QEasingCurve>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTransform>
@@ -39,10 +40,15 @@ bool blockStaysInside(Title const& block, bool rtlEnabled, double w, double h)
     constexpr double slack = 0.5;
     if (!(top >= -slack && bottom <= h + slack))
         return false;
-    QFont fitted;
-    if (block.text.isEmpty() || !hasFontCache(block.font, block.text, height, fitted))
+    // The width the drawing measured once per fitted font and kept with it in the cache.
+    detail::FittedFont fitted;
+    if (block.text.isEmpty() || !detail::findFittedFont(block.font, block.text, height, fitted))
         return true;
-    double const textWidth = QFontMetricsF(fitted).boundingRect(block.text).width() + 2.0;
+    if (fitted.textWidth < 0) {
+        fitted.textWidth = QFontMetrics(fitted.font).boundingRect(block.text).width();
+        detail::rememberTextWidth(block.font, block.text, height, fitted.font, fitted.textWidth);
+    }
+    double const textWidth = fitted.textWidth + 2.0;
     TextAlign align = block.align;
     if (rtlEnabled && align == TextAlign::Left)
         align = TextAlign::Right;
@@ -237,8 +243,14 @@ bool AnimationCustomPainter::drawFrameFromPicture(QImage* image, AnimationInfo c
         QSize const wanted(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
         std::size_t const wantedBytes = std::size_t(wanted.width()) * std::size_t(wanted.height()) * 4u;
         if (!turned) {
+            // Drawing a frame flat and placing it costs more than drawing it in place, so a frame that does not
+            // turn is drawn from a picture only where the lists hold few looks, each shown by many frames (every
+            // frame of a bounce looks the same); a fade, whose every frame has a look of its own, is drawn in
+            // place. The choice holds for the whole list build, so one frame is always drawn one way.
             std::lock_guard<std::mutex> const guard(m_picturesMutex);
-            if (m_pictureBytes + wantedBytes > maxFramePictureBytes)
+            if (m_placedLooksShared < 0)
+                m_placedLooksShared = framesShareFewLooks() ? 1 : 0;
+            if (m_placedLooksShared == 0 || m_pictureBytes + wantedBytes > maxFramePictureBytes)
                 return false;
         }
         // The title flat in a picture of its drawn size: the whole picture is the SVG rectangle, so the texts are
@@ -336,7 +348,32 @@ void AnimationCustomPainter::dropFramePictures()
 {
     std::lock_guard<std::mutex> const guard(m_picturesMutex);
     m_pictures.clear();
+    m_placedLooksShared = -1;
     m_pictureBytes = 0;
+}
+
+bool AnimationCustomPainter::framesShareFewLooks() const
+{
+    constexpr std::size_t fewLooks = 4;
+    std::vector<AnimationInfo const*> looks;
+    auto const sameLook = [](AnimationInfo const& a, AnimationInfo const& b) {
+        return a.renderer == b.renderer && a.title.rectPosition.width == b.title.rectPosition.width &&
+               a.title.title.textColor == b.title.title.textColor &&
+               a.title.title.backgroundColor == b.title.title.backgroundColor &&
+               a.title.subtitle.textColor == b.title.subtitle.textColor &&
+               a.title.subtitle.backgroundColor == b.title.subtitle.backgroundColor;
+    };
+    for (auto const* list : {&m_frames, &m_backFrames}) {
+        for (AnimationInfo const& frame : *list) {
+            if (std::none_of(looks.begin(), looks.end(),
+                             [&](AnimationInfo const* look) { return sameLook(*look, frame); })) {
+                if (looks.size() == fewLooks)
+                    return false;
+                looks.push_back(&frame);
+            }
+        }
+    }
+    return !looks.empty();
 }
 
 std::size_t AnimationCustomPainter::framePictureBytes() const

@@ -38,9 +38,9 @@ struct AnimationInfo
 //
 // A frame's design and texts are drawn flat once, into a picture of the title's drawn size, and that picture is
 // drawn where the frame puts it, with the frame's turn: a turning frame (the flips) is thus not rendered under its
-// perspective transform, and frames that differ only by place (a bounce) share one picture. The pictures are kept
-// for later frames and runs with the same look (the exit retraces the entrance), at most maxFramePictureBytes of
-// them, and dropped whenever the lists are rebuilt; a frame that does not turn and finds no room is drawn directly.
+// perspective transform, and where frames differ only by place (a bounce) they share one picture; other frames
+// that do not turn are drawn in place. The pictures are kept for later frames and runs with the same look (the
+// exit retraces the entrance), at most maxFramePictureBytes of them, and dropped whenever the lists are rebuilt.
 //
 // Threads: as the base. The lists and the animation time are rebuilt on the user-interface thread under m_lock
 // held for writing (a subclass's updateAnimationLowerThird takes it itself) and read by the frame drawing on the
@@ -112,7 +112,12 @@ private:
     };
     mutable std::mutex m_picturesMutex;
     std::vector<FramePicture> m_pictures; // guarded by m_picturesMutex
-    std::size_t m_pictureBytes = 0;       // guarded by m_picturesMutex
+    // Whether frames that do not turn are drawn from pictures in this list build: 1 yes, 0 no, -1 not yet decided
+    // (guarded by m_picturesMutex).
+    int m_placedLooksShared = -1;
+    // Whether the two lists together show at most a few looks. Under m_lock.
+    bool framesShareFewLooks() const;
+    std::size_t m_pictureBytes = 0; // guarded by m_picturesMutex
 };
 
 } // namespace core::video::lower_third

@@ -86,7 +86,7 @@ template <typename Painter> void compareFrames(char const* name, AnimationType t
         painter.drawFrameDirectly(&direct, painter.frames()[std::size_t(index)], rtl);
         QImage picture = blankFrame();
         painter.drawEntranceFrame(&picture, progress);
-        // Drawn a second time from the kept picture: the same pixels.
+        // Drawn once more (from the kept picture): the same pixels.
         QImage again = blankFrame();
         painter.drawEntranceFrame(&again, progress);
         EXPECT_EQ(again, picture);
@@ -95,6 +95,9 @@ template <typename Painter> void compareFrames(char const* name, AnimationType t
             test_support::keepPicture(direct, stem + QStringLiteral("_direct"));
             test_support::keepPicture(picture, stem + QStringLiteral("_picture"));
         }
+        // Every frame of a fade has a look of its own: it is drawn in place, not from a picture.
+        if (type == AnimationType::FadeInLeft)
+            EXPECT_EQ(picture, direct);
         Difference const d = differenceOf(direct, picture);
         if (d.covered == 0) // out of the frame both ways (a bounce still below it)
             continue;
@@ -109,7 +112,7 @@ TEST(TurnedFrames, APictureTurnedRowByRowDrawsTheFrameAsTheDesignRenderedUnderTh
     compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, false);
     compareFrames<AnimationFlipInYPainter>("flip_y", AnimationType::FlipInY, false);
     compareFrames<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, true);
-    // Frames that do not turn: a bounce's share one picture, a fade's each have their own.
+    // Frames that do not turn: a bounce's share one picture; a fade's are drawn in place.
     compareFrames<AnimationBounceUpPainter>("bounce_up", AnimationType::BounceUp, false);
     compareFrames<AnimationFadeInLeftPainter>("fade_in_left", AnimationType::FadeInLeft, false);
 }
