@@ -70,313 +70,96 @@ PreparedFrames prepareFrames(AnimationType type, MetaInfo const& metaInfo, QStri
 
 } // namespace key_frame_painters
 
-AnimationCrossfadePainter::AnimationCrossfadePainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
-                                                     std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
+KeyFramePainter::KeyFramePainter(AnimationType rule, char const* animationName, MetaInfo const& metaInfo,
+                                 AnimationFiles const& animationFiles, std::shared_ptr<IAnimationClock> clock)
+    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock)), m_rule(rule),
+      m_errorText(QStringLiteral("Can not load bytes of SVG file for %1 animation").arg(QLatin1String(animationName)))
 {
-    updateCrossfadeAnimationInfos(metaInfo);
+    rebuildFrames(metaInfo);
 }
 
-void AnimationCrossfadePainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
+void KeyFramePainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
 {
-    updateCrossfadeAnimationInfos(metaInfo);
+    rebuildFrames(metaInfo);
 }
 
-void AnimationCrossfadePainter::updateCrossfadeAnimationInfos(MetaInfo const& metaInfo)
+void KeyFramePainter::rebuildFrames(MetaInfo const& metaInfo)
 {
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::Crossfade, metaInfo, QStringLiteral("Can not load bytes of SVG file for crossfade animation"),
-        &makeFrameRenderer);
+    auto prepared = key_frame_painters::prepareFrames(m_rule, metaInfo, m_errorText, &makeFrameRenderer);
     core::misc::WriteLocker const locker(m_lock);
     prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
     dropFramePictures();
 }
+
+AnimationCrossfadePainter::AnimationCrossfadePainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
+                                                     std::shared_ptr<IAnimationClock> clock)
+    : KeyFramePainter(AnimationType::Crossfade, "crossfade", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFadeInLeftPainter::AnimationFadeInLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                        std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFadeInLeftAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFadeInLeftAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInLeftPainter::updateFadeInLeftAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FadeInLeft, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for fade in left animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FadeInLeft, "fade in left", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFadeInRightPainter::AnimationFadeInRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                          std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFadeInRightAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInRightPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFadeInRightAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInRightPainter::updateFadeInRightAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FadeInRight, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for fade in right animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FadeInRight, "fade in right", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFadeInDownPainter::AnimationFadeInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                        std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFadeInDownAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFadeInDownAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInDownPainter::updateFadeInDownAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FadeInDown, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for fade in down animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FadeInDown, "fade in down", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFadeInUpPainter::AnimationFadeInUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                    std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFadeInUpAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInUpPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFadeInUpAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInUpPainter::updateFadeInUpAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FadeInUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for fade in up animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FadeInUp, "fade in up", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBackInDownPainter::AnimationBackInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                        std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBackInDownAnimationInfos(metaInfo);
-}
-
-void AnimationBackInDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBackInDownAnimationInfos(metaInfo);
-}
-
-void AnimationBackInDownPainter::updateBackInDownAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BackInDown, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for fade in back in down animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BackInDown, "fade in back in down", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFadeInTopLeftPainter::AnimationFadeInTopLeftPainter(MetaInfo const& metaInfo,
                                                              AnimationFiles const& animationFiles,
                                                              std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFadeInTopLeftAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInTopLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFadeInTopLeftAnimationInfos(metaInfo);
-}
-
-void AnimationFadeInTopLeftPainter::updateFadeInTopLeftAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FadeInTopLeft, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for fade in top left animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FadeInTopLeft, "fade in top left", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBounceInPainter::AnimationBounceInPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                    std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBounceInAnimationInfos(metaInfo);
-}
-
-void AnimationBounceInPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBounceInAnimationInfos(metaInfo);
-}
-
-void AnimationBounceInPainter::updateBounceInAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BounceIn, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce in animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BounceIn, "bounce in", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBounceDownPainter::AnimationBounceDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                        std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBounceDownAnimationInfos(metaInfo);
-}
-
-void AnimationBounceDownPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBounceDownAnimationInfos(metaInfo);
-}
-
-void AnimationBounceDownPainter::updateBounceDownAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BounceDown, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce down animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BounceDown, "bounce down", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBounceLeftPainter::AnimationBounceLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                        std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBounceLeftAnimationInfos(metaInfo);
-}
-
-void AnimationBounceLeftPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBounceLeftAnimationInfos(metaInfo);
-}
-
-void AnimationBounceLeftPainter::updateBounceLeftAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BounceLeft, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce left animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BounceLeft, "bounce left", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBounceRightPainter::AnimationBounceRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                          std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBounceRightAnimationInfos(metaInfo);
-}
-
-void AnimationBounceRightPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBounceRightAnimationInfos(metaInfo);
-}
-
-void AnimationBounceRightPainter::updateBounceRightAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BounceRight, metaInfo,
-        QStringLiteral("Can not load bytes of SVG file for bounce right animation"), &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BounceRight, "bounce right", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationBounceUpPainter::AnimationBounceUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                    std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateBounceUpAnimationInfos(metaInfo);
-}
-
-void AnimationBounceUpPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateBounceUpAnimationInfos(metaInfo);
-}
-
-void AnimationBounceUpPainter::updateBounceUpAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::BounceUp, metaInfo, QStringLiteral("Can not load bytes of SVG file for bounce up animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::BounceUp, "bounce up", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFlipInXPainter::AnimationFlipInXPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                  std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFlipInXAnimationInfos(metaInfo);
-}
-
-void AnimationFlipInXPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFlipInXAnimationInfos(metaInfo);
-}
-
-void AnimationFlipInXPainter::updateFlipInXAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FlipInX, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in x animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FlipInX, "flip in x", metaInfo, animationFiles, std::move(clock))
+{}
 
 AnimationFlipInYPainter::AnimationFlipInYPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                                  std::shared_ptr<IAnimationClock> clock)
-    : AnimationCustomPainter(metaInfo, animationFiles, std::move(clock))
-{
-    updateFlipInYAnimationInfos(metaInfo);
-}
-
-void AnimationFlipInYPainter::updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const&)
-{
-    updateFlipInYAnimationInfos(metaInfo);
-}
-
-void AnimationFlipInYPainter::updateFlipInYAnimationInfos(MetaInfo const& metaInfo)
-{
-    auto prepared = key_frame_painters::prepareFrames(
-        AnimationType::FlipInY, metaInfo, QStringLiteral("Can not load bytes of SVG file for flip in y animation"),
-        &makeFrameRenderer);
-    core::misc::WriteLocker const locker(m_lock);
-    prepared.swapInto(m_animationTimeMs, m_frames, m_backFrames);
-    dropFramePictures();
-}
+    : KeyFramePainter(AnimationType::FlipInY, "flip in y", metaInfo, animationFiles, std::move(clock))
+{}
 
 } // namespace core::video::lower_third

@@ -15,7 +15,28 @@ namespace core::video::lower_third {
 // updates) without the lock, parsing every frame's SVG, and then swapped in under m_lock held for writing, so the
 // video thread is never held up by the parsing. The animation files are not used.
 
-class AnimationCrossfadePainter : public AnimationCustomPainter
+// What the fourteen share: the rule of the painter's type fills both lists, at construction and at every content
+// update (the type's own list builder below does the same).
+class KeyFramePainter : public AnimationCustomPainter
+{
+    Q_OBJECT
+
+public:
+    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
+
+protected:
+    // `animationName` names the animation in the log line of a frame whose SVG does not load.
+    KeyFramePainter(AnimationType rule, char const* animationName, MetaInfo const& metaInfo,
+                    AnimationFiles const& animationFiles, std::shared_ptr<IAnimationClock> clock);
+    // Builds the lists of the rule away from the lock, parsing every frame's SVG, and swaps them in under it.
+    void rebuildFrames(MetaInfo const& metaInfo);
+
+private:
+    AnimationType m_rule;
+    QString m_errorText;
+};
+
+class AnimationCrossfadePainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -23,11 +44,10 @@ public:
     AnimationCrossfadePainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                               std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateCrossfadeAnimationInfos(MetaInfo const& metaInfo);
+    void updateCrossfadeAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFadeInLeftPainter : public AnimationCustomPainter
+class AnimationFadeInLeftPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -35,11 +55,10 @@ public:
     AnimationFadeInLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFadeInLeftAnimationInfos(MetaInfo const& metaInfo);
+    void updateFadeInLeftAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFadeInRightPainter : public AnimationCustomPainter
+class AnimationFadeInRightPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -47,11 +66,10 @@ public:
     AnimationFadeInRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                 std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFadeInRightAnimationInfos(MetaInfo const& metaInfo);
+    void updateFadeInRightAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFadeInDownPainter : public AnimationCustomPainter
+class AnimationFadeInDownPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -59,11 +77,10 @@ public:
     AnimationFadeInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFadeInDownAnimationInfos(MetaInfo const& metaInfo);
+    void updateFadeInDownAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFadeInUpPainter : public AnimationCustomPainter
+class AnimationFadeInUpPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -71,11 +88,10 @@ public:
     AnimationFadeInUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                              std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFadeInUpAnimationInfos(MetaInfo const& metaInfo);
+    void updateFadeInUpAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBackInDownPainter : public AnimationCustomPainter
+class AnimationBackInDownPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -83,11 +99,10 @@ public:
     AnimationBackInDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBackInDownAnimationInfos(MetaInfo const& metaInfo);
+    void updateBackInDownAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFadeInTopLeftPainter : public AnimationCustomPainter
+class AnimationFadeInTopLeftPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -95,11 +110,10 @@ public:
     AnimationFadeInTopLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                   std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFadeInTopLeftAnimationInfos(MetaInfo const& metaInfo);
+    void updateFadeInTopLeftAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBounceInPainter : public AnimationCustomPainter
+class AnimationBounceInPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -107,11 +121,10 @@ public:
     AnimationBounceInPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                              std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBounceInAnimationInfos(MetaInfo const& metaInfo);
+    void updateBounceInAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBounceDownPainter : public AnimationCustomPainter
+class AnimationBounceDownPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -119,11 +132,10 @@ public:
     AnimationBounceDownPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBounceDownAnimationInfos(MetaInfo const& metaInfo);
+    void updateBounceDownAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBounceLeftPainter : public AnimationCustomPainter
+class AnimationBounceLeftPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -131,11 +143,10 @@ public:
     AnimationBounceLeftPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBounceLeftAnimationInfos(MetaInfo const& metaInfo);
+    void updateBounceLeftAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBounceRightPainter : public AnimationCustomPainter
+class AnimationBounceRightPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -143,11 +154,10 @@ public:
     AnimationBounceRightPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                                 std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBounceRightAnimationInfos(MetaInfo const& metaInfo);
+    void updateBounceRightAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationBounceUpPainter : public AnimationCustomPainter
+class AnimationBounceUpPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -155,11 +165,10 @@ public:
     AnimationBounceUpPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                              std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateBounceUpAnimationInfos(MetaInfo const& metaInfo);
+    void updateBounceUpAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFlipInXPainter : public AnimationCustomPainter
+class AnimationFlipInXPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -167,11 +176,10 @@ public:
     AnimationFlipInXPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                             std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFlipInXAnimationInfos(MetaInfo const& metaInfo);
+    void updateFlipInXAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
-class AnimationFlipInYPainter : public AnimationCustomPainter
+class AnimationFlipInYPainter : public KeyFramePainter
 {
     Q_OBJECT
 
@@ -179,8 +187,7 @@ public:
     AnimationFlipInYPainter(MetaInfo const& metaInfo, AnimationFiles const& animationFiles,
                             std::shared_ptr<IAnimationClock> clock = steadyAnimationClock());
 
-    void updateAnimationLowerThird(MetaInfo const& metaInfo, AnimationFiles const& animationFiles) override;
-    void updateFlipInYAnimationInfos(MetaInfo const& metaInfo);
+    void updateFlipInYAnimationInfos(MetaInfo const& metaInfo) { rebuildFrames(metaInfo); }
 };
 
 } // namespace core::video::lower_third

@@ -28,6 +28,19 @@ struct RectPosition
 // Stored as ints in the settings store, which may hold any value: code must not assume the named range.
 enum class TextAlign : int { Left = 0, Center = 1, Right = 2 };
 
+// Right-to-left text swaps left and right alignment; centred stays.
+inline TextAlign mirrored(TextAlign align)
+{
+    switch (align) {
+    case TextAlign::Left:
+        return TextAlign::Right;
+    case TextAlign::Right:
+        return TextAlign::Left;
+    default:
+        return align;
+    }
+}
+
 enum class TextScrolling : int { None = 0, LeftToRight = 1, RightToLeft = 2 };
 
 enum class AnimationType : int {

@@ -16,18 +16,6 @@ namespace {
 
 QString const thumbnailLogModule = QStringLiteral("Titles");
 
-TextAlign mirrored(TextAlign align)
-{
-    switch (align) {
-    case TextAlign::Left:
-        return TextAlign::Right;
-    case TextAlign::Right:
-        return TextAlign::Left;
-    default:
-        return align;
-    }
-}
-
 } // namespace
 
 ThumbnailCreator::ThumbnailCreator() = default;

@@ -219,18 +219,6 @@ void drawBlock(QPainter* painter, QRectF const& svgRect, Title const& block, boo
     painter->drawText(textRect, block.text, option);
 }
 
-TextAlign mirrored(TextAlign align)
-{
-    switch (align) {
-    case TextAlign::Left:
-        return TextAlign::Right;
-    case TextAlign::Right:
-        return TextAlign::Left;
-    default:
-        return align;
-    }
-}
-
 TextScrolling mirrored(TextScrolling scrolling)
 {
     switch (scrolling) {
