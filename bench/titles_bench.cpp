@@ -4,8 +4,9 @@
 //   a. a box with a title on air at rest (the default design, after its entrance) against the same box without it
 //      (the title's resting image is drawn once and then only composited over the frame); beside it, for
 //      information, a title without animation, whose painter draws it anew for every frame;
-//   b. the same box during the title's entrance, every frame a new step of it, against the box without it, for a
-//      slide (fade-in-left), a bounce (bounce-up), a flip (flip-in-x) and the package's own frames (custom);
+//   b. the same box during the title's entrance, every frame a new step of it and every entrance a title just come
+//      on air (a new painter), against the box without it, for a slide (fade-in-left), a bounce (bounce-up), a flip
+//      (flip-in-x) and the package's own frames (custom);
 //   c. the drawing of the title's text into the frame against QPainter::drawText of the same text in the same
 //      fitted font into the same rectangle (the fitting is paid once, before the rounds).
 //
@@ -223,7 +224,8 @@ int run(int rounds, int frames)
     {
         char const* name;
         lower_third::AnimationType type;
-        QString package;
+        lower_third::MetaInfo info;
+        lower_third::AnimationFiles animation;
         std::shared_ptr<lower_third::IPainter> painter;
         Series series;
     };
@@ -243,7 +245,7 @@ int run(int rounds, int frames)
             animation = files->getTitleAnimationSvgFiles(ribbon);
         }
         info.animationType = type;
-        Entrance entrance{name, type, info.vzlt2Path, factory.createPainter(info, animation, false), {}};
+        Entrance entrance{name, type, info, animation, factory.createPainter(info, animation, false), {}};
         entrance.series.name = std::string("entrance ") + name;
         entrances.push_back(std::move(entrance));
     }
@@ -271,16 +273,15 @@ int run(int rounds, int frames)
         time([&] { compose(plain); }, restWithout);
         time([&] { compose(plainTitled); }, plainWith);
         for (Entrance& entrance : entrances) {
-            // Twelve steps per entrance; between entrances, untimed, one frame past the end brings the painter to
-            // rest, so that the next entrance runs its full length from the start.
+            // Twelve steps per entrance. Every entrance is a title coming on air: a new painter, as the activation
+            // makes one, so that nothing it keeps from an earlier run helps it (made untimed).
             auto* const animated = dynamic_cast<lower_third::AnimationPainterAbstract*>(entrance.painter.get());
             int const length = animated ? animated->getAnimationTimeMs() : 0;
             qint64 const stepMs = std::max(1, length / 12);
             for (int i = 0; i < frames; ++i) {
                 if (i % 12 == 0) {
-                    clock->advance(length + 1);
-                    QImage scratch(kFrame, QImage::Format_ARGB32_Premultiplied);
-                    entrance.painter->drawLowerThird(&scratch);
+                    entrance.painter = factory.createPainter(entrance.info, entrance.animation, false);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                     entrance.painter->playAnimation();
                 }
                 QElapsedTimer timer;

@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/read_write_lockers.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/loader.h"
 
@@ -283,9 +284,15 @@ void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
     }
     if (m_restingBounds.isEmpty())
         return;
-    // Outside the bounds the image is fully transparent, so composing only them gives the same pixels.
+    // Outside the bounds the image is fully transparent, so composing only them gives the same pixels. On a large
+    // frame the rows are shared out over the software back-end's band threads, as the layers below were.
     QPainter painter(image);
-    painter.drawImage(m_restingBounds.topLeft(), m_restingImage, m_restingBounds);
+    auto const compose = [this](QPainter* band, bool) {
+        band->drawImage(m_restingBounds.topLeft(), m_restingImage, m_restingBounds);
+    };
+    helpers::BandedFrame banded(&painter, &helpers::BandPool::shared());
+    if (!banded.paint(QRectF(m_restingBounds), compose))
+        compose(&painter, true);
 }
 
 void AnimationPainterAbstract::playLowerThird()

@@ -14,5 +14,5 @@ if(TARGET vz_title_drawing AND TARGET vz_title_package)
     vz_add_library(vz_title_painters
         SOURCES ${vz_title_painters_sources}
         PUBLIC vz_title_records Qt5::Svg
-        PRIVATE vz_title_drawing vz_title_package vz_misc vz_log)
+        PRIVATE vz_title_drawing vz_title_package vz_video vz_misc vz_log)
 endif()
