@@ -27,6 +27,16 @@ namespace {
 QString const logModule = QStringLiteral("Titles");
 QString const packageSuffix = QStringLiteral(".vzlt2");
 
+// The user folder that packages are written into; false, logged, while it is not set up (no built-in folder).
+bool writableUserFolder(ITitleFilesManager const& files, QDir* folder)
+{
+    *folder = files.getUserDataDirectory();
+    if (isUserDataDirectorySetUp(*folder))
+        return true;
+    VZ_LOG(P7::Error, logModule) << "The required directory does not exist. " << folder->path();
+    return false;
+}
+
 // A name of a user package is as long as a title name gets in the panel; the cut keeps the file name within what
 // every file system takes (255 bytes), whatever the characters.
 constexpr int maxStemBytes = 200;
@@ -125,11 +135,9 @@ QString LowerThirdModel::saveLowerThirdIntoUserDataFolder(MetaInfo const& metaIn
 {
     if (!d->filesManager)
         return QString();
-    QDir const folder = d->filesManager->getUserDataDirectory();
-    if (!isUserDataDirectorySetUp(folder)) {
-        VZ_LOG(P7::Error, logModule) << "The required directory does not exist. " << folder.path();
+    QDir folder;
+    if (!writableUserFolder(*d->filesManager, &folder))
         return QString();
-    }
     MetaInfo copy = metaInfo;
     copy.id = -1;
     copy.name = name;
@@ -189,11 +197,9 @@ QString LowerThirdModel::addNewLowerThirdTheme(QString const& sourceFilePath)
         VZ_LOG(P7::Error, logModule) << "Input file is no title package. " << sourceFilePath;
         return QString();
     }
-    QDir const folder = d->filesManager->getUserDataDirectory();
-    if (!isUserDataDirectorySetUp(folder)) {
-        VZ_LOG(P7::Error, logModule) << "The required directory does not exist. " << folder.path();
+    QDir folder;
+    if (!writableUserFolder(*d->filesManager, &folder))
         return QString();
-    }
     QString const target = generateNewVzlt2FileName(folder.path(), sourceFilePath);
     if (!QFile::copy(sourceFilePath, target)) {
         VZ_LOG(P7::Error, logModule) << "An error occurred when copying file " << sourceFilePath << " to " << target;
@@ -212,11 +218,9 @@ QString LowerThirdModel::addNewLowerThirdTheme(QByteArray const& data, QString c
 {
     if (!d->filesManager)
         return QString();
-    QDir const folder = d->filesManager->getUserDataDirectory();
-    if (!isUserDataDirectorySetUp(folder)) {
-        VZ_LOG(P7::Error, logModule) << "The required directory does not exist. " << folder.path();
+    QDir folder;
+    if (!writableUserFolder(*d->filesManager, &folder))
         return QString();
-    }
     if (data.size() > maxPackageFileSize) {
         VZ_LOG(P7::Error, logModule) << "The data of " << name.left(64) << " is no title package: " << data.size()
                                      << " bytes";
