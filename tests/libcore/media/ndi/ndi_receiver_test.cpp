@@ -205,22 +205,29 @@ TEST(NdiReceiverPictures, AnUnacceptedFourCCIsLoggedAndShowsNothing)
     ndi_test::LocalSender sender(name);
     Receiver receiver(&core, QString::fromStdString(name), Bandwidth::Highest);
     std::vector<std::uint8_t> const bytes(std::size_t(kWidth) * 4 * kHeight, 0x80);
+    std::string const logged = "Unsupported pixel format:" + std::to_string(platform::ndi::FourCC_RGBX);
+    test_support::eventually(
+        [&] {
+            sender.send(platform::ndi::FourCC_RGBX, kWidth, kHeight, kWidth * 4, bytes);
+            return sender.connections() > 0;
+        },
+        8000);
+    // The frame arrives in its own time (a loaded machine takes longer): tick until a tick has it, which logs it.
+    bool const arrived = test_support::eventually(
+        [&] {
+            auto const one = test_support::recordsLoggedBy([&] { receiver.tick(); });
+            return test_support::countText(one, logged) == 1u;
+        },
+        8000);
+    ASSERT_TRUE(arrived) << "the sender's frame never reached the receiver";
+    // From then on every tick has it, and logs it once.
     std::vector<test_support::LogRecord> const records = test_support::recordsLoggedBy([&] {
-        test_support::eventually(
-            [&] {
-                sender.send(platform::ndi::FourCC_RGBX, kWidth, kHeight, kWidth * 4, bytes);
-                return sender.connections() > 0;
-            },
-            8000);
-        // The frame needs a moment to arrive; each tick with it logs once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int i = 0; i < 3; ++i) {
             receiver.tick();
             EXPECT_EQ(receiver.state(), 1);
         }
     });
-    EXPECT_EQ(
-        test_support::countText(records, "Unsupported pixel format:" + std::to_string(platform::ndi::FourCC_RGBX)), 3u);
+    EXPECT_EQ(test_support::countText(records, logged), 3u);
     EXPECT_EQ(receiver.sample(), nullptr);
 }
 
