@@ -18,13 +18,16 @@ namespace {
 QString const svgSuffix = QStringLiteral("svg");
 QString const packageSuffix = QStringLiteral("mbr");
 
-// A number the settings document gives; text that is no number is 0.
-double rangeValue(QXmlStreamReader& reader)
+// A number the settings document gives; text that is no number is 0. An element the document breaks off in
+// gives nothing: the load fails, and half an element is no value.
+void readRange(QXmlStreamReader& reader, paint::StampSettings& settings, void (paint::StampSettings::*set)(double))
 {
     QString const text = reader.readElementText();
+    if (reader.hasError())
+        return;
     bool ok = false;
     double const value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    (settings.*set)(ok ? value : 0.0);
 }
 
 // The whole settings document, element by element at any depth. False on an XML error.
@@ -38,9 +41,9 @@ bool readSettingsDocument(QByteArray const& document, paint::StampSettings& sett
         if (name == QLatin1String("Stamp"))
             settings.setVersion(reader.attributes().value(QLatin1String("version")).toString());
         else if (name == QLatin1String("SizeRange"))
-            settings.setSizeRange(rangeValue(reader));
+            readRange(reader, settings, &paint::StampSettings::setSizeRange);
         else if (name == QLatin1String("ScatterRange"))
-            settings.setScatterRange(rangeValue(reader));
+            readRange(reader, settings, &paint::StampSettings::setScatterRange);
     }
     return !reader.hasError();
 }
