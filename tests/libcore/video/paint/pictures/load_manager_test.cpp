@@ -284,4 +284,26 @@ TEST_F(RecentPictures, StoredValuesOfOtherTypesLoadAsAnEmptyList)
     EXPECT_TRUE(manager.allOverlay().isEmpty());
 }
 
+TEST_F(RecentPictures, WorksInMemoryWhenTheStoreCannotBeOpened)
+{
+    test_support::TempFolder dataHome;
+    test_support::runChild("KeepsPicturesWithoutAStore", QString::fromStdString(dataHome.str()));
+}
+
+TEST(Child, DISABLED_KeepsPicturesWithoutAStore)
+{
+    ASSERT_NO_FATAL_FAILURE(test_support::makeSettingsStoreUnopenable());
+    QString const path = QDir::temp().filePath(QStringLiteral("no_store.png"));
+    {
+        LoadManager manager;
+        EXPECT_TRUE(manager.allOverlay().isEmpty());
+        manager.addPic(path);
+        EXPECT_EQ(manager.path(0), path);
+        manager.loadSettings();
+        EXPECT_TRUE(manager.allOverlay().isEmpty());
+    }
+    LoadManager again;
+    EXPECT_TRUE(again.allOverlay().isEmpty());
+}
+
 } // namespace load_manager_test
