@@ -116,14 +116,20 @@ TEST(Child, DISABLED_PenPresetsFirstStart)
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.at(0).at(0).toInt(), 2);
 
-    // Nothing to remove: no signal and no write.
-    QString const stored = storedPresets();
-    ASSERT_FALSE(stored.isEmpty());
-    ASSERT_FALSE(stored.startsWith("<sqlite3 failed"));
+    // Nothing to remove: no signal and no write. A marker put into the store behind the manager's back would be
+    // replaced by any save.
+    ASSERT_FALSE(storedPresets().isEmpty());
+    ASSERT_FALSE(storedPresets().startsWith("<sqlite3 failed"));
+    test_support::StoredValues values(QStringLiteral("brush_settings"));
+    ASSERT_TRUE(values.setValue(QStringLiteral("pen_settings"), QStringLiteral("marker")));
+    QString const marked = storedPresets();
     manager.removePenSettings(2);
     manager.removePenSettings(42);
     EXPECT_EQ(removed.size(), 1);
-    EXPECT_EQ(storedPresets(), stored);
+    EXPECT_EQ(storedPresets(), marked);
+    EXPECT_EQ(values.getValue(QStringLiteral("pen_settings")).toString(), "marker");
+    ASSERT_TRUE(manager.saveToSettings(false));
+    EXPECT_NE(storedPresets(), marked) << "the marker is seen to be replaced by a save";
 
     // Identifiers only grow while the program runs.
     manager.addPenSettings(Qt::black, 2);
