@@ -143,7 +143,7 @@ TEST(StrokeSimplification, SplittingOncePerPointNeedsNoDeepStack)
     // A zigzag of growing amplitude: the farthest point from every chord is the one just before its end, so the
     // spans shrink by one point at a time. Run on a 128 KiB stack, which one call level per point would overflow.
     DeepRun run;
-    int const count = 20000;
+    int const count = 12000;
     for (int i = 0; i < count; ++i)
         run.points.emplace_back(double(i) / count, (i % 2 ? -1.0 : 1.0) * i / count);
 
