@@ -88,7 +88,13 @@ void drawStroke(QPainter& painter, QVector<QPointF> const& points, QColor const&
 
 QPoint floatPointToLocalPoint(QPointF const& point, QSize const& size)
 {
-    return QPoint(static_cast<int>(point.x() * size.width()), static_cast<int>(point.y() * size.height()));
+    // Converting a value outside the int range is undefined; such a point lies far outside any image anyway.
+    auto toPixel = [](double value) {
+        if (std::isnan(value))
+            return 0;
+        return static_cast<int>(qBound(-1.0e9, value, 1.0e9));
+    };
+    return QPoint(toPixel(point.x() * size.width()), toPixel(point.y() * size.height()));
 }
 
 QPointF localPointToFloat(QPoint const& point, QSize const& size)
@@ -98,7 +104,7 @@ QPointF localPointToFloat(QPoint const& point, QSize const& size)
 
 QRect pointRect(QPoint const& point, double width)
 {
-    int const c = static_cast<int>(std::ceil(width));
+    int const c = std::isfinite(width) ? static_cast<int>(std::ceil(qBound(0.0, width, 1.0e6))) : 0;
     int const h = (c + 1) / 2;
     int const left = point.x() - h;
     int const top = point.y() - h;

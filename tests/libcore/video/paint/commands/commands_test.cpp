@@ -252,6 +252,11 @@ TEST(DrawingCommands, TypesAndGeometry)
     EXPECT_EQ(pointRect(QPoint(50, 50), 5.2), QRect(47, 47, 8, 8));
     EXPECT_EQ(pointRect(QPoint(0, 0), 0.3), QRect(-1, -1, 3, 3));
 
+    // Points far outside the frame or not numbers at all stay well-defined pixels.
+    EXPECT_EQ(floatPointToLocalPoint(QPointF(1e300, -1e300), QSize(100, 100)), QPoint(1000000000, -1000000000));
+    EXPECT_EQ(floatPointToLocalPoint(QPointF(qQNaN(), 0.5), QSize(100, 100)), QPoint(0, 50));
+    EXPECT_EQ(pointRect(QPoint(5, 5), qQNaN()), QRect(5, 5, 2, 2));
+
     EXPECT_TRUE(boundingRect({}, 5, QSize(100, 100)).isNull());
     EXPECT_EQ(boundingRect({QPointF(0.1, 0.1), QPointF(0.5, 0.3)}, 4, QSize(100, 100)), QRect(8, 8, 46, 26));
     EXPECT_EQ(boundingRect({QPointF(0, 0), QPointF(1, 1)}, 4, QSize(100, 50)), QRect(0, 0, 100, 50));
