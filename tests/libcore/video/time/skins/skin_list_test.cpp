@@ -1,0 +1,81 @@
+#include "libcore/video/time/skin_list.h"
+
+#include "tests/support/eventually.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using core::video::time::SkinList;
+
+// The thumbnails come back through a future watcher, which needs an application object.
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace skin_list_test {
+
+QStringList builtInPaths()
+{
+    QStringList paths;
+    for (int n = 1; n <= 7; ++n)
+        paths << QStringLiteral(":plugins/clocks/clock%1.svg").arg(n);
+    return paths;
+}
+
+bool hasVisiblePixels(QImage const& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+} // namespace skin_list_test
+
+using namespace skin_list_test;
+
+TEST(SkinList, ThumbnailsAreMadeOnceAndThenComeFromTheStore)
+{
+    QStringList generated;
+    {
+        SkinList list;
+        EXPECT_EQ(list.skins(), builtInPaths());
+        QSignalSpy spy(&list, &SkinList::thumbnailChanged);
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return spy.count() >= 7; }, 30000))
+            << spy.count() << " null0=" << list.thumbnail(builtInPaths()[0]).isNull();
+        for (auto const& arguments : spy)
+            generated << arguments.at(0).toString();
+        // One at a time, in list order.
+        EXPECT_EQ(generated, builtInPaths());
+        for (QString const& path : builtInPaths()) {
+            QImage const thumbnail = list.thumbnail(path);
+            ASSERT_FALSE(thumbnail.isNull()) << path.toStdString();
+            EXPECT_EQ(thumbnail.size(), QSize(114, 78));
+            EXPECT_EQ(thumbnail.format(), QImage::Format_ARGB32_Premultiplied);
+            EXPECT_TRUE(hasVisiblePixels(thumbnail)) << path.toStdString();
+            test_support::keepPicture(thumbnail,
+                                      QStringLiteral("thumbnail_") + path.section('/', -1).section('.', 0, 0));
+        }
+        EXPECT_TRUE(list.thumbnail(QStringLiteral(":plugins/clocks/clock_5.svg")).isNull());
+    }
+
+    // A second list on the same store has every thumbnail at once and makes none.
+    SkinList again;
+    QSignalSpy spy(&again, &SkinList::thumbnailChanged);
+    for (QString const& path : builtInPaths())
+        EXPECT_EQ(again.thumbnail(path).size(), QSize(114, 78)) << path.toStdString();
+    EXPECT_FALSE(test_support::eventuallyRunningEvents([&] { return spy.count() > 0; }, 500));
+}
+
+TEST(SkinList, BrokenSkinGivesANullThumbnail)
+{
+    EXPECT_TRUE(core::video::time::makeSkinThumbnail(QStringLiteral("/dev/zero"), Qt::white).isNull());
+    EXPECT_TRUE(core::video::time::makeSkinThumbnail(QStringLiteral(":plugins/clocks/none.svg"), Qt::white).isNull());
+    QImage const made = core::video::time::makeSkinThumbnail(QStringLiteral(":plugins/clocks/clock4.svg"), Qt::red);
+    EXPECT_EQ(made.size(), QSize(114, 78));
+    // Fitted by width ("12:43" is wider than 114:78) and centred: the top and bottom rows stay clear.
+    EXPECT_EQ(qAlpha(made.pixel(57, 0)), 0);
+    EXPECT_EQ(qAlpha(made.pixel(57, 77)), 0);
+}
