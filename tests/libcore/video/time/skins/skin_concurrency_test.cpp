@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,11 @@ using namespace skin_concurrency_test;
 // A skin is measured on the UI thread while video threads draw it; all of them only read it.
 TEST(SkinConcurrency, OneSkinMeasuredAndDrawnFromSeveralThreads)
 {
-    auto future = QtConcurrent::run(
-        [] { return core::video::time::createSkin(QStringLiteral(":plugins/clocks/clock2.svg"), Qt::yellow); });
-    QSharedPointer<core::video::time::ISkin const> const skin = future.result();
+    // Built on a thread of its own, as the dial builds it on a pool thread; the join hands it over.
+    QSharedPointer<core::video::time::ISkin const> skin;
+    std::thread builder(
+        [&] { skin = core::video::time::createSkin(QStringLiteral(":plugins/clocks/clock2.svg"), Qt::yellow); });
+    builder.join();
     ASSERT_TRUE(skin);
     QImage const expected = drawOnce(*skin, QStringLiteral("12:43"));
     QSizeF const expectedSize = skin->size(QStringLiteral("12:43"));
