@@ -1,5 +1,6 @@
 #include "libcore/video/time/skin_list.h"
 
+#include "libcore/data_storing/app_settings_object.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -31,6 +32,39 @@ bool hasVisiblePixels(QImage const& image)
                 return true;
     return false;
 }
+
+// Writes thumbnail records into the list's own store object, as an earlier run of the program would have.
+class StoredThumbnails : public core::AppSettingsObject
+{
+public:
+    StoredThumbnails() { initFromRootTree({QStringLiteral("video"), QStringLiteral("time")}); }
+    void loadFromSettings() override {}
+    bool saveToSettings(bool) override { return true; }
+
+    bool append(QString const& skin, QColor const& color, QImage const& image)
+    {
+        Record record;
+        record.values = {skin, color, image};
+        if (!record.save(true))
+            return false;
+        QVector<int> ids = getObjectsID(QStringLiteral("color_skin_list"));
+        ids.append(record.ID());
+        return setObjectsID(QStringLiteral("color_skin_list"), ids, false);
+    }
+
+private:
+    struct Record : core::AppSettingsObject
+    {
+        QVariantList values;
+        void loadFromSettings() override {}
+        bool saveToSettings(bool) override
+        {
+            return setValue(QStringLiteral("skin_file"), values.at(0)) &&
+                   setValue(QStringLiteral("skin_color"), values.at(1)) &&
+                   setValue(QStringLiteral("thumbnail"), values.at(2));
+        }
+    };
+};
 
 } // namespace skin_list_test
 
@@ -78,4 +112,28 @@ TEST(SkinList, BrokenSkinGivesANullThumbnail)
     // Fitted by width ("12:43" is wider than 114:78) and centred: the top and bottom rows stay clear.
     EXPECT_EQ(qAlpha(made.pixel(57, 0)), 0);
     EXPECT_EQ(qAlpha(made.pixel(57, 77)), 0);
+}
+
+TEST(SkinList, StoredThumbnailIsUsedWhateverItsColour)
+{
+    // Two records for one skin: the later one wins, and its other colour does not make it stale.
+    QImage first(4, 4, QImage::Format_ARGB32_Premultiplied);
+    first.fill(Qt::green);
+    QImage later(5, 3, QImage::Format_ARGB32_Premultiplied);
+    later.fill(Qt::blue);
+    {
+        StoredThumbnails stored;
+        ASSERT_TRUE(stored.append(QStringLiteral(":plugins/clocks/clock3.svg"), Qt::green, first));
+        ASSERT_TRUE(stored.append(QStringLiteral(":plugins/clocks/clock3.svg"), QColor("#123456"), later));
+    }
+    SkinList list;
+    QSignalSpy spy(&list, &SkinList::thumbnailChanged);
+    QImage const loaded = list.thumbnail(QStringLiteral(":plugins/clocks/clock3.svg"));
+    EXPECT_EQ(loaded.size(), later.size());
+    EXPECT_EQ(loaded.pixel(1, 1), later.pixel(1, 1));
+    // Let any generation still due (when this runs first) finish: clock3 is never among them.
+    test_support::eventuallyRunningEvents([&] { return false; }, 1500);
+    for (auto const& arguments : spy)
+        EXPECT_NE(arguments.at(0).toString(), QStringLiteral(":plugins/clocks/clock3.svg"));
+    EXPECT_EQ(list.thumbnail(QStringLiteral(":plugins/clocks/clock3.svg")).size(), later.size());
 }
