@@ -5,9 +5,11 @@
 #include "libcore/misc/geometry.h"
 
 #include <QFileInfo>
+#include <QFutureInterface>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,59 @@ QSharedPointer<ISkin const> buildSkin(QString const& path, QColor const& color)
 
 } // namespace
 
+struct Dial::SkinJob
+{
+    std::mutex mutex;
+    QSharedPointer<ISkin const> skin;
+};
+
+namespace {
+
+// Publishes a task's members to its pool thread: taken after construction and first thing in run(), so the
+// hand-over does not rely on the pool's internal locking alone. Held only while copying.
+std::mutex handOverMutex;
+
+// One skin creation on the pool. The result goes back through the job's mutex, and the future tells the watcher
+// it is done.
+class SkinTask : public QRunnable
+{
+public:
+    SkinTask(std::shared_ptr<Dial::SkinJob> job, QString path, QColor colour)
+        : m_job(std::move(job)), m_path(std::move(path)), m_colour(colour)
+    {
+        m_promise.reportStarted();
+    }
+
+    QFuture<void> future() { return m_promise.future(); }
+
+    void run() override
+    {
+        std::shared_ptr<Dial::SkinJob> job;
+        QString path;
+        QColor colour;
+        {
+            std::lock_guard lock(handOverMutex);
+            job = m_job;
+            path = m_path;
+            colour = m_colour;
+        }
+        QSharedPointer<ISkin const> skin = buildSkin(path, colour);
+        {
+            std::lock_guard lock(job->mutex);
+            job->skin = std::move(skin);
+        }
+        m_promise.reportFinished();
+    }
+
+private:
+    std::shared_ptr<Dial::SkinJob> m_job;
+    QString m_path;
+    QColor m_colour;
+    QFutureInterface<void> m_promise;
+};
+
+} // namespace
+
 QString Dial::defaultSkin(DialMode mode)
 {
     return mode == DialMode::Clock ? QStringLiteral(":plugins/clocks/clock1.svg")
@@ -94,7 +149,7 @@ Dial::Dial(DialMode mode)
     : m_mode(mode), m_skinPath(defaultSkin(mode)), m_cursorShape(misc::CursorShape::Arrow), m_color(defaultColor(mode))
 {
     loadValues(false);
-    connect(&m_watcher, &QFutureWatcher<QSharedPointer<ISkin const>>::finished, this, &Dial::onSkinCreated);
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &Dial::onSkinCreated);
 }
 
 // A running skin creation is not waited for: it holds only copies of the path and colour.
@@ -567,12 +622,24 @@ void Dial::rebuildSkin()
     QString const path = m_skinPath;
     QColor const colour = color();
     m_building = true;
-    m_watcher.setFuture(QtConcurrent::run([path, colour] { return buildSkin(path, colour); }));
+    auto job = std::make_shared<SkinJob>();
+    m_job = job;
+    auto* task = new SkinTask(job, path, colour);
+    m_watcher.setFuture(task->future());
+    {
+        // Publishes the task's members to the pool thread, which takes this mutex before reading them.
+        std::lock_guard lock(handOverMutex);
+    }
+    QThreadPool::globalInstance()->start(task);
 }
 
 void Dial::onSkinCreated()
 {
-    QSharedPointer<ISkin const> skin = m_watcher.future().resultCount() > 0 ? m_watcher.result() : nullptr;
+    QSharedPointer<ISkin const> skin;
+    if (m_job) {
+        std::lock_guard lock(m_job->mutex);
+        skin = m_job->skin;
+    }
     m_building = false;
     {
         std::lock_guard lock(m_mutex);

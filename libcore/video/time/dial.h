@@ -95,6 +95,9 @@ public:
     static QString defaultSkin(DialMode mode);
     static QColor defaultColor(DialMode mode);
 
+    // The result slot of one skin creation, shared with the pool task.
+    struct SkinJob;
+
 signals:
     void shown();
     void hidden();
@@ -123,7 +126,10 @@ private:
     QPointF m_position{0.5, 0.5};
     QPointF m_dragOffset;
     QString m_skinPath;
-    QFutureWatcher<QSharedPointer<ISkin const>> m_watcher;
+    // The newest skin creation hands its result over through this slot, under a mutex of its own, rather than
+    // through the future's result store.
+    std::shared_ptr<SkinJob> m_job;
+    QFutureWatcher<void> m_watcher;
     std::shared_ptr<metrics::Action> m_action;
     misc::CursorShape m_cursorShape;
     mouse::Portion m_dragPortion = mouse::Portion::Outside;
