@@ -411,14 +411,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!bench::useTemporaryHome(home))
-        return 1;
-    QGuiApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_chromakey_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithTemporaryHome<QGuiApplication>(argc, argv, "vz_chromakey_bench", run);
 }

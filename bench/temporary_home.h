@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <exception>
 
 namespace bench {
 
@@ -24,6 +25,23 @@ inline bool useTemporaryHome(QTemporaryDir const& home)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return true;
+}
+
+// The whole start of such a program: a temporary home, then the application object (Application, e.g.
+// QGuiApplication), then `run(argc, argv)`; an exception becomes one line on standard error ("<name>: <what>") and
+// exit code 1.
+template <typename Application, typename Run> int runWithTemporaryHome(int argc, char** argv, char const* name, Run run)
+{
+    QTemporaryDir home;
+    if (!useTemporaryHome(home))
+        return 1;
+    Application application(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 1;
+    }
 }
 
 } // namespace bench

@@ -23,7 +23,10 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
+#include "libcore/video/player/player.h"
 #include "libcore/video/render/cpu_context.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/source.h"
 #include "libcore/video/titles/animation_clock.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/animation_painter_abstract.h"
@@ -33,9 +36,6 @@
 #include "libcore/video/titles/title_files_manager.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/player_source.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/source.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,7 +196,9 @@ int run(int rounds, int frames)
     putTitle(plainTitled, false);
     auto const model = titled.lowerThirdModel();
 
-    auto const compose = [&](core::video::box::Box& box) { return box.render(nullptr, kFrame, kFrame, &context, false); };
+    auto const compose = [&](core::video::box::Box& box) {
+        return box.render(nullptr, kFrame, kFrame, &context, false);
+    };
     auto const time = [&](std::function<void()> const& step, Series& series) {
         for (int i = 0; i < frames; ++i) {
             QElapsedTimer clock;
@@ -230,11 +232,11 @@ int run(int rounds, int frames)
         Series series;
     };
     std::vector<Entrance> entrances;
-    for (auto const& [name, type] : {std::pair<char const*, lower_third::AnimationType>{"fade-in-left",
-                                                                                        lower_third::AnimationType::FadeInLeft},
-                                     {"bounce-up", lower_third::AnimationType::BounceUp},
-                                     {"flip-in-x", lower_third::AnimationType::FlipInX},
-                                     {"custom (ribbon)", lower_third::AnimationType::Custom}}) {
+    for (auto const& [name, type] :
+         {std::pair<char const*, lower_third::AnimationType>{"fade-in-left", lower_third::AnimationType::FadeInLeft},
+          {"bounce-up", lower_third::AnimationType::BounceUp},
+          {"flip-in-x", lower_third::AnimationType::FlipInX},
+          {"custom (ribbon)", lower_third::AnimationType::Custom}}) {
         lower_third::MetaInfo info = prepared.metaInfo;
         lower_third::AnimationFiles animation;
         if (type == lower_third::AnimationType::Custom) {
@@ -255,10 +257,10 @@ int run(int rounds, int frames)
     canvas.fill(Qt::transparent);
     lower_third::MetaInfo const onAir = model->getUserLowerThird(titleId);
     QRectF const svgRect(96, 1080 * 0.9 - 216, 864, 216);
-    QRectF const textRect(svgRect.x() + onAir.title.rectPosition.x * svgRect.width(),
-                          svgRect.y() + (onAir.title.rectPosition.y - onAir.title.rectPosition.height) * svgRect.height(),
-                          onAir.title.rectPosition.width * svgRect.width(),
-                          onAir.title.rectPosition.height * svgRect.height());
+    QRectF const textRect(
+        svgRect.x() + onAir.title.rectPosition.x * svgRect.width(),
+        svgRect.y() + (onAir.title.rectPosition.y - onAir.title.rectPosition.height) * svgRect.height(),
+        onAir.title.rectPosition.width * svgRect.width(), onAir.title.rectPosition.height * svgRect.height());
     QFont fitted;
     lower_third::binarySearch(&canvas, onAir.title.font, onAir.title.text, textRect.height(), fitted);
 
@@ -331,13 +333,11 @@ int run(int rounds, int frames)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!bench::useTemporaryHome(home))
-        return 1;
-    QGuiApplication application(argc, argv);
-    int const rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    int const frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
-    int const code = run(rounds, frames);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return code;
+    return bench::runWithTemporaryHome<QGuiApplication>(argc, argv, "vz_titles_bench", [](int argc, char** argv) {
+        int const rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+        int const frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+        int const code = run(rounds, frames);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code;
+    });
 }
