@@ -185,7 +185,7 @@ TEST(AudioEngineChain, AMicrophoneReachesTheVirtualMicrophoneWithItsVolumeEffect
         SCOPED_TRACE("plain, at the default volume");
         std::vector<float> const heard = recordVirtualMicrophone(1500ms);
         ASSERT_GT(heard.size(), 2u * 48000u);
-        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), 1000.0, 2.0);
+        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), 1000.0, capture_test::toneTolerance(1000.0));
         // The tone file is at half scale: its RMS is 0.5 / sqrt(2); the volume takes 2.5 dB off.
         EXPECT_NEAR(decibels(capture_test::rms(heard) / (0.5 / std::sqrt(2.0))), -2.5, 0.5);
     }
@@ -201,7 +201,8 @@ TEST(AudioEngineChain, AMicrophoneReachesTheVirtualMicrophoneWithItsVolumeEffect
         processEventsFor(200ms);
         std::vector<float> const heard = recordVirtualMicrophone(1500ms);
         ASSERT_GT(heard.size(), 2u * 48000u);
-        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), effect.frequency, 5.0);
+        EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), effect.frequency,
+                    capture_test::toneTolerance(effect.frequency));
     }
     microphone->setEffect(QStringLiteral("None"));
 
@@ -245,9 +246,10 @@ TEST(AudioEngineChain, ListeningToTheMicrophonesDecidesWhetherTheSpeakersGetThem
         if (listen) {
             // On a loaded machine the speakers' stream can take a while to carry the microphones: a few tries.
             double frequency = 0;
-            for (int attempt = 0; attempt < 4 && std::abs(frequency - 1000.0) > 2.0; ++attempt)
+            for (int attempt = 0; attempt < 4 && std::abs(frequency - 1000.0) > capture_test::toneTolerance(1000.0);
+                 ++attempt)
                 frequency = capture_test::dominantFrequency(recordSpeakers(), 2, 0, 44100);
-            EXPECT_NEAR(frequency, 1000.0, 2.0);
+            EXPECT_NEAR(frequency, 1000.0, capture_test::toneTolerance(1000.0));
         } else {
             EXPECT_LT(capture_test::rms(recordSpeakers()), 1e-3);
         }

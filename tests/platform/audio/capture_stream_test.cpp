@@ -189,7 +189,8 @@ TEST_F(CaptureStreamTest, CapturesAToneInEachRequestedFormat)
         std::vector<float> const samples =
             tail(toFloats(events.bytes(), c.format.sampleFormat), c.format.channels, c.format.rate);
         for (unsigned int channel = 0; channel < c.format.channels; ++channel) {
-            EXPECT_NEAR(dominantFrequency(samples, c.format.channels, channel, c.format.rate), 1000.0, 2.0);
+            EXPECT_NEAR(dominantFrequency(samples, c.format.channels, channel, c.format.rate), 1000.0,
+                        toneTolerance(1000.0));
         }
         // Stereo comes through at the tone's level; how a server folds stereo into mono is its own affair.
         if (c.format.channels == 2) {
@@ -278,8 +279,8 @@ TEST_P(CaptureStreamServers, CapturesASourceAndFailsWhenItIsRemoved)
     ASSERT_TRUE(events.waitForBytes(44100 * 8 * 3 / 2));
     EXPECT_TRUE(events.started());
     std::vector<float> const samples = tail(toFloats(events.bytes(), SampleFormat::Float32LE), 2, 44100);
-    EXPECT_NEAR(dominantFrequency(samples, 2, 0, 44100), 1000.0, 2.0);
-    EXPECT_NEAR(dominantFrequency(samples, 2, 1, 44100), 1000.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(samples, 2, 0, 44100), 1000.0, toneTolerance(1000.0));
+    EXPECT_NEAR(dominantFrequency(samples, 2, 1, 44100), 1000.0, toneTolerance(1000.0));
 
     m_stack->removeModule(module);
     EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);

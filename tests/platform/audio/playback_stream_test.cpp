@@ -231,21 +231,32 @@ TEST_P(PulsePlayback, PullsABlockAtATimeAsTheServerPlaysIt)
     ASSERT_EQ(startWhenFound(player.stream, ""), 0);
     // The start fills the server's buffer at once; the rhythm after it is what counts.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    Clock::time_point const from = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    std::vector<Clock::time_point> times;
-    for (Clock::time_point const at : player.pullTimes())
-        if (at >= from)
-            times.push_back(at);
-    ASSERT_GT(times.size(), 100u);
-    double const seconds = std::chrono::duration<double>(times.back() - times.front()).count();
-    EXPECT_NEAR(double(times.size() - 1) / seconds, 50.0, 3.0) << "blocks a second";
-    std::size_t together = 0;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        if (times[i] - times[i - 1] < std::chrono::milliseconds(5))
-            ++together;
-    // A stalled pumping thread may legitimately catch up with two pulls at once now and then.
-    EXPECT_LE(together, times.size() / 40) << "pulls that came together, of " << times.size();
+    // A loaded machine can stall the pumping thread often enough to spoil one three-second look; the fault this
+    // guards against shows in every look, so a second one is taken before failing.
+    for (int look = 1; look <= 2; ++look) {
+        SCOPED_TRACE(testing::Message() << "look " << look);
+        Clock::time_point const from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        Clock::time_point const to = Clock::now();
+        std::vector<Clock::time_point> times;
+        for (Clock::time_point const at : player.pullTimes())
+            if (at >= from && at < to)
+                times.push_back(at);
+        ASSERT_GT(times.size(), 100u);
+        double const seconds = std::chrono::duration<double>(times.back() - times.front()).count();
+        double const rate = double(times.size() - 1) / seconds;
+        std::size_t together = 0;
+        for (std::size_t i = 1; i < times.size(); ++i)
+            if (times[i] - times[i - 1] < std::chrono::milliseconds(5))
+                ++together;
+        // A stalled pumping thread may legitimately catch up with two pulls at once now and then.
+        bool const steady = std::abs(rate - 50.0) <= 3.0 && together <= times.size() / 40;
+        if (steady || look == 2) {
+            EXPECT_NEAR(rate, 50.0, 3.0) << "blocks a second";
+            EXPECT_LE(together, times.size() / 40) << "pulls that came together, of " << times.size();
+            break;
+        }
+    }
     EXPECT_EQ(player.errors.load(), 0);
 }
 

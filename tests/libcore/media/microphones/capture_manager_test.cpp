@@ -118,8 +118,8 @@ TEST_F(CaptureManagerTest, ATonePlayedIntoTheMicrophoneReachesTheMixer)
     std::vector<float> const sound = readSound(*microphone, 1.0);
     ASSERT_GE(sound.size(), 44100u * 2);
     std::vector<float> const last(sound.end() - 22050 * 2, sound.end());
-    EXPECT_NEAR(dominantFrequency(last, 2, 0, 44100), 1000.0, 2.0);
-    EXPECT_NEAR(dominantFrequency(last, 2, 1, 44100), 1000.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(last, 2, 0, 44100), 1000.0, toneTolerance(1000.0));
+    EXPECT_NEAR(dominantFrequency(last, 2, 1, 44100), 1000.0, toneTolerance(1000.0));
     EXPECT_NEAR(rms(last), 0.5 / std::sqrt(2.0), 0.05);
 }
 
@@ -319,7 +319,7 @@ TEST_F(CaptureManagerTest, ADeviceDeliversTheRequestedFormatOnItsThread)
         std::memcpy(&value, bytes.data() + i, 2);
         samples.push_back(float(value) / 32767.0f);
     }
-    EXPECT_NEAR(dominantFrequency(samples, 1, 0, 48000), 1000.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(samples, 1, 0, 48000), 1000.0, toneTolerance(1000.0));
     EXPECT_EQ(callback.starts(), 1);
 
     microphone.unplug();
@@ -390,7 +390,7 @@ TEST_P(CaptureManagerServers, ListsCapturesAndLosesARemovedInput)
     ASSERT_TRUE(waitForStatus(*microphone, microphones::Capturing)) << int(microphone->status());
     std::vector<float> const sound = readSound(*microphone, 1.0);
     ASSERT_GE(sound.size(), 44100u * 2);
-    EXPECT_NEAR(dominantFrequency(sound, 2, 0, 44100), 1000.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(sound, 2, 0, 44100), 1000.0, toneTolerance(1000.0));
 
     m_stack->removeModule(module);
     EXPECT_TRUE(waitForStatus(*microphone, microphones::StoppedByError)) << int(microphone->status());
@@ -417,7 +417,7 @@ TEST_P(CaptureManagerServers, SystemSoundRecordsWhatTheDefaultOutputPlays)
     ASSERT_TRUE(waitForStatus(*microphone, microphones::Capturing)) << int(microphone->status());
     std::vector<float> const sound = readSound(*microphone, 1.0);
     ASSERT_GE(sound.size(), 44100u * 2);
-    EXPECT_NEAR(dominantFrequency(sound, 2, 0, 44100), 440.0, 2.0);
+    EXPECT_NEAR(dominantFrequency(sound, 2, 0, 44100), 440.0, toneTolerance(440.0));
     EXPECT_NEAR(rms(sound), 0.5 / std::sqrt(2.0), 0.05) << "the other speakers' tone came through";
 }
 

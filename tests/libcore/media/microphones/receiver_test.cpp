@@ -99,8 +99,8 @@ TEST(MicrophoneReceiver, Converts48kHz16BitToTheEngineFormat)
     }
     std::vector<float> const all = delivered.floats();
     std::vector<float> const last(all.end() - 4410 * 2, all.end());
-    EXPECT_NEAR(capture_test::dominantFrequency(last, 2, 0, 44100), 1000.0, 2.0);
-    EXPECT_NEAR(capture_test::dominantFrequency(last, 2, 1, 44100), 1000.0, 2.0);
+    EXPECT_NEAR(capture_test::dominantFrequency(last, 2, 0, 44100), 1000.0, capture_test::toneTolerance(1000.0));
+    EXPECT_NEAR(capture_test::dominantFrequency(last, 2, 1, 44100), 1000.0, capture_test::toneTolerance(1000.0));
     // 16384 / 32767: half scale stays half scale.
     EXPECT_NEAR(capture_test::rms(last), 0.5 / std::sqrt(2.0), 0.01);
 }
