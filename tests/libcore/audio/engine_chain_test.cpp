@@ -187,7 +187,7 @@ TEST(AudioEngineChain, AMicrophoneReachesTheVirtualMicrophoneWithItsVolumeEffect
         ASSERT_GT(heard.size(), 2u * 48000u);
         EXPECT_NEAR(capture_test::dominantFrequency(heard, 2, 0, 48000), 1000.0, capture_test::toneTolerance(1000.0));
         // The tone file is at half scale: its RMS is 0.5 / sqrt(2); the volume takes 2.5 dB off.
-        EXPECT_NEAR(decibels(capture_test::rms(heard) / (0.5 / std::sqrt(2.0))), -2.5, 0.5);
+        EXPECT_NEAR(decibels(capture_test::typicalRms(heard, 2, 48000) / (0.5 / std::sqrt(2.0))), -2.5, 0.5);
     }
 
     struct Effect

@@ -238,6 +238,21 @@ double dominantFrequency(std::vector<float> const& frames, unsigned int channels
     return estimates[estimates.size() / 2];
 }
 
+double typicalRms(std::vector<float> const& frames, unsigned int channels, unsigned int rate)
+{
+    std::size_t const segment = std::max<std::size_t>(std::size_t(rate / 10) * channels, channels);
+    std::vector<double> levels;
+    for (std::size_t start = 0; start + segment <= frames.size(); start += segment) {
+        levels.push_back(rms(std::vector<float>(frames.begin() + std::ptrdiff_t(start),
+                                                frames.begin() + std::ptrdiff_t(start + segment))));
+    }
+    if (levels.empty()) {
+        return rms(frames);
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels[levels.size() / 2];
+}
+
 double rms(std::vector<float> const& samples)
 {
     if (samples.empty()) {

@@ -72,5 +72,8 @@ inline double toneTolerance(double frequency)
 }
 // The root mean square of all samples.
 double rms(std::vector<float> const& samples);
+// The median of the root mean squares of 100 ms segments of interleaved frames: the level of a steady sound, which a
+// dropout of a loaded machine's sound server spoils in one segment only.
+double typicalRms(std::vector<float> const& frames, unsigned int channels, unsigned int rate);
 
 } // namespace capture_test
