@@ -1,8 +1,8 @@
 #include "libcore/video/time/time.h"
 
-#include "libcore/video/time/display.h"
-
-#include <array>
+#include "libcore/video/time/clock.h"
+#include "libcore/video/time/stopwatch.h"
+#include "libcore/video/time/timer.h"
 
 namespace core::video::time {
 
@@ -14,44 +14,49 @@ QString const stopwatchField = QStringLiteral("stopwatch");
 
 } // namespace
 
+// Members are made in this order and destroyed in the reverse one.
 struct Time::Impl
 {
-    Display clock{Display::Kind::Clock};
-    Display timer{Display::Kind::Timer};
-    Display stopwatch{Display::Kind::Stopwatch};
+    explicit Impl(std::shared_ptr<IOverlayClock> const& overlayClock)
+        : clock(overlayClock), timer(overlayClock), stopwatch(overlayClock)
+    {}
 
-    std::array<Display*, 3> all() { return {&clock, &timer, &stopwatch}; }
+    Clock clock;
+    Timer timer;
+    Stopwatch stopwatch;
 };
 
-Time::Time() : d(std::make_unique<Impl>()) {}
+Time::Time(std::shared_ptr<IOverlayClock> overlayClock) : d(std::make_unique<Impl>(overlayClock)) {}
 
 Time::~Time() = default;
 
-Display* Time::clock() const
+Clock* Time::clock() const
 {
     return &d->clock;
 }
 
-Display* Time::timer() const
+Timer* Time::timer() const
 {
     return &d->timer;
 }
 
-Display* Time::stopwatch() const
+Stopwatch* Time::stopwatch() const
 {
     return &d->stopwatch;
 }
 
 void Time::draw(QImage* image)
 {
-    for (Display* display : d->all())
-        display->draw(image);
+    d->clock.draw(image);
+    d->timer.draw(image);
+    d->stopwatch.draw(image);
 }
 
 void Time::drawForUser(QPainter* painter, QRectF const& previewRect) const
 {
-    for (Display* display : d->all())
-        display->drawForUser(painter, previewRect);
+    d->clock.drawForUser(painter, previewRect);
+    d->timer.drawForUser(painter, previewRect);
+    d->stopwatch.drawForUser(painter, previewRect);
 }
 
 bool Time::isFocused() const
@@ -61,19 +66,21 @@ bool Time::isFocused() const
 
 void Time::setSelect(bool selected)
 {
-    for (Display* display : d->all())
-        display->setSelect(selected);
+    d->clock.setSelect(selected);
+    d->timer.setSelect(selected);
+    d->stopwatch.setSelect(selected);
 }
 
 bool Time::isDisabled() const
 {
-    return !d->clock.isEnabled() && !d->timer.isEnabled() && !d->stopwatch.isEnabled();
+    return d->clock.isDisabled() && d->timer.isDisabled() && d->stopwatch.isDisabled();
 }
 
 void Time::setVisible(bool visible)
 {
-    for (Display* display : d->all())
-        display->setVisible(visible);
+    d->clock.setVisible(visible);
+    d->timer.setVisible(visible);
+    d->stopwatch.setVisible(visible);
 }
 
 bool Time::isVisible() const
@@ -109,12 +116,14 @@ bool Time::saveToSettings(bool full)
     ok = d->timer.save(full) && ok;
     ok = d->stopwatch.save(full) && ok;
     TransactionGuard guard;
-    if (!guard.isOpen())
-        return false;
+    // Inside a transaction of the caller the links share its fate, and its owner commits.
+    bool const own = guard.isOpen();
     ok = setObjectID(clockField, d->clock.ID(), false) && ok;
     ok = setObjectID(timerField, d->timer.ID(), false) && ok;
     ok = setObjectID(stopwatchField, d->stopwatch.ID(), false) && ok;
-    return ok && guard.commit();
+    if (!own)
+        return ok;
+    return guard.commit() && ok;
 }
 
 } // namespace core::video::time

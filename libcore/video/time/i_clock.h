@@ -1,0 +1,44 @@
+#pragma once
+
+#include "libcore/video/time/format.h"
+
+#include <QColor>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+namespace core::video::time {
+
+// The clock of a box as the clock tool panel and the preset files see it.
+class IClock : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void enable() = 0;
+    virtual void disable() = 0;
+    virtual bool isDisabled() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setScale(float scale) = 0;
+    virtual float scale() const = 0;
+    virtual void setFormat(Format const& format) = 0;
+    virtual Format format() const = 0;
+    virtual void setSkin(QString const& skin) = 0;
+    virtual QString skin() const = 0;
+    virtual void setColor(QColor const& color) = 0;
+    virtual QColor color() const = 0;
+    virtual void setRect(QRectF const& rect) = 0;
+    virtual QRectF rect() const = 0;
+
+signals:
+    void shown();
+    void hidden();
+    void scaleChanged();
+    void formatChanged();
+    void skinChanged();
+    void colorChanged();
+};
+
+} // namespace core::video::time
