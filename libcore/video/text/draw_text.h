@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <memory>
+
 class QPainter;
 class QRectF;
 class QString;
@@ -26,6 +28,28 @@ enum class Alignment : int
     Right = 3,
 };
 
+// The layout of one text kept by a caller that draws the same text frame after frame, so that a long text is laid
+// out once instead of on every call. It is laid out again when the text, the painter's font, the rectangle's size,
+// the axis or the alignment change. Belongs to the caller's drawing thread, like the position.
+class TextLayoutCache
+{
+public:
+    TextLayoutCache();
+    ~TextLayoutCache();
+    TextLayoutCache(TextLayoutCache const&) = delete;
+    TextLayoutCache& operator=(TextLayoutCache const&) = delete;
+
+    // How many layouts were made so far.
+    int layoutCount() const;
+
+    // Opaque outside the drawing functions.
+    struct Impl;
+
+private:
+    friend struct TextLayoutAccess;
+    std::unique_ptr<Impl> d;
+};
+
 int scrollingTypeToInt(ScrollingType type);
 // Values outside 0..4 give no scrolling.
 ScrollingType intToScrollingType(int value);
@@ -35,6 +59,9 @@ ScrollingType intToScrollingType(int value);
 // serialise their calls themselves. A type outside 0..4 draws nothing and leaves the position alone.
 void drawText(QPainter* painter, QRectF const& rect, QString const& text, ScrollingType type, Alignment alignment,
               float& position, int speed);
+// The same, reusing the layout the cache holds while it fits (null: lays out on every call).
+void drawText(QPainter* painter, QRectF const& rect, QString const& text, ScrollingType type, Alignment alignment,
+              float& position, int speed, TextLayoutCache* cache);
 
 // The moving cases of drawText: clipped to rect, entering at the right (top) edge for a positive speed.
 void drawTextWithHorizontalScrolling(QPainter* painter, QRectF const& rect, QString const& text,

@@ -1,6 +1,10 @@
 #include "libcore/video/text/text_creation.h"
 
 #include "libcore/misc/cursor.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/objects/i_object_item.h"
 
 namespace core::video::text {
 
@@ -48,9 +52,12 @@ void TextCreation::mouseLeftButtonReleaseEvent(QPointF const&)
     if (!d->pressed)
         return;
     // Placing the text drops this handler, so the flag is cleared before the request and nothing of it is touched
-    // after. The request belongs to the box collection's object controller, which the engine does not reach yet;
-    // until then the click fixes the position and the box's next text request places the text there.
+    // after it.
     d->pressed = false;
+    box::ICollection* const collection = d->core ? d->core->boxCollection() : nullptr;
+    ObjectController* const controller = collection ? collection->objectController() : nullptr;
+    if (controller)
+        controller->createObject(IObjectItem::Type::Text);
 }
 
 } // namespace core::video::text
