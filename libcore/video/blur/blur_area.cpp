@@ -1,12 +1,13 @@
 #include "libcore/video/blur/blur_area.h"
 
-#include "libcore/media/image_sample.h"
+#include "libcore/media/i_video_sample.h"
 #include "libcore/misc/cursor.h"
-#include "libcore/video/gl/blur_painter.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/paint/blur.h"
+#include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_factory.h"
 
+#include <QDataStream>
 #include <QMetaType>
 #include <QRect>
 
@@ -25,8 +26,6 @@ using Vertices = QVector<QPair<QPointF, QPointF>>;
 
 QString const kVisibleKey = QStringLiteral("blur_visable");
 QString const kVerticesKey = QStringLiteral("vertices_for_blur");
-// The box blur's reach in pixels on each side.
-constexpr int kBlurRadius = 5;
 
 void registerBlurTypes()
 {
@@ -36,16 +35,6 @@ void registerBlurTypes()
         return true;
     }();
     Q_UNUSED(registered);
-}
-
-// The pixel rectangle of a frame-relative one, cut to the image.
-QRect pixelRect(QRectF const& relative, QSize const& size)
-{
-    int const left = int(std::trunc(relative.x() * size.width()));
-    int const top = int(std::trunc(relative.y() * size.height()));
-    int const right = left + int(std::trunc(relative.width() * size.width())) - 1;
-    int const bottom = top + int(std::trunc(relative.height() * size.height())) - 1;
-    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), size));
 }
 
 } // namespace
@@ -64,6 +53,8 @@ struct BlurArea::Impl
     // Video thread only.
     std::unique_ptr<render::IBlurPainter> factoryPainter;
     std::unique_ptr<paint::Blur> softwarePainter;
+    // What the factory painter was last told of the visible flag; the flag reaches it on the video thread.
+    bool painterVisible = true;
 };
 
 BlurArea::BlurArea(mouse::IMouseManager* manager) : d(std::make_unique<Impl>())
@@ -87,8 +78,8 @@ void BlurArea::initialize(std::shared_ptr<render::IFactory> const& factory)
         return;
     d->factoryPainter.reset(factory->createBlurPainter());
     d->softwarePainter = std::make_unique<paint::Blur>();
-    if (auto* gpu = dynamic_cast<gl::BlurPainter*>(d->factoryPainter.get()))
-        gpu->setVisible(d->visible);
+    d->painterVisible = d->visible;
+    d->factoryPainter->setVisible(d->painterVisible);
     // A new painter has no mask yet.
     std::lock_guard<std::mutex> locker(d->mutex);
     d->rebuild = true;
@@ -105,28 +96,28 @@ std::list<QRectF> BlurArea::buildMask(Vertices const& vertices)
     for (auto const& pair : vertices) {
         if (pair.first == pair.second)
             continue;
-        QRectF rect = QRectF(pair.first, pair.second).normalized();
-        if (rect.width() <= 0 || rect.height() <= 0)
+        // Clipped by its edges rather than by moving a corner and shrinking the size, so that a rectangle dragged
+        // past an edge ends exactly where it was released and not a rounding error short of it.
+        double left = std::min(pair.first.x(), pair.second.x());
+        double right = std::max(pair.first.x(), pair.second.x());
+        double top = std::min(pair.first.y(), pair.second.y());
+        double bottom = std::max(pair.first.y(), pair.second.y());
+        if (right - left <= 0 || bottom - top <= 0)
             continue;
-        if (rect.left() < 0) {
-            rect.setWidth(rect.width() + rect.left());
-            rect.moveLeft(0);
-        }
-        if (rect.top() < 0) {
-            rect.setHeight(rect.height() + rect.top());
-            rect.moveTop(0);
-        }
-        if (rect.right() > 1) {
-            if (rect.left() >= 1)
+        // One wholly left of or above the frame keeps a size that is not positive and blurs nothing.
+        left = std::max(left, 0.0);
+        top = std::max(top, 0.0);
+        if (right > 1) {
+            if (left >= 1)
                 continue;
-            rect.setWidth(1 - rect.left());
+            right = 1;
         }
-        if (rect.bottom() > 1) {
-            if (rect.top() >= 1)
+        if (bottom > 1) {
+            if (top >= 1)
                 continue;
-            rect.setHeight(1 - rect.top());
+            bottom = 1;
         }
-        rects.push_back(rect);
+        rects.emplace_back(left, top, right - left, bottom - top);
     }
     auto const diagonal = [](QRectF const& r) { return r.width() * r.width() + r.height() * r.height(); };
     std::stable_sort(rects.begin(), rects.end(),
@@ -143,39 +134,31 @@ std::list<QRectF> BlurArea::buildMask(Vertices const& vertices)
 
 std::shared_ptr<media::IVideoSample> BlurArea::apply(std::shared_ptr<media::IVideoSample>& sample)
 {
-    if (!d->visible || !sample || !d->factoryPainter)
+    bool const visible = d->visible;
+    if (d->factoryPainter && visible != d->painterVisible) {
+        d->painterVisible = visible;
+        d->factoryPainter->setVisible(visible);
+    }
+    if (!visible || !sample || !d->factoryPainter)
         return sample;
-    std::list<QRectF> mask;
+    bool emptyMask = false;
     {
         std::lock_guard<std::mutex> locker(d->mutex);
         if (d->rebuild) {
             d->rebuild = false;
             d->mask = buildMask(d->vertices);
-            if (auto* gpu = dynamic_cast<gl::BlurPainter*>(d->factoryPainter.get()))
-                gpu->resetMask(d->mask);
+            d->factoryPainter->resetMask(d->mask);
+            d->softwarePainter->resetMask(d->mask);
         }
-        mask = d->mask;
+        emptyMask = d->mask.empty();
     }
-    if (auto* image = dynamic_cast<media::ImageSample*>(sample.get())) {
-        if (mask.empty() || image->image().isNull())
-            return sample;
-        QImage& picture = image->image();
-        for (auto const& rect : mask) {
-            QRect const area = pixelRect(rect, picture.size());
-            if (area.isEmpty())
-                continue;
-            try {
-                d->softwarePainter->blur(picture, area, kBlurRadius);
-            } catch (std::invalid_argument const&) {
-                // Not a 32-bit picture: nothing this painter can blur.
-                return nullptr;
-            }
-        }
+    // Nothing to blur: the frame is already what it should be, and no painter is asked to refuse it.
+    if (emptyMask)
         return sample;
-    }
-    if (auto* gpu = dynamic_cast<gl::BlurPainter*>(d->factoryPainter.get()))
-        return gpu->applyBlur(sample);
-    return nullptr;
+    render::IBlurPainter* const painter = sample->m_sampleType == media::VideoSampleType::Image
+                                              ? static_cast<render::IBlurPainter*>(d->softwarePainter.get())
+                                              : d->factoryPainter.get();
+    return painter->applyBlur(sample);
 }
 
 std::list<QRectF> BlurArea::mask() const
@@ -200,9 +183,7 @@ void BlurArea::setVisible(bool visible)
         std::lock_guard<std::mutex> locker(d->mutex);
         d->rebuild = true;
     }
-    // The GPU painter's flag is read there only while it blurs; the painter takes it under its own lock.
-    if (auto* gpu = dynamic_cast<gl::BlurPainter*>(d->factoryPainter.get()))
-        gpu->setVisible(visible);
+    // The painters belong to the video thread: the next apply hands the flag to the factory painter.
     emit visibleChanged(visible);
 }
 

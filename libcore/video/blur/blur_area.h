@@ -27,7 +27,9 @@ namespace core::video::blur {
 // mouse mode is then "editing blur"); every frame of the box then gets them blurred. Kept in the settings store.
 //
 // Threads: editing, the settings and the IBlur operations on the UI thread; initialize and apply on the video
-// thread. A mutex guards the rectangles, the visible flag is atomic, and the painters belong to the video thread.
+// thread. A mutex guards the rectangles and the rebuild mark, held only while they are copied or the painters'
+// masks replaced; the visible flag is atomic. The painters belong to the video thread: a change of the visible
+// flag reaches the factory painter with the next apply, not from the UI thread.
 class BlurArea : public IBlur, public mouse::Handler, public AppSettingsObject
 {
     Q_OBJECT
@@ -41,9 +43,10 @@ public:
     // Makes the painters from the back-end's factory; nothing for a null factory.
     void initialize(std::shared_ptr<render::IFactory> const& factory);
     bool isReady() const;
-    // Blurs the areas into the frame. A frame in main memory is blurred in place and returned; a GPU frame goes
-    // through the back-end's painter, which may answer with a frame of its own. The frame comes back unchanged
-    // while blurring is off, no painter exists or no area covers anything; null when the painter cannot take it.
+    // Blurs the areas into the frame. A frame in main memory goes to the software painter and is blurred in
+    // place; any other frame goes through the back-end's painter, which may answer with a frame of its own. The
+    // frame comes back unchanged while blurring is off, no painter exists or no area covers anything; null when
+    // the chosen painter cannot take it.
     std::shared_ptr<media::IVideoSample> apply(std::shared_ptr<media::IVideoSample>& sample);
 
     // The mask the last apply used: the clipped rectangles, largest first, none inside another.

@@ -30,11 +30,12 @@ public:
     BlurPainter& operator=(BlurPainter const&) = delete;
 
     // Rectangles in frame coordinates from 0 to 1, y downwards.
-    virtual void resetMask(std::list<QRectF> const& mask);
+    void resetMask(std::list<QRectF> const& mask) override;
     // The frame itself while the mask is empty; null for a null frame or one without texture. The result is a
     // frame of the painter's own, never one still held by someone else.
-    virtual std::shared_ptr<media::IVideoSample> applyBlur(std::shared_ptr<media::IVideoSample>& frame);
-    virtual void setVisible(bool visible);
+    std::shared_ptr<media::IVideoSample> applyBlur(std::shared_ptr<media::IVideoSample>& frame) override;
+    // Hidden: the kept frame is dropped, so that no GPU memory is held for a blur nobody sees.
+    void setVisible(bool visible) override;
 
     void recompileShaders();
     // Writes the mask into a GL_RED texture of the frame's size, row 0 at the top; false for a null texture.

@@ -1,20 +1,101 @@
 #include "libcore/video/paint/blur.h"
 
+#include "libcore/media/image_sample.h"
+
 #include <libyuv/planar_functions.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 #include <stdexcept>
-#include <vector>
 
 namespace core::video::paint {
+
+namespace {
+
+// The box blur's reach in pixels on each side of a blurred area's pixel.
+constexpr int kAreaBlurRadius = 5;
+
+// The pixels of a relative rectangle, cut to the image.
+QRect pixelRect(QRectF const& relative, QSize const& size)
+{
+    int const left = int(std::trunc(relative.x() * size.width()));
+    int const top = int(std::trunc(relative.y() * size.height()));
+    int const right = left + int(std::trunc(relative.width() * size.width())) - 1;
+    int const bottom = top + int(std::trunc(relative.height() * size.height())) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), size));
+}
+
+} // namespace
 
 Blur::Blur() = default;
 
 Blur::~Blur() = default;
+
+void Blur::resetMask(std::list<QRectF> const& mask)
+{
+    m_mask = mask;
+}
+
+void Blur::setVisible(bool) {}
+
+std::shared_ptr<media::IVideoSample> Blur::applyBlur(std::shared_ptr<media::IVideoSample>& frame)
+{
+    if (m_mask.empty() || !frame)
+        return nullptr;
+    auto* const sample = dynamic_cast<media::ImageSample*>(frame.get());
+    if (!sample)
+        return nullptr;
+    QImage& image = sample->image();
+    if (image.isNull() || image.depth() != 32)
+        return nullptr;
+    // The blur averages premultiplied pixels, so that a translucent frame does not bleed its hidden colours;
+    // other 32-bit formats are blurred from a premultiplied copy.
+    bool const premultiplied =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
+    QImage converted;
+    if (!premultiplied)
+        converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage const& source = premultiplied ? image : converted;
+
+    QImage overlay(image.size(), QImage::Format_ARGB32_Premultiplied);
+    overlay.fill(Qt::transparent);
+    int const width = image.width();
+    int const height = image.height();
+    std::size_t const needed = std::size_t(width) * std::size_t(height + 1) * 16;
+    if (m_sums.size() < needed)
+        m_sums.resize(needed);
+    std::vector<QRect> blurred;
+    for (QRectF const& rect : m_mask) {
+        QRect const area = pixelRect(rect, image.size());
+        if (area.isEmpty())
+            continue;
+        uchar const* const from =
+            source.constBits() + std::ptrdiff_t(area.top()) * source.bytesPerLine() + area.left() * 4;
+        uchar* const to = overlay.bits() + std::ptrdiff_t(area.top()) * overlay.bytesPerLine() + area.left() * 4;
+        // libyuv refuses regions under four pixels wide or one pixel high; they stay sharp.
+        if (libyuv::ARGBBlur(from, int(source.bytesPerLine()), to, int(overlay.bytesPerLine()), m_sums.data(),
+                             4 * width, area.width(), area.height(), kAreaBlurRadius) == 0)
+            blurred.push_back(area);
+    }
+    if (blurred.empty())
+        return frame;
+
+    // The painter opens only now: the blur read the frame's own pixels, without a copy.
+    QPainter painter(&image);
+    if (!painter.isActive())
+        return nullptr;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Each blurred region replaces the picture there, also where the frame is translucent.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (QRect const& area : blurred)
+        painter.drawImage(area, overlay, area);
+    painter.end();
+    return frame;
+}
 
 void Blur::blur(QImage& image, QRect const& area, int radius) const
 {

@@ -4,13 +4,15 @@
 
 #include "libcore/video/transition/type.h"
 
+#include <QRectF>
+
+#include <list>
 #include <memory>
 
 class QColor;
 class QImage;
 class QPoint;
 class QRect;
-class QRectF;
 
 namespace core::video {
 struct Palette;
@@ -59,6 +61,11 @@ class IBlurPainter
 {
 public:
     virtual ~IBlurPainter() = default;
+    // The regions to blur from now on, in frame coordinates from 0 to 1, y downwards.
+    virtual void resetMask(std::list<QRectF> const& mask) = 0;
+    // The blurred frame (the frame itself when blurred in place), or null when the painter could do nothing.
+    virtual std::shared_ptr<media::IVideoSample> applyBlur(std::shared_ptr<media::IVideoSample>& frame) = 0;
+    virtual void setVisible(bool visible) = 0;
 };
 
 // The effects a layer's picture gets on the GPU: chroma key, palette, opacity and rounded corners. The layer

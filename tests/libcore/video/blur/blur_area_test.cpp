@@ -1,11 +1,13 @@
 #include "libcore/video/blur/blur_area.h"
 
 #include "libcore/media/image_sample.h"
+#include "libcore/media/texture_sample.h"
 #include "libcore/misc/cursor.h"
 #include "libcore/video/mouse/mouse.h"
 #include "libcore/video/mouse/mouse_manager.h"
 #include "libcore/video/render/cpu_context.h"
 #include "tests/support/child_process.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -101,9 +103,18 @@ TEST(BlurAreaEditing, DrawingARectangleWithTheMouse)
     blur.setEnabled(true);
     EXPECT_EQ(manager.mouseMode(), core::video::mouse::Mode::EditingBlur);
     EXPECT_FALSE(mouse.pressLeftButton(QPointF(0.1, 0.1))) << "hidden: presses are not taken";
+    mouse.releaseLeftButton(QPointF(0.1, 0.1));
+    EXPECT_FALSE(blur.mouseMoveEvent(QPointF(0.2, 0.2), Qt::NoModifier)) << "hidden: moves are not taken";
     EXPECT_EQ(blur.cursorShape(), CursorShape::Arrow);
+    EXPECT_FALSE(blur.existBlur());
+
+    QSignalSpy visibleChanges(&blur, &BlurArea::visibleChanged);
+    blur.setVisible(false);
+    EXPECT_EQ(visibleChanges.count(), 0) << "no change, no signal";
 
     blur.setVisible(true);
+    ASSERT_EQ(visibleChanges.count(), 1);
+    EXPECT_TRUE(visibleChanges.takeFirst().at(0).toBool());
     EXPECT_TRUE(mouse.move(QPointF(0.05, 0.05), Qt::NoModifier)) << "while editing every position is claimed";
     EXPECT_EQ(mouse.cursorShape(), CursorShape::Brush);
     ASSERT_TRUE(mouse.pressLeftButton(QPointF(0.1, 0.2)));
@@ -160,6 +171,145 @@ TEST(BlurAreaApply, SoftwareFramesAreBlurredInPlaceInsideTheAreasOnly)
         std::shared_ptr<core::media::IVideoSample> next = std::make_shared<core::media::ImageSample>(stripes(size));
         EXPECT_EQ(blur.apply(next), next);
         EXPECT_TRUE(isStriped(static_cast<core::media::ImageSample&>(*next).image(), QRect(QPoint(0, 0), size)));
+    }
+}
+
+// What a box renderer's frame looks like after the blur area applied its rectangles to a striped picture.
+QImage blurredStripes(BlurArea& blur, QSize size)
+{
+    std::shared_ptr<core::media::IVideoSample> frame = std::make_shared<core::media::ImageSample>(stripes(size));
+    auto const result = blur.apply(frame);
+    EXPECT_EQ(result, frame);
+    return static_cast<core::media::ImageSample&>(*frame).image();
+}
+
+// Draws one rectangle with the mouse from press to release, through a move on the way.
+void drag(core::video::mouse::Mouse& mouse, QPointF from, QPointF to)
+{
+    ASSERT_TRUE(mouse.pressLeftButton(from));
+    mouse.move((from + to) / 2, Qt::NoModifier);
+    mouse.move(to, Qt::NoModifier);
+    mouse.releaseLeftButton(to);
+}
+
+TEST(BlurAreaApply, DraggedRectanglesBlurTheSameRegionWhicheverWayTheyAreDrawn)
+{
+    core::video::render::CpuContext context;
+    core::video::mouse::MouseManager manager(nullptr);
+    core::video::mouse::Mouse mouse;
+    QSize const size(200, 100);
+
+    auto const drawn = [&](std::vector<std::pair<QPointF, QPointF>> const& drags) {
+        BlurArea blur(&manager);
+        mouse.registerHandler(&blur, 1);
+        blur.setVisible(true);
+        blur.setEnabled(true);
+        for (auto const& [from, to] : drags)
+            drag(mouse, from, to);
+        blur.setEnabled(false);
+        mouse.unregisterHandler(&blur);
+        blur.initialize(context.factory());
+        return blurredStripes(blur, size);
+    };
+
+    // Pixels 40..119 across and 20..69 down.
+    QImage const expected = drawn({{{0.2, 0.2}, {0.6, 0.7}}});
+    test_support::keepPicture(expected, QStringLiteral("blur_area_dragged"));
+    EXPECT_TRUE(isBlurred(expected, QRect(QPoint(41, 21), QPoint(118, 68))));
+    EXPECT_TRUE(isStriped(expected, QRect(0, 0, 200, 20)));
+    EXPECT_TRUE(isStriped(expected, QRect(0, 70, 200, 30)));
+    EXPECT_TRUE(isStriped(expected, QRect(0, 0, 40, 100)));
+    EXPECT_TRUE(isStriped(expected, QRect(120, 0, 80, 100)));
+
+    struct Case
+    {
+        char const* what;
+        std::vector<std::pair<QPointF, QPointF>> drags;
+    } const cases[] = {
+        {"bottom-right to top-left", {{{0.6, 0.7}, {0.2, 0.2}}}},
+        {"top-right to bottom-left", {{{0.6, 0.2}, {0.2, 0.7}}}},
+        {"bottom-left to top-right", {{{0.2, 0.7}, {0.6, 0.2}}}},
+        {"a smaller one inside drawn first", {{{0.3, 0.3}, {0.5, 0.5}}, {{0.2, 0.2}, {0.6, 0.7}}}},
+        {"a smaller one inside drawn after", {{{0.2, 0.2}, {0.6, 0.7}}, {{0.5, 0.6}, {0.25, 0.3}}}},
+        {"the same one twice", {{{0.2, 0.2}, {0.6, 0.7}}, {{0.6, 0.7}, {0.2, 0.2}}}},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(drawn(c.drags), expected) << c.what << ": a region blurred again on its own would show";
+
+    // Dragged past the frame's corner: clipped to the frame, as if released on the corner.
+    QImage const past = drawn({{{0.7, 0.6}, {1.3, 1.4}}});
+    test_support::keepPicture(past, QStringLiteral("blur_area_dragged_past_the_edge"));
+    EXPECT_EQ(past, drawn({{{0.7, 0.6}, {1.0, 1.0}}}));
+    EXPECT_TRUE(isBlurred(past, QRect(QPoint(141, 61), QPoint(198, 98))));
+    EXPECT_TRUE(isStriped(past, QRect(0, 0, 140, 100)));
+    EXPECT_TRUE(isStriped(past, QRect(0, 0, 200, 60)));
+    // Dragged from outside the frame over its left and top edges.
+    EXPECT_EQ(drawn({{{-0.5, -0.3}, {0.2, 0.4}}}), drawn({{{0.0, 0.0}, {0.2, 0.4}}}));
+}
+
+TEST(BlurAreaApply, AClickWithoutADragHoldsAnAreaThatBlursNothing)
+{
+    core::video::render::CpuContext context;
+    core::video::mouse::MouseManager manager(nullptr);
+    core::video::mouse::Mouse mouse;
+    BlurArea blur(&manager);
+    mouse.registerHandler(&blur, 1);
+    blur.setVisible(true);
+    blur.setEnabled(true);
+    ASSERT_TRUE(mouse.pressLeftButton(QPointF(0.4, 0.4)));
+    mouse.releaseLeftButton(QPointF(0.4, 0.4));
+    mouse.unregisterHandler(&blur);
+    EXPECT_TRUE(blur.existBlur());
+    EXPECT_EQ(blur.vertices(), (Vertices{{{0.4, 0.4}, {0.4, 0.4}}}));
+
+    blur.initialize(context.factory());
+    QSize const size(80, 40);
+    EXPECT_EQ(blurredStripes(blur, size), stripes(size));
+    EXPECT_TRUE(blur.mask().empty());
+}
+
+TEST(BlurAreaApply, FramesOffTheImagePathGoToTheFactoryPainter)
+{
+    // The software back-end's factory painter is the software blur, which cannot take a frame on the GPU.
+    core::video::render::CpuContext context;
+    BlurArea blur(nullptr);
+    blur.setVisible(true);
+    blur.initialize(context.factory());
+    std::shared_ptr<core::media::IVideoSample> gpuFrame = std::make_shared<core::media::TextureSample>(nullptr, false);
+    EXPECT_EQ(blur.apply(gpuFrame), gpuFrame) << "no areas: nothing to refuse";
+    blur.setVertices({{{0.1, 0.1}, {0.9, 0.9}}});
+    EXPECT_EQ(blur.apply(gpuFrame), nullptr);
+    std::shared_ptr<core::media::IVideoSample> none;
+    EXPECT_EQ(blur.apply(none), nullptr);
+}
+
+TEST(BlurAreaStore, ASecondBlurAreaOverTheSameSettingsReadsWhatTheFirstLeft)
+{
+    Vertices const areas{{{0.1, 0.2}, {0.3, 0.4}}, {{0.6, 0.6}, {0.6, 0.6}}, {{0.9, 0.9}, {0.5, 0.7}}};
+    {
+        BlurArea first(nullptr);
+        first.initFromRoot("blur_in_process");
+        EXPECT_FALSE(first.isVisible()) << "a box without a stored flag starts with blurring off";
+        first.setVisible(true);
+        first.setVertices(areas);
+        // The destructor writes both values.
+    }
+    {
+        BlurArea second(nullptr);
+        second.initFromRoot("blur_in_process");
+        EXPECT_TRUE(second.isVisible());
+        EXPECT_EQ(second.vertices(), areas) << "the order and the click without a drag are kept";
+        second.clear();
+        EXPECT_TRUE(second.saveToSettings(false)) << "a partial save writes nothing";
+    }
+    {
+        BlurArea third(nullptr);
+        third.initFromRoot("blur_in_process");
+        EXPECT_TRUE(third.vertices().isEmpty()) << "the destructor's save deleted the emptied list";
+        third.setVisible(false);
+        EXPECT_TRUE(third.saveToSettings(true));
+        third.loadFromSettings();
+        EXPECT_FALSE(third.isVisible());
     }
 }
 

@@ -4,15 +4,19 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/blur_painter.h"
+#include "libcore/video/paint/blur.h"
 
 #include "tests/libcore/video/gl/gl_transfer_environment.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <list>
 #include <memory>
@@ -292,6 +296,105 @@ TEST_F(BlurPainterTest, TheTargetIsDroppedWhenHiddenMaskedAnewOrResized)
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->size(), QSize(96, 48));
     EXPECT_EQ(textureOf(result)->size(), QSize(96, 48));
+}
+
+// Kept in the folder's pictures folder for a person to look at.
+void keepBlurPicture(QImage const& image, QString const& name)
+{
+    QString const folder = qEnvironmentVariable("VZ_TEST_PICTURES");
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// A smooth picture: both blurs leave it nearly as it is away from a region's border, so they can be compared.
+QImage wavePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double const wave = std::sin(2 * M_PI * x / 80.0) * std::cos(2 * M_PI * y / 60.0);
+            int const level = int(std::lround(128 + 100 * wave));
+            image.setPixel(x, y, qRgb(level, 255 - level, 64 + level / 2));
+        }
+    return image;
+}
+
+// Single-pixel columns of black and white: any blur moves every pixel it touches far from its old value.
+QImage columnPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x % 2 ? 0xffffffffu : 0xff000000u);
+    return image;
+}
+
+// The same frame blurred by both painters through the painter interface, with the same mask.
+TEST_F(BlurPainterTest, BlursTheRegionsTheSoftwarePainterBlursAndNearlyAlike)
+{
+    std::list<QRectF> const mask{QRectF(0.1, 0.15, 0.3, 0.4), QRectF(0.55, 0.5, 0.45, 0.5)};
+    // Their pixels: left = trunc(x W), width = trunc(w W), likewise down.
+    std::vector<QRect> const regions{QRect(128, 108, 384, 288), QRect(704, 360, 576, 360)};
+    core::video::paint::Blur software;
+    std::vector<core::video::render::IBlurPainter*> const painters{m_painter.get(), &software};
+    for (auto* painter : painters)
+        painter->resetMask(mask);
+
+    auto const blurBoth = [&](QImage const& picture, char const* name) {
+        std::shared_ptr<IVideoSample> gpuFrame = frameOf(picture);
+        auto const gpuResult = painters[0]->applyBlur(gpuFrame);
+        EXPECT_NE(gpuResult, nullptr);
+        std::shared_ptr<IVideoSample> cpuFrame = std::make_shared<core::media::ImageSample>(picture);
+        EXPECT_EQ(painters[1]->applyBlur(cpuFrame), cpuFrame);
+        QImage const gpu = gpuResult ? readBack(gpuResult).convertToFormat(QImage::Format_ARGB32) : QImage();
+        QImage const cpu =
+            static_cast<core::media::ImageSample&>(*cpuFrame).image().convertToFormat(QImage::Format_ARGB32);
+        keepBlurPicture(gpu, QStringLiteral("gl_blur_%1_opengl").arg(QLatin1String(name)));
+        keepBlurPicture(cpu, QStringLiteral("gl_blur_%1_software").arg(QLatin1String(name)));
+        return std::make_pair(gpu, cpu);
+    };
+    auto const inside = [&](int x, int y, int margin) {
+        return std::any_of(regions.begin(), regions.end(),
+                           [&](QRect const& r) { return r.adjusted(margin, margin, -margin, -margin).contains(x, y); });
+    };
+
+    // Which pixels change: exactly those of the regions, on both.
+    QImage const columns = columnPicture(1280, 720);
+    auto const [gpuColumns, cpuColumns] = blurBoth(columns, "columns");
+    ASSERT_FALSE(gpuColumns.isNull());
+    int gpuMisplaced = 0;
+    int cpuMisplaced = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            bool const blurred = inside(x, y, 0);
+            int const was = qRed(columns.pixel(x, y));
+            gpuMisplaced += (std::abs(qRed(gpuColumns.pixel(x, y)) - was) > 40) != blurred;
+            cpuMisplaced += (std::abs(qRed(cpuColumns.pixel(x, y)) - was) > 40) != blurred;
+        }
+    EXPECT_EQ(gpuMisplaced, 0);
+    EXPECT_EQ(cpuMisplaced, 0);
+
+    // How they blur: within a few levels of each other inside, away from the borders where the software blur
+    // averages fewer pixels; equal outside.
+    QImage const waves = wavePicture(1280, 720);
+    auto const [gpuWaves, cpuWaves] = blurBoth(waves, "waves");
+    ASSERT_FALSE(gpuWaves.isNull());
+    int worstInside = 0;
+    int worstOutside = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            QRgb const a = gpuWaves.pixel(x, y);
+            QRgb const b = cpuWaves.pixel(x, y);
+            int const distance = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (inside(x, y, 6))
+                worstInside = std::max(worstInside, distance);
+            else if (!inside(x, y, 0))
+                worstOutside = std::max(worstOutside, distance);
+        }
+    EXPECT_LE(worstInside, 6) << "at most a few levels apart";
+    EXPECT_LE(worstOutside, 1);
 }
 
 } // namespace
