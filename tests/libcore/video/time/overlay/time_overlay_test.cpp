@@ -1,5 +1,6 @@
 #include "libcore/video/time/time.h"
 
+#include "libcore/metrics/action_storage.h"
 #include "libcore/video/mouse/handler.h"
 #include "tests/support/pictures.h"
 #include "tests/support/stepped_overlay_clock.h"
@@ -10,6 +11,10 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <thread>
 
 using core::video::time::DateRole;
 using core::video::time::Format;
@@ -245,4 +250,21 @@ TEST(TimeOverlay, ValuesOfTheEarlierDisplaysAreRead)
     EXPECT_FALSE(again.clock()->isDisabled());
     EXPECT_EQ(again.clock()->color(), QColor(200, 100, 50));
     EXPECT_GE(test_support::StoredValues(time.clock()->ID()).getObjectID(QStringLiteral("dial")), 0);
+}
+
+TEST(TimeOverlay, AShownDialCountsAsUsageOfItsSkin)
+{
+    auto recorded = [](std::string const& skin) {
+        Json::Value const all = core::metrics::ActionStorage::generateJson();
+        return all["duration"]["video_time"][skin].size();
+    };
+    auto const before = recorded("clock6");
+    Time time(steppedAt1405());
+    time.timer()->setSkin(QStringLiteral(":plugins/clocks/clock6.svg"));
+    time.timer()->enable();
+    // Usage is kept in whole seconds of the wall clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    time.timer()->disable();
+    EXPECT_EQ(recorded("clock6"), before + 1);
+    waitForSkins();
 }
