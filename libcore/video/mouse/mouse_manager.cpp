@@ -1,9 +1,17 @@
 #include "libcore/video/mouse/mouse_manager.h"
 
+#include "libcore/feature/feature_manager.h"
 #include "libcore/misc/cursor.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/i_mouse.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
 
+#include <QPointer>
 #include <QSharedPointer>
 
 namespace core::video::mouse {
@@ -12,13 +20,15 @@ struct MouseManager::Impl
 {
     struct Role
     {
-        box::IBox* box = nullptr;
+        // Guarded: a box may go while the collection still has it in this role.
+        QPointer<box::IBox> box;
         QSharedPointer<IMouse> mouse;
         QMetaObject::Connection cursor;
     };
 
     MouseManager* owner = nullptr;
     ICore* core = nullptr;
+    ClickFeatures features;
     Role global;
     Role current;
     Mode mode = Mode::Normal;
@@ -39,29 +49,94 @@ struct MouseManager::Impl
                                            [this](misc::CursorShape shape) { emit owner->cursorShapeChanged(shape); });
     }
 
-    // The mice in the order a move, a press or a wheel turn is offered to them.
-    std::pair<IMouse*, IMouse*> routingOrder() const
+    // The box whose mouse took the call, in routing order; null when neither did.
+    template <typename Call> box::IBox* offer(Call call) const
     {
-        IMouse* const g = global.mouse.data();
-        IMouse* const c = current.mouse.data();
-        if (mode == Mode::Normal && !c->isCaptured())
-            return {g, c};
-        return {c, g};
+        Role const* const first = mode == Mode::Normal && !current.mouse->isCaptured() ? &global : &current;
+        Role const* const second = first == &global ? &current : &global;
+        if (first->mouse && call(first->mouse.data()))
+            return first->box;
+        if (second->mouse && call(second->mouse.data()))
+            return second->box;
+        return nullptr;
     }
 
-    template <typename Call> bool offer(Call call) const
+    ObjectController* controller() const
     {
-        auto const [first, second] = routingOrder();
-        if (first && call(first))
-            return true;
-        return second && call(second);
+        box::ICollection* const collection = core ? core->boxCollection() : nullptr;
+        return collection ? collection->objectController() : nullptr;
+    }
+
+    // The objects report whether the pointer is over them from the moves they were last given.
+    static bool objectUnderPointer(box::IBox* box)
+    {
+        if (!box)
+            return false;
+        for (auto const& object : box->objects()) {
+            if (object && object->isFocused())
+                return true;
+        }
+        return false;
+    }
+
+    void selectByClick(box::IBox* box, QPointF const& position)
+    {
+        ObjectController* const objects = controller();
+        if (!box || !clickCandidate) {
+            if (features.editObjectByPress && objects)
+                objects->stopEdit();
+            return;
+        }
+        auto const items = box->objects();
+        // Topmost first; those below the one selected keep their state.
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            QSharedPointer<IObjectItem> const& item = *it;
+            if (!item)
+                continue;
+            if (item->isFocused()) {
+                if (objects) {
+                    if (features.editObjectByPress)
+                        objects->startEdit();
+                    objects->selectObject(item);
+                }
+                item->setSelect(true);
+                return;
+            }
+            item->setSelect(false);
+        }
+        auto const layer = box->layerAtPoint(position);
+        if (!layer || !objects)
+            return;
+        if (features.editObjectByPress)
+            objects->startEdit();
+        objects->selectLayer(layer);
+    }
+
+    // A click on a layer with nothing to play offers the menu that adds a source to it.
+    void offerMenuOverEmptyLayer(box::IBox* box, QPointF const& position)
+    {
+        if (objectUnderPointer(box))
+            return;
+        auto const layer = box->layerAtPoint(position);
+        player::Player* const player = layer ? layer->player() : nullptr;
+        auto const playlist = player ? player->playlist() : QSharedPointer<player::PlayList>();
+        if (playlist && playlist->empty())
+            emit owner->showContextMenu();
     }
 };
 
-MouseManager::MouseManager(ICore* core) : d(std::make_unique<Impl>())
+MouseManager::MouseManager(ICore* core)
+    : MouseManager(core, [] {
+          feature::FeatureManager const* const build = feature::manager();
+          return ClickFeatures{build->selectObjectByPress(), build->editObjectByPress()};
+      }())
+{}
+
+MouseManager::MouseManager(ICore* core, ClickFeatures features) : d(std::make_unique<Impl>())
 {
     d->owner = this;
     d->core = core;
+    d->features = features;
 }
 
 MouseManager::~MouseManager()
@@ -113,17 +188,28 @@ void MouseManager::pressLeftButton(QPointF const& position)
 {
     if (!d->current.mouse)
         return;
-    d->offer([&](IMouse* mouse) { return mouse->pressLeftButton(position); });
+    box::IBox* const pressed = d->offer([&](IMouse* mouse) { return mouse->pressLeftButton(position); });
     d->clickCandidate = true;
     d->pressPosition = position;
+    if (d->features.selectObjectByPress && d->mode == Mode::Normal)
+        d->selectByClick(pressed, position);
 }
 
 void MouseManager::releaseLeftButton(QPointF const& position)
 {
     if (!d->current.mouse)
         return;
-    if (!d->global.mouse || !d->global.mouse->releaseLeftButton(position))
-        d->current.mouse->releaseLeftButton(position);
+    // The mode is not asked: the release goes to whichever box holds the press.
+    box::IBox* released = nullptr;
+    if (d->global.mouse && d->global.mouse->releaseLeftButton(position))
+        released = d->global.box;
+    else if (d->current.mouse->releaseLeftButton(position))
+        released = d->current.box;
+    if (released && d->clickCandidate) {
+        if (!d->features.selectObjectByPress)
+            d->selectByClick(released, position);
+        d->offerMenuOverEmptyLayer(released, position);
+    }
     d->clickCandidate = false;
 }
 
@@ -132,9 +218,26 @@ void MouseManager::pressRightButton(QPointF const&)
     d->rightPressed = true;
 }
 
-void MouseManager::releaseRightButton(QPointF const&)
+void MouseManager::releaseRightButton(QPointF const& position)
 {
+    if (!d->rightPressed)
+        return;
     d->rightPressed = false;
+    box::IBox* const global = d->global.box;
+    box::IBox* const current = d->current.box;
+    if (!global || !current || !d->global.mouse || !d->current.mouse)
+        return;
+    // The objects have menus of their own.
+    if (Impl::objectUnderPointer(global) || Impl::objectUnderPointer(current))
+        return;
+    auto layer = global->layerAtPoint(position);
+    if (!layer)
+        layer = current->layerAtPoint(position);
+    if (!layer)
+        return;
+    if (ObjectController* const objects = d->controller())
+        objects->selectLayer(layer);
+    emit showContextMenu();
 }
 
 void MouseManager::mouseWheel(QPointF const&, int delta, QFlags<Qt::KeyboardModifier> modifiers)
