@@ -1,19 +1,28 @@
 #include "libcore/video/paint/paint.h"
 
 #include "libcore/misc/cursor.h"
+#include "libcore/misc/geometry.h"
+#include "libcore/video/overlay_clock.h"
+#include "libcore/video/paint/commands.h"
+#include "libcore/video/paint/overlay_resource_manager.h"
 #include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/paint/shape.h"
+#include "libcore/video/paint/stamp_stroke.h"
 
-#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
-#include <mutex>
+#include <QTimer>
+#include <QVector>
 
 #include <atomic>
-#include <optional>
 
 namespace core::video::paint {
 
 namespace {
 
+constexpr int maxSteps = 100;
+constexpr int saveIntervalMs = 4000;
 QSize const defaultBufferSize(1280, 720);
 QString const bufferKey = QStringLiteral("paint_buffer");
 QString const visibleKey = QStringLiteral("draw_visible");
@@ -25,62 +34,466 @@ QImage blankBuffer(QSize const& size)
     return buffer;
 }
 
-} // namespace
-
-struct Paint::Impl
+// A stored drawing is held to the sizes a picture file may have: anything larger is no drawing of any frame.
+bool withinPictureLimits(QImage const& image)
 {
-    PaintToolSettings* toolSettings = nullptr;
-    // Guards buffer and blank.
-    mutable std::mutex bufferLock;
-    QImage buffer = blankBuffer(defaultBufferSize);
-    bool blank = true;
-    // Read by the video thread.
-    std::atomic<bool> visible{false};
-    // The last point of the stroke in progress, in buffer pixels (UI thread only).
-    std::optional<QPointF> strokePoint;
-
-    QPointF toBuffer(QPointF const& relative) const
-    {
-        return QPointF(relative.x() * buffer.width(), relative.y() * buffer.height());
-    }
-
-    // Draws the stroke on to `to`; a dot when it has not moved.
-    void strokeTo(QPointF const& relative)
-    {
-        std::unique_lock<std::mutex> lock(bufferLock);
-        QPointF const to = toBuffer(relative);
-        QPointF const from = strokePoint.value_or(to);
-        QPainter painter(&buffer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(toolSettings->color(), toolSettings->weight(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (from == to)
-            painter.drawPoint(to);
-        else
-            painter.drawLine(from, to);
-        blank = false;
-        strokePoint = to;
-    }
-
-    bool accepts() const { return toolSettings && toolSettings->isEnabled() && visible; }
-};
-
-Paint::Paint(PaintToolSettings* toolSettings) : d(std::make_unique<Impl>())
-{
-    d->toolSettings = toolSettings;
+    return image.width() <= OverlayResourceManager::maxPictureSide &&
+           image.height() <= OverlayResourceManager::maxPictureSide &&
+           qint64(image.width()) * image.height() <= OverlayResourceManager::maxPicturePixels;
 }
 
-Paint::~Paint() = default;
+// What is shifted off the image is lost; what is uncovered is transparent.
+void shiftImage(QImage& image, QPoint const& offset)
+{
+    if (offset.isNull())
+        return;
+    QImage const copy = image.copy();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(offset, copy);
+}
+
+} // namespace
+
+class Paint::Impl : public QObject
+{
+public:
+    Impl(Paint* owner, PaintToolSettings* toolSettings, std::shared_ptr<IOverlayClock> clock);
+
+    bool accepts() const { return toolSettings && toolSettings->isEnabled() && visible; }
+
+    // Draws a command into `image`; a move in progress (live) only adds to liveOffset. The caller holds bufferLock.
+    void redoInto(Command* command, QImage& image, bool live);
+    void applyLocked(Command* command, bool live = false);
+    void applyCommand(Command* command, bool live = false);
+    void revertLocked(Command* command);
+    void addStep(std::shared_ptr<Command> const& command);
+    // Empties the history; the buffer as it stands is where an undone move rebuilds from. True when the current
+    // step changed. The caller holds bufferLock.
+    bool resetHistoryLocked();
+    bool resizeBufferLocked(QSize const& size);
+
+    void shapeComplete();
+    void updateShapeWeight(float weight);
+    void updateShapeColor(QColor const& color);
+    void saveSoon();
+    bool saveBufferNow();
+
+    bool saveTimerActive() const { return clockTimer ? clockTimer->isActive() : saveTimer.isActive(); }
+    void startSaveTimer()
+    {
+        if (clockTimer)
+            clockTimer->start(saveIntervalMs);
+        else
+            saveTimer.start(saveIntervalMs);
+    }
+
+    Paint* owner;
+    PaintToolSettings* toolSettings;
+    mutable QMutex bufferLock;
+    // UI thread only; its use is under bufferLock.
+    std::shared_ptr<Command> currentCommand;
+    // Guarded by bufferLock, down to base.
+    QImage buffer = blankBuffer(defaultBufferSize);
+    bool blank = true;
+    QPoint liveOffset;
+    int currentStep = 0;
+    QVector<std::shared_ptr<Command>> steps;
+    // The drawing as it was before the oldest step: a loaded or set picture, or what dropped steps had drawn.
+    QImage base = buffer;
+    std::atomic<bool> visible{false};
+    QTimer saveTimer;
+    std::unique_ptr<IOverlayTimer> clockTimer;
+    OverlayResourceManager overlayFiles;
+    // UI thread only.
+    std::shared_ptr<Shape> editedShape;
+    std::shared_ptr<DrawShapeCommand> editedShapeCommand;
+    bool shapeEditing = false;
+};
+
+Paint::Impl::Impl(Paint* owner, PaintToolSettings* toolSettings, std::shared_ptr<IOverlayClock> clock)
+    : owner(owner), toolSettings(toolSettings)
+{
+    saveTimer.setSingleShot(true);
+    connect(&saveTimer, &QTimer::timeout, this, [this] { saveBufferNow(); });
+    if (clock) {
+        clockTimer = clock->createTimer([this] {
+            clockTimer->stop();
+            saveBufferNow();
+        });
+    }
+    if (toolSettings) {
+        connect(toolSettings, &PaintToolSettings::toolChanged, this, [this] { shapeComplete(); });
+        connect(toolSettings, &PaintToolSettings::enabledChanged, this, [this] { shapeComplete(); });
+        connect(toolSettings, &PaintToolSettings::shapeChanged, this, [this] { shapeComplete(); });
+        connect(toolSettings, &PaintToolSettings::weightChanged, this, &Impl::updateShapeWeight);
+        connect(toolSettings, &PaintToolSettings::colorChanged, this, &Impl::updateShapeColor);
+    }
+}
+
+void Paint::Impl::redoInto(Command* command, QImage& image, bool live)
+{
+    if (command->type() == CommandType::MoveOverlay) {
+        auto* move = static_cast<MoveOverlayCommand*>(command);
+        if (live) {
+            move->redoCommand(liveOffset, image.size());
+        } else {
+            QPoint offset;
+            move->redoCommand(offset, image.size());
+            shiftImage(image, offset);
+        }
+        return;
+    }
+    command->redoCommand(image);
+}
+
+void Paint::Impl::applyLocked(Command* command, bool live)
+{
+    if (!command)
+        return;
+    redoInto(command, buffer, live);
+    if (command->type() == CommandType::Clear)
+        blank = true;
+    else if (command->type() != CommandType::Erase)
+        blank = false;
+}
+
+void Paint::Impl::applyCommand(Command* command, bool live)
+{
+    QMutexLocker lock(&bufferLock);
+    applyLocked(command, live);
+}
+
+void Paint::Impl::revertLocked(Command* command)
+{
+    if (!command)
+        return;
+    if (command->type() == CommandType::MoveOverlay) {
+        // The shift took pixels off the buffer for good: the drawing is rebuilt from before the oldest step.
+        buffer = base;
+        for (int i = 0; i + 1 < currentStep; ++i)
+            applyLocked(steps[i].get());
+    } else {
+        command->undoCommand(buffer);
+    }
+    if (command->type() != CommandType::Erase)
+        blank = false;
+}
+
+void Paint::Impl::addStep(std::shared_ptr<Command> const& command)
+{
+    if (!command)
+        return;
+    bool changed = false;
+    {
+        QMutexLocker lock(&bufferLock);
+        steps.resize(currentStep);
+        steps.append(command);
+        if (steps.size() > maxSteps) {
+            // What the dropped step drew becomes part of where an undone move rebuilds from.
+            redoInto(steps.first().get(), base, false);
+            steps.removeFirst();
+        }
+        changed = steps.size() != currentStep;
+        currentStep = steps.size();
+    }
+    if (changed)
+        emit owner->currentStepChanged();
+}
+
+bool Paint::Impl::resetHistoryLocked()
+{
+    steps.clear();
+    base = buffer;
+    bool const changed = currentStep != 0;
+    currentStep = 0;
+    return changed;
+}
+
+bool Paint::Impl::resizeBufferLocked(QSize const& size)
+{
+    QImage resized = blankBuffer(size);
+    QSize const scaled = buffer.size().scaled(size, Qt::KeepAspectRatio);
+    QPainter scaler(&resized);
+    // Painted rather than QImage::scaled, whose smooth scaling hands the work to Qt's own worker threads.
+    scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+    scaler.drawImage(
+        QRect(QPoint(size.width() / 2 - scaled.width() / 2, size.height() / 2 - scaled.height() / 2), scaled), buffer);
+    scaler.end();
+    buffer = resized;
+    // The commands hold pixels of the old size.
+    return resetHistoryLocked();
+}
+
+void Paint::Impl::shapeComplete()
+{
+    if (!shapeEditing)
+        return;
+    shapeEditing = false;
+    std::shared_ptr<DrawShapeCommand> const command = editedShapeCommand;
+    {
+        QMutexLocker lock(&bufferLock);
+        editedShape->setFlag(ShapeItemFlags::Creating);
+        applyLocked(command.get());
+    }
+    editedShape.reset();
+    editedShapeCommand.reset();
+    currentCommand.reset();
+    addStep(command);
+    saveSoon();
+}
+
+void Paint::Impl::updateShapeWeight(float weight)
+{
+    if (!shapeEditing)
+        return;
+    QMutexLocker lock(&bufferLock);
+    editedShape->setWeight(weight);
+    applyLocked(editedShapeCommand.get());
+}
+
+void Paint::Impl::updateShapeColor(QColor const& color)
+{
+    if (!shapeEditing)
+        return;
+    QMutexLocker lock(&bufferLock);
+    editedShape->setColor(color);
+    applyLocked(editedShapeCommand.get());
+}
+
+void Paint::Impl::saveSoon()
+{
+    if (saveTimerActive())
+        return;
+    saveBufferNow();
+    startSaveTimer();
+}
+
+bool Paint::Impl::saveBufferNow()
+{
+    QVariant value;
+    {
+        QMutexLocker lock(&bufferLock);
+        if (!blank)
+            value = QVariant(buffer); // shared, not copied, until the buffer changes
+    }
+    if (!value.isValid())
+        return owner->deleteValue(bufferKey);
+    return owner->setValue(bufferKey, value);
+}
+
+Paint::Paint(PaintToolSettings* toolSettings, std::shared_ptr<IOverlayClock> clock)
+    : d(new Impl(this, toolSettings, std::move(clock)))
+{}
+
+Paint::~Paint()
+{
+    delete d;
+}
+
+misc::CursorShape Paint::cursorShape() const
+{
+    if (d->toolSettings && d->toolSettings->isEnabled())
+        return toolShape(d->toolSettings->tool());
+    return misc::CursorShape::Arrow;
+}
+
+bool Paint::mouseLeftButtonPressEvent(QPointF const& point)
+{
+    if (!d->accepts())
+        return false;
+    if (d->shapeEditing) {
+        bool hit = false;
+        {
+            QMutexLocker lock(&d->bufferLock);
+            hit = d->editedShape->contains(point, d->buffer.size());
+            if (hit) {
+                d->currentCommand->addPoint(point);
+                d->applyLocked(d->currentCommand.get());
+            }
+        }
+        if (!hit)
+            d->shapeComplete();
+        return true;
+    }
+
+    double const weight = d->toolSettings->weight();
+    QColor const color = d->toolSettings->color();
+    std::shared_ptr<Command> command;
+    switch (d->toolSettings->tool()) {
+    case PaintToolType::PenTool:
+        command = std::make_shared<DrawLineCommand>(weight, color);
+        break;
+    case PaintToolType::FillTool:
+        command = std::make_shared<FillCommand>(color);
+        break;
+    case PaintToolType::EraserTool:
+        command = std::make_shared<EraseCommand>(weight);
+        break;
+    case PaintToolType::ShapeTool:
+        d->editedShape = std::make_shared<Shape>(d->toolSettings->shape(), weight, color);
+        d->editedShapeCommand = std::make_shared<DrawShapeCommand>(d->editedShape);
+        command = d->editedShapeCommand;
+        break;
+    case PaintToolType::MoveOverlayTool:
+        command = std::make_shared<MoveOverlayCommand>();
+        break;
+    case PaintToolType::StampTool:
+        command = std::make_shared<DrawStampCommand>(weight, color, d->toolSettings->stampSettings());
+        break;
+    default:
+        return true;
+    }
+    QMutexLocker lock(&d->bufferLock);
+    d->currentCommand = command;
+    d->currentCommand->addPoint(point);
+    d->applyLocked(d->currentCommand.get(), true);
+    return true;
+}
+
+bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> modifiers)
+{
+    if (!d->accepts())
+        return false;
+    if (!d->currentCommand)
+        return true;
+    double const weight = d->toolSettings->weight();
+    QColor const color = d->toolSettings->color();
+    CommandType const type = d->currentCommand->type();
+    std::shared_ptr<Command> finished;
+    if (modifiers == Qt::ShiftModifier) {
+        if (type == CommandType::DrawShape) {
+            static_cast<DrawShapeCommand*>(d->currentCommand.get())->setModifiers(Qt::ShiftModifier);
+        } else if (type == CommandType::DrawLine) {
+            auto* stroke = static_cast<DrawLineCommand*>(d->currentCommand.get());
+            auto line = std::make_shared<DrawStraightLineCommand>(weight, color);
+            {
+                QMutexLocker lock(&d->bufferLock);
+                stroke->setSmoothLine(true);
+                d->applyLocked(stroke);
+                line->addPoint(stroke->lastPoint());
+            }
+            finished = d->currentCommand;
+            d->currentCommand = line;
+        }
+    } else {
+        if (type == CommandType::DrawShape) {
+            static_cast<DrawShapeCommand*>(d->currentCommand.get())->setModifiers(modifiers);
+        } else if (type == CommandType::DrawStraightLine) {
+            auto* line = static_cast<DrawStraightLineCommand*>(d->currentCommand.get());
+            auto stroke = std::make_shared<DrawLineCommand>(weight, color);
+            {
+                QMutexLocker lock(&d->bufferLock);
+                stroke->addPoint(line->lastPoint());
+            }
+            finished = d->currentCommand;
+            d->currentCommand = stroke;
+        }
+    }
+    d->addStep(finished);
+    QMutexLocker lock(&d->bufferLock);
+    d->currentCommand->addPoint(point);
+    d->applyLocked(d->currentCommand.get(), true);
+    return true;
+}
+
+void Paint::mouseLeftButtonReleaseEvent(QPointF const&)
+{
+    if (!d->currentCommand)
+        return;
+    CommandType const type = d->currentCommand->type();
+    {
+        QMutexLocker lock(&d->bufferLock);
+        if (type == CommandType::DrawLine) {
+            static_cast<DrawLineCommand*>(d->currentCommand.get())->setSmoothLine(true);
+            d->applyLocked(d->currentCommand.get());
+        } else if (type == CommandType::DrawShape && d->editedShape && d->editedShapeCommand) {
+            // The shape stays editable until something completes it.
+            d->shapeEditing = true;
+            d->editedShape->setFlag(ShapeItemFlags::Placed);
+            d->applyLocked(d->currentCommand.get());
+            return;
+        } else if (type == CommandType::MoveOverlay) {
+            shiftImage(d->buffer, d->liveOffset);
+            d->liveOffset = QPoint();
+        }
+    }
+    std::shared_ptr<Command> const command = std::move(d->currentCommand);
+    d->currentCommand.reset();
+    d->addStep(command);
+    bool blank = false;
+    {
+        QMutexLocker lock(&d->bufferLock);
+        blank = d->blank;
+    }
+    if (!blank)
+        d->saveSoon();
+}
 
 void Paint::clear()
 {
-    if (d->strokePoint)
+    d->shapeComplete();
+    if (d->currentCommand)
         return;
+    auto const command = std::make_shared<ClearCommand>();
+    d->applyCommand(command.get());
+    d->addStep(command);
+    d->saveSoon();
+}
+
+bool Paint::hasNextStep() const
+{
+    QMutexLocker lock(&d->bufferLock);
+    return d->currentStep < d->steps.size();
+}
+
+bool Paint::hasPrevStep() const
+{
+    QMutexLocker lock(&d->bufferLock);
+    return d->currentStep > 0;
+}
+
+void Paint::gotoPrevStep()
+{
+    if (!hasPrevStep())
+        return;
+    d->shapeComplete();
     {
-        std::unique_lock<std::mutex> lock(d->bufferLock);
-        d->buffer.fill(Qt::transparent);
-        d->blank = true;
+        // Checked again under the lock: the video thread may have emptied the history meanwhile.
+        QMutexLocker lock(&d->bufferLock);
+        if (d->currentStep == 0)
+            return;
+        d->revertLocked(d->steps[d->currentStep - 1].get());
+        --d->currentStep;
     }
-    deleteValue(bufferKey);
+    emit currentStepChanged();
+    d->saveSoon();
+}
+
+void Paint::gotoNextStep()
+{
+    if (!hasNextStep())
+        return;
+    if (d->shapeEditing) {
+        d->shapeEditing = false;
+        {
+            QMutexLocker lock(&d->bufferLock);
+            d->revertLocked(d->editedShapeCommand.get());
+        }
+        d->editedShape.reset();
+        d->editedShapeCommand.reset();
+        d->currentCommand.reset();
+    }
+    {
+        QMutexLocker lock(&d->bufferLock);
+        if (d->currentStep >= d->steps.size())
+            return;
+        d->applyLocked(d->steps[d->currentStep].get());
+        ++d->currentStep;
+    }
+    emit currentStepChanged();
+    d->saveSoon();
 }
 
 void Paint::setVisible(bool visible)
@@ -98,98 +511,114 @@ bool Paint::isVisible() const
 
 QImage Paint::copyBuffer() const
 {
-    std::unique_lock<std::mutex> lock(d->bufferLock);
+    QMutexLocker lock(&d->bufferLock);
     return d->buffer.copy();
 }
 
-void Paint::overlay(QImage* image, QSize const& size)
+QString Paint::saveOverlayBuffer() const
 {
-    if (!image || image->isNull() || !d->visible || size.isEmpty())
-        return;
-    std::unique_lock<std::mutex> lock(d->bufferLock);
-    if (d->blank)
-        return;
-    if (d->buffer.size() != size) {
-        // Scaled to fit, centred, keeping its aspect ratio.
-        QImage resized = blankBuffer(size);
-        QSize const scaled = d->buffer.size().scaled(size, Qt::KeepAspectRatio);
-        QPainter scaler(&resized);
-        // Painted rather than QImage::scaled, whose smooth scaling hands the work to Qt's own worker threads.
-        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-        scaler.drawImage(
-            QRect(QPoint(size.width() / 2 - scaled.width() / 2, size.height() / 2 - scaled.height() / 2), scaled),
-            d->buffer);
-        scaler.end();
-        d->buffer = resized;
+    QImage image;
+    {
+        // A shared copy: the file is written after the lock is released, and a change meanwhile detaches the buffer.
+        QMutexLocker lock(&d->bufferLock);
+        image = d->buffer;
     }
-    QPainter painter(image);
-    if (image->size() == size) {
-        painter.drawImage(0, 0, d->buffer);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(image->rect()), d->buffer, QRectF(d->buffer.rect()));
-    }
+    return d->overlayFiles.saveOverlayImage(image);
 }
 
-void Paint::drawForUser(QPainter* painter, QRectF const& previewRect)
+void Paint::loadOverlayBuffer(QString const& path)
 {
-    // Pen strokes have no editing frame.
+    QImage image;
+    d->overlayFiles.loadOverlayImage(image, path);
+    setOverlayBuffer(image);
 }
 
-misc::CursorShape Paint::cursorShape() const
+void Paint::setOverlayBuffer(QImage const& image)
 {
-    return d->toolSettings && d->toolSettings->isEnabled() ? misc::CursorShape::Brush : misc::CursorShape::Arrow;
-}
-
-bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier>)
-{
-    if (!d->accepts())
-        return false;
-    if (d->strokePoint)
-        d->strokeTo(point);
-    return true;
-}
-
-bool Paint::mouseLeftButtonPressEvent(QPointF const& point)
-{
-    if (!d->accepts())
-        return false;
-    d->strokePoint.reset();
-    d->strokeTo(point);
-    return true;
-}
-
-void Paint::mouseLeftButtonReleaseEvent(QPointF const&)
-{
-    if (!d->strokePoint)
+    if (image.isNull())
         return;
-    d->strokePoint.reset();
-    saveToSettings(true);
+    d->shapeComplete();
+    bool changed = false;
+    {
+        QMutexLocker lock(&d->bufferLock);
+        d->buffer = image;
+        d->blank = false;
+        changed = d->resetHistoryLocked();
+    }
+    if (changed)
+        emit currentStepChanged();
+    d->saveBufferNow();
 }
 
 void Paint::loadFromSettings()
 {
     QVariant const stored = getValue(bufferKey);
-    QImage buffer;
-    if (stored.canConvert<QImage>())
-        buffer = stored.value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image;
+    if (stored.userType() == QMetaType::QImage)
+        image = stored.value<QImage>();
+    if (!image.isNull() && !withinPictureLimits(image))
+        image = QImage();
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     d->visible = getValue(visibleKey, false).toBool();
-    std::unique_lock<std::mutex> lock(d->bufferLock);
-    d->blank = buffer.isNull();
-    d->buffer = d->blank ? blankBuffer(defaultBufferSize) : buffer;
+    QMutexLocker lock(&d->bufferLock);
+    d->blank = image.isNull();
+    d->buffer = d->blank ? blankBuffer(defaultBufferSize) : image;
+    if (d->steps.isEmpty())
+        d->base = d->buffer;
 }
 
 bool Paint::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    std::unique_lock<std::mutex> lock(d->bufferLock);
-    bool const blank = d->blank;
-    QVariant const buffer = blank ? QVariant() : QVariant(d->buffer);
-    lock.unlock();
-    if (blank)
-        return deleteValue(bufferKey);
-    return setValue(bufferKey, buffer);
+    return d->saveBufferNow();
+}
+
+void Paint::overlay(QImage* image, QSize const& size)
+{
+    if (!image || image->isNull() || size.isEmpty() || !d->visible)
+        return;
+    bool historyReset = false;
+    {
+        QMutexLocker lock(&d->bufferLock);
+        if (d->blank)
+            return;
+        if (d->buffer.size() != size)
+            historyReset = d->resizeBufferLocked(size);
+        QPainter painter(image);
+        if (image->size() == size) {
+            painter.drawImage(d->liveOffset, d->buffer);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(image->rect()), d->buffer, QRectF(d->buffer.rect()));
+        }
+    }
+    if (historyReset)
+        emit currentStepChanged();
+}
+
+void Paint::drawForUser(QPainter* painter, QRectF const& previewRect) const
+{
+    if (!painter || !d->shapeEditing)
+        return;
+    QRectF relative;
+    {
+        QMutexLocker lock(&d->bufferLock);
+        relative = d->editedShape->rectShape();
+    }
+    QRectF const rect = misc::relativePositionToGlobal(relative, previewRect);
+    painter->save();
+    QPen pen(Qt::black, 1, Qt::SolidLine);
+    painter->setPen(pen);
+    QSizeF const handle(10, 10);
+    for (QPointF const& corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()})
+        painter->drawRect(QRectF(corner - QPointF(5, 5), handle));
+    pen.setStyle(Qt::DashLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect);
+    painter->restore();
 }
 
 } // namespace core::video::paint
