@@ -78,6 +78,9 @@ void BlurArea::initialize(std::shared_ptr<render::IFactory> const& factory)
         return;
     d->factoryPainter.reset(factory->createBlurPainter());
     d->softwarePainter = std::make_unique<paint::Blur>();
+    // A factory without a blur painter leaves the blur area unready, and frames pass unblurred.
+    if (!d->factoryPainter)
+        return;
     d->painterVisible = d->visible;
     d->factoryPainter->setVisible(d->painterVisible);
     // A new painter has no mask yet.

@@ -100,7 +100,11 @@ TEST(BlurAreaEditing, DrawingARectangleWithTheMouse)
     QSignalSpy added(&blur, &BlurArea::blurAdded);
 
     EXPECT_FALSE(blur.isVisible()) << "no stored value: blurring starts off";
+    QSignalSpy enabledChanges(&blur, &BlurArea::enabledChanged);
     blur.setEnabled(true);
+    blur.setEnabled(true);
+    ASSERT_EQ(enabledChanges.count(), 1) << "only a change is told";
+    EXPECT_TRUE(enabledChanges.takeFirst().at(0).toBool());
     EXPECT_EQ(manager.mouseMode(), core::video::mouse::Mode::EditingBlur);
     EXPECT_FALSE(mouse.pressLeftButton(QPointF(0.1, 0.1))) << "hidden: presses are not taken";
     mouse.releaseLeftButton(QPointF(0.1, 0.1));
