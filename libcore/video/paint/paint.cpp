@@ -9,11 +9,10 @@
 #include "libcore/video/paint/shape.h"
 #include "libcore/video/paint/stamp_stroke.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QTimer>
 #include <QVector>
+#include <mutex>
 
 #include <atomic>
 
@@ -91,7 +90,8 @@ public:
 
     Paint* owner;
     PaintToolSettings* toolSettings;
-    mutable QMutex bufferLock;
+    // A standard mutex, which the race checker sees.
+    mutable std::mutex bufferLock;
     // UI thread only; its use is under bufferLock.
     std::shared_ptr<Command> currentCommand;
     // Guarded by bufferLock, down to base.
@@ -161,7 +161,7 @@ void Paint::Impl::applyLocked(Command* command, bool live)
 
 void Paint::Impl::applyCommand(Command* command, bool live)
 {
-    QMutexLocker lock(&bufferLock);
+    std::lock_guard<std::mutex> lock(bufferLock);
     applyLocked(command, live);
 }
 
@@ -187,7 +187,7 @@ void Paint::Impl::addStep(std::shared_ptr<Command> const& command)
         return;
     bool changed = false;
     {
-        QMutexLocker lock(&bufferLock);
+        std::lock_guard<std::mutex> lock(bufferLock);
         steps.resize(currentStep);
         steps.append(command);
         if (steps.size() > maxSteps) {
@@ -233,7 +233,7 @@ void Paint::Impl::shapeComplete()
     shapeEditing = false;
     std::shared_ptr<DrawShapeCommand> const command = editedShapeCommand;
     {
-        QMutexLocker lock(&bufferLock);
+        std::lock_guard<std::mutex> lock(bufferLock);
         editedShape->setFlag(ShapeItemFlags::Creating);
         applyLocked(command.get());
     }
@@ -248,7 +248,7 @@ void Paint::Impl::updateShapeWeight(float weight)
 {
     if (!shapeEditing)
         return;
-    QMutexLocker lock(&bufferLock);
+    std::lock_guard<std::mutex> lock(bufferLock);
     editedShape->setWeight(weight);
     applyLocked(editedShapeCommand.get());
 }
@@ -257,7 +257,7 @@ void Paint::Impl::updateShapeColor(QColor const& color)
 {
     if (!shapeEditing)
         return;
-    QMutexLocker lock(&bufferLock);
+    std::lock_guard<std::mutex> lock(bufferLock);
     editedShape->setColor(color);
     applyLocked(editedShapeCommand.get());
 }
@@ -274,7 +274,7 @@ bool Paint::Impl::saveBufferNow()
 {
     QVariant value;
     {
-        QMutexLocker lock(&bufferLock);
+        std::lock_guard<std::mutex> lock(bufferLock);
         if (!blank)
             value = QVariant(buffer); // shared, not copied, until the buffer changes
     }
@@ -306,7 +306,7 @@ bool Paint::mouseLeftButtonPressEvent(QPointF const& point)
     if (d->shapeEditing) {
         bool hit = false;
         {
-            QMutexLocker lock(&d->bufferLock);
+            std::lock_guard<std::mutex> lock(d->bufferLock);
             hit = d->editedShape->contains(point, d->buffer.size());
             if (hit) {
                 d->currentCommand->addPoint(point);
@@ -345,7 +345,7 @@ bool Paint::mouseLeftButtonPressEvent(QPointF const& point)
     default:
         return true;
     }
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     d->currentCommand = command;
     d->currentCommand->addPoint(point);
     d->applyLocked(d->currentCommand.get(), true);
@@ -369,7 +369,7 @@ bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> mo
             auto* stroke = static_cast<DrawLineCommand*>(d->currentCommand.get());
             auto line = std::make_shared<DrawStraightLineCommand>(weight, color);
             {
-                QMutexLocker lock(&d->bufferLock);
+                std::lock_guard<std::mutex> lock(d->bufferLock);
                 stroke->setSmoothLine(true);
                 d->applyLocked(stroke);
                 line->addPoint(stroke->lastPoint());
@@ -384,7 +384,7 @@ bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> mo
             auto* line = static_cast<DrawStraightLineCommand*>(d->currentCommand.get());
             auto stroke = std::make_shared<DrawLineCommand>(weight, color);
             {
-                QMutexLocker lock(&d->bufferLock);
+                std::lock_guard<std::mutex> lock(d->bufferLock);
                 stroke->addPoint(line->lastPoint());
             }
             finished = d->currentCommand;
@@ -392,7 +392,7 @@ bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> mo
         }
     }
     d->addStep(finished);
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     d->currentCommand->addPoint(point);
     d->applyLocked(d->currentCommand.get(), true);
     return true;
@@ -404,7 +404,7 @@ void Paint::mouseLeftButtonReleaseEvent(QPointF const&)
         return;
     CommandType const type = d->currentCommand->type();
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         if (type == CommandType::DrawLine) {
             static_cast<DrawLineCommand*>(d->currentCommand.get())->setSmoothLine(true);
             d->applyLocked(d->currentCommand.get());
@@ -424,7 +424,7 @@ void Paint::mouseLeftButtonReleaseEvent(QPointF const&)
     d->addStep(command);
     bool blank = false;
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         blank = d->blank;
     }
     if (!blank)
@@ -444,13 +444,13 @@ void Paint::clear()
 
 bool Paint::hasNextStep() const
 {
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     return d->currentStep < d->steps.size();
 }
 
 bool Paint::hasPrevStep() const
 {
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     return d->currentStep > 0;
 }
 
@@ -461,7 +461,7 @@ void Paint::gotoPrevStep()
     d->shapeComplete();
     {
         // Checked again under the lock: the video thread may have emptied the history meanwhile.
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         if (d->currentStep == 0)
             return;
         d->revertLocked(d->steps[d->currentStep - 1].get());
@@ -478,7 +478,7 @@ void Paint::gotoNextStep()
     if (d->shapeEditing) {
         d->shapeEditing = false;
         {
-            QMutexLocker lock(&d->bufferLock);
+            std::lock_guard<std::mutex> lock(d->bufferLock);
             d->revertLocked(d->editedShapeCommand.get());
         }
         d->editedShape.reset();
@@ -486,7 +486,7 @@ void Paint::gotoNextStep()
         d->currentCommand.reset();
     }
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         if (d->currentStep >= d->steps.size())
             return;
         d->applyLocked(d->steps[d->currentStep].get());
@@ -511,7 +511,7 @@ bool Paint::isVisible() const
 
 QImage Paint::copyBuffer() const
 {
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     return d->buffer.copy();
 }
 
@@ -520,7 +520,7 @@ QString Paint::saveOverlayBuffer() const
     QImage image;
     {
         // A shared copy: the file is written after the lock is released, and a change meanwhile detaches the buffer.
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         image = d->buffer;
     }
     return d->overlayFiles.saveOverlayImage(image);
@@ -540,7 +540,7 @@ void Paint::setOverlayBuffer(QImage const& image)
     d->shapeComplete();
     bool changed = false;
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         d->buffer = image;
         d->blank = false;
         changed = d->resetHistoryLocked();
@@ -561,7 +561,7 @@ void Paint::loadFromSettings()
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     d->visible = getValue(visibleKey, false).toBool();
-    QMutexLocker lock(&d->bufferLock);
+    std::lock_guard<std::mutex> lock(d->bufferLock);
     d->blank = image.isNull();
     d->buffer = d->blank ? blankBuffer(defaultBufferSize) : image;
     if (d->steps.isEmpty())
@@ -581,7 +581,7 @@ void Paint::overlay(QImage* image, QSize const& size)
         return;
     bool historyReset = false;
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         if (d->blank)
             return;
         if (d->buffer.size() != size)
@@ -604,7 +604,7 @@ void Paint::drawForUser(QPainter* painter, QRectF const& previewRect) const
         return;
     QRectF relative;
     {
-        QMutexLocker lock(&d->bufferLock);
+        std::lock_guard<std::mutex> lock(d->bufferLock);
         relative = d->editedShape->rectShape();
     }
     QRectF const rect = misc::relativePositionToGlobal(relative, previewRect);
