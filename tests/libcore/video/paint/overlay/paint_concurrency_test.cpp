@@ -41,7 +41,8 @@ TEST(PaintThreads, FramesArePaintedWhileTheUserDrawsAndUndoes)
     Paint paint(&tools);
     paint.setVisible(true);
     std::atomic<int> historyResets{0};
-    QObject::connect(&paint, &Paint::currentStepChanged, &paint, [&] { ++historyResets; }, Qt::DirectConnection);
+    QObject::connect(
+        &paint, &Paint::currentStepChanged, &paint, [&] { ++historyResets; }, Qt::DirectConnection);
 
     std::atomic<bool> done{false};
     std::thread video([&] {

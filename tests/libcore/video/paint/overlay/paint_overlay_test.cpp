@@ -13,6 +13,7 @@
 #include "tests/support/test_main.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QPainter>
 #include <QtEndian>
 
@@ -545,6 +546,7 @@ TEST(PaintBuffer, SavedDrawingsAreNumberedPngsWithAlphaThatLoadBack)
     EXPECT_TRUE(second.endsWith(QStringLiteral("/Draw_1.png"))) << second.toStdString();
     for (QString const& path : {first, second}) {
         QImage const saved(path);
+        test_support::keepPicture(saved, QStringLiteral("saved ") + QFileInfo(path).baseName());
         EXPECT_TRUE(saved.hasAlphaChannel()) << path.toStdString();
         EXPECT_EQ(qAlpha(saved.pixel(640, 100)), 0);
         EXPECT_EQ(saved.pixel(640, 360), opaqueRed);
