@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,8 +83,8 @@ struct Text::Impl
 {
     std::once_flag dpiOnce;
     std::atomic<float> previewDpi{72.0f};
-    // Guards what the video thread reads.
-    mutable QMutex mutex;
+    // Guards what the video thread reads; a standard mutex, so that the race checker sees it.
+    mutable std::mutex mutex;
     // Raised by a reset from the UI thread; draw starts the ticker again when it sees it.
     bool restartScroll = false;
     QString text;
@@ -142,7 +140,7 @@ Text::~Text() = default;
 void Text::setText(QString const& text)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->text == text)
             return;
         d->text = text;
@@ -153,14 +151,14 @@ void Text::setText(QString const& text)
 
 QString Text::text() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->text;
 }
 
 void Text::setEnabled(bool enabled)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->enabled == enabled)
             return;
         d->enabled = enabled;
@@ -173,14 +171,14 @@ void Text::setEnabled(bool enabled)
 
 bool Text::isEnabled() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->enabled;
 }
 
 void Text::setScrollingType(ScrollingType type)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->scrollingType == type)
             return;
         d->scrollingType = type;
@@ -191,7 +189,7 @@ void Text::setScrollingType(ScrollingType type)
 
 ScrollingType Text::scrollingType() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->scrollingType;
 }
 
@@ -199,7 +197,7 @@ void Text::setScrollingSpeed(float speed)
 {
     float const stored = clampedSpeed(speed);
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->scrollingSpeed = stored;
     }
     setValue(QStringLiteral("scrolling_speed"), stored);
@@ -208,14 +206,14 @@ void Text::setScrollingSpeed(float speed)
 
 float Text::scrollingSpeed() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->scrollingSpeed;
 }
 
 void Text::setFont(QFont const& font)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->font = font;
         d->fontScaleFactor = defaultFontScaleFactor;
     }
@@ -226,7 +224,7 @@ void Text::setFont(QFont const& font)
 
 QFont Text::font() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->font;
 }
 
@@ -235,7 +233,7 @@ void Text::setFontScaleFactor(std::optional<int> factor)
     int const stored = factor.value_or(loadedFontScaleFactor);
     QFont font;
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->fontScaleFactor = stored;
         font = d->font;
     }
@@ -245,14 +243,14 @@ void Text::setFontScaleFactor(std::optional<int> factor)
 
 int Text::fontScaleFactor() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->fontScaleFactor;
 }
 
 void Text::setAlignment(Alignment alignment)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->alignment = alignment;
     }
     setValue(QStringLiteral("alignment"), static_cast<int>(alignment));
@@ -261,14 +259,14 @@ void Text::setAlignment(Alignment alignment)
 
 Alignment Text::alignment() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->alignment;
 }
 
 void Text::setTextColor(QColor const& color)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->textColor == color)
             return;
         d->textColor = color;
@@ -279,14 +277,14 @@ void Text::setTextColor(QColor const& color)
 
 QColor Text::textColor() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->textColor;
 }
 
 void Text::setBackgroundColor(QColor const& color)
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         if (d->backgroundColor == color)
             return;
         d->backgroundColor = color;
@@ -297,7 +295,7 @@ void Text::setBackgroundColor(QColor const& color)
 
 QColor Text::backgroundColor() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->backgroundColor;
 }
 
@@ -311,7 +309,7 @@ void Text::resetFormatting()
     setFont(QFont());
     setFontScaleFactor(defaultFontScaleFactor);
     {
-        QMutexLocker lock(&d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         d->rect = bottomBand;
     }
     setValue(QStringLiteral("rect"), bottomBand);
@@ -319,13 +317,13 @@ void Text::resetFormatting()
 
 void Text::setRect(QRectF const& rect) const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->rect = rect;
 }
 
 QRectF Text::rect() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     return d->rect;
 }
 
@@ -351,7 +349,7 @@ void Text::draw(QImage* image)
 {
     if (!image || image->isNull() || !d->visible)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     bool const enabled = d->enabled;
     QRectF const area = misc::relativePositionToGlobal(d->rect, QRectF(0, 0, image->width(), image->height()));
     QColor const background = d->backgroundColor;
@@ -368,12 +366,12 @@ void Text::draw(QImage* image)
     }
     lock.unlock();
 
+    if (!enabled)
+        return;
     // The step spans the time since the previous drawn frame; the first frame after creation does not move.
     qint64 const now = d->clock ? d->clock->nowMs() : d->ownClock.elapsed();
     qint64 const elapsed = d->lastFrameMs ? std::max<qint64>(0, now - *d->lastFrameMs) : 0;
     d->lastFrameMs = now;
-    if (!enabled)
-        return;
 
     QPainter painter(image);
     painter.setPen(Qt::NoPen);
@@ -521,7 +519,7 @@ void Text::loadFromSettings()
     if (!isFiniteRect(rect) || rect.width() <= 0.0 || rect.height() <= 0.0)
         rect = bottomBand;
 
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     d->scrollingType = intToScrollingType(typeOk ? type : 0);
     d->scrollingSpeed = speedOk ? clampedSpeed(speed) : loadedScrollingSpeed;
     d->font = font.value<QFont>();
@@ -540,7 +538,7 @@ bool Text::saveToSettings(bool full)
     TransactionGuard guard;
     if (!guard.isOpen())
         return false;
-    QMutexLocker lock(&d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
     QList<QPair<QString, QVariant>> const values = {
         {QStringLiteral("enabled"), d->enabled},
         {QStringLiteral("scrolling_type"), scrollingTypeToInt(d->scrollingType)},
