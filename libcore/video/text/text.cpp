@@ -6,7 +6,6 @@
 #include "libcore/video/mouse/portion.h"
 #include "libcore/video/overlay_clock.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -106,10 +105,9 @@ struct Text::Impl
     bool selected = false;
     // Read by the video thread without the mutex.
     std::atomic<bool> visible{true};
-    // Video thread only. Without a clock handed in, frames are timed on a monotonic timer of the text's own, which
-    // is what the system's overlay clock counts with too.
+    // Video thread only: what times the ticker's steps between frames (the system's overlay clock unless one is
+    // handed in).
     std::shared_ptr<IOverlayClock> clock;
-    QElapsedTimer ownClock;
     std::optional<qint64> lastFrameMs;
     float scrollPosition = 0.0f;
     TextLayoutCache layout;
@@ -129,8 +127,7 @@ Text::Text(QPointF const& topLeft, std::shared_ptr<IOverlayClock> clock) : d(std
     static int const registered = registerTypes();
     Q_UNUSED(registered);
     d->rect = QRectF(topLeft, rectSizeRelative);
-    d->clock = std::move(clock);
-    d->ownClock.start();
+    d->clock = clock ? std::move(clock) : systemOverlayClock();
     // A new text is on from the start, so its use counts from here.
     d->startUsage(true);
 }
@@ -369,7 +366,7 @@ void Text::draw(QImage* image)
     if (!enabled)
         return;
     // The step spans the time since the previous drawn frame; the first frame after creation does not move.
-    qint64 const now = d->clock ? d->clock->nowMs() : d->ownClock.elapsed();
+    qint64 const now = d->clock->nowMs();
     qint64 const elapsed = d->lastFrameMs ? std::max<qint64>(0, now - *d->lastFrameMs) : 0;
     d->lastFrameMs = now;
 

@@ -4,7 +4,7 @@
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/paint/paint.h"
 #include "libcore/video/paint/paint_tool_settings.h"
-#include "libcore/video/time/display.h"
+#include "libcore/video/time/time.h"
 #include "libcore/video/time/time.h"
 #include "tests/libcore/video/objects/objects_test_support.h"
 #include "tests/support/child_process.h"
@@ -431,7 +431,8 @@ TEST(ObjectsChild, DISABLED_LoadObjects)
     EXPECT_FALSE(time.isTimeDisabled());
     EXPECT_TRUE(time.timeInterface()->clock()->isEnabled());
     EXPECT_FALSE(time.timeInterface()->timer()->isEnabled());
-    EXPECT_EQ(time.timeInterface()->stopwatch()->rect(), QRectF(0.5, 0.5, 0.2, 0.1));
+    // The dial keeps where it was put; its size comes from the skin and the scale.
+    EXPECT_EQ(time.timeInterface()->stopwatch()->rect().topLeft(), QPointF(0.5, 0.5));
     EXPECT_EQ(test_support::StoredVariants(time.timeInterface()->ID()).getObjectID(QStringLiteral("clock")),
               time.timeInterface()->clock()->ID());
 
