@@ -65,7 +65,8 @@ std::shared_ptr<media::IVideoSample> Blur::applyBlur(std::shared_ptr<media::IVid
     overlay.fill(Qt::transparent);
     int const width = image.width();
     int const height = image.height();
-    std::size_t const needed = std::size_t(width) * std::size_t(height + 1) * 16;
+    // libyuv's running sums take width x (height + 1) x 16 bytes: four 32-bit sums a pixel.
+    std::size_t const needed = std::size_t(width) * std::size_t(height + 1) * 4;
     if (m_sums.size() < needed)
         m_sums.resize(needed);
     std::vector<QRect> blurred;
