@@ -172,6 +172,11 @@ TEST(OverlaysLiveChild, DISABLED_Read)
     auto const time = firstOf<TimeObjectItem>(scenes, IObjectItem::Type::Time);
     ASSERT_TRUE(draw && text && time) << "the scene's objects came back";
     EXPECT_TRUE(draw->isVisible());
+    // The pen as the user left it, kept by the collection.
+    auto* const tools = scenes.collection.paintTools();
+    EXPECT_EQ(tools->tool(), core::video::paint::PaintToolType::PenTool);
+    EXPECT_EQ(tools->color(), QColor(Qt::red));
+    EXPECT_FLOAT_EQ(tools->weight(), 12.0f);
     EXPECT_EQ(text->textInterface()->rect(), QRectF(kTextAt, core::video::text::Text::rectSizeRelative));
     auto* const clock = time->timeInterface()->clock();
     EXPECT_FALSE(clock->isDisabled());
