@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gl_application);
 
@@ -347,6 +348,48 @@ TEST(OverlaysLiveText, ATextPlacedWithAClickShowsInTheFrame)
     Changes const changes = changesBetween(placed, before, area.adjusted(-1, -1, 1, 1));
     EXPECT_GT(changes.inside, area.width() * area.height() / 2) << "the text's rectangle";
     EXPECT_EQ(changes.outside, 0);
+}
+
+// The box makes its texts on the system's clock; a text on a stepped clock in the scene's object list shows that
+// the ticker in the composed frame moves with the time handed in: standing time, a standing ticker; stepped time,
+// the ink running from right to left inside the text's rectangle.
+TEST(OverlaysLiveText, ATickerMovesOnTheSteppedClock)
+{
+    Scenes scenes;
+    scenes.showColor(kLayer);
+    auto const stepped = std::make_shared<test_support::SteppedOverlayClock>();
+    auto const text = QSharedPointer<core::video::text::Text>::create(QPointF(0.1, 0.1), stepped);
+    text->setText(QStringLiteral("Breaking news"));
+    text->setScrollingType(core::video::text::ScrollingType::HorizontalRightToLeft);
+    text->setScrollingSpeed(0.1f);
+    scenes.scene().objectList()->appendObject(QSharedPointer<TextObjectItem>::create(text));
+    QRect const area = pixelsOf(text->rect(), kMadeAt);
+
+    // The leftmost column of the dark ink of the letters in the rectangle; -1 when none shows.
+    auto const inkColumn = [&](QImage const& frame) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (qGray(frame.pixel(x, y)) < 30)
+                    return x;
+        return -1;
+    };
+
+    QImage const first = scenes.compose();
+    EXPECT_EQ(scenes.compose(), first) << "no time passed, so the ticker stands";
+    // The text comes in at the right edge; the first frames in which it shows have it further left each time.
+    std::vector<int> columns;
+    for (int step = 1; step <= 12 && columns.size() < 3; ++step) {
+        stepped->advance(200);
+        QImage const frame = scenes.compose();
+        test_support::keepPicture(frame, QStringLiteral("ticker_%1ms").arg(step * 200));
+        QRect const changed = overlays_live::changedBounds(frame, first);
+        EXPECT_EQ(changed & area, changed) << "the ticker stays in its rectangle";
+        if (int const column = inkColumn(frame); column >= 0)
+            columns.push_back(column);
+    }
+    ASSERT_EQ(columns.size(), 3u) << "the text did not come into its rectangle";
+    EXPECT_GT(columns[0], columns[1]);
+    EXPECT_GT(columns[1], columns[2]);
 }
 
 // ---- Time ----------------------------------------------------------------------------------------------------------
