@@ -1,7 +1,7 @@
 // The overlays of a scene of a real box collection in its composed live frames, made as the user makes them
-// through the collection's mouse manager: the pen's drawing, a dragged blur area, a text placed with a click, the
-// time overlay, and the selection a click makes. The blur is also composed on OpenGL (Mesa under the test's own X
-// server) and compared with the software frame.
+// through the collection's mouse manager: the pen's drawing, a dragged blur area, a text placed with a click, a
+// ticker and the time overlay on a stepped clock, and the selection a click makes. The blur is also composed on
+// OpenGL (Mesa under the test's own X server) and compared with the software frame.
 
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/gl/context_registry.h"
