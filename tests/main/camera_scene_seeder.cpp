@@ -8,12 +8,14 @@
 // of the camera, and its virtual background replaces the picture's screen colour, found by the automatic set-up,
 // with the background file, as the background replacement panel does. With "--title <text>" the live box also
 // gets a title from the first title package of the data folder, with that text, switched on as the titles panel
-// does, so that a later start brings it on air.
+// does, so that a later start brings it on air. With "--overlays <text>" the live box also gets that text, the clock
+// and a blurred rectangle.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
@@ -31,6 +33,9 @@
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
+#include "libcore/video/text/text.h"
+#include "libcore/video/time/clock.h"
+#include "libcore/video/time/time.h"
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 #include "platform/capture/synthetic_camera.h"
@@ -126,6 +131,31 @@ bool putTitle(core::video::box::IBox* box, QString const& text)
     return model->getUserLowerThird(created.id).enabled;
 }
 
+// Puts a white-on-black text in the lower right, the clock and a blurred rectangle in the upper left on the box,
+// as the text, clock and drawing panels do.
+void putOverlays(core::video::box::IBox* box, QString const& text)
+{
+    using core::video::IObjectItem;
+    auto* const textItem =
+        static_cast<core::video::TextObjectItem*>(box->createObjectItem(IObjectItem::Type::Text, true));
+    box->objectList()->appendObject(QSharedPointer<IObjectItem>(textItem));
+    auto const overlay = textItem->textInterface();
+    overlay->setText(text);
+    overlay->setTextColor(Qt::white);
+    overlay->setBackgroundColor(Qt::black);
+    overlay->setRect(QRectF(0.55, 0.72, 0.4, 0.2));
+    overlay->setEnabled(true);
+
+    auto* const timeItem =
+        static_cast<core::video::TimeObjectItem*>(box->createObjectItem(IObjectItem::Type::Time, true));
+    box->objectList()->appendObject(QSharedPointer<IObjectItem>(timeItem));
+    timeItem->timeInterface()->clock()->enable();
+
+    auto const blur = box->blurInterface();
+    blur->setVisible(true);
+    blur->setVertices({{QPointF(0.05, 0.3), QPointF(0.45, 0.65)}});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +171,8 @@ int main(int argc, char** argv)
     QString const background = replace ? QString::fromLocal8Bit(argv[3]) : QString();
     QString const titleText =
         argc > 2 && std::strcmp(argv[1], "--title") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QString const overlayText =
+        argc > 2 && std::strcmp(argv[1], "--overlays") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -193,6 +225,8 @@ int main(int argc, char** argv)
             }
             layer->player()->play();
             engine->setRenderWhileHidden(unforced);
+            if (!overlayText.isEmpty())
+                putOverlays(live, overlayText);
             if (!effect.isEmpty() && !putEffect(live, effect)) {
                 code = 4;
             } else if (!titleText.isEmpty() && !putTitle(live, titleText)) {

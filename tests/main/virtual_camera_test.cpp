@@ -350,6 +350,82 @@ TEST_F(VirtualCameraTitles, TheLiveBoxShowsTheTitleSwitchedOnBeforeTheStart)
     EXPECT_TRUE(shown) << "the client never saw the title on air; gst-launch said:\n" << log;
 }
 
+// The overlays a user put on the live box before quitting come back with the next start: the client sees the
+// blurred rectangle soft where the camera's colour bars are sharp beside it, the text white on black and the
+// clock's grey digits in the middle (its skin is built after the start, so it comes a moment later).
+TEST_F(VirtualCameraTitles, TheLiveBoxShowsItsTextAndBlurAfterARestart)
+{
+    seed({"--overlays", "ON AIR"});
+    startVezmora();
+    ASSERT_TRUE(waitFor([&] { return nodePublished(); }, 30000)) << "the camera node did not appear";
+
+    // The largest step between neighbours of one row in a band of rows: the bars' edges are steps of a full
+    // channel; blurred over eleven pixels they are a tenth of that.
+    auto const largestStep = [](QImage const& frame, QRect const& area) {
+        int largest = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 4)
+            for (int x = area.left() + 1; x <= area.right(); ++x) {
+                QColor const a = frame.pixelColor(x - 1, y);
+                QColor const b = frame.pixelColor(x, y);
+                largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())});
+            }
+        return largest;
+    };
+    auto const countOf = [](QImage const& frame, QRect const& area, int low, int high) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(frame.pixel(x, y)) >= low && qGray(frame.pixel(x, y)) <= high;
+        return count;
+    };
+    // Inside the blurred rectangle (0.05..0.45 x 0.3..0.65 of 1280 x 720), with a margin for the blur's reach, and
+    // the same rows on the right, outside it and the text.
+    QRect const blurred(90, 240, 420, 200);
+    QRect const sharp(650, 240, 560, 200);
+    QRect const text(704, 518, 512, 144);
+    QRect const dial(500, 290, 320, 140);
+    auto const greyOfTheDial = [](QImage const& frame, QRect const& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                QColor const pixel = frame.pixelColor(x, y);
+                count += std::abs(pixel.red() - 0x70) < 24 && std::abs(pixel.green() - 0x70) < 24 &&
+                         std::abs(pixel.blue() - 0x70) < 24;
+            }
+        return count;
+    };
+    QImage frame;
+    std::string log;
+    int softStep = 0;
+    int sharpStep = 0;
+    int white = 0;
+    int black = 0;
+    int digits = 0;
+    bool shown = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown && clock.elapsed() < 40000) {
+        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
+        log = frames.log;
+        if (frames.frames.empty())
+            continue;
+        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
+        softStep = largestStep(frame, blurred);
+        sharpStep = largestStep(frame, sharp);
+        white = countOf(frame, text, 200, 255);
+        black = countOf(frame, text, 0, 40);
+        digits = greyOfTheDial(frame, dial);
+        shown = softStep < 60 && sharpStep > 120 && white > 500 && black > text.width() * text.height() / 2 &&
+                digits > 1000;
+    }
+    if (!frame.isNull())
+        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_overlays"));
+    EXPECT_TRUE(shown) << "blurred step " << softStep << ", sharp step " << sharpStep << ", white " << white
+                       << ", black " << black << ", dial " << digits << "; gst-launch said:\n"
+                       << log;
+}
+
 // The forced size outlives the extension: started again, it offers that one size, which a client asking for none
 // gets (not the first of the standard sizes).
 TEST_F(VirtualCameraTest, AForcedSizeOutlivesARestartOfTheExtension)

@@ -13,6 +13,17 @@
 #include <mutex>
 #include <stdexcept>
 
+// The built-in skins are compiled-in resources. Reading a skin registers them first, so that every program that
+// draws a clock has them, whether or not it links the resource objects directly.
+static void registerBuiltInSkins()
+{
+    static bool const registered = [] {
+        Q_INIT_RESOURCE(vezmora_plugins);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace core::video::time {
 
 namespace {
@@ -23,6 +34,7 @@ char const* const invalidSvg = "Invalid svg file";
 // file named as a skin would otherwise be read whole.
 QByteArray readSkinFile(QString const& path)
 {
+    registerBuiltInSkins();
     QFileInfo const info(path);
     if (!info.exists() || !info.isFile() || info.size() > DigitalSkin::maxFileSize)
         throw std::runtime_error(invalidSvg);
