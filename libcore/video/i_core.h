@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/misc/power_management.h"
+#include "libcore/video/overlay_clock.h"
 #include "libcore/video/render_type.h"
 
 #include <QImage>
@@ -115,6 +116,9 @@ public:
     virtual bool isForceDriverOutputResolution() const = 0;
     virtual bool isRotateVerticalInDriver() const = 0;
     virtual std::shared_ptr<lower_third::ITitleFilesManager> getTitleFilesManager() const = 0;
+    // The time the boxes' texts, clocks, timers and stopwatches go by: the system's unless an engine hands in
+    // another (tests step one).
+    virtual std::shared_ptr<IOverlayClock> overlayClock() const { return systemOverlayClock(); }
     // Not owned. Registering a renderer twice keeps one entry; deleteRenderer returns only after a call of the
     // video thread into the renderers has finished, so the renderer may be destroyed right after.
     virtual void registerRenderer(ICustomVideoRender* renderer) = 0;

@@ -58,6 +58,13 @@ public:
     bool isRenderWhileHidden() const override { return false; }
     bool isVideoOverlayVisible() const override { return false; }
     void setVideoOverlayVisible(bool) override {}
+    std::shared_ptr<core::video::IOverlayClock> overlayClock() const override
+    {
+        return overlay ? overlay : core::video::systemOverlayClock();
+    }
+
+    // The clock the boxes made on this engine go by; the system's while null.
+    std::shared_ptr<core::video::IOverlayClock> overlay;
 };
 
 // The engine as an OpenGL build has it for code that uploads on its own: the test's context and task manager.

@@ -565,12 +565,12 @@ IObjectItem* Box::createObjectItem(IObjectItem::Type type, bool immediate)
             d->startTextCreation();
             return nullptr;
         }
-        auto* text = new text::Text(topLeft);
+        auto* text = new text::Text(topLeft, d->core ? d->core->overlayClock() : nullptr);
         text->setText(QCoreApplication::translate("Mix", "Your text here"));
         return new TextObjectItem(registeredContent(text, d->mouse, {{text, 0}}));
     }
     case IObjectItem::Type::Time: {
-        auto* time = new time::Time();
+        auto* time = new time::Time(d->core ? d->core->overlayClock() : nullptr);
         return new TimeObjectItem(registeredContent(
             time, d->mouse,
             {{time->timerMouseHandler(), 0}, {time->clockMouseHandler(), 0}, {time->stopwatchMouseHandler(), 0}}));
@@ -580,7 +580,7 @@ IObjectItem* Box::createObjectItem(IObjectItem::Type type, bool immediate)
         return new EffectsObjectItem(registeredContent(stack, d->mouse, {{stack, 0}}));
     }
     case IObjectItem::Type::Draw: {
-        auto* paint = new paint::Paint(d->paintTools);
+        auto* paint = new paint::Paint(d->paintTools, d->core ? d->core->overlayClock() : nullptr);
         return new DrawObjectItem(registeredContent(paint, d->mouse, {{paint, 2}}), d->blur);
     }
     case IObjectItem::Type::Title: {

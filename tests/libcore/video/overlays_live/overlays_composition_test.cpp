@@ -357,12 +357,18 @@ TEST(OverlaysLiveText, ATickerMovesOnTheSteppedClock)
 {
     Scenes scenes;
     scenes.showColor(kLayer);
+    // The box's own text, on the engine's clock, which the test steps.
     auto const stepped = std::make_shared<test_support::SteppedOverlayClock>();
-    auto const text = QSharedPointer<core::video::text::Text>::create(QPointF(0.1, 0.1), stepped);
+    scenes.core.overlay = stepped;
+    auto const item = QSharedPointer<TextObjectItem>(
+        static_cast<TextObjectItem*>(scenes.scene().createObjectItem(IObjectItem::Type::Text, true)));
+    ASSERT_TRUE(item);
+    auto const text = item->textInterface();
+    text->setRect(QRectF(0.1, 0.1, 0.43, 0.25));
     text->setText(QStringLiteral("Breaking news"));
     text->setScrollingType(core::video::text::ScrollingType::HorizontalRightToLeft);
     text->setScrollingSpeed(0.1f);
-    scenes.scene().objectList()->appendObject(QSharedPointer<TextObjectItem>::create(text));
+    scenes.scene().objectList()->appendObject(item);
     QRect const area = pixelsOf(text->rect(), kMadeAt);
 
     // The leftmost column of the dark ink of the letters in the rectangle; -1 when none shows.
@@ -427,10 +433,12 @@ TEST(OverlaysLiveTime, ClockTimerAndStopwatchAtInjectedTimes)
     Scenes scenes;
     scenes.showColor(kLayer);
     QImage const before = scenes.compose();
+    // The box's own clock, timer and stopwatch, on the engine's clock, which the test steps.
     auto const stepped = std::make_shared<test_support::SteppedOverlayClock>();
-    auto const time = QSharedPointer<core::video::time::Time>::create(stepped);
-    auto const item = QSharedPointer<TimeObjectItem>::create(time);
-    scenes.scene().objectList()->appendObject(item);
+    scenes.core.overlay = stepped;
+    auto const item = scenes.create<TimeObjectItem>(IObjectItem::Type::Time);
+    ASSERT_TRUE(item);
+    auto const time = item->timeInterface();
     // The rectangles' corners place the dials' centres.
     time->clock()->setRect(QRectF(0.5, 0.2, 0, 0));
     time->timer()->setRect(QRectF(0.5, 0.5, 0, 0));
