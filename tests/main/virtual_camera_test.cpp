@@ -124,6 +124,27 @@ protected:
         FAIL() << "no frames with a moving camera counter reached the client; gst-launch said:\n" << log;
     }
 
+    // Reads 1280 x 720 frames from the node until the last of a read passes `seen`, for 40 s at most. The last
+    // frame read is kept as the picture of that name; `log` gets what the reader said last.
+    bool watchFor(std::function<bool(QImage const&)> const& seen, QString const& picture, std::string& log)
+    {
+        QImage frame;
+        bool passed = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!passed && clock.elapsed() < 40000) {
+            test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
+            log = frames.log;
+            if (frames.frames.empty())
+                continue;
+            frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
+            passed = seen(frame);
+        }
+        if (!frame.isNull())
+            test_support::keepPicture(frame, QStringLiteral("virtual_camera"), picture);
+        return passed;
+    }
+
     std::vector<std::string> cameraLog()
     {
         std::vector<std::string> lines;
@@ -285,24 +306,15 @@ TEST_F(VirtualCameraTest, TheLiveBoxReplacesItsGreenScreenByABackground)
         return std::abs(pixel.red() - wanted.red()) < 40 && std::abs(pixel.green() - wanted.green()) < 40 &&
                std::abs(pixel.blue() - wanted.blue()) < 40;
     };
-    QImage frame;
     std::string log;
-    bool replaced = false;
-    QElapsedTimer clock;
-    clock.start();
     // The picture loads and the set-up keys it within a few frames of the start.
-    while (!replaced && clock.elapsed() < 40000) {
-        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
-        log = frames.log;
-        if (frames.frames.empty())
-            continue;
-        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
-        replaced = near(frame.pixelColor(640, 360), QColor(210, 40, 40)) &&
+    bool const replaced = watchFor(
+        [&](QImage const& frame) {
+            return near(frame.pixelColor(640, 360), QColor(210, 40, 40)) &&
                    near(frame.pixelColor(100, 100), QColor(20, 40, 220)) &&
                    near(frame.pixelColor(1180, 620), QColor(20, 40, 220));
-    }
-    if (!frame.isNull())
-        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_replaced"));
+        },
+        QStringLiteral("live_box_replaced"), log);
     EXPECT_TRUE(replaced) << "the client never saw the figure over the new background; gst-launch said:\n" << log;
 }
 
@@ -329,24 +341,15 @@ TEST_F(VirtualCameraTitles, TheLiveBoxShowsTheTitleSwitchedOnBeforeTheStart)
         return std::abs(pixel.red() - wanted.red()) < 30 && std::abs(pixel.green() - wanted.green()) < 30 &&
                std::abs(pixel.blue() - wanted.blue()) < 30;
     };
-    QImage frame;
     std::string log;
-    bool shown = false;
-    QElapsedTimer clock;
-    clock.start();
     // The title comes on air with its entrance once the scene runs.
-    while (!shown && clock.elapsed() < 40000) {
-        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
-        log = frames.log;
-        if (frames.frames.empty())
-            continue;
-        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
-        shown = near(frame.pixelColor(67, 560), QColor(0xF7, 0xB5, 0x00)) &&
-                near(frame.pixelColor(625, 630), QColor(0xF2, 0xF2, 0xF2)) &&
-                !near(frame.pixelColor(67, 480), QColor(0xF7, 0xB5, 0x00));
-    }
-    if (!frame.isNull())
-        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_title"));
+    bool const shown = watchFor(
+        [&](QImage const& frame) {
+            return near(frame.pixelColor(67, 560), QColor(0xF7, 0xB5, 0x00)) &&
+                   near(frame.pixelColor(625, 630), QColor(0xF2, 0xF2, 0xF2)) &&
+                   !near(frame.pixelColor(67, 480), QColor(0xF7, 0xB5, 0x00));
+        },
+        QStringLiteral("live_box_title"), log);
     EXPECT_TRUE(shown) << "the client never saw the title on air; gst-launch said:\n" << log;
 }
 
@@ -395,32 +398,23 @@ TEST_F(VirtualCameraTitles, TheLiveBoxShowsItsTextAndBlurAfterARestart)
             }
         return count;
     };
-    QImage frame;
     std::string log;
     int softStep = 0;
     int sharpStep = 0;
     int white = 0;
     int black = 0;
     int digits = 0;
-    bool shown = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!shown && clock.elapsed() < 40000) {
-        test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
-        log = frames.log;
-        if (frames.frames.empty())
-            continue;
-        frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
-        softStep = largestStep(frame, blurred);
-        sharpStep = largestStep(frame, sharp);
-        white = countOf(frame, text, 200, 255);
-        black = countOf(frame, text, 0, 40);
-        digits = greyOfTheDial(frame, dial);
-        shown = softStep < 60 && sharpStep > 120 && white > 500 && black > text.width() * text.height() / 2 &&
-                digits > 1000;
-    }
-    if (!frame.isNull())
-        test_support::keepPicture(frame, QStringLiteral("virtual_camera"), QStringLiteral("live_box_overlays"));
+    bool const shown = watchFor(
+        [&](QImage const& frame) {
+            softStep = largestStep(frame, blurred);
+            sharpStep = largestStep(frame, sharp);
+            white = countOf(frame, text, 200, 255);
+            black = countOf(frame, text, 0, 40);
+            digits = greyOfTheDial(frame, dial);
+            return softStep < 60 && sharpStep > 120 && white > 500 && black > text.width() * text.height() / 2 &&
+                   digits > 1000;
+        },
+        QStringLiteral("live_box_overlays"), log);
     EXPECT_TRUE(shown) << "blurred step " << softStep << ", sharp step " << sharpStep << ", white " << white
                        << ", black " << black << ", dial " << digits << "; gst-launch said:\n"
                        << log;
