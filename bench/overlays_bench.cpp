@@ -14,6 +14,7 @@
 //
 // A plain timing program, like the frame clock's; its settings live in a temporary folder.
 
+#include "bench/box_picture.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/image_sample.h"
@@ -64,38 +65,6 @@ class BenchCore : public test_support::NeutralCore
 public:
     QSize frameSize() const override { return kFrame; }
 };
-
-double msSince(QElapsedTimer const& clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Makes the picture the layer's source and waits until it is ready; the player's clocks are ticked by hand.
-bool showPicture(core::video::layer::ILayer& layer, QString const& path)
-{
-    core::video::player::Player& player = *layer.player();
-    return test_support::showSource(
-        player, QSharedPointer<core::video::source::info::ImageInfo>::create(path),
-        [&] {
-            auto const source = player.currentSource();
-            return source && source->type() == core::video::source::info::Type::Image &&
-                   source->state() == core::video::source::Source::Ready;
-        },
-        4000, std::chrono::milliseconds(5));
-}
-
-// A 1920 x 1080 picture with detail everywhere, written once into the temporary folder.
-QString writePicture()
-{
-    QImage picture(kFrame, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* const row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            row[x] = qRgb((x * 7 + y) & 0xFF, (x ^ y) & 0xFF, (y * 3 + x / 4) & 0xFF);
-    }
-    QString const path = core::misc::appData() + QStringLiteral("/studio.png");
-    return picture.save(path) ? path : QString();
-}
 
 // `count` pointer positions (relative to the frame) along one loop of a Lissajous curve that sweeps the whole
 // frame: at 10,000 points they lie about two pixels apart, as a hand moving the mouse gives them.
@@ -168,12 +137,12 @@ int run(int rounds, int frames)
     tools.setColor(kColor);
     tools.enable();
 
-    QString const picture = writePicture();
+    QString const picture = bench::writePicture(kFrame);
     std::vector<std::unique_ptr<core::video::box::Box>> boxes;
     auto const makeBox = [&]() -> core::video::box::Box* {
         boxes.push_back(std::make_unique<core::video::box::Box>(&core, false, false, &tools, nullptr));
         core::video::box::Box* const box = boxes.back().get();
-        if (picture.isEmpty() || !showPicture(*box->layers().first(), picture))
+        if (picture.isEmpty() || !bench::showPicture(*box->layers().first(), picture))
             return nullptr;
         return box;
     };
@@ -225,12 +194,12 @@ int run(int rounds, int frames)
             clock.start();
             paint.mouseMoveEvent(points[i], Qt::NoModifier);
             if (moves)
-                moves->push_back(msSince(clock));
+                moves->push_back(bench::msSince(clock));
         }
         QElapsedTimer clock;
         clock.start();
         paint.mouseLeftButtonReleaseEvent(points.back());
-        return msSince(clock);
+        return bench::msSince(clock);
     };
     drawStroke(*shortOverlays.paint, shortPoints, nullptr);
     QElapsedTimer strokeClock;
@@ -238,7 +207,7 @@ int run(int rounds, int frames)
     // moves[i] is the move that brought the stroke to point i + 2 (the press gave the first).
     std::vector<double> moves;
     double const releaseMs = drawStroke(*longOverlays.paint, longPoints, &moves);
-    double const strokeMs = msSince(strokeClock);
+    double const strokeMs = bench::msSince(strokeClock);
     auto const moveAt = [&](int point) { return moves[std::size_t(point - 2)]; };
     Series lastMoves{"pointer move at the 10,000th point", {}};
     for (int point = kLongStroke - 10; point <= kLongStroke; ++point)
@@ -274,7 +243,7 @@ int run(int rounds, int frames)
             QElapsedTimer clock;
             clock.start();
             step();
-            series.ms.push_back(msSince(clock));
+            series.ms.push_back(bench::msSince(clock));
         }
         QCoreApplication::processEvents();
     };

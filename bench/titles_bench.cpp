@@ -15,6 +15,7 @@
 // The built-in packages come from the build tree (VZ_TITLE_PACKAGES, default the build's shared data folder next to
 // this program). A plain timing program, like the frame clock's; its settings live in a temporary folder.
 
+#include "bench/box_picture.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/image_sample.h"
@@ -86,38 +87,6 @@ private:
     std::atomic<qint64> m_now{1000};
 };
 
-double msSince(QElapsedTimer const& clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Makes the picture the layer's source and waits until it is ready; the player's clocks are ticked by hand.
-bool showPicture(core::video::layer::ILayer& layer, QString const& path)
-{
-    core::video::player::Player& player = *layer.player();
-    return test_support::showSource(
-        player, QSharedPointer<core::video::source::info::ImageInfo>::create(path),
-        [&] {
-            auto const source = player.currentSource();
-            return source && source->type() == core::video::source::info::Type::Image &&
-                   source->state() == core::video::source::Source::Ready;
-        },
-        4000, std::chrono::milliseconds(5));
-}
-
-// A 1920 x 1080 picture with detail everywhere, written once into the temporary folder.
-QString writePicture()
-{
-    QImage picture(kFrame, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* const row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            row[x] = qRgb((x * 7 + y) & 0xFF, (x ^ y) & 0xFF, (y * 3 + x / 4) & 0xFF);
-    }
-    QString const path = core::misc::appData() + QStringLiteral("/studio.png");
-    return picture.save(path) ? path : QString();
-}
-
 struct Series
 {
     std::string name;
@@ -153,17 +122,17 @@ int run(int rounds, int frames)
     core::video::render::CpuContext context;
     core::video::box::Box plain(&core, false, false, nullptr, nullptr);
     core::video::box::Box titled(&core, false, false, nullptr, nullptr);
-    QString const picture = writePicture();
+    QString const picture = bench::writePicture(kFrame);
     // Each box as a studio scene would be: the picture over the whole frame and again as a picture-in-picture in
     // the top right quarter, so that the frame is composed anew every time, as with a running camera.
     auto const stage = [&](core::video::box::Box& box) {
-        if (picture.isEmpty() || !showPicture(*box.layers().first(), picture))
+        if (picture.isEmpty() || !bench::showPicture(*box.layers().first(), picture))
             return false;
         auto const pip = box.createLayer();
         if (!pip)
             return false;
         pip->setGeometryIfAllowed(QRectF(0.5, 0.0, 0.5, 0.5));
-        return showPicture(*pip, picture);
+        return bench::showPicture(*pip, picture);
     };
     if (!stage(plain) || !stage(titled)) {
         std::fprintf(stderr, "the boxes show no layer\n");
@@ -204,7 +173,7 @@ int run(int rounds, int frames)
             QElapsedTimer clock;
             clock.start();
             step();
-            series.ms.push_back(msSince(clock));
+            series.ms.push_back(bench::msSince(clock));
         }
     };
     // Warm up, and let the entrance end on the system's clock: the resting image and the fitted fonts are made
@@ -290,7 +259,7 @@ int run(int rounds, int frames)
                 timer.start();
                 auto const sample = compose(plain);
                 entrance.painter->drawLowerThird(&sample->image());
-                entrance.series.ms.push_back(msSince(timer));
+                entrance.series.ms.push_back(bench::msSince(timer));
                 clock->advance(stepMs);
             }
             time([&] { compose(plain); }, entranceWithout);
