@@ -314,11 +314,16 @@ NginxServer::NginxServer(std::string const& locations, bool withTls) : tls_(with
         }
         conf += "}\n";
         writeAll(folder_ / "nginx.conf", conf);
+        // nginx writes its pid file only once its sockets are open: a port that accepts before that may belong to
+        // another test's server that took it since it was free, while this one still retries its bind.
+        std::filesystem::path const pidFile = folder_ / "nginx.pid";
+        std::error_code ignored;
+        std::filesystem::remove(pidFile, ignored);
         pid_ = spawn({"nginx", "-p", f, "-e", f + "/error.log", "-c", f + "/nginx.conf"}, folder_ / "nginx.out");
         std::vector<int> ports{port_};
         if (tls_)
             ports.push_back(tlsPort_);
-        if (waitForPorts(pid_, ports))
+        if (waitForMarker(pid_, pidFile) && waitForPorts(pid_, ports))
             return;
         stop(pid_);
     }

@@ -68,9 +68,14 @@ NginxRtmpServer::NginxRtmpServer() : m_folder(makeFolder())
             std::ofstream out(m_folder / "nginx.conf", std::ios::trunc);
             out << conf;
         }
+        // nginx writes its pid file only once its sockets are open: a port that accepts before that may belong to
+        // another test's server that took it since it was free, while this one still retries its bind.
+        std::filesystem::path const pidFile = m_folder / "nginx.pid";
+        std::error_code ignored;
+        std::filesystem::remove(pidFile, ignored);
         m_process.start({"nginx", "-p", f, "-e", f + "/error.log", "-c", f + "/nginx.conf"}, f + "/nginx.out");
         for (int i = 0; i < 500 && m_process.running(); ++i) {
-            if (loopbackPortAccepts(m_port))
+            if (std::filesystem::exists(pidFile) && loopbackPortAccepts(m_port))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

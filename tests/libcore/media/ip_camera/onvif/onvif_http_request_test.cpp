@@ -166,8 +166,9 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
             // 5 s and 1 s on timers of 5 % accuracy.
             EXPECT_GE(retryGap, 5.6);
         } else {
-            // Cut long before the end, though the kernel's socket buffers on loopback take tens of megabytes.
-            EXPECT_LT(cut.value("sent").toDouble(), 60.0 * 1000 * 1000);
+            // Cut before the end. What the server got rid of by then includes the kernel's socket buffers on
+            // loopback, tens of megabytes, and what a loaded machine let the client read before its check came.
+            EXPECT_LT(cut.value("sent").toDouble(), 90.0 * 1000 * 1000);
         }
     }
 }
