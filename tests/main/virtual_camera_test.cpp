@@ -382,9 +382,10 @@ TEST_F(VirtualCameraTitles, TheLiveBoxShowsItsTextAndBlurAfterARestart)
                 count += qGray(frame.pixel(x, y)) >= low && qGray(frame.pixel(x, y)) <= high;
         return count;
     };
-    // Inside the blurred rectangle (0.05..0.45 x 0.3..0.65 of 1280 x 720), with a margin for the blur's reach, and
-    // the same rows on the right, outside it and the text.
-    QRect const blurred(90, 240, 420, 200);
+    // Inside the blurred rectangle (0.05..0.45 x 0.3..0.65 of 1280 x 720), with a margin for the blur's reach and
+    // clear of the clock, which is centred and as wide as the time it shows, and the same rows on the right,
+    // outside it and the text.
+    QRect const blurred(90, 240, 340, 200);
     QRect const sharp(650, 240, 560, 200);
     QRect const text(704, 518, 512, 144);
     QRect const dial(500, 290, 320, 140);
