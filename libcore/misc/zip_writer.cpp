@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -471,7 +472,8 @@ bool ZipWriter::addEntry(QString const& name, QString const& filePath)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (file.isSequential())
+    // What is not a file on disk (a pipe, a Qt resource) cannot be read again at the close: it goes in now.
+    if (file.isSequential() || !QFileInfo(file).isNativePath())
         return addEntry(name, &file);
     qint64 const size = file.size();
     if (size == 0)

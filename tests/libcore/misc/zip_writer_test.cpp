@@ -117,6 +117,24 @@ TEST_F(ZipWriterTest, UnzipReadsWhatWeWrite)
     EXPECT_EQ(reader.unzipFile("media/clip.bin"), binary);
 }
 
+// A Qt resource has no file on disk to be read at the close: it is taken in at once, and the archive is whole.
+TEST_F(ZipWriterTest, AQtResourceIsAnEntryLikeAFile)
+{
+    QString const resource = QStringLiteral(":/files_test/files_test_data/compressible.txt");
+    QFile original(resource);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray const bytes = original.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    {
+        ZipWriter writer(path("resource.zip"));
+        EXPECT_TRUE(writer.addEntry("media/0_compressible.txt", resource));
+        EXPECT_TRUE(writer.addEntry("media/missing.txt", QStringLiteral(":/files_test/no_such_file")) == false);
+        EXPECT_TRUE(writer.closeZip());
+    }
+    run("unzip", {"-tq", path("resource.zip")});
+    EXPECT_EQ(run("unzip", {"-p", path("resource.zip"), "media/0_compressible.txt"}), bytes);
+}
+
 struct PolicyCase
 {
     char const* label;

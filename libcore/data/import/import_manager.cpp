@@ -1,0 +1,845 @@
+#include "libcore/data/import/import_manager.h"
+
+#include "core/core/core.h"
+#include "libcore/audio/i_core.h"
+#include "libcore/audio/microphone/i_microphone.h"
+#include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/audio/player/playlist.h"
+#include "libcore/audio/sources/i_player.h"
+#include "libcore/data/import/media_files_extractor.h"
+#include "libcore/info/records.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/camera/explorer.h"
+#include "libcore/misc/file_kinds.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/misc/zip_reader.h"
+#include "libcore/settings/ip_camera.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/blur/i_blur.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/i_settings.h"
+#include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
+#include "libcore/video/effects/abstract_effect.h"
+#include "libcore/video/effects/effect_hash.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/effects/i_stack.h"
+#include "libcore/video/effects/instantiator.h"
+#include "libcore/video/effects/stack.h"
+#include "libcore/video/effects/vzv2/group_effect.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/layer.h"
+#include "libcore/video/objects/object_items.h"
+#include "libcore/video/objects/object_list.h"
+#include "libcore/video/paint/paint.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/portrait_matting/effect.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/text/text.h"
+#include "libcore/video/time/clock.h"
+#include "libcore/video/time/stopwatch.h"
+#include "libcore/video/time/time.h"
+#include "libcore/video/time/timer.h"
+#include "libcore/video/titles/i_lower_third_model.h"
+#include "libcore/video/transition/transition.h"
+#include "libcore/video/virtual_background/virtual_background.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSignalBlocker>
+#include <QTextStream>
+#include <QVector>
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace core::data {
+
+namespace {
+
+namespace info = core::info;
+namespace source = core::video::source::info;
+namespace effects = core::video::effects;
+
+// The log records name this file without the build's own folder layout.
+char const kSourceFile[] = "libcore/data/import/import_manager";
+
+constexpr int kGlobalIndex = -1;
+constexpr int kSlotCount = 200;
+
+bool isValidIndex(int index)
+{
+    return index == kGlobalIndex || (index >= 0 && index < kSlotCount);
+}
+
+// A listed name becomes the file name of the destination, so it must be one plain, visible file name: anything
+// with a folder part ("a/../../b.png"), a dot name ("", ".", "..") or a hidden name (".bashrc") stays packed.
+bool isPlainFileName(QString const& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && QFileInfo(name).fileName() == name &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+// The free path in folder for the packed file's listed name, "_1", "_2" and so on before the suffix when taken;
+// empty for a name that must not be written.
+QString destinationFor(QString const& folder, QString const& name)
+{
+    if (!isPlainFileName(name))
+        return {};
+    QFileInfo const file(name);
+    QString const complete = file.completeSuffix();
+    QString const suffix = complete.isEmpty() ? QString() : QStringLiteral(".") + complete;
+    QString const destination = core::misc::generateUniquePath(folder, file.baseName(), suffix);
+    // generateUniquePath joins the folder and one plain name, so this holds; checked since it is the whole point.
+    if (QDir::cleanPath(QFileInfo(destination).absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()))
+        return {};
+    return destination;
+}
+
+bool existsOnDisk(QString const& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+// The packed files one import has written out, by target folder and original path: the scenes of a project share
+// their media, and a file shown by many sources is written once rather than once per source. Kept for the time of
+// the outermost importPreset or importProject call; the manager runs on the UI thread only.
+struct WrittenMedia
+{
+    int depth = 0;
+    std::map<std::pair<QString, QString>, QString> files;
+};
+
+WrittenMedia& writtenMedia()
+{
+    static WrittenMedia media;
+    return media;
+}
+
+class WrittenMediaScope
+{
+public:
+    WrittenMediaScope() { ++writtenMedia().depth; }
+    ~WrittenMediaScope()
+    {
+        if (--writtenMedia().depth == 0)
+            writtenMedia().files.clear();
+    }
+    WrittenMediaScope(WrittenMediaScope const&) = delete;
+    WrittenMediaScope& operator=(WrittenMediaScope const&) = delete;
+};
+
+// The new path of a file that is missing here but packed, after writing it into targetFolder; empty when the
+// source keeps its path.
+QString extractPackedMedia(MediaFilesExtractor const& extractor, QString const& originalPath,
+                           QString const& targetFolder)
+{
+    if (originalPath.isEmpty() || existsOnDisk(originalPath))
+        return {};
+    auto& written = writtenMedia().files;
+    auto const earlier = written.find({targetFolder, originalPath});
+    if (earlier != written.end() && existsOnDisk(earlier->second))
+        return earlier->second;
+    auto const packed = extractor.findByOriginalPath(originalPath);
+    if (!packed)
+        return {};
+    if (!QDir().mkpath(targetFolder))
+        return {};
+    QString const destination = destinationFor(targetFolder, packed->name());
+    if (destination.isEmpty() || !packed->extractTo(destination))
+        return {};
+    if (writtenMedia().depth > 0)
+        written[{targetFolder, originalPath}] = destination;
+    return destination;
+}
+
+void tryImportVirtualBackgroundFile(MediaFilesExtractor const& extractor, QString& path)
+{
+    auto const packed = path.isEmpty() ? nullptr : extractor.findByOriginalPath(path);
+    if (!packed) {
+        P7::LogWrapper(P7::Warning, QStringLiteral("VB"), __LINE__, kSourceFile, __func__).textStream()
+            << "Can't find media file " << path;
+        return;
+    }
+    QString folder;
+    if (core::misc::isImage(path))
+        folder = core::misc::imagesExportPath();
+    else if (core::misc::isMovie(path))
+        folder = core::misc::moviesExportPath();
+    else
+        return;
+    if (!QDir().mkpath(folder))
+        return;
+    QString const destination = destinationFor(folder, packed->name());
+    if (destination.isEmpty())
+        return;
+    if (packed->extractTo(destination)) {
+        path = destination;
+        return;
+    }
+    P7::LogWrapper(P7::Warning, QStringLiteral("VB"), __LINE__, kSourceFile, __func__).textStream()
+        << "Can't extracts media file " << QFileInfo(packed->name()).baseName() << " to " << destination;
+}
+
+// Packed files of a source, written where this machine keeps imported media.
+void importSourceMedia(MediaFilesExtractor const& extractor, source::Info& descriptor)
+{
+    switch (descriptor.type()) {
+    case source::Type::Image: {
+        auto& image = static_cast<source::ImageInfo&>(descriptor);
+        QString const path = extractPackedMedia(extractor, image.file(), core::misc::imagesExportPath());
+        if (!path.isEmpty())
+            image.setFile(path);
+        break;
+    }
+    case source::Type::Movie: {
+        auto& movie = static_cast<source::MovieInfo&>(descriptor);
+        QString const path = extractPackedMedia(extractor, movie.file(), core::misc::moviesExportPath());
+        if (!path.isEmpty())
+            movie.setFile(path);
+        break;
+    }
+    case source::Type::Presentation: {
+        auto& presentation = static_cast<source::PresentationInfo&>(descriptor);
+        QString const path = extractPackedMedia(extractor, presentation.path(), core::misc::pptExportPath());
+        if (!path.isEmpty())
+            presentation.setPath(path);
+        break;
+    }
+    case source::Type::Pdf: {
+        auto& pdf = static_cast<source::PdfInfo&>(descriptor);
+        QString const path = extractPackedMedia(extractor, pdf.path(), core::misc::pdfExportPath());
+        if (!path.isEmpty())
+            pdf.setPath(path);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// What a package says about this machine rather than about the item: an IP camera the settings do not know yet is
+// added (one stored under that name keeps its own address and credentials), and a camera cropped once for all its
+// layers gets its hub crop.
+void applyMachineState(info::SourceInfo const& record)
+{
+    if (record.ipCamera) {
+        core::settings::IPCameraDescriptor camera = *record.ipCamera;
+        if (camera.name.isEmpty() && record.info)
+            camera.name = record.info->name();
+        auto* const settings = core::settings::globalSettings()->ipcamera();
+        if (!camera.name.isEmpty() && !settings->isCameraExists(camera.name)) {
+            // Appended as the package has it: its password is never packed, so the validation of addCamera would
+            // refuse a camera that asks for credentials.
+            auto cameras = settings->cameras();
+            cameras.append(camera);
+            settings->setCameras(cameras);
+        }
+    }
+    if (record.hubCrop && record.info && record.info->type() == source::Type::Camera &&
+        core::media::camera::Explorer::isInitialized()) {
+        auto* const explorer = core::media::camera::Explorer::instance();
+        explorer->setCroppedAtHubLevel(record.info->name(), true);
+        explorer->setCroppedRect(record.info->name(), *record.hubCrop);
+    }
+}
+
+void configureChromakey(core::video::chromakey::Chromakey& key, info::ChromakeyInfo const& record)
+{
+    namespace chromakey = core::video::chromakey;
+    key.setBlurRadius(record.blurRadius);
+    key.setSetupMode(record.setupMode);
+    if (!record.algorithm)
+        return;
+    key.setAlgorithmType(record.algorithm->type());
+    auto const settings = key.currentAlgorithmSettings();
+    if (!settings || settings->algorithmType() != record.algorithm->type())
+        return;
+    if (record.algorithm->type() == chromakey::AlgorithmType::yuv_ellipsoid) {
+        auto const stored = std::dynamic_pointer_cast<info::chromakey::YUVEllipsoid>(record.algorithm);
+        auto const yuv = std::dynamic_pointer_cast<chromakey::yuv_ellipsoid::ISettings>(settings);
+        if (stored && yuv) {
+            yuv->setSpillReduction(stored->spillReduction());
+            yuv->setSoftness(stored->softness());
+            yuv->setEllipsoidDesc(stored->keyEllipsoid());
+        }
+    } else if (record.algorithm->type() == chromakey::AlgorithmType::hsl_keying) {
+        auto const stored = std::dynamic_pointer_cast<info::chromakey::HSL>(record.algorithm);
+        auto const hsl = std::dynamic_pointer_cast<chromakey::hsl::ISettings>(settings);
+        if (stored && hsl) {
+            hsl->setSpillReductionEnabled(stored->spillReductionEnabled());
+            hsl->setHueFilter(stored->hue());
+            hsl->setSaturationFilter(stored->saturation());
+            hsl->setLuminanceFilter(stored->luminance());
+        }
+    }
+}
+
+void configureVirtualBackground(core::video::virtual_background::VirtualBackground& background,
+                                info::VirtualBackgroundInfo const& record, MediaFilesExtractor const* extractor)
+{
+    namespace vb = core::video::virtual_background;
+    QString path = record.backgroundFilePath;
+    if (extractor && !existsOnDisk(path))
+        tryImportVirtualBackgroundFile(*extractor, path);
+    switch (record.mode) {
+    case info::virtual_background::Blur:
+        background.setUseChromakey(false);
+        background.setMode(vb::Blur);
+        break;
+    case info::virtual_background::Replace:
+        background.setUseChromakey(false);
+        background.setMode(vb::Replace);
+        break;
+    case info::virtual_background::Chromakey:
+        background.setUseChromakey(true);
+        background.setMode(vb::Replace);
+        break;
+    default:
+        break;
+    }
+    background.setBackground(path);
+    if (record.enabled)
+        background.enable();
+    else
+        background.disable();
+    background.setBackgroundImageBlurred(record.backgroundImageBlurred);
+}
+
+void configureLayer(core::video::layer::Layer& layer, info::LayerInfo const& record,
+                    MediaFilesExtractor const* extractor)
+{
+    layer.setLock(false);
+    layer.setGeometry(record.geometry);
+    layer.setPalette(record.palette);
+    layer.setLayerTransform(record.transform);
+    layer.setOpacity(record.opacity);
+    layer.setCornerRadius(record.cornerRadius);
+    layer.setLock(record.locked);
+
+    if (auto* const matting = layer.portraitMattingEffect()) {
+        matting->setAlphaDilationPower(record.portraitMatting.alphaDilation);
+        matting->setBlurPower(record.portraitMatting.blurPower);
+    }
+    if (auto* const key = layer.chromakey())
+        configureChromakey(*key, record.chromakey);
+    if (auto* const background = layer.virtualBackground())
+        configureVirtualBackground(*background, record.virtualBackground, extractor);
+
+    auto* const player = layer.player();
+    if (!player)
+        return;
+    if (record.muted)
+        player->mute();
+    else
+        player->unmute();
+
+    std::vector<QSharedPointer<source::Info>> descriptors;
+    descriptors.reserve(record.sources.size());
+    for (auto const& item : record.sources) {
+        if (extractor && item.info)
+            importSourceMedia(*extractor, *item.info);
+        applyMachineState(item);
+        descriptors.push_back(item.info);
+    }
+    auto const playlist = player->playlist();
+    if (playlist)
+        playlist->pushSources(descriptors);
+
+    player->setVolume(record.player.volume);
+    player->setLoopingMode(record.player.loopingMode);
+    player->transition().setDuration(record.player.transition.duration);
+    player->transition().setType(record.player.transition.type);
+    if (playlist)
+        playlist->setCommonDuration(
+            core::video::player::PlayList::Seconds(record.player.playlist.commonDuration.count()));
+    player->play();
+}
+
+using ItemType = core::video::IObjectItem::Type;
+
+// The box's new item of that class, or null (nothing to append) when the box gave none or another class.
+template <class Item> std::unique_ptr<Item> createItem(core::video::box::IBox& box, ItemType type, bool immediate)
+{
+    std::unique_ptr<core::video::IObjectItem> made(box.createObjectItem(type, immediate));
+    auto* const item = dynamic_cast<Item*>(made.get());
+    if (!item)
+        return {};
+    made.release();
+    return std::unique_ptr<Item>(item);
+}
+
+template <class Item> void append(core::video::box::IBox& box, std::unique_ptr<Item> item)
+{
+    if (auto const list = box.objectList())
+        list->appendObject(QSharedPointer<core::video::IObjectItem>(item.release()));
+}
+
+void createText(core::video::box::IBox& box, info::TextInfo const& record)
+{
+    auto item = createItem<core::video::TextObjectItem>(box, ItemType::Text, true);
+    if (!item)
+        return;
+    if (auto const text = item->textInterface()) {
+        text->setText(record.text);
+        text->setEnabled(record.enabled);
+        text->setScrollingType(record.scrollingType);
+        text->setScrollingSpeed(record.scrollingSpeed);
+        text->setFont(record.font);
+        text->setFontScaleFactor(record.fontScaleFactor);
+        text->setAlignment(record.alignment);
+        text->setTextColor(record.textColor);
+        text->setBackgroundColor(record.backgroundColor);
+        text->setVisible(record.visible);
+        text->setRect(record.rect);
+    }
+    append(box, std::move(item));
+}
+
+template <class Counter> void configureCounter(Counter& counter, info::TimerInfo const& record)
+{
+    if (record.disabled)
+        counter.disable();
+    else
+        counter.enable();
+    counter.setVisible(record.visible);
+    counter.setSkin(record.skin);
+    counter.setColor(record.color);
+    counter.setTime(record.seconds);
+    counter.setRect(QRectF(record.position, QSizeF(0, 0)));
+    counter.setScale(record.scale);
+}
+
+void createTime(core::video::box::IBox& box, info::TimeInfo const& record)
+{
+    auto item = createItem<core::video::TimeObjectItem>(box, ItemType::Time, true);
+    if (!item)
+        return;
+    if (auto const time = item->timeInterface()) {
+        if (auto* const clock = time->clock()) {
+            if (record.clock.disabled)
+                clock->disable();
+            else
+                clock->enable();
+            clock->setVisible(record.clock.visible);
+            clock->setFormat(record.clock.format);
+            clock->setSkin(record.clock.skin);
+            clock->setColor(record.clock.color);
+            clock->setRect(QRectF(record.clock.position, QSizeF(0, 0)));
+            clock->setScale(record.clock.scale);
+        }
+        if (auto* const timer = time->timer())
+            configureCounter(*timer, record.timer);
+        if (auto* const stopwatch = time->stopwatch())
+            configureCounter(*stopwatch, record.stopwatch);
+    }
+    append(box, std::move(item));
+}
+
+void createDraw(core::video::box::IBox& box, info::DrawInfo const& record)
+{
+    auto item = createItem<core::video::DrawObjectItem>(box, ItemType::Draw, true);
+    if (!item)
+        return;
+    item->setVisible(record.visible);
+    if (!record.picture.isNull()) {
+        if (auto const paint = item->paintInterface()) {
+            paint->clear();
+            paint->setOverlayBuffer(record.picture);
+        }
+    }
+    if (auto const blur = item->blurInterface()) {
+        blur->setEnabled(record.blurEnabled);
+        blur->setVisible(record.blurVisible);
+        QVector<QPair<QPointF, QPointF>> vertices;
+        vertices.reserve(int(record.blurSegments.size()));
+        for (auto const& segment : record.blurSegments)
+            vertices.append(qMakePair(QPointF(segment[0], segment[1]), QPointF(segment[2], segment[3])));
+        blur->setVertices(vertices);
+    }
+    append(box, std::move(item));
+}
+
+void createLowerThird(core::video::box::IBox& box, info::LowerThirdInfo const& record)
+{
+    auto item = createItem<core::video::LowerThirdObjectItem>(box, ItemType::Title, true);
+    if (!item)
+        return;
+    if (auto const model = item->lowerThirdModel()) {
+        model->removeAllUserCreatedLowerThirds();
+        for (auto const& title : record.titles) {
+            auto const created = model->createNewLowerThird();
+            if (!created.isValid())
+                continue;
+            model->importLowerThird(created.id, title.exportedData, QStringLiteral("lower_third_preset"));
+            if (title.enabled)
+                model->activateUserLowerThird(created.id);
+        }
+    }
+    append(box, std::move(item));
+}
+
+// The first record of the list whose index is k, or null.
+template <class Record> Record const* recordAt(std::vector<Record> const& records, int k)
+{
+    for (auto const& record : records) {
+        if (record.index == k)
+            return &record;
+    }
+    return nullptr;
+}
+
+void registerEffect(QHash<QString, QSharedPointer<effects::AbstractEffect>>& table,
+                    QSharedPointer<effects::AbstractEffect> const& effect)
+{
+    table.insert(effect->hash().toHexString(), effect);
+    if (auto const* group = dynamic_cast<effects::vzv2::GroupEffect const*>(effect.data())) {
+        for (auto const& member : group->effects()) {
+            if (member)
+                registerEffect(table, member);
+        }
+    }
+}
+
+// A new box in the slot in place of the one there. Removing a box moves the boxes after it one slot down, and
+// creating one fills the first free slot, so the new box is put back into the slot by a reorder: otherwise the
+// next box would have moved into the slot and been overwritten by the import. The live box is only cleared by
+// the collection and is filled as it is. An empty slot past the boxes gets the collection's next free slot.
+core::video::box::IBox* replaceSlotBox(core::video::box::ICollection& collection, int index)
+{
+    auto const slot = std::size_t(index);
+    int const id = collection.idAtIndex(slot);
+    if (id < 0) {
+        int const created = collection.createBoxAtIndex(slot);
+        return created < 0 ? nullptr : collection.boxByID(created);
+    }
+    if (id == collection.liveBoxID()) {
+        collection.removeBoxByID(id);
+        return collection.boxByID(id);
+    }
+    std::vector<int> order = collection.allBoxIDs();
+    collection.removeBoxByID(id);
+    if (collection.idAtIndex(slot) == id)
+        return nullptr;
+    std::size_t firstFree = 0;
+    while (firstFree < std::size_t(kSlotCount) && collection.idAtIndex(firstFree) >= 0)
+        ++firstFree;
+    int const created = collection.createBoxAtIndex(firstFree);
+    if (created < 0)
+        return nullptr;
+    for (auto& entry : order) {
+        if (entry == id)
+            entry = created;
+    }
+    collection.setBoxOrder(order);
+    return collection.boxByID(created);
+}
+
+} // namespace
+
+ImportManager::ImportManager(core::Core* core) : m_core(core) {}
+
+ImportManager::~ImportManager() = default;
+
+bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtractor const* extractor)
+{
+    WrittenMediaScope const written;
+    if (!m_core || !m_core->videoCore())
+        return false;
+    auto* const collection = m_core->videoCore()->boxCollection();
+    int const index = preset.index;
+    if (!collection || !isValidIndex(index))
+        return false;
+
+    core::video::box::IBox* box = nullptr;
+    if (index == kGlobalIndex) {
+        // The collection makes its global box when it loads; an import does not make one of its own.
+        box = collection->globalBox();
+        if (!box)
+            return false;
+        box->clear();
+    } else {
+        box = replaceSlotBox(*collection, index);
+        if (!box)
+            return false;
+        if (preset.pipMode == core::video::pip::Global) {
+            box->setPipMode(core::video::pip::FreePip);
+        } else {
+            box->setName(preset.name);
+            box->setPipMode(preset.pipMode);
+        }
+    }
+
+    // The box stores its whole object list on every change of it; the list is told once at the end instead of
+    // once per object, which would grow with the square of the objects.
+    auto const list = box->objectList();
+    std::optional<QSignalBlocker> quiet;
+    if (list) {
+        quiet.emplace(list.get());
+        for (int position = list->count() - 1; position >= 0; --position)
+            list->deleteObject(position);
+    }
+
+    auto const& objects = preset.objects;
+    auto const total = objects.objectsCount();
+    for (std::uint64_t k = 0; k < total; ++k) {
+        int const at = int(k);
+        if (auto const* record = recordAt(objects.effects, at)) {
+            auto item = createItem<core::video::EffectsObjectItem>(*box, ItemType::EffectStack, false);
+            if (item) {
+                std::vector<info::EffectInfo> effects = record->effects;
+                if (extractor)
+                    importEffects(*extractor, effects);
+                emplaceEffects(item->effectsStack().data(), effects);
+                append(*box, std::move(item));
+            }
+        }
+        if (auto const* record = recordAt(objects.texts, at))
+            createText(*box, *record);
+        if (auto const* record = recordAt(objects.times, at))
+            createTime(*box, *record);
+        if (auto const* record = recordAt(objects.draws, at))
+            createDraw(*box, *record);
+        if (auto const* record = recordAt(objects.lowerThirds, at))
+            createLowerThird(*box, *record);
+    }
+    if (list) {
+        quiet.reset();
+        emit list->changed();
+    }
+
+    auto const mode = box->pipMode();
+    if (mode == core::video::pip::FreePip || mode == core::video::pip::Global) {
+        int const wanted = int(preset.layers.size()) - (index == kGlobalIndex ? 0 : 1);
+        for (int i = 0; i < wanted; ++i)
+            box->createLayer();
+    }
+
+    auto const layers = box->layers();
+    auto record = preset.layers.begin();
+    for (auto layer = layers.begin(); layer != layers.end() && record != preset.layers.end(); ++layer, ++record) {
+        if (auto* const concrete = dynamic_cast<core::video::layer::Layer*>(layer->data()))
+            configureLayer(*concrete, *record, extractor);
+    }
+
+    if (preset.live && index != kGlobalIndex)
+        collection->cutTo(box->id());
+    return true;
+}
+
+bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesExtractor const* extractor)
+{
+    WrittenMediaScope const written;
+    if (!m_core || !m_core->videoCore())
+        return false;
+    auto* const collection = m_core->videoCore()->boxCollection();
+    if (!collection)
+        return false;
+
+    // Everything that can fail is checked before the first box goes: the package, each nested preset's entry
+    // (present, readable, itself a package) and each preset's slot. A project without a single preset (every one
+    // it lists missing or damaged, or none listed) would only remove the current scenes, so it is refused too.
+    bool readable = !project.presets.empty();
+    try {
+        core::misc::ZipReader const package(project.filePath, core::misc::ZipArchiveKind::Project);
+        for (auto const& [key, preset] : project.presets) {
+            (void)key;
+            if (!isValidIndex(preset.index) || !package.hasFile(preset.filePath)) {
+                readable = false;
+                break;
+            }
+            QByteArray const nested = package.unzipFile(preset.filePath);
+            if (nested.isEmpty()) {
+                readable = false;
+                break;
+            }
+            core::misc::ZipReader const check(nested);
+            (void)check;
+        }
+    } catch (std::exception const&) {
+        readable = false;
+    }
+    if (readable && project.presets.count(kGlobalIndex) && !collection->globalBox())
+        readable = false;
+    if (!readable) {
+        P7::LogWrapper(P7::Error, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+            << "Unable to import the project file at path" << project.filePath;
+        return false;
+    }
+
+    int const liveId = collection->liveBoxID();
+    for (int const id : collection->allBoxIDs()) {
+        if (id >= 0)
+            collection->removeBoxByID(id);
+    }
+    if (auto* const global = collection->globalBox())
+        global->clear();
+
+    // The live box survives the removal (cleared, packed towards slot 0) and takes the preset of whichever slot
+    // it now holds; only when no preset went into it is it removed (cleared again while it is still live), so that
+    // the clean-up never wipes a scene just imported into it.
+    bool liveBoxFilled = false;
+    for (auto const& [key, preset] : project.presets) {
+        (void)key;
+        if (importPreset(preset, extractor) && preset.index >= 0 &&
+            collection->idAtIndex(std::size_t(preset.index)) == liveId)
+            liveBoxFilled = true;
+    }
+    if (!liveBoxFilled && liveId >= 0)
+        collection->removeBoxByID(liveId);
+
+    importMicrophones(project);
+    importAudioPlaylist(project);
+    return true;
+}
+
+void ImportManager::importMicrophones(info::ProjectInfo const& project)
+{
+    if (!project.hasMicrophones) {
+        P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+            << "Skip importing microphones";
+        return;
+    }
+    if (!m_core || !m_core->audioCore())
+        return;
+    auto const mixer = m_core->audioCore()->microphoneMixer();
+    if (!mixer)
+        return;
+    mixer->removeAll();
+    for (auto const& record : project.microphones) {
+        mixer->add(record.name);
+        QSharedPointer<core::audio::microphone::IMicrophone> found;
+        for (auto const& microphone : mixer->microphones()) {
+            if (microphone && microphone->name() == record.name) {
+                found = microphone;
+                break;
+            }
+        }
+        if (!found)
+            continue;
+        if (record.muted)
+            found->mute();
+        else
+            found->unmute();
+        found->setMixChannels(record.mixChannels);
+        found->setVolume(record.volume);
+        found->setEffect(record.effectName);
+        found->setSyntheticAudioDelay(std::chrono::milliseconds(record.delayMs));
+    }
+}
+
+void ImportManager::importAudioPlaylist(info::ProjectInfo const& project)
+{
+    if (!project.hasAudioPlaylist) {
+        P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+            << "Skip importing audio playlist";
+        return;
+    }
+    if (!m_core || !m_core->audioCore())
+        return;
+    auto const player = m_core->audioCore()->player();
+    if (!player)
+        return;
+    auto const& record = project.audioPlaylist;
+    if (record.havePlaylist) {
+        player->createPlaylist();
+        auto* const playlist = player->playlist();
+        player->pause();
+        if (playlist) {
+            playlist->clear();
+            for (auto const& item : record.items) {
+                if (item.type == QLatin1String("Radio"))
+                    playlist->pushRadioSource(item.fileName);
+                else
+                    playlist->pushFileSource(item.fileName);
+            }
+            int const id = playlist->identifierByIndex(record.activatedItemIndex);
+            if (id != -1)
+                player->activateItem(id);
+        }
+    } else {
+        player->deletePlaylist();
+    }
+    if (record.muted)
+        player->mute();
+    else
+        player->unmute();
+    if (record.shuffle)
+        player->enableShuffle();
+    else
+        player->disableShuffle();
+    player->setVolume(record.volume);
+    player->setLoopingMode(record.loopMode);
+    player->setEqualizerMode(record.equalizerType);
+    if (record.havePlaylist) {
+        if (record.paused)
+            player->pause();
+        else
+            player->play();
+    }
+}
+
+void ImportManager::importEffects(MediaFilesExtractor const& extractor, std::vector<info::EffectInfo>& effects)
+{
+    QString const folder = core::misc::tempEffectFolder();
+    for (auto& record : effects) {
+        if (record.path.isEmpty() || existsOnDisk(record.path))
+            continue;
+        auto const packed = extractor.findByOriginalPath(record.path);
+        if (!packed)
+            continue;
+        if (!QDir().mkpath(folder))
+            continue;
+        QString const destination = destinationFor(folder, packed->name());
+        if (destination.isEmpty() || !packed->extractTo(destination))
+            continue;
+        record.path = destination;
+        if (auto* const explorer = effects::Explorer::instance())
+            explorer->addEffect(destination);
+    }
+}
+
+void ImportManager::emplaceEffects(effects::IStack* stack, std::vector<info::EffectInfo> const& effects) const
+{
+    if (!stack)
+        return;
+    auto* const explorer = effects::Explorer::instance();
+    QVector<QSharedPointer<effects::AbstractEffect>> content;
+    QHash<QString, QSharedPointer<effects::AbstractEffect>> table;
+    for (auto const& record : effects) {
+        if (!record.groupHash.isEmpty())
+            continue;
+        effects::EffectHash const hash(QByteArray::fromHex(record.hash.toLatin1()));
+        QString path = explorer ? explorer->effectPath(hash) : QString();
+        if (path.isEmpty())
+            path = record.path;
+        if (path.isEmpty())
+            continue;
+        QSharedPointer<effects::AbstractEffect> effect(effects::instantiate(path, {}).release());
+        if (!effect)
+            continue;
+        registerEffect(table, effect);
+        content.append(effect);
+    }
+    for (auto const& record : effects) {
+        auto const found = table.value(record.hash);
+        if (!found)
+            continue;
+        if (!record.hidden)
+            found->setVisualState(effects::VisualState::Shown);
+        found->setRect(record.rect);
+    }
+    stack->replaceEffects(content);
+}
+
+} // namespace core::data

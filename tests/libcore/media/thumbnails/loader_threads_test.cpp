@@ -1,0 +1,135 @@
+// The loader's threads: its queue, the makers beside it, and the end of the loader while makers run.
+
+#include "tests/libcore/media/thumbnails/thumbnail_fixture.h"
+
+VZ_TEST_MAIN(thumbnail_loader_start)
+{
+    QGuiApplication application(argc, argv);
+    // As the program names its settings, so that the default QSettings is an INI file of the test's home.
+    QCoreApplication::setOrganizationName(QStringLiteral("VezmoraTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("thumbnail_loader_test"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace loader_threads_test {
+
+using namespace thumbnail_fixture;
+
+class ThumbnailThreads : public Thumbnails
+{
+};
+
+// Requests still waiting when the queue is cleared emit nothing; the running one answers as usual.
+TEST_F(ThumbnailThreads, ClearQueueDropsOnlyTheWaitingRequests)
+{
+    HeldPicture const held(sources + QStringLiteral("/held.png"), Qt::blue);
+    QString const waiting = picture(QStringLiteral("waiting.png"), QSize(64, 48), Qt::red);
+    QString const later = picture(QStringLiteral("later.png"), QSize(64, 48), Qt::red);
+    Loader loader(kPrefix);
+    loader.setThumbnailSize(kBox);
+    Answers answers(loader);
+
+    loader.loadThumbnailAsync(sources + QStringLiteral("/held.png"), 1);
+    for (int id = 2; id <= 5; ++id)
+        loader.loadThumbnailAsync(waiting, id);
+    ASSERT_TRUE(held.waitForReader());
+    loader.clearQueue();
+    held.release();
+    loader.loadThumbnailAsync(later, 6);
+    ASSERT_TRUE(answers.waitFor(2, 0));
+    ASSERT_EQ(answers.loaded.size(), 2);
+    EXPECT_EQ(answers.loaded.at(0).first, 1);
+    EXPECT_EQ(answers.loaded.at(0).second.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(answers.loaded.at(1).first, 6);
+    EXPECT_TRUE(answers.failed.isEmpty());
+}
+
+// Destroying the loader drops the waiting requests and waits for the running one, or for a maker beside the queue,
+// whose entry is then in the stored map. One held maker at a time: a maker reading a pipe holds Qt's image plugin
+// lock, which a second one would wait for.
+TEST_F(ThumbnailThreads, DestructionWaitsForEveryRunningMaker)
+{
+    for (bool const queuedRequest : {true, false}) {
+        SCOPED_TRACE(queuedRequest ? "queued request" : "beside the queue");
+        QSettings().remove(QStringLiteral("vz"));
+        QString const heldPath =
+            sources + (queuedRequest ? QStringLiteral("/queued.png") : QStringLiteral("/beside.png"));
+        HeldPicture const held(heldPath, Qt::blue);
+        QString const waiting = picture(QStringLiteral("waiting.png"), QSize(64, 48), Qt::red);
+
+        auto loader = std::make_unique<Loader>(kPrefix);
+        loader->setThumbnailSize(kBox);
+        std::atomic<int> answers{0};
+        std::atomic<int> lastId{0};
+        QObject::connect(loader.get(), &Loader::thumbnailLoad, [&](QPixmap const&, int id) {
+            lastId = id;
+            ++answers;
+        });
+        QFuture<QPixmap> future;
+        if (queuedRequest) {
+            loader->loadThumbnailAsync(heldPath, 1);
+            loader->loadThumbnailAsync(waiting, 2);
+        } else {
+            future = loader->loadThumbnailOutOfQueue(heldPath);
+        }
+        ASSERT_TRUE(held.waitForReader());
+
+        // The picture arrives once the destructor is under way; a destructor that did not wait would have stored
+        // the map by then.
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            held.release();
+        });
+        loader.reset();
+        releaser.join();
+
+        CacheMap const stored = storedMap();
+        EXPECT_TRUE(stored.contains(heldPath));
+        if (queuedRequest) {
+            EXPECT_EQ(answers.load(), 1);
+            EXPECT_EQ(lastId.load(), 1);
+            // Waiting behind it, so dropped.
+            EXPECT_FALSE(stored.contains(waiting));
+        } else {
+            ASSERT_TRUE(future.isFinished());
+            EXPECT_EQ(future.result().toImage().pixelColor(5, 5), QColor(Qt::blue));
+        }
+    }
+}
+
+// Makers on the queue, on the caller's thread and beside the queue at once hand out distinct ids.
+TEST_F(ThumbnailThreads, MakersSideBySideHandOutDistinctIds)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths.append(picture(QStringLiteral("p%1.png").arg(i), QSize(64 + i, 48), Qt::red));
+    {
+        Loader loader(kPrefix);
+        loader.setThumbnailSize(kBox);
+        Answers answers(loader);
+        QList<QFuture<QPixmap>> futures;
+        for (int i = 0; i < 4; ++i)
+            loader.loadThumbnailAsync(paths.at(i), i);
+        for (int i = 4; i < 8; ++i)
+            futures.append(loader.loadThumbnailOutOfQueue(paths.at(i)));
+        for (int i = 8; i < 12; ++i)
+            EXPECT_FALSE(loader.loadThumbnail(paths.at(i)).isNull());
+        for (auto& future : futures)
+            EXPECT_FALSE(future.result().isNull());
+        ASSERT_TRUE(answers.waitFor(4, 0));
+        // In the order queued.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(answers.loaded.at(i).first, i);
+    }
+    CacheMap const stored = storedMap();
+    ASSERT_EQ(stored.size(), 12);
+    std::set<std::uint64_t> ids;
+    for (CachedItem const& item : stored)
+        ids.insert(item.id);
+    EXPECT_EQ(ids.size(), 12u);
+    EXPECT_EQ(*ids.begin(), 1u);
+    EXPECT_EQ(*ids.rbegin(), 12u);
+}
+
+} // namespace loader_threads_test
