@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -40,6 +41,9 @@ void installMessageFilter(bool verbose)
 {
     showDebug = verbose;
     qInstallMessageHandler(filterMessage);
+    // Messages dropped anyway need not be made: code that builds costly debug text asks the category first.
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 }
 
 QString startMessage(StartReport const& report)

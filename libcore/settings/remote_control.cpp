@@ -26,6 +26,7 @@ QString const kBindingAddress = QStringLiteral("api_binding_address");
 QString const kPort = QStringLiteral("api_port");
 QString const kAccessKey = QStringLiteral("api_access_key");
 QString const kIsStarted = QStringLiteral("api_is_started");
+QString const kAllowedOrigins = QStringLiteral("api_allowed_origins");
 
 // The store keeps an unsigned 32-bit port; the cache holds the same, so that what is reported is what a restart
 // reads back.
@@ -47,6 +48,7 @@ struct Api::Impl
     unsigned long port = 55500;
     QString hashedAccessKey = core::api::json::calculateMd5Hash(QStringLiteral(VZ_REMOTE_CONTROL_DEFAULT_KEY));
     bool isStarted = false;
+    QStringList allowedOrigins;
 };
 
 Api::Api() : d(std::make_unique<Impl>()) {}
@@ -96,6 +98,21 @@ void Api::setServerStarted(bool started, bool persist)
     d->isStarted = started;
 }
 
+void Api::initFromStore()
+{
+    initFromRootTree({QStringLiteral("application"), QStringLiteral("core"), QStringLiteral("api")});
+}
+
+QStringList Api::allowedOrigins() const
+{
+    return d->allowedOrigins;
+}
+
+void Api::setAllowedOrigins(QStringList const& origins)
+{
+    detail::changeStoredValue(*this, kAllowedOrigins, d->allowedOrigins, origins);
+}
+
 void Api::loadFromSettings()
 {
     d->bindingAddress = getValue(kBindingAddress, d->bindingAddress).toString();
@@ -103,6 +120,7 @@ void Api::loadFromSettings()
     d->port = getValue(kPort, storedPort(d->port)).toUInt();
     d->hashedAccessKey = getValue(kAccessKey, d->hashedAccessKey).toString();
     d->isStarted = getValue(kIsStarted, d->isStarted).toBool();
+    d->allowedOrigins = getValue(kAllowedOrigins, d->allowedOrigins).toStringList();
 }
 
 bool Api::saveToSettings(bool full)
@@ -115,7 +133,8 @@ bool Api::saveToSettings(bool full)
     if (!detail::writeStoredValue(*this, kBindingAddress, d->bindingAddress) ||
         !detail::writeStoredValue(*this, kPort, storedPort(d->port)) ||
         !detail::writeStoredValue(*this, kAccessKey, d->hashedAccessKey) ||
-        !detail::writeStoredValue(*this, kIsStarted, d->isStarted))
+        !detail::writeStoredValue(*this, kIsStarted, d->isStarted) ||
+        !detail::writeStoredValue(*this, kAllowedOrigins, d->allowedOrigins))
         return false;
     return guard.commit();
 }

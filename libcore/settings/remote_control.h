@@ -3,6 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -35,8 +36,17 @@ public:
     QString hashedAccessKey() const;
     void setHashedAccessKey(QString const& hashedKey);
     bool isServerStarted() const;
+    // The web pages (their Origin) whose scripts may open the server; none by default, since any page the user
+    // visits could otherwise drive the program.
+    QStringList allowedOrigins() const;
+    void setAllowedOrigins(QStringList const& origins);
     // Takes the flag even when it equals the one held; writes it only when `persist` is true.
     void setServerStarted(bool started, bool persist);
+
+    // The group has no place in the settings tree of its own: this links it under the application's node, the
+    // first time, and loads it, so that a profile keeps whether the server runs and with what. Until then an
+    // instance serves its defaults.
+    void initFromStore();
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Json {
+class Value;
+}
+namespace core {
+class Core;
+}
+namespace core::video {
+class ICore;
+}
+
+namespace core::api::json {
+
+// Watches the engine and sends remote-control clients what changed: a full presets snapshot for every change of a
+// preset, a layer, a layer's geometry, a playlist or the playing item, and the sign-in state when the web client
+// signs in or out. UI thread; made and owned by the API manager.
+class Notificator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Notificator(core::Core* core);
+    ~Notificator() override;
+
+signals:
+    // The notification as styled JSON text, without "command" (the transports add it).
+    void jsonNotification(QString const& json);
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+// The presets notification: {"type": "presets_state_changed", "data": {"presets": [...]}}, every preset of the
+// slots in slot order with its layers and their sources; "data" is left out when there is no preset. The global
+// box is never listed.
+Json::Value makePresetsNotification(core::video::ICore* videoCore);
+
+} // namespace core::api::json

@@ -1,0 +1,188 @@
+#include "libcore/api/json/websocket_server.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+namespace core::api::json {
+
+WebsocketServer::WebsocketServer(QHostAddress const& address, unsigned long port, QString const& hashedAccessKey,
+                                 QObject* parent)
+    : Server(address, port, hashedAccessKey, parent)
+{
+    m_server = new QWebSocketServer(QStringLiteral("API Server"), QWebSocketServer::NonSecureMode, this);
+    m_server->setHandshakeTimeout(m_handshakeTimeoutMs);
+    connect(m_server, &QWebSocketServer::newConnection, this, &WebsocketServer::onNewConnection, Qt::QueuedConnection);
+    // Decided while the handshake is read, so the connection is direct. Pages in a browser always send their
+    // Origin; a local program sends none.
+    connect(
+        m_server, &QWebSocketServer::originAuthenticationRequired, this,
+        [this](QWebSocketCorsAuthenticator* authenticator) {
+            QString const origin = authenticator->origin();
+            bool const allowed = origin.isEmpty() || m_allowedOrigins.contains(origin);
+            if (!allowed)
+                qDebug().noquote() << "API server refuses a client from the origin" << origin;
+            authenticator->setAllowed(allowed);
+        },
+        Qt::DirectConnection);
+
+    // The server holds the engine's controls behind a key sent in clear: it must not be reachable from the
+    // network.
+    if (!address.isLoopback()) {
+        qDebug().noquote() << "API server listens only on a loopback address, not on" << address.toString();
+        qDebug() << "API server could not start";
+        return;
+    }
+    if (port > 0xFFFF || !m_server->listen(address, static_cast<quint16>(port))) {
+        qDebug().noquote() << "API server cannot listen on" << address.toString() << port << ":"
+                           << m_server->errorString();
+        qDebug() << "API server could not start";
+    }
+}
+
+WebsocketServer::~WebsocketServer()
+{
+    QVector<QObject*> const sockets = m_sockets;
+    m_sockets.clear();
+    m_sessions.clear();
+    for (QObject* object : sockets) {
+        if (auto* socket = qobject_cast<QWebSocket*>(object)) {
+            socket->disconnect(this);
+            socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+            // The close frame goes out now: the socket is destroyed before the event loop would write it.
+            socket->flush();
+        }
+    }
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool WebsocketServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+quint16 WebsocketServer::serverPort() const
+{
+    return isListening() ? m_server->serverPort() : 0;
+}
+
+void WebsocketServer::setAllowedOrigins(QStringList origins)
+{
+    m_allowedOrigins = std::move(origins);
+}
+
+void WebsocketServer::setHandshakeTimeout(int milliseconds)
+{
+    m_handshakeTimeoutMs = milliseconds;
+    m_server->setHandshakeTimeout(milliseconds);
+}
+
+void WebsocketServer::setMaxConnections(int count)
+{
+    m_maxConnections = count;
+}
+
+void WebsocketServer::setMaxUnsentBytes(qint64 bytes)
+{
+    m_maxUnsentBytes = bytes;
+}
+
+void WebsocketServer::onNewConnection()
+{
+    while (m_server->hasPendingConnections()) {
+        qDebug() << "API client connected";
+        QWebSocket* const socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
+        if (m_sockets.size() >= m_maxConnections) {
+            qDebug() << "API server holds" << m_sockets.size() << "clients; closing a further one";
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many clients"));
+            continue;
+        }
+        accept(socket);
+    }
+}
+
+void WebsocketServer::accept(QWebSocket* socket)
+{
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageSize);
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameSize);
+    connect(socket, &QWebSocket::disconnected, this, &Server::onDisconnect, Qt::QueuedConnection);
+    connect(socket, &QWebSocket::textMessageReceived, this, &WebsocketServer::processTextMessage, Qt::QueuedConnection);
+    connect(socket, &QWebSocket::bytesWritten, this, &WebsocketServer::onBytesWritten);
+    connect(socket, &QObject::destroyed, this, [this](QObject* gone) { m_unsent.remove(gone); });
+    m_sockets.append(socket);
+    m_unsent.insert(socket, 0);
+
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] { onAccessDeadline(socket); });
+    deadline->start(m_handshakeTimeoutMs);
+}
+
+void WebsocketServer::onAccessDeadline(QWebSocket* socket)
+{
+    // A client that holds no token by now only takes a place among the connections.
+    if (!m_sockets.contains(socket) || isAdmitted(socket))
+        return;
+    qDebug() << "API client did not present the access key in time";
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no access request"));
+}
+
+void WebsocketServer::processTextMessage(QString const& message)
+{
+    auto* const socket = qobject_cast<QWebSocket*>(sender());
+    if (!socket || !m_sockets.contains(socket))
+        return;
+    QStringList roots;
+    if (!splitMultipleJsonRoots(message, roots)) {
+        qDebug() << "Can't split json roots!";
+        return;
+    }
+    QPointer<QWebSocket> alive(socket);
+    for (QString const& root : roots) {
+        // An earlier root may have closed the socket (a wrong key).
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState)
+            return;
+        dispatchRequest(socket, root);
+    }
+}
+
+void WebsocketServer::sendDataToSocket(QObject* object, QByteArray const& data)
+{
+    auto* const socket = qobject_cast<QWebSocket*>(object);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QString const text = QString::fromUtf8(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size())));
+    qint64& unsent = m_unsent[socket];
+    unsent += socket->sendTextMessage(text);
+    if (unsent > m_maxUnsentBytes) {
+        qDebug() << "API client does not read what it is sent; dropping it";
+        // What it has not read is dropped with it; a close frame would only queue behind it.
+        unsent = 0;
+        socket->abort();
+    }
+}
+
+void WebsocketServer::onBytesWritten(qint64 bytes)
+{
+    auto it = m_unsent.find(sender());
+    if (it == m_unsent.end())
+        return;
+    // The count written includes the frame headers that were not counted when sending.
+    it.value() = qMax<qint64>(0, it.value() - bytes);
+}
+
+void WebsocketServer::closeSocket(QObject* object)
+{
+    if (auto* socket = qobject_cast<QWebSocket*>(object))
+        socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+} // namespace core::api::json

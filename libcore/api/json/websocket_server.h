@@ -1,0 +1,74 @@
+#pragma once
+
+#include "libcore/api/json/server.h"
+
+#include <QHash>
+#include <QStringList>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace core::api::json {
+
+// The session layer's transport: a plain WebSocket server on a loopback address. Each text message is cut into
+// JSON roots for the session layer; binary frames are not read. It refuses what a page in a browser or a
+// misbehaving local program could do to it: handshakes that carry an Origin not allowed, more clients than it
+// holds, clients that never present the key, oversized messages and clients that stop reading.
+class WebsocketServer : public Server
+{
+    Q_OBJECT
+
+public:
+    // At most this many clients at once: one program drives the engine, a few watch; more is a runaway.
+    static constexpr int kMaxConnections = 64;
+    // A client gets this long to upgrade to WebSocket and then to present the access key.
+    static constexpr int kHandshakeTimeoutMs = 10000;
+    // The largest request is a few kilobytes; a mebibyte leaves room and bounds what a message can cost.
+    static constexpr quint64 kMaxMessageSize = 1024 * 1024;
+    static constexpr quint64 kMaxFrameSize = 1024 * 1024;
+    // Answers and notifications held for a client that does not read: a few presets snapshots.
+    static constexpr qint64 kMaxUnsentBytes = 16 * 1024 * 1024;
+
+    // Listens at once; a non-loopback address or a failed listen leaves a server that accepts nothing.
+    WebsocketServer(QHostAddress const& address, unsigned long port, QString const& hashedAccessKey,
+                    QObject* parent = nullptr);
+    ~WebsocketServer() override;
+
+    bool isListening() const;
+    // The port listened on (the one chosen, when 0 was asked for); 0 when not listening.
+    quint16 serverPort() const;
+
+    // The origins (such as "http://localhost:8080") whose pages may connect; none by default. A client that sends
+    // no Origin header, as programs do, is always let in.
+    void setAllowedOrigins(QStringList origins);
+
+    // Bounds for tests; the defaults are the constants above.
+    void setHandshakeTimeout(int milliseconds);
+    void setMaxConnections(int count);
+    void setMaxUnsentBytes(qint64 bytes);
+
+public slots:
+    void processTextMessage(QString const& message);
+
+protected slots:
+    void onNewConnection() override;
+
+protected:
+    void sendDataToSocket(QObject* socket, QByteArray const& data) override;
+    void closeSocket(QObject* socket) override;
+
+private:
+    void accept(QWebSocket* socket);
+    void onBytesWritten(qint64 bytes);
+    void onAccessDeadline(QWebSocket* socket);
+
+    QWebSocketServer* m_server = nullptr;
+    QStringList m_allowedOrigins;
+    int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
+    int m_maxConnections = kMaxConnections;
+    qint64 m_maxUnsentBytes = kMaxUnsentBytes;
+    // What was handed to each socket and not yet written to the network.
+    QHash<QObject*, qint64> m_unsent;
+};
+
+} // namespace core::api::json
