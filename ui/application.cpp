@@ -2,7 +2,9 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/platform/notifications/notification_manager.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QString>
 
@@ -31,6 +33,8 @@ void registerApplicationFonts()
 struct Application::Impl
 {
     std::unique_ptr<common::theme::ThemeManager> themeManager;
+    core::Core* core = nullptr;
+    mutable std::unique_ptr<platform::NotificationManager> notificationManager;
 };
 
 Application::Application() : d(std::make_unique<Impl>())
@@ -50,6 +54,28 @@ Application::~Application()
 common::theme::ThemeManager* Application::themeManager() const
 {
     return d->themeManager.get();
+}
+
+core::Core* Application::core() const
+{
+    return d->core;
+}
+
+void Application::setCore(core::Core* root)
+{
+    d->core = root;
+}
+
+platform::NotificationManager* Application::notificationManager() const
+{
+    if (!d->notificationManager)
+        d->notificationManager = std::make_unique<platform::NotificationManager>();
+    return d->notificationManager.get();
+}
+
+void Application::exit()
+{
+    QCoreApplication::quit();
 }
 
 Application* app()

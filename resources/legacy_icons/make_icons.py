@@ -27,6 +27,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "themes"))
 
 import material_font  # noqa: E402
+from icon_stream import qbytes, qcolor, qstring  # noqa: E402
 
 # Colours per visual state: normal, hover, pressed, disabled. The colours are fixed in the files, the same under
 # both themes, and the icons lie on the grounds of both: the night theme's dark panels and controls, the day
@@ -90,21 +91,6 @@ def icons():
         "different/mode_edit": ((24, 24), [glyph("edit")], [(0, PLAIN)]),
         "video/text-button": ((24, 24), [TEXT_BUTTON], [(0, PLAIN)]),
     }
-
-
-def qbytes(data):
-    return struct.pack(">I", len(data)) + data
-
-
-def qstring(text):
-    data = text.encode("utf-16-be")
-    return struct.pack(">I", len(data)) + data
-
-
-def qcolor(hex_text):
-    r, g, b = (int(hex_text[i:i + 2], 16) for i in (1, 3, 5))
-    # Qt's record of an RGB colour: spec 1, then alpha, red, green and blue in 16 bits, and padding.
-    return struct.pack(">bHHHHH", 1, 0xFFFF, r * 257, g * 257, b * 257, 0)
 
 
 def substate(source, colour, x=0.0, y=0.0):

@@ -2,6 +2,7 @@
 #include "ui/common/theme/fonts.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/platform/notifications/notification_manager.h"
 
 #include "tests/support/test_main.h"
 
@@ -34,6 +35,12 @@ TEST(Application, HoldsTheThemeManagerForItsLifeAndHasTheFontsRegistered)
         QFontInfo const medium(ui::common::theme::fonts::boldPx(14));
         EXPECT_EQ(medium.family(), QStringLiteral("Roboto"));
         EXPECT_EQ(medium.styleName(), QStringLiteral("Medium"));
+
+        // One notification manager for the whole run, and nothing more than the engine root it was handed.
+        EXPECT_EQ(application.core(), nullptr);
+        ui::platform::NotificationManager* const notifications = application.notificationManager();
+        ASSERT_NE(notifications, nullptr);
+        EXPECT_EQ(ui::app()->notificationManager(), notifications);
     }
     EXPECT_EQ(ui::app(), nullptr);
 }

@@ -174,4 +174,39 @@ void DialogPresenter::showAllModals()
         d->showModal(d->entries.back().dialog);
 }
 
+ModalDialogNotifier* ModalDialogNotifier::instance()
+{
+    // Never destroyed: dialogs may still finish while static objects go away at exit.
+    static ModalDialogNotifier* const notifier = new ModalDialogNotifier;
+    return notifier;
+}
+
+int ModalDialogNotifier::runningCount() const
+{
+    return running;
+}
+
+bool ModalDialogNotifier::isModalRunning() const
+{
+    return running > 0;
+}
+
+void ModalDialogNotifier::notifyStarted()
+{
+    ++running;
+    emit modalDialogStarted();
+    if (running == 1)
+        emit modalRunning(true);
+}
+
+void ModalDialogNotifier::notifyFinished()
+{
+    if (running == 0)
+        return;
+    --running;
+    emit modalDialogFinished();
+    if (running == 0)
+        emit modalRunning(false);
+}
+
 } // namespace ui::common

@@ -29,4 +29,31 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// One per process: each modal run of a dialog (showDialog, showInMainWindow) is reported here, so that entries that
+// open another dialog (the native menu bar's) can be disabled while one waits. Runs nest; modalRunning(true) comes
+// with the first to start, modalRunning(false) when the last has finished.
+class ModalDialogNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ModalDialogNotifier* instance();
+
+    int runningCount() const;
+    bool isModalRunning() const;
+
+    // Called by the dialogs' modal runs; every start is followed by one finish.
+    void notifyStarted();
+    void notifyFinished();
+
+signals:
+    void modalDialogStarted();
+    void modalDialogFinished();
+    void modalRunning(bool running);
+
+private:
+    ModalDialogNotifier() = default;
+    int running = 0;
+};
+
 } // namespace ui::common

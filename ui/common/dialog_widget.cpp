@@ -2,12 +2,14 @@
 
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
+#include "ui/common/dialog_presenter.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/widget_effects/rounded_corners.h"
 #include "ui/main/main_window.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -136,10 +138,13 @@ int DialogWidget::showThrough(Host host, int autoCloseSec)
         return QDialog::Rejected;
     if (autoCloseSec > 0)
         d->autoCloseTimer.start(autoCloseSec * 1000);
+    ModalDialogNotifier* const notifier = ModalDialogNotifier::instance();
+    notifier->notifyStarted();
     if (host == Host::mainWindow)
         window->showInLayeredBackground(this);
     else
         window->showWidgetDialog(this);
+    notifier->notifyFinished();
     return result();
 }
 
@@ -259,6 +264,24 @@ bool DialogWidget::isSkippingMouseClicks() const
 bool DialogWidget::isRoundedCorners() const
 {
     return d->roundedCorners;
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (!isMandatory())
+            reject();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void DialogWidget::mousePressEvent(QMouseEvent* event)

@@ -60,6 +60,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Keys no control of the dialog took: Escape rejects a dialog that is not mandatory, Return and Enter accept,
+    // in a window of its own as over the main window's content.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

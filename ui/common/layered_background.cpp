@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -124,24 +123,6 @@ void LayeredBackground::mousePressEvent(QMouseEvent* event)
     DialogWidget* const dialog = d->presenter->currentWidget();
     if (dialog && !dialog->isMandatory())
         dialog->reject();
-}
-
-void LayeredBackground::keyPressEvent(QKeyEvent* event)
-{
-    DialogWidget* const dialog = d->presenter->currentWidget();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (dialog)
-            dialog->accept();
-        return;
-    case Qt::Key_Escape:
-        if (dialog && !dialog->isMandatory())
-            dialog->reject();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 } // namespace ui::common

@@ -9,8 +9,8 @@ namespace ui::common {
 class DialogWidget;
 
 // The layer laid over a window's content while dialogs are shown inside it: it dims the content, shows the topmost
-// dialog, waits for each dialog in a loop of its own, and answers a click beside the dialog and the Return, Enter
-// and Escape keys.
+// dialog, waits for each dialog in a loop of its own, and answers a click beside the dialog. The dialog answers its
+// keys itself (DialogWidget), as in a window of its own.
 class LayeredBackground : public QWidget
 {
 public:
@@ -27,7 +27,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Impl;

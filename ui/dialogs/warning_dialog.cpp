@@ -118,10 +118,4 @@ QString WarningDialog::text() const
     return d->message;
 }
 
-void showWarningDialog(QString const& text)
-{
-    WarningDialog dialog(QString(), text);
-    dialog.showDialog(-1);
-}
-
 } // namespace ui::dialogs

@@ -23,7 +23,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Shows the rich text as a modal warning with an empty title and returns once it has been closed.
-void showWarningDialog(QString const& text);
+// A standard dialog with the warning icon, the title (hidden when empty) and the message; an "OK" button when asked
+// for, and rejected after the seconds when they are above 0. True when "OK" was chosen.
+bool showWarningDialog(QString const& title, QString const& message, bool withOkButton, int autoCloseSec);
+// The message alone, with only the close cross.
+void showWarningDialog(QString const& message);
 
 } // namespace ui::dialogs

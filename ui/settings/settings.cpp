@@ -5,6 +5,7 @@ namespace ui::settings {
 namespace {
 
 QString const pinnedFontsValue = QStringLiteral("pinned_fonts");
+QString const skipExitDialogValue = QStringLiteral("skip_exit_dialog");
 
 Settings* root = nullptr;
 
@@ -13,6 +14,7 @@ Settings* root = nullptr;
 struct Settings::Impl
 {
     QStringList pinnedFonts;
+    bool skipExitDialog = false;
 };
 
 Settings::Settings() : d(std::make_unique<Impl>())
@@ -40,16 +42,30 @@ void Settings::updatePinnedFont(QString const& fontName, bool pinned)
     emit pinnedFontChanged(fontName, pinned);
 }
 
+bool Settings::skipExitDialog() const
+{
+    return d->skipExitDialog;
+}
+
+void Settings::setSkipExitDialog(bool skip)
+{
+    d->skipExitDialog = skip;
+    save(true);
+}
+
 void Settings::loadFromSettings()
 {
     d->pinnedFonts = getValue(pinnedFontsValue, QVariant()).toStringList();
+    d->skipExitDialog = getValue(skipExitDialogValue, false).toBool();
 }
 
 bool Settings::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    return setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
+    bool const fonts = setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
+    bool const skip = setValue(skipExitDialogValue, d->skipExitDialog);
+    return fonts && skip;
 }
 
 void initializeUISettings()

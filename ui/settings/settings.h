@@ -11,7 +11,7 @@ namespace ui::settings {
 
 // The root of the interface's persisted state, one per process, kept in the settings store under "ui_root" /
 // "settings/ui_settings". It holds the families the user pinned in the font choosers, in pinning order, so that
-// they stay pinned across runs and in every font chooser at once.
+// they stay pinned across runs and in every font chooser at once, and the choice not to ask before quitting.
 class Settings : public QObject, public ui::common::AppSettingsObject
 {
     Q_OBJECT
@@ -25,6 +25,11 @@ public:
     // Pinning appends an absent family, unpinning removes a present one; either saves at once and emits
     // pinnedFontChanged(). A family already in the wanted state changes, saves and emits nothing.
     void updatePinnedFont(QString const& fontName, bool pinned);
+
+    // Whether a mandatory dialog closed by the user quits at once instead of asking first. Setting it saves at once,
+    // so that the answer is stored before the application quits.
+    bool skipExitDialog() const;
+    void setSkipExitDialog(bool skip);
 
     void loadFromSettings() override;
     // With full false nothing is written.

@@ -12,7 +12,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/controls/floating_widget.h"
-#include "ui/dialogs/warning_dialog.h"
+#include "ui/dialogs/standard_dialog.h"
 #include "ui/helpers/file_filters.h"
 #include "ui/helpers/presentation_manager.h"
 #include "ui/shortcuts/shortcut.h"
@@ -67,9 +67,9 @@ protected:
         dialog_test::whileWaiting([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* const window = qobject_cast<ui::controls::FloatingWidget*>(widget);
-                auto* const dialog = window ? qobject_cast<ui::dialogs::WarningDialog*>(window->content()) : nullptr;
+                auto* const dialog = window ? qobject_cast<ui::dialogs::StandardDialog*>(window->content()) : nullptr;
                 if (dialog) {
-                    shown = dialog->text();
+                    shown = dialog->message();
                     test_support::keepPicture(dialog_test::picture(*window), QStringLiteral("presentation_warning"));
                     dialog->accept();
                 }
@@ -182,9 +182,9 @@ TEST_F(PresentationManagerTest, AnExplorerErrorShowsItsWarningAfterTheSignal)
     QObject::connect(&closer, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* const window = qobject_cast<ui::controls::FloatingWidget*>(widget);
-            auto* const dialog = window ? qobject_cast<ui::dialogs::WarningDialog*>(window->content()) : nullptr;
+            auto* const dialog = window ? qobject_cast<ui::dialogs::StandardDialog*>(window->content()) : nullptr;
             if (dialog && dialog->isVisible()) {
-                shown << dialog->text();
+                shown << dialog->message();
                 dialog->accept();
             }
         }

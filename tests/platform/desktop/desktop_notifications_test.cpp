@@ -1,0 +1,89 @@
+#include "platform/desktop/desktop_notifications.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/platform/notifications/notification_bus.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace desktop_notifications_test {
+
+using platform::desktop::DesktopNotifications;
+
+class DesktopNotificationsTest : public ::testing::Test
+{
+protected:
+    notification_bus::NotificationBus bus;
+};
+
+// Each request comes back once: shown with the server's id when it answers, failed when it answers an error or
+// nothing within the call's limit, which a silent server takes in full and no more.
+TEST_F(DesktopNotificationsTest, EveryRequestEndsShownOrFailedWithinTheLimit)
+{
+    struct Case
+    {
+        char const* mode;
+        bool shown;
+        bool waitsForTheLimit;
+    } const cases[] = {{"normal", true, false}, {"fail", false, false}, {"silent", false, true}};
+    DesktopNotifications client;
+    QSignalSpy shown(&client, &DesktopNotifications::shown);
+    QSignalSpy failed(&client, &DesktopNotifications::failed);
+    int count = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.mode);
+        shown.clear();
+        failed.clear();
+        bus.setMode(c.mode);
+        QElapsedTimer clock;
+        clock.start();
+        quint64 const request = client.notify(QStringLiteral("Title"), QStringLiteral("Body"), QImage());
+        EXPECT_LT(clock.elapsed(), 1000) << "notify() does not wait for the server";
+        quint32 const id = bus.waitForNotification(++count);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() + failed.size() == 1; }, 10000));
+        qint64 const took = clock.elapsed();
+        QTest::qWait(200);
+        EXPECT_EQ(shown.size() + failed.size(), 1) << "one answer per request";
+        if (c.shown) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0][0].value<quint64>(), request);
+            EXPECT_EQ(shown[0][1].value<quint32>(), id);
+        } else {
+            ASSERT_EQ(failed.size(), 1);
+            EXPECT_EQ(failed[0][0].value<quint64>(), request);
+        }
+        if (c.waitsForTheLimit)
+            EXPECT_GE(took, DesktopNotifications::callTimeoutMs - 100);
+    }
+}
+
+// The server's signals come through for any id; close() reaches the server, which then tells it closed.
+TEST_F(DesktopNotificationsTest, ServerSignalsAndCloseGetThrough)
+{
+    DesktopNotifications client;
+    QSignalSpy shown(&client, &DesktopNotifications::shown);
+    QSignalSpy actions(&client, &DesktopNotifications::actionInvoked);
+    QSignalSpy closed(&client, &DesktopNotifications::closed);
+    client.notify(QStringLiteral("Title"), QString(), QImage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+    quint32 const id = shown[0][1].value<quint32>();
+
+    bus.click(id);
+    bus.click(4242, QStringLiteral("other"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.size() == 2; }, 5000));
+    EXPECT_EQ(actions[0][0].value<quint32>(), id);
+    EXPECT_EQ(actions[0][1].toString().toStdString(), "default");
+    EXPECT_EQ(actions[1][0].value<quint32>(), 4242u);
+
+    client.close(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.size() == 1; }, 5000));
+    EXPECT_EQ(closed[0][0].value<quint32>(), id);
+    ASSERT_EQ(bus.calls("CloseNotification").size(), 1);
+    EXPECT_EQ(bus.calls("CloseNotification")[0].value(QStringLiteral("id")).toInt(), int(id));
+}
+
+} // namespace desktop_notifications_test

@@ -1,0 +1,55 @@
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/shortcuts/controllers/controllers_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+// The build's hidden features are read once, when the feature manager is first made, from the shared data
+// folder: this start points that folder at a file of its own, holding the entries the test entry names in
+// VZ_TEST_HIDDEN_FEATURES (separated by commas), before anything asks.
+VZ_TEST_MAIN(hidden_features)
+{
+    QTemporaryDir shared;
+    if (!shared.isValid())
+        return 2;
+    QFile file(shared.filePath(QStringLiteral("hidden-features.cfg")));
+    QByteArray const entries = qgetenv("VZ_TEST_HIDDEN_FEATURES").replace(',', '\n') + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(entries) != entries.size())
+        return 2;
+    file.close();
+    qputenv("VEZMORA_SHARED_HOME", (shared.path() + QLatin1Char('/')).toUtf8());
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace hidden_record_button_test {
+
+namespace sc = ui::shortcuts;
+
+using HiddenRecordButton = controllers_fixture::EngineShortcuts;
+
+TEST_F(HiddenRecordButton, LeavesTheRecordingKeysWithoutAClientAndKeepsTheOutputKeys)
+{
+    auto const* const hidden = core::feature::manager()->uiFeatureManager()->hiddenFeatures();
+    ASSERT_TRUE(hidden->hideRecordButton());
+    ASSERT_FALSE(hidden->hideRtmpButton());
+
+    EXPECT_EQ(controllers->videoCore()->recorder(), nullptr);
+    EXPECT_FALSE(press(sc::start_stop_recording)) << "the key goes on to the focused widget";
+    EXPECT_FALSE(press(sc::play_pause_recording));
+    EXPECT_EQ(root->root->recorder()->state(), core::media::recorder::State::Stopped);
+
+    for (sc::AppShortcut const bound :
+         {sc::play_pause_driver, sc::stop_all_rtmp_streams, sc::play_pause_rtmp_streaming, sc::add_new_layer})
+        EXPECT_TRUE(sc::AppShortcutManager::instance()->trigger(bound, 0)) << int(bound);
+    QCoreApplication::processEvents();
+    root->root->enableStreaming(true);
+}
+
+} // namespace hidden_record_button_test

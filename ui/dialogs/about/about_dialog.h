@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/common/dialog_widget.h"
+
+#include <memory>
+
+namespace ui::dialogs::about {
+
+// The product's logo and installed version, a check for a newer version made once per opening (whose result
+// offers the download page), the support identifier with a copy button, and links to the web site, the terms of
+// service, the privacy policy and the feedback page.
+class Dialog : public ui::common::DialogWidget
+{
+    Q_OBJECT
+
+public:
+    Dialog();
+    ~Dialog() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Opens the dialog modally and returns once it has been closed and deleted. While a dialog opened this way is on
+// screen, a further call does nothing.
+void showAboutDialog();
+
+} // namespace ui::dialogs::about

@@ -1,0 +1,16 @@
+#include "ui/shortcuts/controllers/core.h"
+
+#include "ui/shortcuts/controllers/video/core.h"
+
+namespace ui::shortcuts::controllers {
+
+Core::Core(::core::Core* core) : m_video(std::make_unique<video::Core>(core)) {}
+
+Core::~Core() = default;
+
+video::Core* Core::videoCore() const
+{
+    return m_video.get();
+}
+
+} // namespace ui::shortcuts::controllers

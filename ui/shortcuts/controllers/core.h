@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+namespace core {
+class Core;
+}
+
+namespace ui::shortcuts::controllers {
+
+namespace video {
+class Core;
+}
+
+// The shortcuts that act straight on the engine and belong to no widget. The application object makes one after
+// the main window and deletes it as it shuts down.
+class Core
+{
+public:
+    explicit Core(::core::Core* core);
+    ~Core();
+
+    Core(Core const&) = delete;
+    Core& operator=(Core const&) = delete;
+
+    video::Core* videoCore() const;
+
+private:
+    std::unique_ptr<video::Core> m_video;
+};
+
+} // namespace ui::shortcuts::controllers

@@ -1,0 +1,95 @@
+#include "ui/shortcuts/controllers/video/core.h"
+
+#include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "libcore/video/i_core.h"
+#include "ui/shortcuts/controllers/video/boxes.h"
+#include "ui/shortcuts/controllers/video/sample_recorder.h"
+#include "ui/shortcuts/shortcut.h"
+
+namespace ui::shortcuts::controllers::video {
+
+namespace {
+
+::core::feature::IHiddenFeatures const* hiddenFeatures()
+{
+    ::core::feature::FeatureManager* const features = ::core::feature::manager();
+    auto const ui = features ? features->uiFeatureManager() : nullptr;
+    return ui ? ui->hiddenFeatures() : nullptr;
+}
+
+void playPauseDriver(::core::Core* core)
+{
+    core->enableStreaming(!core->isStreamingEnabled());
+}
+
+void stopAllRtmpStreams(::core::Core* core)
+{
+    using ::core::media::rtmp::IBroadcastStreamState;
+    // A copy: closing a stream may change the manager's list.
+    QList<::core::media::rtmp::IBroadcastStream*> const streams = core->broadcaster()->streams();
+    for (auto* const stream : streams)
+        if (stream && static_cast<int>(stream->state()) < static_cast<int>(IBroadcastStreamState::Closing))
+            stream->close();
+}
+
+void playPauseRtmpStreaming(::core::Core* core)
+{
+    ::core::media::rtmp::BroadcastManager* const broadcast = core->broadcaster();
+    if (broadcast->state() == ::core::media::rtmp::IBroadcastStreamState::Opened)
+        broadcast->enableStreaming(!broadcast->isStreamingEnabled());
+}
+
+} // namespace
+
+Core::Core(::core::Core* core)
+{
+    m_boxes = std::make_unique<Boxes>(core->videoCore()->boxCollection());
+    auto const* const hidden = hiddenFeatures();
+    if (!(hidden && hidden->hideRecordButton()))
+        m_recorder = std::make_unique<SampleRecorder>(core->recorder(), core->videoCore());
+    if (!(hidden && hidden->hideRtmpButton()))
+        createStreamShortcuts(core);
+}
+
+Core::~Core()
+{
+    m_streamShortcuts.clear();
+    m_recorder.reset();
+    m_boxes.reset();
+}
+
+Boxes* Core::boxes() const
+{
+    return m_boxes.get();
+}
+
+SampleRecorder* Core::recorder() const
+{
+    return m_recorder.get();
+}
+
+void Core::createStreamShortcuts(::core::Core* core)
+{
+    // The video panel binds these keys no more: a press must act once, and this is the one place that acts.
+    struct Binding
+    {
+        AppShortcut shortcut;
+        void (*action)(::core::Core*);
+    };
+    for (Binding const& binding :
+         {Binding{play_pause_driver, &playPauseDriver}, Binding{stop_all_rtmp_streams, &stopAllRtmpStreams},
+          Binding{play_pause_rtmp_streaming, &playPauseRtmpStreaming}}) {
+        ui::shortcuts::Shortcut& shortcut = m_streamShortcuts.emplace_back(binding.shortcut, 0);
+        auto const action = binding.action;
+        connect(
+            &shortcut, &ui::shortcuts::Shortcut::triggered, this, [core, action] { action(core); },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace ui::shortcuts::controllers::video
