@@ -94,10 +94,14 @@ TEST_F(IPCameraSourceRtsp, DigestAccountDecides)
     int first = -1;
     int last = -1;
     QImage shown;
-    std::vector<float> sound;
+    // The tone's blocks count once the first picture is shown. On a loaded machine the sound may start well after
+    // the pictures, so the reading goes on past the two seconds until half a second of tone was heard.
+    int toneBlocks = 0;
     std::vector<float> block(2 * 441);
-    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < until) {
+    auto const start = std::chrono::steady_clock::now();
+    auto const until = start + std::chrono::seconds(2);
+    auto const deadline = start + std::chrono::seconds(12);
+    for (auto now = start; now < until || (toneBlocks < 50 && now < deadline); now = std::chrono::steady_clock::now()) {
         QImage const picture = drawnPicture(*right).convertToFormat(QImage::Format_RGB32);
         int const number = test_support::movie_files::frameNumber(picture);
         if (number >= 0) {
@@ -108,18 +112,18 @@ TEST_F(IPCameraSourceRtsp, DigestAccountDecides)
         }
         if (first >= 0) {
             right->readAudio(block.data(), 441);
-            sound.insert(sound.end(), block.begin(), block.end());
+            double energy = 0;
+            for (float const v : block)
+                energy += double(v) * v;
+            if (std::sqrt(energy / double(block.size())) > 0.1)
+                ++toneBlocks;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_GE(first, 0);
     EXPECT_GT(last, first);
     test_support::keepPicture(shown, "ip_camera_rtsp_counter");
-    double energy = 0;
-    for (float const v : sound)
-        energy += double(v) * v;
-    ASSERT_FALSE(sound.empty());
-    EXPECT_GT(std::sqrt(energy / double(sound.size())), 0.05) << "the tone is heard";
+    EXPECT_GE(toneBlocks, 50) << "the tone is heard";
 }
 
 // An RTSP camera that loses power and comes back on the same port: the layer fails (found by the hub's watchdog,
