@@ -303,11 +303,5 @@ int run(int rounds, int frames)
 
 int main(int argc, char** argv)
 {
-    return bench::runWithTemporaryHome<QGuiApplication>(argc, argv, "vz_overlays_bench", [](int argc, char** argv) {
-        int const rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-        int const frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
-        int const code = run(rounds, frames);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return code;
-    });
+    return bench::runRoundsWithTemporaryHome<QGuiApplication>(argc, argv, "vz_overlays_bench", run);
 }

@@ -4,11 +4,15 @@
 // and without a display the program runs offscreen. Call before the application object exists.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace bench {
@@ -42,6 +46,20 @@ template <typename Application, typename Run> int runWithTemporaryHome(int argc,
         std::fprintf(stderr, "%s: %s\n", name, error.what());
         return 1;
     }
+}
+
+// The start of the box benches: `run(rounds, frames)` with the counts from the command line (5 and 40 by default,
+// at least 1 each), then the objects the run left for deletion are deleted while the application object exists.
+template <typename Application, typename Run>
+int runRoundsWithTemporaryHome(int argc, char** argv, char const* name, Run run)
+{
+    return runWithTemporaryHome<Application>(argc, argv, name, [&run](int argc, char** argv) {
+        int const rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+        int const frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+        int const code = run(rounds, frames);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code;
+    });
 }
 
 } // namespace bench

@@ -15,6 +15,7 @@
 #include "platform/sysext/extension_manager.h"
 #include "ui/common/user_app_data_initializer.h"
 #include "ui/helpers/run_guard.h"
+#include "ui/platform/misc/log_environment_info.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -169,6 +170,8 @@ int executeApplication(int& argc, char** argv)
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
         << "Vezmora " << VZ_VERSION_STRING << " started, log folder " << folder;
+    // What support staff need to know of this installation and machine, once per start.
+    platform::logEnvironmentInfo();
 
     // Data that older versions left behind is carried over before anything reads the current storage.
     core::data_storing::import::performRequiredImports();
@@ -184,6 +187,10 @@ int executeApplication(int& argc, char** argv)
     try {
         // The engine composes the scenes stored in the settings from here on.
         core::Core root;
+        // Without a window the program quits when a remote-control client asks it to; queued, so that the
+        // client's answer goes out first.
+        QObject::connect(&root, &core::Core::exitApplication, QCoreApplication::instance(), &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         core::metrics::Collector collector(&root);
         core::metrics::VirtualBackgroundMetrics virtualBackgroundMetrics(&root);
         // There is no main window yet, so it counts as hidden: the engine renders only while something else

@@ -7,14 +7,19 @@
 #include "core/video/driver/i_driver.h"
 #include "core/video/recorder/recorder.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/api/manager.h"
 #include "libcore/audio/core.h"
+#include "libcore/data/export/export_manager.h"
+#include "libcore/data/import/import_manager.h"
 #include "libcore/feature/feature_manager.h"
+#include "libcore/info/introspector.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/ip_camera/connector.h"
 #include "libcore/media/ip_camera/onvif_scanner.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/ndi/find/explorer.h"
+#include "libcore/misc/thumbnail/provider.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/download_manager.h"
 #include "libcore/network/http.h"
@@ -28,6 +33,7 @@
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/templates/templates.h"
 #include "libcore/video/core.h"
 #include "libcore/video/effects/effect_pack_download_manager.h"
 #include "libcore/video/effects/explorer.h"
@@ -122,6 +128,13 @@ public:
     std::unique_ptr<network::DownloadManager> downloadManager;
     // The background library, over the download manager and the web API client.
     std::unique_ptr<video::virtual_background::Core> virtualBackgroundCore;
+    // Preset and project packages. The export manager waits for its running exports as it goes; none of them reads
+    // the engine, which hands each export a copy of what it describes.
+    std::unique_ptr<info::Introspector> introspector;
+    std::unique_ptr<data::ImportManager> importManager;
+    std::unique_ptr<data::ExportManager> exportManager;
+    std::unique_ptr<templates::TemplatesManager> templatesManager;
+    std::unique_ptr<api::Manager> apiManager;
     // The ONVIF search for cameras on the local network; the last service made.
     std::unique_ptr<media::ip_camera::IONVIFScanner> onvifScanner;
     // The IP-camera hubs are shared through the connector, which must exist before the video core builds the first
@@ -174,8 +187,12 @@ void Core::Impl::initialize()
     recorder->setFrameSize(videoCore->frameSize());
     connect(videoCore.get(), &video::ICore::frameSizeChanged, this,
             [this] { guarded([this] { recorder->setFrameSize(videoCore->frameSize()); }); });
-    connect(recorder.get(), &video::Recorder::filesCreated, this,
-            [this](QStringList const& files) { guarded([this, &files] { galleryExplorer->addRecordings(files); }); });
+    connect(recorder.get(), &video::Recorder::filesCreated, this, [this](QStringList const& files) {
+        guarded([this, &files] {
+            if (!files.isEmpty())
+                galleryExplorer->addRecording(files.front());
+        });
+    });
 
     updateChecker = std::make_unique<misc::UpdateChecker>(settings->general());
     snapshotter = std::make_unique<video::Snapshotter>(videoCore.get(), settings->snapshots(), galleryExplorer.get());
@@ -196,6 +213,10 @@ void Core::Impl::initialize()
     sampleSender.registerStealer(broadcastManager->getSampleStealer());
 
     ndiBroadcaster = std::make_unique<media::ndi::Broadcaster>(videoCore.get(), audioCore.get());
+    introspector = std::make_unique<info::Introspector>(owner);
+    importManager = std::make_unique<data::ImportManager>(owner);
+    exportManager = std::make_unique<data::ExportManager>();
+    templatesManager = std::make_unique<templates::TemplatesManager>();
     media::ndi::Explorer::initialize(videoCore.get());
     ndiExplorerInitialized = true;
 
@@ -220,11 +241,17 @@ void Core::Impl::initialize()
     connect(ndiBroadcaster.get(), &media::ndi::Broadcaster::error, this, reevaluate);
 
     onvifScanner = std::make_unique<media::ip_camera::IONVIFScanner>();
+
+    // Last: the API reads the video core and the web client, and its server may take requests from here on.
+    apiManager = std::make_unique<api::Manager>(owner);
 }
 
 Core::Impl::~Impl()
 {
     qDebug("core::Core::~Core()");
+    // First: no request runs, and no client hears of, what the teardown changes.
+    apiManager.reset();
+    misc::thumbnail::Provider::destroyProvider();
     // The services are going: a signal one of them sends on its way out must not reach the policy, which would ask
     // a service already gone (the pointer of one being deleted is already null).
     disconnect(&virtualDevice, nullptr, this, nullptr);
@@ -245,6 +272,10 @@ Core::Impl::~Impl()
     }
 
     onvifScanner.reset();
+    templatesManager.reset();
+    exportManager.reset();
+    importManager.reset();
+    introspector.reset();
     // The NDI output stops sending and leaves both engines' renderers before they go; then the receivers of the
     // NDI layers and the runtime.
     if (ndiBroadcaster) {
@@ -366,6 +397,31 @@ bool Core::hasVirtualMicrophone() const
 video::Snapshotter* Core::snapshotter()
 {
     return d->snapshotter.get();
+}
+
+info::Introspector* Core::introspector() const
+{
+    return d->introspector.get();
+}
+
+data::ImportManager* Core::importManager() const
+{
+    return d->importManager.get();
+}
+
+data::ExportManager* Core::exportManager() const
+{
+    return d->exportManager.get();
+}
+
+templates::TemplatesManager* Core::templatesManager() const
+{
+    return d->templatesManager.get();
+}
+
+api::Manager* Core::apiManager() const
+{
+    return d->apiManager.get();
 }
 
 video::gallery::Explorer* Core::videoExplorer() const

@@ -11,6 +11,9 @@
 
 namespace core {
 
+namespace api {
+class Manager;
+}
 namespace audio {
 class ICore;
 }
@@ -23,6 +26,17 @@ class Broadcaster;
 }
 namespace misc {
 class UpdateChecker;
+}
+
+namespace info {
+class Introspector;
+}
+namespace data {
+class ExportManager;
+class ImportManager;
+} // namespace data
+namespace templates {
+class TemplatesManager;
 }
 
 namespace network {
@@ -118,6 +132,14 @@ public:
     // The ONVIF search for IP cameras on the local network (an ip_camera::IONVIFScanner).
     QObject* IPCameraExplorer() const;
     network::InviteTokenListener* inviteTokenListener() const;
+    // Preset and project packages: the live engine read into records, their import into the engine, their export
+    // in the background, and the template presets of the data folder.
+    info::Introspector* introspector() const;
+    data::ImportManager* importManager() const;
+    data::ExportManager* exportManager() const;
+    templates::TemplatesManager* templatesManager() const;
+    // The remote-control API: its WebSocket server (when the settings turn it on) and the phone link's channels.
+    api::Manager* apiManager() const;
 
     // The process identifiers of the applications that have the virtual camera open, as last polled.
     std::vector<int> clients() const;
@@ -132,6 +154,7 @@ public:
     void onMainWindowHidden();
     bool isMainWindowVisible() const;
 
+    // Emits exitApplication(); the application object quits on it in a later turn of the event loop.
     void onExitApplication();
     void onPowerStatusChanged(core::misc::PowerManagement state);
 

@@ -4,6 +4,7 @@
 #include "libcore/misc/version.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -74,8 +75,10 @@ QString machineIdFrom(QByteArray const& systemMachineId)
     QByteArray source = systemMachineId.trimmed();
     if (source.isEmpty())
         source = "host:" + QSysInfo::machineHostName().toUtf8();
-    // The prefix keeps the result from matching a plain hash of the id that some other program might send.
-    QByteArray const digest = QCryptographicHash::hash("vezmora machine id:" + source, QCryptographicHash::Sha256);
+    // An application-specific HMAC keyed with the machine id: other programs that hash the same id get another value,
+    // and the value does not lead back to the id.
+    QByteArray const digest =
+        QMessageAuthenticationCode::hash("vezmora machine id", source, QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.left(16).toHex());
 }
 

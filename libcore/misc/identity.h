@@ -23,7 +23,7 @@ void writeUserIdToSettings(QString const& id);
 bool isUserIdFormatValid(QString const& id);
 
 // An opaque identifier of this machine, the same for every run and every user: 32 lower-case hexadecimal digits
-// of a SHA-256 of the system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id), never the id itself,
+// of an application-specific HMAC-SHA256 keyed with the system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id), never the id itself,
 // which other programs use to recognise the machine. Made from the host name when neither file can be read.
 QString machineId();
 // The same from the text of a machine-id file (an empty text takes the host name).

@@ -9,11 +9,13 @@
 // with the background file, as the background replacement panel does. With "--title <text>" the live box also
 // gets a title from the first title package of the data folder, with that text, switched on as the titles panel
 // does, so that a later start brings it on air. With "--overlays <text>" the live box also gets that text, the clock
-// and a blurred rectangle.
+// and a blurred rectangle. With "--api <port> <key phrase>" the engine also renders while hidden, and the
+// remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/settings/general.h"
+#include "libcore/settings/remote_control.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
@@ -173,6 +175,7 @@ int main(int argc, char** argv)
         argc > 2 && std::strcmp(argv[1], "--title") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const overlayText =
         argc > 2 && std::strcmp(argv[1], "--overlays") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool const api = argc > 3 && std::strcmp(argv[1], "--api") == 0;
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -180,6 +183,14 @@ int main(int argc, char** argv)
     settings->general()->setVideoRenderType(core::video::RenderType::Software);
     if (unforced)
         settings->general()->setForceDriverOutputResolution(false);
+    if (api) {
+        core::settings::Api* const group = settings->general()->api();
+        group->initFromStore();
+        group->setBindingAddress(QStringLiteral("127.0.0.1"));
+        group->setPort(QString::fromLocal8Bit(argv[2]).toULong());
+        group->setHashedAccessKey(core::api::json::calculateMd5Hash(QString::fromLocal8Bit(argv[3])));
+        group->setServerStarted(true, true);
+    }
     core::media::camera::Explorer::initialize();
     core::video::effects::Explorer::initialize();
     int code = 0;
@@ -224,7 +235,7 @@ int main(int argc, char** argv)
                     QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
             }
             layer->player()->play();
-            engine->setRenderWhileHidden(unforced);
+            engine->setRenderWhileHidden(unforced || api);
             if (!overlayText.isEmpty())
                 putOverlays(live, overlayText);
             if (!effect.isEmpty() && !putEffect(live, effect)) {

@@ -1,3 +1,5 @@
+#include "tests/main/start_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <csignal>
 
 namespace {
+
+using start_environment::startEnvironment;
 
 QString binary()
 {
@@ -42,27 +46,6 @@ bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs
     return true;
 }
 
-// The environment of a start under the home: no desktop and no PipeWire session, the runtime folder inside the
-// home.
-QProcessEnvironment startEnvironment(QString const& home, QString const& extensionId)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    QDir().mkpath(home + "/runtime");
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("VEZMORA_DATA_HOME", home + "/data");
-    env.insert("VZ_CAMERA_EXTENSION_ID", extensionId);
-    // No camera extension: one the program activated would outlive the test (it is not the program's child).
-    env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home + "/no-camera-extension");
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("PIPEWIRE_REMOTE");
-    env.remove("PIPEWIRE_RUNTIME_DIR");
-    return env;
-}
 
 struct StopCase
 {

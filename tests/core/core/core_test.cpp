@@ -1,20 +1,25 @@
 #include "core/core/core.h"
 
 #include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "core/video/recorder/recorder.h"
 #include "libcore/media/ip_camera/connector.h"
 #include "libcore/media/ip_camera/onvif_scanner.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/ndi/find/explorer.h"
-#include "core/media/rtmp/broadcast_stream.h"
-#include "core/video/recorder/recorder.h"
 
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/auto_login/storage.h"
+#include "libcore/data/export/export_manager.h"
 #include "libcore/feature/feature_manager.h"
+#include "libcore/info/introspector.h"
+#include "libcore/info/records.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/misc/thumbnail/provider.h"
+#include "libcore/misc/zip_reader.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/command_queue.h"
 #include "libcore/network/web/delay_filter.h"
@@ -23,6 +28,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
+#include "libcore/templates/templates.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/info.h"
 #include "libcore/video/gallery/album.h"
@@ -109,6 +115,11 @@ TEST(EngineRoot, EveryServiceExistsAndTheVirtualCameraGetsTheEngine)
     EXPECT_NE(root.broadcaster(), nullptr);
     EXPECT_NE(root.effectPackDownloadManager(), nullptr);
     EXPECT_NE(root.ndiBroadcaster(), nullptr);
+    EXPECT_NE(root.introspector(), nullptr);
+    EXPECT_NE(root.importManager(), nullptr);
+    EXPECT_NE(root.exportManager(), nullptr);
+    ASSERT_NE(root.templatesManager(), nullptr);
+    EXPECT_EQ(root.templatesManager()->state(), 0) << "the templates are looked for only when first asked for";
     EXPECT_TRUE(qobject_cast<core::media::ip_camera::IONVIFScanner*>(root.IPCameraExplorer()));
     EXPECT_NE(core::media::ndi::Explorer::instance(), nullptr);
     // The connector is up: a camera without an address gets a client of a hub that failed at once.
@@ -383,6 +394,10 @@ TEST(EngineRootTeardown, TheVideoThreadStopsInsideTheRootsTeardownAndTheSingleto
     auto r = std::make_unique<Root>();
     r->root->onMainWindowShown();
     ASSERT_TRUE(liveFrameMoves(r->video(), generousMs));
+    core::misc::thumbnail::Provider::provider();
+    // An export still running when the root goes is finished first.
+    QString const package = QString::fromStdString(folder.str()) + "/project.vzpro";
+    auto const task = r->root->exportManager()->exportProject(r->root->introspector()->projectInfo(), package, {});
 
     std::fflush(stderr);
     int const saved = dup(STDERR_FILENO);
@@ -404,6 +419,10 @@ TEST(EngineRootTeardown, TheVideoThreadStopsInsideTheRootsTeardownAndTheSingleto
     ASSERT_NE(rootLine, std::string::npos) << written;
     ASSERT_NE(threadLine, std::string::npos) << written;
     EXPECT_LT(rootLine, threadLine);
+    EXPECT_FALSE(core::misc::thumbnail::Provider::exists());
+    EXPECT_TRUE(task->isFinished());
+    EXPECT_EQ(task->state(), core::data::ExportTask::State::Succeeded);
+    EXPECT_TRUE(core::misc::ZipReader(package).hasFile(QStringLiteral("project.json")));
     EXPECT_FALSE(core::media::camera::Explorer::isInitialized());
     EXPECT_FALSE(core::video::effects::Explorer::isInitialized());
     EXPECT_EQ(core::media::ndi::Explorer::instance(), nullptr);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +112,8 @@ protected:
 
     test_support::TempFolder temp;
     core::settings::Snapshots settings;
+    // The gallery keeps its albums in the default QSettings: each test starts with an empty one.
+    bool const galleryCleared = (QSettings().remove(QStringLiteral("vz/media_explorer")), true);
     core::video::gallery::Explorer explorer;
     test_support::PictureCore engine{kFrameSize};
     Snapshotter snapshotter{&engine, &settings, &explorer};

@@ -55,7 +55,23 @@ struct FaceEffectContext::Impl
     bool objectsDone = false;
     FaceObject face;
 #ifdef VZ_HAVE_CLASSIC_FACE
+    // Made when a face effect first asks before the landmark model is there: its cascades take some MB and a
+    // moment to load, and most boxes never show a face effect.
     std::unique_ptr<FaceDetector> classic;
+    bool classicTried = false;
+
+    FaceDetector* classicDetector()
+    {
+        if (!classicTried) {
+            classicTried = true;
+            try {
+                classic = std::make_unique<FaceDetector>();
+            } catch (std::exception const&) {
+                VZ_LOG(P7::Debug, QString()) << "Creating FaceDetector is failed";
+            }
+        }
+        return classic.get();
+    }
 #endif
     bool descriptionDone = false;
     FaceDescription description;
@@ -64,15 +80,7 @@ struct FaceEffectContext::Impl
 
 FaceEffectContext::FaceEffectContext(std::shared_ptr<face_modifications::FaceSource::Clock> clock)
     : d(std::make_unique<Impl>(std::move(clock)))
-{
-#ifdef VZ_HAVE_CLASSIC_FACE
-    try {
-        d->classic = std::make_unique<FaceDetector>();
-    } catch (std::exception const&) {
-        VZ_LOG(P7::Debug, QString()) << "Creating FaceDetector is failed";
-    }
-#endif
-}
+{}
 
 FaceEffectContext::~FaceEffectContext() = default;
 
@@ -112,9 +120,9 @@ FaceDescription FaceEffectContext::getFaceDescription()
             getFaceObjects();
         } else {
 #ifdef VZ_HAVE_CLASSIC_FACE
-            if (d->classic) {
+            if (FaceDetector* const classic = d->classicDetector()) {
                 try {
-                    d->description = d->classic->detect(d->frame);
+                    d->description = classic->detect(d->frame);
                 } catch (std::exception const&) {
                     d->description = FaceDescription();
                 }

@@ -130,7 +130,9 @@ TEST_F(BroadcastManagerTest, AnOpenedStreamGoesLiveLocksTheSettingsAndClosesAgai
         test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Opened; }));
     EXPECT_EQ(stream->state(), IBroadcastStreamState::Opened);
     EXPECT_TRUE(rtmp()->isLock());
-    EXPECT_TRUE(manager.getSampleStealer()->canReceiveNextVideoFrame());
+    // The broadcaster's thread starts taking frames just after it reports the stream open.
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return manager.getSampleStealer()->canReceiveNextVideoFrame(); }));
     broadcast_tests::PatternFeed feed(sender, false, frameSize);
     feed.run(1500ms);
 

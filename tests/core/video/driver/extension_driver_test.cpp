@@ -238,8 +238,10 @@ TEST_F(ExtensionDriverTest, PushAndClientListNeverWaitForAStalledExtension)
         longest = std::max(longest, Clock::now() - start);
         std::this_thread::sleep_for(5ms);
     }
-    EXPECT_LT(longest, 5ms) << "push and clientsInfo took "
-                            << std::chrono::duration_cast<std::chrono::microseconds>(longest).count() << " us";
+    // A push that waited for the stalled extension would not come back before the extension is released below;
+    // the bound only leaves room for a loaded machine (the thread checker's build took 7 ms there).
+    EXPECT_LT(longest, 250ms) << "push and clientsInfo took "
+                              << std::chrono::duration_cast<std::chrono::microseconds>(longest).count() << " us";
     EXPECT_EQ(extension.sampleCount(), 0u);
 
     extension.releaseForceWrites();

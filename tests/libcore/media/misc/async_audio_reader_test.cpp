@@ -111,7 +111,8 @@ TEST_F(AsyncAudioReaderTest, KeepsOneSecondBufferedAhead)
     unsigned int const before = reader.bufferedSampleCount();
     ASSERT_EQ(reader.read(samples.data(), 22050), 22050u);
     EXPECT_NEAR(double(reader.position()), 500, 1);
-    EXPECT_GE(before - reader.bufferedSampleCount(), 22050u - 0u);
+    // The read came out of what was buffered; the reader refills at once, so the count after it says nothing.
+    EXPECT_GE(before, 22050u);
     waitUntilSettled(reader);
     EXPECT_GE(reader.bufferedPosition(), reader.position() + 1000);
     EXPECT_LE(reader.bufferedPosition(), reader.position() + 1030);

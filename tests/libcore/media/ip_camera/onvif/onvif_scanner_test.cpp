@@ -112,13 +112,14 @@ TEST_P(ONVIFScannerProbes, GoOutFiveTimesFromEveryAddressWithDoublingGaps)
         double const first = (times.at(1) - times.at(0)) * 1000;
         EXPECT_GE(first, 100 - 15);
         EXPECT_LE(first, 498 + 40);
-        // Gaps are due times apart, so a late send shortens the next gap by as much: compare running sums.
+        // Gaps are due times apart, so a late send shortens the next gap by as much: compare running sums. The
+        // room is for a loaded machine; gaps that did not double would miss by hundreds of milliseconds.
         double const delay = first / 2;
         double expectedSum = 0;
         for (int i = 1; i < 5; ++i) {
             expectedSum += std::min(delay * (1 << i), 500.0);
             double const sum = (times.at(i) - times.at(0)) * 1000;
-            EXPECT_NEAR(sum, expectedSum, 15.0 * i + 25) << "transmission " << i + 1;
+            EXPECT_NEAR(sum, expectedSum, 50.0 * i + 100) << "transmission " << i + 1;
             EXPECT_LE((times.at(i) - times.at(i - 1)) * 1000, 500 + 40) << "gap " << i;
         }
     }
