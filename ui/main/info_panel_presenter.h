@@ -1,0 +1,56 @@
+#pragma once
+
+#include "libcore/telemetry/telemetry_info.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+namespace core {
+class Core;
+namespace telemetry {
+class TelemetryInfoCapturer;
+}
+namespace media::rtmp {
+class BroadcastManager;
+enum class BroadcastingStatus : std::int32_t;
+} // namespace media::rtmp
+} // namespace core
+
+namespace ui::main {
+
+class IInfoPanelView;
+
+// Feeds the information panel: the engine's frame rate, CPU load and memory once a second, the alert state from
+// the broadcast queue, and the strip's visibility toggled by the alert button.
+class InfoPanelPresenter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts the telemetry at once; either of view and core may be null.
+    InfoPanelPresenter(IInfoPanelView* view, core::Core* core, QObject* parent = nullptr);
+    ~InfoPanelPresenter() override;
+
+    bool isInfoPanelVisible() const;
+    // Stops the telemetry and lets go of the view and the engine's services; safe to call twice.
+    void clearBeforeDestroy();
+
+signals:
+    void changedInfoPanelVisibility();
+
+public slots:
+    void onInfoPanelViewHovered(bool isHovered);
+    void onInfoPanelViewClicked();
+    void onTelemetryCapturerInfoChanged(core::telemetry::TelemetryInfo const& info);
+    void onBroadcastManagerQueueStateChanged(core::media::rtmp::BroadcastingStatus const& status);
+
+private:
+    IInfoPanelView* m_view = nullptr;
+    core::Core* m_core = nullptr;
+    core::telemetry::TelemetryInfoCapturer* m_capturer = nullptr;
+    core::media::rtmp::BroadcastManager* m_broadcaster = nullptr;
+    bool m_panelVisible = false;
+};
+
+} // namespace ui::main

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ui::common {
+struct SVGRasterOptions;
+}
+
+namespace ui::main {
+
+class InfoPanelView;
+
+// The row of the program's own controls at the top of the main window: the logo that opens the main menu, the
+// account button, the optional help button with its menu, the information panel, the optional product name and, at
+// the right end, the Overlay Mode button. It is always drawn in the built-in dark theme. The main window puts it
+// in its layout; the window manager keeps the window's frame.
+class WindowHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WindowHeader(QWidget* mainWindow);
+    ~WindowHeader() override;
+
+    // Width -1, height 40 points.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    InfoPanelView* getInfoPanelView() const;
+    // Below the help button; nothing without one. Returns when the menu has closed.
+    void showHelpMenu();
+
+signals:
+    void collapseButtonClicked();
+    void helpCenterButtonClicked();
+    void helpDialogButtonClicked();
+    void tutorialHelpButtonClicked();
+    void installExtensionButtonClicked();
+    void accountButtonClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+// Every icon of the header renders at twice its size first.
+ui::common::SVGRasterOptions headerButtonSVGRasterOptions();
+
+} // namespace ui::main
