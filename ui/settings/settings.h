@@ -9,9 +9,13 @@
 
 namespace ui::settings {
 
+class MainWidgetSettings;
+class ObjectsWidgetSettings;
+
 // The root of the interface's persisted state, one per process, kept in the settings store under "ui_root" /
 // "settings/ui_settings". It holds the families the user pinned in the font choosers, in pinning order, so that
-// they stay pinned across runs and in every font chooser at once, and the choice not to ask before quitting.
+// they stay pinned across runs and in every font chooser at once, the choice not to ask before quitting, the
+// first-start flag, the minimum window size choice, and the main window's and scenes page's state as children.
 class Settings : public QObject, public ui::common::AppSettingsObject
 {
     Q_OBJECT
@@ -20,6 +24,18 @@ public:
     // Binds to the store and loads.
     Settings();
     ~Settings() override;
+
+    // True for the whole first run: it is what was read at load, and every save stores false for the next run.
+    bool isFirstStart() const;
+
+    // Owned by this object, never null.
+    MainWidgetSettings* mainWidgetSettings() const;
+    ObjectsWidgetSettings* objectsWidgetSettings() const;
+
+    // Whether the lite window may shrink below its usual minimum. The setter stores and signals a change only; it
+    // reaches the store with the next save of this object.
+    bool enableSmallerMinimumWindowSize() const;
+    void setEnableSmallerMinimumWindowSize(bool enable);
 
     QStringList pinnedFonts() const;
     // Pinning appends an absent family, unpinning removes a present one; either saves at once and emits
@@ -37,6 +53,7 @@ public:
 
 signals:
     void pinnedFontChanged(QString const& fontName, bool pinned);
+    void enableSmallerMinimumWindowSizeChanged();
 
 private:
     struct Impl;
