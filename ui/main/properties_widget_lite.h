@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+// The properties of the lite layout: every editing panel opens in a floating tool window beside the main window.
+// Not a widget itself; the lite content widget that it is made with owns it and tells it when the window shows,
+// hides and changes language.
+class PropertiesWidgetLite : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertiesWidgetLite(core::Core* core, QWidget* parent);
+    ~PropertiesWidgetLite() override;
+
+    // The tool window's title again, in the new language.
+    void retranslateUI();
+    // Shows the tool window again after the main window came back; without one, nothing.
+    void restoreFloatingWidget();
+    // Hides the tool window with the main window, keeping it and its panel; without one, nothing.
+    void closeFloatingWidget();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui::main

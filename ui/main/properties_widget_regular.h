@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+// The properties page of the regular layout's scenes page: the tools list of the selected layer, replaced in place
+// by the panel of a selected object or audio source. Only the virtual background panel opens in a floating window.
+class PropertiesWidgetRegular : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PropertiesWidgetRegular(core::Core* core, QWidget* parent = nullptr);
+    ~PropertiesWidgetRegular() override;
+
+    void showVirtualBackgroundSettings();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui::main

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+// The tools of the selected layer, one under the other in a scroll area: its layer settings, its video playlist
+// (unless the build hides it), its colour adjustment and its virtual background.
+class ToolsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ToolsWidget(core::Core* core, QWidget* parent = nullptr);
+    ~ToolsWidget() override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui::main
