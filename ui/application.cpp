@@ -1,6 +1,9 @@
 #include "ui/application.h"
 
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "libcore/log/log_wrapper.h"
+#include "ui/application_p.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/platform/notifications/notification_manager.h"
 
@@ -14,34 +17,87 @@ namespace {
 
 Application* instance = nullptr;
 
-// The Roboto faces the theme fonts name by style.
-char const* const applicationFonts[] = {
-    ":/fonts/Roboto/Roboto-Thin.ttf",   ":/fonts/Roboto/Roboto-Light.ttf",  ":/fonts/Roboto/Roboto-Regular.ttf",
-    ":/fonts/Roboto/Roboto-Medium.ttf", ":/fonts/Roboto/Roboto-Italic.ttf",
-};
-
-void registerApplicationFonts()
+// What widget tests get: the fonts and the theme manager, the desktop notifications on first use, and the engine
+// root a test hands over.
+class LightImpl : public Application::Impl
 {
-    for (char const* path : applicationFonts) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(path)) < 0)
-            VZ_LOG(P7::Error, QString()) << "font '" << path << "' cannot be registered";
+public:
+    explicit LightImpl(Application* owner) : Impl(owner) {}
+
+    void build() override
+    {
+        registerFonts(themeFontFiles());
+        ownThemeManager = std::make_unique<common::theme::ThemeManager>();
+        themeManager = ownThemeManager.get();
     }
-}
+
+    platform::NotificationManager* notificationManager() override
+    {
+        // It reaches the session bus as it is made, which most widget tests never need.
+        if (!ownNotifications) {
+            ownNotifications = std::make_unique<platform::NotificationManager>();
+            notifications = ownNotifications.get();
+        }
+        return notifications;
+    }
+
+private:
+    std::unique_ptr<common::theme::ThemeManager> ownThemeManager;
+    std::unique_ptr<platform::NotificationManager> ownNotifications;
+};
 
 } // namespace
 
-struct Application::Impl
+void setApplicationInstance(Application* application)
 {
-    std::unique_ptr<common::theme::ThemeManager> themeManager;
-    core::Core* core = nullptr;
-    mutable std::unique_ptr<platform::NotificationManager> notificationManager;
-};
+    instance = application;
+}
 
-Application::Application() : d(std::make_unique<Impl>())
+QStringList applicationFontFiles()
+{
+    QStringList files;
+    auto const add = [&files](char const* prefix, std::initializer_list<char const*> faces) {
+        for (char const* face : faces)
+            files << QString::fromLatin1(prefix) + QString::fromLatin1(face) + QStringLiteral(".ttf");
+    };
+    add(":/fonts/Roboto/Roboto-", {"Black", "BlackItalic", "Bold", "BoldItalic", "Italic", "Light", "LightItalic",
+                                   "Medium", "MediumItalic", "Regular", "Thin", "ThinItalic"});
+    add(":/fonts/Roboto_Condensed/RobotoCondensed-",
+        {"Bold", "BoldItalic", "Italic", "Light", "LightItalic", "Regular"});
+    add(":/fonts/Bebas_Neue/BebasNeue-", {"Regular"});
+    add(":/fonts/Cabin_Sketch/CabinSketch-", {"Bold", "Regular"});
+    add(":/fonts/Coda/Coda-", {"ExtraBold", "Regular"});
+    add(":/fonts/Patua_One/PatuaOne-", {"Regular"});
+    add(":/fonts/Poppins/Poppins-",
+        {"BoldItalic", "ExtraBold", "ExtraBoldItalic", "ExtraLight", "ExtraLightItalic", "Italic", "Light",
+         "LightItalic", "Medium", "MediumItalic", "Regular", "SemiBold", "SemiBoldItalic", "Thin", "ThinItalic"});
+    add(":/fonts/Sniglet/Sniglet-", {"ExtraBold", "Regular"});
+    return files;
+}
+
+QStringList themeFontFiles()
+{
+    return {QStringLiteral(":/fonts/Roboto/Roboto-Thin.ttf"), QStringLiteral(":/fonts/Roboto/Roboto-Light.ttf"),
+            QStringLiteral(":/fonts/Roboto/Roboto-Regular.ttf"), QStringLiteral(":/fonts/Roboto/Roboto-Medium.ttf"),
+            QStringLiteral(":/fonts/Roboto/Roboto-Italic.ttf")};
+}
+
+QList<int> registerFonts(QStringList const& files)
+{
+    QList<int> ids;
+    for (QString const& file : files) {
+        int const id = QFontDatabase::addApplicationFont(file);
+        if (id < 0)
+            VZ_LOG(P7::Warning, QString()) << "font '" << file << "' cannot be registered";
+        ids << id;
+    }
+    return ids;
+}
+
+Application::Application() : d(std::make_unique<LightImpl>(this))
 {
     instance = this;
-    registerApplicationFonts();
-    d->themeManager = std::make_unique<common::theme::ThemeManager>();
+    d->build();
 }
 
 Application::~Application()
@@ -51,31 +107,115 @@ Application::~Application()
         instance = nullptr;
 }
 
-common::theme::ThemeManager* Application::themeManager() const
+void Application::setMode(Mode mode)
 {
-    return d->themeManager.get();
+    d->setMode(mode);
+}
+
+Application::Mode Application::getMode() const
+{
+    return d->mode;
 }
 
 core::Core* Application::core() const
 {
-    return d->core;
+    return d->engine;
 }
 
 void Application::setCore(core::Core* root)
 {
-    d->core = root;
+    d->setCore(root);
+}
+
+main::MainWindow* Application::window() const
+{
+    return d->window;
+}
+
+main::MainMenuController* Application::mainMenu()
+{
+    return d->mainMenu();
+}
+
+presentation::PresentationManager* Application::presentationManager() const
+{
+    return d->presentationManager;
+}
+
+common::theme::ThemeManager* Application::themeManager() const
+{
+    return d->themeManager;
 }
 
 platform::NotificationManager* Application::notificationManager() const
 {
-    if (!d->notificationManager)
-        d->notificationManager = std::make_unique<platform::NotificationManager>();
-    return d->notificationManager.get();
+    return d->notificationManager();
+}
+
+core::feature::IHiddenFeatures const* Application::hiddenFeatures() const
+{
+    return core::feature::manager()->uiFeatureManager()->hiddenFeatures();
+}
+
+dialogs::video_overlay::Overlay* Application::videoOverlay() const
+{
+    return nullptr;
+}
+
+dialogs::overlay::Tools* Application::overlay() const
+{
+    return nullptr;
+}
+
+dialogs::effects::EffectStoreDialog* Application::effectStoreDialog() const
+{
+    return nullptr;
+}
+
+im::ImWindow* Application::imWindow() const
+{
+    return nullptr;
+}
+
+im::ImPopupNotificationPresenter* Application::imPopupNotificationPresenter() const
+{
+    return nullptr;
+}
+
+desktop::drawing::Manager* Application::desktopDrawingManager() const
+{
+    return nullptr;
+}
+
+project::ExportManager* Application::exportManager() const
+{
+    return nullptr;
+}
+
+project::ImportManager* Application::importManager() const
+{
+    return nullptr;
+}
+
+coach_popups::CoachPopupManager* Application::coachPopupManager() const
+{
+    return nullptr;
+}
+
+void Application::showFullscreenDialog()
+{
+    VZ_LOG(P7::Info, QString()) << "The full-screen output window is not part of this build";
 }
 
 void Application::exit()
 {
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    d->filterEvent(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 Application* app()

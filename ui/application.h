@@ -4,6 +4,15 @@
 
 #include <memory>
 
+class QEvent;
+
+namespace core {
+class Core;
+}
+namespace core::feature {
+class IHiddenFeatures;
+}
+
 namespace ui {
 
 namespace common::theme {
@@ -12,48 +21,126 @@ class ThemeManager;
 namespace platform {
 class NotificationManager;
 }
-} // namespace ui
-
-namespace core {
-class Core;
+namespace main {
+class MainWindow;
+class MainMenuController;
+} // namespace main
+namespace presentation {
+class PresentationManager;
+}
+// The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
+// would need them disabled.
+namespace dialogs::video_overlay {
+class Overlay;
+}
+namespace dialogs::overlay {
+class Tools;
+}
+namespace dialogs::effects {
+class EffectStoreDialog;
+}
+namespace im {
+class ImWindow;
+class ImPopupNotificationPresenter;
+} // namespace im
+namespace desktop::drawing {
+class Manager;
+}
+namespace project {
+class ExportManager;
+class ImportManager;
+} // namespace project
+namespace coach_popups {
+class CoachPopupManager;
 }
 
-namespace ui {
-
-// The interface's one application object, through which every widget reaches the shared interface objects. It
-// registers the application fonts from the resources before the first theme is read, then makes the theme
-// manager and keeps it until it is destroyed. Further objects of the start-up join it as they are written.
+// The one object that holds the running program together: the engine root and every top-level interface object
+// around it, built in a fixed order, owned, and torn down in a fixed order. Every widget reaches the shared objects
+// through ui::app().
+//
+// Two ways to make it:
+// - Application(WholeProgram{}) builds the whole program (library vz_ui_application_assembly). The program entry
+//   makes it on its stack, then calls setMode(0) to show the main window and installs it as event filter on the
+//   QApplication (qApp->installEventFilter(&application)) so that files opened from the desktop reach it; it
+//   deletes it before the logger and the QApplication. It throws what the engine root throws when that cannot be
+//   brought up; everything made until then is taken down again.
+// - Application() is the light object of widget tests (library vz_ui_application): the application fonts and the
+//   theme manager, the desktop notifications on first use, no engine and no window. A test that needs the engine
+//   root makes its own and hands it over with setCore().
+//
+// UI thread only.
 class Application : public QObject
 {
     Q_OBJECT
 
 public:
+    // 0 shows the main window; 1 and 2 hide it; 2 also suppresses HTML notifications. The whole program starts in
+    // 2, so the main window is hidden while it is being built.
+    using Mode = int;
+    static constexpr Mode ShowMainWindow = 0;
+    static constexpr Mode HideMainWindow = 1;
+    static constexpr Mode HideMainWindowAndNotifications = 2;
+
+    struct WholeProgram
+    {
+    };
+
     Application();
+    explicit Application(WholeProgram);
     ~Application() override;
 
     Application(Application const&) = delete;
     Application& operator=(Application const&) = delete;
 
-    // The same object for the application's whole life.
-    common::theme::ThemeManager* themeManager() const;
+    // Stores the mode, then shows the main window for 0 and hides it for 1 and 2 (when there is a window).
+    void setMode(Mode mode);
+    Mode getMode() const;
 
-    // The engine root, once the start-up has made it and handed it over; null before and after.
+    // The engine root; the same object for the whole program's life, null in the light object unless handed over.
     core::Core* core() const;
+    // The light object only: the engine root a test made (not owned).
     void setCore(core::Core* root);
 
-    // The desktop notifications of the whole program, made on first use (it reaches the session bus then) and kept
-    // until the application object goes.
+    // The main window; null in the light object and while the engine root is being built.
+    main::MainWindow* window() const;
+    // Made on the first call and kept until the application goes; null in the light object.
+    main::MainMenuController* mainMenu();
+    presentation::PresentationManager* presentationManager() const;
+    // The same object for the application's whole life.
+    common::theme::ThemeManager* themeManager() const;
+    // The desktop notifications of the whole program, kept until the application object goes.
     platform::NotificationManager* notificationManager() const;
+    // The build's hidden interface features.
+    core::feature::IHiddenFeatures const* hiddenFeatures() const;
 
-    // Quits the event loop at once, with no question asked.
+    // Null: these parts come in later versions.
+    dialogs::video_overlay::Overlay* videoOverlay() const;
+    dialogs::overlay::Tools* overlay() const;
+    dialogs::effects::EffectStoreDialog* effectStoreDialog() const;
+    im::ImWindow* imWindow() const;
+    im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;
+    desktop::drawing::Manager* desktopDrawingManager() const;
+    project::ExportManager* exportManager() const;
+    project::ImportManager* importManager() const;
+    coach_popups::CoachPopupManager* coachPopupManager() const;
+    // Opens the full-screen output window; it is not part of this build yet, so nothing opens.
+    void showFullscreenDialog();
+
+    // Quits the event loop with code 0, at once, with no question asked.
     void exit();
 
+    // Files the desktop asks the program to open; never consumes an event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The parts held apart from the class; public so that the two libraries can each define theirs.
+    class Impl;
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-// The one application object; null before it is made and after it is destroyed.
+// The one application object; null before it is built and after it is destroyed. While the whole program is being
+// built it already answers the application, whose window() is still null until the main window is made.
 Application* app();
 
 } // namespace ui

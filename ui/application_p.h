@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/application.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QEvent;
+
+namespace ui {
+
+// What the application object forwards to. The light object of widget tests and the whole program each derive
+// their own; the accessors read the plain pointers below, which the derived part sets as it makes the objects.
+class Application::Impl : public QObject
+{
+public:
+    explicit Impl(Application* owner) : application(owner) {}
+    ~Impl() override = default;
+
+    // Makes everything; called once the object is the application's, so that ui::app() reaches it meanwhile.
+    virtual void build() {}
+    // The light object has no window to show.
+    virtual void setMode(Mode value) { mode = value; }
+    virtual main::MainMenuController* mainMenu() { return nullptr; }
+    virtual platform::NotificationManager* notificationManager() { return notifications; }
+    virtual void setCore(::core::Core* root) { engine = root; }
+    virtual void filterEvent(QObject* watched, QEvent* event) {}
+
+    Application* const application;
+    Mode mode = HideMainWindowAndNotifications;
+    ::core::Core* engine = nullptr;
+    main::MainWindow* window = nullptr;
+    common::theme::ThemeManager* themeManager = nullptr;
+    presentation::PresentationManager* presentationManager = nullptr;
+    platform::NotificationManager* notifications = nullptr;
+};
+
+// Sets the process-wide pointer ui::app() answers.
+void setApplicationInstance(Application* application);
+
+// The application's font files, in the order they are registered.
+QStringList applicationFontFiles();
+// The faces the theme fonts name by style: what widgets need to draw themed text.
+QStringList themeFontFiles();
+// Registers each file with the font database, in order; a file that cannot be registered (missing from this build's
+// resources) is logged and skipped. Returns the font identifiers, -1 for those skipped.
+QList<int> registerFonts(QStringList const& files);
+
+} // namespace ui
