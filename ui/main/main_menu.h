@@ -2,6 +2,12 @@
 
 #include "ui/controls/menu/menu.h"
 
+#include <cstdint>
+
+namespace core::feature {
+enum class InterfaceLayoutType : std::uint8_t;
+}
+
 namespace ui::main {
 
 // The program's pop-up command menu: File, View, Layer, Settings and Help. It only builds the entries and turns
@@ -13,7 +19,10 @@ class MainMenu : public controls::menu::Menu
     Q_OBJECT
 
 public:
+    // The entries of this build's interface layout.
     MainMenu();
+    // The entries of the given layout: the lite one has no "Show/Hide" for the layer.
+    explicit MainMenu(core::feature::InterfaceLayoutType layout);
     ~MainMenu() override;
 
 signals:

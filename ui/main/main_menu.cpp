@@ -1,0 +1,188 @@
+#include "ui/main/main_menu.h"
+
+#include "libcore/feature/config.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/helpers/language_change_notifier.h"
+#include "ui/settings/main_widget_settings.h"
+#include "ui/settings/settings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QPointer>
+
+namespace ui::main {
+
+namespace {
+
+// The project files are opened and saved by the project import and export windows, and the account is signed in
+// and out by the login manager; neither is part of this build yet. Their entries stay in the menu, shown disabled,
+// so that the menu keeps its shape and nothing looks as if it worked when it did not.
+constexpr bool projectFilesAvailable = false;
+
+QString translated(char const* context, char const* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+core::feature::InterfaceLayoutType layoutOfThisBuild()
+{
+    return core::feature::manager()->uiFeatureManager()->interfaceLayoutType();
+}
+
+} // namespace
+
+class MainMenu::Impl : public QObject
+{
+public:
+    Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout);
+
+    void updateMenu();
+    void refreshShowScenePanelAction();
+    void refreshShowLayerPanelAction();
+    void refreshShowSettingsPanelAction();
+    void refreshShowVideoCallsPanelAction();
+
+    MainMenu* owner;
+    QPointer<QAction> scenePanelAction;
+    // This menu has no entries for these panels; the pointers stay null and their refreshes change nothing.
+    QPointer<QAction> layerPanelAction;
+    QPointer<QAction> settingsPanelAction;
+    QPointer<QAction> videoCallsPanelAction;
+    core::feature::InterfaceLayoutType layout;
+
+private:
+    // The entry's signal comes later from the event loop, never inside the menu's own handling of the click.
+    template <typename Signal> void forward(QAction* action, Signal signal)
+    {
+        QObject::connect(
+            action, &QAction::triggered, owner, [owner = owner, signal] { (owner->*signal)(); }, Qt::QueuedConnection);
+    }
+};
+
+MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout)
+    : QObject(owner), owner(owner), layout(layout)
+{
+    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
+            [this] { updateMenu(); });
+    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
+    connect(panels, &settings::MainWidgetSettings::scenePanelShownChanged, this,
+            [this] { refreshShowScenePanelAction(); });
+    connect(panels, &settings::MainWidgetSettings::layerPanelShownChanged, this,
+            [this] { refreshShowLayerPanelAction(); });
+    connect(panels, &settings::MainWidgetSettings::settingsPanelShownChanged, this,
+            [this] { refreshShowSettingsPanelAction(); });
+    connect(panels, &settings::MainWidgetSettings::videoCallsPanelShownChanged, this,
+            [this] { refreshShowVideoCallsPanelAction(); });
+}
+
+void MainMenu::Impl::updateMenu()
+{
+    owner->clear();
+    scenePanelAction = nullptr;
+
+    Menu* const file = owner->addMenu(translated("Mix", "File"));
+    QAction* const newProject =
+        file->addAction(translated("MainMenu", "New Project"), QKeySequence(Qt::CTRL + Qt::Key_N));
+    forward(newProject, &MainMenu::triggeredNewProject);
+    file->addSeparator();
+    QAction* const saveProject = file->addAction(translated("MainMenu", "Save Project As File"));
+    forward(saveProject, &MainMenu::triggeredSaveProject);
+    QAction* const openProject = file->addAction(translated("MainMenu", "Open File"));
+    forward(openProject, &MainMenu::triggeredOpenProject);
+    for (QAction* const entry : {newProject, saveProject, openProject})
+        entry->setEnabled(projectFilesAvailable);
+
+    Menu* const view = owner->addMenu(translated("MainMenu", "View"));
+    scenePanelAction = view->addAction(QString());
+    forward(scenePanelAction.data(), &MainMenu::triggeredShowScenePanel);
+    refreshShowScenePanelAction();
+
+    Menu* const layer = owner->addMenu(translated("MainMenu", "Layer"));
+    if (layout == core::feature::InterfaceLayoutType::Regular)
+        forward(layer->addAction(translated("MainMenu", "Show/Hide"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_H)),
+                &MainMenu::triggeredLayerShowHide);
+    forward(layer->addAction(translated("MainMenu", "Lock/Unlock"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_L)),
+            &MainMenu::triggeredLayerLockUnlock);
+    layer->addSeparator();
+    forward(layer->addAction(translated("MainMenu", "Flip Horizontally"), QKeySequence(Qt::SHIFT + Qt::Key_H)),
+            &MainMenu::triggeredLayerFlipHorizontal);
+    forward(layer->addAction(translated("MainMenu", "Flip Vertically"), QKeySequence(Qt::SHIFT + Qt::Key_V)),
+            &MainMenu::triggeredLayerFlipVertical);
+    layer->addSeparator();
+    forward(layer->addAction(translated("MainMenu", "Rotate Counter-Clockwise")), &MainMenu::triggeredLayerRotateLeft);
+    forward(layer->addAction(translated("MainMenu", "Rotate Clockwise")), &MainMenu::triggeredLayerRotateRight);
+    layer->addSeparator();
+    forward(layer->addAction(translated("SourceMenu", "Bring to front"), QKeySequence(Qt::CTRL + Qt::Key_BracketRight)),
+            &MainMenu::triggeredLayerBringToFront);
+    forward(layer->addAction(translated("SourceMenu", "Send to back"), QKeySequence(Qt::CTRL + Qt::Key_BracketLeft)),
+            &MainMenu::triggeredLayerSendToBack);
+    layer->addSeparator();
+    forward(layer->addAction(translated("SourceMenu", "Fit to screen")), &MainMenu::triggeredLayerFitToScreen);
+
+    owner->addSeparator();
+    // The entry is not checkable, so the view passed on is always 0, the general one.
+    QObject::connect(
+        owner->addAction(translated("Mix", "Settings")), &QAction::triggered, owner,
+        [owner = owner](bool checked) { emit owner->triggeredOpenSettings(checked ? 1 : 0); }, Qt::QueuedConnection);
+    owner->addSeparator();
+
+    Menu* const help = owner->addMenu(translated("MainMenu", "Help"));
+    forward(help->addAction(translated("SettingsDialog", "Help Center")), &MainMenu::triggeredHelpCenter);
+    forward(help->addAction(translated("MainMenu", "Community Forum")), &MainMenu::triggeredHelpCommunityForum);
+    forward(help->addAction(translated("MainMenu", "Video Tutorials")), &MainMenu::triggeredHelpVideoTutorials);
+    help->addSeparator();
+    forward(help->addAction(translated("SettingsDialog", "About Vezmora")), &MainMenu::triggeredHelpAbout);
+}
+
+void MainMenu::Impl::refreshShowScenePanelAction()
+{
+    if (!scenePanelAction)
+        return;
+    bool const shown = settings::uiSettings()->mainWidgetSettings()->scenePanelShown();
+    scenePanelAction->setText(shown ? translated("MainMenu", "Hide Presets Panel")
+                                    : translated("MainMenu", "Show Presets Panel"));
+}
+
+void MainMenu::Impl::refreshShowLayerPanelAction()
+{
+    if (!layerPanelAction)
+        return;
+    bool const shown = settings::uiSettings()->mainWidgetSettings()->layerPanelShown();
+    layerPanelAction->setText(shown ? translated("MainMenu", "Hide Layer Panel")
+                                    : translated("MainMenu", "Show Layer Panel"));
+}
+
+void MainMenu::Impl::refreshShowSettingsPanelAction()
+{
+    if (!settingsPanelAction)
+        return;
+    bool const shown = settings::uiSettings()->mainWidgetSettings()->settingsPanelShown();
+    settingsPanelAction->setText(shown ? translated("MainMenu", "Hide Settings Panel")
+                                       : translated("MainMenu", "Show Settings Panel"));
+}
+
+void MainMenu::Impl::refreshShowVideoCallsPanelAction()
+{
+    if (!videoCallsPanelAction)
+        return;
+    bool const shown = settings::uiSettings()->mainWidgetSettings()->videoCallsPanelShown();
+    videoCallsPanelAction->setText(shown ? translated("MainMenu", "Hide Video Calls Panel")
+                                         : translated("MainMenu", "Show Video Calls Panel"));
+}
+
+MainMenu::MainMenu() : MainMenu(layoutOfThisBuild()) {}
+
+MainMenu::MainMenu(core::feature::InterfaceLayoutType layout) : Menu(nullptr), d(new Impl(this, layout))
+{
+    d->updateMenu();
+}
+
+MainMenu::~MainMenu()
+{
+    delete d;
+}
+
+} // namespace ui::main
