@@ -1,0 +1,489 @@
+#include "main/entry.h"
+
+#include "core/core/core.h"
+#include "core/video/driver/system_extension_installer.h"
+#include "libcore/auto_login/storage.h"
+#include "libcore/data_storing/app_settings_object.h"
+#include "libcore/data_storing/import/imports.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/feature_video_device.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/log/logger.h"
+#include "libcore/metrics/collector.h"
+#include "libcore/metrics/virtual_background_metrics.h"
+#include "libcore/misc/assert.h"
+#include "libcore/misc/files.h"
+#include "libcore/misc/shutdown.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/settings/settings.h"
+#include "main/console.h"
+#include "platform/audio/virtual_microphone.h"
+#include "platform/cmio/runtime_folder.h"
+#include "platform/sysext/extension_manager.h"
+#include "ui/common/user_app_data_initializer.h"
+#include "ui/helpers/reactivation_channel.h"
+#include "ui/helpers/run_guard.h"
+#include "ui/platform/misc/log_environment_info.h"
+
+#include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
+#include <QTextStream>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vezmora::entry {
+
+namespace {
+
+ReactivationHook reactivationHook;
+StartedHook startedHook;
+
+void ignoreBrokenPipe()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+// A termination request is written into a pipe by the signal handler (all it may safely do) and read on the UI
+// thread, which then ends the event loop so that everything is torn down in order.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    char const byte = 1;
+    ssize_t const written = write(terminationPipe[1], &byte, 1);
+    (void)written;
+}
+
+std::unique_ptr<QSocketNotifier> quitOnTerminationSignals()
+{
+    if (terminationPipe[0] == -1 && pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    auto notifier = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (read(terminationPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    return notifier;
+}
+
+// The command line's options, the same for the check made before anything starts and for the real parse.
+struct Options
+{
+    QCommandLineOption removeSettings{QStringLiteral("remove-settings"), QStringLiteral("Remove Vezmora settings.")};
+    QCommandLineOption autologinUsername{QStringLiteral("autologin-username"),
+                                         QStringLiteral("Use the Username to stay logged into Vezmora account"),
+                                         QStringLiteral("login")};
+    QCommandLineOption autologinPassword{QStringLiteral("autologin-password"),
+                                         QStringLiteral("Use the Password to stay logged into Vezmora account"),
+                                         QStringLiteral("password")};
+    QCommandLineOption deactivate{QStringLiteral("deactivateCamExt"), QStringLiteral("Deactivate camera extension")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("Write the debug and info messages to the standard error stream")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addHelpOption();
+        parser.addOption(removeSettings);
+        parser.addOption(autologinUsername);
+        parser.addOption(autologinPassword);
+        parser.addOption(deactivate);
+        parser.addOption(verbose);
+    }
+
+    // A one-shot action ends the run before the window would be made.
+    bool oneShot(QCommandLineParser const& parser) const
+    {
+        return parser.isSet(removeSettings) || parser.isSet(autologinUsername) || parser.isSet(deactivate);
+    }
+};
+
+// True when this command line leads to the full start with its window. Help, a one-shot action and a command
+// line the parser refuses all end before that, and need no desktop: they are what a terminal, a remote shell or
+// an uninstall script runs.
+bool startsTheWindow(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    Options const options;
+    options.addTo(parser);
+    if (!parser.parse(arguments))
+        return false;
+    return !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("help-all")) &&
+           !options.oneShot(parser);
+}
+
+// The password given on the command line is readable by every user of the machine in the process list for as
+// long as the process runs; once parsed, its bytes are wiped from the argument vector the system shows.
+void wipePasswordArgument(int argc, char** argv)
+{
+    QByteArray const name = QByteArrayLiteral("--autologin-password");
+    QByteArray const joined = name + '=';
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return;
+        if (name == argv[i] && i + 1 < argc) {
+            std::memset(argv[i + 1], 0, std::strlen(argv[i + 1]));
+            ++i;
+        } else if (std::strncmp(argv[i], joined.constData(), size_t(joined.size())) == 0) {
+            std::memset(argv[i] + joined.size(), 0, std::strlen(argv[i] + joined.size()));
+        }
+    }
+}
+
+QString guardKey()
+{
+    return QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem()));
+}
+
+// "--remove-settings", refused while a copy runs: that copy would go on with the store removed under it and write
+// it back, half, on its way out.
+int removeSettingsAction()
+{
+    ui::helpers::RunGuard guard(guardKey());
+    if (!guard.acquare()) {
+        if (guard.heldByAnotherCopy())
+            QTextStream(stderr) << "Vezmora is running: quit it before removing its settings. Nothing was removed.\n";
+        else
+            QTextStream(stderr) << "Vezmora could not make sure that no copy of it runs (" << guard.errorString()
+                                << "). Nothing was removed.\n";
+        return 1;
+    }
+    resetSettings();
+    QTextStream(stdout) << "Settings removed successfully.\n";
+    return 0;
+}
+
+int autologinAction(QString const& account, QString const& password)
+{
+    if (!core::auto_login::Storage().saveCredentials({account, password})) {
+        QTextStream(stderr) << "The auto-login credentials could not be stored; see the log for the reason.\n";
+        return 1;
+    }
+    QTextStream(stdout) << "The auto-login credentials are stored.\n";
+    return 0;
+}
+
+// "--deactivateCamExt": the camera extension is stopped and its autostart entry removed, then the run ends.
+int deactivateCameraExtension()
+{
+    QString const bundleId = core::video::driver::cameraExtensionBundleId();
+    {
+        core::video::driver::SystemExtensionInstaller installer(bundleId, nullptr);
+        installer.uninstallWaitComplete();
+    }
+    std::string const id = bundleId.toStdString();
+    std::string const entry = platform::sysext::autostartEntry(id);
+    bool const entryLeft = !entry.empty() && QFile::exists(QString::fromStdString(entry));
+    int const running = platform::sysext::runningExtensionProcess(id);
+    if (entryLeft || running != 0) {
+        QTextStream(stderr)
+            << "The camera extension could not be removed:"
+            << (entryLeft ? QStringLiteral(" its autostart entry %1 is still there;").arg(QString::fromStdString(entry))
+                          : QString())
+            << (running != 0 ? QStringLiteral(" it still runs as process %1;").arg(running) : QString())
+            << " see the log for the reason.\n";
+        return 1;
+    }
+    QTextStream(stdout) << "The camera extension is stopped and its autostart entry removed.\n";
+    return 0;
+}
+
+void showRefusedSystemBuildWarning()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
+                    QCoreApplication::translate(
+                        "main",
+                        "An important update is required in order for Vezmora to run on your computer.  Please "
+                        "install the following update of OS X <a href=\"https://support.apple.com/kb/DL1804\">10.10.3 "
+                        "supplemental update</a>.<br><br>You can find more information on our <a "
+                        "href=\"https://vezmora.com/blog/\">blog</a>.<br><br>Vezmora will now be closed."),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+// A second start asked for the window: it is brought to the front only when none of the program's windows shows,
+// so that a second start never pulls the window away from where the user is working with another of them.
+void onReactivationRequested()
+{
+    for (QWindow const* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible())
+            return;
+    }
+    if (reactivationHook)
+        reactivationHook();
+    else
+        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
+            << "There is no window to show to the second start yet";
+}
+
+int runEngine(QString const& folder)
+{
+    int code = 0;
+    try {
+        // The engine composes the scenes stored in the settings from here on.
+        core::Core root;
+        // Without a window the program quits when a remote-control client asks it to; queued, so that the
+        // client's answer goes out first.
+        QObject::connect(&root, &core::Core::exitApplication, QCoreApplication::instance(), &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        core::metrics::Collector collector(&root);
+        core::metrics::VirtualBackgroundMetrics virtualBackgroundMetrics(&root);
+        // There is no main window yet, so it counts as hidden: the engine renders only while something else
+        // (an application reading the virtual camera) asks for the picture.
+        root.onMainWindowHidden();
+        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "The engine runs";
+        vezmora::console::StartReport report;
+        report.logFolder = folder;
+        report.cameraName =
+            QString::fromStdString(core::feature::manager()->videoDevice()->cameraExtensionDeviceFriendlyName());
+        report.nodeName = QString::fromStdString(platform::cmio::cameraNodeName());
+        report.pipeWire = platform::pipewire::probeDaemonSocket();
+        report.microphone = root.hasVirtualMicrophone();
+        report.microphoneName = QString::fromStdString(core::feature::manager()->vezmoraMicrophoneName());
+        report.microphoneNodeName = QString::fromStdString(platform::audio::VirtualMicrophone::Options().nodeName);
+        if (!report.pipeWire.reachable) {
+            P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
+                << "The virtual camera and microphone cannot be offered: no PipeWire session is reachable ("
+                << QString::fromStdString(report.pipeWire.reason) << ")";
+        }
+        QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;
+
+        if (startedHook)
+            startedHook();
+        code = QCoreApplication::exec();
+        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
+    } catch (std::exception const& error) {
+        // The engine could not be brought up (it has taken down again what it had started).
+        P7::LogWrapper(P7::Error, "main", __LINE__, __FILE__, __func__).textStream()
+            << "The engine could not start: " << error.what();
+        qCritical("Vezmora could not start its engine: %s", error.what());
+        code = 1;
+    }
+    return code;
+}
+
+} // namespace
+
+void setReactivationHook(ReactivationHook hook)
+{
+    reactivationHook = std::move(hook);
+}
+
+void setStartedHook(StartedHook hook)
+{
+    startedHook = std::move(hook);
+}
+
+bool isRefusedSystemBuild(QString const& build)
+{
+    return build.compare(QLatin1String("14D131"), Qt::CaseInsensitive) == 0;
+}
+
+QString systemBuild()
+{
+    struct utsname names = {};
+    if (::uname(&names) != 0)
+        return QString();
+    return QString::fromLocal8Bit(names.version);
+}
+
+bool hasDesktopSession()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void resetSettings()
+{
+    {
+        QSettings settings;
+        settings.beginGroup(QString());
+        settings.remove(QString());
+        settings.endGroup();
+        settings.sync();
+    }
+    for (QString const& folder :
+         {core::misc::effectThumbnailsCacheFolder(), core::misc::lowerThirdThumbnailsCacheFolder(),
+          core::misc::galleryThumbnailsCacheFolder()})
+        core::misc::removeFileOrDirectory(folder);
+    core::AppSettingsObject::resetSettings();
+    qDebug("Settings removed successfully.");
+}
+
+int executeApplication(int& argc, char** argv, QString& applicationFilePath)
+{
+    // Nothing starts without a desktop to show the window on. The one-shot options and the help need none.
+    if (!hasDesktopSession()) {
+        if (startsTheWindow(argc, argv)) {
+            QTextStream(stderr) << "Vezmora needs a desktop session to show its window: neither DISPLAY nor "
+                                   "WAYLAND_DISPLAY is set.\n";
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    if (argc > 0)
+        QCoreApplication::addLibraryPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
+                                         QStringLiteral("/../PlugIns/"));
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The settings groups exist before the application object.
+    core::settings::initializeGlobalSettings();
+
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromStdWString(core::feature::manager()->companyNameSystem()));
+    QCoreApplication::setApplicationName(core::feature::manager()->appNameForQApplication());
+    QCoreApplication::setApplicationVersion(VZ_VERSION_STRING);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    applicationFilePath = QCoreApplication::applicationFilePath();
+
+    QSettings const settings;
+    qDebug() << "Settings file path:" << settings.fileName();
+
+    // The one-shot options are carried out before the single-instance lock is taken for the run; only the first
+    // of them counts.
+    QCommandLineParser parser;
+    Options const options;
+    options.addTo(parser);
+    parser.process(application);
+    if (parser.isSet(options.autologinPassword))
+        wipePasswordArgument(argc, argv);
+    if (parser.isSet(options.removeSettings))
+        return removeSettingsAction();
+    if (parser.isSet(options.autologinUsername))
+        return autologinAction(parser.value(options.autologinUsername), parser.value(options.autologinPassword));
+    if (parser.isSet(options.deactivate))
+        return deactivateCameraExtension();
+
+    // One copy per user. Only a lock held by a running copy means "already started": that copy is asked to show
+    // its window. A lock that cannot be taken at all is an error of its own, so that a broken runtime folder does
+    // not pass for a running program.
+    ui::helpers::RunGuard guard(guardKey());
+    if (!guard.acquare()) {
+        if (guard.heldByAnotherCopy()) {
+            bool const told = ui::helpers::ReactivationChannel::requestActivation(
+                ui::helpers::ReactivationChannel::socketPathFor(guard));
+            if (!told)
+                qDebug("The running copy did not answer the request to show its window");
+            qDebug("Vezmora has already started.");
+            QTextStream(stdout) << "Vezmora has already started.\n";
+            return 0;
+        }
+        QTextStream(stderr) << "Vezmora could not make sure it runs only once: " << guard.errorString() << "\n";
+        return 1;
+    }
+
+    QString const build = systemBuild();
+    if (!build.isEmpty()) {
+        // Written with the debug messages: on this platform the standard error stream is for the user's errors.
+        qDebug().noquote() << "main checkOSVersion()" << build;
+        if (isRefusedSystemBuild(build)) {
+            showRefusedSystemBuildWarning();
+            return 0;
+        }
+    }
+
+    QApplication::setStartDragDistance(10);
+
+    QString const folder = core::misc::logFolder();
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+
+    auto logger =
+        std::make_unique<P7::Logger>(std::map<std::string, std::string>{{"/P7.Dir", folder.toUtf8().toStdString()}});
+    P7::Logger::registerThread("UI");
+    P7::Logger::setTerminationHandler([] { QCoreApplication::quit(); });
+    ignoreBrokenPipe();
+    std::unique_ptr<QSocketNotifier> const termination = quitOnTerminationSignals();
+
+    P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
+        << "Vezmora " << VZ_VERSION_STRING << " started, log folder " << folder;
+    // What support staff need to know of this installation and machine, once per start.
+    platform::logEnvironmentInfo();
+
+    // A second start reaches this copy here; a channel that cannot listen costs only that.
+    ui::helpers::ReactivationChannel reactivation;
+    if (!reactivation.listen(ui::helpers::ReactivationChannel::socketPathFor(guard))) {
+        P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
+            << "A second start cannot reach this copy: " << reactivation.errorString();
+    }
+    QObject::connect(&reactivation, &ui::helpers::ReactivationChannel::activationRequested, &application,
+                     &onReactivationRequested);
+
+    // Data that older versions left behind is carried over before anything reads the current storage.
+    core::data_storing::import::performRequiredImports();
+
+    // The content the installation shares with every user is brought into the user's folder once per version.
+    {
+        ui::common::UserAppDataInitializer initializer;
+        if (initializer.needCopyFromCommon())
+            initializer.copyFromCommonData();
+    }
+
+    int const code = runEngine(folder);
+
+    P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora ends with code " << code;
+    reactivation.close();
+    P7::Logger::unregisterThread();
+    logger.reset();
+    guard.release();
+    return code;
+}
+
+int runProgram(int argc, char** argv)
+{
+    core::assert::registerThread(core::assert::Thread::UI);
+    vezmora::console::installMessageFilter(vezmora::console::verboseRequested(argc, argv));
+    QString applicationFilePath;
+    int code = executeApplication(argc, argv, applicationFilePath);
+    if (code == int(core::misc::ShutdownCode::Restart)) {
+        // The lock and everything else of this run is released by now; the new copy finds the lock free.
+        if (!QProcess::startDetached(applicationFilePath, QStringList()))
+            qCritical("Vezmora could not start again: %s", qUtf8Printable(applicationFilePath));
+        code = 0;
+    }
+    qDebug() << "Goodbuy!";
+    return code;
+}
+
+} // namespace vezmora::entry
