@@ -46,12 +46,15 @@ int shadowBlur()
 // the background, as the window it belongs to.
 void bringMainWindowToFront()
 {
-    main::MainWindow* const window = main::mainWindow();
-    if (!window)
+    main::MainWindow* const mainWindow = main::mainWindow();
+    if (!mainWindow)
         return;
+    // Not bringToFront(): that activates the main window, and the floating window the user just activated keeps
+    // the focus.
+    QWidget* const window = mainWindow->windowWidget();
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
-    if (common::DialogPresenter* const presenter = window->dialogPresenter())
+    if (common::DialogPresenter* const presenter = mainWindow->dialogPresenter())
         presenter->showAllModals();
     else
         window->raise();

@@ -5,10 +5,14 @@
 #include "ui/common/dialog_presenter.h"
 #include "ui/common/dialog_widget.h"
 #include "ui/common/layered_background.h"
+#include "ui/main/main_window_host.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace ui::main {
 
@@ -16,25 +20,137 @@ namespace {
 MainWindow* theMainWindow = nullptr;
 }
 
-struct MainWindow::Impl
+MainWindow::Host::Host() : QWidget(nullptr, Qt::Window)
 {
-    QWidget* content = nullptr;
-    common::LayeredBackground* background = nullptr;
-    std::unique_ptr<common::DialogPresenter> presenter;
-};
+    setWindowTitle(QCoreApplication::applicationName());
+    if (core::feature::FeatureManager* const features = core::feature::manager())
+        if (auto const ui = features->uiFeatureManager())
+            m_standaloneDialogs = ui->isStandaloneDialogs();
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
-{
-    auto* const layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    d->content = new QWidget(this);
-    layout->addWidget(d->content, 0, 0);
-    d->background = new common::LayeredBackground(this);
-    d->background->setClientAreaMargins(0, 0, 0, 0);
-    layout->addWidget(d->background, 0, 0);
-    // The presenter raises its parent before the topmost dialog: the window itself, never the content, which would
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    auto* const grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_column->addLayout(grid);
+    m_pages = new QStackedWidget(this);
+    grid->addWidget(m_pages, 0, 0);
+    // Made after the pages, so that it lies over them.
+    m_layeredBackground = new common::LayeredBackground(this);
+    m_layeredBackground->setClientAreaMargins(0, 0, 0, 0);
+    grid->addWidget(m_layeredBackground, 0, 0);
+    // The presenter raises its parent before the topmost dialog: the window itself, never the pages, which would
     // then cover the layered background.
-    d->presenter = std::make_unique<common::DialogPresenter>(this);
+    m_dialogPresenter = std::make_unique<common::DialogPresenter>(this);
+}
+
+MainWindow::Host::~Host() = default;
+
+void MainWindow::Host::showWindow()
+{
+    QWidget::show();
+    m_dialogPresenter->showAllModals();
+}
+
+void MainWindow::Host::hideWindow()
+{
+    m_dialogPresenter->hideAllModals();
+    QWidget::hide();
+}
+
+void MainWindow::Host::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    QWidget::show();
+    // Raises the window, then the topmost stand-alone dialog over it.
+    m_dialogPresenter->showAllModals();
+    // Without a dock to activate the application from, the window takes the keyboard focus itself.
+    activateWindow();
+}
+
+void MainWindow::Host::showWidgetDialog(common::DialogWidget* dialog)
+{
+    if (m_standaloneDialogs)
+        m_dialogPresenter->showModal(dialog);
+    else
+        showInLayeredBackground(dialog);
+}
+
+void MainWindow::Host::showInLayeredBackground(common::DialogWidget* dialog)
+{
+    if (!dialog)
+        return;
+    // Inside the window a press on the dialog must stop at the dialog; only presses beside it dismiss it.
+    bool const skipping = dialog->isSkippingMouseClicks();
+    dialog->setSkipUpMouseClicks(false);
+    m_layeredBackground->raise();
+    // A dialog that deletes itself on close is gone when the wait ends.
+    QPointer<common::DialogWidget> alive(dialog);
+    m_layeredBackground->showModal(dialog);
+    if (alive)
+        alive->setSkipUpMouseClicks(skipping);
+}
+
+void MainWindow::Host::adjustGeometryLater(int left, int top, int right, int bottom)
+{
+    bool const pending =
+        m_pendingGeometry.left() <= m_pendingGeometry.right() && m_pendingGeometry.top() <= m_pendingGeometry.bottom();
+    m_pendingGeometry = (pending ? m_pendingGeometry : QWidget::geometry()).adjusted(left, top, right, bottom);
+    updateGeometry();
+    // A window has no parent layout that updateGeometry() would wake, so the request is posted here; Qt folds the
+    // requests posted before the next pass into one.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+MainWidget* MainWindow::Host::mainWidget() const
+{
+    return nullptr;
+}
+
+void MainWindow::Host::showSettingsDialog(settings::ViewId)
+{
+    bringToFront();
+}
+
+void MainWindow::Host::showLoginDialog(bool, bool) {}
+
+void MainWindow::Host::showSignUpDialog(bool, bool) {}
+
+bool MainWindow::Host::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_pendingGeometry.left() <= m_pendingGeometry.right() &&
+        m_pendingGeometry.top() <= m_pendingGeometry.bottom()) {
+        QRect const geometry = m_pendingGeometry;
+        m_pendingGeometry = QRect();
+        setGeometry(geometry);
+    }
+    return QWidget::event(event);
+}
+
+void MainWindow::Host::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Also when the window manager maps the window again: stand-alone dialogs come back with it.
+    m_dialogPresenter->showAllModals();
+}
+
+void MainWindow::Host::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Also after the window's own close button: stand-alone dialogs do not stay on screen without their window.
+    m_dialogPresenter->hideAllModals();
+}
+
+void MainWindow::Host::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_dialogPresenter->showAllModals();
+}
+
+MainWindow::MainWindow(Host* host) : d(host)
+{
     if (!theMainWindow)
         theMainWindow = this;
 }
@@ -43,6 +159,12 @@ MainWindow::~MainWindow()
 {
     if (theMainWindow == this)
         theMainWindow = nullptr;
+    delete d;
+}
+
+std::unique_ptr<MainWindow> MainWindow::createDialogHost()
+{
+    return std::unique_ptr<MainWindow>(new MainWindow(new Host));
 }
 
 MainWindow* mainWindow()
@@ -50,63 +172,104 @@ MainWindow* mainWindow()
     return theMainWindow;
 }
 
-QWidget* MainWindow::contentWidget() const
+void MainWindow::show()
 {
-    return d->content;
+    d->showWindow();
 }
 
-common::LayeredBackground* MainWindow::layeredBackground() const
+void MainWindow::hide()
 {
-    return d->background;
+    d->hideWindow();
 }
 
-common::DialogPresenter* MainWindow::dialogPresenter() const
+bool MainWindow::isVisible() const
 {
-    return d->presenter.get();
+    return d->isVisible();
+}
+
+bool MainWindow::isMaximized() const
+{
+    return d->isMaximized();
+}
+
+bool MainWindow::isMinimized() const
+{
+    return d->isMinimized();
+}
+
+void MainWindow::showNormal()
+{
+    d->showNormal();
+}
+
+void MainWindow::bringToFront()
+{
+    d->bringToFront();
 }
 
 void MainWindow::showWidgetDialog(common::DialogWidget* dialog)
 {
-    core::feature::FeatureManager* const features = core::feature::manager();
-    auto const ui = features ? features->uiFeatureManager() : nullptr;
-    if (ui && ui->isStandaloneDialogs())
-        d->presenter->showModal(dialog);
-    else
-        showInLayeredBackground(dialog);
+    d->showWidgetDialog(dialog);
 }
 
 void MainWindow::showInLayeredBackground(common::DialogWidget* dialog)
 {
-    if (!dialog)
-        return;
-    // Inside the window a press on the dialog must stop at the dialog; only presses beside it dismiss it.
-    bool const skipping = dialog->isSkippingMouseClicks();
-    dialog->setSkipUpMouseClicks(false);
-    d->background->raise();
-    // A dialog that deletes itself on close is gone when the wait ends.
-    QPointer<common::DialogWidget> alive(dialog);
-    d->background->showModal(dialog);
-    if (alive)
-        alive->setSkipUpMouseClicks(skipping);
+    d->showInLayeredBackground(dialog);
 }
 
-void MainWindow::showEvent(QShowEvent* event)
+QRect MainWindow::geometry() const
 {
-    QWidget::showEvent(event);
-    d->presenter->showAllModals();
+    return d->geometry();
 }
 
-void MainWindow::hideEvent(QHideEvent* event)
+void MainWindow::setGeometry(QRect const& geometry)
 {
-    QWidget::hideEvent(event);
-    d->presenter->hideAllModals();
+    d->setGeometry(geometry);
 }
 
-void MainWindow::changeEvent(QEvent* event)
+void MainWindow::adjustGeometryLater(int left, int top, int right, int bottom)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        d->presenter->showAllModals();
+    d->adjustGeometryLater(left, top, right, bottom);
+}
+
+void MainWindow::showSettingsDialog()
+{
+    d->showSettingsDialog(settings::ViewId(0));
+}
+
+void MainWindow::showSettingsDialog(settings::ViewId view)
+{
+    d->showSettingsDialog(view);
+}
+
+void MainWindow::showLoginDialog(bool mandatory, bool autoLogin)
+{
+    d->showLoginDialog(mandatory, autoLogin);
+}
+
+void MainWindow::showSignUpDialog(bool mandatory, bool autoLogin)
+{
+    d->showSignUpDialog(mandatory, autoLogin);
+}
+
+MainWidget* MainWindow::widget() const
+{
+    return d->mainWidget();
+}
+
+QWidget* MainWindow::windowWidget() const
+{
+    return d;
+}
+
+common::LayeredBackground* MainWindow::layeredBackground() const
+{
+    return d->layeredBackground();
+}
+
+common::DialogPresenter* MainWindow::dialogPresenter() const
+{
+    return d->dialogPresenter();
 }
 
 } // namespace ui::main

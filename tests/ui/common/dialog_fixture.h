@@ -87,14 +87,16 @@ protected:
     {
         SteppedAnimations::SetUp();
         application = std::make_unique<ui::Application>();
-        window = std::make_unique<ui::main::MainWindow>();
+        mainWindowHost = ui::main::MainWindow::createDialogHost();
+        window = mainWindowHost->windowWidget();
         window->resize(640, 480);
-        window->show();
+        mainWindowHost->show();
     }
 
     void TearDown() override
     {
-        window.reset();
+        window = nullptr;
+        mainWindowHost.reset();
         application.reset();
         SteppedAnimations::TearDown();
     }
@@ -103,7 +105,9 @@ protected:
     void advance(qint64 ms) { stepAt(m_now + ms); }
 
     std::unique_ptr<ui::Application> application;
-    std::unique_ptr<ui::main::MainWindow> window;
+    // The main window as far as dialogs need it, and its widget.
+    std::unique_ptr<ui::main::MainWindow> mainWindowHost;
+    QWidget* window = nullptr;
 };
 
 } // namespace dialog_test

@@ -334,10 +334,10 @@ TEST_F(LayeredBackgroundTest, TheMainWindowKeepsPressesInsideTheDialogFromDismis
         advance(150);
         skippingMeanwhile = dialog.isSkippingMouseClicks();
         QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        stillOpen = window->layeredBackground()->currentWidget() == &dialog;
+        stillOpen = mainWindowHost->layeredBackground()->currentWidget() == &dialog;
         dialog.accept();
     });
-    window->showInLayeredBackground(&dialog);
+    mainWindowHost->showInLayeredBackground(&dialog);
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(skippingMeanwhile);
     EXPECT_TRUE(dialog.isSkippingMouseClicks());
@@ -350,7 +350,7 @@ TEST_F(LayeredBackgroundTest, ADialogThatDeletesItselfOnCloseIsDeletedAfterItsWa
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SwatchDialog> alive(dialog);
     whileWaiting([dialog] { dialog->accept(); });
-    window->showInLayeredBackground(dialog);
+    mainWindowHost->showInLayeredBackground(dialog);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
 }

@@ -61,7 +61,8 @@ TEST_F(ModalDialogNotifierTest, NestedRunsReportOneStretchOfModality)
 // Without a main window nothing is shown, and nothing is reported.
 TEST_F(ModalDialogNotifierTest, NoMainWindowNoReport)
 {
-    window.reset();
+    window = nullptr;
+    mainWindowHost.reset();
     QSignalSpy running(ModalDialogNotifier::instance(), &ModalDialogNotifier::modalRunning);
     SwatchDialog dialog(Qt::red);
     EXPECT_EQ(dialog.showDialog(-1), QDialog::Rejected);

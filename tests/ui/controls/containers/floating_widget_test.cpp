@@ -291,8 +291,9 @@ TEST_F(FloatingWidgetTest, ReportsHidingAndResizing)
 // the minimised state. While the application has an active window, the floating window's changes raise nothing.
 TEST_F(FloatingWidgetTest, ActivationFromTheBackgroundBringsTheMainWindowUp)
 {
-    ui::main::MainWindow mainWindow;
-    ASSERT_EQ(ui::main::mainWindow(), &mainWindow);
+    auto const host = ui::main::MainWindow::createDialogHost();
+    ASSERT_EQ(ui::main::mainWindow(), host.get());
+    QWidget& mainWindow = *host->windowWidget();
     window = std::make_unique<FloatingWidget>(nullptr, false);
     showTopLevel(window.get());
 
