@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+class ScenesWidgetPresenter;
+
+// The Scenes page of the left panel: the scene being edited (or the empty-scene prompt while it has no source)
+// over the audio sources panel, split by a splitter whose position is kept; while the object controller edits, the
+// regular properties panel takes the whole page. Hiding the page ends editing.
+class ScenesWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScenesWidget(core::Core* core, QWidget* parent = nullptr);
+    ~ScenesWidget() override;
+
+    ScenesWidgetPresenter* presenter() const;
+    // The widget shown for the scene; null before the first scene.
+    QWidget* sceneWidget() const;
+    // 1 the scenes, 2 the properties panel.
+    int currentPage() const;
+
+signals:
+    // Editing started: the left panel brings this page forward.
+    void openRequested();
+    void templateRequested();
+    void audioSettingsRequested();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::main

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+// The Templates page of the left panel. The templates view comes with the templates panel; until then the page is
+// empty.
+class TemplatesWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TemplatesWidget(core::Core* core, QWidget* parent = nullptr);
+    ~TemplatesWidget() override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::main

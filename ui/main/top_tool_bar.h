@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/controls/simple_colored_widget.h"
+
+namespace core {
+class Core;
+}
+
+namespace ui::main {
+
+// The bar over the regular layout's live view: the video panel with the output buttons at its right end, on the
+// theme's middle background.
+class TopToolBar : public ui::controls::SimpleColoredWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TopToolBar(core::Core* core, QWidget* parent = nullptr);
+    ~TopToolBar() override;
+
+    QWidget* videoPanel() const;
+
+signals:
+    // The video panel's snapshot button.
+    void snapshotButtonClicked();
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::main
