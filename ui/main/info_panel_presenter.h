@@ -3,6 +3,7 @@
 #include "libcore/telemetry/telemetry_info.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -46,10 +47,11 @@ public slots:
     void onBroadcastManagerQueueStateChanged(core::media::rtmp::BroadcastingStatus const& status);
 
 private:
-    IInfoPanelView* m_view = nullptr;
+    // Guarded: the header that owns the view, and the engine root with its services, may go first.
+    QPointer<IInfoPanelView> m_view;
     core::Core* m_core = nullptr;
-    core::telemetry::TelemetryInfoCapturer* m_capturer = nullptr;
-    core::media::rtmp::BroadcastManager* m_broadcaster = nullptr;
+    QPointer<core::telemetry::TelemetryInfoCapturer> m_capturer;
+    QPointer<core::media::rtmp::BroadcastManager> m_broadcaster;
     bool m_panelVisible = false;
 };
 

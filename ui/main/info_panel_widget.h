@@ -38,9 +38,6 @@ public:
     void retranslateUI();
     void updateTheme();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

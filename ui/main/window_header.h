@@ -2,6 +2,11 @@
 
 #include <QWidget>
 
+#include <memory>
+
+namespace core::feature {
+class IUIFeatureManager;
+}
 namespace ui::common {
 struct SVGRasterOptions;
 }
@@ -19,7 +24,10 @@ class WindowHeader : public QWidget
     Q_OBJECT
 
 public:
+    // The buttons and pictures the build's feature switches ask for.
     explicit WindowHeader(QWidget* mainWindow);
+    // The same under another feature configuration (a build with the help button, the lite layout's header).
+    WindowHeader(QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features);
     ~WindowHeader() override;
 
     // Width -1, height 40 points.

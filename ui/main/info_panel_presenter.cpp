@@ -1,0 +1,153 @@
+#include "ui/main/info_panel_presenter.h"
+
+#include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "libcore/telemetry/telemetry_info_capturer.h"
+#include "ui/main/info_panel_view.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace ui::main {
+
+namespace {
+
+constexpr std::uint64_t kibibyte = 1024;
+constexpr std::uint64_t mebibyte = 1024 * kibibyte;
+constexpr std::uint64_t gibibyte = 1024 * mebibyte;
+
+QString memoryText(std::uint64_t bytes)
+{
+    if (bytes <= mebibyte)
+        return QString::number(bytes / kibibyte) + QCoreApplication::translate("Mix", "KB");
+    if (bytes <= gibibyte)
+        return QString::number(bytes / mebibyte) + QCoreApplication::translate("Mix", "MB");
+    // Hundredths rounded down, always two digits: 1.05GB, never 1.5GB.
+    std::uint64_t const hundredths = (bytes % gibibyte) * 100 / gibibyte;
+    return QString::number(bytes / gibibyte) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0')) + QCoreApplication::translate("Mix", "GB");
+}
+
+} // namespace
+
+InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::Core* core, QObject* parent)
+    : QObject(parent), m_view(view), m_core(core)
+{
+    if (m_core) {
+        m_capturer = m_core->infoCapturer();
+        m_broadcaster = m_core->broadcaster();
+    }
+    if (m_view) {
+        connect(m_view, &IInfoPanelView::hovered, this, &InfoPanelPresenter::onInfoPanelViewHovered,
+                Qt::QueuedConnection);
+        connect(m_view, &IInfoPanelView::clicked, this, &InfoPanelPresenter::onInfoPanelViewClicked,
+                Qt::QueuedConnection);
+    }
+    if (m_capturer) {
+        connect(m_capturer, &core::telemetry::TelemetryInfoCapturer::infoChanged, this,
+                &InfoPanelPresenter::onTelemetryCapturerInfoChanged, Qt::DirectConnection);
+    }
+    if (m_broadcaster) {
+        connect(m_broadcaster, &core::media::rtmp::BroadcastManager::broadcastQueueStateChanged, this,
+                &InfoPanelPresenter::onBroadcastManagerQueueStateChanged, Qt::DirectConnection);
+    }
+    if (m_capturer) {
+        m_capturer->startCapturing(1000);
+        core::telemetry::TelemetryInfo info;
+        info.outputFps = m_capturer->getOutputFps();
+        info.cpuLoad = m_capturer->getCpuLoad();
+        info.memoryUsage = m_capturer->getMemoryUsage();
+        onTelemetryCapturerInfoChanged(info);
+    }
+    if (m_broadcaster)
+        onBroadcastManagerQueueStateChanged(m_broadcaster->broadcastQueueState());
+}
+
+InfoPanelPresenter::~InfoPanelPresenter()
+{
+    clearBeforeDestroy();
+}
+
+bool InfoPanelPresenter::isInfoPanelVisible() const
+{
+    return m_panelVisible;
+}
+
+void InfoPanelPresenter::clearBeforeDestroy()
+{
+    if (m_view) {
+        disconnect(m_view, &IInfoPanelView::hovered, this, &InfoPanelPresenter::onInfoPanelViewHovered);
+        disconnect(m_view, &IInfoPanelView::clicked, this, &InfoPanelPresenter::onInfoPanelViewClicked);
+    }
+    m_view = nullptr;
+    if (m_capturer) {
+        m_capturer->stopCapturing();
+        disconnect(m_capturer, &core::telemetry::TelemetryInfoCapturer::infoChanged, this,
+                   &InfoPanelPresenter::onTelemetryCapturerInfoChanged);
+    }
+    m_capturer = nullptr;
+    if (m_broadcaster) {
+        disconnect(m_broadcaster, &core::media::rtmp::BroadcastManager::broadcastQueueStateChanged, this,
+                   &InfoPanelPresenter::onBroadcastManagerQueueStateChanged);
+    }
+    m_broadcaster = nullptr;
+    m_core = nullptr;
+}
+
+void InfoPanelPresenter::onInfoPanelViewHovered(bool isHovered)
+{
+    if (!m_view)
+        return;
+    if (isHovered)
+        m_view->showState();
+    else
+        m_view->hideState();
+}
+
+void InfoPanelPresenter::onInfoPanelViewClicked()
+{
+    // A click queued before the view went still arrives; there is nothing left to toggle then.
+    if (!m_view)
+        return;
+    m_panelVisible = !m_panelVisible;
+    if (m_panelVisible)
+        m_view->showInfoPanel();
+    else
+        m_view->hideInfoPanel();
+    emit changedInfoPanelVisibility();
+}
+
+void InfoPanelPresenter::onTelemetryCapturerInfoChanged(core::telemetry::TelemetryInfo const& info)
+{
+    if (!m_view)
+        return;
+    m_view->updateInfo(QString::number(info.outputFps), QString::number(static_cast<int>(info.cpuLoad * 100.0)),
+                       memoryText(info.memoryUsage));
+}
+
+void InfoPanelPresenter::onBroadcastManagerQueueStateChanged(core::media::rtmp::BroadcastingStatus const&)
+{
+    using core::media::rtmp::BroadcastingStatus;
+    if (!m_view || !m_broadcaster)
+        return;
+    // The manager's present state, not the one the signal carried: a queued report may be stale.
+    switch (m_broadcaster->broadcastQueueState()) {
+    case BroadcastingStatus::Normal:
+        m_view->setNormalState();
+        break;
+    case BroadcastingStatus::Warning:
+        m_view->setCriticalState();
+        break;
+    case BroadcastingStatus::Alarm:
+        m_view->setAlarmState();
+        break;
+    case BroadcastingStatus::Critical:
+        m_view->setCriticalState();
+        break;
+    default:
+        m_view->setNormalState();
+        break;
+    }
+}
+
+} // namespace ui::main

@@ -1,0 +1,377 @@
+#include "ui/main/window_header.h"
+
+#include "core/core/core.h"
+#include "core/virtual_device/virtual_device.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_raster_options.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/helpers/language_change_notifier.h"
+#include "ui/helpers/mac/cocoa_flat_button.h"
+#include "ui/helpers/mac/cocoa_svg_view.h"
+#include "ui/helpers/mac/cocoa_tooltiped_view.h"
+#include "ui/main/info_panel_view.h"
+#include "ui/main/info_panel_widget.h"
+#include "ui/main/main_menu_controller.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusFrame>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QRectF>
+
+#include <algorithm>
+
+namespace ui::main {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::helpers::mac::CocoaFlatButton;
+using ui::helpers::mac::CocoaSVGView;
+using ui::helpers::mac::CocoaTooltipedView;
+
+namespace {
+
+// How a control looks while it cannot be used yet, as disabled texts do.
+constexpr double disabledOpacity = 0.4;
+
+} // namespace
+
+class WindowHeader::Impl : public QObject
+{
+public:
+    Impl(WindowHeader* header, QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features)
+        : header(header), mainWindow(mainWindow), features(std::move(features))
+    {
+        using namespace ui::common::types;
+        if (ui::app() && ui::app()->themeManager())
+            theme = ui::app()->themeManager()->vezmoraDarkTheme();
+
+        infoPanelView = new InfoPanelView(theme, mainWindow);
+
+        // The row's own ground is the dark header colour, whatever theme the window has.
+        header->setAutoFillBackground(true);
+
+        QString const suffix = this->features ? this->features->applicationIconNameSuffix() : QString();
+        if (this->features && this->features->showApplicationNameOnHeader()) {
+            productName = new CocoaSVGView(header);
+            productName->setTheme(theme);
+            productName->setSvgRasterOptions(headerButtonSVGRasterOptions());
+            productName->setIconPath(QStringLiteral("vezmora_text") + suffix);
+            productName->resize(productName->fittingSize().width(), 40_dpy);
+        }
+
+        bool const overlayHidden =
+            this->features && this->features->hiddenFeatures() && this->features->hiddenFeatures()->hideVideoOverlay();
+        if (!overlayHidden) {
+            overlayButton = makeButton(QStringLiteral(":images/window/collapse"), false, nullptr);
+            overlayButton->resize(overlayButton->fittingSize());
+            overlayButton->setClickHandler([this] { emit this->header->collapseButtonClicked(); });
+            overlayTooltip = new CocoaTooltipedView(header);
+            overlayTooltip->setTheme(theme);
+            overlayTooltip->resize(overlayButton->size());
+            overlayButton->setParent(overlayTooltip);
+            overlayButton->move(0, 0);
+            QPointer<CocoaFlatButton> const button = overlayButton;
+            overlayTooltip->setAnchorRectDelegate(
+                [button] { return button ? QRectF(button->iconViewFrame()) : QRectF(); });
+            // Overlay Mode is not part of the program yet: the button is there, and says so by being unusable.
+            overlayButton->setEnabled(false);
+            auto* const dimmed = new QGraphicsOpacityEffect(overlayTooltip);
+            dimmed->setOpacity(disabledOpacity);
+            overlayButton->setGraphicsEffect(dimmed);
+        }
+
+        if (!this->features || this->features->appIconOpensMainMenu()) {
+            mainMenuButton = makeButton(QStringLiteral("header_logo") + suffix, true, header);
+            mainMenuButton->setGeometry(0, 0, 44_dpx, 40_dpy);
+            mainMenuButton->setClickHandler([this] { openMainMenu(); });
+        } else {
+            logo = new CocoaSVGView(header);
+            logo->setTheme(theme);
+            logo->setSvgRasterOptions(headerButtonSVGRasterOptions());
+            logo->setIconPath(QStringLiteral("header_logo") + suffix);
+            logo->setGeometry(0, 0, 44_dpx, 40_dpy);
+        }
+
+        int x = 44_dpx;
+        if (this->features && this->features->showHelpButtonOnHeader()) {
+            helpButton = makeButton(QStringLiteral("common_help"), true, header);
+            helpButton->setGeometry(x, 0, 40_dpx, 40_dpy);
+            helpButton->setClickHandler([this] { this->header->showHelpMenu(); });
+            x += helpButton->width();
+        }
+        if (!this->features || this->features->showAccountButtonOnHeader()) {
+            accountButton = makeButton(QStringLiteral("header_account"), true, header);
+            accountButton->setGeometry(x, 0, 40_dpx, 40_dpy);
+            accountButton->setClickHandler([this] { emit this->header->accountButtonClicked(); });
+            x += accountButton->width();
+        }
+
+        infoPanelView->updateSvgRasterOptions();
+        CocoaTooltipedView* const alert = infoPanelView->getAlertBalloonWidget();
+        alert->setParent(header);
+        alert->move(x, 0);
+        alert->show();
+        InfoPanelWidget* const strip = infoPanelView->getInfoPanelWidget();
+        bool const stripShown = strip->isShownInfoPanel();
+        strip->setParent(header);
+        strip->move(x + alert->width(), 0);
+        strip->setVisible(stripShown);
+        infoPanelView->getInfoPanelButton()->setFocusPolicy(Qt::TabFocus);
+        infoPanelView->getInfoPanelButton()->installEventFilter(this);
+
+        focusFrame = new QFocusFrame(header);
+        focusFrame->hide();
+        // Tab goes through the buttons left to right.
+        QWidget* previous = nullptr;
+        for (QWidget* const button :
+             {static_cast<QWidget*>(mainMenuButton.data()), static_cast<QWidget*>(helpButton.data()),
+              static_cast<QWidget*>(accountButton.data()),
+              static_cast<QWidget*>(infoPanelView->getInfoPanelButton())}) {
+            if (!button)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+
+        layOut();
+
+        connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, this,
+                &Impl::retranslateUI, Qt::QueuedConnection);
+        if (ui::app() && ui::app()->themeManager()) {
+            connect(ui::app()->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
+                    Qt::QueuedConnection);
+        }
+        retranslateUI();
+        updateTheme();
+
+        if (mainWindow)
+            mainWindow->installEventFilter(this);
+    }
+
+    ~Impl() override
+    {
+        if (mainWindow)
+            mainWindow->removeEventFilter(this);
+        delete infoPanelView;
+    }
+
+    CocoaFlatButton* makeButton(QString const& iconPath, bool background, QWidget* parent)
+    {
+        auto* const button = new CocoaFlatButton(parent);
+        button->setTheme(theme);
+        button->setSvgRasterOptions(headerButtonSVGRasterOptions());
+        button->setIconPath(iconPath);
+        button->setBackgroundEnabled(background);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+        return button;
+    }
+
+    // The header spans the window; the product name is centred on the window, never left of the row, and the
+    // Overlay Mode button keeps to the right end.
+    void layOut()
+    {
+        int const left =
+            mainWindow && mainWindow->isAncestorOf(header) ? header->mapTo(mainWindow, QPoint(0, 0)).x() : 0;
+        int const width = header->width();
+        if (productName)
+            productName->move(std::max(0, width / 2 - productName->width() / 2 - left / 2), 0);
+        if (overlayTooltip)
+            overlayTooltip->move(width - overlayTooltip->width(), 0);
+    }
+
+    // Runs the menu and returns when it has closed; the button shows its activated colours meanwhile.
+    void runMenu(CocoaFlatButton* button, std::function<void(QPoint const&, int)> const& exec)
+    {
+        using namespace ui::common::types;
+        QPointer<CocoaFlatButton> const guard = button;
+        button->setActivatedStateID(1);
+        // The menu opens just below the header row, its arrow at the button's middle.
+        QPoint const origin =
+            header->mapToGlobal(QPoint(button->mapTo(header, QPoint(0, 0)).x(), header->height() + int(3_dpy)));
+        exec(origin, static_cast<int>(button->width() * 0.5));
+        if (guard) {
+            guard->setActivatedStateID(0);
+            guard->setPressed(false);
+            guard->setHovered(guard->underMouse());
+        }
+    }
+
+    void openMainMenu()
+    {
+        ui::Application* const application = ui::app();
+        MainMenuController* const controller = application ? application->mainMenu() : nullptr;
+        if (!controller)
+            return;
+        runMenu(mainMenuButton,
+                [controller](QPoint const& origin, int offset) { controller->execWithOrigin(origin, offset); });
+    }
+
+    bool offersExtensionInstall() const
+    {
+        // The camera-extension program can always be installed here; it is offered while it is not enabled.
+        ui::Application const* const application = ui::app();
+        core::Core* const root = application ? application->core() : nullptr;
+        core::VirtualDevice* const device = root ? root->virtualDevice() : nullptr;
+        return device && !device->isExtensionEnabled();
+    }
+
+    void showHelpMenu()
+    {
+        if (!helpButton)
+            return;
+        ui::controls::menu::Menu menu;
+        auto add = [&menu, this](char const* text, void (WindowHeader::*signal)()) {
+            QAction* const action = menu.addAction(QCoreApplication::translate("HelpMenu", text));
+            connect(action, &QAction::triggered, header, signal, Qt::DirectConnection);
+        };
+        add("Need some help using Vezmora?", &WindowHeader::helpCenterButtonClicked);
+        if (features && features->showIntroductionDialog())
+            add("How to use Vezmora Virtual Webcam?", &WindowHeader::helpDialogButtonClicked);
+        if (features && features->showTutorialHelpLink())
+            add("Vezmora Lite Tutorial", &WindowHeader::tutorialHelpButtonClicked);
+        if (offersExtensionInstall())
+            add("Install Camera Extension", &WindowHeader::installExtensionButtonClicked);
+        runMenu(helpButton, [&menu](QPoint const& origin, int offset) { menu.execWithOrigin(origin, offset); });
+    }
+
+    void retranslateUI()
+    {
+        if (overlayTooltip)
+            overlayTooltip->setTooltipMessage(QCoreApplication::translate("VideoOverlay", "Overlay Mode"));
+        infoPanelView->retranslateUI();
+    }
+
+    void updateTheme()
+    {
+        ColorTable const colors = theme ? theme->header() : ColorTable();
+        if (mainMenuButton) {
+            ColorTable menuColors = colors;
+            menuColors.setStateColors(1, QColor(QStringLiteral("#FFFFFF")));
+            mainMenuButton->setBackgroundColors(menuColors);
+        }
+        if (helpButton)
+            helpButton->setBackgroundColors(colors);
+        if (accountButton)
+            accountButton->setBackgroundColors(colors);
+        QPalette palette = header->palette();
+        palette.setColor(QPalette::Window, colors.normal(0));
+        header->setPalette(palette);
+        infoPanelView->updateTheme();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mainWindow) {
+            if (event->type() == QEvent::Resize)
+                layOut();
+            return false;
+        }
+        auto* const button = qobject_cast<CocoaFlatButton*>(watched);
+        if (!button)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* const key = static_cast<QKeyEvent*>(event);
+            bool const activates =
+                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+            if (!activates || key->modifiers() & ~Qt::KeypadModifier)
+                return false;
+            if (!key->isAutoRepeat() && button->clickHandler())
+                button->clickHandler()();
+            return true;
+        }
+        case QEvent::FocusIn:
+            focusFrame->setWidget(button);
+            focusFrame->show();
+            return false;
+        case QEvent::FocusOut:
+            if (focusFrame->widget() == button) {
+                focusFrame->setWidget(nullptr);
+                focusFrame->hide();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    WindowHeader* header;
+    QPointer<QWidget> mainWindow;
+    std::shared_ptr<core::feature::IUIFeatureManager const> features;
+    std::shared_ptr<ui::common::theme::Theme> theme;
+    QPointer<CocoaFlatButton> mainMenuButton;
+    QPointer<CocoaSVGView> logo;
+    QPointer<CocoaSVGView> productName;
+    QPointer<CocoaFlatButton> overlayButton;
+    QPointer<CocoaTooltipedView> overlayTooltip;
+    QPointer<CocoaFlatButton> helpButton;
+    QPointer<CocoaFlatButton> accountButton;
+    InfoPanelView* infoPanelView = nullptr;
+    QFocusFrame* focusFrame = nullptr;
+};
+
+WindowHeader::WindowHeader(QWidget* mainWindow) : WindowHeader(mainWindow, core::feature::manager()->uiFeatureManager())
+{}
+
+WindowHeader::WindowHeader(QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features)
+    : QWidget(nullptr), d(nullptr)
+{
+    d = new Impl(this, mainWindow, std::move(features));
+}
+
+WindowHeader::~WindowHeader()
+{
+    delete d;
+}
+
+QSize WindowHeader::minimumSizeHint() const
+{
+    using namespace ui::common::types;
+    return QSize(-1, 40_dpy);
+}
+
+QSize WindowHeader::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+InfoPanelView* WindowHeader::getInfoPanelView() const
+{
+    return d->infoPanelView;
+}
+
+void WindowHeader::showHelpMenu()
+{
+    d->showHelpMenu();
+}
+
+void WindowHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (d)
+        d->layOut();
+}
+
+ui::common::SVGRasterOptions headerButtonSVGRasterOptions()
+{
+    ui::common::SVGRasterOptions options;
+    options.scaleX = 2.0;
+    options.scaleY = 2.0;
+    return options;
+}
+
+} // namespace ui::main
