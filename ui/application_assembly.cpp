@@ -1,0 +1,434 @@
+#include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "libcore/audio/i_core.h"
+#include "libcore/data_storing/import/imports.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/metrics/collector.h"
+#include "libcore/metrics/virtual_background_metrics.h"
+#include "libcore/misc/file_kinds.h"
+#include "libcore/misc/language/language.h"
+#include "libcore/misc/storage_location.h"
+#include "libcore/misc/update_checker.h"
+#include "libcore/misc/urls.h"
+#include "libcore/misc/utm.h"
+#include "libcore/network/web/notification/client.h"
+#include "libcore/settings/audio.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/rtmp_server_info.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/core.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/gl/context_registry.h"
+#include "ui/application.h"
+#include "ui/application_p.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/types/dpi.h"
+#include "ui/common/user_app_data_initializer.h"
+#include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/warning_dialog.h"
+#include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/language_change_notifier.h"
+#include "ui/helpers/presentation_manager.h"
+#include "ui/main/main_menu_controller.h"
+#include "ui/main/main_window.h"
+#include "ui/platform/notifications/notification_manager.h"
+#include "ui/settings/settings.h"
+#include "ui/shortcuts/controllers/core.h"
+#include "ui/shortcuts/shortcut.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+using common::types::DPIX;
+using common::types::DPIY;
+
+// Every match of "[...]" gets the name, spliced in as written (a name may hold characters that a replacement
+// pattern would read as back references).
+QString withServerName(QString text, QString const& name)
+{
+    static QRegularExpression const placeholder(QStringLiteral("\\[.*\\]"));
+    QRegularExpressionMatch match = placeholder.match(text);
+    int from = 0;
+    while (match.hasMatch()) {
+        text.replace(match.capturedStart(), match.capturedLength(), name);
+        from = match.capturedStart() + name.size();
+        match = placeholder.match(text, from);
+    }
+    return text;
+}
+
+// The whole program around one engine root, in the order its parts need each other.
+class AssemblyImpl : public Application::Impl
+{
+public:
+    explicit AssemblyImpl(Application* owner) : Impl(owner) {}
+    ~AssemblyImpl() override;
+
+    void build() override;
+    void setMode(Application::Mode value) override;
+    main::MainMenuController* mainMenu() override;
+    void setCore(::core::Core*) override
+    {
+        VZ_LOG(P7::Warning, QString()) << "The whole program keeps the engine root it made";
+    }
+    void filterEvent(QObject* watched, QEvent* event) override;
+
+    void loadLanguage();
+    void connectUpdateChecker();
+
+    void onNewVersionAvailable(QString const& version);
+    void onHtmlNotification(QString const& url, QByteArray const& data, QSize const& requested);
+    void onBroadcastFailed();
+    void onStreamFailed(::core::media::rtmp::ServerInfo const& server);
+    void onAudioOutputUnexpectedStopped();
+    void showOrHideWindow();
+    void muteUnmuteGlobalSound();
+    void onExit();
+    void importDefaultProject();
+
+    // In declaration order; the destructor takes them down in its own order.
+    std::unique_ptr<::core::Core> coreRoot;
+    QTranslator* translator = nullptr;
+    std::unique_ptr<main::MainWindow> mainWindow;
+    std::unique_ptr<main::MainMenuController> mainMenuController;
+    std::unique_ptr<::core::metrics::Collector> metricsCollector;
+    std::unique_ptr<::core::metrics::VirtualBackgroundMetrics> virtualBackgroundMetrics;
+    std::optional<shortcuts::Shortcut> showHideHotkey;
+    std::optional<shortcuts::Shortcut> muteUnmuteHotkey;
+    std::unique_ptr<platform::NotificationManager> notificationManagerObject;
+    std::unique_ptr<presentation::PresentationManager> presentationControl;
+    std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
+    std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
+
+    bool animationManagerMade = false;
+    bool iconCacheMade = false;
+    bool glMade = false;
+    QMetaObject::Connection newVersionConnection;
+};
+
+void AssemblyImpl::build()
+{
+    // Step 1: the mode the whole build runs in (the window is hidden when it is made), the two hotkeys, and the
+    // pointer every widget reaches the application through.
+    mode = Application::HideMainWindowAndNotifications;
+    showHideHotkey.emplace(shortcuts::AppShortcut::show_hide_vezmora, 0);
+    muteUnmuteHotkey.emplace(shortcuts::AppShortcut::mute_unmute_global_sound, 0);
+    setApplicationInstance(application);
+
+    ::core::data_storing::import::performRequiredImports();
+
+    loadLanguage();
+
+    registerFonts(applicationFontFiles());
+    QFont font(QStringLiteral("Roboto"), 10);
+    font.setKerning(false);
+    QApplication::setFont(font);
+
+    // The theme manager comes before every other interface object, as soon as the fonts its themes name exist:
+    // anything that asks for a resource icon needs the current theme, and the engine's own start (the warning
+    // below, the services' first notices) may ask for one.
+    themeManagerObject = std::make_unique<common::theme::ThemeManager>();
+    themeManager = themeManagerObject.get();
+
+    {
+        common::UserAppDataInitializer initializer;
+        if (initializer.needCopyFromCommon())
+            initializer.copyFromCommonData();
+    }
+
+    helpers::animation::initializeAnimationManager();
+    animationManagerMade = true;
+    common::initSvgIconRendererChacher();
+    iconCacheMade = true;
+    ::core::gl::initialize();
+    glMade = true;
+
+    // From here on every engine service exists and the video thread runs.
+    coreRoot = std::make_unique<::core::Core>();
+    engine = coreRoot.get();
+
+    if (!::core::feature::manager()->isErrorsNotificationDisabled() && !engine->audioCore()->isDriverAvailable()) {
+        QMessageBox box(QMessageBox::Warning, QString(),
+                        QCoreApplication::translate("Mix", "Vezmora Virtual Microphone is not available. Please "
+                                                           "reboot the system. Try re-installing if reboot won't "
+                                                           "help."),
+                        QMessageBox::Ok);
+        box.setWindowIcon(QIcon(::core::feature::manager()->uiFeatureManager()->applicationIconPath()));
+        box.exec();
+    }
+
+    notificationManagerObject = std::make_unique<platform::NotificationManager>();
+    notifications = notificationManagerObject.get();
+
+    // Messaging, Overlay Mode and the effect store are not part of this build.
+
+    mainWindow = std::make_unique<main::MainWindow>(engine);
+    window = mainWindow.get();
+    mainWindow->hide();
+
+    // The engine-error shower and the project export and import windows are not part of this build.
+
+    presentationControl = std::make_unique<presentation::PresentationManager>(engine->videoCore());
+    presentationManager = presentationControl.get();
+
+    hotkeyController = std::make_unique<shortcuts::controllers::Core>(engine);
+
+    connectUpdateChecker();
+    connect(engine->notificationClient(), &::core::network::web::notification::Client::htmlNotification, this,
+            &AssemblyImpl::onHtmlNotification);
+
+    // Desktop drawing, calls and the full-screen output window are not part of this build.
+
+    connect(engine->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
+            &AssemblyImpl::onBroadcastFailed);
+    connect(engine->broadcaster(), &::core::media::rtmp::BroadcastManager::streamError, this,
+            &AssemblyImpl::onStreamFailed);
+
+    metricsCollector = std::make_unique<::core::metrics::Collector>(engine);
+    virtualBackgroundMetrics = std::make_unique<::core::metrics::VirtualBackgroundMetrics>(engine);
+
+    connect(&*showHideHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::showOrHideWindow);
+    connect(&*muteUnmuteHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::muteUnmuteGlobalSound);
+
+    connect(engine->settings()->general(), &::core::settings::General::languageTypeChanged, this,
+            [this] { loadLanguage(); });
+    connect(engine->audioCore(), &::core::audio::ICore::audioOutputUnexpectedStopped, this,
+            &AssemblyImpl::onAudioOutputUnexpectedStopped);
+
+    // The floating tools window and the login manager are not part of this build.
+
+    connect(engine, &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
+    connect(engine, &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
+
+    if (settings::uiSettings()->isFirstStart())
+        QTimer::singleShot(0, this, [this] { importDefaultProject(); });
+}
+
+AssemblyImpl::~AssemblyImpl()
+{
+    // The hint pop-ups do not exist in this build; the hotkey controller goes first.
+    hotkeyController.reset();
+
+    // The top-level windows, before the engine they show.
+    mainMenuController.reset();
+    window = nullptr;
+    mainWindow.reset();
+    notifications = nullptr;
+    notificationManagerObject.reset();
+
+    // The metrics read the engine root as they go (the collector stores the running time through the engine's
+    // settings store, which the root takes down), so they go while it still exists.
+    virtualBackgroundMetrics.reset();
+    metricsCollector.reset();
+
+    engine = nullptr;
+    coreRoot.reset();
+
+    if (glMade)
+        ::core::gl::deinitialize();
+    if (iconCacheMade)
+        common::deinitSvgIconRendererChacher();
+    if (animationManagerMade)
+        helpers::animation::deinitializeAnimationManager();
+
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (app() == application)
+        setApplicationInstance(nullptr);
+
+    themeManager = nullptr;
+    themeManagerObject.reset();
+    presentationManager = nullptr;
+    presentationControl.reset();
+    muteUnmuteHotkey.reset();
+    showHideHotkey.reset();
+}
+
+void AssemblyImpl::setMode(Application::Mode value)
+{
+    mode = value;
+    if (!mainWindow)
+        return;
+    if (value == Application::ShowMainWindow)
+        mainWindow->show();
+    else
+        mainWindow->hide();
+}
+
+main::MainMenuController* AssemblyImpl::mainMenu()
+{
+    if (!mainMenuController)
+        mainMenuController = std::make_unique<main::MainMenuController>(application);
+    return mainMenuController.get();
+}
+
+void AssemblyImpl::loadLanguage()
+{
+    if (!translator) {
+        translator = new QTranslator;
+        QCoreApplication::installTranslator(translator);
+    }
+    ::core::misc::language::Type const type = ::core::settings::globalSettings()->general()->languageType();
+    QString const path = ::core::misc::language::filePath(type);
+    // English has no file: the texts are the source texts.
+    if (!translator->load(path) && !::core::misc::language::fileName(type).isEmpty())
+        VZ_LOG(P7::Warning, QString()) << "The translation '" << path << "' cannot be loaded";
+    LanguageChangeNotifier::instance()->notify();
+}
+
+void AssemblyImpl::connectUpdateChecker()
+{
+    newVersionConnection = connect(engine->updateChecker(), &::core::misc::UpdateChecker::newVersionAvailable, this,
+                                   &AssemblyImpl::onNewVersionAvailable);
+}
+
+void AssemblyImpl::onNewVersionAvailable(QString const& version)
+{
+    // No second dialog while this one is open: the checker's signals do not reach us meanwhile.
+    disconnect(engine->updateChecker(), nullptr, this, nullptr);
+    if (dialogs::misc::showNewVersionDialog(version, false)) {
+        ::core::misc::utm::Term const term(::core::misc::utm::TermId::DownloadUpdate);
+        QDesktopServices::openUrl(QUrl(::core::misc::urls::downloadVezmora(term), QUrl::TolerantMode));
+    }
+    // The engine may have gone while the dialog was open (the program was asked to quit).
+    if (engine)
+        connectUpdateChecker();
+}
+
+void AssemblyImpl::onHtmlNotification(QString const& url, QByteArray const& data, QSize const& requested)
+{
+    if (mode == Application::HideMainWindowAndNotifications)
+        return;
+    if (::core::feature::manager()->uiFeatureManager()->hiddenFeatures()->hideHtmlNotificationOption())
+        return;
+    if (!engine->settings()->general()->htmlNotificationsEnabled())
+        return;
+    int const defaultWidth = DPIX(640);
+    int const defaultHeight = DPIY(480);
+    QSize size(defaultWidth, defaultHeight);
+    if (requested.width() > 0 && requested.height() > 0)
+        size = QSize(std::min<int>(DPIX(requested.width()), defaultWidth),
+                     std::min<int>(DPIY(requested.height()), defaultHeight));
+    // It deletes itself once it has closed or failed to load.
+    auto* const dialog = new dialogs::HtmlNotificationDialog;
+    dialog->setFixedSize(size);
+    dialog->loadUrl(url, data);
+}
+
+void AssemblyImpl::onBroadcastFailed()
+{
+    dialogs::showWarningDialog(
+        QCoreApplication::translate("Mix", "An error occurred.\nPlease check your settings and try again."));
+}
+
+void AssemblyImpl::onStreamFailed(::core::media::rtmp::ServerInfo const& server)
+{
+    QString const text = QCoreApplication::translate(
+        "Mix", "Unable to start broadcasting to [server].\nPlease check your settings and try again.");
+    dialogs::showWarningDialog(withServerName(text, server.name));
+}
+
+void AssemblyImpl::onAudioOutputUnexpectedStopped()
+{
+    dialogs::showWarningDialog(QCoreApplication::translate(
+        "AudioPlaybackDevice", "Audio playback device is busy.\nPlease close any applications that may be using "
+                               "this device and relaunch Vezmora."));
+}
+
+void AssemblyImpl::showOrHideWindow()
+{
+    // One toggle for the hotkey and the remote-control request: a window the user sees goes away, one that is
+    // hidden or minimised comes to the front.
+    if (!mainWindow)
+        return;
+    if (mainWindow->isVisible() && !mainWindow->isMinimized())
+        mainWindow->hide();
+    else
+        mainWindow->bringToFront();
+}
+
+void AssemblyImpl::muteUnmuteGlobalSound()
+{
+    ::core::settings::Audio* const audio = engine->settings()->audio();
+    audio->setSoundMuted(!audio->isSoundMuted());
+}
+
+void AssemblyImpl::onExit()
+{
+    QCoreApplication::exit(0);
+}
+
+void AssemblyImpl::importDefaultProject()
+{
+    QString const path = ::core::misc::defaultTemplateNewProjectFilePath();
+    if (path.isEmpty())
+        return;
+    // The project import window is not part of this build.
+    VZ_LOG(P7::Info, QString()) << "The default project '" << path << "' is not imported: there is no project import";
+}
+
+void AssemblyImpl::filterEvent(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::FileOpen)
+        return;
+    QString const path = static_cast<QFileOpenEvent*>(event)->file();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        VZ_LOG(P7::Info, QString()) << "An opened file that does not exist is ignored: '" << path << "'";
+        return;
+    }
+    auto* const explorer = ::core::video::effects::Explorer::instance();
+    if (::core::misc::isEffect(path)) {
+        explorer->addEffect(path);
+    } else if (::core::misc::isEffectPack(path)) {
+        explorer->addEffectPackFromFileAsync(path);
+    } else if (::core::misc::isVideoPreset(path) || ::core::misc::isProject(path)) {
+        // Presets and projects go to the project import window, which is not part of this build.
+        VZ_LOG(P7::Info, QString()) << "The opened file '" << path << "' is not imported: there is no project import";
+    } else {
+        VZ_LOG(P7::Info, QString()) << "An opened file of no known kind is ignored: '" << path << "'";
+    }
+}
+
+} // namespace
+
+Application::Application(WholeProgram) : d(std::make_unique<AssemblyImpl>(this))
+{
+    try {
+        d->build();
+    } catch (...) {
+        // What was made is taken down again, in order; the caller learns why.
+        d.reset();
+        if (app() == this)
+            setApplicationInstance(nullptr);
+        throw;
+    }
+}
+
+} // namespace ui
