@@ -12,6 +12,10 @@ namespace ui::main {
 // that leaves the screen on the right too. The height is not corrected: the window keeps itself on the screen.
 QRect calculateGeometryForTool(QSize const& size, QRect const& mainRect, QRect const& screenRect);
 
+// The rectangle tool windows are placed beside: the main window's geometry, or that of the widget's own window
+// where there is no main window (a content widget shown on its own).
+QRect toolAnchorGeometry(QWidget* widget);
+
 // The available geometry of the screen showing the widget's window; the primary screen's when it is on none.
 QRect getScreenGeometry(QWidget* widget);
 

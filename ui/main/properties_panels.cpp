@@ -1,0 +1,171 @@
+#include "ui/main/properties_panels.h"
+
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/iconed_button.h"
+#include "ui/controls/simple_colored_widget.h"
+#include "ui/fonts.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ui::main::properties_panels {
+
+namespace {
+
+// Stands in for a tool panel that is not part of the program yet: the theme's panel colour with the panel's name
+// on top, so that the place it will take, and what opens it, can already be seen and tried.
+class PlaceholderPanel : public controls::SimpleColoredWidget
+{
+public:
+    PlaceholderPanel(char const* context, char const* title, QWidget* parent, int height = 240,
+                     std::function<void()> requestClose = {})
+        : SimpleColoredWidget(parent), m_context(context), m_title(title), m_height(height),
+          m_requestClose(std::move(requestClose))
+    {
+        setObjectName(QStringLiteral("toolPanelPlaceholder"));
+        auto* const column = new QVBoxLayout(this);
+        column->setContentsMargins(int(16_dpx), int(12_dpy), int(10_dpx), int(12_dpy));
+        column->setSpacing(int(8_dpy));
+        auto* const row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        m_label = new QLabel(this);
+        m_label->setFont(ui::fonts::widgetTitle(12));
+        row->addWidget(m_label, 1);
+        if (m_requestClose) {
+            auto* const close = new controls::IconedButton(QStringLiteral(":images/different/close"), this);
+            close->setObjectName(QStringLiteral("toolPanelCloseButton"));
+            connect(close, &controls::BaseButton::clicked, this, [this] { m_requestClose(); });
+            row->addWidget(close, 0, Qt::AlignVCenter);
+        }
+        column->addLayout(row);
+        column->addStretch(1);
+
+        if (common::theme::ThemeManager* const manager = common::themeManager())
+            connect(
+                manager, &common::theme::ThemeManager::themeChanged, this, [this] { updateTheme(); },
+                Qt::QueuedConnection);
+        updateTheme();
+        retranslate();
+    }
+
+    QString title() const { return m_label->text(); }
+    void setActive(bool active) { m_active = active; }
+    bool isActive() const { return m_active; }
+
+    QSize sizeHint() const override { return QSize(int(300_dpx), int(ui::common::types::DPIY(m_height))); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        SimpleColoredWidget::changeEvent(event);
+    }
+
+private:
+    void retranslate() { m_label->setText(QCoreApplication::translate(m_context, m_title)); }
+
+    void updateTheme()
+    {
+        auto const theme = common::currentTheme();
+        if (!theme)
+            return;
+        color = theme->backgroundLight();
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, theme->text().normal(0));
+        m_label->setPalette(palette);
+        update();
+    }
+
+    char const* const m_context;
+    char const* const m_title;
+    // In points.
+    int const m_height;
+    std::function<void()> const m_requestClose;
+    QLabel* m_label = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+QWidget* makeDrawPanel(core::Core*, QSharedPointer<core::video::paint::Paint> const&, QWidget* parent)
+{
+    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Draw & Blur"), parent);
+}
+
+QWidget* makeTextPanel(core::Core*, QSharedPointer<core::video::text::Text> const&, QWidget* parent)
+{
+    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Text"), parent);
+}
+
+QWidget* makeTimePanel(QSharedPointer<core::video::time::Time> const&, core::video::ICore*, QWidget* parent)
+{
+    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Time"), parent);
+}
+
+QWidget* makeLowerThirdPanel(std::shared_ptr<core::video::lower_third::ILowerThirdModel> const&, core::video::ICore*,
+                             QWidget* parent)
+{
+    return new PlaceholderPanel("LowerThirdTab", QT_TRANSLATE_NOOP("LowerThirdTab", "Titles"), parent);
+}
+
+QWidget* makeEffectsPanel(core::Core*, QSharedPointer<core::video::effects::Stack> const&, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
+}
+
+QWidget* makeMicrophonePanel(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone> const&, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
+}
+
+QWidget* makeAudioPlaylistPanel(core::Core*, QSharedPointer<core::audio::player::IPlayer> const&, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
+}
+
+QWidget* makeVirtualBackgroundPanel(core::Core*, std::function<void()> requestClose)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Virtual Background"), nullptr, 240,
+                                std::move(requestClose));
+}
+
+void activateVirtualBackgroundPanel(QWidget* panel, bool active)
+{
+    if (auto* const placeholder = dynamic_cast<PlaceholderPanel*>(panel))
+        placeholder->setActive(active);
+}
+
+QWidget* makeLayerSettingsPanel(core::video::ICore*, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Layer Settings"), parent, 96);
+}
+
+QWidget* makePlayerSettingsPanel(core::video::ICore*, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Video Playlist"), parent, 96);
+}
+
+QWidget* makeColorAdjustPanel(core::video::ICore*, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Color Adjustment"), parent, 96);
+}
+
+QWidget* makeVirtualBackgroundExpandablePanel(core::Core*, QWidget* parent)
+{
+    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Virtual Background"), parent, 96);
+}
+
+QString placeholderTitle(QWidget* panel)
+{
+    auto* const placeholder = dynamic_cast<PlaceholderPanel*>(panel);
+    return placeholder ? placeholder->title() : QString();
+}
+
+} // namespace ui::main::properties_panels

@@ -1,0 +1,272 @@
+#include "ui/main/properties_widget_lite.h"
+
+#include "libcore/video/titles/i_lower_third_model.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/floating_widget.h"
+#include "ui/helpers/screens.h"
+#include "ui/main/properties_geometry.h"
+#include "ui/main/properties_panels.h"
+#include "ui/main/properties_view.h"
+#include "ui/main/properties_widget_presenter.h"
+#include "ui/tools/window_tool_frame.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace ui::main {
+
+namespace {
+
+// What the floating window shows now.
+enum class ToolKind : int
+{
+    None = 0,
+    Drawing = 1,
+    Text = 2,
+    VirtualBackground = 3,
+    Title = 4,
+    Clock = 5,
+};
+
+} // namespace
+
+class PropertiesWidgetLite::Impl : public QObject, public IPropertiesView
+{
+public:
+    Impl(PropertiesWidgetLite* owner, QWidget* parent) : owner(owner), parentWidget(parent) {}
+
+    ~Impl() override
+    {
+        presenter.reset();
+        delete floating.data();
+    }
+
+    void initialize(core::Core* root) override { core = root; }
+
+    void selectedPaint(core::Core* root, QSharedPointer<core::video::paint::Paint> paint) override
+    {
+        putInToolFrame(properties_panels::makeDrawPanel(root, paint, nullptr), true);
+        kind = ToolKind::Drawing;
+        updateTitle();
+        placeAndShow(false);
+    }
+
+    void selectedText(core::Core* root, QSharedPointer<core::video::text::Text> text) override
+    {
+        QWidget* const panel = properties_panels::makeTextPanel(root, text, nullptr);
+        panel->setMinimumHeight(int(389_dpy));
+        putInToolFrame(panel, true);
+        kind = ToolKind::Text;
+        updateTitle();
+        place();
+        // A hidden text is of no use to edit: opening its panel shows it.
+        enableSelectedObject(true);
+        showAndActivate();
+    }
+
+    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
+    {
+        QWidget* const panel = properties_panels::makeTimePanel(time, videoCore, nullptr);
+        panel->setMinimumHeight(int(580_dpy));
+        putInToolFrame(panel, false);
+        kind = ToolKind::Clock;
+        updateTitle();
+        placeAndShow(true);
+    }
+
+    // The effects have their own place in the lite layout.
+    void selectedEffects(core::Core*, QSharedPointer<core::video::effects::Stack>) override {}
+
+    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
+                            core::video::ICore* videoCore) override
+    {
+        if (model)
+            model->initBeforeShowing();
+        QWidget* const panel = properties_panels::makeLowerThirdPanel(model, videoCore, nullptr);
+        panel->setMinimumHeight(int(545_dpy));
+        putInToolFrame(panel, false);
+        kind = ToolKind::Title;
+        updateTitle();
+        placeAndShow(true);
+    }
+
+    // The lite layout's bottom bar holds the sound settings.
+    void selectedMicrophone(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone>) override {}
+    void selectedAudioPlayer(core::Core*, QSharedPointer<core::audio::player::IPlayer>) override {}
+
+    void selectedVirtualBackground(core::Core* root) override
+    {
+        if (kind == ToolKind::VirtualBackground)
+            return;
+        closeTool();
+        QWidget* const panel = properties_panels::makeVirtualBackgroundPanel(root, [this] {
+            if (presenter)
+                presenter->selectActiveLayer();
+        });
+        putInFloatingWidget(panel);
+        place();
+        floating->show();
+        floating->activateWindow();
+        properties_panels::activateVirtualBackgroundPanel(panel, true);
+        kind = ToolKind::VirtualBackground;
+    }
+
+    void selectedLayer(core::Core*) override { closeTool(); }
+    void selectedNothing() override { closeTool(); }
+
+    void enableSelectedObject(bool enabled)
+    {
+        if (frame)
+            frame->setEnabledState(enabled);
+        // The presenter's first choice of panel runs while it is being made, before it is ours to call.
+        if (presenter)
+            presenter->enableSelectedObject(enabled);
+        else
+            pendingEnable = enabled;
+    }
+
+    void putInToolFrame(QWidget* panel, bool withEnableSwitch)
+    {
+        auto* const made = new tools::WindowToolFrame(withEnableSwitch, nullptr);
+        made->setContent(panel);
+        made->setFixedWidth(int(300_dpx));
+        putInFloatingWidget(made);
+        frame = made;
+        if (withEnableSwitch)
+            connect(made, &tools::WindowToolFrame::requestChangeEnabled, this,
+                    [this](bool enabled) { enableSelectedObject(enabled); });
+        connect(made, &tools::WindowToolFrame::requestClose, this, [this] {
+            if (presenter)
+                presenter->selectActiveLayer();
+        });
+    }
+
+    void putInFloatingWidget(QWidget* content)
+    {
+        dropFloatingWidget();
+        floating = new controls::FloatingWidget(parentWidget, true);
+        floating->setObjectName(QStringLiteral("propertiesToolWindow"));
+        floating->setContent(content);
+        QPointer<controls::FloatingWidget> const window = floating.data();
+        connect(
+            window, &controls::FloatingWidget::resized, this,
+            [window] {
+                if (window)
+                    helpers::boundWindowToScreen(window, Qt::Vertical);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Beside the main window, its content where calculateGeometryForTool puts it.
+    void place()
+    {
+        if (!floating)
+            return;
+        floating->adjustSize();
+        QMargins const paddings = floating->contentPaddings();
+        QSize const content = floating->sizeHint().shrunkBy(paddings);
+        QRect const target =
+            calculateGeometryForTool(content, toolAnchorGeometry(parentWidget), getScreenGeometry(parentWidget));
+        floating->move(target.topLeft() - QPoint(paddings.left(), paddings.top()));
+    }
+
+    void placeAndShow(bool activate)
+    {
+        place();
+        if (activate)
+            showAndActivate();
+        else
+            floating->show();
+    }
+
+    void showAndActivate()
+    {
+        floating->show();
+        floating->activateWindow();
+    }
+
+    void closeTool()
+    {
+        kind = ToolKind::None;
+        frame = nullptr;
+        dropFloatingWidget();
+    }
+
+    // Out of sight at once; the window goes, with its frame and panel, once the event that got here is over.
+    void dropFloatingWidget()
+    {
+        if (!floating)
+            return;
+        controls::FloatingWidget* const old = floating;
+        floating = nullptr;
+        old->disconnect(this);
+        old->hide();
+        old->deleteLater();
+    }
+
+    void updateTitle()
+    {
+        if (!frame)
+            return;
+        switch (kind) {
+        case ToolKind::Drawing:
+            frame->setTitle(QCoreApplication::translate("Mix", "Draw & Blur"));
+            break;
+        case ToolKind::Text:
+            frame->setTitle(QCoreApplication::translate("Mix", "Text"));
+            break;
+        case ToolKind::Title:
+            frame->setTitle(QCoreApplication::translate("LowerThirdTab", "Titles"));
+            break;
+        case ToolKind::Clock:
+            frame->setTitle(QCoreApplication::translate("Mix", "Time"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    PropertiesWidgetLite* const owner;
+    QWidget* const parentWidget;
+    core::Core* core = nullptr;
+    std::unique_ptr<PropertiesWidgetPresenter> presenter;
+    // Guarded: the parent widget deletes its child windows when it goes first.
+    QPointer<controls::FloatingWidget> floating;
+    QPointer<tools::WindowToolFrame> frame;
+    ToolKind kind = ToolKind::None;
+    std::optional<bool> pendingEnable;
+};
+
+PropertiesWidgetLite::PropertiesWidgetLite(core::Core* core, QWidget* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, parent))
+{
+    d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
+    if (d->pendingEnable) {
+        d->presenter->enableSelectedObject(*d->pendingEnable);
+        d->pendingEnable.reset();
+    }
+}
+
+PropertiesWidgetLite::~PropertiesWidgetLite() = default;
+
+void PropertiesWidgetLite::retranslateUI()
+{
+    d->updateTitle();
+}
+
+void PropertiesWidgetLite::restoreFloatingWidget()
+{
+    if (d->floating)
+        d->floating->show();
+}
+
+void PropertiesWidgetLite::closeFloatingWidget()
+{
+    if (d->floating)
+        d->floating->close();
+}
+
+} // namespace ui::main

@@ -1,0 +1,175 @@
+#include "ui/main/properties_widget_regular.h"
+
+#include "libcore/video/titles/i_lower_third_model.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/floating_widget.h"
+#include "ui/helpers/screens.h"
+#include "ui/main/properties_geometry.h"
+#include "ui/main/properties_panels.h"
+#include "ui/main/properties_view.h"
+#include "ui/main/properties_widget_presenter.h"
+#include "ui/main/tools_widget.h"
+
+#include <QGridLayout>
+#include <QPointer>
+
+namespace ui::main {
+
+class PropertiesWidgetRegular::Impl : public QObject, public IPropertiesView
+{
+public:
+    explicit Impl(PropertiesWidgetRegular* owner) : owner(owner), grid(new QGridLayout(owner))
+    {
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+    }
+
+    ~Impl() override
+    {
+        presenter.reset();
+        delete floating.data();
+    }
+
+    void initialize(core::Core* core) override
+    {
+        tools = new ToolsWidget(core, owner);
+        grid->addWidget(tools, 0, 0);
+    }
+
+    void selectedPaint(core::Core* core, QSharedPointer<core::video::paint::Paint> paint) override
+    {
+        showInPlace(properties_panels::makeDrawPanel(core, paint, owner));
+    }
+
+    void selectedText(core::Core* core, QSharedPointer<core::video::text::Text> text) override
+    {
+        showInPlace(properties_panels::makeTextPanel(core, text, owner));
+    }
+
+    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
+    {
+        showInPlace(properties_panels::makeTimePanel(time, videoCore, owner));
+    }
+
+    void selectedEffects(core::Core* core, QSharedPointer<core::video::effects::Stack> stack) override
+    {
+        showInPlace(properties_panels::makeEffectsPanel(core, stack, owner));
+    }
+
+    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
+                            core::video::ICore* videoCore) override
+    {
+        if (model)
+            model->initBeforeShowing();
+        // The grid adopts it.
+        showInPlace(properties_panels::makeLowerThirdPanel(model, videoCore, nullptr));
+    }
+
+    void selectedMicrophone(core::Core* core, QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
+    {
+        showInPlace(properties_panels::makeMicrophonePanel(core, microphone, owner));
+    }
+
+    void selectedAudioPlayer(core::Core* core, QSharedPointer<core::audio::player::IPlayer> player) override
+    {
+        showInPlace(properties_panels::makeAudioPlaylistPanel(core, player, owner));
+    }
+
+    void selectedVirtualBackground(core::Core* core) override
+    {
+        QWidget* const panel = properties_panels::makeVirtualBackgroundPanel(core, [this] {
+            if (presenter)
+                presenter->selectActiveLayer();
+        });
+        dropFloatingWidget();
+        floating = new controls::FloatingWidget(owner, true);
+        floating->setObjectName(QStringLiteral("propertiesToolWindow"));
+        floating->setContent(panel);
+        QPointer<controls::FloatingWidget> const window = floating.data();
+        connect(
+            window, &controls::FloatingWidget::resized, this,
+            [window] {
+                if (window)
+                    helpers::boundWindowToScreen(window, Qt::Vertical);
+            },
+            Qt::QueuedConnection);
+
+        // Over the main window's middle, clear of the properties column along its right edge.
+        floating->adjustSize();
+        QMargins const paddings = floating->contentPaddings();
+        QSize const content = floating->sizeHint().shrunkBy(paddings);
+        QRect const main = toolAnchorGeometry(owner);
+        int const mainHeight = main.bottom() - main.top() + 1;
+        int const x = main.right() - int(302_dpx) - content.width() + 1;
+        int const y = main.top() + mainHeight / 2 - content.height() / 2;
+        floating->move(QPoint(x, y) - QPoint(paddings.left(), paddings.top()));
+        floating->show();
+        properties_panels::activateVirtualBackgroundPanel(panel, true);
+    }
+
+    void selectedLayer(core::Core*) override
+    {
+        dropFloatingWidget();
+        if (QWidget* const previous = panel) {
+            panel = nullptr;
+            previous->hide();
+            previous->deleteLater();
+        }
+        if (tools)
+            tools->show();
+    }
+
+    // What the user edited stays in view until another selection replaces it.
+    void selectedNothing() override { dropFloatingWidget(); }
+
+    void showInPlace(QWidget* made)
+    {
+        dropFloatingWidget();
+        if (QWidget* const previous = panel) {
+            previous->hide();
+            previous->deleteLater();
+        }
+        panel = made;
+        grid->addWidget(made, 0, 0);
+        made->show();
+        if (tools)
+            tools->hide();
+    }
+
+    void dropFloatingWidget()
+    {
+        if (!floating)
+            return;
+        controls::FloatingWidget* const old = floating;
+        floating = nullptr;
+        old->disconnect(this);
+        old->hide();
+        old->deleteLater();
+    }
+
+    PropertiesWidgetRegular* const owner;
+    QGridLayout* const grid;
+    std::unique_ptr<PropertiesWidgetPresenter> presenter;
+    QPointer<QWidget> panel;
+    ToolsWidget* tools = nullptr;
+    QPointer<controls::FloatingWidget> floating;
+};
+
+PropertiesWidgetRegular::PropertiesWidgetRegular(core::Core* core, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this))
+{
+    d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
+}
+
+PropertiesWidgetRegular::~PropertiesWidgetRegular()
+{
+    // The panels and the floating window are children of this widget: gone with it, after the presenter.
+    d.reset();
+}
+
+void PropertiesWidgetRegular::showVirtualBackgroundSettings()
+{
+    d->presenter->showVirtualBackgroundSettings();
+}
+
+} // namespace ui::main
