@@ -54,11 +54,18 @@ public:
     core::feature::InterfaceLayoutType layout;
 
 private:
-    // The entry's signal comes later from the event loop, never inside the menu's own handling of the click.
+    // The entry's signal comes later from the event loop, never inside the menu's own handling of the click. A
+    // disabled entry signals nothing, also when triggered from code, which QAction allows.
     template <typename Signal> void forward(QAction* action, Signal signal)
     {
         QObject::connect(
-            action, &QAction::triggered, owner, [owner = owner, signal] { (owner->*signal)(); }, Qt::QueuedConnection);
+            action, &QAction::triggered, owner,
+            // The entry may be gone by then, when a language change rebuilt the menu; it was chosen all the same.
+            [owner = owner, signal, entry = QPointer<QAction>(action)] {
+                if (!entry || entry->isEnabled())
+                    (owner->*signal)();
+            },
+            Qt::QueuedConnection);
     }
 };
 

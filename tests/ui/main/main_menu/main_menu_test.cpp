@@ -1,0 +1,227 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/main/main_menu/menu_fixture.h"
+
+#include "libcore/feature/config.h"
+#include "ui/helpers/language_change_notifier.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <map>
+
+VZ_TEST_MAIN(widgets_application)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using core::feature::InterfaceLayoutType;
+using main_menu_fixture::describe;
+using main_menu_fixture::entryAt;
+using ui::main::MainMenu;
+
+// The whole regular menu, top to bottom, with the presets panel shown.
+QStringList const regularRows = {
+    QStringLiteral("File >"),
+    QStringLiteral("  New Project | Ctrl+N (disabled)"),
+    QStringLiteral("  ---"),
+    QStringLiteral("  Save Project As File (disabled)"),
+    QStringLiteral("  Open File (disabled)"),
+    QStringLiteral("View >"),
+    QStringLiteral("  Hide Presets Panel"),
+    QStringLiteral("Layer >"),
+    QStringLiteral("  Show/Hide | Ctrl+Shift+H"),
+    QStringLiteral("  Lock/Unlock | Ctrl+Shift+L"),
+    QStringLiteral("  ---"),
+    QStringLiteral("  Flip Horizontally | Shift+H"),
+    QStringLiteral("  Flip Vertically | Shift+V"),
+    QStringLiteral("  ---"),
+    QStringLiteral("  Rotate Counter-Clockwise"),
+    QStringLiteral("  Rotate Clockwise"),
+    QStringLiteral("  ---"),
+    QStringLiteral("  Bring to front | Ctrl+]"),
+    QStringLiteral("  Send to back | Ctrl+["),
+    QStringLiteral("  ---"),
+    QStringLiteral("  Fit to screen"),
+    QStringLiteral("---"),
+    QStringLiteral("Settings"),
+    QStringLiteral("---"),
+    QStringLiteral("Help >"),
+    QStringLiteral("  Help Center"),
+    QStringLiteral("  Community Forum"),
+    QStringLiteral("  Video Tutorials"),
+    QStringLiteral("  ---"),
+    QStringLiteral("  About Vezmora"),
+};
+
+// Every signal of the menu, each counted on its own.
+class SignalLog
+{
+public:
+    explicit SignalLog(MainMenu& menu)
+    {
+        QMetaObject const& meta = MainMenu::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            QMetaMethod const method = meta.method(i);
+            // A signal with a default argument also has a clone without it, which reports the same emissions.
+            if (method.methodType() != QMetaMethod::Signal || (method.attributes() & QMetaMethod::Cloned))
+                continue;
+            spies[method.name()] = std::make_unique<QSignalSpy>(&menu, "2" + method.methodSignature());
+        }
+    }
+
+    // The names of the signals that came, with their counts; "name(argument)" for one with an argument.
+    QStringList received() const
+    {
+        QStringList names;
+        for (auto const& [name, spy] : spies)
+            for (QList<QVariant> const& arguments : *spy)
+                names << (arguments.isEmpty()
+                              ? QString::fromLatin1(name)
+                              : QStringLiteral("%1(%2)").arg(QString::fromLatin1(name), arguments.first().toString()));
+        return names;
+    }
+
+    std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
+};
+
+class MainMenuEntries : public main_menu_fixture::MainMenuTest
+{
+};
+
+TEST_F(MainMenuEntries, TheRegularMenuHoldsThirtyRowsInOrderAndTheLiteOneHasNoShowHide)
+{
+    panels()->setScenePanelShown(true);
+    MainMenu regular(InterfaceLayoutType::Regular);
+    EXPECT_EQ(describe(regular), regularRows);
+    EXPECT_EQ(regularRows.size(), 30);
+
+    MainMenu lite(InterfaceLayoutType::Lite);
+    QStringList liteRows = regularRows;
+    liteRows.removeAll(QStringLiteral("  Show/Hide | Ctrl+Shift+H"));
+    EXPECT_EQ(describe(lite), liteRows);
+    EXPECT_EQ(liteRows.size(), 29);
+
+    // The build's own layout is the regular one.
+    MainMenu standard;
+    EXPECT_EQ(describe(standard), regularRows);
+
+    // Hints are shown, never bound: no entry carries a shortcut that a key press outside the menu would fire.
+    std::function<void(QMenu*)> const noShortcuts = [&](QMenu* menu) {
+        for (QAction* const action : menu->actions()) {
+            EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+            EXPECT_FALSE(action->isCheckable()) << action->text().toStdString();
+            if (action->menu())
+                noShortcuts(action->menu());
+        }
+    };
+    noShortcuts(static_cast<QMenu*>(regular.qMenu()));
+}
+
+TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
+{
+    struct Case
+    {
+        QStringList path;
+        QString signal;
+    };
+    Case const cases[] = {
+        {{"View", "Hide Presets Panel"}, "triggeredShowScenePanel"},
+        {{"Layer", "Show/Hide"}, "triggeredLayerShowHide"},
+        {{"Layer", "Lock/Unlock"}, "triggeredLayerLockUnlock"},
+        {{"Layer", "Flip Horizontally"}, "triggeredLayerFlipHorizontal"},
+        {{"Layer", "Flip Vertically"}, "triggeredLayerFlipVertical"},
+        {{"Layer", "Rotate Counter-Clockwise"}, "triggeredLayerRotateLeft"},
+        {{"Layer", "Rotate Clockwise"}, "triggeredLayerRotateRight"},
+        {{"Layer", "Bring to front"}, "triggeredLayerBringToFront"},
+        {{"Layer", "Send to back"}, "triggeredLayerSendToBack"},
+        {{"Layer", "Fit to screen"}, "triggeredLayerFitToScreen"},
+        {{"Settings"}, "triggeredOpenSettings(0)"},
+        {{"Help", "Help Center"}, "triggeredHelpCenter"},
+        {{"Help", "Community Forum"}, "triggeredHelpCommunityForum"},
+        {{"Help", "Video Tutorials"}, "triggeredHelpVideoTutorials"},
+        {{"Help", "About Vezmora"}, "triggeredHelpAbout"},
+        // Shown, but their services are not part of this build: even an entry triggered in code signals nothing.
+        {{"File", "New Project"}, ""},
+        {{"File", "Save Project As File"}, ""},
+        {{"File", "Open File"}, ""},
+    };
+    panels()->setScenePanelShown(true);
+    for (Case const& c : cases) {
+        MainMenu menu(InterfaceLayoutType::Regular);
+        SignalLog const log(menu);
+        QAction* const entry = entryAt(menu, c.path);
+        ASSERT_NE(entry, nullptr) << c.path.join('/').toStdString();
+        entry->trigger();
+        EXPECT_TRUE(log.received().isEmpty()) << c.path.join('/').toStdString() << ": not inside the click";
+        settle();
+        QStringList const expected = c.signal.isEmpty() ? QStringList() : QStringList{c.signal};
+        EXPECT_EQ(log.received(), expected) << c.path.join('/').toStdString();
+    }
+}
+
+TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAndAfterARebuild)
+{
+    panels()->setScenePanelShown(false);
+    MainMenu menu(InterfaceLayoutType::Regular);
+    EXPECT_NE(entryAt(menu, {"View", "Show Presets Panel"}), nullptr);
+
+    panels()->setScenePanelShown(true);
+    EXPECT_NE(entryAt(menu, {"View", "Hide Presets Panel"}), nullptr);
+    EXPECT_EQ(entryAt(menu, {"View", "Show Presets Panel"}), nullptr);
+
+    // A language change builds every entry anew; the new entry is the one retitled, and the old one is gone.
+    QPointer<QAction> const before = entryAt(menu, {"View", "Hide Presets Panel"});
+    ui::LanguageChangeNotifier::instance()->notify();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(describe(menu), regularRows);
+    panels()->setScenePanelShown(false);
+    EXPECT_NE(entryAt(menu, {"View", "Show Presets Panel"}), nullptr);
+
+    // Open: the row the person sees is retitled too.
+    whileOpen(
+        [&](QMenu*) {
+            panels()->setScenePanelShown(true);
+            QAction* const entry = entryAt(menu, {"View", "Hide Presets Panel"});
+            ASSERT_NE(entry, nullptr);
+            auto* const row = qobject_cast<QWidgetAction*>(entry)->defaultWidget();
+            EXPECT_EQ(row->findChild<ui::controls::PlainText*>(QStringLiteral("text"))->text(),
+                      QStringLiteral("Hide Presets Panel"));
+        },
+        [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
+}
+
+// The menu opened for real and worked with the keyboard through the X server: Down and Up move over the rows
+// (skipping separators), Right opens a sub-menu, Return chooses; a disabled entry cannot be chosen.
+TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
+{
+    struct Case
+    {
+        QStringList keys;
+        QString signal;
+    };
+    // From nothing highlighted, Down reaches File first; Up from there wraps round to Help.
+    Case const cases[] = {
+        {{"Down", "Down", "Down", "Down", "Return"}, "triggeredOpenSettings(0)"},
+        {{"Down", "Down", "Right", "Return"}, "triggeredShowScenePanel"},
+        {{"Down", "Down", "Down", "Right", "Down", "Return"}, "triggeredLayerLockUnlock"},
+        {{"Down", "Up", "Right", "Up", "Return"}, "triggeredHelpAbout"},
+        {{"Down", "Right", "Return"}, ""},
+    };
+    panels()->setScenePanelShown(true);
+    for (Case const& c : cases) {
+        MainMenu menu(InterfaceLayoutType::Regular);
+        SignalLog const log(menu);
+        whileOpen([&](QMenu*) { EXPECT_TRUE(main_menu_fixture::pressKeys(c.keys)); },
+                  [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
+        settle();
+        QStringList const expected = c.signal.isEmpty() ? QStringList() : QStringList{c.signal};
+        EXPECT_EQ(log.received(), expected) << c.keys.join(' ').toStdString();
+    }
+}
+
+} // namespace
