@@ -2,16 +2,29 @@
 
 // How the tests start the program on a machine of their own making.
 
+#include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 
 namespace start_environment {
 
-// The environment of a start under the home: no desktop and no PipeWire session, the runtime folder inside the
-// home.
-inline QProcessEnvironment startEnvironment(QString const& home, QString const& extensionId)
+// Where the program finds a screen: none at all, Qt's offscreen platform asked for by name, or the test's own X
+// display (the tests of a folder run under XVFB have one).
+enum class Screen
+{
+    None,
+    Offscreen,
+    TestDisplay,
+};
+
+// The environment of a start under the home: no PipeWire session, the runtime folder inside the home, and by
+// default the offscreen platform, since the program refuses to start without any.
+inline QProcessEnvironment startEnvironment(QString const& home, QString const& extensionId,
+                                            Screen screen = Screen::Offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
@@ -24,11 +37,39 @@ inline QProcessEnvironment startEnvironment(QString const& home, QString const& 
     // No camera extension: one the program activated would outlive the test (it is not the program's child).
     env.insert("VZ_CAMERA_EXTENSION_PROGRAM", home + "/no-camera-extension");
     env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
+    if (screen != Screen::TestDisplay)
+        env.remove("DISPLAY");
+    if (screen == Screen::Offscreen)
+        env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("PIPEWIRE_REMOTE");
     env.remove("PIPEWIRE_RUNTIME_DIR");
     return env;
+}
+
+// Everything the program's log files under the data folder hold so far.
+inline QByteArray logText(QString const& dataFolder)
+{
+    QDir const logs(dataFolder + "/Logs");
+    QByteArray text;
+    for (QString const& name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += file.readAll();
+    }
+    return text;
+}
+
+inline bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!logText(dataFolder).contains(part)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 } // namespace start_environment

@@ -14,38 +14,14 @@
 
 namespace {
 
+using start_environment::logText;
 using start_environment::startEnvironment;
+using start_environment::waitForLog;
 
 QString binary()
 {
     return qEnvironmentVariable("VZ_VEZMORA_BINARY");
 }
-
-// Everything the program's log files hold so far.
-QByteArray logText(QString const& dataFolder)
-{
-    QDir const logs(dataFolder + "/Logs");
-    QByteArray text;
-    for (QString const& name : logs.entryList(QDir::Files)) {
-        QFile file(logs.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            text += file.readAll();
-    }
-    return text;
-}
-
-bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!logText(dataFolder).contains(part)) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 
 struct StopCase
 {
@@ -143,7 +119,7 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     EXPECT_TRUE(secondEnded);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "Vezmora is already running.\n");
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "Vezmora has already started.\n");
 
     first.terminate();
     bool const firstEnded = first.waitForFinished(15000);

@@ -1,0 +1,389 @@
+#include "libcore/auto_login/storage.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/misc/storage_location.h"
+#include "main/entry.h"
+#include "tests/main/start_environment.h"
+#include "ui/helpers/run_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/utsname.h>
+
+#include <csignal>
+#include <memory>
+
+namespace entry_test {
+
+using start_environment::logText;
+using start_environment::Screen;
+using start_environment::startEnvironment;
+using start_environment::waitForLog;
+
+QString vezmoraProgram()
+{
+    return qEnvironmentVariable("VZ_VEZMORA_BINARY");
+}
+
+QString const kExtension = QStringLiteral("test.Vezmora.entry");
+
+// A run of the program that is ended, killed if need be, when the test leaves it, also when the test fails.
+struct ProgramRun
+{
+    QProcess process;
+
+    ProgramRun(QProcessEnvironment const& env, QStringList const& arguments, QString const& program = vezmoraProgram())
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        process.waitForStarted();
+    }
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // The exit code once the run ended by itself; -1000 when it did not end in time (it is killed then).
+    int finish(int timeoutMs = 30000)
+    {
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(10000);
+            return -1000;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
+    }
+    int terminate()
+    {
+        process.terminate();
+        return finish(20000);
+    }
+    QString out() { return QString::fromLocal8Bit(process.readAllStandardOutput()); }
+    QString err() { return QString::fromLocal8Bit(process.readAllStandardError()); }
+};
+
+// A run that ends by itself: its code and what it wrote.
+struct Finished
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Finished runToEnd(QProcessEnvironment const& env, QStringList const& arguments)
+{
+    ProgramRun run(env, arguments);
+    int const code = run.finish();
+    return {code, run.out(), run.err()};
+}
+
+// The paths the program computes for the home, as this process computes them under the same environment.
+struct Home
+{
+    QTemporaryDir folder;
+    QString data;
+
+    Home()
+    {
+        data = folder.path() + "/data";
+        qputenv("VEZMORA_DATA_HOME", data.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (folder.path() + "/runtime").toUtf8());
+        QDir().mkpath(folder.path() + "/runtime");
+        QFile::setPermissions(folder.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~Home()
+    {
+        qunsetenv("VEZMORA_DATA_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString path() const { return folder.path(); }
+    QProcessEnvironment env(Screen screen = Screen::TestDisplay) const
+    {
+        return startEnvironment(folder.path(), kExtension, screen);
+    }
+};
+
+// Starts the whole program and waits until its engine runs.
+bool startAndWait(ProgramRun& run, QString const& data)
+{
+    bool const running = waitForLog(data, "The engine runs", 30000);
+    EXPECT_TRUE(running) << run.err().toStdString() << logText(data).constData();
+    return running;
+}
+
+// Without a desktop the program says so in one line and starts nothing; what needs no window still runs.
+TEST(EntryWithoutDesktop, RefusesInOneLineAndStartsNothingWhileHelpAndOneShotActionsStillRun)
+{
+    ASSERT_FALSE(vezmoraProgram().isEmpty());
+    Home home;
+    QString const line =
+        "Vezmora needs a desktop session to show its window: neither DISPLAY nor WAYLAND_DISPLAY is set.\n";
+    Finished const run = runToEnd(home.env(Screen::None), {});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.toStdString(), line.toStdString());
+    EXPECT_EQ(run.out.toStdString(), "");
+    // Asked for, the debug messages come beside the line.
+    Finished const verbose = runToEnd(home.env(Screen::None), {"--verbose"});
+    EXPECT_EQ(verbose.code, 1);
+    EXPECT_TRUE(verbose.err.startsWith(line)) << verbose.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.data)) << "the data folder was made";
+    EXPECT_TRUE(QDir(home.path() + "/runtime").isEmpty()) << "a lock or socket was made";
+
+    Finished const help = runToEnd(home.env(Screen::None), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("--remove-settings")) << help.out.toStdString();
+    Finished const removal = runToEnd(home.env(Screen::None), {"--remove-settings"});
+    EXPECT_EQ(removal.code, 0) << removal.err.toStdString();
+    EXPECT_EQ(removal.out.toStdString(), "Settings removed successfully.\n");
+}
+
+TEST(EntryOptions, HelpListsTheOptionsAndTheParserRefusesWhatItDoesNotKnow)
+{
+    Home home;
+    Finished const help = runToEnd(home.env(), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (char const* line : {"--remove-settings", "Remove Vezmora settings.", "--autologin-username <login>",
+                             "Use the Username to stay logged into Vezmora", "--autologin-password <password>",
+                             "Use the Password to stay logged into Vezmora", "--deactivateCamExt",
+                             "Deactivate camera extension", "--verbose"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(line))) << line << " not in:\n" << help.out.toStdString();
+
+    struct Case
+    {
+        QStringList arguments;
+        char const* message;
+    };
+    for (Case const& c : {Case{{"--bogus"}, "Unknown option 'bogus'."},
+                          Case{{"--autologin-username"}, "Missing value after '--autologin-username'."},
+                          Case{{"--remove-settings=yes"}, "Unexpected value after '--remove-settings'."}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        Finished const run = runToEnd(home.env(), c.arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    // Nothing of a start happened in any of these runs.
+    EXPECT_FALSE(QFileInfo::exists(home.data + "/Logs"));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/runtime/vezmora"));
+}
+
+// The settings path of the default QSettings, as the program reports it among its debug messages.
+QString settingsFile(Home const& home)
+{
+    Finished const run = runToEnd(home.env(), {"--verbose", "--help"});
+    int const start = run.err.indexOf("Settings file path: \"");
+    if (start < 0)
+        return QString();
+    int const from = start + int(qstrlen("Settings file path: \""));
+    return run.err.mid(from, run.err.indexOf('"', from) - from);
+}
+
+void makeCache(QString const& folder)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + "/thumbnail.png");
+    file.open(QIODevice::WriteOnly);
+    file.write("not really a picture");
+}
+
+TEST(EntryRemoveSettings, RemovesKeysCachesAndDatabaseButNotWhileACopyRuns)
+{
+    Home home;
+    QString const iniPath = settingsFile(home);
+    ASSERT_FALSE(iniPath.isEmpty());
+    QStringList const caches = {core::misc::effectThumbnailsCacheFolder(),
+                                core::misc::lowerThirdThumbnailsCacheFolder(),
+                                core::misc::galleryThumbnailsCacheFolder()};
+    QString const otherCache = core::misc::backgroundThumbnailsCacheFolder();
+    QString const database = core::misc::settingsPath();
+
+    ProgramRun first(home.env(), {});
+    ASSERT_TRUE(startAndWait(first, home.data));
+    {
+        QSettings settings(iniPath, QSettings::IniFormat);
+        settings.setValue("ui/main_window/geometry", QByteArray("kept"));
+        settings.setValue("vz/recent", QStringList{"a", "b"});
+        settings.setValue("top_level", 7);
+    }
+    for (QString const& folder : caches + QStringList{otherCache})
+        makeCache(folder);
+    ASSERT_TRUE(QFileInfo::exists(database));
+
+    // While the first copy runs, nothing is removed and the refusal says why.
+    Finished const refused = runToEnd(home.env(), {"--remove-settings"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err.toStdString(),
+              "Vezmora is running: quit it before removing its settings. Nothing was removed.\n");
+    EXPECT_TRUE(QFileInfo::exists(database));
+    EXPECT_EQ(QSettings(iniPath, QSettings::IniFormat).value("top_level").toInt(), 7);
+    EXPECT_EQ(QSettings(iniPath, QSettings::IniFormat).value("vz/recent").toStringList().size(), 2);
+    for (QString const& folder : caches)
+        EXPECT_TRUE(QFileInfo::exists(folder + "/thumbnail.png")) << folder.toStdString();
+
+    EXPECT_EQ(first.terminate(), 0);
+    QByteArray const logBefore = logText(home.data);
+
+    // With "--deactivateCamExt" beside it, only the settings are removed.
+    Finished const removed = runToEnd(home.env(), {"--remove-settings", "--deactivateCamExt"});
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out.toStdString(), "Settings removed successfully.\n");
+    EXPECT_TRUE(QSettings(iniPath, QSettings::IniFormat).allKeys().isEmpty());
+    for (QString const& folder : caches)
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(otherCache + "/thumbnail.png")) << "a cache the option does not name was removed";
+    EXPECT_FALSE(QFileInfo::exists(database));
+    EXPECT_EQ(logText(home.data), logBefore) << "the removal started the program";
+}
+
+TEST(EntryAutologin, StoresTheCredentialsAndEndsAndAPasswordAloneStartsTheProgram)
+{
+    Home home;
+    QString const shared = home.path() + "/shared";
+    qputenv("VEZMORA_SHARED_HOME", shared.toUtf8());
+    QProcessEnvironment env = home.env();
+    env.insert("VEZMORA_SHARED_HOME", shared);
+
+    struct Case
+    {
+        QStringList arguments;
+        core::auto_login::Credentials stored;
+    };
+    for (Case const& c : {Case{{"--autologin-username", "bob", "--autologin-password", "s3cret"}, {"bob", "s3cret"}},
+                          Case{{"--autologin-username=carol"}, {"carol", ""}}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        Finished const run = runToEnd(env, c.arguments);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), "The auto-login credentials are stored.\n");
+        core::auto_login::Credentials const loaded = core::auto_login::Storage().loadCredentials();
+        EXPECT_EQ(loaded.account, c.stored.account);
+        EXPECT_EQ(loaded.password, c.stored.password);
+        EXPECT_FALSE(QFileInfo::exists(home.data + "/Logs")) << "the option started the program";
+    }
+
+    // The password alone is no action: the program starts, and the process list does not show the password.
+    ProgramRun started(env, {"--autologin-password", "visible-in-ps"});
+    ASSERT_TRUE(startAndWait(started, home.data));
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(started.process.processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    QByteArray const shown = commandLine.readAll();
+    EXPECT_TRUE(shown.contains("--autologin-password"));
+    EXPECT_FALSE(shown.contains("visible-in-ps")) << shown.constData();
+    EXPECT_EQ(core::auto_login::Storage().loadCredentials().account, "carol");
+    EXPECT_EQ(started.terminate(), 0);
+    qunsetenv("VEZMORA_SHARED_HOME");
+}
+
+// A second start reaches the first over the socket beside the lock and ends with 0. Files a killed copy left (the
+// lock file and its socket) block neither the first start nor the message.
+TEST(EntrySecondStart, TellsTheRunningCopyAndEndsWithZeroAlsoOverFilesAKilledCopyLeft)
+{
+    Home home;
+    ui::helpers::RunGuard guard(
+        QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem())));
+    ASSERT_TRUE(guard.acquare());
+    guard.release();
+    QFile stale(guard.lockFilePath() + ".activate");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(QFileInfo::exists(guard.lockFilePath()));
+
+    ProgramRun first(home.env(), {});
+    ASSERT_TRUE(startAndWait(first, home.data));
+
+    Finished const second = runToEnd(home.env(), {});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_EQ(second.out.toStdString(), "Vezmora has already started.\n");
+    EXPECT_TRUE(waitForLog(home.data, "A second start asked for the window", 10000)) << logText(home.data).constData();
+    EXPECT_TRUE(first.process.state() == QProcess::Running);
+    EXPECT_EQ(first.terminate(), 0);
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    QByteArray const text = stat.readAll();
+    int const state = text.lastIndexOf(')') + 2;
+    return state < text.size() && (text[state] == 'Z' || text[state] == 'X');
+}
+
+// The entry's run ends with the restart code (from inside, as the settings page ends it); one new copy starts, with
+// no arguments, and gets the lock the old one released.
+TEST(EntryRestart, ARestartCodeStartsOneNewCopyWithoutArgumentsThatGetsTheLock)
+{
+    QString const probe = qEnvironmentVariable("VZ_ENTRY_PROBE");
+    ASSERT_FALSE(probe.isEmpty());
+    Home home;
+    QString const recordPath = home.path() + "/record";
+    QProcessEnvironment env = home.env();
+    env.insert("VZ_PROBE_RECORD", recordPath);
+
+    auto records = [&] {
+        QFile record(recordPath);
+        record.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(record.readAll()).split('\n', Qt::SkipEmptyParts);
+    };
+    ProgramRun first(env, {"--verbose"}, probe);
+    int const code = first.finish(40000);
+    EXPECT_EQ(code, 0) << first.err().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (records().size() < 2 && clock.elapsed() < 40000)
+        QThread::msleep(50);
+    QStringList const lines = records();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    QStringList const firstRun = lines[0].split(' ');
+    QStringList const secondRun = lines[1].split(' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(firstRun.value(1), "--verbose");
+    ASSERT_EQ(secondRun.size(), 1) << "the new copy got arguments: " << lines[1].toStdString();
+    qint64 const newPid = secondRun[0].toLongLong();
+    EXPECT_NE(newPid, firstRun[0].toLongLong());
+
+    // The new copy ended normally (the probe's second run does), and started nothing further.
+    clock.restart();
+    while (!processGone(newPid) && clock.elapsed() < 30000)
+        QThread::msleep(50);
+    bool const gone = processGone(newPid);
+    if (!gone)
+        ::kill(pid_t(newPid), SIGKILL);
+    EXPECT_TRUE(gone);
+    QThread::msleep(1000);
+    EXPECT_EQ(records().size(), 2);
+    ui::helpers::RunGuard guard(
+        QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem())));
+    EXPECT_TRUE(guard.acquare()) << "a copy still holds the lock";
+}
+
+TEST(SystemBuild, OnlyTheOneBrokenBuildIsRefusedInAnyLetterCase)
+{
+    struct Case
+    {
+        char const* build;
+        bool refused;
+    };
+    for (Case const c : {Case{"14D131", true}, Case{"14d131", true}, Case{"14D13", false}, Case{"14D1310", false},
+                         Case{" 14D131", false}, Case{"", false}, Case{"14D136", false},
+                         Case{"#1 SMP PREEMPT_DYNAMIC Debian 6.1.0-18 (2024-02-01)", false}}) {
+        SCOPED_TRACE(c.build);
+        EXPECT_EQ(vezmora::entry::isRefusedSystemBuild(QString::fromLatin1(c.build)), c.refused);
+    }
+    // The build string read here is the kernel's own, and this machine's is not the refused one.
+    struct utsname names = {};
+    ASSERT_EQ(::uname(&names), 0);
+    EXPECT_EQ(vezmora::entry::systemBuild(), QString::fromLocal8Bit(names.version));
+    EXPECT_FALSE(vezmora::entry::isRefusedSystemBuild(vezmora::entry::systemBuild()));
+}
+
+} // namespace entry_test
