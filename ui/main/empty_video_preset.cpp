@@ -1,0 +1,129 @@
+#include "ui/main/empty_video_preset.h"
+
+#include "libcore/video/box/i_box.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/flat_button.h"
+#include "ui/helpers/widget_impl_base.h"
+#include "ui/main/content_parts.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui::main {
+
+namespace {
+
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+} // namespace
+
+class EmptyVideoPreset::Impl : public ui::WidgetImplBase
+{
+public:
+    Impl(EmptyVideoPreset* owner, core::video::box::IBox* box, core::video::box::ICollection* collection)
+        : owner(owner), box(box), collection(collection)
+    {
+        owner->setMinimumHeight(int(DPIY(160)));
+        header = content_parts::createSceneHeader(box, collection, owner);
+        templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
+                                                      ui::controls::FlatButton::Accent);
+        templateButton->setFixedHeight(int(DPIY(44)));
+        addSourceButton = new ui::controls::FlatButton(QStringLiteral("common_add_plus"), int(DPIX(10)), QString(),
+                                                       owner, ui::controls::FlatButton::Second);
+        addSourceButton->setFixedHeight(int(DPIY(44)));
+        // The scene's create-source menu comes with the scene presets panel; until then the button says so by
+        // being unavailable rather than doing nothing when clicked.
+        addSourceButton->setEnabled(false);
+
+        auto* const layout = new QVBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(header);
+        auto* const buttons = new QVBoxLayout();
+        buttons->setContentsMargins(int(DPIX(17)), 0, int(DPIX(15)), 0);
+        buttons->setSpacing(int(DPIX(10)));
+        buttons->addWidget(templateButton);
+        buttons->addWidget(addSourceButton);
+        layout->addLayout(buttons);
+        layout->addStretch();
+
+        connect(templateButton, &ui::controls::FlatButton::clicked, owner, &EmptyVideoPreset::templateRequested);
+        connect(addSourceButton, &ui::controls::FlatButton::clicked, this, &Impl::showMenu);
+        if (box)
+            connect(box, &core::video::box::IBox::nameChanged, this, &Impl::updateHeaderName, Qt::QueuedConnection);
+
+        updateHeaderName();
+        retranslateUI();
+        updateTheme();
+    }
+
+    void showMenu() {}
+
+    void updateHeaderName()
+    {
+        if (box)
+            header->setTitle(box->name());
+    }
+
+    void retranslateUI() override
+    {
+        templateButton->setText(QCoreApplication::translate("VideoWindow", "Quickstart Template"));
+        templateButton->setToolTip(QCoreApplication::translate("VideoWindow", "Show Preset Templates"));
+        addSourceButton->setText(QCoreApplication::translate("PlayListTab", "Add Source"));
+    }
+
+    void updateTheme() override
+    {
+        auto const theme = currentTheme();
+        if (!theme)
+            return;
+        owner->color = theme->backgroundLight();
+        templateButton->setFont(theme->textFont());
+        addSourceButton->setFont(theme->textFont());
+        owner->update();
+    }
+
+    EmptyVideoPreset* const owner;
+    QPointer<core::video::box::IBox> box;
+    core::video::box::ICollection* const collection;
+    content_parts::Placeholder* header = nullptr;
+    ui::controls::FlatButton* templateButton = nullptr;
+    ui::controls::FlatButton* addSourceButton = nullptr;
+};
+
+EmptyVideoPreset::EmptyVideoPreset(core::video::box::IBox* box, core::video::box::ICollection* collection,
+                                   QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, box, collection))
+{}
+
+EmptyVideoPreset::~EmptyVideoPreset()
+{
+    delete d;
+}
+
+QWidget* EmptyVideoPreset::header() const
+{
+    return d->header;
+}
+
+ui::controls::FlatButton* EmptyVideoPreset::templateButton() const
+{
+    return d->templateButton;
+}
+
+ui::controls::FlatButton* EmptyVideoPreset::addSourceButton() const
+{
+    return d->addSourceButton;
+}
+
+void EmptyVideoPreset::showEvent(QShowEvent* event)
+{
+    SimpleColoredWidget::showEvent(event);
+    d->templateButton->setFocus(Qt::OtherFocusReason);
+    // The main window's tutorial hint comes with the hint pop-ups, which this build does not have yet.
+}
+
+} // namespace ui::main

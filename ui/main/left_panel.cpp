@@ -1,0 +1,114 @@
+#include "ui/main/left_panel.h"
+
+#include "ui/common/theme_access.h"
+#include "ui/controls/stacked_widget.h"
+#include "ui/main/scenes_widget.h"
+#include "ui/main/settings_widget.h"
+#include "ui/main/templates_widget.h"
+#include "ui/settings/view_id.h"
+
+#include <QHBoxLayout>
+
+namespace ui::main {
+
+namespace {
+
+int const panelSwitchDurationMs = 300;
+
+} // namespace
+
+class LeftPanel::Impl : public QObject
+{
+public:
+    Impl(LeftPanel* owner, core::Core* core)
+        : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+    {
+        stack->setContentsMargins(0, 0, 0, 0);
+        scenes = new ScenesWidget(core, stack);
+        settings = new SettingsWidget(core, stack);
+        templates = new TemplatesWidget(core, stack);
+        stack->addWidget(int(TabId::Scenes), scenes);
+        stack->addWidget(int(TabId::Templates), templates);
+        stack->addWidget(int(TabId::Settings), settings);
+        stack->setCurrentId(int(TabId::Scenes));
+
+        auto* const layout = new QHBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(stack, 1);
+
+        connect(stack, &ui::controls::StackedWidget::currentTabChanged, owner, &LeftPanel::selectedTabChanged);
+        connect(scenes, &ScenesWidget::templateRequested, this, [this] { show(TabId::Templates); });
+        connect(scenes, &ScenesWidget::audioSettingsRequested, this,
+                [this] { this->owner->openSettingsView(ui::settings::ViewId::audio); });
+        connect(scenes, &ScenesWidget::openRequested, this, [this] { show(TabId::Scenes); });
+        if (auto* const manager = common::themeManager())
+            connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
+        onThemeChanged();
+    }
+
+    void show(TabId id)
+    {
+        if (stack->currentId() == int(id))
+            return;
+        bool const animated = stack->isVisible();
+        stack->setCurrentId(int(id), panelSwitchDurationMs);
+        // A hidden stack switches at once and tells nobody; the tab selector must follow all the same.
+        if (!animated)
+            emit owner->selectedTabChanged();
+    }
+
+    void onThemeChanged()
+    {
+        if (auto const theme = common::currentTheme())
+            owner->color = theme->backgroundMiddle();
+        owner->update();
+    }
+
+    LeftPanel* const owner;
+    core::Core* const core;
+    ui::controls::StackedWidget* const stack;
+    ScenesWidget* scenes = nullptr;
+    SettingsWidget* settings = nullptr;
+    TemplatesWidget* templates = nullptr;
+};
+
+LeftPanel::LeftPanel(core::Core* core, QWidget* parent) : SimpleColoredWidget(parent), d(new Impl(this, core)) {}
+
+LeftPanel::~LeftPanel()
+{
+    delete d;
+}
+
+void LeftPanel::selectTab(TabId id)
+{
+    d->show(id);
+}
+
+TabId LeftPanel::selectedTabId() const
+{
+    return TabId(d->stack->currentId());
+}
+
+void LeftPanel::openSettingsView(ui::settings::ViewId view)
+{
+    d->settings->showView(view);
+    d->show(TabId::Settings);
+}
+
+ScenesWidget* LeftPanel::scenesWidget() const
+{
+    return d->scenes;
+}
+
+TemplatesWidget* LeftPanel::templatesWidget() const
+{
+    return d->templates;
+}
+
+SettingsWidget* LeftPanel::settingsWidget() const
+{
+    return d->settings;
+}
+
+} // namespace ui::main

@@ -1,0 +1,309 @@
+#include "ui/main/lite_content_widget.h"
+
+#include "core/core/core.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/main/content_parts.h"
+#include "ui/main/properties_widget_lite.h"
+#include "ui/settings/main_widget_settings.h"
+#include "ui/settings/settings.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui::main {
+
+namespace {
+
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+// The video panel carries only the record, snapshot and streaming buttons: with all three hidden it has nothing.
+bool videoPanelWanted()
+{
+    Application const* const application = ui::app();
+    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
+    if (!hidden)
+        return true;
+    return !(hidden->hideRecordButton() && hidden->hideScreenshotButton() && hidden->hideRtmpButton());
+}
+
+} // namespace
+
+class LiteContentWidget::Impl : public QObject
+{
+public:
+    Impl(LiteContentWidget* owner, core::Core* core) : QObject(owner), core(core), owner(owner)
+    {
+        collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
+        panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
+        videoSettings = core && core->settings() ? core->settings()->video() : nullptr;
+        propertiesWidget = new PropertiesWidgetLite(core, owner);
+        if (videoSettings)
+            liveRendererMode = int(videoSettings->liveRendererMode());
+
+        themeManager = common::themeManager();
+        if (themeManager)
+            connect(themeManager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
+
+        buildLayout();
+
+        if (collection) {
+            connect(collection, &core::video::box::ICollection::liveBoxChanged, this, &Impl::onLiveBoxIndexChanged,
+                    Qt::QueuedConnection);
+            connect(collection, &core::video::box::ICollection::previewBoxChanged, this,
+                    &Impl::onPreviewBoxIndexChanged, Qt::QueuedConnection);
+        }
+        connect(ui::settings::uiSettings(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
+                &Impl::minimumSizeUpdate);
+        if (videoSettings)
+            connect(videoSettings, &core::settings::Video::liveRendererModeChanged, this,
+                    &Impl::onLiveRendererModeChanged, Qt::QueuedConnection);
+        if (core && core->videoCore())
+            connect(core->videoCore(), &core::video::ICore::resolutionTypeChanged, this, &Impl::rebuildLiveView,
+                    Qt::QueuedConnection);
+        onThemeChanged();
+    }
+
+    ~Impl() override
+    {
+        PropertiesWidgetLite* const properties = propertiesWidget;
+        propertiesWidget = nullptr;
+        delete properties;
+    }
+
+    void buildLayout()
+    {
+        auto* const layout = new QVBoxLayout();
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+
+        topBar = content_parts::createTopBar(core, owner);
+        topBar->setFixedHeight(int(DPIY(46)));
+        layout->addWidget(topBar);
+
+        auto* const top = new QWidget(owner);
+        rebuildLiveView();
+        top->setLayout(liveGrid);
+
+        auto* const bottom = new QWidget(owner);
+        auto* const bottomLayout = new QVBoxLayout(bottom);
+        bottomLayout->setContentsMargins(0, 0, 0, 0);
+        bottomLayout->setSpacing(0);
+        auto* const row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        bottomBar = content_parts::createLiteBottomBar(core);
+        bottomBar->setFixedHeight(int(DPIY(46)));
+        row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
+        row->addStretch(1);
+        if (videoPanelWanted()) {
+            videoPanel = content_parts::createVideoPanel(core, true, false);
+            row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
+            connect(videoPanel, &content_parts::Placeholder::snapshotButtonClicked, this, &Impl::onSnapshotClicked);
+        }
+        bottomLayout->addLayout(row);
+        scenesPanel = content_parts::createScenesPanel(core);
+        bottomLayout->addWidget(scenesPanel, 0);
+        connect(bottomBar, &content_parts::Placeholder::changeScenePanelVisibility, this,
+                &Impl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
+
+        minimumSizeUpdate();
+        splittingManager = new content_parts::SplittingManager(top, bottom);
+        layout->addLayout(splittingManager);
+        owner->setLayout(layout);
+
+        connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
+                &Impl::onChangeScenePanelVisibility);
+        onChangeScenePanelVisibility();
+    }
+
+    // Nothing of the old preview is carried over: the edit box comes back hidden.
+    void rebuildLiveView()
+    {
+        if (!liveGrid)
+            liveGrid = new QGridLayout();
+        while (QLayoutItem* const item = liveGrid->takeAt(0)) {
+            if (QWidget* const widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
+        editBox = content_parts::createEditBox(core);
+        editBox->hide();
+        liveGrid->setContentsMargins(0, 0, 0, 0);
+        liveGrid->setSpacing(0);
+        liveGrid->addWidget(liveRenderer, 0, 0);
+        liveGrid->addWidget(editBox, 0, 0);
+        if (scenesPanel) {
+            minimumSizeUpdate();
+            onThemeChanged();
+        }
+    }
+
+    void onLiveBoxIndexChanged(int id)
+    {
+        if (collection)
+            showEditor(collection->previewBoxID() != id);
+    }
+
+    void onPreviewBoxIndexChanged(int id)
+    {
+        if (collection)
+            showEditor(collection->liveBoxID() != id);
+    }
+
+    // The live preview stays visible under the edit box, disabled while a scene is edited.
+    void showEditor(bool editing)
+    {
+        if (editBox->isHidden() == !editing)
+            return;
+        editBox->setVisible(editing);
+        liveRenderer->setEnabled(!editing);
+    }
+
+    void minimumSizeUpdate()
+    {
+        bool const smaller = ui::settings::uiSettings()->enableSmallerMinimumWindowSize();
+        liveRenderer->setMinimumHeight(int(DPIY(smaller ? 290 : 413)));
+        scenesPanel->setMinimumHeight(int(DPIY(95)));
+        owner->setMinimumWidth(int(DPIX(smaller ? 555 : 710)));
+    }
+
+    void onLiveRendererModeChanged()
+    {
+        if (videoSettings)
+            liveRendererMode = int(videoSettings->liveRendererMode());
+        rebuildLiveView();
+    }
+
+    void requestChangingScenePanelVisibility() { panelSettings->setScenePanelShown(!panelSettings->scenePanelShown()); }
+
+    void onChangeScenePanelVisibility()
+    {
+        bool const shown = panelSettings->scenePanelShown();
+        scenesPanel->setVisible(shown);
+        splittingManager->lockBottomPart(!shown, true);
+        bottomBar->setVisibilityScenePanel(shown);
+    }
+
+    void onSnapshotClicked() { liveRenderer->takeSnapshot(); }
+
+    void onThemeChanged()
+    {
+        auto const theme = common::currentTheme();
+        if (!theme)
+            return;
+        if (videoPanel)
+            videoPanel->setBackgroundColor(theme->backgroundMiddle());
+        liveRenderer->setBackgroundColor(theme->second().color(common::State(0, common::VisualState::normal)));
+        owner->update();
+    }
+
+    core::Core* const core;
+    core::video::box::ICollection* collection = nullptr;
+    LiteContentWidget* const owner;
+    common::theme::ThemeManager* themeManager = nullptr;
+    int liveRendererMode = 1;
+    QPointer<content_parts::Placeholder> liveRenderer;
+    QGridLayout* liveGrid = nullptr;
+    QPointer<content_parts::Placeholder> editBox;
+    content_parts::Placeholder* topBar = nullptr;
+    content_parts::Placeholder* bottomBar = nullptr;
+    content_parts::Placeholder* videoPanel = nullptr;
+    content_parts::Placeholder* scenesPanel = nullptr;
+    content_parts::SplittingManager* splittingManager = nullptr;
+    ui::settings::MainWidgetSettings* panelSettings = nullptr;
+    core::settings::Video* videoSettings = nullptr;
+    PropertiesWidgetLite* propertiesWidget = nullptr;
+};
+
+LiteContentWidget::LiteContentWidget(core::Core* core, QWidget* parent) : IMainContent(parent), d(new Impl(this, core))
+{}
+
+LiteContentWidget::~LiteContentWidget()
+{
+    delete d;
+    d = nullptr;
+}
+
+void LiteContentWidget::loadFromSettings() {}
+
+bool LiteContentWidget::saveToSettings(bool)
+{
+    return true;
+}
+
+QWidget* LiteContentWidget::topBar() const
+{
+    return d->topBar;
+}
+
+QWidget* LiteContentWidget::liveRendererWidget() const
+{
+    return d->liveRenderer;
+}
+
+QWidget* LiteContentWidget::editBox() const
+{
+    return d->editBox;
+}
+
+QWidget* LiteContentWidget::bottomBar() const
+{
+    return d->bottomBar;
+}
+
+QWidget* LiteContentWidget::videoPanel() const
+{
+    return d->videoPanel;
+}
+
+QWidget* LiteContentWidget::scenesPanel() const
+{
+    return d->scenesPanel;
+}
+
+void LiteContentWidget::paintEvent(QPaintEvent* event)
+{
+    auto const theme = common::currentTheme();
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(rect(), theme ? theme->backgroundMiddle() : palette().color(QPalette::Window));
+    QWidget::paintEvent(event);
+}
+
+void LiteContentWidget::showEvent(QShowEvent* event)
+{
+    if (d && d->propertiesWidget)
+        d->propertiesWidget->restoreFloatingWidget();
+    IMainContent::showEvent(event);
+}
+
+void LiteContentWidget::hideEvent(QHideEvent* event)
+{
+    if (d && d->propertiesWidget)
+        d->propertiesWidget->closeFloatingWidget();
+    IMainContent::hideEvent(event);
+}
+
+void LiteContentWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && d && d->propertiesWidget)
+        d->propertiesWidget->retranslateUI();
+    IMainContent::changeEvent(event);
+}
+
+} // namespace ui::main

@@ -1,0 +1,97 @@
+#include "ui/main/main_widget.h"
+
+#include "ui/layout_factory/layout_factory.h"
+#include "ui/main/main_content.h"
+#include "ui/settings/settings.h"
+
+#include <QHBoxLayout>
+
+namespace ui::main {
+
+namespace {
+
+ui::layout_factory::ILayoutFactory* currentFactory()
+{
+    return ui::layout_factory::ILayoutFactory::getLayoutFactory(ui::layout_factory::currentInterfaceLayoutType());
+}
+
+} // namespace
+
+class MainWidget::Impl : public QObject
+{
+public:
+    Impl(MainWidget* owner, core::Core* core) : QObject(owner), core(core), owner(owner) {}
+
+    // The interface state goes with the main widget: saved once more, then released.
+    ~Impl() override { ui::settings::deinitializeUISettings(); }
+
+    core::Core* const core;
+    MainWidget* const owner;
+    IMainContent* content = nullptr;
+};
+
+MainWidget::MainWidget(core::Core* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
+{
+    ui::settings::initializeUISettings();
+    ui::settings::Settings* const settings = ui::settings::uiSettings();
+    if (settings->isFirstStart()) {
+        for (QString const& font : defaultPinnedFonts())
+            settings->updatePinnedFont(font, true);
+    }
+
+    auto* const layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (auto* const factory = currentFactory()) {
+        d->content = factory->createMainWidget();
+        layout->addWidget(d->content);
+    }
+}
+
+MainWidget::~MainWidget()
+{
+    // The content goes before the interface state is saved and released, so that nothing it does on its way out
+    // brings a new state object up.
+    delete d->content;
+    d->content = nullptr;
+    delete d;
+    d = nullptr;
+}
+
+void MainWidget::openSettingsPage(ui::settings::ViewId view)
+{
+    if (d->content)
+        d->content->openSettingsPage(view);
+}
+
+IMainContent* MainWidget::content() const
+{
+    return d->content;
+}
+
+void MainWidget::loadFromSettings()
+{
+    auto* const factory = currentFactory();
+    if (!factory || !d->content)
+        return;
+    d->content->load(getObjectID(factory->settingsField()));
+}
+
+bool MainWidget::saveToSettings(bool full)
+{
+    auto* const factory = currentFactory();
+    if (!factory || !d->content)
+        return false;
+    bool const saved = d->content->save(full);
+    bool const linked = saved && setObjectID(factory->settingsField(), d->content->ID(), false);
+    return saved && linked;
+}
+
+QStringList MainWidget::defaultPinnedFonts()
+{
+    return {QStringLiteral("Roboto"),     QStringLiteral("Roboto Condensed"), QStringLiteral("Poppins"),
+            QStringLiteral("Bebas Neue"), QStringLiteral("Cabin Sketch"),     QStringLiteral("Coda"),
+            QStringLiteral("Sniglet")};
+}
+
+} // namespace ui::main

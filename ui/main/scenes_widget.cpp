@@ -1,0 +1,146 @@
+#include "ui/main/scenes_widget.h"
+
+#include "ui/common/types/dpi.h"
+#include "ui/controls/stacked_widget.h"
+#include "ui/controls/widget_splitter.h"
+#include "ui/helpers/widget_impl_base.h"
+#include "ui/main/content_parts.h"
+#include "ui/main/empty_video_preset.h"
+#include "ui/main/properties_widget_regular.h"
+#include "ui/main/scenes_view.h"
+#include "ui/main/scenes_widget_presenter.h"
+#include "ui/settings/objects_widget_settings.h"
+#include "ui/settings/settings.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui::main {
+
+namespace {
+
+using ui::common::types::DPIY;
+
+int const scenesPage = 1;
+int const propertiesPage = 2;
+int const scenesSwitchDurationMs = 300;
+
+} // namespace
+
+class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
+{
+public:
+    Impl(ScenesWidget* owner, core::Core* core)
+        : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+    {
+        createSplitter();
+        properties = new PropertiesWidgetRegular(core, stack);
+        stack->addWidget(propertiesPage, properties);
+        presenter = new ScenesWidgetPresenter(this, core);
+        auto* const layout = new QVBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(stack);
+    }
+
+    ~Impl() override
+    {
+        delete presenter;
+        presenter = nullptr;
+    }
+
+    void createSplitter()
+    {
+        splitter = new ui::controls::WidgetSplitter(Qt::Vertical, stack);
+        splitter->setChildrenCollapsible(false);
+        splitter->setHandleWidth(int(DPIY(1)));
+        connect(splitter, &QSplitter::splitterMoved, this, [this] {
+            ui::settings::uiSettings()->objectsWidgetSettings()->setMainSplitterValue(splitter->saveState());
+        });
+        stack->addWidget(scenesPage, splitter);
+        stack->setCurrentId(scenesPage);
+    }
+
+    void showVideoBox(VideoBoxState const& state) override
+    {
+        QWidget* made = nullptr;
+        if (state.isEmpty) {
+            auto* const prompt = new EmptyVideoPreset(state.box, state.collection);
+            connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
+            made = prompt;
+        } else {
+            made = content_parts::createSceneWidget(state.collection, state.box, state.isLive ? 0 : 2);
+            made->setMinimumHeight(int(DPIY(86)));
+        }
+        if (sceneWidget) {
+            sceneWidget->setParent(nullptr);
+            sceneWidget->deleteLater();
+        }
+        sceneWidget = made;
+        splitter->insertWidget(0, made);
+        splitter->setStretchFactor(0, 1);
+    }
+
+    void showAudioSources(core::Core* engine) override
+    {
+        audioSources = content_parts::createAudioSources(engine);
+        audioSources->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        audioSources->setMinimumHeight(int(DPIY(200)));
+        splitter->addWidget(audioSources);
+        QByteArray const state = ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue();
+        // QSplitter refuses bytes that are not one of its states.
+        if (!state.isEmpty())
+            splitter->restoreState(state);
+        connect(audioSources, &content_parts::Placeholder::audioSettingsRequested, owner,
+                &ScenesWidget::audioSettingsRequested);
+    }
+
+    void showProperties() override
+    {
+        emit owner->openRequested();
+        stack->setCurrentId(propertiesPage, scenesSwitchDurationMs);
+    }
+
+    void showScenes() override { stack->setCurrentId(scenesPage, scenesSwitchDurationMs); }
+
+    ScenesWidget* const owner;
+    core::Core* const core;
+    ScenesWidgetPresenter* presenter = nullptr;
+    ui::controls::StackedWidget* const stack;
+    ui::controls::WidgetSplitter* splitter = nullptr;
+    QPointer<QWidget> sceneWidget;
+    content_parts::Placeholder* audioSources = nullptr;
+    PropertiesWidgetRegular* properties = nullptr;
+};
+
+ScenesWidget::ScenesWidget(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
+
+ScenesWidget::~ScenesWidget()
+{
+    delete d;
+    d = nullptr;
+}
+
+ScenesWidgetPresenter* ScenesWidget::presenter() const
+{
+    return d->presenter;
+}
+
+QWidget* ScenesWidget::sceneWidget() const
+{
+    return d->sceneWidget;
+}
+
+int ScenesWidget::currentPage() const
+{
+    return d->stack->currentId();
+}
+
+void ScenesWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (d && d->presenter)
+        d->presenter->stopEditing();
+}
+
+} // namespace ui::main

@@ -1,0 +1,101 @@
+#include "ui/main/scenes_widget_presenter.h"
+
+#include "core/core/core.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/object_controller.h"
+#include "ui/main/empty_state_detector.h"
+#include "ui/main/scenes_view.h"
+
+namespace ui::main {
+
+class ScenesWidgetPresenter::Impl : public QObject
+{
+public:
+    Impl(IScenesView* view, core::Core* core) : view(view)
+    {
+        collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
+        controller = collection ? collection->objectController() : nullptr;
+        if (collection) {
+            connect(collection, &core::video::box::ICollection::liveBoxChanged, this, &Impl::updateVideoBox);
+            connect(collection, &core::video::box::ICollection::previewBoxChanged, this, &Impl::updateVideoBox);
+        }
+        connect(detector.get(), &IEmptyStateDetector::changed, this, &Impl::updateVideoBox);
+        if (controller)
+            connect(controller, &core::video::ObjectController::modeChanged, this, &Impl::onModeChanged,
+                    Qt::QueuedConnection);
+        updateVideoBox();
+        onModeChanged();
+        view->showAudioSources(core);
+    }
+
+    ~Impl() override
+    {
+        // The detector's connections end before anything else of the presenter goes.
+        detector.reset();
+    }
+
+    void updateVideoBox()
+    {
+        if (!collection)
+            return;
+        core::video::box::IBox* const box = collection->boxByID(collection->previewBoxID());
+        if (!box)
+            return;
+        detector->setBox(box);
+        VideoBoxState state;
+        state.collection = collection;
+        state.box = box;
+        state.isLive = collection->liveBoxID() == box->id();
+        state.isEmpty = detector->isEmpty();
+        if (state == last)
+            return;
+        last = state;
+        view->showVideoBox(last);
+    }
+
+    void onModeChanged()
+    {
+        if (controller && controller->mode() == core::video::ObjectController::ObjectEditing)
+            view->showProperties();
+        else
+            view->showScenes();
+    }
+
+    IScenesView* const view;
+    core::video::box::ICollection* collection = nullptr;
+    core::video::ObjectController* controller = nullptr;
+    VideoBoxState last;
+    std::unique_ptr<EmptyVideoBoxDetector> detector = std::make_unique<EmptyVideoBoxDetector>();
+};
+
+ScenesWidgetPresenter::ScenesWidgetPresenter(IScenesView* view, core::Core* core)
+    : d(std::make_unique<Impl>(view, core))
+{}
+
+ScenesWidgetPresenter::~ScenesWidgetPresenter() = default;
+
+void ScenesWidgetPresenter::stopEditing()
+{
+    if (d->controller)
+        d->controller->stopEdit();
+}
+
+void ScenesWidgetPresenter::removeSelectedLayer()
+{
+    if (!d->controller)
+        return;
+    core::video::box::IBox* const box = d->controller->selectedBox();
+    if (!box)
+        return;
+    if (auto const layer = d->controller->selectedLayer())
+        box->removeLayer(layer);
+}
+
+VideoBoxState const& ScenesWidgetPresenter::lastState() const
+{
+    return d->last;
+}
+
+} // namespace ui::main

@@ -1,0 +1,39 @@
+#include "ui/main/settings_widget.h"
+
+#include "ui/helpers/widget_impl_base.h"
+#include "ui/settings/view_id.h"
+
+#include <QVBoxLayout>
+
+namespace ui::main {
+
+class SettingsWidget::Impl : public ui::WidgetImplBase
+{
+public:
+    explicit Impl(SettingsWidget* owner)
+    {
+        auto* const layout = new QVBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    ui::settings::ViewId view = ui::settings::ViewId::none;
+};
+
+SettingsWidget::SettingsWidget(core::Core*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
+
+SettingsWidget::~SettingsWidget()
+{
+    delete d;
+}
+
+void SettingsWidget::showView(ui::settings::ViewId view)
+{
+    d->view = view;
+}
+
+ui::settings::ViewId SettingsWidget::currentView() const
+{
+    return d->view;
+}
+
+} // namespace ui::main
