@@ -103,7 +103,7 @@ void MainWindow::Host::adjustGeometryLater(int left, int top, int right, int bot
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
-MainWidget* MainWindow::Host::mainWidget() const
+MainWidget* MainWindow::Host::widgetPage() const
 {
     return nullptr;
 }
@@ -254,7 +254,7 @@ void MainWindow::showSignUpDialog(bool mandatory, bool autoLogin)
 
 MainWidget* MainWindow::widget() const
 {
-    return d->mainWidget();
+    return d->widgetPage();
 }
 
 QWidget* MainWindow::windowWidget() const

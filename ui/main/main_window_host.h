@@ -30,7 +30,7 @@ public:
     void showInLayeredBackground(common::DialogWidget* dialog);
     void adjustGeometryLater(int left, int top, int right, int bottom);
 
-    virtual MainWidget* mainWidget() const;
+    virtual MainWidget* widgetPage() const;
     virtual void showSettingsDialog(settings::ViewId view);
     virtual void showLoginDialog(bool mandatory, bool autoLogin);
     virtual void showSignUpDialog(bool mandatory, bool autoLogin);

@@ -1,0 +1,317 @@
+#include "core/core/core.h"
+#include "core/virtual_device/virtual_device.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "libcore/metrics/action.h"
+#include "libcore/misc/urls.h"
+#include "libcore/network/web/api/client.h"
+#include "ui/application.h"
+#include "ui/common/app_settings/app_settings_object.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
+#include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/message_dialogs.h"
+#include "ui/main/info_panel_presenter.h"
+#include "ui/main/info_panel_view.h"
+#include "ui/main/main_widget.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_host.h"
+#include "ui/main/menu_bar.h"
+#include "ui/main/window_header.h"
+#include "ui/profile/main_widget.h"
+#include "ui/settings/view_id.h"
+#include "ui/shortcuts/shortcut.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QSharedPointer>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace ui::main {
+
+namespace {
+
+QString const geometryKey = QStringLiteral("ui/main_window/geometry");
+QString const mainWidgetField = QStringLiteral("main_widget");
+QString const infoPanelField = QStringLiteral("info_panel_visibility");
+
+void openPage(QString const& address)
+{
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+} // namespace
+
+// The whole window: the host with the menu bar and the header row above the pages, the main widget and the profile
+// view as the pages, the information panel's presenter, the quit shortcut, and the state kept between runs.
+class MainWindow::Impl : public MainWindow::Host, public common::AppSettingsObject
+{
+public:
+    Impl(MainWindow* owner, core::Core* core) : core(core)
+    {
+        // Parts made below reach the window through mainWindow() already.
+        owner->d = this;
+        setAttribute(Qt::WA_NativeWindow);
+        createMenuBar();
+        createWindowHeader();
+
+        profileWidget = new ui::profile::MainWidget;
+        mainWidget = new MainWidget(core, owner, nullptr);
+        pages()->addWidget(mainWidget);
+        pages()->addWidget(profileWidget);
+        pages()->setCurrentIndex(0);
+
+        restoreWindowGeometry();
+
+        auto* const quit = new shortcuts::Shortcut(shortcuts::AppShortcut::quit_from_vezmora, 0);
+        quit->setParent(this);
+        if (ui::Application* const application = ui::app())
+            connect(quit, &shortcuts::Shortcut::triggered, application, &ui::Application::exit);
+
+        qRegisterMetaType<Qt::ApplicationState>("Qt::ApplicationState");
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &Impl::onApplicationStateChanged,
+                Qt::QueuedConnection);
+        if (core)
+            connect(core->virtualDevice(), &core::VirtualDevice::extensionInstallationInProgress, this,
+                    &Impl::showActivateInvitationDialog);
+        if (common::theme::ThemeManager* const themes = common::themeManager())
+            connect(themes, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme, Qt::QueuedConnection);
+        updateTheme();
+    }
+
+    ~Impl() override
+    {
+        if (infoPanelPresenter)
+            infoPanelPresenter->clearBeforeDestroy();
+        QSettings().setValue(geometryKey, saveGeometry());
+        delete menuBar;
+        menuBar = nullptr;
+        delete header;
+        header = nullptr;
+        // Records the last foreground or background period.
+        stateAction.reset();
+        infoPanelPresenter.reset();
+    }
+
+    MainWidget* widgetPage() const override { return mainWidget; }
+
+    void showSettingsDialog(settings::ViewId view) override
+    {
+        bringToFront();
+        if (mainWidget)
+            mainWidget->openSettingsPage(view);
+    }
+
+    void showLoginDialog(bool mandatory, bool autoLogin) override
+    {
+        if (!isSignedOut())
+            return;
+        // The sign-in dialog comes with the account's part of the program; until then there is nothing to show.
+        Q_UNUSED(mandatory)
+        Q_UNUSED(autoLogin)
+    }
+
+    void showSignUpDialog(bool mandatory, bool autoLogin) override
+    {
+        if (!isSignedOut())
+            return;
+        // The sign-up dialog comes with the account's part of the program; until then there is nothing to show.
+        Q_UNUSED(mandatory)
+        Q_UNUSED(autoLogin)
+    }
+
+    void loadFromSettings() override
+    {
+        if (mainWidget)
+            mainWidget->load(getObjectID(mainWidgetField));
+        if (getValue(infoPanelField, false).toBool() && header)
+            if (IInfoPanelView* const view = header->getInfoPanelView())
+                emit view->clicked();
+    }
+
+    bool saveToSettings(bool full) override
+    {
+        bool const widgetSaved = mainWidget && mainWidget->save(full);
+        bool const linked = mainWidget && setObjectID(mainWidgetField, mainWidget->ID(), false);
+        bool const panelStored = setValue(infoPanelField, infoPanelVisible());
+        return widgetSaved && linked && panelStored;
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // Closing only hides the window; the program goes on (the Overlay Mode tools that would take its place
+        // are not part of this build).
+        Host::closeEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        Host::showEvent(event);
+        if (core)
+            core->onMainWindowShown();
+        stateAction.reset(new core::metrics::Action(
+            QStringLiteral("Foreground"), core::metrics::ActionTrackingType::Duration, QStringLiteral("mainWindow")));
+        updateTheme();
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        Host::hideEvent(event);
+        if (core)
+            core->onMainWindowHidden();
+        stateAction.reset(new core::metrics::Action(
+            QStringLiteral("Background"), core::metrics::ActionTrackingType::Duration, QStringLiteral("mainWindow")));
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange && menuBar)
+            menuBar->retranslateUI();
+        Host::changeEvent(event);
+    }
+
+private:
+    bool isSignedOut() const
+    {
+        core::network::web::api::Client* const client = core ? core->webClient() : nullptr;
+        return client && client->status() == core::network::web::api::Client::Unauthorized;
+    }
+
+    bool infoPanelVisible() const { return infoPanelPresenter && infoPanelPresenter->isInfoPanelVisible(); }
+
+    void createMenuBar()
+    {
+        menuBar = new MenuBar;
+        connect(menuBar, &MenuBar::needToShowSettings, this, [this] { showSettingsDialog(settings::ViewId::general); });
+        connect(menuBar, &MenuBar::needToShowAccount, this, [this] { showSettingsDialog(settings::ViewId::account); });
+        // The window's top row; Qt hands it to the desktop's global menu where there is one.
+        column()->setMenuBar(menuBar->nativeBar());
+    }
+
+    void createWindowHeader()
+    {
+        header = new WindowHeader(this);
+        column()->insertWidget(0, header);
+        connect(header, &WindowHeader::collapseButtonClicked, this, &Impl::onCollapseButtonClicked);
+        connect(header, &WindowHeader::helpCenterButtonClicked, this, &Impl::onHelpCenterButtonClicked,
+                Qt::QueuedConnection);
+        connect(header, &WindowHeader::helpDialogButtonClicked, this, &Impl::onHelpDialogButtonClicked,
+                Qt::QueuedConnection);
+        connect(header, &WindowHeader::tutorialHelpButtonClicked, this, &Impl::onTutorialHelpButtonClicked,
+                Qt::QueuedConnection);
+        connect(header, &WindowHeader::installExtensionButtonClicked, this, &Impl::onInstallExtensionButtonClicked,
+                Qt::QueuedConnection);
+        connect(header, &WindowHeader::accountButtonClicked, this, &Impl::onAccountButtonClicked, Qt::QueuedConnection);
+
+        auto* const presenter = new InfoPanelPresenter(header->getInfoPanelView(), core, nullptr);
+        try {
+            infoPanelPresenter.reset(presenter, [](InfoPanelPresenter* p) { p->deleteLater(); });
+        } catch (...) {
+            presenter->deleteLater();
+            throw;
+        }
+        connect(presenter, &InfoPanelPresenter::changedInfoPanelVisibility, this, &Impl::onChangedInfoPanelVisibility,
+                Qt::QueuedConnection);
+    }
+
+    // A stored geometry that Qt cannot use (missing, damaged, of another format) gives way to the minimum size,
+    // centred on the primary screen.
+    void restoreWindowGeometry()
+    {
+        QByteArray const stored = QSettings().value(geometryKey).toByteArray();
+        if (restoreGeometry(stored))
+            return;
+        QScreen* const screen = QGuiApplication::primaryScreen();
+        QRect const available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSizeHint(), available));
+    }
+
+    void onApplicationStateChanged(Qt::ApplicationState state)
+    {
+        if (state != Qt::ApplicationActive)
+            return;
+        for (QWindow const* const window : QGuiApplication::topLevelWindows())
+            if (window->isVisible())
+                return;
+        bringToFront();
+    }
+
+    void showActivateInvitationDialog() { ui::dialogs::misc::showExtensionDriverError(); }
+
+    // The window's background, seen where no page paints, is the header's colour.
+    void updateTheme()
+    {
+        common::theme::ThemeManager* const themes = common::themeManager();
+        std::shared_ptr<common::theme::Theme> const theme = themes ? themes->currentTheme() : nullptr;
+        if (!theme)
+            return;
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, theme->header().color(common::State(0, common::VisualState::normal)));
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+
+    void onCollapseButtonClicked()
+    {
+        // The Overlay Mode tools that would come up instead are not part of this build.
+        close();
+    }
+
+    void onHelpCenterButtonClicked() { openPage(core::misc::urls::helpCenter()); }
+    void onTutorialHelpButtonClicked() { openPage(core::misc::urls::helpVideoTutorial()); }
+
+    void onInstallExtensionButtonClicked()
+    {
+        if (core)
+            core->virtualDevice()->installExtension();
+        openPage(core::misc::urls::helpInstallExtension());
+    }
+
+    void onHelpDialogButtonClicked()
+    {
+        dialogs::introduction_to_use::Dialog dialog;
+        connect(&dialog, &dialogs::introduction_to_use::Dialog::helpButtonClicked, this,
+                &Impl::onHelpCenterButtonClicked);
+        dialog.showDialog(-1);
+    }
+
+    void onAccountButtonClicked() { showSettingsDialog(settings::ViewId::account); }
+
+    void onChangedInfoPanelVisibility() { setValue(infoPanelField, infoPanelVisible()); }
+
+    core::Core* core = nullptr;
+    MenuBar* menuBar = nullptr;
+    WindowHeader* header = nullptr;
+    std::shared_ptr<InfoPanelPresenter> infoPanelPresenter;
+    MainWidget* mainWidget = nullptr;
+    ui::profile::MainWidget* profileWidget = nullptr;
+    QSharedPointer<core::metrics::Action> stateAction;
+};
+
+MainWindow::MainWindow(core::Core* core) : MainWindow(static_cast<Host*>(nullptr))
+{
+    try {
+        new Impl(this, core);
+    } catch (...) {
+        d = nullptr;
+        throw;
+    }
+    auto* const impl = static_cast<Impl*>(d);
+    impl->initFromUIRoot(QStringLiteral("main_window"));
+    impl->save(false);
+}
+
+} // namespace ui::main

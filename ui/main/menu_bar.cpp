@@ -1,0 +1,132 @@
+#include "ui/main/menu_bar.h"
+
+#include "libcore/misc/urls.h"
+#include "ui/common/dialog_presenter.h"
+#include "ui/dialogs/about/about_dialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QUrl>
+#include <QVector>
+
+namespace ui::main {
+
+namespace {
+
+void openPage(QString const& address)
+{
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+} // namespace
+
+class MenuBar::Impl : public QObject
+{
+public:
+    explicit Impl(MenuBar* owner) : owner(owner), nativeBar(new QMenuBar)
+    {
+        QMenu* const application = nativeBar->addMenu(QStringLiteral("Vezmora"));
+        settingsAction = application->addAction(QString());
+        settingsAction->setMenuRole(QAction::PreferencesRole);
+        connect(settingsAction, &QAction::triggered, owner, &MenuBar::needToShowSettings);
+        accountAction = application->addAction(QString());
+        accountAction->setMenuRole(QAction::ApplicationSpecificRole);
+        connect(accountAction, &QAction::triggered, owner, &MenuBar::needToShowAccount);
+        aboutAction = application->addAction(QString());
+        aboutAction->setMenuRole(QAction::AboutRole);
+        connect(aboutAction, &QAction::triggered, this, &Impl::showAboutDialog);
+        modalActions = {settingsAction, accountAction, aboutAction};
+
+        QMenu* const help = nativeBar->addMenu(QStringLiteral("Help"));
+        howToVideosAction = help->addAction(QString());
+        connect(howToVideosAction, &QAction::triggered, this, &Impl::onHotToVideosActionTriggered);
+        helpAction = help->addAction(QString());
+        connect(helpAction, &QAction::triggered, this, &Impl::onHelpActionTriggered);
+
+        retranslateUI();
+
+        // Each of the three opens a page or a dialog of its own, which must not come up over a dialog that waits
+        // for its answer: they follow every modal run of the program's dialogs, one already running included.
+        common::ModalDialogNotifier* const notifier = common::ModalDialogNotifier::instance();
+        for (int i = 0; i < notifier->runningCount(); ++i)
+            changeModalCount(+1);
+        connect(notifier, &common::ModalDialogNotifier::modalDialogStarted, this, [this] { changeModalCount(+1); });
+        connect(notifier, &common::ModalDialogNotifier::modalDialogFinished, this, [this] { changeModalCount(-1); });
+    }
+
+    // The window that shows the bar may already have taken it down with itself.
+    ~Impl() override { delete nativeBar.data(); }
+
+    void retranslateUI()
+    {
+        settingsAction->setText(QCoreApplication::translate("Mix", "Settings"));
+        accountAction->setText(QCoreApplication::translate("SettingsDialog", "Account"));
+        aboutAction->setText(QCoreApplication::translate("AboutDialog", "About"));
+        howToVideosAction->setText(QCoreApplication::translate("MainMenu", "How-to videos"));
+        helpAction->setText(QCoreApplication::translate("MainMenu", "Help"));
+    }
+
+    void changeModalCount(int delta)
+    {
+        modalDialogCount += delta;
+        for (QAction* const action : qAsConst(modalActions))
+            action->setEnabled(modalDialogCount <= 0);
+    }
+
+    void showAboutDialog()
+    {
+        dialogs::about::Dialog dialog;
+        dialog.showDialog(-1);
+    }
+
+    void onHotToVideosActionTriggered() { openPage(core::misc::urls::gettingStarted()); }
+    void onHelpActionTriggered() { openPage(core::misc::urls::help()); }
+
+    MenuBar* owner;
+    QPointer<QMenuBar> nativeBar;
+    QVector<QAction*> modalActions;
+    QAction* settingsAction = nullptr;
+    QAction* accountAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* howToVideosAction = nullptr;
+    QAction* helpAction = nullptr;
+    int modalDialogCount = 0;
+};
+
+MenuBar::MenuBar() : d(new Impl(this)) {}
+
+MenuBar::~MenuBar()
+{
+    delete d;
+}
+
+void MenuBar::retranslateUI()
+{
+    d->retranslateUI();
+}
+
+void MenuBar::onModalDialogShown()
+{
+    d->changeModalCount(+1);
+}
+
+void MenuBar::onModalDialogHidden()
+{
+    d->changeModalCount(-1);
+}
+
+void MenuBar::showAboutDialog()
+{
+    d->showAboutDialog();
+}
+
+QMenuBar* MenuBar::nativeBar() const
+{
+    return d->nativeBar;
+}
+
+} // namespace ui::main
