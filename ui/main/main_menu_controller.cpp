@@ -28,9 +28,11 @@ namespace {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
+// A page whose site is not configured has an empty address: there is nothing to open then.
 void openInBrowser(QString const& address)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 core::video::Rotation turned(core::video::Rotation rotation, int quarters)
