@@ -34,6 +34,8 @@ core::feature::InterfaceLayoutType layoutOfThisBuild()
 
 } // namespace
 
+// Not a child of its owner: the owner deletes it in its destructor, and an object without a parent goes without
+// telling anyone (no child-removed event through the application's event filters, which may be going too).
 class MainMenu::Impl : public QObject
 {
 public:
@@ -69,8 +71,7 @@ private:
     }
 };
 
-MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout)
-    : QObject(owner), owner(owner), layout(layout)
+MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout) : owner(owner), layout(layout)
 {
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
             [this] { updateMenu(); });

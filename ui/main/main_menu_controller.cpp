@@ -42,11 +42,12 @@ core::video::Rotation turned(core::video::Rotation rotation, int quarters)
 
 } // namespace
 
+// Not a child of its owner: the owner deletes it in its destructor, and an object without a parent goes without
+// telling anyone (no child-removed event through the application's event filters, which may be going too).
 class MainMenuController::Impl : public QObject
 {
 public:
-    Impl(MainMenuController* owner, Application* application) : QObject(owner), owner(owner), application(application)
-    {}
+    Impl(MainMenuController* owner, Application* application) : owner(owner), application(application) {}
     ~Impl() override { delete menu.data(); }
 
     MainMenu* createMainMenu();

@@ -70,19 +70,7 @@ protected:
 
     core::video::ObjectController* objects() const { return collection->objectController(); }
 
-    // Opens the menu through the controller, chooses the entry at the path as the menu's own activation would
-    // (its signal queued), and lets the command run.
-    void choose(QStringList const& path)
-    {
-        whileOpen(
-            [&](QMenu* window) {
-                QAction* const entry = entryAt(window, path);
-                ASSERT_NE(entry, nullptr) << path.join('/').toStdString();
-                entry->trigger();
-            },
-            [&] { controller->execWithOrigin(QPoint(300, 200), 20); });
-        settle();
-    }
+    void choose(QStringList const& path) { main_menu_fixture::choose(*controller, path); }
 
     std::unique_ptr<test_support::Root> root;
     std::unique_ptr<ui::main::MainMenuController> controller;

@@ -112,6 +112,47 @@ inline bool pressKeys(QStringList const& keys)
     return ended && xdotool.exitCode() == 0;
 }
 
+// Runs the step inside the menu's own loop once its window is on the screen, and closes the menu afterwards
+// unless the step closed it; open() must return by then.
+inline void whileOpen(std::function<void(QMenu*)> step, std::function<void()> open)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* const window = openMenuWindow();
+        EXPECT_NE(window, nullptr) << "no menu open";
+        if (!window)
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        step(window);
+        ran = true;
+        for (int i = 0; i < 4 && openMenuWindow(); ++i)
+            openMenuWindow()->close();
+    });
+    open();
+    EXPECT_TRUE(ran);
+}
+
+// Lets the queued entry signals run.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Opens the menu through the controller and chooses the entry at the path as the menu's own activation would (its
+// signal queued), then lets the command run.
+template <typename Controller> void choose(Controller& controller, QStringList const& path)
+{
+    whileOpen(
+        [&](QMenu* window) {
+            QAction* const entry = entryAt(window, path);
+            ASSERT_NE(entry, nullptr) << path.join('/').toStdString();
+            entry->trigger();
+        },
+        [&] { controller.execWithOrigin(QPoint(300, 200), 20); });
+    settle();
+}
+
 // A real application object for the theme and the icons, the interface settings of a fresh home folder.
 class MainMenuTest : public ::testing::Test
 {
@@ -137,32 +178,11 @@ protected:
 
     static ui::settings::MainWidgetSettings* panels() { return ui::settings::uiSettings()->mainWidgetSettings(); }
 
-    // Runs the step inside the menu's own loop once its window is on the screen, and closes the menu afterwards
-    // unless the step closed it; open() must return by then.
     static void whileOpen(std::function<void(QMenu*)> step, std::function<void()> open)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            QMenu* const window = openMenuWindow();
-            EXPECT_NE(window, nullptr) << "no menu open";
-            if (!window)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            step(window);
-            ran = true;
-            for (int i = 0; i < 4 && openMenuWindow(); ++i)
-                openMenuWindow()->close();
-        });
-        open();
-        EXPECT_TRUE(ran);
+        main_menu_fixture::whileOpen(std::move(step), std::move(open));
     }
-
-    // Lets the queued entry signals run.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { main_menu_fixture::settle(); }
 
     std::unique_ptr<ui::Application> application;
 };
