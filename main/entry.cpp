@@ -4,13 +4,10 @@
 #include "core/video/driver/system_extension_installer.h"
 #include "libcore/auto_login/storage.h"
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/data_storing/import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/feature_video_device.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
-#include "libcore/metrics/collector.h"
-#include "libcore/metrics/virtual_background_metrics.h"
 #include "libcore/misc/assert.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/shutdown.h"
@@ -20,9 +17,10 @@
 #include "platform/audio/virtual_microphone.h"
 #include "platform/cmio/runtime_folder.h"
 #include "platform/sysext/extension_manager.h"
-#include "ui/common/user_app_data_initializer.h"
+#include "ui/application.h"
 #include "ui/helpers/reactivation_channel.h"
 #include "ui/helpers/run_guard.h"
+#include "ui/main/main_window.h"
 #include "ui/platform/misc/log_environment_info.h"
 
 #include <QApplication>
@@ -251,21 +249,13 @@ void onReactivationRequested()
             << "There is no window to show to the second start yet";
 }
 
-int runEngine(QString const& folder)
+int runApplication(QApplication& application, QString const& folder)
 {
     int code = 0;
     try {
-        // The engine composes the scenes stored in the settings from here on.
-        core::Core root;
-        // Without a window the program quits when a remote-control client asks it to; queued, so that the
-        // client's answer goes out first.
-        QObject::connect(&root, &core::Core::exitApplication, QCoreApplication::instance(), &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        core::metrics::Collector collector(&root);
-        core::metrics::VirtualBackgroundMetrics virtualBackgroundMetrics(&root);
-        // There is no main window yet, so it counts as hidden: the engine renders only while something else
-        // (an application reading the virtual camera) asks for the picture.
-        root.onMainWindowHidden();
+        // The engine root and the interface around it; the main window is made hidden and shown by mode 0.
+        ui::Application app(ui::Application::WholeProgram{});
+        core::Core* const root = app.core();
         P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "The engine runs";
         vezmora::console::StartReport report;
         report.logFolder = folder;
@@ -273,7 +263,7 @@ int runEngine(QString const& folder)
             QString::fromStdString(core::feature::manager()->videoDevice()->cameraExtensionDeviceFriendlyName());
         report.nodeName = QString::fromStdString(platform::cmio::cameraNodeName());
         report.pipeWire = platform::pipewire::probeDaemonSocket();
-        report.microphone = root.hasVirtualMicrophone();
+        report.microphone = root->hasVirtualMicrophone();
         report.microphoneName = QString::fromStdString(core::feature::manager()->vezmoraMicrophoneName());
         report.microphoneNodeName = QString::fromStdString(platform::audio::VirtualMicrophone::Options().nodeName);
         if (!report.pipeWire.reachable) {
@@ -281,19 +271,30 @@ int runEngine(QString const& folder)
                 << "The virtual camera and microphone cannot be offered: no PipeWire session is reachable ("
                 << QString::fromStdString(report.pipeWire.reason) << ")";
         }
+
+        if (!reactivationHook) {
+            reactivationHook = [] {
+                if (ui::app() && ui::app()->window())
+                    ui::app()->window()->bringToFront();
+            };
+        }
+        app.setMode(ui::Application::ShowMainWindow);
+        application.installEventFilter(&app);
         QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;
 
         if (startedHook)
             startedHook();
         code = QCoreApplication::exec();
         P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
+        application.removeEventFilter(&app);
     } catch (std::exception const& error) {
-        // The engine could not be brought up (it has taken down again what it had started).
+        // The engine could not be brought up (the application object has taken down again what it had started).
         P7::LogWrapper(P7::Error, "main", __LINE__, __FILE__, __func__).textStream()
             << "The engine could not start: " << error.what();
         qCritical("Vezmora could not start its engine: %s", error.what());
         code = 1;
     }
+    reactivationHook = nullptr;
     return code;
 }
 
@@ -450,17 +451,7 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
     QObject::connect(&reactivation, &ui::helpers::ReactivationChannel::activationRequested, &application,
                      &onReactivationRequested);
 
-    // Data that older versions left behind is carried over before anything reads the current storage.
-    core::data_storing::import::performRequiredImports();
-
-    // The content the installation shares with every user is brought into the user's folder once per version.
-    {
-        ui::common::UserAppDataInitializer initializer;
-        if (initializer.needCopyFromCommon())
-            initializer.copyFromCommonData();
-    }
-
-    int const code = runEngine(folder);
+    int const code = runApplication(application, folder);
 
     P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora ends with code " << code;
     reactivation.close();

@@ -71,8 +71,21 @@ async def scenario(port, phrase, folder):
     check(borrowed['error_message'] == 'expired session token', "another socket's token is refused", borrowed)
 
     ui = await a.request('get_ui_state')
-    check(ui == {'command': 'get_ui_state', 'data': {'is_hidden': True}, 'session_token': a.token,
-                 'status': 'success'}, 'the window counts as hidden', ui)
+    check(ui == {'command': 'get_ui_state', 'data': {'is_hidden': False}, 'session_token': a.token,
+                 'status': 'success'}, 'the window shows from the start', ui)
+    # Hidden and shown again on request; the state follows once the window has changed (a later turn of the
+    # program's event loop than the answer).
+    for hidden in (True, False):
+        toggled = await a.request('hide_or_show_ui', {'is_hidden': hidden})
+        check(toggled['status'] == 'success', 'hide_or_show_ui is answered', toggled)
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + 10
+        while True:
+            ui = await a.request('get_ui_state')
+            if ui['data'] == {'is_hidden': hidden} or loop.time() > deadline:
+                break
+            await asyncio.sleep(0.1)
+        check(ui['data'] == {'is_hidden': hidden}, 'get_ui_state follows hide_or_show_ui', ui)
     live = await a.request('get_current_preset')
     check(live['status'] == 'success' and live['data']['index'] == 0, 'the first preset is live', live)
 

@@ -15,6 +15,7 @@
 namespace {
 
 using start_environment::logText;
+using start_environment::Screen;
 using start_environment::startEnvironment;
 using start_environment::waitForLog;
 
@@ -30,7 +31,7 @@ struct StopCase
     bool verbose;
 };
 
-// The program under a home of its own, on a machine without a desktop or PipeWire: it says so, runs until it is
+// The program under a home of its own, on a display of the test's own without PipeWire: it says so, runs until it is
 // told to stop, then takes the engine down and ends with 0. Its debug messages (the teardown's traces among them)
 // are written only with --verbose.
 TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
@@ -43,7 +44,7 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         QString const data = home.path() + "/data";
 
         QProcessEnvironment const env =
-            startEnvironment(home.path(), QStringLiteral("test.Vezmora.start.%1").arg(c.signal));
+            startEnvironment(home.path(), QStringLiteral("test.Vezmora.start.%1").arg(c.signal), Screen::TestDisplay);
 
         QProcess process;
         process.setProcessEnvironment(env);
@@ -53,7 +54,7 @@ TEST(VezmoraStart, RunsUntilTerminatedThenTearsDownAndEndsWithZero)
         if (!running)
             process.kill();
         ASSERT_TRUE(running) << process.readAllStandardError().constData() << logText(data).constData();
-        EXPECT_EQ(process.state(), QProcess::Running) << "the program stays up with no window";
+        EXPECT_EQ(process.state(), QProcess::Running) << "the program stays up";
 
         QElapsedTimer stopping;
         stopping.start();
@@ -102,7 +103,8 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     QString const data = home.path() + "/data";
 
     QProcess first;
-    first.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
+    first.setProcessEnvironment(
+        startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start"), Screen::TestDisplay));
     first.start(binary(), QStringList());
     ASSERT_TRUE(first.waitForStarted());
     bool const running = waitForLog(data, "The engine runs", 30000);
@@ -111,7 +113,8 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     ASSERT_TRUE(running) << first.readAllStandardError().constData() << logText(data).constData();
 
     QProcess second;
-    second.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
+    second.setProcessEnvironment(
+        startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start"), Screen::TestDisplay));
     second.start(binary(), QStringList());
     bool const secondEnded = second.waitForFinished(20000);
     if (!secondEnded)
@@ -131,7 +134,8 @@ TEST(VezmoraStart, ASecondStartEndsAtOnceWhileTheFirstRunsAndABrokenLockIsAnErro
     // The lock's folder opened to every user: the start refuses it and says why.
     ASSERT_TRUE(QFile::setPermissions(home.path() + "/runtime/vezmora", QFileDevice::Permissions(0x7777)));
     QProcess broken;
-    broken.setProcessEnvironment(startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start")));
+    broken.setProcessEnvironment(
+        startEnvironment(home.path(), QStringLiteral("test.Vezmora.second-start"), Screen::TestDisplay));
     broken.start(binary(), QStringList());
     bool const brokenEnded = broken.waitForFinished(20000);
     if (!brokenEnded)
