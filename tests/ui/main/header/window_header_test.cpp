@@ -170,6 +170,8 @@ TEST_F(WindowHeaderTest, OverlayModeKeepsToTheRightEndDisabledAndTheProductNameT
     auto* const wrapper = qobject_cast<CocoaTooltipedView*>(overlay->parentWidget());
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->tooltipMessage(), QStringLiteral("Overlay Mode"));
+    EXPECT_EQ(overlay->recommendedSize(), QSize(24, 24)) << "the icon is compiled in";
+    EXPECT_EQ(wrapper->size(), overlay->size());
     CocoaSVGView* const name = shown.picture(QStringLiteral("vezmora_text_lite"));
     ASSERT_NE(name, nullptr);
     ASSERT_NE(shown.button(QStringLiteral("header_logo_lite")), nullptr);
