@@ -1,0 +1,19 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/main/main_menu/menu_pictures.h"
+
+VZ_USE_TEST_MAIN(widgets_application);
+
+namespace {
+
+class MainMenuPictures200 : public main_menu_pictures::MenuPictures
+{
+};
+
+TEST_P(MainMenuPictures200, TheMenuAndEachSubMenuAreKept)
+{
+    keepAll(QStringLiteral("200"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, MainMenuPictures200, test_support::bothThemes(), test_support::themeParameterName);
+
+} // namespace
