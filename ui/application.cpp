@@ -102,6 +102,7 @@ Application::Application() : d(std::make_unique<LightImpl>(this))
 
 Application::~Application()
 {
+    d->teardown();
     d.reset();
     if (instance == this)
         instance = nullptr;
@@ -214,7 +215,8 @@ void Application::exit()
 
 bool Application::eventFilter(QObject* watched, QEvent* event)
 {
-    d->filterEvent(watched, event);
+    if (d)
+        d->filterEvent(watched, event);
     return QObject::eventFilter(watched, event);
 }
 

@@ -86,9 +86,10 @@ class AssemblyImpl : public Application::Impl
 {
 public:
     explicit AssemblyImpl(Application* owner) : Impl(owner) {}
-    ~AssemblyImpl() override;
+    ~AssemblyImpl() override { teardown(); }
 
     void build() override;
+    void teardown() override;
     void setMode(Application::Mode value) override;
     main::MainMenuController* mainMenu() override;
     void setCore(::core::Core*) override
@@ -228,7 +229,7 @@ void AssemblyImpl::build()
         QTimer::singleShot(0, this, [this] { importDefaultProject(); });
 }
 
-AssemblyImpl::~AssemblyImpl()
+void AssemblyImpl::teardown()
 {
     // The hint pop-ups do not exist in this build; the hotkey controller goes first.
     hotkeyController.reset();
@@ -254,6 +255,7 @@ AssemblyImpl::~AssemblyImpl()
         common::deinitSvgIconRendererChacher();
     if (animationManagerMade)
         helpers::animation::deinitializeAnimationManager();
+    glMade = iconCacheMade = animationManagerMade = false;
 
     if (translator) {
         QCoreApplication::removeTranslator(translator);
@@ -424,6 +426,7 @@ Application::Application(WholeProgram) : d(std::make_unique<AssemblyImpl>(this))
         d->build();
     } catch (...) {
         // What was made is taken down again, in order; the caller learns why.
+        d->teardown();
         d.reset();
         if (app() == this)
             setApplicationInstance(nullptr);

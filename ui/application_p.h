@@ -19,6 +19,9 @@ public:
 
     // Makes everything; called once the object is the application's, so that ui::app() reaches it meanwhile.
     virtual void build() {}
+    // Takes everything down, in order, while the application still reaches this object: widgets that go ask it
+    // for what they need, and find null for what is gone already.
+    virtual void teardown() {}
     // The light object has no window to show.
     virtual void setMode(Mode value) { mode = value; }
     virtual main::MainMenuController* mainMenu() { return nullptr; }

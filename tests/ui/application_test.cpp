@@ -36,8 +36,15 @@ TEST(Application, HoldsTheThemeManagerForItsLifeAndHasTheFontsRegistered)
         EXPECT_EQ(medium.family(), QStringLiteral("Roboto"));
         EXPECT_EQ(medium.styleName(), QStringLiteral("Medium"));
 
-        // One notification manager for the whole run, and nothing more than the engine root it was handed.
+        // No engine and no window of its own: the whole program is another library's.
         EXPECT_EQ(application.core(), nullptr);
+        EXPECT_EQ(application.window(), nullptr);
+        EXPECT_EQ(application.mainMenu(), nullptr);
+        EXPECT_EQ(application.presentationManager(), nullptr);
+        application.setMode(ui::Application::ShowMainWindow);
+        EXPECT_EQ(application.getMode(), ui::Application::ShowMainWindow);
+
+        // One notification manager for the whole run.
         ui::platform::NotificationManager* const notifications = application.notificationManager();
         ASSERT_NE(notifications, nullptr);
         EXPECT_EQ(ui::app()->notificationManager(), notifications);

@@ -1,0 +1,479 @@
+#include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "libcore/audio/i_core.h"
+#include "libcore/misc/update_checker.h"
+#include "libcore/network/web/notification/client.h"
+#include "libcore/settings/audio.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/rtmp_server_info.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/gl/context_registry.h"
+#include "tests/libcore/video/effects/explorer/explorer_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fake_browser.h"
+#include "tests/support/pulse_stack.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/application_assembly/assembly_fixture.h"
+#include "ui/application_p.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/helpers/animation/animation_manager.h"
+#include "ui/main/main_window.h"
+#include "ui/shortcuts/shortcut.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSet>
+#include <QSurfaceFormat>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// As the program entry starts: the engine's OpenGL contexts share with each other, closing windows quits nothing.
+VZ_TEST_MAIN(whole_program)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using assembly_test::AssemblyTest;
+using assembly_test::SeenDialog;
+
+// Calls the function for every event the application delivers while it is installed.
+class EventSpy : public QObject
+{
+public:
+    explicit EventSpy(std::function<void(QEvent*)> look) : look(std::move(look)) { qApp->installEventFilter(this); }
+    ~EventSpy() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        look(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> look;
+};
+
+void sendFileOpen(QString const& path)
+{
+    QFileOpenEvent event(path);
+    QCoreApplication::sendEvent(qApp, &event);
+}
+
+// --- Build and teardown ----------------------------------------------------------------------------------------
+
+using ApplicationAssemblyOrder = AssemblyTest;
+
+TEST_F(ApplicationAssemblyOrder, AppIsTheApplicationWhileTheEngineRootIsBuiltAndNullOutsideTheProgram)
+{
+    EXPECT_EQ(ui::app(), nullptr);
+
+    // The engine root's construction is the time after its singletons came up and before the application holds it.
+    int duringEngine = 0;
+    bool sawApplication = true, sawWindow = false, sawTheme = true, sawGl = true, sawAnimations = true;
+    ui::Application* expected = nullptr;
+    EventSpy const spy([&](QEvent*) {
+        ui::Application* const current = ui::app();
+        if (!current || current->core() || !core::video::effects::Explorer::isInitialized())
+            return;
+        ++duringEngine;
+        expected = current;
+        sawWindow = sawWindow || current->window() != nullptr;
+        sawTheme = sawTheme && current->themeManager() != nullptr;
+        sawGl = sawGl && core::gl::isInitialized();
+        sawAnimations = sawAnimations && ui::helpers::animation::AnimationManager::instance() != nullptr;
+    });
+    build(false);
+    sawApplication = expected == application.get();
+
+    ASSERT_GT(duringEngine, 0) << "no event was delivered while the engine root was built";
+    EXPECT_TRUE(sawApplication);
+    EXPECT_FALSE(sawWindow) << "the main window existed before the engine root";
+    EXPECT_TRUE(sawTheme) << "the theme manager comes before the engine root";
+    EXPECT_TRUE(sawGl);
+    EXPECT_TRUE(sawAnimations);
+
+    EXPECT_EQ(ui::app(), application.get());
+    application.reset();
+    EXPECT_EQ(ui::app(), nullptr);
+}
+
+TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenShowsAndHidesItByMode)
+{
+    build(false);
+    ui::main::MainWindow* const window = application->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui::main::mainWindow(), window);
+    EXPECT_EQ(application->getMode(), ui::Application::HideMainWindowAndNotifications);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_NE(application->core(), nullptr);
+    EXPECT_NE(application->themeManager(), nullptr);
+    EXPECT_NE(application->notificationManager(), nullptr);
+    EXPECT_NE(application->presentationManager(), nullptr);
+    EXPECT_NE(application->hiddenFeatures(), nullptr);
+
+    // Made on the first call, then the same one.
+    ui::main::MainMenuController* const menu = application->mainMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(application->mainMenu(), menu);
+
+    // The parts that come later answer null, so that their entries can be shown disabled.
+    EXPECT_EQ(application->videoOverlay(), nullptr);
+    EXPECT_EQ(application->overlay(), nullptr);
+    EXPECT_EQ(application->effectStoreDialog(), nullptr);
+    EXPECT_EQ(application->imWindow(), nullptr);
+    EXPECT_EQ(application->importManager(), nullptr);
+    EXPECT_EQ(application->exportManager(), nullptr);
+    EXPECT_EQ(application->coachPopupManager(), nullptr);
+    EXPECT_EQ(application->desktopDrawingManager(), nullptr);
+
+    application->setMode(ui::Application::ShowMainWindow);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(application->core()->isMainWindowVisible()) << "the window reports its showing to the engine";
+    application->setMode(ui::Application::HideMainWindow);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(application->getMode(), ui::Application::HideMainWindow);
+}
+
+TEST_F(ApplicationAssemblyOrder, TearsTheEngineAndTheWindowDownBeforeTheTranslatorAndClearsAppLast)
+{
+    build();
+    ui::Application* const built = application.get();
+
+    // Removing the translator tells the application that the language changed: by then the window and the engine
+    // with its OpenGL registry are gone, while ui::app() still answers.
+    int languageChanges = 0;
+    bool engineGone = false, windowGone = false, glGone = false, appKept = false;
+    EventSpy const spy([&](QEvent* event) {
+        if (event->type() != QEvent::LanguageChange || ++languageChanges > 1)
+            return;
+        engineGone = !core::video::effects::Explorer::isInitialized();
+        windowGone = ui::main::mainWindow() == nullptr;
+        glGone = !core::gl::isInitialized();
+        appKept = ui::app() == built;
+    });
+    application.reset();
+
+    ASSERT_GT(languageChanges, 0) << "the translator was not removed";
+    EXPECT_TRUE(engineGone);
+    EXPECT_TRUE(windowGone);
+    EXPECT_TRUE(glGone);
+    EXPECT_TRUE(appKept) << "ui::app() is cleared only after the translator";
+    EXPECT_EQ(ui::app(), nullptr);
+    EXPECT_EQ(ui::helpers::animation::AnimationManager::instance(), nullptr);
+}
+
+TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindowExists)
+{
+    build();
+    std::vector<SeenDialog> const boxes = answerer.ofKind(QStringLiteral("message box"));
+    // Without a sound session for the virtual microphone, as in a test's own home, the driver is missing.
+    bool const available = application->core()->audioCore()->isDriverAvailable();
+    ASSERT_EQ(boxes.size(), available ? 0u : 1u);
+    if (available)
+        return;
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Vezmora Virtual Microphone is not available. Please reboot the system. "
+                                            "Try re-installing if reboot won't help."));
+    EXPECT_FALSE(boxes[0].windowExisted) << "the warning comes before the main window";
+}
+
+// A process of its own: identifiers count from the first font this process registers.
+using ApplicationFonts = AssemblyTest;
+
+TEST_F(ApplicationFonts, RegistersTheFontsInTheirOrderAndDrawsInRobotoTenPointWithoutKerning)
+{
+    // Identifiers are handed out in registration order, one per file that could be registered.
+    QStringList const files = ui::applicationFontFiles();
+    ASSERT_EQ(files.size(), 41);
+    EXPECT_EQ(files.first(), QStringLiteral(":/fonts/Roboto/Roboto-Black.ttf"));
+    EXPECT_EQ(files[12], QStringLiteral(":/fonts/Roboto_Condensed/RobotoCondensed-Bold.ttf"));
+    EXPECT_EQ(files[18], QStringLiteral(":/fonts/Bebas_Neue/BebasNeue-Regular.ttf"));
+    EXPECT_EQ(files[24], QStringLiteral(":/fonts/Poppins/Poppins-BoldItalic.ttf"));
+    EXPECT_EQ(files.last(), QStringLiteral(":/fonts/Sniglet/Sniglet-Regular.ttf"));
+
+    build();
+    QStringList present;
+    for (QString const& file : files)
+        if (QFile::exists(file))
+            present << file;
+    ASSERT_FALSE(present.isEmpty());
+    // Every present file got an identifier, in the order of the list; the missing ones got none.
+    for (int id = 0; id < present.size(); ++id) {
+        QStringList const families = QFontDatabase::applicationFontFamilies(id);
+        ASSERT_FALSE(families.isEmpty()) << "font " << id << " (" << present[id].toStdString() << ")";
+        QString const expectedFamily = present[id].contains(QStringLiteral("Condensed"))
+                                           ? QStringLiteral("Roboto Condensed")
+                                           : QStringLiteral("Roboto");
+        if (present[id].contains(QStringLiteral("Roboto")))
+            EXPECT_EQ(families.first(), expectedFamily) << present[id].toStdString();
+    }
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(present.size()).isEmpty());
+
+    QFont const font = QApplication::font();
+    EXPECT_EQ(font.family(), QStringLiteral("Roboto"));
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_FALSE(font.kerning());
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Roboto"));
+}
+
+// --- Notices -------------------------------------------------------------------------------------------------
+
+using ApplicationNotices = AssemblyTest;
+
+TEST_F(ApplicationNotices, ANewVersionOpensOneDialogAtATimeAndItsDownloadReachesTheBrowser)
+{
+    test_support::FakeBrowser const browser;
+    build();
+    core::misc::UpdateChecker* const checker = application->core()->updateChecker();
+    auto const versionDialogs = [&] {
+        int count = 0;
+        for (SeenDialog const& dialog : answerer.ofKind(QStringLiteral("standard")))
+            count += dialog.text.startsWith(QStringLiteral("Current version")) ? 1 : 0;
+        return count;
+    };
+
+    // A second notice while the dialog is open opens nothing.
+    int nestedNotices = 0;
+    answerer.whileOpen = [&](QWidget*) {
+        if (nestedNotices++ == 0)
+            emit checker->newVersionAvailable(QStringLiteral("99.1"));
+    };
+    emit checker->newVersionAvailable(QStringLiteral("99.0"));
+    EXPECT_EQ(versionDialogs(), 1);
+    EXPECT_TRUE(browser.opened().isEmpty()) << "the dialog was declined";
+
+    // Afterwards the next notice opens a dialog again; taking the download opens the download page.
+    answerer.whileOpen = nullptr;
+    answerer.acceptDialogs = true;
+    emit checker->newVersionAvailable(QStringLiteral("99.2"));
+    EXPECT_EQ(versionDialogs(), 2);
+    ASSERT_TRUE(test_support::eventually([&] { return !browser.opened().isEmpty(); }, 5000));
+    EXPECT_TRUE(browser.opened().first().contains(QStringLiteral("download_update")))
+        << browser.opened().first().toStdString();
+}
+
+// The notification dialogs that exist now and were not in the set.
+QList<ui::dialogs::HtmlNotificationDialog*> newNotifications(QSet<QWidget*>& known)
+{
+    QList<ui::dialogs::HtmlNotificationDialog*> found;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* const dialog = qobject_cast<ui::dialogs::HtmlNotificationDialog*>(widget))
+            if (!known.contains(widget)) {
+                known.insert(widget);
+                found << dialog;
+            }
+    return found;
+}
+
+TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Units)
+{
+    build();
+    core::network::web::notification::Client* const client = application->core()->notificationClient();
+    application->core()->settings()->general()->enableHtmlNotifications(true);
+    QSet<QWidget*> known;
+    newNotifications(known);
+
+    // At 72 DPI a unit is a pixel.
+    struct Case
+    {
+        QSize requested;
+        QSize opened;
+    };
+    for (Case const& c : {Case{{2000, 2000}, {640, 480}}, Case{{0, 300}, {640, 480}}, Case{{300, 0}, {640, 480}},
+                          Case{{-20, 100}, {640, 480}}, Case{{300, 200}, {300, 200}}, Case{{700, 100}, {640, 100}},
+                          Case{{100, 900}, {100, 480}}, Case{{640, 480}, {640, 480}}}) {
+        emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/notice.html"), QByteArray("{}"), c.requested);
+        QList<ui::dialogs::HtmlNotificationDialog*> const opened = newNotifications(known);
+        ASSERT_EQ(opened.size(), 1) << c.requested.width() << "x" << c.requested.height();
+        EXPECT_EQ(opened[0]->minimumSize(), c.opened) << c.requested.width() << "x" << c.requested.height();
+        EXPECT_EQ(opened[0]->maximumSize(), c.opened) << c.requested.width() << "x" << c.requested.height();
+    }
+
+    // Switched off by the user, or the program in its quiet mode: nothing opens.
+    application->core()->settings()->general()->enableHtmlNotifications(false);
+    emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/a.html"), QByteArray(), QSize(100, 100));
+    EXPECT_TRUE(newNotifications(known).isEmpty());
+    application->core()->settings()->general()->enableHtmlNotifications(true);
+    application->setMode(ui::Application::HideMainWindowAndNotifications);
+    emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/b.html"), QByteArray(), QSize(100, 100));
+    EXPECT_TRUE(newNotifications(known).isEmpty());
+    application->setMode(ui::Application::HideMainWindow);
+    emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/c.html"), QByteArray(), QSize(100, 100));
+    EXPECT_EQ(newNotifications(known).size(), 1) << "mode 1 hides the window but lets notifications through";
+}
+
+TEST_F(ApplicationNotices, BroadcastFailuresAreWarnedOfWithTheServersName)
+{
+    build();
+    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->broadcaster();
+
+    emit broadcaster->error();
+    // A name with what a replacement pattern would read as references is shown as written.
+    core::media::rtmp::ServerInfo const server(QStringLiteral("uid-1"), QStringLiteral("Studio \\1 & $0 [B]"),
+                                               QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("key"), false,
+                                               QString(), QString());
+    emit broadcaster->streamError(server);
+
+    std::vector<SeenDialog> const warnings = answerer.ofKind(QStringLiteral("standard"));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("An error occurred.\nPlease check your settings and try again."));
+    EXPECT_EQ(warnings[1].text, QStringLiteral("Unable to start broadcasting to Studio \\1 & $0 [B].\nPlease check "
+                                               "your settings and try again."));
+}
+
+// --- Hotkeys and the engine's requests ------------------------------------------------------------------------
+
+using ApplicationHotkeys = AssemblyTest;
+
+bool pressHotkey(ui::shortcuts::AppShortcut shortcut)
+{
+    return ui::shortcuts::AppShortcutManager::instance()->trigger(shortcut, 0);
+}
+
+TEST_F(ApplicationHotkeys, TheMuteHotkeyPressedTwiceLeavesTheSoundAsItWas)
+{
+    build();
+    core::settings::Audio* const audio = application->core()->settings()->audio();
+    for (bool const muted : {false, true}) {
+        audio->setSoundMuted(muted);
+        ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::mute_unmute_global_sound));
+        EXPECT_EQ(audio->isSoundMuted(), !muted);
+        ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::mute_unmute_global_sound));
+        EXPECT_EQ(audio->isSoundMuted(), muted);
+    }
+}
+
+TEST_F(ApplicationHotkeys, ShowOrHideIsOneToggleForTheHotkeyAndTheEnginesRequest)
+{
+    build();
+    ui::main::MainWindow* const window = application->window();
+    ASSERT_TRUE(window->isVisible());
+
+    ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::show_hide_vezmora));
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::show_hide_vezmora));
+    EXPECT_TRUE(window->isVisible());
+
+    // A minimised window is out of sight: it comes back rather than being hidden.
+    window->windowWidget()->showMinimized();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window->isMinimized(); }, 3000));
+    ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::show_hide_vezmora));
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return window->isVisible() && !window->isMinimized(); }, 3000));
+
+    // The engine's request (a remote-control client's) arrives queued, after the caller's own turn.
+    emit application->core()->showOrHideUi();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !window->isVisible(); }, 3000));
+    emit application->core()->showOrHideUi();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return window->isVisible(); }, 3000));
+}
+
+TEST_F(ApplicationHotkeys, TheEnginesExitRequestEndsTheEventLoopWithZero)
+{
+    build();
+    QTimer::singleShot(0, application->core(), [this] { application->core()->onExitApplication(); });
+    // Should it never arrive, the loop ends with a code that fails the test.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// --- Files opened from the desktop ----------------------------------------------------------------------------
+
+using ApplicationOpenedFiles = AssemblyTest;
+
+TEST_F(ApplicationOpenedFiles, AnOpenedEffectFileIsAdded)
+{
+    test_support::TempFolder const scratch;
+    QByteArray const bytes = explorer_test::packageBytes(scratch.path(), explorer_test::Package{"Party hat", "Hats"});
+    QString const path = QString::fromStdString((scratch.path() / "Party hat.vzv").string());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    build();
+    auto* const explorer = core::video::effects::Explorer::instance();
+    ASSERT_TRUE(explorer->waitForJobs(20000));
+    int const before = explorer->count();
+    int added = 0;
+    QObject::connect(explorer, &core::video::effects::Explorer::effectAdded, application.get(), [&] { ++added; });
+
+    sendFileOpen(path);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return added == 1; }, 20000));
+    EXPECT_EQ(explorer->count(), before + 1);
+}
+
+TEST_F(ApplicationOpenedFiles, MissingUnknownAndNotYetImportableFilesChangeNothing)
+{
+    test_support::TempFolder const scratch;
+    auto const file = [&](char const* name, QByteArray const& content) {
+        QString const path = QString::fromStdString((scratch.path() / name).string());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return path;
+    };
+    build();
+    auto* const explorer = core::video::effects::Explorer::instance();
+    ASSERT_TRUE(explorer->waitForJobs(20000));
+    int const before = explorer->count();
+    int reactions = 0;
+    QObject::connect(explorer, &core::video::effects::Explorer::effectAdded, application.get(), [&] { ++reactions; });
+    QObject::connect(explorer, &core::video::effects::Explorer::unsupportedEffectAdding, application.get(),
+                     [&] { ++reactions; });
+    QObject::connect(explorer, &core::video::effects::Explorer::effectPackCreated, application.get(),
+                     [&] { ++reactions; });
+
+    for (QString const& path : {QString::fromStdString((scratch.path() / "gone.vzv").string()), QString(),
+                                QString::fromStdString(scratch.str()), file("notes.txt", "just text"),
+                                file("scene.vzbox", "PK junk"), file("show.vzpro", "PK junk")})
+        sendFileOpen(path);
+    ASSERT_TRUE(explorer->waitForJobs(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reactions, 0);
+    EXPECT_EQ(explorer->count(), before);
+    EXPECT_TRUE(answerer.seen.empty() || answerer.ofKind(QStringLiteral("standard")).empty());
+}
+
+// --- The sound server going away ------------------------------------------------------------------------------
+
+using ApplicationAudioLoss = AssemblyTest;
+
+TEST_F(ApplicationAudioLoss, WarnsThatThePlaybackDeviceIsBusyWhenTheSoundServerStops)
+{
+    // Made first, so that the engine's playback finds it.
+    test_support::PulseStack stack;
+    build();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !stack.playingSinks().empty(); }, 15000))
+        << "the engine does not play into the sound server";
+    EXPECT_TRUE(answerer.ofKind(QStringLiteral("standard")).empty());
+
+    stack.stopServer();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return !answerer.ofKind(QStringLiteral("standard")).empty(); }, 15000));
+    std::vector<SeenDialog> const warnings = answerer.ofKind(QStringLiteral("standard"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("Audio playback device is busy.\nPlease close any applications that "
+                                               "may be using this device and relaunch Vezmora."));
+}
+
+} // namespace
