@@ -77,8 +77,9 @@ private:
         if (!theme)
             return;
         color = theme->backgroundLight();
+        // Muted: in a tool window the frame's title above says the same.
         QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, theme->text().normal(0));
+        palette.setColor(QPalette::WindowText, theme->text().disabled(0));
         m_label->setPalette(palette);
         update();
     }

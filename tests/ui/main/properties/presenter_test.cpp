@@ -1,0 +1,319 @@
+#include "libcore/audio/i_core.h"
+#include "libcore/audio/microphone/microphone.h"
+#include "libcore/audio/sources/i_player.h"
+#include "libcore/media/microphones/mac/microphone.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/titles/i_lower_third_model.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/main/properties/properties_fixture.h"
+#include "ui/main/properties_view.h"
+#include "ui/main/properties_widget_presenter.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <vector>
+
+VZ_TEST_MAIN(properties_engine)
+{
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace presenter_test {
+
+using core::video::IObjectItem;
+using core::video::layer::IToolSelection;
+using core::video::mouse::Mode;
+using ui::main::PropertiesWidgetPresenter;
+
+// Notes every call of the presenter with what it was handed, and the mouse mode the engine had at that moment.
+class RecordingView : public ui::main::IPropertiesView
+{
+public:
+    struct Call
+    {
+        QString name;
+        void const* what = nullptr;
+        core::video::ICore* videoCore = nullptr;
+        Mode mouseMode = Mode::Normal;
+    };
+
+    explicit RecordingView(properties_fixture::EngineSelection* engine) : engine(engine) {}
+
+    void initialize(core::Core* core) override { note("initialize", core); }
+    void selectedPaint(core::Core*, QSharedPointer<core::video::paint::Paint> paint) override
+    {
+        note("paint", paint.data());
+    }
+    void selectedText(core::Core*, QSharedPointer<core::video::text::Text> text) override { note("text", text.data()); }
+    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
+    {
+        note("time", time.data(), videoCore);
+    }
+    void selectedEffects(core::Core*, QSharedPointer<core::video::effects::Stack> stack) override
+    {
+        note("effects", stack.data());
+    }
+    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
+                            core::video::ICore* videoCore) override
+    {
+        note("lowerThird", model.get(), videoCore);
+    }
+    void selectedMicrophone(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
+    {
+        note("microphone", microphone.data());
+    }
+    void selectedAudioPlayer(core::Core*, QSharedPointer<core::audio::player::IPlayer> player) override
+    {
+        note("audioPlayer", player.data());
+    }
+    void selectedVirtualBackground(core::Core* core) override { note("virtualBackground", core); }
+    void selectedLayer(core::Core* core) override { note("layer", core); }
+    void selectedNothing() override { note("nothing", nullptr); }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (Call const& call : calls)
+            list << call.name;
+        return list;
+    }
+
+    std::vector<Call> calls;
+
+private:
+    void note(char const* name, void const* what, core::video::ICore* videoCore = nullptr)
+    {
+        Mode const mode = engine->mouse() ? engine->mouse()->mouseMode() : Mode::Normal;
+        calls.push_back({QString::fromLatin1(name), what, videoCore, mode});
+    }
+
+    properties_fixture::EngineSelection* const engine;
+};
+
+class PropertiesPresenter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<properties_fixture::EngineSelection>();
+        ASSERT_NE(engine->box, nullptr);
+        ASSERT_NE(engine->tools(), nullptr);
+        ASSERT_NE(engine->mouse(), nullptr);
+        view = std::make_unique<RecordingView>(engine.get());
+    }
+
+    void TearDown() override
+    {
+        presenter.reset();
+        view.reset();
+        engine.reset();
+    }
+
+    void makePresenter()
+    {
+        presenter = std::make_unique<PropertiesWidgetPresenter>(view.get(), engine->core());
+        view->calls.clear();
+    }
+
+    QSharedPointer<core::video::layer::ILayer> layer() const { return engine->box->layers().first(); }
+
+    std::unique_ptr<properties_fixture::EngineSelection> engine;
+    std::unique_ptr<RecordingView> view;
+    std::unique_ptr<PropertiesWidgetPresenter> presenter;
+};
+
+TEST_F(PropertiesPresenter, InitialisesTheViewThenShowsThePanelOfTheSelectionThereIs)
+{
+    engine->controller()->selectLayer(layer());
+    presenter = std::make_unique<PropertiesWidgetPresenter>(view.get(), engine->core());
+    EXPECT_EQ(view->names(), (QStringList{"initialize", "layer"}));
+    EXPECT_EQ(view->calls.front().what, engine->core());
+
+    // An object selected before the presenter is made opens its panel at once.
+    view->calls.clear();
+    presenter.reset();
+    auto const text = engine->addObject(IObjectItem::Type::Text);
+    engine->controller()->selectObject(text);
+    presenter = std::make_unique<PropertiesWidgetPresenter>(view.get(), engine->core());
+    EXPECT_EQ(view->names(), (QStringList{"initialize", "text"}));
+}
+
+// Each kind of overlay object opens its own panel, handed the object's own interface and, for the clock and the
+// titles, the engine's video core.
+TEST_F(PropertiesPresenter, EachObjectKindOpensItsPanelWithItsInterface)
+{
+    makePresenter();
+    core::video::ICore* const videoCore = engine->root->video();
+    struct Case
+    {
+        IObjectItem::Type type;
+        char const* call;
+        bool withVideoCore;
+    };
+    std::vector<Case> const cases = {
+        {IObjectItem::Type::Text, "text", false},           {IObjectItem::Type::Time, "time", true},
+        {IObjectItem::Type::EffectStack, "effects", false}, {IObjectItem::Type::Draw, "paint", false},
+        {IObjectItem::Type::Title, "lowerThird", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.call);
+        auto const object = engine->addObject(c.type);
+        ASSERT_TRUE(object);
+        void const* expected = nullptr;
+        if (auto* const item = dynamic_cast<core::video::TextObjectItem*>(object.data()))
+            expected = item->textInterface().data();
+        else if (auto* const item = dynamic_cast<core::video::TimeObjectItem*>(object.data()))
+            expected = item->timeInterface().data();
+        else if (auto* const item = dynamic_cast<core::video::EffectsObjectItem*>(object.data()))
+            expected = item->effectsStack().data();
+        else if (auto* const item = dynamic_cast<core::video::DrawObjectItem*>(object.data()))
+            expected = item->paintInterface().data();
+        else if (auto* const item = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data()))
+            expected = item->lowerThirdModel().get();
+        ASSERT_NE(expected, nullptr);
+
+        view->calls.clear();
+        engine->controller()->selectObject(object);
+        ASSERT_EQ(view->names(), QStringList{c.call});
+        EXPECT_EQ(view->calls[0].what, expected);
+        EXPECT_EQ(view->calls[0].videoCore, c.withVideoCore ? videoCore : nullptr);
+    }
+}
+
+// A click on the live view selects the object it is on again; its panel must not be built anew each time. After
+// another selection in between it is.
+TEST_F(PropertiesPresenter, TheSameObjectSelectedAgainKeepsItsPanelUntilSomethingElseWasShown)
+{
+    makePresenter();
+    auto const text = engine->addObject(IObjectItem::Type::Text);
+    auto const clock = engine->addObject(IObjectItem::Type::Time);
+
+    engine->controller()->selectObject(text);
+    engine->controller()->selectObject(text);
+    // The controller emits for the same object only through a selection that changes something: the presenter
+    // is asked again by hand, as another watcher of the selection would make it.
+    emit engine->controller()->selectionChanged();
+    EXPECT_EQ(view->names(), QStringList{"text"});
+
+    engine->controller()->selectLayer(layer());
+    engine->controller()->selectObject(text);
+    EXPECT_EQ(view->names(), (QStringList{"text", "layer", "text"}));
+
+    // From one object straight to another and back: each is a new panel.
+    view->calls.clear();
+    engine->controller()->selectObject(clock);
+    engine->controller()->selectObject(text);
+    EXPECT_EQ(view->names(), (QStringList{"time", "text"}));
+}
+
+TEST_F(PropertiesPresenter, AudioSourcesOpenTheMicrophoneOrPlaylistPanelAndOtherSourcesNothing)
+{
+    makePresenter();
+    auto const microphone = QSharedPointer<core::audio::microphone::Microphone>::create(
+        std::make_shared<core::media::microphones::Microphone>(QStringLiteral("Desk"), QStringLiteral("Desk")));
+    QSharedPointer<core::audio::player::IPlayer> const player = engine->core()->audioCore()->player();
+    ASSERT_TRUE(player);
+
+    engine->controller()->selectAudioSource(microphone);
+    engine->controller()->selectAudioSource(player);
+    ASSERT_EQ(view->names(), (QStringList{"microphone", "audioPlayer"}));
+    EXPECT_EQ(view->calls[0].what, static_cast<core::audio::microphone::IMicrophone*>(microphone.data()));
+    EXPECT_EQ(view->calls[1].what, player.data());
+
+    // A video layer is an audio source too, of a kind without a panel: the panel shown stays.
+    view->calls.clear();
+    engine->controller()->selectAudioSource(layer());
+    EXPECT_TRUE(view->calls.empty()) << view->names().join(',').toStdString();
+
+    // After an audio source, the same object as before gets its panel again.
+    auto const text = engine->addObject(IObjectItem::Type::Text);
+    engine->controller()->selectObject(text);
+    engine->controller()->selectAudioSource(player);
+    engine->controller()->selectObject(text);
+    EXPECT_EQ(view->names(), (QStringList{"text", "audioPlayer", "text"}));
+}
+
+TEST_F(PropertiesPresenter, TheLayerToolDecidesBetweenLayerSettingsAndVirtualBackground)
+{
+    engine->controller()->selectLayer(layer());
+    makePresenter();
+
+    presenter->showVirtualBackgroundSettings();
+    EXPECT_EQ(engine->tools()->selectedTool(), IToolSelection::BackgroundTool);
+    engine->tools()->selectTool(IToolSelection::LayerSettings);
+    EXPECT_EQ(view->names(), (QStringList{"virtualBackground", "layer"}));
+
+    // The engine puts the layer's settings back on every new selection: the background panel goes with it.
+    view->calls.clear();
+    engine->tools()->selectTool(IToolSelection::BackgroundTool);
+    engine->controller()->selectLayer(layer());
+    ASSERT_GE(view->calls.size(), 2u);
+    EXPECT_EQ(view->calls.front().name, QStringLiteral("virtualBackground"));
+    EXPECT_EQ(view->calls.back().name, QStringLiteral("layer"));
+    EXPECT_EQ(engine->tools()->selectedTool(), IToolSelection::LayerSettings);
+}
+
+// Placing a text is done on the picture: the panel goes and the layer goes back to its settings. The background
+// tool asked for while a text is being placed ends the placing first.
+TEST_F(PropertiesPresenter, PlacingATextClosesThePanelAndTheBackgroundToolEndsThePlacing)
+{
+    engine->controller()->selectLayer(layer());
+    makePresenter();
+    engine->tools()->selectTool(IToolSelection::BackgroundTool);
+    view->calls.clear();
+
+    engine->mouse()->setMouseMode(Mode::PlacingText);
+    EXPECT_EQ(engine->tools()->selectedTool(), IToolSelection::LayerSettings);
+    ASSERT_GE(view->calls.size(), 1u);
+    EXPECT_EQ(view->calls.front().name, QStringLiteral("nothing"));
+    EXPECT_EQ(view->names().mid(1), QStringList{"layer"}) << "the tool's change reports the layer once more";
+
+    view->calls.clear();
+    ASSERT_EQ(engine->mouse()->mouseMode(), Mode::PlacingText);
+    engine->tools()->selectTool(IToolSelection::BackgroundTool);
+    EXPECT_EQ(engine->mouse()->mouseMode(), Mode::Normal);
+    ASSERT_EQ(view->names(), QStringList{"virtualBackground"});
+    EXPECT_EQ(view->calls[0].mouseMode, Mode::Normal) << "the placing ends before the panel opens";
+
+    // Other modes change nothing; a mode other than placing a text is left alone by the background tool.
+    view->calls.clear();
+    engine->mouse()->setMouseMode(Mode::Drawing);
+    EXPECT_TRUE(view->calls.empty());
+    engine->tools()->selectTool(IToolSelection::LayerSettings);
+    engine->tools()->selectTool(IToolSelection::BackgroundTool);
+    EXPECT_EQ(engine->mouse()->mouseMode(), Mode::Drawing);
+    EXPECT_EQ(view->names(), (QStringList{"layer", "virtualBackground"}));
+}
+
+TEST_F(PropertiesPresenter, TheViewsRequestsShowTheObjectAndGoBackToTheLayer)
+{
+    engine->controller()->selectLayer(layer());
+    makePresenter();
+    auto const text = engine->addObject(IObjectItem::Type::Text);
+    engine->controller()->selectObject(text);
+    engine->tools()->selectTool(IToolSelection::BackgroundTool);
+    view->calls.clear();
+
+    text->setVisible(false);
+    ASSERT_FALSE(text->isVisible());
+    presenter->enableSelectedObject(true);
+    EXPECT_TRUE(text->isVisible());
+    presenter->enableSelectedObject(false);
+    EXPECT_FALSE(text->isVisible());
+
+    presenter->selectActiveLayer();
+    EXPECT_EQ(engine->controller()->selectedObject(), nullptr);
+    EXPECT_EQ(engine->controller()->selectedLayer(), layer());
+    EXPECT_EQ(engine->tools()->selectedTool(), IToolSelection::LayerSettings);
+    ASSERT_FALSE(view->calls.empty());
+    EXPECT_EQ(view->calls.back().name, QStringLiteral("layer")) << view->names().join(',').toStdString();
+
+    // Without a selected object there is nothing to show or hide.
+    presenter->enableSelectedObject(false);
+    EXPECT_FALSE(text->isVisible());
+}
+
+} // namespace presenter_test
