@@ -6,6 +6,7 @@
 
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <map>
 
@@ -57,6 +58,12 @@ QStringList const regularRows = {
     QStringLiteral("  About Vezmora"),
 };
 
+// Rows as one text, which a failure shows readably.
+std::string text(QStringList const& rows)
+{
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
 // Every signal of the menu, each counted on its own.
 class SignalLog
 {
@@ -92,22 +99,37 @@ class MainMenuEntries : public main_menu_fixture::MainMenuTest
 {
 };
 
+// A language in which every text reads as its context and its source, so that a row shows where it came from.
+class ContextLanguage : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    // Only the menu's own contexts: Qt's texts (the key names of the hints) stay as they are.
+    QString translate(char const* context, char const* sourceText, char const*, int) const override
+    {
+        QString const name = QString::fromLatin1(context);
+        if (!QStringList{"Mix", "MainMenu", "SourceMenu", "SettingsDialog"}.contains(name))
+            return QString();
+        return QStringLiteral("%1:%2").arg(name, QString::fromUtf8(sourceText));
+    }
+};
+
 TEST_F(MainMenuEntries, TheRegularMenuHoldsThirtyRowsInOrderAndTheLiteOneHasNoShowHide)
 {
     panels()->setScenePanelShown(true);
     MainMenu regular(InterfaceLayoutType::Regular);
-    EXPECT_EQ(describe(regular), regularRows);
+    EXPECT_EQ(text(describe(regular)), text(regularRows));
     EXPECT_EQ(regularRows.size(), 30);
 
     MainMenu lite(InterfaceLayoutType::Lite);
     QStringList liteRows = regularRows;
     liteRows.removeAll(QStringLiteral("  Show/Hide | Ctrl+Shift+H"));
-    EXPECT_EQ(describe(lite), liteRows);
+    EXPECT_EQ(text(describe(lite)), text(liteRows));
     EXPECT_EQ(liteRows.size(), 29);
 
     // The build's own layout is the regular one.
     MainMenu standard;
-    EXPECT_EQ(describe(standard), regularRows);
+    EXPECT_EQ(text(describe(standard)), text(regularRows));
 
     // Hints are shown, never bound: no entry carries a shortcut that a key press outside the menu would fire.
     std::function<void(QMenu*)> const noShortcuts = [&](QMenu* menu) {
@@ -159,7 +181,7 @@ TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
         EXPECT_TRUE(log.received().isEmpty()) << c.path.join('/').toStdString() << ": not inside the click";
         settle();
         QStringList const expected = c.signal.isEmpty() ? QStringList() : QStringList{c.signal};
-        EXPECT_EQ(log.received(), expected) << c.path.join('/').toStdString();
+        EXPECT_EQ(text(log.received()), text(expected)) << c.path.join('/').toStdString();
     }
 }
 
@@ -178,7 +200,7 @@ TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAnd
     ui::LanguageChangeNotifier::instance()->notify();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(before.isNull());
-    EXPECT_EQ(describe(menu), regularRows);
+    EXPECT_EQ(text(describe(menu)), text(regularRows));
     panels()->setScenePanelShown(false);
     EXPECT_NE(entryAt(menu, {"View", "Show Presets Panel"}), nullptr);
 
@@ -193,6 +215,56 @@ TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAnd
                       QStringLiteral("Hide Presets Panel"));
         },
         [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
+}
+
+// While open, a language change builds every row again in the new language; each text is looked up in its own
+// context, the key hints stay as they are.
+TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
+{
+    panels()->setScenePanelShown(false);
+    MainMenu menu(InterfaceLayoutType::Lite);
+    ContextLanguage language;
+    QStringList rows;
+    whileOpen(
+        [&](QMenu*) {
+            QCoreApplication::installTranslator(&language);
+            ui::LanguageChangeNotifier::instance()->notify();
+            rows = describe(menu);
+            QCoreApplication::removeTranslator(&language);
+        },
+        [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
+    QStringList const expected = {
+        QStringLiteral("Mix:File >"),
+        QStringLiteral("  MainMenu:New Project | Ctrl+N (disabled)"),
+        QStringLiteral("  ---"),
+        QStringLiteral("  MainMenu:Save Project As File (disabled)"),
+        QStringLiteral("  MainMenu:Open File (disabled)"),
+        QStringLiteral("MainMenu:View >"),
+        QStringLiteral("  MainMenu:Show Presets Panel"),
+        QStringLiteral("MainMenu:Layer >"),
+        QStringLiteral("  MainMenu:Lock/Unlock | Ctrl+Shift+L"),
+        QStringLiteral("  ---"),
+        QStringLiteral("  MainMenu:Flip Horizontally | Shift+H"),
+        QStringLiteral("  MainMenu:Flip Vertically | Shift+V"),
+        QStringLiteral("  ---"),
+        QStringLiteral("  MainMenu:Rotate Counter-Clockwise"),
+        QStringLiteral("  MainMenu:Rotate Clockwise"),
+        QStringLiteral("  ---"),
+        QStringLiteral("  SourceMenu:Bring to front | Ctrl+]"),
+        QStringLiteral("  SourceMenu:Send to back | Ctrl+["),
+        QStringLiteral("  ---"),
+        QStringLiteral("  SourceMenu:Fit to screen"),
+        QStringLiteral("---"),
+        QStringLiteral("Mix:Settings"),
+        QStringLiteral("---"),
+        QStringLiteral("MainMenu:Help >"),
+        QStringLiteral("  SettingsDialog:Help Center"),
+        QStringLiteral("  MainMenu:Community Forum"),
+        QStringLiteral("  MainMenu:Video Tutorials"),
+        QStringLiteral("  ---"),
+        QStringLiteral("  SettingsDialog:About Vezmora"),
+    };
+    EXPECT_EQ(rows.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 // The menu opened for real and worked with the keyboard through the X server: Down and Up move over the rows
@@ -220,7 +292,7 @@ TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
                   [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
         settle();
         QStringList const expected = c.signal.isEmpty() ? QStringList() : QStringList{c.signal};
-        EXPECT_EQ(log.received(), expected) << c.keys.join(' ').toStdString();
+        EXPECT_EQ(text(log.received()), text(expected)) << c.keys.join(' ').toStdString();
     }
 }
 
