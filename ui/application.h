@@ -59,11 +59,14 @@ class CoachPopupManager;
 // through ui::app().
 //
 // Two ways to make it:
-// - Application(WholeProgram{}) builds the whole program (library vz_ui_application_assembly). The program entry
-//   makes it on its stack, then calls setMode(0) to show the main window and installs it as event filter on the
-//   QApplication (qApp->installEventFilter(&application)) so that files opened from the desktop reach it; it
-//   deletes it before the logger and the QApplication. It throws what the engine root throws when that cannot be
-//   brought up; everything made until then is taken down again.
+// - Application(WholeProgram{}) builds the whole program (library vz_ui_application_assembly; the program also
+//   links the resources it draws with: vz_resources_themes, vz_resources_legacy_icons, vz_resources_fonts,
+//   vz_resources_images, vz_resources_shaders). The program entry makes it on its stack once the QApplication, the
+//   settings store and the logger exist, then calls setMode(0) to show the main window and installs it as event
+//   filter on the QApplication (qApp->installEventFilter(&application)) so that files opened from the desktop
+//   reach it; it deletes it before the logger and the QApplication. It makes the engine root itself, the one-time
+//   imports, the user data copy and the metrics collectors included, so the entry makes none of them. It throws
+//   what the engine root throws when that cannot be brought up; everything made until then is taken down again.
 // - Application() is the light object of widget tests (library vz_ui_application): the application fonts and the
 //   theme manager, the desktop notifications on first use, no engine and no window. A test that needs the engine
 //   root makes its own and hands it over with setCore().

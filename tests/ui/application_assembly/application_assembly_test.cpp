@@ -12,11 +12,14 @@
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_browser.h"
+#include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
+#include "tests/ui/legibility.h"
 #include "ui/application_p.h"
+#include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
@@ -337,6 +340,19 @@ TEST_F(ApplicationNotices, BroadcastFailuresAreWarnedOfWithTheServersName)
     EXPECT_EQ(warnings[0].text, QStringLiteral("An error occurred.\nPlease check your settings and try again."));
     EXPECT_EQ(warnings[1].text, QStringLiteral("Unable to start broadcasting to Studio \\1 & $0 [B].\nPlease check "
                                                "your settings and try again."));
+
+    // How the warning looks over the window, in both themes.
+    for (test_support::StandardThemeCase const& theme : test_support::standardThemes()) {
+        application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+        answerer.whileOpen = [&](QWidget* dialog) {
+            QApplication::processEvents();
+            QWidget* const host = dialog->window();
+            test_support::keepPicture(host->grab().toImage(),
+                                      QStringLiteral("stream_failed_%1").arg(QLatin1String(theme.name)));
+        };
+        emit broadcaster->streamError(server);
+    }
+    EXPECT_EQ(answerer.ofKind(QStringLiteral("standard")).size(), 4u);
 }
 
 // --- Hotkeys and the engine's requests ------------------------------------------------------------------------
