@@ -8,6 +8,7 @@
 #include "tests/ui/main/main_menu/menu_fixture.h"
 
 #include "libcore/feature/config.h"
+#include "ui/common/types/dpi.h"
 
 #include <QPainter>
 
@@ -60,7 +61,8 @@ protected:
                 EXPECT_EQ(openMenuWindows().size(), keys.contains(QStringLiteral("Right")) ? 2 : 1)
                     << name.toStdString();
             },
-            [&] { menu.execWithOrigin(QPoint(300, 120), 24); });
+            // The origin mark in the middle of a header button of 48 points, as the window header opens it.
+            [&] { menu.execWithOrigin(QPoint(300, 120), static_cast<int>(ui::common::types::DPIX(24))); });
     }
 
     void keepAll(QString const& scale)
