@@ -3,6 +3,7 @@
 #include "libcore/misc/storage_location.h"
 #include "main/entry.h"
 #include "tests/main/start_environment.h"
+#include "tests/main/x_windows.h"
 #include "ui/helpers/run_guard.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +21,7 @@
 #include <sys/utsname.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 namespace entry_test {
@@ -305,6 +308,130 @@ TEST(EntrySecondStart, TellsTheRunningCopyAndEndsWithZeroAlsoOverFilesAKilledCop
     EXPECT_EQ(second.out.toStdString(), "Vezmora has already started.\n");
     EXPECT_TRUE(waitForLog(home.data, "A second start asked for the window", 10000)) << logText(home.data).constData();
     EXPECT_TRUE(first.process.state() == QProcess::Running);
+    EXPECT_EQ(first.terminate(), 0);
+}
+
+// The smallest size the window asks the window manager for, from its size hints.
+QSize minimumSizeHint(xcb_window_t window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NORMAL_HINTS")});
+    tool.waitForFinished(10000);
+    QRegularExpressionMatch const m = QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)"))
+                                          .match(QString::fromLocal8Bit(tool.readAllStandardOutput()));
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+// The program's shown window and what xwininfo says of it, once it has settled where it is.
+struct ShownWindow
+{
+    xcb_window_t id = 0;
+    x_windows::Info info;
+};
+
+ShownWindow waitForShownWindow(x_windows::Connection& x, qint64 pid)
+{
+    ShownWindow shown;
+    x_windows::waitUntil([&] { return (shown.id = x.shownWindowOf(pid)) != 0; }, 30000);
+    if (shown.id != 0) {
+        // The window may still be placed after it maps: the place counts once it held for half a second.
+        QRect last;
+        for (int i = 0; i < 100; ++i) {
+            QThread::msleep(100);
+            shown.info = x_windows::xwininfo(shown.id);
+            if (i >= 5 && shown.info.geometry == last)
+                break;
+            last = shown.info.geometry;
+        }
+    }
+    return shown;
+}
+
+QRect centredDefault(QSize const& size)
+{
+    // The test display is 1280 x 1024 (tests/support/run-test.sh).
+    return QRect((1280 - size.width()) / 2, (1024 - size.height()) / 2, size.width(), size.height());
+}
+
+void expectNear(QRect const& actual, QRect const& expected)
+{
+    EXPECT_LE(std::abs(actual.x() - expected.x()), 1) << actual.x() << " vs " << expected.x();
+    EXPECT_LE(std::abs(actual.y() - expected.y()), 1) << actual.y() << " vs " << expected.y();
+    EXPECT_EQ(actual.size(), expected.size());
+}
+
+// The first start maps the window centred at its minimum size; moved and resized, then ended by SIGTERM, it comes
+// back where it was; a damaged stored geometry gives the default again.
+TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneIsDamaged)
+{
+    Home home;
+    QString const iniPath = settingsFile(home);
+    ASSERT_FALSE(iniPath.isEmpty());
+    x_windows::Connection x;
+    ASSERT_TRUE(x.ok());
+
+    QSize minimum;
+    QRect moved;
+    {
+        ProgramRun first(home.env(), {});
+        ShownWindow const shown = waitForShownWindow(x, first.process.processId());
+        ASSERT_NE(shown.id, 0u) << "no window: " << first.err().toStdString();
+        minimum = minimumSizeHint(shown.id);
+        ASSERT_TRUE(minimum.isValid());
+        expectNear(shown.info.geometry, centredDefault(minimum));
+
+        // Larger than the minimum: without a window manager nothing else would keep the window from going below it.
+        moved = QRect(40, 30, minimum.width() + 60, minimum.height() + 40);
+        QProcess::execute("xdotool", {"windowsize", QString::number(shown.id), QString::number(moved.width()),
+                                      QString::number(moved.height())});
+        QProcess::execute("xdotool", {"windowmove", QString::number(shown.id), QString::number(moved.x()),
+                                      QString::number(moved.y())});
+        EXPECT_TRUE(x_windows::waitUntil([&] { return x_windows::xwininfo(shown.id).geometry == moved; }, 10000))
+            << "xdotool did not move the window";
+        QThread::msleep(300);
+        EXPECT_EQ(first.terminate(), 0);
+    }
+    {
+        ProgramRun second(home.env(), {});
+        ShownWindow const shown = waitForShownWindow(x, second.process.processId());
+        ASSERT_NE(shown.id, 0u);
+        expectNear(shown.info.geometry, moved);
+        EXPECT_EQ(second.terminate(), 0);
+    }
+    {
+        QSettings settings(iniPath, QSettings::IniFormat);
+        ASSERT_TRUE(settings.contains("ui/main_window/geometry")) << "the geometry is not stored under its key";
+        settings.setValue("ui/main_window/geometry", QByteArray("\x01\x02 not a geometry"));
+    }
+    {
+        ProgramRun third(home.env(), {});
+        ShownWindow const shown = waitForShownWindow(x, third.process.processId());
+        ASSERT_NE(shown.id, 0u);
+        expectNear(shown.info.geometry, centredDefault(minimum));
+        EXPECT_EQ(third.terminate(), 0);
+    }
+}
+
+// A second start shows the window again when the user had closed it.
+TEST(EntryWindow, ASecondStartShowsTheClosedWindowAgain)
+{
+    Home home;
+    x_windows::Connection x;
+    ASSERT_TRUE(x.ok());
+    ProgramRun first(home.env(), {});
+    ShownWindow const shown = waitForShownWindow(x, first.process.processId());
+    ASSERT_NE(shown.id, 0u) << first.err().toStdString();
+    x.close(shown.id);
+    ASSERT_TRUE(x_windows::waitUntil([&] { return !x_windows::xwininfo(shown.id).viewable; }, 10000))
+        << "closing did not hide the window";
+    EXPECT_EQ(first.process.state(), QProcess::Running) << "closing the window ended the program";
+
+    Finished const second = runToEnd(home.env(), {});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_EQ(second.out.toStdString(), "Vezmora has already started.\n");
+    EXPECT_TRUE(x_windows::waitUntil([&] { return x.shownWindowOf(first.process.processId()) != 0; }, 10000))
+        << "the window did not come back";
     EXPECT_EQ(first.terminate(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/video/driver/system_extension_installer.h"
 #include "platform/capture/synthetic_camera.h"
+#include "tests/main/x_windows.h"
 #include "tests/support/pipewire_stack.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ class ProgramsOnPipeWire : public ::testing::Test
 {
 protected:
     // `kind` goes into the extension's identifier and node name; `offscreen` false lets the program open the test
-    // runner's X server (and its OpenGL) instead of the offscreen platform.
+    // runner's X server (and its OpenGL) instead of the offscreen platform; its window is then closed once shown.
     ProgramsOnPipeWire(std::string kind, bool offscreen) : m_kind(std::move(kind)), m_offscreen(offscreen) {}
 
     void SetUp() override
@@ -111,6 +112,21 @@ protected:
         vezmora->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         vezmora->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
         ASSERT_TRUE(vezmora->waitForStarted(10000));
+        if (!m_offscreen)
+            closeMainWindow();
+    }
+
+    // The program shows its window at start, which keeps the engine rendering. The camera is about the engine
+    // without a window: the window is closed as the user closes it, which hides it.
+    void closeMainWindow()
+    {
+        x_windows::Connection x;
+        ASSERT_TRUE(x.ok()) << "no X display for the program";
+        xcb_window_t window = 0;
+        ASSERT_TRUE(x_windows::waitUntil([&] { return (window = x.shownWindowOf(vezmora->processId())) != 0; }, 30000))
+            << "the program showed no window";
+        x.close(window);
+        ASSERT_TRUE(x_windows::waitUntil([&] { return !x.isViewable(window); }, 10000)) << "the window stayed";
     }
 
     void stopVezmora()

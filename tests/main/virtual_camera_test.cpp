@@ -95,7 +95,7 @@ int brightest(QImage const& rgb, int top, int bottom)
 class VirtualCameraTest : public programs_on_pipewire::ProgramsOnPipeWire
 {
 protected:
-    VirtualCameraTest() : ProgramsOnPipeWire("virtual-camera", true) {}
+    VirtualCameraTest() : ProgramsOnPipeWire("virtual-camera", false) {}
 
     // Reads the node until a few frames in a row show the camera's counter moving on in the given part of them (the
     // whole frame when empty).

@@ -1,0 +1,139 @@
+#pragma once
+
+// The program's windows as the X server (the test's own Xvfb, no window manager) sees them: found by the process
+// that made them, closed the way a window manager closes them, their state and place read with xwininfo.
+
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace x_windows {
+
+class Connection
+{
+public:
+    Connection() : c_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(c_) == 0)
+            screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    }
+    ~Connection() { xcb_disconnect(c_); }
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+
+    bool ok() const { return screen_ != nullptr; }
+
+    // The top-level windows whose _NET_WM_PID is the process (Qt sets it on each).
+    std::vector<xcb_window_t> windowsOf(qint64 pid)
+    {
+        std::vector<xcb_window_t> found;
+        xcb_atom_t const pidAtom = atom("_NET_WM_PID");
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+        if (!tree)
+            return found;
+        xcb_window_t const* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (property && xcb_get_property_value_length(property) == 4 &&
+                *static_cast<std::uint32_t const*>(xcb_get_property_value(property)) == std::uint32_t(pid))
+                found.push_back(children[i]);
+            std::free(property);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+        bool const viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+
+    // The first viewable top-level window of the process; 0 when it has none (yet).
+    xcb_window_t shownWindowOf(qint64 pid)
+    {
+        for (xcb_window_t const window : windowsOf(pid)) {
+            if (isViewable(window))
+                return window;
+        }
+        return 0;
+    }
+
+    // What a window manager sends when the user closes the window.
+    void close(xcb_window_t window)
+    {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char const*>(&event));
+        xcb_flush(c_);
+    }
+
+private:
+    xcb_atom_t atom(char const* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_atom_t const value = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t* c_;
+    xcb_screen_t* screen_ = nullptr;
+};
+
+// What xwininfo says of the window: its map state and its place on the screen.
+struct Info
+{
+    bool viewable = false;
+    QRect geometry;
+};
+
+inline Info xwininfo(xcb_window_t window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    tool.waitForFinished(10000);
+    QString const text = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    auto number = [&](char const* label) {
+        QRegularExpressionMatch const m =
+            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    Info info;
+    info.viewable = text.contains(QStringLiteral("Map State: IsViewable"));
+    info.geometry =
+        QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    return info;
+}
+
+inline bool waitUntil(std::function<bool()> const& condition, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+} // namespace x_windows
