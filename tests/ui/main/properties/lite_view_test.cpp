@@ -5,11 +5,13 @@
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/controls/base_button.h"
 #include "ui/controls/switcher.h"
+#include "ui/main/main_window.h"
 #include "ui/main/properties_widget_lite.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTranslator>
 
 VZ_TEST_MAIN(properties_widgets)
 {
@@ -110,6 +112,76 @@ TEST_F(LiteProperties, WithTheMainWindowAtTheScreensLeftEdgeTheWindowOpensOnItsR
     QApplication::processEvents();
     EXPECT_EQ(contentRect(window).left(), host->geometry().right() - 24);
     EXPECT_EQ(contentRect(window).top(), host->geometry().top() + 102);
+}
+
+// With a main window, that is the window the tool windows go beside, wherever the view itself lives.
+TEST_F(LiteProperties, TheToolWindowGoesBesideTheMainWindow)
+{
+    std::unique_ptr<ui::main::MainWindow> const main = ui::main::MainWindow::createDialogHost();
+    ASSERT_EQ(ui::main::mainWindow(), main.get());
+    main->setGeometry(QRect(640, 80, 555, 710));
+    main->show();
+    QTest::qWaitForWindowExposed(main->windowWidget());
+    showHost();
+    makeView();
+    engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Draw));
+    FloatingWidget* const window = theToolWindow();
+    ASSERT_NE(window, nullptr);
+    QRect const mainRect = main->geometry();
+    EXPECT_EQ(contentRect(window).right(), mainRect.left() + 24);
+    EXPECT_EQ(contentRect(window).top(), mainRect.top() + 102);
+    delete lite;
+    lite = nullptr;
+}
+
+// Placed low on the screen, a tall tool window is pulled up into it once it has its size, 16 points from the
+// bottom of the available area; across, it stays where it was placed.
+TEST_F(LiteProperties, ATallToolWindowKeepsInsideTheScreenVertically)
+{
+    QRect const screen = ui::main::getScreenGeometry(host.get());
+    host->move(400, screen.bottom() - 600);
+    showHost();
+    makeView();
+    engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time));
+    FloatingWidget* const window = theToolWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::qWaitForWindowExposed(window);
+    int const left = window->x();
+    ASSERT_GT(host->geometry().top() + 102 + contentRect(window).height(), screen.bottom()) << "placed past it";
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(window->geometry().bottom(), screen.bottom() - 16);
+    EXPECT_EQ(window->x(), left);
+}
+
+// The frame's title follows the language: the content widget calls retranslateUI once the translator changed.
+TEST_F(LiteProperties, TheTitleIsTranslatedAgainOnALanguageChange)
+{
+    class German : public QTranslator
+    {
+    public:
+        QString translate(char const* context, char const* source, char const*, int) const override
+        {
+            if (QByteArray(context) == "LowerThirdTab" && QByteArray(source) == "Titles")
+                return QStringLiteral("Bauchbinden");
+            return QString();
+        }
+        bool isEmpty() const override { return false; }
+    };
+
+    showHost();
+    makeView();
+    engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title));
+    ui::tools::WindowToolFrame* const frame = frameOf(theToolWindow());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->title(), QStringLiteral("Titles"));
+    German german;
+    QCoreApplication::installTranslator(&german);
+    lite->retranslateUI();
+    EXPECT_EQ(frame->title(), QStringLiteral("Bauchbinden"));
+    QCoreApplication::removeTranslator(&german);
+    lite->retranslateUI();
+    EXPECT_EQ(frame->title(), QStringLiteral("Titles"));
 }
 
 TEST_F(LiteProperties, TheTextPanelShowsItsTextAndTheSwitchShowsOrHidesIt)
@@ -264,10 +336,6 @@ TEST_F(LiteProperties, TheWindowIsClosedAndRestoredWithTheMainWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->geometry(), place);
     EXPECT_EQ(panelOf(window), panel.data());
-    EXPECT_EQ(frameOf(window)->title(), QStringLiteral("Time"));
-
-    // The language switch re-titles the frame; the English title stays.
-    lite->retranslateUI();
     EXPECT_EQ(frameOf(window)->title(), QStringLiteral("Time"));
 }
 

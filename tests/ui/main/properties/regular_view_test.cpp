@@ -3,6 +3,7 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
+#include "ui/common/theme/theme.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
 
@@ -76,6 +77,22 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     EXPECT_GT(filler->mapTo(tools(), QPoint()).y(), shown.back().first);
+}
+
+// The ground under the tools is the theme's light background, in the theme switched to as well.
+TEST_F(RegularProperties, TheToolsListsFillerFollowsTheTheme)
+{
+    makeView();
+    auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
+    ASSERT_NE(filler, nullptr);
+    ASSERT_GT(filler->height(), 2);
+    for (bool const night : {true, false}) {
+        useTheme(night);
+        QImage const picture = filler->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.rect().center()),
+                  application->themeManager()->currentTheme()->backgroundLight())
+            << night;
+    }
 }
 
 TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
