@@ -17,9 +17,9 @@ namespace ui::main {
 
 namespace {
 
-// The project files are opened and saved by the project import and export windows, and the account is signed in
-// and out by the login manager; neither is part of this build yet. Their entries stay in the menu, shown disabled,
-// so that the menu keeps its shape and nothing looks as if it worked when it did not.
+// New projects and project files are made, opened and saved by the project import and export windows, which are
+// not part of this build yet. Their entries stay in the menu, shown disabled, so that the menu keeps its shape and
+// nothing looks as if it worked when it did not.
 constexpr bool projectFilesAvailable = false;
 
 QString translated(char const* context, char const* text)

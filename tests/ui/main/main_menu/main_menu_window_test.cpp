@@ -52,15 +52,6 @@ protected:
         ASSERT_NE(panel, nullptr) << "the regular layout has a left panel";
     }
 
-    void TearDown() override
-    {
-        // The application object still answers events while it takes the program down, and its filter then reads
-        // parts already gone: it is taken off first.
-        if (application)
-            qApp->removeEventFilter(application.get());
-        AssemblyTest::TearDown();
-    }
-
     bool showsSettingsAt(ViewId view) const
     {
         return panel->selectedTabId() == TabId::Settings && panel->settingsWidget()->currentView() == view;
