@@ -59,6 +59,12 @@
 #include <memory>
 #include <optional>
 
+// The program's own fonts beyond the faces every widget test has: named here, so that the linker keeps them.
+static void initializeProgramFonts()
+{
+    Q_INIT_RESOURCE(vezmora_fonts_more);
+}
+
 namespace ui {
 
 namespace {
@@ -144,6 +150,7 @@ void AssemblyImpl::build()
 
     loadLanguage();
 
+    initializeProgramFonts();
     registerFonts(applicationFontFiles());
     QFont font(QStringLiteral("Roboto"), 10);
     font.setKerning(false);

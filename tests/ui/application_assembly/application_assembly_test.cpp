@@ -217,6 +217,8 @@ TEST_F(ApplicationFonts, RegistersTheFontsInTheirOrderAndDrawsInRobotoTenPointWi
     for (QString const& file : files)
         if (QFile::exists(file))
             present << file;
+    // fonts-roboto brings every Roboto and Roboto Condensed face of the set; the others are not on Debian.
+    EXPECT_EQ(present.size(), 18);
     ASSERT_FALSE(present.isEmpty());
     // Every present file got an identifier, in the order of the list; the missing ones got none.
     for (int id = 0; id < present.size(); ++id) {
