@@ -5,10 +5,14 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/settings/main_widget_settings.h"
+#include "ui/settings/settings.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ui::main::content_parts {
 
@@ -236,12 +240,73 @@ Placeholder* createAudioSources(core::Core*, QWidget* parent)
 SplittingManager::SplittingManager(QWidget* top, QWidget* bottom) : m_top(top), m_bottom(bottom)
 {
     setContentsMargins(0, 0, 0, 0);
-    setSpacing(0);
-    addWidget(top, 1);
-    addWidget(bottom, 0);
+    addWidget(top);
+    addWidget(bottom);
 }
 
-SplittingManager::~SplittingManager() = default;
+SplittingManager::~SplittingManager()
+{
+    while (QLayoutItem* const item = takeAt(0))
+        delete item;
+}
+
+void SplittingManager::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem* SplittingManager::itemAt(int index) const
+{
+    return m_items.value(index, nullptr);
+}
+
+QLayoutItem* SplittingManager::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+int SplittingManager::count() const
+{
+    return m_items.size();
+}
+
+QSize SplittingManager::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize SplittingManager::minimumSize() const
+{
+    QSize size;
+    for (QLayoutItem* const item : m_items) {
+        if (item->isEmpty())
+            continue;
+        QSize const minimum = item->minimumSize();
+        size.setWidth(std::max(size.width(), minimum.width()));
+        size.setHeight(size.height() + minimum.height());
+    }
+    return size;
+}
+
+void SplittingManager::setGeometry(QRect const& rect)
+{
+    QLayout::setGeometry(rect);
+    if (m_items.size() != 2)
+        return;
+    QLayoutItem* const top = m_items.at(0);
+    QLayoutItem* const bottom = m_items.at(1);
+    int const bottomMinimum = bottom->isEmpty() ? 0 : bottom->minimumSize().height();
+    int const topMinimum = top->minimumSize().height();
+    double const ratio = ui::settings::uiSettings()->mainWidgetSettings()->getSplittingManagerSizeRatio();
+    int bottomHeight = m_locked ? bottomMinimum : int(rect.height() * (1.0 - ratio));
+    bottomHeight = std::max(bottomHeight, bottomMinimum);
+    bottomHeight = std::min(bottomHeight, std::max(bottomMinimum, rect.height() - topMinimum));
+    int const topHeight = std::max(0, rect.height() - bottomHeight);
+    // The widgets themselves, not their layout items: an item would hold a part without the grow flag in its size
+    // policy to its size hint, while the split gives the parts the heights it decides.
+    m_top->setGeometry(QRect(rect.x(), rect.y(), rect.width(), topHeight));
+    m_bottom->setGeometry(QRect(rect.x(), rect.y() + topHeight, rect.width(), rect.height() - topHeight));
+}
 
 QWidget* SplittingManager::topWidget() const
 {
@@ -256,8 +321,6 @@ QWidget* SplittingManager::bottomWidget() const
 void SplittingManager::lockBottomPart(bool locked, bool)
 {
     m_locked = locked;
-    // A locked bottom keeps its minimum, so that the live view takes the rest.
-    m_bottom->setMaximumHeight(locked ? m_bottom->minimumSizeHint().height() : QWIDGETSIZE_MAX);
     invalidate();
 }
 

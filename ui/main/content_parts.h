@@ -8,8 +8,8 @@
 
 #include "ui/controls/simple_colored_widget.h"
 
+#include <QLayout>
 #include <QString>
-#include <QVBoxLayout>
 
 namespace core {
 class Core;
@@ -97,13 +97,21 @@ Placeholder* createSceneHeader(core::video::box::IBox* box, core::video::box::IC
                                QWidget* parent = nullptr);
 Placeholder* createAudioSources(core::Core* core, QWidget* parent = nullptr);
 
-// The split of the live view: the top part over the bottom part. The top takes the height the bottom does not
-// need; a locked bottom keeps only its own minimum.
-class SplittingManager : public QVBoxLayout
+// The split of the live view: the top part over the bottom part, sharing the height by the persisted ratio as far
+// as both parts' minimum heights allow, whatever their size policies say. A locked bottom keeps only its minimum.
+class SplittingManager : public QLayout
 {
 public:
     SplittingManager(QWidget* top, QWidget* bottom);
     ~SplittingManager() override;
+
+    void addItem(QLayoutItem* item) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(QRect const& rect) override;
 
     QWidget* topWidget() const;
     QWidget* bottomWidget() const;
@@ -116,6 +124,7 @@ public:
 private:
     QWidget* m_top;
     QWidget* m_bottom;
+    QList<QLayoutItem*> m_items;
     bool m_locked = false;
 };
 

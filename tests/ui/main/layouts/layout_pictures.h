@@ -1,0 +1,57 @@
+#pragma once
+
+// Pictures of both layouts at their minimum size on the first start, with the empty-scene prompt on the scenes page,
+// and of the prompt alone, in both themes; the scale is the entry's (QT_FONT_DPI).
+
+#include "tests/support/pictures.h"
+#include "tests/ui/legibility.h"
+#include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/controls/flat_button.h"
+#include "ui/main/empty_video_preset.h"
+#include "ui/main/left_panel.h"
+#include "ui/main/lite_content_widget.h"
+#include "ui/main/regular_content_widget.h"
+#include "ui/main/scenes_widget.h"
+
+#include <QImage>
+
+namespace layout_pictures {
+
+class LayoutPictures : public layouts_fixture::LayoutsTest
+{
+protected:
+    void keepAll(QString const& scale)
+    {
+        for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+            SCOPED_TRACE(theme.toStdString());
+            test_support::useTheme(*application, theme);
+            QString const tag = theme + QLatin1Char('_') + scale;
+            {
+                ui::main::RegularContentWidget regular(core());
+                regular.resize(regular.minimumSize());
+                regular.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&regular));
+                settle(100);
+                auto* const prompt =
+                    qobject_cast<ui::main::EmptyVideoPreset*>(regular.leftPanel()->scenesWidget()->sceneWidget());
+                ASSERT_NE(prompt, nullptr) << "the first scene has no source yet";
+                EXPECT_TRUE(prompt->isVisible());
+                // The keyboard focus waits there for the window to become active.
+                EXPECT_EQ(regular.focusWidget(), prompt->templateButton());
+                test_support::keepWidgetPicture(regular, QStringLiteral("regular_first_start_") + tag);
+                test_support::keepWidgetPicture(*prompt, QStringLiteral("empty_scene_prompt_") + tag);
+            }
+            {
+                ui::main::LiteContentWidget lite(core());
+                lite.resize(lite.minimumSizeHint().expandedTo(lite.minimumSize()));
+                lite.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&lite));
+                settle(100);
+                test_support::keepWidgetPicture(lite, QStringLiteral("lite_first_start_") + tag);
+            }
+            settle();
+        }
+    }
+};
+
+} // namespace layout_pictures

@@ -1,0 +1,188 @@
+#include "core/core/core.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/live_renderer_mode.h"
+#include "libcore/video/object_controller.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/main/content_parts.h"
+#include "ui/main/left_panel.h"
+#include "ui/main/regular_content_widget.h"
+#include "ui/main/scenes_widget.h"
+#include "ui/main/settings_widget.h"
+#include "ui/main/tab_selector.h"
+#include "ui/main/top_tool_bar.h"
+#include "ui/settings/main_widget_settings.h"
+#include "ui/settings/view_id.h"
+
+#include <QPointer>
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+using layouts_fixture::LayoutsTest;
+using ui::main::RegularContentWidget;
+using ui::main::TabId;
+using Placeholder = ui::main::content_parts::Placeholder;
+
+// Longer than a page switch of the left panel.
+int const switchMs = 450;
+
+class RegularLayout : public LayoutsTest
+{
+protected:
+    void SetUp() override
+    {
+        LayoutsTest::SetUp();
+        content = std::make_unique<RegularContentWidget>(core());
+        content->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        LayoutsTest::TearDown();
+    }
+
+    bool editorShown() const
+    {
+        return content->editBoxRenderer()->isVisible() && !content->liveRendererWidget()->isVisible();
+    }
+
+    std::unique_ptr<RegularContentWidget> content;
+};
+
+// At 72 DPI a design point is a pixel: the window cannot shrink below 1067 x 600, the left column is 300 wide
+// with the 46 high tab selector on top, and the live view starts one point right of it.
+TEST_F(RegularLayout, KeepsItsMinimumSizeAndColumnWidths)
+{
+    EXPECT_EQ(content->minimumSize(), QSize(1067, 600));
+    content->resize(400, 300);
+    settle();
+    EXPECT_GE(content->width(), 1067);
+    EXPECT_GE(content->height(), 600);
+
+    EXPECT_EQ(content->tabSelector()->size(), QSize(300, 46));
+    EXPECT_EQ(content->leftPanel()->width(), 300);
+    EXPECT_EQ(content->leftPanel()->y(), 47);
+    EXPECT_EQ(content->topToolBar()->height(), 46);
+    EXPECT_EQ(content->topToolBar()->x(), 301);
+    EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 244);
+    EXPECT_EQ(content->editBoxRenderer()->minimumHeight(), 244);
+    EXPECT_EQ(content->scenesPanel()->minimumHeight(), 106);
+    EXPECT_GE(content->liveRendererWidget()->mapTo(content.get(), QPoint()).x(), 301);
+}
+
+// Editing another scene than the live one swaps the live preview for the box editor and brings the Scenes tab
+// forward; ending the edit swaps back. A switch to the OpenGL preview rebuilds the pair and keeps the editor up.
+TEST_F(RegularLayout, EditingAnotherSceneShowsTheEditorAndTheScenesTab)
+{
+    content->tabSelector()->selectTab(TabId::Templates);
+    settle(switchMs);
+    ASSERT_EQ(content->leftPanel()->selectedTabId(), TabId::Templates);
+    ASSERT_FALSE(editorShown());
+
+    core::video::box::IBox* const second = secondScene();
+    ASSERT_NE(second, nullptr);
+    collection()->editBoxWithID(second->id());
+    settle(switchMs);
+    EXPECT_TRUE(editorShown());
+    EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Scenes);
+    EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Scenes);
+
+    QPointer<QWidget> const before = content->liveRendererWidget();
+    core()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
+    settle();
+    auto* const preview = qobject_cast<Placeholder*>(content->liveRendererWidget());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(before.isNull()) << "the old preview is deleted";
+    EXPECT_EQ(preview->title(), QStringLiteral("Live view (OpenGL)"));
+    EXPECT_TRUE(editorShown());
+
+    collection()->editBoxWithID(collection()->liveBoxID());
+    settle();
+    EXPECT_FALSE(editorShown());
+    EXPECT_TRUE(content->liveRendererWidget()->isVisible());
+}
+
+// Hiding the scenes panel leaves the window its size and gives the live view the room.
+TEST_F(RegularLayout, HidingTheScenesPanelGivesTheLiveViewItsRoom)
+{
+    content->resize(1200, 800);
+    settle();
+    QSize const window = content->size();
+    int const liveHeight = content->liveRendererWidget()->height();
+    ASSERT_TRUE(content->scenesPanel()->isVisible());
+
+    ui::settings::uiSettings()->mainWidgetSettings()->setScenePanelShown(false);
+    settle();
+    EXPECT_FALSE(content->scenesPanel()->isVisible());
+    EXPECT_EQ(content->size(), window);
+    EXPECT_GT(content->liveRendererWidget()->height(), liveHeight);
+
+    ui::settings::uiSettings()->mainWidgetSettings()->setScenePanelShown(true);
+    settle();
+    EXPECT_TRUE(content->scenesPanel()->isVisible());
+    EXPECT_EQ(content->liveRendererWidget()->height(), liveHeight);
+}
+
+// The tab selector and the left panel follow each other, and a settings page asked for opens the Settings tab at
+// that view, also when another view was shown before.
+TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
+{
+    for (TabId const tab : {TabId::Templates, TabId::Settings, TabId::Scenes}) {
+        content->tabSelector()->selectTab(tab);
+        settle(switchMs);
+        EXPECT_EQ(content->leftPanel()->selectedTabId(), tab) << int(tab);
+    }
+
+    content->openSettingsPage(ui::settings::ViewId::account);
+    settle(switchMs);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::account);
+    content->leftPanel()->selectTab(TabId::Templates);
+    settle(switchMs);
+    EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Templates);
+
+    content->openSettingsPage(ui::settings::ViewId::audio);
+    settle(switchMs);
+    EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
+    EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Settings);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
+}
+
+// Editing a layer while another tab is up brings the Scenes tab back with the properties panel on it; leaving
+// the tab ends editing, which brings the scenes back.
+TEST_F(RegularLayout, EditModeShowsThePropertiesOnTheScenesTab)
+{
+    content->tabSelector()->selectTab(TabId::Templates);
+    settle(switchMs);
+    core::video::ObjectController* const controller = collection()->objectController();
+    controller->setMode(core::video::ObjectController::ObjectEditing);
+    settle(switchMs);
+    EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Scenes);
+    EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Scenes);
+    EXPECT_EQ(content->leftPanel()->scenesWidget()->currentPage(), 2);
+
+    content->tabSelector()->selectTab(TabId::Settings);
+    settle(switchMs);
+    EXPECT_EQ(controller->mode(), core::video::ObjectController::NoObjectEditing);
+    EXPECT_EQ(content->leftPanel()->scenesWidget()->currentPage(), 1);
+}
+
+// The top tool bar's snapshot button asks the live preview for a snapshot.
+TEST_F(RegularLayout, TheSnapshotButtonReachesTheLivePreview)
+{
+    auto* const panel = qobject_cast<Placeholder*>(content->topToolBar()->videoPanel());
+    auto* const preview = qobject_cast<Placeholder*>(content->liveRendererWidget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(preview, nullptr);
+    emit panel->snapshotButtonClicked();
+    EXPECT_EQ(preview->snapshotRequests(), 1);
+    EXPECT_EQ(panel->mapTo(content->topToolBar(), QPoint()).x() + panel->width(), content->topToolBar()->width())
+        << "the video panel sits at the bar's right end";
+}
+
+} // namespace
