@@ -297,3 +297,42 @@ TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
 }
 
 } // namespace
+
+namespace {
+
+// A click of the pointer on an entry chooses it once; a click on a disabled one chooses nothing and leaves the menu
+// open.
+TEST_F(MainMenuEntries, AClickOnAnEntryChoosesIt)
+{
+    MainMenu menu(InterfaceLayoutType::Regular);
+    SignalLog const log(menu);
+    bool stillOpen = false;
+    whileOpen(
+        [&](QMenu* window) {
+            QAction* const settings = entryAt(window, {"Settings"});
+            ASSERT_NE(settings, nullptr);
+            EXPECT_TRUE(main_menu_fixture::clickAt(window->mapToGlobal(window->actionGeometry(settings).center())));
+        },
+        [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
+    settle();
+    EXPECT_EQ(text(log.received()), "triggeredOpenSettings(0)");
+
+    MainMenu again(InterfaceLayoutType::Regular);
+    SignalLog const none(again);
+    whileOpen(
+        [&](QMenu* window) {
+            // Down and Right open File; its first entry is disabled.
+            EXPECT_TRUE(main_menu_fixture::pressKeys({"Down", "Right"}));
+            QMenu* const file = entryAt(window, {"File"})->menu();
+            ASSERT_TRUE(file && file->isVisible());
+            QAction* const newProject = entryAt(window, {"File", "New Project"});
+            EXPECT_TRUE(main_menu_fixture::clickAt(file->mapToGlobal(file->actionGeometry(newProject).center())));
+            stillOpen = file->isVisible();
+        },
+        [&] { again.execWithOrigin(QPoint(300, 200), 20); });
+    settle();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(text(none.received()), "");
+}
+
+} // namespace
