@@ -108,8 +108,7 @@ public:
         });
         putInFloatingWidget(panel);
         place();
-        floating->show();
-        floating->activateWindow();
+        showWindow(false);
         properties_panels::activateVirtualBackgroundPanel(panel, true);
         kind = ToolKind::VirtualBackground;
     }
@@ -176,16 +175,20 @@ public:
     void placeAndShow(bool activate)
     {
         place();
-        if (activate)
-            showAndActivate();
-        else
-            floating->show();
+        showWindow(activate);
     }
 
-    void showAndActivate()
+    void showAndActivate() { showWindow(true); }
+
+    // A selection made while the main window is away (through the remote control, say) must not bring up a tool
+    // window on its own: it waits for restoreFloatingWidget, which the content widget calls as it is shown.
+    void showWindow(bool activate)
     {
+        if (parentWidget && !parentWidget->isVisible())
+            return;
         floating->show();
-        floating->activateWindow();
+        if (activate)
+            floating->activateWindow();
     }
 
     void closeTool()

@@ -339,6 +339,27 @@ TEST_F(LiteProperties, TheWindowIsClosedAndRestoredWithTheMainWindow)
     EXPECT_EQ(frameOf(window)->title(), QStringLiteral("Time"));
 }
 
+// A selection made while the main window is hidden (through the remote control, say) opens no window on its own:
+// it shows once the main window is back.
+TEST_F(LiteProperties, ASelectionWhileTheMainWindowIsHiddenWaitsForItsReturn)
+{
+    showHost();
+    makeView();
+    host->hide();
+    lite->closeFloatingWidget();
+    engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Text));
+    flushDeletes();
+    ASSERT_EQ(toolWindows().size(), 1u);
+    EXPECT_TRUE(shownToolWindows().empty());
+
+    showHost();
+    lite->restoreFloatingWidget();
+    FloatingWidget* const window = theToolWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(frameOf(window)->title(), QStringLiteral("Text"));
+    EXPECT_EQ(contentRect(window), expectedPlace(window));
+}
+
 TEST_F(LiteProperties, TheWindowGoesWithTheView)
 {
     showHost();
