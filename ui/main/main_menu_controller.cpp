@@ -103,9 +103,9 @@ MainMenu* MainMenuController::Impl::createMainMenu()
             window->showSettingsDialog(settings::ViewId::account);
     });
     connect(made, &MainMenu::triggeredHelpAbout, this, [] { dialogs::about::showAboutDialog(); });
-    // New project, opening and saving project files, and signing in and out need the project import and export
-    // windows and the login manager, which this build does not have: the menu shows those entries disabled and
-    // nothing is connected to them.
+    // New project and opening and saving project files need the project import and export windows, which this
+    // build does not have: the menu shows those entries disabled and nothing is connected to them. Signing in and
+    // out needs the login manager, also still to come; no entry of this menu asks for it.
     return made;
 }
 
