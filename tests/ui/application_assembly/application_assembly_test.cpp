@@ -440,6 +440,33 @@ TEST_F(ApplicationOpenedFiles, AnOpenedEffectFileIsAdded)
     EXPECT_EQ(explorer->count(), before + 1);
 }
 
+TEST_F(ApplicationOpenedFiles, AnOpenedEffectPackIsAddedWithItsEffects)
+{
+    test_support::TempFolder const scratch;
+    std::vector<QByteArray> const effects = explorer_test::packageBytes(
+        scratch.path(), std::vector<explorer_test::Package>{{"Duo", "Party"}, {"Trio", "Party"}});
+    std::filesystem::path const pack = scratch.path() / "Party pack.vzep";
+    explorer_test::makePacks({{pack,
+                               "{\"name\": \"Party pack\", \"web_page_url\": \"\", \"download_url\": \"\", "
+                               "\"is_downloadable\": false}",
+                               {{"duo.vzv", effects[0]}, {"trio.vzv", effects[1]}}}});
+    build();
+    auto* const explorer = core::video::effects::Explorer::instance();
+    ASSERT_TRUE(explorer->waitForJobs(20000));
+    int const before = explorer->count();
+    int created = 0;
+    QObject::connect(explorer, &core::video::effects::Explorer::effectPackCreated, application.get(),
+                     [&] { ++created; });
+
+    sendFileOpen(QString::fromStdString(pack.string()));
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return created == 1 && explorer->count() == before + 2; }, 20000));
+    bool named = false;
+    for (auto const& info : explorer->effectPackInfos())
+        named = named || info.name == QStringLiteral("Party pack");
+    EXPECT_TRUE(named);
+}
+
 TEST_F(ApplicationOpenedFiles, MissingUnknownAndNotYetImportableFilesChangeNothing)
 {
     test_support::TempFolder const scratch;
