@@ -136,6 +136,8 @@ public:
         if (mouse->mouseMode() != Mode::PlacingText)
             return;
         // The new text is placed on the picture, not in a panel: the panel goes, the layer keeps its settings.
+        // The object's panel is gone, so selecting the object again must bring it back.
+        lastShown.clear();
         view->selectedNothing();
         if (toolSelection)
             toolSelection->selectTool(IToolSelection::LayerSettings);
@@ -143,8 +145,11 @@ public:
 
     void onSelectedTool()
     {
-        if (controller && controller->selectedLayer())
-            showLayerTool();
+        if (!controller || !controller->selectedLayer())
+            return;
+        // A layer's panel takes the place of the object's, if one was shown.
+        lastShown.clear();
+        showLayerTool();
     }
 
     IPropertiesView* const view;

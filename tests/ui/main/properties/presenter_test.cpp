@@ -209,6 +209,31 @@ TEST_F(PropertiesPresenter, TheSameObjectSelectedAgainKeepsItsPanelUntilSomethin
     EXPECT_EQ(view->names(), (QStringList{"time", "text"}));
 }
 
+// Placing a text or a change of the layer's tool puts the object's panel away; the object selected again (by a
+// click on it, which reports the same selection once more) gets it back.
+TEST_F(PropertiesPresenter, AnObjectWhosePanelWasPutAwayGetsItBackWhenSelectedAgain)
+{
+    makePresenter();
+    auto const text = engine->addObject(IObjectItem::Type::Text);
+    for (bool const byTextPlacing : {true, false}) {
+        SCOPED_TRACE(byTextPlacing ? "placing a text" : "the background tool");
+        engine->controller()->selectObject(text);
+        view->calls.clear();
+        if (byTextPlacing) {
+            engine->mouse()->setMouseMode(Mode::PlacingText);
+            engine->mouse()->setMouseMode(Mode::Normal);
+        } else {
+            presenter->showVirtualBackgroundSettings();
+        }
+        ASSERT_FALSE(view->calls.empty());
+        EXPECT_NE(view->calls.back().name, QStringLiteral("text"));
+        ASSERT_EQ(engine->controller()->selectedObject(), text);
+        emit engine->controller()->selectionChanged();
+        EXPECT_EQ(view->calls.back().name, QStringLiteral("text")) << view->names().join(',').toStdString();
+        engine->controller()->selectLayer(layer());
+    }
+}
+
 TEST_F(PropertiesPresenter, AudioSourcesOpenTheMicrophoneOrPlaylistPanelAndOtherSourcesNothing)
 {
     makePresenter();
