@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -63,7 +64,9 @@ public:
     {
         // Parts made below reach the window through mainWindow() already.
         owner->d = this;
-        setAttribute(Qt::WA_NativeWindow);
+        // The program's own mark, not the desktop's generic one, in the task bar and the window switcher.
+        if (core::feature::FeatureManager* const features = core::feature::manager())
+            setWindowIcon(QIcon(features->uiFeatureManager()->applicationIconPath()));
         createMenuBar();
         createWindowHeader();
 
@@ -228,15 +231,23 @@ private:
     }
 
     // A stored geometry that Qt cannot use (missing, damaged, of another format) gives way to the minimum size,
-    // centred on the primary screen.
+    // centred on the primary screen. Qt takes any bytes behind its format's mark, so a damaged value may also
+    // restore a window smaller than its minimum, which is no geometry the user can have left it at. (A window left
+    // beyond the screens Qt moves back onto one itself.)
     void restoreWindowGeometry()
     {
         QByteArray const stored = QSettings().value(geometryKey).toByteArray();
-        if (restoreGeometry(stored))
+        if (restoreGeometry(stored) && isUsableGeometry(QWidget::geometry()))
             return;
         QScreen* const screen = QGuiApplication::primaryScreen();
         QRect const available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSizeHint(), available));
+    }
+
+    bool isUsableGeometry(QRect const& geometry) const
+    {
+        QSize const minimum = minimumSizeHint();
+        return geometry.width() >= minimum.width() && geometry.height() >= minimum.height();
     }
 
     void onApplicationStateChanged(Qt::ApplicationState state)
