@@ -3,9 +3,13 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/live_renderer_mode.h"
 #include "libcore/video/object_controller.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
+#include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/regular_content_widget.h"
 #include "ui/main/scenes_widget.h"
@@ -13,6 +17,7 @@
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
 #include "ui/settings/main_widget_settings.h"
+#include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/view_id.h"
 
 #include <QPointer>
@@ -183,6 +188,56 @@ TEST_F(RegularLayout, TheSnapshotButtonReachesTheLivePreview)
     EXPECT_EQ(preview->snapshotRequests(), 1);
     EXPECT_EQ(panel->mapTo(content->topToolBar(), QPoint()).x() + panel->width(), content->topToolBar()->width())
         << "the video panel sits at the bar's right end";
+}
+
+// The scenes page's requests lead to the other pages: the prompt's "Quickstart Template" to Templates, the audio
+// sources' settings link to the audio view of Settings.
+TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
+{
+    auto* const prompt = qobject_cast<ui::main::EmptyVideoPreset*>(content->leftPanel()->scenesWidget()->sceneWidget());
+    ASSERT_NE(prompt, nullptr) << "the first scene has no source";
+    EXPECT_EQ(prompt->templateButton()->text(), QStringLiteral("Quickstart Template"));
+    test_support::pointerClick(prompt->templateButton());
+    settle(switchMs);
+    EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Templates);
+    EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Templates);
+
+    content->leftPanel()->selectTab(TabId::Scenes);
+    settle(switchMs);
+    auto* const audio = content->leftPanel()->scenesWidget()->findChild<Placeholder*>(QStringLiteral("Audio sources"));
+    ASSERT_NE(audio, nullptr);
+    emit audio->audioSettingsRequested();
+    settle(switchMs);
+    EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
+}
+
+// Dragging the scenes page's splitter stores its state; the next scenes page comes up with the same split.
+TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
+{
+    auto* const splitter = content->leftPanel()->scenesWidget()->findChild<ui::controls::WidgetSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->count(), 2);
+    EXPECT_TRUE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
+    QList<int> const before = splitter->sizes();
+    QSplitterHandle* const handle = splitter->handle(1);
+    QPoint const grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    test_support::dragTo(handle, grip + QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 40));
+    settle();
+    QList<int> const moved = splitter->sizes();
+    ASSERT_NE(moved, before);
+    EXPECT_FALSE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
+
+    content.reset();
+    content = std::make_unique<RegularContentWidget>(core());
+    content->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
+    settle();
+    auto* const again = content->leftPanel()->scenesWidget()->findChild<ui::controls::WidgetSplitter*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->sizes(), moved);
 }
 
 } // namespace
