@@ -235,11 +235,12 @@ void showRefusedSystemBuildWarning()
 }
 
 // A second start asked for the window: it is brought to the front only when none of the program's windows shows,
-// so that a second start never pulls the window away from where the user is working with another of them.
+// so that a second start never pulls the window away from where the user is working with another of them. A
+// minimised window counts as not showing: the user cannot see it either.
 void onReactivationRequested()
 {
     for (QWindow const* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible())
+        if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
             return;
     }
     if (reactivationHook)
