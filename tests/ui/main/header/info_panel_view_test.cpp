@@ -222,8 +222,9 @@ TEST_F(InfoPanelViewTest, TheStripIsLaidOutInPointsAndItsDrawingMatchesWhatItSho
     EXPECT_EQ(row[0]->x(), 8);
     for (std::size_t i = 0; i < row.size(); ++i) {
         bool const dot = i % 2 == 0;
-        if (i + 1 < row.size())
+        if (i + 1 < row.size()) {
             EXPECT_EQ(row[i + 1]->x(), row[i]->x() + row[i]->width() + (dot ? 8 : 16)) << i;
+        }
     }
     EXPECT_EQ(strip->recomendedSize().width(), row.back()->x() + row.back()->width() + 16);
 
