@@ -18,10 +18,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace entry_test {
@@ -413,7 +420,32 @@ TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneI
     }
 }
 
-// A second start shows the window again when the user had closed it.
+// Sends bytes to the socket at path from this process, or from a child running as another user; the result is
+// 0 when the bytes were sent, else the errno of the failed step.
+int sendTo(QString const& path, QByteArray const& bytes, uid_t asUser = ::getuid())
+{
+    QByteArray const name = QFile::encodeName(path);
+    pid_t const child = ::fork();
+    if (child == 0) {
+        if (asUser != ::getuid() && (::setgid(asUser) != 0 || ::setuid(asUser) != 0))
+            ::_exit(100);
+        int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), std::min(sizeof(address.sun_path) - 1, size_t(name.size())));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(errno);
+        ssize_t const sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        ::usleep(200 * 1000);
+        ::_exit(sent == bytes.size() ? 0 : 101);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+}
+
+// A second start shows the window again when the user had closed it; junk on the socket does not, and a process of
+// another user cannot even reach it.
 TEST(EntryWindow, ASecondStartShowsTheClosedWindowAgain)
 {
     Home home;
@@ -426,6 +458,19 @@ TEST(EntryWindow, ASecondStartShowsTheClosedWindowAgain)
     ASSERT_TRUE(x_windows::waitUntil([&] { return !x_windows::xwininfo(shown.id).viewable; }, 10000))
         << "closing did not hide the window";
     EXPECT_EQ(first.process.state(), QProcess::Running) << "closing the window ended the program";
+
+    ui::helpers::RunGuard const guard(
+        QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem())));
+    QString const socket = guard.lockFilePath() + ".activate";
+    EXPECT_EQ(sendTo(socket, "show yourself\n"), 0);
+    EXPECT_EQ(sendTo(socket, QByteArray(100000, 'x')), 0);
+    if (::geteuid() == 0) {
+        // nobody: the private folder keeps the socket out of reach.
+        EXPECT_EQ(sendTo(socket, "vezmora activate\n", 65534), EACCES);
+    }
+    QThread::msleep(1000);
+    EXPECT_FALSE(x_windows::xwininfo(shown.id).viewable) << "junk on the socket showed the window";
+    EXPECT_TRUE(logText(home.data).contains("bytes that are no request")) << logText(home.data).constData();
 
     Finished const second = runToEnd(home.env(), {});
     EXPECT_EQ(second.code, 0);
