@@ -6,7 +6,9 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/main/content_parts.h"
 #include "ui/main/empty_state_detector.h"
+#include "ui/main/empty_video_preset.h"
 
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -187,6 +189,23 @@ TEST_F(EmptyBoxDetector, WatchesLayersAddedLaterAndIgnoresTheSameBoxAgain)
     settle();
     EXPECT_TRUE(detector.isEmpty());
     EXPECT_EQ(changes.count(), 4);
+}
+
+// The prompt's header shows the scene's name, and a new name once the rename has been processed.
+TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
+{
+    core::video::box::IBox* const box = sceneWithLayers(1, 1);
+    ASSERT_NE(box, nullptr);
+    ui::main::EmptyVideoPreset prompt(box, collection());
+    auto* const header = qobject_cast<ui::main::content_parts::Placeholder*>(prompt.header());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->title(), box->name());
+    EXPECT_GE(prompt.minimumHeight(), 160);
+
+    box->setName(QStringLiteral("Interview"));
+    EXPECT_NE(header->title(), QStringLiteral("Interview")) << "queued";
+    settle();
+    EXPECT_EQ(header->title(), QStringLiteral("Interview"));
 }
 
 } // namespace
