@@ -1,6 +1,7 @@
 #include "core/core/core.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
+#include "libcore/misc/language/language.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/audio.h"
@@ -23,6 +24,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/language_change_notifier.h"
 #include "ui/main/main_window.h"
 #include "ui/shortcuts/shortcut.h"
 
@@ -31,6 +33,7 @@
 #include <QFileOpenEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QResource>
 #include <QSet>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -519,6 +522,79 @@ TEST_F(ApplicationAudioLoss, WarnsThatThePlaybackDeviceIsBusyWhenTheSoundServerS
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text, QStringLiteral("Audio playback device is busy.\nPlease close any applications that "
                                                "may be using this device and relaunch Vezmora."));
+}
+
+// --- The interface language -----------------------------------------------------------------------------------
+
+using ApplicationLanguage = AssemblyTest;
+
+// The compiled form of a translation file, written by python3 in Qt's documented layout (magic, a hash table of
+// the texts, the messages), with one Dutch text, offered where the program looks for translations (":/languages/")
+// in a binary resource file made by rcc.
+char const* const kWriteTranslation = R"(
+import struct, sys
+def elf(data):
+    h = 0
+    for c in data:
+        h = ((h << 4) + c) & 0xffffffff
+        g = h & 0xf0000000
+        if g:
+            h ^= g >> 24
+        h &= ~g & 0xffffffff
+    return h or 1
+context, source, translation = b"Mix", sys.argv[2].encode(), sys.argv[3].encode("utf-16-be")
+message = (bytes([3]) + struct.pack(">I", len(translation)) + translation
+           + bytes([6]) + struct.pack(">I", len(source)) + source
+           + bytes([7]) + struct.pack(">I", len(context)) + context + bytes([1]))
+hashes = struct.pack(">II", elf(source), 0)
+magic = bytes([0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95, 0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd])
+with open(sys.argv[1], "wb") as out:
+    out.write(magic + bytes([0x42]) + struct.pack(">I", len(hashes)) + hashes
+              + bytes([0x69]) + struct.pack(">I", len(message)) + message)
+)";
+
+void offerDutchTranslation(std::filesystem::path const& folder)
+{
+    test_support::CommandResult const written = test_support::runCommand(
+        {"/usr/bin/python3", "-c", kWriteTranslation, (folder / "dutch_nl.vzlang").string(),
+         "An error occurred.\nPlease check your settings and try again.", "Er is een fout opgetreden."});
+    ASSERT_EQ(written.status, 0) << written.output;
+    {
+        QFile qrc(QString::fromStdString((folder / "languages.qrc").string()));
+        ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
+        qrc.write("<RCC><qresource prefix=\"/languages\"><file>dutch_nl.vzlang</file></qresource></RCC>\n");
+    }
+    test_support::CommandResult const packed =
+        test_support::runCommand({"/usr/lib/qt5/bin/rcc", "-binary", (folder / "languages.qrc").string(), "-o",
+                                  (folder / "languages.rcc").string()});
+    ASSERT_EQ(packed.status, 0) << packed.output;
+    ASSERT_TRUE(QResource::registerResource(QString::fromStdString((folder / "languages.rcc").string())));
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/languages/dutch_nl.vzlang")));
+}
+
+TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBack)
+{
+    test_support::TempFolder const folder;
+    ASSERT_NO_FATAL_FAILURE(offerDutchTranslation(folder.path()));
+    build();
+    core::settings::General* const general = application->core()->settings()->general();
+    ASSERT_EQ(general->languageType(), core::misc::language::English);
+    int announced = 0;
+    QObject::connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged,
+                     application.get(), [&] { ++announced; });
+    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->broadcaster();
+
+    general->setLanguage(core::misc::language::Dutch);
+    EXPECT_EQ(announced, 1);
+    emit broadcaster->error();
+    general->setLanguage(core::misc::language::English);
+    EXPECT_EQ(announced, 2);
+    emit broadcaster->error();
+
+    std::vector<SeenDialog> const warnings = answerer.ofKind(QStringLiteral("standard"));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("Er is een fout opgetreden."));
+    EXPECT_EQ(warnings[1].text, QStringLiteral("An error occurred.\nPlease check your settings and try again."));
 }
 
 } // namespace
