@@ -117,7 +117,7 @@ public:
     void onExit();
     void importDefaultProject();
 
-    // In declaration order; the destructor takes them down in its own order.
+    // Made by build() in its order, taken down by teardown() in its own.
     std::unique_ptr<::core::Core> coreRoot;
     QTranslator* translator = nullptr;
     std::unique_ptr<main::MainWindow> mainWindow;
@@ -134,13 +134,12 @@ public:
     bool animationManagerMade = false;
     bool iconCacheMade = false;
     bool glMade = false;
-    QMetaObject::Connection newVersionConnection;
 };
 
 void AssemblyImpl::build()
 {
-    // Step 1: the mode the whole build runs in (the window is hidden when it is made), the two hotkeys, and the
-    // pointer every widget reaches the application through.
+    // The mode the whole build runs in (the window is hidden when it is made), the two hotkeys, and the pointer
+    // every widget reaches the application through: from here on ui::app() answers.
     mode = Application::HideMainWindowAndNotifications;
     showHideHotkey.emplace(shortcuts::AppShortcut::show_hide_vezmora, 0);
     muteUnmuteHotkey.emplace(shortcuts::AppShortcut::mute_unmute_global_sound, 0);
@@ -314,8 +313,8 @@ void AssemblyImpl::loadLanguage()
 
 void AssemblyImpl::connectUpdateChecker()
 {
-    newVersionConnection = connect(engine->updateChecker(), &::core::misc::UpdateChecker::newVersionAvailable, this,
-                                   &AssemblyImpl::onNewVersionAvailable);
+    connect(engine->updateChecker(), &::core::misc::UpdateChecker::newVersionAvailable, this,
+            &AssemblyImpl::onNewVersionAvailable);
 }
 
 void AssemblyImpl::onNewVersionAvailable(QString const& version)
