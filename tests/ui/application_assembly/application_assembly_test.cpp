@@ -597,4 +597,30 @@ TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBa
     EXPECT_EQ(warnings[1].text, QStringLiteral("An error occurred.\nPlease check your settings and try again."));
 }
 
+// --- An engine that cannot start ------------------------------------------------------------------------------
+
+using ApplicationStartFailure = AssemblyTest;
+
+TEST_F(ApplicationStartFailure, AnEngineRootThatCannotStartLeavesNothingOfTheInterfaceBehind)
+{
+    // The effect catalogue is a process-wide singleton the engine root brings up itself: one already there makes
+    // the root refuse to start.
+    core::video::effects::Explorer::initialize();
+    bool thrown = false;
+    try {
+        build();
+    } catch (std::exception const& error) {
+        thrown = true;
+        EXPECT_NE(std::string(error.what()).find("already"), std::string::npos) << error.what();
+    }
+    core::video::effects::Explorer::deinitialize();
+
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(application, nullptr);
+    EXPECT_EQ(ui::app(), nullptr);
+    EXPECT_EQ(ui::main::mainWindow(), nullptr);
+    EXPECT_FALSE(core::gl::isInitialized());
+    EXPECT_EQ(ui::helpers::animation::AnimationManager::instance(), nullptr);
+}
+
 } // namespace
