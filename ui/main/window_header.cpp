@@ -23,9 +23,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFocusFrame>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QRectF>
 
@@ -44,6 +44,54 @@ namespace {
 
 // How a control looks while it cannot be used yet, as disabled texts do.
 constexpr double disabledOpacity = 0.4;
+
+// The ring round the header button that has the keyboard: the buttons draw no focus of their own, and the
+// style's focus frame draws nothing on this platform.
+class FocusRing : public QWidget
+{
+public:
+    explicit FocusRing(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    void setColor(QColor const& color)
+    {
+        m_color = color;
+        update();
+    }
+
+    // Round the widget, in the header's coordinates; null hides the ring.
+    void follow(QWidget* widget, QWidget* header)
+    {
+        if (!widget) {
+            hide();
+            return;
+        }
+        setGeometry(QRect(widget->mapTo(header, QPoint(0, 0)), widget->size()));
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        using namespace ui::common::types;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        double const width = double(1.5_dpx);
+        QPen pen(m_color, width);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        double const inset = width / 2 + double(2_dpx);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), double(4_dpx), double(4_dpx));
+    }
+
+private:
+    QColor m_color = Qt::white;
+};
 
 } // namespace
 
@@ -131,8 +179,7 @@ public:
         infoPanelView->getInfoPanelButton()->setFocusPolicy(Qt::TabFocus);
         infoPanelView->getInfoPanelButton()->installEventFilter(this);
 
-        focusFrame = new QFocusFrame(header);
-        focusFrame->hide();
+        focusRing = new FocusRing(header);
         // Tab goes through the buttons left to right.
         QWidget* previous = nullptr;
         for (QWidget* const button :
@@ -267,6 +314,8 @@ public:
             helpButton->setBackgroundColors(colors);
         if (accountButton)
             accountButton->setBackgroundColors(colors);
+        if (theme)
+            focusRing->setColor(theme->accent().normal(0));
         QPalette palette = header->palette();
         palette.setColor(QPalette::Window, colors.normal(0));
         header->setPalette(palette);
@@ -295,14 +344,10 @@ public:
             return true;
         }
         case QEvent::FocusIn:
-            focusFrame->setWidget(button);
-            focusFrame->show();
+            focusRing->follow(button, header);
             return false;
         case QEvent::FocusOut:
-            if (focusFrame->widget() == button) {
-                focusFrame->setWidget(nullptr);
-                focusFrame->hide();
-            }
+            focusRing->follow(nullptr, header);
             return false;
         default:
             return false;
@@ -321,7 +366,7 @@ public:
     QPointer<CocoaFlatButton> helpButton;
     QPointer<CocoaFlatButton> accountButton;
     InfoPanelView* infoPanelView = nullptr;
-    QFocusFrame* focusFrame = nullptr;
+    FocusRing* focusRing = nullptr;
 };
 
 WindowHeader::WindowHeader(QWidget* mainWindow) : WindowHeader(mainWindow, core::feature::manager()->uiFeatureManager())

@@ -5,6 +5,7 @@
 // The scale is the program's: the test entries run at 72 and at 144 DPI.
 
 #include "ui/common/theme/theme_manager.h"
+#include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/window_header.h"
@@ -79,6 +80,17 @@ inline void keepHeaderPictures(ui::Application& application, QString const& scal
         picture({false, true}, 800, withStrip(0), QStringLiteral("help_button"));
         picture(
             {true, true}, 600, [](ui::main::WindowHeader*) {}, QStringLiteral("lite"));
+        // The keyboard on the account button, reached by Tab.
+        picture(
+            {false, true}, 600,
+            [](ui::main::WindowHeader* header) {
+                header->window()->activateWindow();
+                for (ui::helpers::mac::CocoaFlatButton* const button :
+                     header->findChildren<ui::helpers::mac::CocoaFlatButton*>())
+                    if (button->iconPath() == QLatin1String("header_account"))
+                        button->setFocus(Qt::TabFocusReason);
+            },
+            QStringLiteral("keyboard_focus"));
     }
 }
 

@@ -227,6 +227,15 @@ TEST_F(WindowHeaderTest, TheAccountButtonAndTheAlertButtonAnswerTheirClicksAndTh
         visited.push_back(QApplication::focusWidget());
     }
     EXPECT_EQ(visited, (std::vector<QWidget*>{logo, help, account, alert}));
+    // A ring shows where the keyboard is, above the button and not in the way of the pointer.
+    QWidget* ring = nullptr;
+    for (QWidget* const child : shown.header->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents))
+            ring = child;
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(shown.place(ring), shown.place(alert));
+    account->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown.place(ring), shown.place(account));
 
     QTest::keyClick(account, Qt::Key_Return);
     QTest::keyClick(account, Qt::Key_Space);
