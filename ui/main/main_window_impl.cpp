@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -262,17 +263,32 @@ private:
 
     void showActivateInvitationDialog() { ui::dialogs::misc::showExtensionDriverError(); }
 
-    // The window's background, seen where no page paints, is the header's colour.
+    // The window's background, seen where no page paints, is the header's colour; the menu bar row above the
+    // header shares it, with a text colour that reads on it.
     void updateTheme()
     {
         common::theme::ThemeManager* const themes = common::themeManager();
         std::shared_ptr<common::theme::Theme> const theme = themes ? themes->currentTheme() : nullptr;
         if (!theme)
             return;
+        QColor const ground = theme->header().color(common::State(0, common::VisualState::normal));
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, theme->header().color(common::State(0, common::VisualState::normal)));
+        palette.setColor(QPalette::Window, ground);
         setPalette(palette);
         setAutoFillBackground(true);
+
+        if (!menuBar)
+            return;
+        QColor const text = common::firstReadableOn(
+            {ground}, {theme->text().color(common::State(0, common::VisualState::normal)), Qt::white, Qt::black});
+        QMenuBar* const bar = menuBar->nativeBar();
+        QPalette barPalette = bar->palette();
+        for (QPalette::ColorRole const role : {QPalette::Window, QPalette::Button})
+            barPalette.setColor(role, ground);
+        for (QPalette::ColorRole const role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            barPalette.setColor(role, text);
+        bar->setPalette(barPalette);
+        bar->setAutoFillBackground(true);
     }
 
     void onCollapseButtonClicked()

@@ -1,11 +1,16 @@
+#include "libcore/metrics/action_storage.h"
 #include "libcore/settings/general.h"
+
 #include "libcore/settings/settings.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/main/window/window_fixture.h"
+#include "ui/common/contrast.h"
 #include "ui/common/dialog_presenter.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/main_widget.h"
@@ -13,6 +18,7 @@
 #include "ui/main/tab_selector.h"
 #include "ui/main/window_header.h"
 #include "ui/settings/view_id.h"
+#include <json/json.h>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -26,6 +32,10 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <set>
+#include <vector>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -407,6 +417,74 @@ TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
     window->showSignUpDialog(false, true);
     EXPECT_EQ(ui::common::ModalDialogNotifier::instance()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
+}
+
+// Each shown and each hidden period of the window is a usage-metrics duration of its own: the period ends when the
+// next begins, and the last one when the window goes.
+TEST_F(MainWindowTest, ShownAndHiddenPeriodsAreRecordedAsForegroundAndBackground)
+{
+    core::metrics::ActionStorage::deleteMetricsData();
+    auto periods = [](char const* name) {
+        Json::Value const spans = core::metrics::ActionStorage::generateJson()["duration"]["mainWindow"][name];
+        std::vector<int> seconds;
+        for (Json::Value const& span : spans)
+            seconds.push_back(span["duration"].asInt());
+        return seconds;
+    };
+    build();
+    showAndSettle();
+    QTest::qWait(1100);
+    window->hide();
+    EXPECT_EQ(periods("Foreground"), std::vector<int>{1}) << "ended by the hide";
+    EXPECT_TRUE(periods("Background").empty());
+    QTest::qWait(1100);
+    window.reset();
+    EXPECT_EQ(periods("Foreground"), std::vector<int>{1});
+    EXPECT_EQ(periods("Background"), std::vector<int>{1}) << "ended with the window";
+}
+
+// The engine's report that the camera extension's installation is under way brings up the message about the
+// extension.
+TEST_F(MainWindowTest, AnExtensionInstallationUnderWayShowsTheExtensionMessage)
+{
+    build();
+    showAndSettle();
+    QString message;
+    whileWaiting([&] {
+        ui::dialogs::StandardDialog* shown = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* const candidate : QApplication::allWidgets())
+                if (auto* const dialog = qobject_cast<ui::dialogs::StandardDialog*>(candidate))
+                    if (dialog->isVisible())
+                        shown = dialog;
+            return shown != nullptr;
+        }));
+        message = shown->message();
+        shown->reject();
+    });
+    emit engine->root->virtualDevice()->extensionInstallationInProgress();
+    EXPECT_TRUE(message.contains(QStringLiteral("learn possible solutions"))) << message.toStdString();
+}
+
+// The menu bar row lies on the header's ground in every theme, so its own texts must read there.
+TEST_F(MainWindowTest, TheMenuBarReadsOnItsGroundInBothThemes)
+{
+    build();
+    showAndSettle();
+    for (test_support::StandardThemeCase const& theme : test_support::standardThemes()) {
+        SCOPED_TRACE(theme.name);
+        test_support::useTheme(*application, QString::fromLatin1(theme.name));
+        QPalette const palette = menuBar()->palette();
+        EXPECT_EQ(palette.color(QPalette::Window), widget().palette().color(QPalette::Window));
+        EXPECT_GE(ui::common::contrastRatio(palette.color(QPalette::ButtonText), palette.color(QPalette::Window)),
+                  ui::common::textContrast);
+        QImage const row = menuBar()->grab().toImage();
+        std::set<QRgb> colours;
+        for (int x = 0; x < row.width(); ++x)
+            for (int y = 0; y < row.height(); ++y)
+                colours.insert(row.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << "the entries' titles are painted";
+    }
 }
 
 TEST_F(MainWindowTest, CarriesTheProgramsIconAndName)
