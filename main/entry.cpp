@@ -53,6 +53,9 @@ namespace vezmora::entry {
 
 namespace {
 
+char const* const kNoDesktopLine =
+    "Vezmora needs a desktop session to show its window: neither DISPLAY nor WAYLAND_DISPLAY is set.\n";
+
 ReactivationHook reactivationHook;
 StartedHook startedHook;
 
@@ -349,11 +352,12 @@ void resetSettings()
 
 int executeApplication(int& argc, char** argv, QString& applicationFilePath)
 {
-    // Nothing starts without a desktop to show the window on. The one-shot options and the help need none.
-    if (!hasDesktopSession()) {
+    // Nothing starts without a desktop to show the window on. The one-shot options and the help need none, and a
+    // command line the parser refuses is left to it, so that a mistyped option is reported as such.
+    bool const withoutDesktop = !hasDesktopSession();
+    if (withoutDesktop) {
         if (startsTheWindow(argc, argv)) {
-            QTextStream(stderr) << "Vezmora needs a desktop session to show its window: neither DISPLAY nor "
-                                   "WAYLAND_DISPLAY is set.\n";
+            QTextStream(stderr) << kNoDesktopLine;
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -396,6 +400,12 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
         return autologinAction(parser.value(options.autologinUsername), parser.value(options.autologinPassword));
     if (parser.isSet(options.deactivate))
         return deactivateCameraExtension();
+    // Qt's own options (-style, -platform, ...) made the early check see an unknown option; without them the command
+    // line asks for the window after all.
+    if (withoutDesktop) {
+        QTextStream(stderr) << kNoDesktopLine;
+        return 1;
+    }
 
     // One copy per user. Only a lock held by a running copy means "already started": that copy is asked to show
     // its window. A lock that cannot be taken at all is an error of its own, so that a broken runtime folder does

@@ -149,6 +149,10 @@ TEST(EntryWithoutDesktop, RefusesInOneLineAndStartsNothingWhileHelpAndOneShotAct
     EXPECT_TRUE(verbose.err.startsWith(line)) << verbose.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.data)) << "the data folder was made";
     EXPECT_TRUE(QDir(home.path() + "/runtime").isEmpty()) << "a lock or socket was made";
+    // Qt's own options hide no full start from the check (found only once Qt has taken them away).
+    Finished const styled = runToEnd(home.env(Screen::None), {"-style", "fusion"});
+    EXPECT_EQ(styled.code, 1);
+    EXPECT_EQ(styled.err.toStdString(), line.toStdString());
 
     Finished const help = runToEnd(home.env(Screen::None), {"--help"});
     EXPECT_EQ(help.code, 0);

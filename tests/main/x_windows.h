@@ -22,12 +22,25 @@ namespace x_windows {
 class Connection
 {
 public:
-    Connection() : c_(xcb_connect(nullptr, nullptr))
+    // A server busy with other clients may refuse a connection for a moment: a few tries over two seconds.
+    Connection()
     {
-        if (xcb_connection_has_error(c_) == 0)
-            screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            c_ = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(c_) == 0) {
+                screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+                return;
+            }
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            QThread::msleep(100);
+        }
     }
-    ~Connection() { xcb_disconnect(c_); }
+    ~Connection()
+    {
+        if (c_)
+            xcb_disconnect(c_);
+    }
     Connection(Connection const&) = delete;
     Connection& operator=(Connection const&) = delete;
 
@@ -97,7 +110,7 @@ private:
         return value;
     }
 
-    xcb_connection_t* c_;
+    xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
 };
 
