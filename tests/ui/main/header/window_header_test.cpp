@@ -11,6 +11,7 @@
 #include "ui/common/svg_icon/svg_raster_options.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/helpers/language_change_notifier.h"
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -359,6 +361,41 @@ TEST_F(WindowHeaderTest, AnEnabledCameraExtensionIsNotOfferedAgain)
         EXPECT_EQ(texts, QStringList{QStringLiteral("Need some help using Vezmora?")});
     });
     application->setCore(nullptr);
+}
+
+// The header's texts in another language.
+class HeaderTranslation : public QTranslator
+{
+public:
+    QString translate(char const* context, char const* source, char const*, int) const override
+    {
+        QString const key = QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
+        if (key == QLatin1String("VideoOverlay|Overlay Mode"))
+            return QStringLiteral("Mode superpos\u00e9");
+        if (key == QLatin1String("InfoPanel|CPU %1%"))
+            return QStringLiteral("UC %1%");
+        return QString();
+    }
+};
+
+TEST_F(WindowHeaderTest, ALanguageChangeReachesTheHeaderAfterTheEventThatCausedIt)
+{
+    HeaderWindow shown({});
+    ui::main::InfoPanelView* const view = shown.header->getInfoPanelView();
+    view->updateInfo(QStringLiteral("30"), QStringLiteral("12"), QStringLiteral("1MB"));
+    auto* const wrapper =
+        qobject_cast<CocoaTooltipedView*>(shown.button(QStringLiteral(":images/window/collapse"))->parentWidget());
+    ASSERT_NE(wrapper, nullptr);
+
+    HeaderTranslation translation;
+    QCoreApplication::installTranslator(&translation);
+    ui::LanguageChangeNotifier::instance()->notify();
+    EXPECT_EQ(wrapper->tooltipMessage(), QStringLiteral("Overlay Mode")) << "applied from the event loop";
+    QApplication::processEvents();
+    QCoreApplication::removeTranslator(&translation);
+    EXPECT_EQ(wrapper->tooltipMessage(), QStringLiteral("Mode superpos\u00e9"));
+    EXPECT_EQ(stripTexts(view->getInfoPanelWidget()),
+              (QStringList{QStringLiteral("FPS 30"), QStringLiteral("UC 12%"), QStringLiteral("RAM 1MB")}));
 }
 
 } // namespace header_tests
