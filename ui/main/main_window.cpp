@@ -71,6 +71,8 @@ void MainWindow::Host::bringToFront()
 
 void MainWindow::Host::showWidgetDialog(common::DialogWidget* dialog)
 {
+    if (!dialog)
+        return;
     if (m_standaloneDialogs)
         m_dialogPresenter->showModal(dialog);
     else
@@ -149,7 +151,7 @@ void MainWindow::Host::changeEvent(QEvent* event)
         m_dialogPresenter->showAllModals();
 }
 
-MainWindow::MainWindow(Host* host) : d(host)
+MainWindow::MainWindow(Adopt, Host* host) : d(host)
 {
     if (!theMainWindow)
         theMainWindow = this;
@@ -164,7 +166,7 @@ MainWindow::~MainWindow()
 
 std::unique_ptr<MainWindow> MainWindow::createDialogHost()
 {
-    return std::unique_ptr<MainWindow>(new MainWindow(new Host));
+    return std::unique_ptr<MainWindow>(new MainWindow(Adopt(), new Host));
 }
 
 MainWindow* mainWindow()

@@ -82,7 +82,11 @@ public:
     class Impl;
 
 private:
-    explicit MainWindow(Host* host);
+    // Takes the widget over; the tag keeps MainWindow(nullptr) meaning the whole window without an engine.
+    struct Adopt
+    {
+    };
+    MainWindow(Adopt, Host* host);
 
     Host* d;
 };

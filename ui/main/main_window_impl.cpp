@@ -328,7 +328,7 @@ private:
     QSharedPointer<core::metrics::Action> stateAction;
 };
 
-MainWindow::MainWindow(core::Core* core) : MainWindow(static_cast<Host*>(nullptr))
+MainWindow::MainWindow(core::Core* core) : MainWindow(Adopt(), nullptr)
 {
     try {
         new Impl(this, core);

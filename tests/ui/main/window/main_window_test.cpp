@@ -17,6 +17,7 @@
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/window_header.h"
+#include "ui/profile/main_widget.h"
 #include "ui/settings/view_id.h"
 #include <json/json.h>
 
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
@@ -494,7 +496,25 @@ TEST_F(MainWindowTest, CarriesTheProgramsIconAndName)
     EXPECT_FALSE(widget().windowIcon().availableSizes().isEmpty()) << "the icon file was read";
     EXPECT_EQ(widget().windowTitle(), QCoreApplication::applicationName());
     EXPECT_EQ(widget().windowFlags() & Qt::WindowType_Mask, Qt::Window);
-    EXPECT_EQ(window->widget()->parentWidget()->parentWidget(), &widget()) << "page one of the stack";
+    auto* const pages = qobject_cast<QStackedWidget*>(window->widget()->parentWidget());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->parentWidget(), &widget());
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->currentIndex(), 0) << "the main widget";
+    EXPECT_NE(qobject_cast<ui::profile::MainWidget*>(pages->widget(1)), nullptr) << "the profile view second";
+}
+
+// Without an engine root the window is built, shown and hidden all the same, and reports to no engine.
+TEST_F(MainWindowTest, WithoutAnEngineRootTheWindowStillShowsAndHides)
+{
+    window = std::make_unique<MainWindow>(nullptr);
+    showAndSettle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(engine->root->isMainWindowVisible());
+    window->hide();
+    window->showWidgetDialog(nullptr);
+    window->showInLayeredBackground(nullptr);
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace window_test
