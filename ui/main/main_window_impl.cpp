@@ -100,6 +100,10 @@ public:
         if (infoPanelPresenter)
             infoPanelPresenter->clearBeforeDestroy();
         QSettings().setValue(geometryKey, saveGeometry());
+        // The widget base hides a shown window only after this part is gone, when no hide event reaches it any
+        // more: the engine learns here that the window no longer needs its frames.
+        if (core && isVisible())
+            core->onMainWindowHidden();
         delete menuBar;
         menuBar = nullptr;
         delete header;

@@ -116,11 +116,12 @@ TEST_F(MainWindowTest, IsHiddenUntilShownAndTheEngineRendersOnlyWhileItIsShown)
         {"bring to front", [&] { window->bringToFront(); }, true},
         {"the window's own close", [&] { widget().close(); }, false},
         {"show again", [&] { window->show(); }, true},
+        {"the window goes while shown", [&] { window.reset(); }, false},
     };
     for (Step const& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_EQ(window->isVisible(), step.rendering);
+        EXPECT_EQ(window && window->isVisible(), step.rendering);
         EXPECT_EQ(engine->root->isMainWindowVisible(), step.rendering);
         if (step.rendering)
             EXPECT_GE(framesWithin(engine->video(), 600), 5) << "the engine composes while the window is shown";
