@@ -85,7 +85,7 @@ TEST(IconGenerators, CommittedFilesAreWhatTheGeneratorsWriteFromTheInstalledFont
          {"resources/themes/make_icons.py", "resources/legacy_icons/make_icons.py",
           "ui/controls/slider_icons/make_icons.py", "resources/images/make_app_icon.py",
           "resources/images/make_dialog_icons.py", "ui/dialogs/about/after_update_icons/make_icons.py",
-          "ui/profile/images/make_profile_icons.py"}) {
+          "ui/profile/images/make_profile_icons.py", "resources/images/make_window_icons.py"}) {
         SCOPED_TRACE(script);
         ScriptRun const run = runScript(sourceDir() + '/' + script, {QStringLiteral("--check")});
         ASSERT_TRUE(run.finished);
