@@ -73,7 +73,7 @@ Config createFromDefines()
     config.applicationNameSystem = L"Vezmora";
     config.applicationIconNameSuffix = L"_regular";
     config.copyRightYear = 2024;
-    config.interfaceLayoutType = InterfaceLayoutType::Regular;
+    config.interfaceLayoutType = definedInterfaceLayoutType();
     config.loginIsMandatory = false;
     config.defaultRepeatPlaylist = true;
     config.restoreSelectedObject = true;

@@ -109,4 +109,10 @@ struct Config
 // The configuration with the build's own values; no file is read.
 Config createFromDefines();
 
+// The layout this build's interface uses. It is defined in a file of its own, compiled once for the library (the
+// regular layout unless the build asks for the lite one) and once more with the lite value as the object library
+// vz_feature_lite_layout: a program that links that object gets the lite layout, since an object file always links
+// and the library's copy is then never pulled.
+InterfaceLayoutType definedInterfaceLayoutType();
+
 } // namespace core::feature
