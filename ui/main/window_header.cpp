@@ -133,8 +133,10 @@ public:
             QPointer<CocoaFlatButton> const button = overlayButton;
             overlayTooltip->setAnchorRectDelegate(
                 [button] { return button ? QRectF(button->iconViewFrame()) : QRectF(); });
-            // Overlay Mode is not part of the program yet: the button is there, and says so by being unusable.
+            // Overlay Mode is not part of the program yet: the button is there, and says so by being unusable. A
+            // button that cannot be used takes no keyboard focus either (the event filter follows its state).
             overlayButton->setEnabled(false);
+            overlayButton->setFocusPolicy(Qt::NoFocus);
             auto* const dimmed = new QGraphicsOpacityEffect(overlayTooltip);
             dimmed->setOpacity(disabledOpacity);
             overlayButton->setGraphicsEffect(dimmed);
@@ -180,12 +182,12 @@ public:
         infoPanelView->getInfoPanelButton()->installEventFilter(this);
 
         focusRing = new FocusRing(header);
-        // Tab goes through the buttons left to right.
+        // Tab goes through the buttons left to right, Overlay Mode at the right end last.
         QWidget* previous = nullptr;
         for (QWidget* const button :
              {static_cast<QWidget*>(mainMenuButton.data()), static_cast<QWidget*>(helpButton.data()),
-              static_cast<QWidget*>(accountButton.data()),
-              static_cast<QWidget*>(infoPanelView->getInfoPanelButton())}) {
+              static_cast<QWidget*>(accountButton.data()), static_cast<QWidget*>(infoPanelView->getInfoPanelButton()),
+              static_cast<QWidget*>(overlayButton.data())}) {
             if (!button)
                 continue;
             if (previous)
@@ -333,6 +335,9 @@ public:
         if (!button)
             return false;
         switch (event->type()) {
+        case QEvent::EnabledChange:
+            button->setFocusPolicy(button->isEnabled() ? Qt::TabFocus : Qt::NoFocus);
+            return false;
         case QEvent::KeyPress: {
             auto* const key = static_cast<QKeyEvent*>(event);
             bool const activates =

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 VZ_USE_TEST_MAIN(header_application);
@@ -199,6 +200,50 @@ TEST_F(WindowHeaderTest, OverlayModeKeepsToTheRightEndDisabledAndTheProductNameT
 
     HeaderWindow hidden({false, false, true, true, true});
     EXPECT_EQ(hidden.button(QStringLiteral(":images/window/collapse")), nullptr);
+}
+
+// The unusable Overlay Mode button takes no keyboard focus, neither by Tab nor when asked; once usable, Tab reaches
+// it last, after the alert button, as it sits at the right end of the row.
+TEST_F(WindowHeaderTest, OverlayModeTakesTheFocusOnlyWhenUsableAndLastInTheRow)
+{
+    HeaderWindow shown({true});
+    showTopLevel(shown.window.get());
+    shown.window->activateWindow();
+    CocoaFlatButton* const logo = shown.button(QStringLiteral("header_logo_lite"));
+    CocoaFlatButton* const account = shown.button(QStringLiteral("header_account"));
+    CocoaFlatButton* const alert = shown.header->getInfoPanelView()->getInfoPanelButton();
+    CocoaFlatButton* const overlay = shown.button(QStringLiteral(":images/window/collapse"));
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(account, nullptr);
+    ASSERT_NE(overlay, nullptr);
+
+    auto walk = [&] {
+        logo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        std::vector<QWidget*> visited{QApplication::focusWidget()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return visited;
+    };
+
+    ASSERT_FALSE(overlay->isEnabled());
+    std::vector<QWidget*> const disabled = walk();
+    EXPECT_EQ(std::vector<QWidget*>(disabled.begin(), disabled.begin() + 3),
+              (std::vector<QWidget*>{logo, account, alert}));
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), overlay), 0);
+    overlay->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(QApplication::focusWidget(), overlay);
+    EXPECT_EQ(overlay->focusPolicy(), Qt::NoFocus);
+
+    overlay->setEnabled(true);
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{logo, account, alert, overlay, logo}));
+
+    overlay->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget() == overlay, false);
+    std::vector<QWidget*> const again = walk();
+    EXPECT_EQ(std::count(again.begin(), again.end(), overlay), 0);
 }
 
 TEST_F(WindowHeaderTest, TheAccountButtonAndTheAlertButtonAnswerTheirClicksAndTheirKeys)
