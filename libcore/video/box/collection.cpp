@@ -2,6 +2,7 @@
 
 #include "libcore/audio/helpers.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/media/camera/explorer.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_sample_pool.h"
@@ -15,8 +16,11 @@
 #include "libcore/video/mouse/mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
+#include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/transition/engine.h"
 #include "libcore/video/transition/transition.h"
 
@@ -25,7 +29,9 @@
 #include <QPainter>
 #include <QReadWriteLock>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QSize>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -212,6 +218,25 @@ public:
         if (store)
             storeBoxList(false, false);
         return id;
+    }
+
+    // A scene made where none was stored starts with the first camera the machine lists, so that a first start
+    // shows a picture at once; without an explorer or a camera the box keeps its empty default layer.
+    void putFirstCamera(Box* box)
+    {
+        if (!box || !media::camera::Explorer::isInitialized())
+            return;
+        QStringList const cameras = media::camera::Explorer::instance()->cameraNames();
+        if (cameras.isEmpty())
+            return;
+        auto const layers = box->layers();
+        if (layers.isEmpty() || !layers.first())
+            return;
+        player::Player* const player = layers.first()->player();
+        if (!player)
+            return;
+        player->playlist()->pushSource(QSharedPointer<source::info::CameraInfo>::create(cameras.first()));
+        player->play();
     }
 
     // Moves every box down to the lowest free slot, keeping their order.
@@ -786,9 +811,13 @@ void Collection::loadFromSettings()
     if (index == kNoIndex)
         index = 0;
     if (!d->sceneSlots[index]) {
-        d->createBox(index, false);
-        // The first camera goes into a new first box once the program has a camera explorer to list cameras;
-        // until then the box starts with its empty default layer.
+        int const id = d->createBox(index, false);
+        // Compaction may have moved the new box down.
+        std::size_t const created = d->slotOf(id);
+        if (created != kNoIndex) {
+            index = created;
+            d->putFirstCamera(d->sceneSlots[index].get());
+        }
     }
     Box* const live = d->sceneSlots[index].get();
     {
