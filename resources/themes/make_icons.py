@@ -224,6 +224,8 @@ def colour_of(stem):
 # "/" names a folder; the indented lines below it name files in that folder.
 # A file missing here takes the icon of its name without the last state word ("_active", "-pressed", "/hover",
 # ...), in the colour its own name gives. The special drawings (logos, wordmark, gradient, dot) are in DRAWINGS.
+# "star" is drawn only on the accent fill (the empty scene's "Quickstart Template" button), so in the colour of icons
+# on the accent: in the plain icon colour it would be dark grey on blue in the day theme.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -440,7 +442,7 @@ source_menu/
     webcam videocam
     websource web
     youtube smart_display
-star star
+star star &icons-accent&
 stop_record stop
 stream cast
 stream_active cast_connected

@@ -6,7 +6,9 @@
 #include "tests/support/pictures.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/common/contrast.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/svg_icon.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/lite_content_widget.h"
@@ -40,6 +42,13 @@ protected:
                 EXPECT_EQ(regular.focusWidget(), prompt->templateButton());
                 test_support::keepWidgetPicture(regular, QStringLiteral("regular_first_start_") + tag);
                 test_support::keepWidgetPicture(*prompt, QStringLiteral("empty_scene_prompt_") + tag);
+                // The star reads on the accent fill: it is drawn in the colour of icons on the accent, not in the
+                // plain icon colour, which is dark grey on the blue fill in the day theme.
+                auto* const star = prompt->templateButton()->findChild<ui::controls::SvgIcon*>();
+                ASSERT_NE(star, nullptr);
+                test_support::Reading const reading =
+                    test_support::readWidget(test_support::widgetPicture(*prompt), prompt, star);
+                EXPECT_GE(reading.ratio, ui::common::iconContrast) << reading;
             }
             {
                 ui::main::LiteContentWidget lite(core());
