@@ -13,11 +13,13 @@
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/left_panel.h"
+#include "ui/main/main_content.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/window_header.h"
 #include "ui/profile/main_widget.h"
+#include "ui/settings/settings.h"
 #include "ui/settings/view_id.h"
 #include <json/json.h>
 
@@ -157,6 +159,27 @@ TEST_F(MainWindowTest, AMissingOrDamagedGeometryGivesTheCentredMinimumSize)
         EXPECT_EQ(window->geometry().size(), widget().minimumSizeHint());
         showAndSettle();
         EXPECT_EQ(window->geometry(), expected) << "as mapped";
+        window.reset();
+    }
+}
+
+// In the regular layout the window cannot be made smaller than 1067 x 600 for its content, below the header and the
+// menu bar, whatever the smaller-minimum setting says (it is the lite layout's).
+TEST_F(MainWindowTest, TheRegularContentKeepsItsMinimumSizeInTheWindow)
+{
+    for (bool const smaller : {false, true}) {
+        SCOPED_TRACE(smaller);
+        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
+        QSettings().remove(geometryKey);
+        build();
+        showAndSettle();
+        QWidget* const content = window->widget()->content();
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->size(), QSize(1067, 600)) << "the first start opens at the minimum size";
+        EXPECT_EQ(widget().minimumSizeHint(), QSize(1067, 600 + header()->height() + menuBar()->height()));
+        window->setGeometry(QRect(window->geometry().topLeft(), QSize(500, 300)));
+        QApplication::processEvents();
+        EXPECT_EQ(content->size(), QSize(1067, 600));
         window.reset();
     }
 }
