@@ -20,6 +20,7 @@
 #include "ui/settings/settings.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -84,6 +85,14 @@ TEST_F(LiteWindowTest, TheMinimumWidthFollowsTheSmallerMinimumSetting)
                   QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, widget().minimumSizeHint(), screen));
         showAndSettle();
         EXPECT_EQ(window->geometry().width(), width);
+        // Below the header and the menu bar the content has its own minimum height, whose live view is 290 or
+        // 413 points high.
+        QMenuBar* const bar = child<QMenuBar>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(content()->size(), QSize(width, content()->minimumSizeHint().height()));
+        EXPECT_EQ(widget().minimumSizeHint().height(),
+                  content()->minimumSizeHint().height() + header()->height() + bar->height());
+        EXPECT_EQ(content()->liveRendererWidget()->height(), smaller ? 290 : 413);
         window.reset();
     }
 
