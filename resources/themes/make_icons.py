@@ -688,6 +688,9 @@ def drawing(stem, font, wordmark):
         # Capitals 11 units high, smaller when the name would not fit the picture's width.
         _, advance = wordmark.path(WORDMARK, 0, 0, 11.0)
         cap = min(11.0, 11.0 * (95 - left) / advance)
+        if not text.group(1):
+            # The name alone is centred in its picture, which the window header centres on the window.
+            left = max(left, (96 - advance * cap / 11.0) / 2)
         letters, _ = wordmark.path(WORDMARK, left, 12 + cap / 2, cap)
         return document(96, 24, body + '<path d="%s" fill="&text&"/>' % letters)
     return None

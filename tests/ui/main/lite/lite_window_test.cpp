@@ -5,6 +5,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/misc/storage_location.h"
+#include "tests/support/pictures.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
@@ -20,6 +21,7 @@
 #include "ui/settings/settings.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -168,6 +170,22 @@ TEST_F(LiteWindowTest, TheHeaderCarriesTheProductNameBesideTheLogoAndTheAccountB
     int const left = header()->mapTo(&widget(), QPoint(0, 0)).x();
     EXPECT_EQ(place(name).x(), std::max(0, header()->width() / 2 - name->width() / 2 - left / 2));
     EXPECT_EQ(place(overlay->parentWidget()).right(), header()->width() - 1);
+
+    // The letters themselves, not just their picture, stand in the middle of the window.
+    QImage const picture = test_support::widgetPicture(*header()).convertToFormat(QImage::Format_RGB32);
+    QRect const area = place(name);
+    QRgb const ground = picture.pixel(area.topLeft());
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(picture.pixel(x, y)) > qGray(ground) + 60) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    ASSERT_GE(first, 0) << "the name is drawn";
+    EXPECT_NEAR((first + last + 1) / 2.0, widget().width() / 2.0, 2.0) << first << ".." << last;
 }
 
 // The main menu of a lite build, made without naming a layout, has no "Show/Hide" for the layer: 29 rows.
