@@ -215,6 +215,9 @@ int main(int argc, char** argv)
             code = found ? 0 : 1;
             std::printf("%s\n", code == 0 ? "camera" : "no camera");
         } else {
+            // The live box shows this one source alone: a first start has put the first camera into it already,
+            // and a picture pushed behind that camera would never be the item played.
+            layer->player()->playlist()->clear();
             if (replace) {
                 layer->player()->playlist()->pushSource(
                     QSharedPointer<core::video::source::info::ImageInfo>::create(picture));
