@@ -16,6 +16,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/legibility.h"
@@ -35,25 +36,15 @@
 #include <QFontInfo>
 #include <QResource>
 #include <QSet>
-#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-// As the program entry starts: the engine's OpenGL contexts share with each other, closing windows quits nothing.
 VZ_TEST_MAIN(whole_program)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return test_support::runAsTheProgramStarts(argc, argv);
 }
 
 namespace {

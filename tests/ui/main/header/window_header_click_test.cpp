@@ -11,6 +11,7 @@
 
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/main/header/header_fixture.h"
@@ -18,22 +19,12 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
-// As the program entry starts: the engine's OpenGL contexts share with each other, closing windows quits nothing.
 VZ_TEST_MAIN(whole_program_with_header)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return test_support::runAsTheProgramStarts(argc, argv);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "tests/support/eventually.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
@@ -12,20 +13,10 @@
 #include "ui/main/tab_selector.h"
 #include "ui/settings/view_id.h"
 
-#include <QSurfaceFormat>
 
-// As the program entry starts: the engine's OpenGL contexts share with each other, closing windows quits nothing.
 VZ_TEST_MAIN(whole_program_with_menu)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return test_support::runAsTheProgramStarts(argc, argv);
 }
 
 namespace {

@@ -1,0 +1,31 @@
+#pragma once
+
+// The start of a test program that builds the whole program as its entry does: the engine's OpenGL contexts share
+// with each other, and closing windows quits nothing. A test file writes
+//
+//     VZ_TEST_MAIN(my_whole_program)
+//     {
+//         return test_support::runAsTheProgramStarts(argc, argv);
+//     }
+
+#include <QApplication>
+#include <QSurfaceFormat>
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+inline int runAsTheProgramStarts(int argc, char** argv)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace test_support
