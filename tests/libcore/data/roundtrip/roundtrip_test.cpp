@@ -405,6 +405,8 @@ TEST(Child, DISABLED_ComposeAndExport)
         boxes.back()->setName(QStringLiteral("Scene %1").arg(scene));
     }
 
+    // A first start has put the first camera into the first scene; this scene shows the picture alone.
+    firstLayer(boxes[0])->player()->playlist()->clear();
     pushSource<core::video::source::info::ImageInfo>(firstLayer(boxes[0]), mediaFolder() + "/picture.png");
     putOverlays(boxes[0]);
 
