@@ -97,8 +97,12 @@ public:
 
     ~Impl() override
     {
-        if (infoPanelPresenter)
+        // The presenter's last report may still be queued (a click just before the program quits); the choice the
+        // user made is kept all the same.
+        if (infoPanelPresenter) {
+            onChangedInfoPanelVisibility();
             infoPanelPresenter->clearBeforeDestroy();
+        }
         QSettings().setValue(geometryKey, saveGeometry());
         // The widget base hides a shown window only after this part is gone, when no hide event reaches it any
         // more: the engine learns here that the window no longer needs its frames.

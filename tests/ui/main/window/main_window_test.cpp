@@ -235,6 +235,31 @@ TEST_F(MainWindowTest, TheStateObjectLinksTheMainWidgetAndAnOpenInformationPanel
         [] { return !StoredWindowState().getValue(QStringLiteral("info_panel_visibility"), true).toBool(); }));
 }
 
+// A click on the alert button just before the window goes: the presenter's report to the window is still queued
+// (held here by dropping the window's queued calls), and the choice is kept all the same.
+TEST_F(MainWindowTest, AnInformationPanelOpenedJustBeforeTheWindowGoesIsOpenAtTheNextStart)
+{
+    class QueuedCallsDropped : public QObject
+    {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MetaCall; }
+    };
+
+    build();
+    QueuedCallsDropped dropped;
+    widget().installEventFilter(&dropped);
+    emit header()->getInfoPanelView()->clicked();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return header()->getInfoPanelView()->isShownInfoPanel(); }));
+    EXPECT_FALSE(StoredWindowState().getValue(QStringLiteral("info_panel_visibility"), false).toBool())
+        << "the report reached the window after all";
+    window.reset();
+
+    build();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(header()->getInfoPanelView()->isShownInfoPanel());
+}
+
 // Two adjustments before the next layout request add up and reach the window as one change.
 TEST_F(MainWindowTest, GeometryAdjustmentsBeforeTheNextLayoutRequestAddUpAndApplyOnce)
 {
