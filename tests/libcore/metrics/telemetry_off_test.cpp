@@ -8,13 +8,12 @@
 #include "tests/libcore/metrics/report_receiver.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/hidden_features_file.h"
 #include "tests/support/test_main.h"
 
 #include <json/value.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -22,12 +21,9 @@
 // A build whose machine-wide feature file switches telemetry off.
 VZ_TEST_MAIN(metrics_telemetry_off)
 {
-    test_support::TempFolder shared;
-    QFile features(QString::fromStdString(shared.str()) + "/hidden-features.cfg");
-    if (!features.open(QIODevice::WriteOnly) || features.write("Disable-Telemetry\n") < 0)
+    test_support::HiddenFeaturesFile const hidden("Disable-Telemetry");
+    if (!hidden.isValid())
         return 2;
-    features.close();
-    qputenv("VEZMORA_SHARED_HOME", QByteArray::fromStdString(shared.str()));
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

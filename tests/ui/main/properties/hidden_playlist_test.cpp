@@ -1,27 +1,19 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
+#include "tests/support/hidden_features_file.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/main/tools_widget.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
-// The build's hidden features are read once, when the feature manager is first made, from the shared data
-// folder: this start points that folder at a file of its own that hides the video playlist, before anything asks.
+// This start hides the video playlist before anything reads the build's hidden features.
 VZ_TEST_MAIN(properties_hidden_playlist)
 {
-    QTemporaryDir shared;
-    if (!shared.isValid())
+    test_support::HiddenFeaturesFile const hidden("hide-video-playlist");
+    if (!hidden.isValid())
         return 2;
-    QFile file(shared.filePath(QStringLiteral("hidden-features.cfg")));
-    QByteArray const entries("hide-video-playlist\n");
-    if (!file.open(QIODevice::WriteOnly) || file.write(entries) != entries.size())
-        return 2;
-    file.close();
-    qputenv("VEZMORA_SHARED_HOME", (shared.path() + QLatin1Char('/')).toUtf8());
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,28 +1,19 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
+#include "tests/support/hidden_features_file.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/shortcuts/controllers/controllers_fixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
-// The build's hidden features are read once, when the feature manager is first made, from the shared data
-// folder: this start points that folder at a file of its own, holding the entries the test entry names in
-// VZ_TEST_HIDDEN_FEATURES (separated by commas), before anything asks.
+// This start hides what the test entry names in VZ_TEST_HIDDEN_FEATURES (separated by commas) before anything
+// reads the build's hidden features.
 VZ_TEST_MAIN(hidden_features)
 {
-    QTemporaryDir shared;
-    if (!shared.isValid())
+    test_support::HiddenFeaturesFile const hidden(test_support::hiddenFeaturesOfTheEntry());
+    if (!hidden.isValid())
         return 2;
-    QFile file(shared.filePath(QStringLiteral("hidden-features.cfg")));
-    QByteArray const entries = qgetenv("VZ_TEST_HIDDEN_FEATURES").replace(',', '\n') + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(entries) != entries.size())
-        return 2;
-    file.close();
-    qputenv("VEZMORA_SHARED_HOME", (shared.path() + QLatin1Char('/')).toUtf8());
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
