@@ -1,6 +1,8 @@
 #include "ui/main/properties_geometry.h"
 
 #include "ui/common/types/dpi.h"
+#include "ui/controls/floating_widget.h"
+#include "ui/helpers/screens.h"
 #include "ui/main/main_window.h"
 
 #include <QGuiApplication>
@@ -54,6 +56,33 @@ QRect getScreenGeometry(QWidget* widget)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+controls::FloatingWidget* makeToolWindow(QWidget* parent, QWidget* content, QObject* context)
+{
+    auto* const window = new controls::FloatingWidget(parent, true);
+    window->setObjectName(QStringLiteral("propertiesToolWindow"));
+    window->setContent(content);
+    QPointer<controls::FloatingWidget> const guarded = window;
+    QObject::connect(
+        window, &controls::FloatingWidget::resized, context,
+        [guarded] {
+            if (guarded)
+                helpers::boundWindowToScreen(guarded, Qt::Vertical);
+        },
+        Qt::QueuedConnection);
+    return window;
+}
+
+void dropToolWindow(QPointer<controls::FloatingWidget>& window, QObject* context)
+{
+    if (!window)
+        return;
+    controls::FloatingWidget* const old = window;
+    window = nullptr;
+    old->disconnect(context);
+    old->hide();
+    old->deleteLater();
 }
 
 } // namespace ui::main

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QPointer>
+
+class QObject;
 class QRect;
 class QSize;
 class QWidget;
+
+namespace ui::controls {
+class FloatingWidget;
+}
 
 namespace ui::main {
 
@@ -18,5 +25,13 @@ QRect toolAnchorGeometry(QWidget* widget);
 
 // The available geometry of the screen showing the widget's window; the primary screen's when it is on none.
 QRect getScreenGeometry(QWidget* widget);
+
+// A new floating tool window on parent showing content, which keeps itself on the screen vertically whenever it
+// resizes (that connection has context as its context).
+controls::FloatingWidget* makeToolWindow(QWidget* parent, QWidget* content, QObject* context);
+
+// Hides the tool window, if any, and deletes it later; it is forgotten at once, and its signals reach context no
+// more.
+void dropToolWindow(QPointer<controls::FloatingWidget>& window, QObject* context);
 
 } // namespace ui::main

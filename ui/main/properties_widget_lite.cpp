@@ -3,7 +3,6 @@
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
-#include "ui/helpers/screens.h"
 #include "ui/main/properties_geometry.h"
 #include "ui/main/properties_panels.h"
 #include "ui/main/properties_view.h"
@@ -146,17 +145,7 @@ public:
     void putInFloatingWidget(QWidget* content)
     {
         dropFloatingWidget();
-        floating = new controls::FloatingWidget(parentWidget, true);
-        floating->setObjectName(QStringLiteral("propertiesToolWindow"));
-        floating->setContent(content);
-        QPointer<controls::FloatingWidget> const window = floating.data();
-        connect(
-            window, &controls::FloatingWidget::resized, this,
-            [window] {
-                if (window)
-                    helpers::boundWindowToScreen(window, Qt::Vertical);
-            },
-            Qt::QueuedConnection);
+        floating = makeToolWindow(parentWidget, content, this);
     }
 
     // Beside the main window, its content where calculateGeometryForTool puts it.
@@ -199,16 +188,7 @@ public:
     }
 
     // Out of sight at once; the window goes, with its frame and panel, once the event that got here is over.
-    void dropFloatingWidget()
-    {
-        if (!floating)
-            return;
-        controls::FloatingWidget* const old = floating;
-        floating = nullptr;
-        old->disconnect(this);
-        old->hide();
-        old->deleteLater();
-    }
+    void dropFloatingWidget() { dropToolWindow(floating, this); }
 
     void updateTitle()
     {

@@ -3,7 +3,6 @@
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
-#include "ui/helpers/screens.h"
 #include "ui/main/properties_geometry.h"
 #include "ui/main/properties_panels.h"
 #include "ui/main/properties_view.h"
@@ -82,17 +81,7 @@ public:
                 presenter->selectActiveLayer();
         });
         dropFloatingWidget();
-        floating = new controls::FloatingWidget(owner, true);
-        floating->setObjectName(QStringLiteral("propertiesToolWindow"));
-        floating->setContent(panel);
-        QPointer<controls::FloatingWidget> const window = floating.data();
-        connect(
-            window, &controls::FloatingWidget::resized, this,
-            [window] {
-                if (window)
-                    helpers::boundWindowToScreen(window, Qt::Vertical);
-            },
-            Qt::QueuedConnection);
+        floating = makeToolWindow(owner, panel, this);
 
         // Over the main window's middle, clear of the properties column along its right edge.
         floating->adjustSize();
@@ -136,16 +125,7 @@ public:
             tools->hide();
     }
 
-    void dropFloatingWidget()
-    {
-        if (!floating)
-            return;
-        controls::FloatingWidget* const old = floating;
-        floating = nullptr;
-        old->disconnect(this);
-        old->hide();
-        old->deleteLater();
-    }
+    void dropFloatingWidget() { dropToolWindow(floating, this); }
 
     PropertiesWidgetRegular* const owner;
     QGridLayout* const grid;
