@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace test_x11 {
@@ -106,6 +107,20 @@ void Display::destroy(xcb_window_t window)
         }
     }
     sync();
+}
+
+xcb_atom_t Display::atom(char const* name) const
+{
+    xcb_intern_atom_reply_t* const reply =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_atom_t const result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+void Display::setText(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string const& text) const
+{
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, property, type, 8, std::uint32_t(text.size()), text.data());
 }
 
 xcb_visualid_t Display::argbVisual() const

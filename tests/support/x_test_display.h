@@ -38,6 +38,12 @@ public:
 
     void destroy(xcb_window_t window);
 
+    // The atom of that name, made when the server has none yet; XCB_ATOM_NONE when the server does not answer.
+    xcb_atom_t atom(char const* name) const;
+
+    // Replaces an 8-bit text property of the window (a title, a class, an owner's name).
+    void setText(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string const& text) const;
+
     // A 32-bit visual with alpha, when the server has one.
     xcb_visualid_t argbVisual() const;
 

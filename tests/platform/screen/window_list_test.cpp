@@ -25,19 +25,9 @@ protected:
             GTEST_FAIL() << "no X server at DISPLAY";
     }
 
-    xcb_atom_t atom(char const* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(x.connection(), xcb_intern_atom(x.connection(), 0, std::strlen(name), name), nullptr);
-        xcb_atom_t const result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
     void setText(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string const& text)
     {
-        xcb_change_property(x.connection(), XCB_PROP_MODE_REPLACE, window, property, type, 8,
-                            std::uint32_t(text.size()), text.data());
+        x.setText(window, property, type, text);
         x.sync();
     }
 
@@ -52,7 +42,7 @@ protected:
     xcb_window_t window(std::string const& title, std::string const& className = "Vzapp")
     {
         xcb_window_t const w = x.createWindow(10, 10, 50, 40, 0x336699);
-        setText(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), title);
+        setText(w, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), title);
         setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, "vzapp" + std::string(1, '\0') + className + '\0');
         return w;
     }
@@ -61,17 +51,17 @@ protected:
     xcb_window_t becomeWindowManager(std::vector<xcb_window_t> const& bottomToTop)
     {
         xcb_window_t const check = x.createWindow(0, 0, 1, 1, 0, false);
-        set32(check, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, {check});
-        set32(x.root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, {check});
-        set32(x.root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, bottomToTop);
+        set32(check, x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, {check});
+        set32(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, {check});
+        set32(x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, bottomToTop);
         return check;
     }
 
     void TearDown() override
     {
         // The root outlives the test's client; the next test expects a server without a window manager.
-        xcb_delete_property(x.connection(), x.root(), atom("_NET_SUPPORTING_WM_CHECK"));
-        xcb_delete_property(x.connection(), x.root(), atom("_NET_CLIENT_LIST_STACKING"));
+        xcb_delete_property(x.connection(), x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"));
+        xcb_delete_property(x.connection(), x.root(), x.atom("_NET_CLIENT_LIST_STACKING"));
         x.sync();
     }
 
@@ -137,18 +127,18 @@ TEST_F(WindowListTest, TitleOwnerAndProcessComeFromTheWindowsProperties)
     xcb_window_t const empty = window("");
     // No title at all, no class: the owner comes from the process, which runs here.
     xcb_window_t const untitled = x.createWindow(0, 0, 10, 10, 0);
-    set32(untitled, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {self});
+    set32(untitled, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {self});
     setText(untitled, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, host);
     // A process id of another machine says nothing about the processes here.
     xcb_window_t const remote = x.createWindow(0, 0, 10, 10, 0);
-    set32(remote, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {self});
+    set32(remote, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {self});
     setText(remote, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, std::string(host) + ".elsewhere");
     // A class property without its second item names no class.
     xcb_window_t const brokenClass = x.createWindow(0, 0, 10, 10, 0);
     setText(brokenClass, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, "instanceonly");
     // A pid property of the wrong format is ignored.
     xcb_window_t const badPid = x.createWindow(0, 0, 10, 10, 0);
-    setText(badPid, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, "12");
+    setText(badPid, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, "12");
 
     std::vector<WindowDescription> const windows = onScreenWindows();
     ASSERT_EQ(windows.size(), 7u);
@@ -191,15 +181,15 @@ TEST_F(WindowListTest, WindowManagersStackingListDecidesTheOrder)
     xcb_window_t const b = window("B");
     xcb_window_t const c = window("C");
     xcb_window_t const desktop = window("Desktop");
-    set32(desktop, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {atom("_NET_WM_WINDOW_TYPE_DESKTOP")});
+    set32(desktop, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_DESKTOP")});
     xcb_window_t const dock = window("Panel");
-    set32(dock, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {atom("_NET_WM_WINDOW_TYPE_DOCK")});
+    set32(dock, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_DOCK")});
     xcb_window_t const minimised = window("Minimised");
-    set32(minimised, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, {atom("_NET_WM_STATE_HIDDEN")});
+    set32(minimised, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, {x.atom("_NET_WM_STATE_HIDDEN")});
     xcb_window_t const unmapped = x.createWindow(0, 0, 10, 10, 0, false);
-    setText(unmapped, atom("_NET_WM_NAME"), atom("UTF8_STRING"), "Other workspace");
+    setText(unmapped, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), "Other workspace");
     xcb_window_t const normal = window("Normal type");
-    set32(normal, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    set32(normal, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {x.atom("_NET_WM_WINDOW_TYPE_NORMAL")});
     xcb_window_t const unmanaged = window("Unmanaged");
 
     xcb_window_t const check = becomeWindowManager({desktop, dock, c, minimised, a, unmapped, normal, b});

@@ -33,28 +33,14 @@ protected:
         layer = box->layers().front();
     }
 
-    xcb_atom_t atom(char const* name)
-    {
-        xcb_intern_atom_reply_t* const reply = xcb_intern_atom_reply(
-            x.connection(), xcb_intern_atom(x.connection(), 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t const result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
-    void setText(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string const& text)
-    {
-        xcb_change_property(x.connection(), XCB_PROP_MODE_REPLACE, window, property, type, 8,
-                            std::uint32_t(text.size()), text.data());
-    }
 
     // A window as a toolkit names one: its title and its application's class.
     xcb_window_t appWindow(std::string const& className, std::string const& title, int x0, std::uint32_t colour)
     {
         xcb_window_t const w = x.createWindow(x0, 20, 60, 40, colour);
-        setText(w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), title);
-        setText(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-        setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, "inst" + std::string(1, '\0') + className + '\0');
+        x.setText(w, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), title);
+        x.setText(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+        x.setText(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, "inst" + std::string(1, '\0') + className + '\0');
         x.sync();
         return w;
     }
