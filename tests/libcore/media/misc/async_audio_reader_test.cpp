@@ -90,7 +90,8 @@ TEST_F(AsyncAudioReaderTest, KeepsOneSecondBufferedAhead)
 {
     Counting callback;
     AsyncAudioReader reader(longFile, 0, 2, 44100, &callback);
-    ASSERT_TRUE(waitFor([&] { return reader.isStarted(); }));
+    // The reader counts as started before the reading thread calls back, with no lock held.
+    ASSERT_TRUE(waitFor([&] { return reader.isStarted() && callback.started.load() > 0; }));
     EXPECT_EQ(callback.started.load(), 1);
     EXPECT_EQ(reader.duration(), 8000u);
     EXPECT_EQ(reader.channels(), 2u);
