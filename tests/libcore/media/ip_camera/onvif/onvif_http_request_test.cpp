@@ -133,6 +133,15 @@ struct HostileCase
 
 class ONVIFHostileAnswers : public ::testing::TestWithParam<HostileCase>
 {
+protected:
+    // The first conversation of a process makes what every later one reuses (the network stack and its threads):
+    // one ordinary conversation first keeps that out of the memory a hostile answer is measured by, whichever case
+    // runs first.
+    static void SetUpTestSuite()
+    {
+        Conversation warmUp({});
+        warmUp.waitForEnd(10000);
+    }
 };
 
 // Each hostile answer comes first, then the device answers normally: the hostile one must count as a failed try
