@@ -79,11 +79,14 @@ int const kEdgeReach = 3;
 int const kEdgeTolerance = 40;
 double const kEdgeOutlierShare = 0.05;
 
+// The seed is fixed: a plasma is random otherwise, and each run would compare a different picture, some with
+// steeper steps than the tolerances were measured on.
 bool makeImage(QString const& path, QString const& recipe)
 {
     QProcess convert;
-    convert.start(QStringLiteral("convert"),
-                  QStringList{QStringLiteral("-size"), QStringLiteral("320x180"), recipe, path});
+    convert.start(QStringLiteral("convert"), QStringList{QStringLiteral("-seed"), QStringLiteral("7"),
+                                                         QStringLiteral("-size"), QStringLiteral("320x180"), recipe,
+                                                         path});
     return convert.waitForFinished(30000) && convert.exitCode() == 0;
 }
 
