@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QDropEvent;
+class QPoint;
+
+namespace ui::controls::menu {
+class Menu;
+}
+
+namespace ui::video {
+
+// The menu of one drop: onto the layer under the pointer, into a new layer, or as effects. Lives only while the
+// drop event it was given does.
+class DropMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    DropMenu(QDropEvent* event, bool layerUnderDrop);
+    ~DropMenu() override;
+
+    // With "Create new layer" the only choice, reports it at once without showing a menu.
+    void exec(QPoint const& globalPosition);
+
+    // The menu as built, for those who look at its entries; null without an event.
+    ui::controls::menu::Menu* menu() const;
+
+signals:
+    void selectedLayerMenuPicked(QDropEvent* event);
+    void newLayerMenuPicked(QDropEvent* event);
+    void effectMenuPicked(QDropEvent* event);
+
+public slots:
+    void selectedLayerMenu();
+    void newLayerMenu();
+    void effectMenu();
+
+private:
+    void createMenuItems(bool layerUnderDrop);
+
+    QDropEvent* m_event = nullptr;
+    bool m_singleChoice = false;
+    ui::controls::menu::Menu* m_menu = nullptr;
+};
+
+} // namespace ui::video
