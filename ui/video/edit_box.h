@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace core {
+class Core;
+}
+
+namespace ui::video {
+
+// The backdrop of the compact layout's edit view: a soft gradient with an EditBoxControls card centred on it, sized
+// to the composed picture's aspect, and a shadow round the card.
+class EditBox : public QWidget
+{
+public:
+    EditBox(core::Core* core, QWidget* parent = nullptr);
+    ~EditBox() override;
+
+    class Impl;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Impl* d;
+};
+
+} // namespace ui::video

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace core {
+class Core;
+}
+
+namespace ui::video {
+
+// A white rounded card round an EditBoxRenderer of the previewed scene, with the title, a close button that ends
+// the editing and a "Trans" button that takes the edited scene live with the current transition.
+class EditBoxControls : public QWidget
+{
+public:
+    EditBoxControls(core::Core* core, QWidget* parent = nullptr);
+    ~EditBoxControls() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::video

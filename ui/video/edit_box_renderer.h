@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+namespace core {
+class Core;
+}
+namespace core::video::box {
+class IBox;
+class ICollection;
+} // namespace core::video::box
+
+namespace ui::video {
+
+// The scene being edited, large: its preview picture with the global box over it, add-source marks on empty
+// layers and what its sources draw for the user, and over the picture the mouse, drop and layer-control layers.
+// Shows the preview box when one distinct from the live box is open, else the live box; repaints every 20 ms while
+// shown.
+class EditBoxRenderer : public QWidget
+{
+public:
+    EditBoxRenderer(core::Core* core, core::video::box::ICollection* collection, core::video::box::IBox* box,
+                    QWidget* parent = nullptr);
+    ~EditBoxRenderer() override;
+
+    void setBackgroundColor(QColor const& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::video

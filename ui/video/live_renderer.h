@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/video/i_live_renderer.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace core {
+class Core;
+}
+
+namespace ui::video {
+
+// The live preview painted with QPainter, the default one: the engine draws the current live frame into the
+// picture rectangle, the bars round it take the background colour, the live controls lie over it. Every composed
+// frame asks for a repaint; Qt merges the requests.
+class LiveRenderer : public ILiveRenderer, public QWidget
+{
+public:
+    LiveRenderer(core::Core* core, QWidget* parent = nullptr);
+    ~LiveRenderer() override;
+
+    void takeSnapshot() override;
+    void setBackgroundColor(QColor const& color) override;
+    QWidget* widget() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::video
