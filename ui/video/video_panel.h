@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/controls/simple_colored_widget.h"
+
+namespace core {
+class Core;
+}
+
+namespace ui::video {
+
+// How a host wants the panel: the lite layout sets the first flag (nothing depends on it yet, it is kept with the
+// panel); captions put the texts beside the record and snapshot icons.
+struct VideoPanelConfig
+{
+    bool lite = false;
+    bool captions = false;
+};
+
+// The bar of output buttons beside the lite layout's bottom bar: stream, record, snapshot, the folders menu,
+// quality and full screen, with the stream button's right-click menu over the running streams and the apps that
+// read the virtual camera. It owns the snapshot and video-overlay shortcuts; the three stream shortcuts are the
+// video core shortcut controller's alone, so that a key press acts once.
+class VideoPanel : public ui::controls::SimpleColoredWidget
+{
+    Q_OBJECT
+
+public:
+    VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
+    ~VideoPanel() override;
+
+    VideoPanelConfig config() const;
+
+signals:
+    // After the snapshot button or its shortcut asked the engine for a snapshot.
+    void snapshotButtonClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::video
