@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSharedPointer>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QPoint;
+class QWidget;
+
+namespace core::video::box {
+class IBox;
+class ICollection;
+} // namespace core::video::box
+
+namespace core::video::layer {
+class ILayer;
+}
+
+namespace core::video::source::info {
+class Info;
+}
+
+namespace ui::controls::menu {
+class Menu;
+}
+
+namespace ui::video {
+
+// The menus of a scene tile and the actions behind their entries: the box menu (the outline's menu button and
+// the more button), the right-button menu over a layer and the menu over empty picture space. The tile keeps
+// the slot, the preview and its own actions; it hands them over as functions so that the menus need nothing of
+// the tile's classes.
+struct BoxMenuHost
+{
+    // The tile widget: parent of the menus, the one given focus, the origin of positions.
+    QWidget* owner = nullptr;
+    core::video::box::ICollection* collection = nullptr;
+    // The slot index of the tile.
+    std::function<int()> index;
+    // The scene the tile's preview shows, null for none.
+    std::function<core::video::box::IBox*()> box;
+    // The preview's rectangle in the owner's coordinates; the box menu opens at its top-right corner.
+    std::function<QRect()> previewRect;
+    // Highlights a layer in the preview while a menu is open; null clears it.
+    std::function<void(QSharedPointer<core::video::layer::ILayer> const&)> setFocusedLayer;
+    // The layer under a point of the owner, null for none.
+    std::function<QSharedPointer<core::video::layer::ILayer>(QPoint const&)> layerUnderPoint;
+    // Binds the tile to the scene now in its slot, after a menu action made one there.
+    std::function<void()> rebind;
+    // The tile's "Preview and edit" and "Clear"; without them the menus call the collection directly.
+    std::function<void()> edit;
+    std::function<void()> clear;
+};
+
+class BoxMenus : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BoxMenus(BoxMenuHost host, QObject* parent = nullptr);
+    ~BoxMenus() override;
+
+    // Built and returned without showing, for callers that place it themselves and for tests; null without a
+    // scene. The caller deletes it.
+    ui::controls::menu::Menu* createBoxMenu();
+    // The right-button menu for a press at `point` (owner coordinates); null when no layer lies there.
+    ui::controls::menu::Menu* createContextMenu(QPoint const& point,
+                                                QSharedPointer<core::video::layer::ILayer>* layerUnder = nullptr);
+    // Null without a scene or when the scene's layout is not free.
+    ui::controls::menu::Menu* createEmptySpaceMenu();
+
+    // The layer an action of a layer menu works on: the one given, or the active layer of the slot's scene,
+    // which is made first when the slot is empty (never on the slot after the last one the collection takes).
+    QSharedPointer<core::video::layer::ILayer> layerForAction(QVariant const& content);
+
+public slots:
+    // Opens the box menu at the preview's top-right corner and returns when it has closed.
+    void onMenuButtonClicked();
+    // A press with the right button held: the layer's menu, or the empty-space menu without a layer.
+    void showContextMenu(QPoint const& point);
+    void showEmptySpaceMenu(QPoint const& point);
+
+    void onTransitionSettingsTriggered();
+    void onEditBeforeLiveTriggered();
+    void onExportPresetTriggered();
+    void onImportPresetTriggered();
+    void muteMenuItemClicked();
+    void unmuteMenuItemClicked();
+    void muteLayer();
+    void unmuteLayer();
+    void addLayer();
+    void pasteLayer();
+
+    // The actions of a layer's source entries.
+    void onCreateSourcesTriggered(QVariant const& content,
+                                  QList<QSharedPointer<core::video::source::info::Info>> const& sources);
+    void onCreatePlaylistTriggered(QVariant const& content);
+    void onPlaylistPropertiesTriggered(QVariant const& content);
+    void onClearLayer(QVariant const& content);
+
+private:
+    class Impl;
+    Impl* d;
+};
+
+} // namespace ui::video
