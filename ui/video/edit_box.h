@@ -8,6 +8,8 @@ class Core;
 
 namespace ui::video {
 
+class EditBoxControls;
+
 // The backdrop of the compact layout's edit view: a soft gradient with an EditBoxControls card centred on it, sized
 // to the composed picture's aspect, and a shadow round the card.
 class EditBox : public QWidget
@@ -17,6 +19,8 @@ public:
     ~EditBox() override;
 
     class Impl;
+    Impl* impl() const;
+    EditBoxControls* controls() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,8 @@ class Core;
 
 namespace ui::video {
 
+class EditBoxRenderer;
+
 // A white rounded card round an EditBoxRenderer of the previewed scene, with the title, a close button that ends
 // the editing and a "Trans" button that takes the edited scene live with the current transition.
 class EditBoxControls : public QWidget
@@ -15,6 +17,8 @@ class EditBoxControls : public QWidget
 public:
     EditBoxControls(core::Core* core, QWidget* parent = nullptr);
     ~EditBoxControls() override;
+
+    EditBoxRenderer* renderer() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

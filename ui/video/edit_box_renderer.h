@@ -24,6 +24,10 @@ public:
     ~EditBoxRenderer() override;
 
     void setBackgroundColor(QColor const& color);
+    // The box shown now; null when none is or it went away.
+    core::video::box::IBox* box() const;
+    // Where the picture lies in the widget: the box's preview size fitted inside the 16-point margin.
+    QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -30,6 +30,8 @@ public:
     int refusedUploadCount() const;
     // How many repaint requests the frame notifications made.
     int repaintRequestCount() const;
+    // The viewport, in device pixels, of the last drawn picture.
+    QRect lastViewport() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/helpers/painting/shadow_box.h"
+#include "ui/video/edit_box.h"
+
+#include <QMargins>
+
+namespace core::video {
+class ICore;
+}
+
+namespace ui::video {
+
+class EditBoxControls;
+
+// The backdrop's card sizing, apart so that its arithmetic can be checked on its own.
+class EditBox::Impl
+{
+public:
+    Impl(EditBox* widget, core::Core* core);
+
+    // The card width for a height, and the card height for a width, so that the picture inside the card's margins
+    // has the composed frame's aspect.
+    int controlsWidthByHeight(int height) const;
+    int controlsHeightByWidth(int width) const;
+
+    void resizeEvent();
+    void paintEvent();
+    void drawControlsShadow(QPainter& painter);
+
+    EditBox* const widget;
+    EditBoxControls* controls = nullptr;
+    core::Core* const core;
+    core::video::ICore* const videoCore;
+    ui::helpers::ShadowBox shadow;
+    QMargins const margins;
+    int const spacing;
+    double const cornerRadius;
+};
+
+} // namespace ui::video

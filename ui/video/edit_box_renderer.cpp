@@ -1,0 +1,256 @@
+#include "ui/video/edit_box_renderer.h"
+
+#include "core/core/core.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/pip/type.h"
+#include "libcore/video/player/i_player.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/video/drop_area.h"
+#include "ui/video/live_geometry.h"
+#include "ui/video/mouse_area.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+static void initEditViewResources()
+{
+    Q_INIT_RESOURCE(live_preview);
+}
+
+namespace ui::video {
+
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+class EditBoxRenderer::Impl : public QObject
+{
+public:
+    Impl(EditBoxRenderer* widget, core::Core* core, core::video::box::ICollection* collection)
+        : widget(widget), collection(collection), videoCore(core ? core->videoCore() : nullptr)
+    {
+        repaintTimer.setInterval(20);
+        connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
+        addSourceMark.load(QStringLiteral(":/images/live_video_frame/ico_addsource.png"));
+    }
+
+    ~Impl() override
+    {
+        // Deepest first: the drop area lives inside the mouse area.
+        delete dropArea;
+        delete mouseArea;
+    }
+
+    void buildLayers()
+    {
+        mouseArea = new MouseArea(collection ? collection->mouseManager() : nullptr, widget);
+        dropArea = new DropArea(core::video::effects::Explorer::instance(), collection, false, mouseArea);
+        // The layer overlay controls are laid over the drop area here once they exist.
+    }
+
+    void showBox(core::video::box::IBox* shown)
+    {
+        box = shown;
+        if (dropArea)
+            dropArea->setBox(shown);
+        widget->update();
+    }
+
+    void onLiveBoxChanged()
+    {
+        if (collection)
+            showBox(collection->boxByID(collection->liveBoxID()));
+    }
+
+    void onPreviewBoxChanged()
+    {
+        if (!collection)
+            return;
+        int const preview = collection->previewBoxID();
+        if (preview >= 0 && preview != collection->liveBoxID())
+            showBox(collection->boxByID(preview));
+    }
+
+    QRect pictureRect() const
+    {
+        QRect const framed = calculateFramedRect(QRect(0, 0, widget->width(), widget->height()), 16);
+        return calculateFittedRect(framed, box ? box->previewSize() : QSize());
+    }
+
+    void placeLayers(QRect const& picture)
+    {
+        if (picture == placedFor)
+            return;
+        placedFor = picture;
+        int const dx = DPIX(16);
+        int const dy = DPIY(16);
+        mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
+        dropArea->setGeometry(mouseArea->rect());
+    }
+
+    void paint()
+    {
+        if (!box)
+            return;
+        QPainter painter(widget);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect const picture = pictureRect();
+        QPainterPath bars;
+        bars.addRect(QRect(0, 0, widget->width(), widget->height()));
+        QPainterPath inner;
+        inner.addRect(picture);
+        painter.fillPath(bars.subtracted(inner), backgroundColor);
+
+        QRectF const target(picture);
+        box->drawPreview(&painter, target);
+        core::video::box::IBox* const global = collection ? collection->globalBox() : nullptr;
+        if (global)
+            global->drawPreview(&painter, target);
+
+        for (auto const& layer : box->layers()) {
+            if (!layer || !layer->player() || !layer->player()->playlist() || !layer->player()->playlist()->empty())
+                continue;
+            QRectF const g = layer->geometry();
+            int const centreX = picture.left() + int((g.x() + g.width() * 0.5) * picture.width());
+            int const centreY = picture.top() + int((g.y() + g.height() * 0.5) * picture.height());
+            painter.drawPixmap(centreX - (addSourceMark.width() - 1) / 2, centreY - (addSourceMark.height() - 1) / 2,
+                               addSourceMark);
+        }
+
+        box->drawForUser(&painter, target);
+        if (global)
+            global->drawForUser(&painter, target);
+        painter.end();
+        placeLayers(picture);
+    }
+
+    void onShowContextMenu()
+    {
+        if (!widget->isVisible() || !collection)
+            return;
+        auto* const controller = collection->objectController();
+        if (controller && controller->selectedLayer()) {
+            // The selected layer's source menu opens here once the source menu exists.
+            return;
+        }
+        if (!box || box->pipMode() != core::video::pip::FreePip)
+            return;
+        ui::controls::menu::Menu menu;
+        auto* const add = menu.addAction(QCoreApplication::translate("SourceMenu", "Add new layer"));
+        QPointer<core::video::box::IBox> const target = box;
+        connect(add, &QAction::triggered, this, [target] {
+            if (target)
+                target->createLayer();
+        });
+        menu.exec(QCursor::pos());
+    }
+
+    void onShown()
+    {
+        repaintTimer.start();
+        disconnect(contextMenuConnection);
+        if (collection && collection->mouseManager())
+            contextMenuConnection =
+                connect(collection->mouseManager(), &core::video::mouse::IMouseManager::showContextMenu, this,
+                        &Impl::onShowContextMenu);
+    }
+
+    void onHidden()
+    {
+        repaintTimer.stop();
+        disconnect(contextMenuConnection);
+        contextMenuConnection = QMetaObject::Connection();
+    }
+
+    EditBoxRenderer* const widget;
+    core::video::box::ICollection* const collection;
+    core::video::ICore* const videoCore;
+    QTimer repaintTimer;
+    QPixmap addSourceMark;
+    QRect placedFor;
+    MouseArea* mouseArea = nullptr;
+    DropArea* dropArea = nullptr;
+    QPointer<core::video::box::IBox> box;
+    QColor backgroundColor;
+    QMetaObject::Connection contextMenuConnection;
+};
+
+EditBoxRenderer::EditBoxRenderer(core::Core* core, core::video::box::ICollection* collection,
+                                 core::video::box::IBox* box, QWidget* parent)
+    : QWidget(parent)
+{
+    initEditViewResources();
+    d = new Impl(this, core, collection);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_MouseTracking);
+    d->box = box;
+    d->buildLayers();
+    if (collection) {
+        QObject::connect(collection, &core::video::box::ICollection::liveBoxChanged, d,
+                         [this] { d->onLiveBoxChanged(); });
+        QObject::connect(collection, &core::video::box::ICollection::previewBoxChanged, d,
+                         [this] { d->onPreviewBoxChanged(); });
+        d->onLiveBoxChanged();
+        d->onPreviewBoxChanged();
+    }
+}
+
+EditBoxRenderer::~EditBoxRenderer()
+{
+    delete d;
+}
+
+void EditBoxRenderer::setBackgroundColor(QColor const& color)
+{
+    d->backgroundColor = color;
+    update();
+}
+
+core::video::box::IBox* EditBoxRenderer::box() const
+{
+    return d->box;
+}
+
+QRect EditBoxRenderer::pictureRect() const
+{
+    return d->pictureRect();
+}
+
+void EditBoxRenderer::paintEvent(QPaintEvent*)
+{
+    d->paint();
+}
+
+void EditBoxRenderer::resizeEvent(QResizeEvent*)
+{
+    if (d->box)
+        d->placeLayers(d->pictureRect());
+}
+
+void EditBoxRenderer::showEvent(QShowEvent* event)
+{
+    d->onShown();
+    QWidget::showEvent(event);
+}
+
+void EditBoxRenderer::hideEvent(QHideEvent* event)
+{
+    d->onHidden();
+    QWidget::hideEvent(event);
+}
+
+} // namespace ui::video

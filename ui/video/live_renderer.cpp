@@ -1,0 +1,130 @@
+#include "ui/video/live_renderer.h"
+
+#include "core/core/core.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "ui/video/live_controls.h"
+#include "ui/video/live_geometry.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ui::video {
+
+class LiveRenderer::Impl : public QObject
+{
+public:
+    Impl(LiveRenderer* widget, core::Core* core) : widget(widget), controls(core, widget) {}
+
+    QRect pictureRect() const
+    {
+        QSize const frameSize = videoCore ? videoCore->frameSize() : QSize();
+        return livePictureRect(widget->QWidget::rect(), frameSize);
+    }
+
+    void onFrameSizeChanged() { controls.updateGeometry(pictureRect()); }
+
+    LiveRenderer* const widget;
+    core::video::ICore* videoCore = nullptr;
+    core::settings::Video* videoSettings = nullptr;
+    QColor backgroundColor = QColor(QStringLiteral("#DEEAF0"));
+    QPoint lastMousePosition;
+    LiveControls controls;
+};
+
+LiveRenderer::LiveRenderer(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+{
+    d->videoCore = core ? core->videoCore() : nullptr;
+    d->videoSettings = core && core->settings() ? core->settings()->video() : nullptr;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_MouseTracking);
+    if (d->videoCore) {
+        QObject::connect(d->videoCore, &core::video::ICore::frameSizeChanged, d, [this] { d->onFrameSizeChanged(); });
+        // Each composed frame posts one update() from the video thread; Qt merges those still pending.
+        if (auto* const collection = d->videoCore->boxCollection())
+            QObject::connect(collection, "2liveFrameRendered()", this, "1update()");
+    }
+}
+
+LiveRenderer::~LiveRenderer()
+{
+    delete d;
+}
+
+void LiveRenderer::takeSnapshot()
+{
+    d->controls.handleSnapshot();
+}
+
+void LiveRenderer::setBackgroundColor(QColor const& color)
+{
+    d->backgroundColor = color;
+    update();
+}
+
+QWidget* LiveRenderer::widget()
+{
+    return this;
+}
+
+void LiveRenderer::paintEvent(QPaintEvent*)
+{
+    bool const smooth = d->videoSettings && d->videoSettings->isLivePreviewAntialiasingEnabled();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+
+    QRect const picture = d->pictureRect();
+    QPainterPath bars;
+    bars.addRect(QWidget::rect());
+    QPainterPath inner;
+    inner.addRect(picture);
+    painter.fillPath(bars.subtracted(inner), d->backgroundColor);
+
+    if (d->videoCore)
+        d->videoCore->drawLiveFrame(&painter, picture);
+
+    d->controls.updateGeometry(picture);
+    d->controls.drawControls(&painter, d->lastMousePosition, testAttribute(Qt::WA_UnderMouse));
+}
+
+void LiveRenderer::resizeEvent(QResizeEvent*)
+{
+    d->controls.updateGeometry(d->pictureRect());
+}
+
+void LiveRenderer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        d->controls.retranslateUI();
+    QWidget::changeEvent(event);
+}
+
+void LiveRenderer::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        d->controls.handleClickOff();
+}
+
+void LiveRenderer::mouseMoveEvent(QMouseEvent* event)
+{
+    d->lastMousePosition = event->localPos().toPoint();
+}
+
+void LiveRenderer::showEvent(QShowEvent* event)
+{
+    d->controls.enableContextMenu(true);
+    QWidget::showEvent(event);
+}
+
+void LiveRenderer::hideEvent(QHideEvent* event)
+{
+    d->controls.enableContextMenu(false);
+    QWidget::hideEvent(event);
+}
+
+} // namespace ui::video
