@@ -1,0 +1,490 @@
+#include "ui/video/box_menus.h"
+
+#include "libcore/feature/hidden_features.h"
+#include "libcore/log/log_wrapper.h"
+#include "libcore/metrics/action.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/info.h"
+#include "libcore/video/transition/transition.h"
+#include "ui/application.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/dialogs/playlist_settings_dialog.h"
+#include "ui/dialogs/trans/dialog.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/mime_types.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMimeData>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <vector>
+
+namespace ui::video {
+
+namespace {
+
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+using ui::controls::menu::Menu;
+
+// The number of scene slots the collection has; the slot after the last of them is never made a scene.
+constexpr int slotCount = 200;
+
+QString translated(char const* context, char const* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+core::feature::IHiddenFeatures const* hiddenFeatures()
+{
+    ui::Application const* const application = ui::app();
+    return application ? application->hiddenFeatures() : nullptr;
+}
+
+bool muteVideoPresetDisabled()
+{
+    core::feature::IHiddenFeatures const* const hidden = hiddenFeatures();
+    return hidden && hidden->disableMuteVideoPreset();
+}
+
+bool muteVideoLayerDisabled()
+{
+    core::feature::IHiddenFeatures const* const hidden = hiddenFeatures();
+    return hidden && hidden->disableMuteVideoLayer();
+}
+
+bool layerIsMuted(LayerPtr const& layer)
+{
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    return player && player->isMuted();
+}
+
+LayerPtr layerOf(QVariant const& content)
+{
+    return content.value<LayerPtr>();
+}
+
+QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
+
+} // namespace
+
+class BoxMenus::Impl
+{
+public:
+    Impl(BoxMenus* q, BoxMenuHost host) : q(q), host(std::move(host)) {}
+
+    int index() const { return host.index ? host.index() : -1; }
+    core::video::box::IBox* box() const
+    {
+        if (host.box)
+            return host.box();
+        return index() >= 0 && host.collection ? host.collection->boxAtIndex(std::size_t(index())) : nullptr;
+    }
+    int id() const { return index() >= 0 && host.collection ? host.collection->idAtIndex(std::size_t(index())) : -1; }
+
+    void setFocusedLayer(LayerPtr const& layer) const
+    {
+        if (host.setFocusedLayer)
+            host.setFocusedLayer(layer);
+    }
+
+    void focusOwner() const
+    {
+        if (host.owner)
+            host.owner->setFocus(Qt::OtherFocusReason);
+    }
+
+    bool hasAudioLayer(core::video::box::IBox* scene) const
+    {
+        if (!scene)
+            return false;
+        for (LayerPtr const& layer : scene->layers()) {
+            if (layer && layer->hasAudio())
+                return true;
+        }
+        return false;
+    }
+
+    void edit() const
+    {
+        if (host.edit) {
+            host.edit();
+            return;
+        }
+        try {
+            host.collection->editBoxWithID(id());
+            focusOwner();
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, "video") << "could not open scene " << id() << " for editing: " << error.what();
+        } catch (...) {
+            VZ_LOG(P7::Error, "video") << "could not open scene " << id() << " for editing";
+        }
+    }
+
+    void clear() const
+    {
+        if (host.clear) {
+            host.clear();
+            return;
+        }
+        int const sceneID = id();
+        if (sceneID >= 0)
+            host.collection->removeBoxByID(sceneID);
+    }
+
+    // The entries of one layer: its mute entry; the source entries are laid in front of it once the source menu
+    // exists.
+    Menu* createLayerMenu(LayerPtr const& layer, bool clearable, bool showMute, bool freeLayout, bool notMuted)
+    {
+        core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
+                              QStringLiteral("common"));
+        QVariant const content = QVariant::fromValue(layer);
+        // The source menu is built here with (clearable, no properties, overlay tools), the box and layer when
+        // the layout is free, and the content; its create, playlist and clear signals go to the slots of the
+        // same names.
+        Q_UNUSED(clearable);
+        Q_UNUSED(freeLayout);
+        auto* const menu = new Menu(host.owner);
+        if (showMute) {
+            if (notMuted && !muteVideoLayerDisabled()) {
+                QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
+                mute->setData(content);
+                QObject::connect(mute, &QAction::triggered, q, &BoxMenus::muteLayer);
+            }
+            if (!notMuted) {
+                QAction* const unmute = menu->addAction(gainIcon, 0, translated("VideoControl", "Unmute layer"));
+                unmute->setData(content);
+                QObject::connect(unmute, &QAction::triggered, q, &BoxMenus::unmuteLayer);
+            }
+        }
+        return menu;
+    }
+
+    void addPresetAudioAction(Menu* menu, core::video::box::IBox* scene)
+    {
+        if (!hasAudioLayer(scene) || !host.collection->boxAtIndex(std::size_t(index())))
+            return;
+        if (scene->isMuted()) {
+            QAction* const on = menu->addAction(gainIcon, 0, translated("VideoControl", "Preset Audio On"));
+            QObject::connect(on, &QAction::triggered, q, &BoxMenus::unmuteMenuItemClicked);
+        } else if (!muteVideoPresetDisabled()) {
+            QAction* const off = menu->addAction(gainIcon, 1, translated("VideoControl", "Preset Audio Off"));
+            QObject::connect(off, &QAction::triggered, q, &BoxMenus::muteMenuItemClicked);
+        }
+    }
+
+    void addPresetEntries(Menu* menu)
+    {
+        menu->addSeparator();
+        QAction* const exportPreset = menu->addAction(translated("ExportPresets", "Export Preset"));
+        QObject::connect(exportPreset, &QAction::triggered, q, &BoxMenus::onExportPresetTriggered,
+                         Qt::QueuedConnection);
+        QAction* const importPreset = menu->addAction(translated("ExportPresets", "Import Preset"));
+        QObject::connect(importPreset, &QAction::triggered, q, &BoxMenus::onImportPresetTriggered,
+                         Qt::QueuedConnection);
+    }
+
+    QAction* addTransitionEntry(Menu* menu)
+    {
+        QAction* const transition = menu->addAction(translated("PlayListTab", "Transition"));
+        QObject::connect(transition, &QAction::triggered, q, &BoxMenus::onTransitionSettingsTriggered);
+        return transition;
+    }
+
+    QAction* addClearEntry(Menu* menu)
+    {
+        QAction* const clearEntry = menu->addAction(translated("Mix", "Clear"));
+        QObject::connect(clearEntry, &QAction::triggered, q, [this] { clear(); });
+        return clearEntry;
+    }
+
+    Menu* createBoxMenu()
+    {
+        core::video::box::IBox* const scene = box();
+        if (!scene)
+            return nullptr;
+        bool const freeLayout = scene->pipMode() == core::video::pip::FreePip;
+        QList<LayerPtr> const layers = scene->layers();
+        Menu* menu = nullptr;
+        if (layers.size() == 1) {
+            menu = createLayerMenu(layers.front(), true, false, freeLayout, false);
+        } else {
+            menu = new Menu(host.owner);
+            int number = 1;
+            for (LayerPtr const& layer : layers) {
+                Menu* const sub = createLayerMenu(layer, true, layer->hasAudio(), freeLayout, !layerIsMuted(layer));
+                QAction* const entry = menu->addMenu(sub, translated("Mix", "Layer ") + QString::number(number++));
+                entry->setData(QVariant::fromValue(layer));
+            }
+            QObject::connect(menu, &Menu::hovered, q, [this](QAction* action) {
+                setFocusedLayer(action ? layerOf(action->data()) : LayerPtr());
+            });
+        }
+        menu->addSeparator();
+        addTransitionEntry(menu);
+        if (!scene->isPreviewBox() && !scene->isLiveBox()) {
+            QAction* const editEntry = menu->addAction(translated("PresetsTab", "Preview and edit"));
+            QObject::connect(editEntry, &QAction::triggered, q, [this] { edit(); });
+        }
+        addPresetAudioAction(menu, scene);
+        addClearEntry(menu);
+        addPresetEntries(menu);
+        // The picker of the scene's layout goes in front of the first entry once it exists.
+        return menu;
+    }
+
+    Menu* createContextMenu(QPoint const& point, LayerPtr* layerUnder)
+    {
+        LayerPtr const layer = host.layerUnderPoint ? host.layerUnderPoint(point) : LayerPtr();
+        if (layerUnder)
+            *layerUnder = layer;
+        core::video::box::IBox* const scene = box();
+        if (!layer || !scene)
+            return nullptr;
+        Menu* const menu = createLayerMenu(layer, true, layer->hasAudio(),
+                                           scene->pipMode() == core::video::pip::FreePip, !layerIsMuted(layer));
+        menu->addSeparator();
+        addTransitionEntry(menu);
+        if (!scene->isLiveBox()) {
+            QAction* const editEntry = menu->addAction(translated("PresetsTab", "Preview and edit"));
+            QObject::connect(editEntry, &QAction::triggered, q, &BoxMenus::onEditBeforeLiveTriggered);
+        }
+        addClearEntry(menu);
+        addPresetEntries(menu);
+        // The picker of the scene's layout goes in front of the first entry once it exists.
+        return menu;
+    }
+
+    Menu* createEmptySpaceMenu()
+    {
+        core::video::box::IBox* const scene = box();
+        if (!scene || scene->pipMode() != core::video::pip::FreePip)
+            return nullptr;
+        auto* const menu = new Menu(host.owner);
+        QAction* const add =
+            menu->addAction(QStringLiteral(":images/video/add_pip_layer"), translated("SourceMenu", "Add new layer"));
+        QObject::connect(add, &QAction::triggered, q, &BoxMenus::addLayer);
+        QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (data && data->hasFormat(ui::mimetypes::exportedLayerData())) {
+            QAction* const paste = menu->addAction(translated("SourceMenu", "Paste layer"));
+            QObject::connect(paste, &QAction::triggered, q, &BoxMenus::pasteLayer);
+        }
+        return menu;
+    }
+
+    LayerPtr senderLayer() const
+    {
+        auto const* const action = qobject_cast<QAction const*>(q->sender());
+        return action ? layerOf(action->data()) : LayerPtr();
+    }
+
+    BoxMenus* const q;
+    BoxMenuHost const host;
+};
+
+BoxMenus::BoxMenus(BoxMenuHost host, QObject* parent) : QObject(parent), d(new Impl(this, std::move(host))) {}
+
+BoxMenus::~BoxMenus()
+{
+    delete d;
+}
+
+ui::controls::menu::Menu* BoxMenus::createBoxMenu()
+{
+    return d->createBoxMenu();
+}
+
+ui::controls::menu::Menu* BoxMenus::createContextMenu(QPoint const& point, LayerPtr* layerUnder)
+{
+    return d->createContextMenu(point, layerUnder);
+}
+
+ui::controls::menu::Menu* BoxMenus::createEmptySpaceMenu()
+{
+    return d->createEmptySpaceMenu();
+}
+
+void BoxMenus::onMenuButtonClicked()
+{
+    Menu* const menu = d->createBoxMenu();
+    if (!menu)
+        return;
+    QPointer<BoxMenus> const alive(this);
+    QRect const preview = d->host.previewRect ? d->host.previewRect() : d->host.owner->rect();
+    QPoint const corner = QPoint(preview.right(), preview.top()) + ui::helpers::considerDpi(QPoint(2, -1));
+    menu->exec(d->host.owner->mapToGlobal(corner));
+    delete menu;
+    if (alive)
+        d->setFocusedLayer(LayerPtr());
+}
+
+void BoxMenus::showContextMenu(QPoint const& point)
+{
+    LayerPtr layer;
+    Menu* const menu = d->createContextMenu(point, &layer);
+    if (!layer) {
+        showEmptySpaceMenu(point);
+        return;
+    }
+    if (!menu)
+        return;
+    QPointer<BoxMenus> const alive(this);
+    d->setFocusedLayer(layer);
+    menu->exec(QCursor::pos());
+    delete menu;
+    if (alive)
+        d->setFocusedLayer(LayerPtr());
+}
+
+void BoxMenus::showEmptySpaceMenu(QPoint const& point)
+{
+    Menu* const menu = d->createEmptySpaceMenu();
+    if (!menu)
+        return;
+    menu->exec(d->host.owner->mapToGlobal(point));
+    delete menu;
+}
+
+void BoxMenus::onTransitionSettingsTriggered()
+{
+    core::video::transition::Transition* const transition = d->host.collection->transition();
+    if (!transition)
+        return;
+    ui::dialogs::trans::Dialog dialog;
+    dialog.setHeader(translated("TransTab", "Select transition type"));
+    dialog.setTransitionType(transition->type());
+    dialog.setDuration(transition->duration());
+    if (dialog.showDialog(-1) != 1)
+        return;
+    transition->setType(dialog.transitionType());
+    transition->setDuration(dialog.duration());
+}
+
+void BoxMenus::onEditBeforeLiveTriggered()
+{
+    int const sceneID = d->id();
+    if (sceneID >= 0)
+        d->host.collection->editBoxWithID(sceneID);
+}
+
+void BoxMenus::onExportPresetTriggered()
+{
+    // The scene is handed to the preset export (with its id) once the project export exists.
+}
+
+void BoxMenus::onImportPresetTriggered()
+{
+    // The preset import takes the slot index once the project import exists.
+}
+
+void BoxMenus::muteMenuItemClicked()
+{
+    if (core::video::box::IBox* const scene = d->box())
+        scene->mute();
+}
+
+void BoxMenus::unmuteMenuItemClicked()
+{
+    if (core::video::box::IBox* const scene = d->box())
+        scene->unmute();
+}
+
+void BoxMenus::muteLayer()
+{
+    if (muteVideoLayerDisabled())
+        return;
+    LayerPtr const layer = d->senderLayer();
+    if (layer && layer->player())
+        layer->player()->mute();
+}
+
+void BoxMenus::unmuteLayer()
+{
+    LayerPtr const layer = d->senderLayer();
+    if (layer && layer->player())
+        layer->player()->unmute();
+}
+
+void BoxMenus::addLayer()
+{
+    if (core::video::box::IBox* const scene = d->box())
+        scene->createLayer();
+}
+
+void BoxMenus::pasteLayer()
+{
+    core::video::box::IBox* const scene = d->box();
+    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!scene || !data)
+        return;
+    QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
+    if (!bytes.isEmpty())
+        scene->importLayer(bytes);
+}
+
+LayerPtr BoxMenus::layerForAction(QVariant const& content)
+{
+    if (LayerPtr const layer = layerOf(content))
+        return layer;
+    int const slot = d->index();
+    if (!d->box() && slot >= 0 && slot < slotCount) {
+        if (d->host.collection->createBoxAtIndex(std::size_t(slot)) >= 0 && d->host.rebind)
+            d->host.rebind();
+    }
+    core::video::box::IBox* const scene = d->host.collection->boxAtIndex(std::size_t(slot));
+    return scene ? scene->activeLayer() : LayerPtr();
+}
+
+void BoxMenus::onCreateSourcesTriggered(QVariant const& content,
+                                        QList<QSharedPointer<core::video::source::info::Info>> const& sources)
+{
+    LayerPtr const layer = layerForAction(content);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (!player || !player->playlist())
+        return;
+    player->playlist()->clear();
+    player->playlist()->pushSources(
+        std::vector<QSharedPointer<core::video::source::info::Info>>(sources.begin(), sources.end()));
+    player->play();
+}
+
+void BoxMenus::onCreatePlaylistTriggered(QVariant const& content)
+{
+    if (LayerPtr const layer = layerForAction(content))
+        layer->setAsPlaylist(true);
+}
+
+void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
+{
+    LayerPtr const layer = layerForAction(content);
+    if (!layer)
+        return;
+    // The Overlay Mode window hides its floating tools here once it exists.
+    // The tile lives in the main window (or the Overlay Mode window): that window comes to the front.
+    if (QWidget* const window = d->host.owner ? d->host.owner->window() : nullptr) {
+        window->raise();
+        window->activateWindow();
+    }
+    ui::dialogs::PlaylistSettingsDialog dialog(layer);
+    dialog.showDialog(-1);
+}
+
+void BoxMenus::onClearLayer(QVariant const& content)
+{
+    LayerPtr const layer = layerOf(content);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (player && player->playlist())
+        player->playlist()->clear();
+}
+
+} // namespace ui::video
