@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace core {
+class Core;
+}
+
+namespace ui::video {
+
+// The recording control of the video panel: a start button, and while a recording runs a pause or resume button
+// beside a stop button that shows the running time.
+class RecordButton : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // With the caption the start button reads "Record"; without it is a round icon button.
+    RecordButton(core::Core* core, bool caption, QWidget* parent = nullptr);
+    ~RecordButton() override;
+
+    class Impl;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    Impl* d;
+};
+
+// The running time of a recording as the stop button shows it: "mm:ss" below an hour, then "h:mm:ss" with the
+// hours counting on past a day (25:00:00). Negative times read "00:00".
+QString formatRecordingTime(qint64 milliseconds);
+
+} // namespace ui::video
