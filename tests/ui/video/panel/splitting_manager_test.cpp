@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace {
+namespace splitting_test {
 
 using ui::video::SplittingManager;
 
@@ -229,4 +229,4 @@ TEST_F(SplittingManagerTest, LockingDisablesTheSplitter)
     EXPECT_EQ(topShare(), 420);
 }
 
-} // namespace
+} // namespace splitting_test
