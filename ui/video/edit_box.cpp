@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace ui::video {
 
@@ -52,6 +53,9 @@ void EditBox::Impl::resizeEvent()
         cardWidth = availableWidth;
         cardHeight = controlsHeightByWidth(availableWidth);
     }
+    // A backdrop smaller than its spacing leaves the card no room rather than a negative size.
+    cardWidth = std::max(cardWidth, 0);
+    cardHeight = std::max(cardHeight, 0);
     int const left = (widget->width() - 1) / 2 - (cardWidth - 1) / 2;
     int const top = (widget->height() - 1) / 2 - (cardHeight - 1) / 2;
     controls->setGeometry(left, top, cardWidth, cardHeight);

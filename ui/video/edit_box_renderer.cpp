@@ -29,7 +29,7 @@
 
 static void initEditViewResources()
 {
-    Q_INIT_RESOURCE(live_preview);
+    Q_INIT_RESOURCE(edit_view);
 }
 
 namespace ui::video {

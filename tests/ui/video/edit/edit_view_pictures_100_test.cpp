@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/video/edit/edit_view_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+class EditViewPictures100 : public edit_pictures::EditViewPictures
+{
+};
+
+TEST_F(EditViewPictures100, RendererAndBackdropInBothThemes)
+{
+    keepAll(QStringLiteral("100"));
+}
+
+} // namespace
