@@ -437,11 +437,14 @@ LayerPtr BoxMenus::layerForAction(QVariant const& content)
     if (LayerPtr const layer = layerOf(content))
         return layer;
     int const slot = d->index();
-    if (!d->box() && slot >= 0 && slot < slotCount) {
-        if (d->host.collection->createBoxAtIndex(std::size_t(slot)) >= 0 && d->host.rebind)
+    core::video::box::IBox* scene = d->box();
+    if (!scene && slot >= 0 && slot < slotCount) {
+        // The collection packs its slots, so the new scene is looked up by its id, not by the slot asked for.
+        int const id = d->host.collection->createBoxAtIndex(std::size_t(slot));
+        scene = id >= 0 ? d->host.collection->boxByID(id) : nullptr;
+        if (scene && d->host.rebind)
             d->host.rebind();
     }
-    core::video::box::IBox* const scene = d->host.collection->boxAtIndex(std::size_t(slot));
     return scene ? scene->activeLayer() : LayerPtr();
 }
 

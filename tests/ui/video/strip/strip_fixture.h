@@ -1,0 +1,178 @@
+#pragma once
+
+// The scene strip's tests on a real engine root and interface application object (the layouts' fixture), with a
+// stand-in tile for the menus: a plain widget whose slot, scene and highlighted layer the test reads back.
+
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "tests/support/test_files.h"
+#include "tests/ui/main/layouts/layouts_fixture.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/video/box_menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+
+// Texts in failure messages as text.
+inline void PrintTo(QString const& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace strip_fixture {
+
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+
+class StripTest : public layouts_fixture::LayoutsTest
+{
+protected:
+    // The tests of a program share its store: every test starts from the live scene alone, with its default
+    // layers.
+    void SetUp() override
+    {
+        LayoutsTest::SetUp();
+        for (int const id : collection()->allBoxIDs()) {
+            if (id >= 0)
+                collection()->removeBoxByID(id);
+        }
+        settle();
+    }
+
+    // The scene in the slot, made when missing.
+    core::video::box::IBox* sceneAt(int slot) const
+    {
+        if (collection()->idAtIndex(std::size_t(slot)) < 0)
+            collection()->createBoxAtIndex(std::size_t(slot));
+        return collection()->boxAtIndex(std::size_t(slot));
+    }
+
+    // A layer whose playlist holds two movies: a player with more than one item counts as having sound by
+    // what its items may carry, before any of them is opened.
+    static LayerPtr addSoundLayer(core::video::box::IBox* box)
+    {
+        LayerPtr const layer = box->createLayer();
+        auto const movie = [](char const* name) {
+            return QSharedPointer<core::video::source::info::MovieInfo>::create(
+                QStringLiteral("/nonexistent/%1.mp4").arg(QLatin1String(name)));
+        };
+        layer->player()->playlist()->pushSource(movie("one"));
+        layer->player()->playlist()->pushSource(movie("two"));
+        return layer;
+    }
+
+    static LayerPtr addSilentLayer(core::video::box::IBox* box)
+    {
+        LayerPtr const layer = box->createLayer();
+        layer->player()->playlist()->pushSource(
+            QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::darkCyan)));
+        return layer;
+    }
+
+    // The tile the menus belong to: a shown widget of the slot; the layer under every point is `under`.
+    ui::video::BoxMenus& menusFor(int slot)
+    {
+        // Menus are children of their tile: earlier tiles stay until the test ends.
+        owners.push_back(std::make_unique<QWidget>());
+        owner = owners.back().get();
+        owner->resize(213, 110);
+        owner->setFocusPolicy(Qt::ClickFocus);
+        ui::video::BoxMenuHost host;
+        host.owner = owner;
+        host.collection = collection();
+        host.index = [slot] { return slot; };
+        host.previewRect = [this] { return owner->rect(); };
+        host.setFocusedLayer = [this](LayerPtr const& layer) { focusedLayers.push_back(layer); };
+        host.layerUnderPoint = [this](QPoint const&) { return under; };
+        host.rebind = [this] { ++rebinds; };
+        menus.push_back(std::make_unique<ui::video::BoxMenus>(host));
+        return *menus.back();
+    }
+
+    void TearDown() override
+    {
+        menus.clear();
+        owners.clear();
+        // Layers held past the engine would outlive what they need.
+        focusedLayers.clear();
+        under.reset();
+        LayoutsTest::TearDown();
+    }
+
+    // The entries' texts, an empty text for a separator.
+    static QStringList texts(QWidget* window)
+    {
+        QStringList result;
+        for (QAction const* const action : window->actions())
+            result << (action->isSeparator() ? QString() : action->text());
+        return result;
+    }
+    static QStringList texts(ui::controls::menu::Menu const* menu) { return texts(menu->qMenu()); }
+
+    static QAction* entry(QWidget* window, QString const& text)
+    {
+        for (QAction* const action : window->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // Runs `check` inside the menu's own loop once the pop-up shows, then closes it with Escape unless the check
+    // closed it; `open` opens the menu and returns when it has closed.
+    static bool whileOpen(std::function<void(QMenu*)> const& check, std::function<void()> const& open)
+    {
+        bool ran = false;
+        QTimer::singleShot(50, [&] {
+            auto* const window = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            EXPECT_NE(window, nullptr) << "no menu opened";
+            if (window) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+                QTest::qWait(50);
+                check(window);
+                if (window->isVisible())
+                    QTest::keyClick(window, Qt::Key_Escape);
+            }
+            ran = true;
+        });
+        open();
+        // A menu that never opened leaves the timer behind; let it run now.
+        for (int i = 0; i < 20 && !ran; ++i)
+            QTest::qWait(10);
+        return ran;
+    }
+
+    // Moves the keyboard selection down to the entry with the text and takes it with Return.
+    static void chooseByKeys(QMenu* window, QString const& text)
+    {
+        for (int step = 0; step < window->actions().size() + 1; ++step) {
+            QTest::keyClick(window, Qt::Key_Down);
+            if (window->activeAction() && window->activeAction()->text() == text)
+                break;
+        }
+        ASSERT_NE(window->activeAction(), nullptr);
+        ASSERT_EQ(window->activeAction()->text(), text);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    std::vector<std::unique_ptr<QWidget>> owners;
+    QWidget* owner = nullptr;
+    std::vector<std::unique_ptr<ui::video::BoxMenus>> menus;
+    std::vector<LayerPtr> focusedLayers;
+    LayerPtr under;
+    int rebinds = 0;
+};
+
+} // namespace strip_fixture
