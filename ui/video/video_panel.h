@@ -29,6 +29,8 @@ public:
     ~VideoPanel() override;
 
     VideoPanelConfig config() const;
+    // The host paints the panel in its layout's colour.
+    void setBackgroundColor(QColor const& color);
 
 signals:
     // After the snapshot button or its shortcut asked the engine for a snapshot.

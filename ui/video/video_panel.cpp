@@ -1,0 +1,509 @@
+#include "ui/video/video_panel.h"
+
+#include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
+#include "core/media/rtmp/broadcast_stream.h"
+#include "core/media/rtmp/rtmp_service_logic_wrapper.h"
+#include "core/video/driver/i_driver.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/media/ndi/broadcaster.h"
+#include "libcore/misc/process.h"
+#include "libcore/misc/urls.h"
+#include "libcore/network/web/service/error.h"
+#include "libcore/settings/recordings.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/snapshots.h"
+#include "libcore/video/snapshotter.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/controls/tabs/context_button.h"
+#include "ui/main/main_window.h"
+#include "ui/shortcuts/shortcut.h"
+#include "ui/video/fullscreen_button.h"
+#include "ui/video/quality_button.h"
+#include "ui/video/record_button.h"
+#include "ui/video/stream_menu.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace ui::video {
+
+namespace {
+
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+QString trVideo(char const* text)
+{
+    return QCoreApplication::translate("VideoWindow", text);
+}
+
+core::feature::IHiddenFeatures const* hiddenFeatures()
+{
+    ui::Application const* const application = ui::app();
+    return application ? application->hiddenFeatures() : nullptr;
+}
+
+bool hidden(bool (core::feature::IHiddenFeatures::*flag)() const)
+{
+    core::feature::IHiddenFeatures const* const features = hiddenFeatures();
+    return features && (features->*flag)();
+}
+
+void bringMainWindowToFront()
+{
+    ui::Application* const application = ui::app();
+    if (ui::main::MainWindow* const window = application ? application->window() : nullptr)
+        window->bringToFront();
+}
+
+} // namespace
+
+class VideoPanel::Impl : public QObject
+{
+public:
+    Impl(VideoPanel* panel, core::Core* core, VideoPanelConfig const& config)
+        : panel(panel), core(core), config(config), videoCore(core ? core->videoCore() : nullptr),
+          broadcaster(core ? core->broadcaster() : nullptr), ndiBroadcaster(core ? core->ndiBroadcaster() : nullptr)
+    {
+        // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
+        // core shortcut controller alone; binding them here as well would run each operation twice per key press.
+        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::take_snapshot, 0);
+        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::show_hide_video_overlay, 0);
+
+        buildButtons();
+        buildLayout();
+        retranslate();
+
+        if (broadcaster) {
+            youTube = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::YouTube);
+            facebook = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::Facebook);
+            twitch = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::Twitch);
+        }
+
+        if (core && core->snapshotter())
+            connect(core->snapshotter(), &core::video::Snapshotter::onCreated, this, &Impl::onSnapshotCreated);
+        if (broadcaster)
+            connect(broadcaster, &core::media::rtmp::BroadcastManager::changeState, this,
+                    &Impl::onBroadcasterStateChanged);
+        if (ndiBroadcaster) {
+            connect(ndiBroadcaster, &core::media::ndi::Broadcaster::broadcastingBegins, this,
+                    &Impl::onNdiBroadcasterStateChanged);
+            connect(ndiBroadcaster, &core::media::ndi::Broadcaster::broadcastingEnds, this,
+                    &Impl::onNdiBroadcasterStateChanged);
+        }
+        using Wrapper = core::media::rtmp::RTMPServiceLogicWrapper;
+        struct Service
+        {
+            Wrapper* wrapper;
+            void (Impl::*afterLogin)();
+        };
+        for (Service const& service : {Service{facebook, &Impl::showRTMPConnectDialogAfterFacebookLogin},
+                                       Service{youTube, &Impl::showRTMPConnectDialogAfterYoutubeLogin},
+                                       Service{twitch, &Impl::showRTMPConnectDialogAfterTwitchLogin}}) {
+            if (!service.wrapper)
+                continue;
+            connect(service.wrapper, &Wrapper::needShowRTMPConnectDialogAfterLogin, this, service.afterLogin,
+                    Qt::QueuedConnection);
+            connect(service.wrapper, &Wrapper::requestError, this, &Impl::onRTMPServiceRequestError);
+            connect(service.wrapper, &Wrapper::streamOpened, this, &Impl::onRTMPServiceStreamOpened);
+        }
+        connect(snapshotShortcut.get(), &ui::shortcuts::Shortcut::triggered, this, &Impl::onSnapshotButtonClicked);
+        connect(overlayShortcut.get(), &ui::shortcuts::Shortcut::triggered, this, &Impl::onToggleVideoOverlay,
+                Qt::QueuedConnection);
+        if (auto* const manager = ui::common::themeManager())
+            connect(manager, &ui::common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
+                    Qt::QueuedConnection);
+        updateTheme();
+        onBroadcasterStateChanged();
+    }
+
+    ~Impl() override
+    {
+        overlayShortcut.reset();
+        snapshotShortcut.reset();
+    }
+
+    void buildButtons()
+    {
+        using ui::controls::FlatButton;
+        if (!hidden(&core::feature::IHiddenFeatures::hideRtmpButton)) {
+            streamButton =
+                new FlatButton(QStringLiteral("stream"), int(DPIX(4)), trVideo("Stream"), nullptr, FlatButton::Custom);
+            streamButton->setMinimumWidth(int(DPIX(84)));
+            streamButton->setFixedHeight(int(DPIY(30)));
+            connect(streamButton, &FlatButton::clicked, this, [this] { showRTMPDialog(); });
+            connect(streamButton, &FlatButton::rightClicked, this, &Impl::onStreamButtonRightClicked);
+        }
+        if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton))
+            recordButton = new RecordButton(core, config.captions, nullptr);
+        if (!hidden(&core::feature::IHiddenFeatures::hideScreenshotButton)) {
+            snapshotButton = new FlatButton(QString(), nullptr, FlatButton::Custom);
+            snapshotButton->setIconPath(QStringLiteral("snapshot"));
+            snapshotButton->setSpacing(int(DPIX(5)));
+            snapshotButton->setContentsMargins(int(DPIX(8)), 0, int(DPIX(8)), 0);
+            snapshotButton->setFixedHeight(int(DPIX(30)));
+            snapshotButton->setMinimumWidth(int(DPIX(30)));
+            connect(snapshotButton, &FlatButton::clicked, this, &Impl::onSnapshotButtonClicked);
+        }
+        if (recordButton || snapshotButton) {
+            foldersButton = new ui::controls::tabs::ContextButton(nullptr);
+            foldersButton->setFixedSize(int(DPIX(30)), int(DPIY(30)));
+            foldersButton->rotateContext(ui::controls::tabs::ArrowDirection::Down);
+            connect(foldersButton, &ui::controls::tabs::ContextButton::showContent, this, &Impl::showSavedPlacesMenu);
+        }
+        if (!hidden(&core::feature::IHiddenFeatures::hideVideoQualitySettings) && videoCore)
+            qualityButton = new QualityButton(videoCore, panel);
+        if (!hidden(&core::feature::IHiddenFeatures::hideFullScreenButton))
+            fullscreenButton = new FullscreenButton(panel);
+    }
+
+    void buildLayout()
+    {
+        auto* const layout = new QHBoxLayout();
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (streamButton)
+            layout->addWidget(streamButton);
+        if (streamButton && (recordButton || snapshotButton))
+            layout->addSpacing(int(DPIX(11)));
+        if (recordButton)
+            layout->addWidget(recordButton);
+        if (recordButton && snapshotButton)
+            layout->addSpacing(int(DPIX(8)));
+        if (snapshotButton)
+            layout->addWidget(snapshotButton);
+        if (foldersButton)
+            layout->addWidget(foldersButton, 0, Qt::AlignCenter);
+        if (qualityButton)
+            layout->addWidget(qualityButton);
+        if (fullscreenButton)
+            layout->addWidget(fullscreenButton);
+        panel->setLayout(layout);
+    }
+
+    void retranslate()
+    {
+        if (streamButton)
+            streamButton->setToolTip(trVideo("Live Streaming"));
+        if (snapshotButton) {
+            if (config.captions)
+                snapshotButton->setText(QCoreApplication::translate("GameOverlayDialog", "Snapshot"));
+            snapshotButton->setToolTip(trVideo("Take Snapshot"));
+        }
+    }
+
+    void updateTheme()
+    {
+        auto const theme = ui::common::currentTheme();
+        if (!theme)
+            return;
+        QColor const middle = theme->backgroundMiddle();
+        QColor const second = theme->second().normal(0);
+        ui::common::ColorTable const background(middle, second, second, middle);
+        ui::common::ColorTable const border(second, second, second, second);
+        if (snapshotButton) {
+            snapshotButton->setBackgroundColors(background);
+            snapshotButton->setBorderColors(border);
+            snapshotButton->setTextColors(theme->text());
+        }
+        // The stream button's full styling belongs to its own styler, laid here once it exists; meanwhile it takes
+        // the snapshot button's colours, and the accent while a stream is live.
+        if (streamButton) {
+            ui::common::ColorTable streaming = background;
+            streaming.setStateColors(1, theme->accent().normal(0), theme->accent().hover(0), theme->accent().pressed(0),
+                                     middle);
+            streamButton->setBackgroundColors(streaming);
+            streamButton->setBorderColors(border);
+            streamButton->setTextColors(theme->text());
+        }
+        panel->update();
+    }
+
+    void onSnapshotCreated()
+    {
+        if (snapshotButton)
+            snapshotButton->setEnabled(true);
+    }
+
+    void onBroadcasterStateChanged()
+    {
+        if (!streamButton)
+            return;
+        bool const ndi = ndiBroadcaster && ndiBroadcaster->isStarted();
+        bool const rtmp = broadcaster && int(broadcaster->state()) < 2;
+        streamButton->activateState(ndi || rtmp ? 1 : 0);
+    }
+
+    void onNdiBroadcasterStateChanged() { onBroadcasterStateChanged(); }
+
+    // The connect dialog comes with the streaming setup; until then the panel only brings the window forward, as
+    // the dialog's first step does.
+    void showRTMPDialog(core::media::rtmp::RTMPServiceLogicWrapper* service = nullptr)
+    {
+        Q_UNUSED(service)
+        bringMainWindowToFront();
+        // The streaming-service connect dialog is opened here once it exists.
+    }
+
+    void showRTMPConnectDialogAfterFacebookLogin() { showRTMPDialog(facebook); }
+    void showRTMPConnectDialogAfterYoutubeLogin() { showRTMPDialog(youTube); }
+    void showRTMPConnectDialogAfterTwitchLogin() { showRTMPDialog(twitch); }
+
+    void onRTMPServiceRequestError(core::network::web::service::Error const& error)
+    {
+        QString message = error.message;
+        if (message.isEmpty()) {
+            message =
+                error.type == core::network::web::service::Error::TokenRequestFailed ||
+                        error.type == core::network::web::service::Error::NetworkError
+                    ? QCoreApplication::translate(
+                          "RtmpConnectDialog", "A network error has occurred.\nPlease check your Internet connection.")
+                    : QCoreApplication::translate("RtmpConnectDialog", "Unknown error.");
+        }
+        qWarning().noquote() << "Streaming service error:" << message << error.url;
+        // The service error dialog with its help link is shown here once it exists.
+    }
+
+    void onRTMPServiceStreamOpened() { bringMainWindowToFront(); }
+
+    void stopAllRTMPStreams()
+    {
+        if (!broadcaster)
+            return;
+        for (core::media::rtmp::IBroadcastStream* const stream : broadcaster->streams()) {
+            if (!stream)
+                continue;
+            int const state = int(stream->state());
+            if (state == 0 || state == 1)
+                stream->close();
+        }
+    }
+
+    void onPauseRtmpStreamTriggered()
+    {
+        if (broadcaster && int(broadcaster->state()) == 1)
+            broadcaster->enableStreaming(!broadcaster->isStreamingEnabled());
+    }
+
+    void onPauseDriverStreamTriggered()
+    {
+        if (core)
+            core->enableStreaming(!core->isStreamingEnabled());
+    }
+
+    void onSnapshotButtonClicked()
+    {
+        if (hidden(&core::feature::IHiddenFeatures::hideScreenshotButton))
+            return;
+        if (core && core->snapshotter())
+            core->snapshotter()->take();
+        emit panel->snapshotButtonClicked();
+    }
+
+    void onToggleVideoOverlay()
+    {
+        if (hidden(&core::feature::IHiddenFeatures::hideVideoOverlay))
+            return;
+        // The video overlay's tools are toggled here once Overlay Mode exists.
+    }
+
+    stream_menu::State menuState() const
+    {
+        stream_menu::State state;
+        if (broadcaster) {
+            state.managerState = int(broadcaster->state());
+            state.rtmpStreamingEnabled = broadcaster->isStreamingEnabled();
+            for (core::media::rtmp::IBroadcastStream* const stream : broadcaster->streams()) {
+                int const streamState = stream ? int(stream->state()) : 3;
+                if (streamState == 0 || streamState == 1)
+                    state.anyStreamOpeningOrBroadcasting = true;
+            }
+        }
+        state.driverStreamingEnabled = core && core->isStreamingEnabled();
+        return state;
+    }
+
+    void onStreamButtonRightClicked()
+    {
+        if (!streamButton || menuOpen)
+            return;
+        stream_menu::State const state = menuState();
+        QVector<stream_menu::Client> clients;
+        if (core) {
+            for (core::video::driver::ClientInfo const& info : core->clientsInfo()) {
+                stream_menu::Client client;
+                client.pid = std::uint32_t(info.pid);
+                client.width = info.width > 0 ? std::uint32_t(info.width) : 0;
+                client.height = info.height > 0 ? std::uint32_t(info.height) : 0;
+                client.fps = info.fps;
+                clients.append(client);
+            }
+        }
+        QList<QPair<std::uint32_t, QString>> processes;
+        if (!clients.isEmpty()) {
+            for (auto const& process : core::misc::process::enumerate())
+                processes.append({std::uint32_t(process.first), process.second});
+        }
+
+        ui::controls::menu::Menu menu(this);
+        menuOpen = &menu;
+        for (stream_menu::Entry const& entry : stream_menu::entries(state, clients, processes)) {
+            ui::controls::menu::TextAction* action = nullptr;
+            switch (entry.kind) {
+            case stream_menu::EntryKind::Separator:
+                menu.addSeparator();
+                continue;
+            case stream_menu::EntryKind::Client:
+                action = menu.addAction(core::misc::process::icon(entry.pid).pixmap(16, 16), entry.text);
+                action->setData(qulonglong(entry.pid));
+                connect(action, &QAction::triggered, this, &Impl::onClientMenuTriggered);
+                continue;
+            case stream_menu::EntryKind::NoApps:
+                action = menu.addAction(entry.text);
+                action->setEnabled(false);
+                continue;
+            default:
+                action = menu.addAction(entry.icon, entry.text);
+                break;
+            }
+            switch (entry.kind) {
+            case stream_menu::EntryKind::StopAll:
+                connect(action, &QAction::triggered, this, &Impl::stopAllRTMPStreams);
+                break;
+            case stream_menu::EntryKind::PauseRtmp:
+            case stream_menu::EntryKind::ResumeRtmp:
+                connect(action, &QAction::triggered, this, &Impl::onPauseRtmpStreamTriggered);
+                break;
+            case stream_menu::EntryKind::PauseDriver:
+            case stream_menu::EntryKind::ResumeDriver:
+                connect(action, &QAction::triggered, this, &Impl::onPauseDriverStreamTriggered);
+                break;
+            case stream_menu::EntryKind::NeedHelp:
+                connect(action, &QAction::triggered, this, &Impl::onNeedHelpTriggered);
+                break;
+            default:
+                break;
+            }
+        }
+        int const width = menu.qMenu() ? menu.qMenu()->sizeHint().width() : 0;
+        QPoint const origin((streamButton->width() - 1) / 2 - width / 2, (streamButton->height() - 1) + int(DPIY(3)));
+        menu.execWithOrigin(streamButton->mapToGlobal(origin), width / 2);
+        menuOpen = nullptr;
+    }
+
+    void onClientMenuTriggered()
+    {
+        auto* const action = qobject_cast<QAction*>(sender());
+        if (!action)
+            return;
+        bool ok = false;
+        qulonglong const pid = action->data().toULongLong(&ok);
+        // A reader that ended while the menu was open has no window to bring forward; that is all.
+        if (ok && pid > 0)
+            core::misc::process::activateApp((unsigned long)pid);
+    }
+
+    void onNeedHelpTriggered() { QDesktopServices::openUrl(QUrl(core::misc::urls::applications())); }
+
+    void showSavedPlacesMenu()
+    {
+        if (!foldersButton)
+            return;
+        ui::controls::menu::Menu menu;
+        QPointer<ui::controls::tabs::ContextButton> const button = foldersButton;
+        auto const closed = [button] {
+            if (button)
+                button->contentHidden();
+        };
+        connect(&menu, &ui::controls::menu::Menu::hidenByMouseClick, this, closed);
+        connect(&menu, &ui::controls::menu::Menu::triggered, this, closed);
+        core::settings::Settings* const settings = core ? core->settings() : nullptr;
+        if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton)) {
+            auto* const action = menu.addAction(trVideo("Open recordings folder"));
+            connect(action, &QAction::triggered, this, [settings] {
+                if (settings && settings->recordings())
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(settings->recordings()->folder()));
+            });
+        }
+        if (!hidden(&core::feature::IHiddenFeatures::hideScreenshotButton)) {
+            auto* const action = menu.addAction(trVideo("Open screenshots folder"));
+            connect(action, &QAction::triggered, this, [settings] {
+                if (settings && settings->snapshots())
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(settings->snapshots()->folder()));
+            });
+        }
+        QSize const size = menu.qMenu() ? menu.qMenu()->sizeHint() : QSize();
+        QPoint const at(foldersButton->width() + int(DPIX(10)) - size.width(), -size.height() - int(DPIY(10)));
+        menu.exec(foldersButton->mapToGlobal(at));
+        closed();
+    }
+
+    VideoPanel* const panel;
+    core::Core* const core;
+    VideoPanelConfig const config;
+    core::video::ICore* const videoCore;
+    core::media::rtmp::BroadcastManager* const broadcaster;
+    core::media::ndi::Broadcaster* const ndiBroadcaster;
+    core::media::rtmp::RTMPServiceLogicWrapper* youTube = nullptr;
+    core::media::rtmp::RTMPServiceLogicWrapper* facebook = nullptr;
+    core::media::rtmp::RTMPServiceLogicWrapper* twitch = nullptr;
+    RecordButton* recordButton = nullptr;
+    ui::controls::FlatButton* streamButton = nullptr;
+    ui::controls::FlatButton* snapshotButton = nullptr;
+    ui::controls::tabs::ContextButton* foldersButton = nullptr;
+    QualityButton* qualityButton = nullptr;
+    FullscreenButton* fullscreenButton = nullptr;
+    std::unique_ptr<ui::shortcuts::Shortcut> snapshotShortcut;
+    std::unique_ptr<ui::shortcuts::Shortcut> overlayShortcut;
+    ui::controls::menu::Menu* menuOpen = nullptr;
+};
+
+VideoPanel::VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent)
+    : SimpleColoredWidget(parent), d(nullptr)
+{
+    d = new Impl(this, core, config);
+}
+
+VideoPanel::~VideoPanel()
+{
+    delete d;
+    d = nullptr;
+}
+
+VideoPanelConfig VideoPanel::config() const
+{
+    return d->config;
+}
+
+void VideoPanel::setBackgroundColor(QColor const& value)
+{
+    color = value;
+    update();
+}
+
+void VideoPanel::changeEvent(QEvent* event)
+{
+    if (event && event->type() == QEvent::LanguageChange && d)
+        d->retranslate();
+    SimpleColoredWidget::changeEvent(event);
+}
+
+} // namespace ui::video
