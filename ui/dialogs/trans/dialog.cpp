@@ -148,6 +148,8 @@ Dialog::Dialog()
     layout->setContentsMargins(13_dpx, 15_dpy, 13_dpx, 15_dpy);
     layout->addLayout(boxC, 0, 0);
     layout->addWidget(d->closeButton, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    // Made first, it would lie under the header that shares its corner.
+    d->closeButton->raise();
 
     if (auto* const manager = ui::common::themeManager())
         connect(

@@ -1,0 +1,65 @@
+#pragma once
+
+// Pictures of the transition dialog and its parts in both built-in themes, for a person to look at. A program runs
+// at one DPI: the 100 % and 200 % sheets are two entries of the folder's program, each with its QT_FONT_DPI.
+
+#include "tests/support/pictures.h"
+#include "tests/ui/dialogs/trans/trans_fixture.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/dialogs/trans/dialog.h"
+#include "ui/dialogs/trans/type_list.h"
+#include "ui/dialogs/trans/type_preview_combo_widget.h"
+
+#include <QCoreApplication>
+
+namespace trans_pictures {
+
+using core::video::transition::Type;
+using namespace trans_test;
+
+class TransPictures : public TransTest
+{
+protected:
+    void keep(QWidget& widget, QString const& name)
+    {
+        test_support::keepPicture(picture(widget), QStringLiteral("%1_%2_%3").arg(name, themeName, scale));
+    }
+
+    void drawAll(char const* scaleName)
+    {
+        scale = QString::fromLatin1(scaleName);
+        ui::common::initSvgIconRendererChacher();
+        for (auto const& theme : test_support::standardThemes()) {
+            loadTheme(theme);
+            themeName = QString::fromLatin1(theme.name);
+            drawDialog();
+        }
+        ui::common::deinitSvgIconRendererChacher();
+    }
+
+    void drawDialog()
+    {
+        ui::dialogs::trans::Dialog dialog;
+        dialog.setHeader(QCoreApplication::translate("TransTab", "Select transition type"));
+        dialog.setTransitionType(Type::WipeHorizontal);
+        dialog.setDuration(std::chrono::milliseconds(1500));
+        runModal<ui::dialogs::trans::Dialog>(dialog, [&](ui::dialogs::trans::Dialog& shown) {
+            // A second into the preview's first run: the wipe half way.
+            QTest::qWait(1000);
+            keep(shown, QStringLiteral("trans_dialog"));
+            keep(*window, QStringLiteral("trans_dialog_in_window"));
+            auto* const box = combo(shown.findChild<ui::dialogs::trans::TypeList*>());
+            click(box, QPoint(box->width() / 3, box->height() / 2));
+            if (auto* const view = box->findChild<ui::controls::ComboBoxView*>())
+                keep(*view->window(), QStringLiteral("trans_type_list_open"));
+            box->hidePopup();
+            settle();
+            shown.reject();
+        });
+    }
+
+    QString themeName;
+    QString scale;
+};
+
+} // namespace trans_pictures
