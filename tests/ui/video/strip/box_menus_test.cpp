@@ -39,10 +39,11 @@ TEST_F(BoxMenus, ListsLayersAsSubMenusOnlyWhenThereAreSeveral)
         live->removeLayer(live->layers().back());
     if (live->layerCount() == 0)
         addSilentLayer(live);
-    std::unique_ptr<ui::controls::menu::Menu> single(menusFor(int(collection()->indexById(live->id()))).createBoxMenu());
+    std::unique_ptr<ui::controls::menu::Menu> single(
+        menusFor(int(collection()->indexById(live->id()))).createBoxMenu());
     ASSERT_NE(single, nullptr);
-    EXPECT_EQ(texts(single.get()), (QStringList{QString(), "Transition", "Clear", QString(), "Export Preset",
-                                                "Import Preset"}));
+    EXPECT_EQ(texts(single.get()),
+              (QStringList{QString(), "Transition", "Clear", QString(), "Export Preset", "Import Preset"}));
 
     core::video::box::IBox* const other = sceneWithLayers(1, 3);
     other->layers().front()->player()->playlist()->clear();
@@ -216,8 +217,7 @@ TEST_F(BoxMenus, OpensAtThePreviewAndIsDrivenByArrowsAndReturn)
     EXPECT_EQ(focusedLayers.back(), LayerPtr()) << "the highlight goes with the menu";
 
     int const id = scene->id();
-    EXPECT_TRUE(whileOpen([&](QMenu* window) { chooseByKeys(window, "Clear"); },
-                          [&] { menus.onMenuButtonClicked(); }));
+    EXPECT_TRUE(whileOpen([&](QMenu* window) { chooseByKeys(window, "Clear"); }, [&] { menus.onMenuButtonClicked(); }));
     settle();
     EXPECT_EQ(collection()->boxByID(id), nullptr) << "a scene that is not live leaves its slot";
 

@@ -23,8 +23,8 @@
 #include <QTimer>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // Texts in failure messages as text.
 inline void PrintTo(QString const& text, std::ostream* out)
