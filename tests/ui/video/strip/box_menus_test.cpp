@@ -1,11 +1,16 @@
 #include "libcore/video/object_controller.h"
+#include "libcore/video/transition/transition.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/strip/strip_fixture.h"
+#include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/mime_types.h"
+#include "ui/main/main_window.h"
 
 #include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
+
+#include <chrono>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -259,6 +264,51 @@ TEST_F(BoxMenus, SourceActionsMakeTheSceneTheyNeedExceptPastTheLastSlot)
     ui::video::BoxMenus& past = menusFor(200);
     EXPECT_EQ(past.layerForAction(QVariant()), LayerPtr());
     EXPECT_EQ(rebinds, 0);
+}
+
+// "Transition" opens the transition dialog on the collection's transition: a saved choice is written back, a
+// cancelled one changes nothing.
+TEST_F(BoxMenus, TransitionEntryEditsTheCollectionsTransition)
+{
+    using core::video::transition::Type;
+    std::unique_ptr<ui::main::MainWindow> const host = ui::main::MainWindow::createDialogHost();
+    host->windowWidget()->resize(800, 600);
+    host->show();
+    core::video::transition::Transition* const transition = collection()->transition();
+    transition->setType(Type::Crossfade);
+    transition->setDuration(std::chrono::milliseconds(1000));
+    sceneAt(1);
+    ui::video::BoxMenus& menus = menusFor(1);
+
+    auto const answer = [&](bool save) {
+        bool seen = false;
+        QTimer::singleShot(100, [&] {
+            ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+                for (QWidget* const widget : QApplication::allWidgets()) {
+                    auto* const dialog = qobject_cast<ui::dialogs::trans::Dialog*>(widget);
+                    if (dialog && dialog->isVisible()) {
+                        seen = true;
+                        EXPECT_EQ(dialog->transitionType(), Type::Crossfade) << "filled from the transition";
+                        EXPECT_EQ(dialog->duration(), std::chrono::milliseconds(1000));
+                        dialog->setTransitionType(Type::WipeVertical);
+                        dialog->setDuration(std::chrono::milliseconds(3000));
+                        save ? dialog->accept() : dialog->reject();
+                        return true;
+                    }
+                }
+                return false;
+            }));
+        });
+        std::unique_ptr<ui::controls::menu::Menu> menu(menus.createBoxMenu());
+        entry(menu->qMenu(), "Transition")->trigger();
+        EXPECT_TRUE(seen);
+    };
+    answer(false);
+    EXPECT_EQ(transition->type(), Type::Crossfade);
+    EXPECT_EQ(transition->duration(), std::chrono::milliseconds(1000));
+    answer(true);
+    EXPECT_EQ(transition->type(), Type::WipeVertical);
+    EXPECT_EQ(transition->duration(), std::chrono::milliseconds(3000));
 }
 
 } // namespace
