@@ -20,6 +20,8 @@ public:
     ~PlusButton() override;
 
     QSize sizeHint() const override;
+    // Where the plus is drawn: centred by integer halves, 16 points square when the theme has no plus.
+    QRect iconRect() const;
 
     ui::common::ColorTable backgroundColors() const;
     void setBackgroundColors(ui::common::ColorTable const& colors);
