@@ -5,6 +5,12 @@
 namespace core::video {
 class ICore;
 }
+namespace ui::common {
+class ColorTable;
+namespace theme {
+class Theme;
+}
+} // namespace ui::common
 namespace ui::controls::tabs {
 class ComboTabButtonText;
 }
@@ -40,5 +46,9 @@ private:
     controls::tabs::ComboTabButtonText* owner;
     core::video::ICore* core;
 };
+
+// The background colours of the quality and full-screen buttons: the middle background at rest, the controls'
+// hover and pressed colours, the dark background when disabled, and the accent for state id 1.
+common::ColorTable outputButtonColors(common::theme::Theme const& theme);
 
 } // namespace ui::video

@@ -1,0 +1,258 @@
+#include "ui/video/record_button.h"
+
+#include "core/core/core.h"
+#include "core/media/recorder/state.h"
+#include "core/video/recorder/recorder.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
+#include "libcore/video/i_core.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/flat_button.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace ui::video {
+
+using core::media::recorder::State;
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+using ui::controls::FlatButton;
+
+namespace {
+
+QString windowText(char const* text)
+{
+    return QCoreApplication::translate("VideoWindow", text);
+}
+
+} // namespace
+
+QString formatRecordingTime(qint64 milliseconds)
+{
+    // The hours keep counting past a day: a time of day would start again from "00:00" after 24 hours.
+    qint64 const seconds = milliseconds > 0 ? milliseconds / 1000 : 0;
+    qint64 const hours = seconds / 3600;
+    int const minutes = static_cast<int>((seconds / 60) % 60);
+    int const rest = static_cast<int>(seconds % 60);
+    QString const minutesAndSeconds =
+        QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return minutesAndSeconds;
+    return QString::number(hours) + QLatin1Char(':') + minutesAndSeconds;
+}
+
+class RecordButton::Impl : public QObject
+{
+    Q_OBJECT
+
+public:
+    Impl(RecordButton* owner, core::Core* core, bool caption);
+
+    void retranslateUI();
+
+public slots:
+    void onThemeChanged();
+    void onRecordingStateChanged();
+    void onRecordingTimer(qint64 ms);
+    void onRecordingError();
+    void onStartStopClicked();
+    void onPlayPauseClicked();
+
+public:
+    QWidget* owner;
+    core::video::ICore* videoCore = nullptr;
+    QPointer<core::video::Recorder> recorder;
+    FlatButton* startButton = nullptr;
+    FlatButton* stopButton = nullptr;
+    FlatButton* pauseButton = nullptr;
+    bool caption = false;
+
+private:
+    State state() const { return recorder ? recorder->state() : State::Stopped; }
+};
+
+RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : owner(owner), caption(caption)
+{
+    if (core) {
+        videoCore = core->videoCore();
+        recorder = core->recorder();
+    }
+
+    if (caption) {
+        startButton = new FlatButton(QStringLiteral("record"), DPIX(10), windowText("Record"), owner, FlatButton::Custom);
+        startButton->setFixedSize(DPIX(84), DPIY(30));
+    } else {
+        startButton = new FlatButton(QStringLiteral("record"), 0, QString(), owner, FlatButton::Custom);
+        startButton->setFixedSize(DPIX(30), DPIY(30));
+    }
+    startButton->setObjectName(QStringLiteral("recordStartButton"));
+    startButton->setCursor(Qt::PointingHandCursor);
+    connect(startButton, &FlatButton::clicked, this, &Impl::onStartStopClicked, Qt::QueuedConnection);
+
+    pauseButton = new FlatButton(owner, FlatButton::Custom);
+    pauseButton->setIconPath(QStringLiteral("common_play_pause"));
+    pauseButton->setObjectName(QStringLiteral("recordPauseButton"));
+    pauseButton->setCursor(Qt::PointingHandCursor);
+    pauseButton->setFixedSize(DPIX(30), DPIY(30));
+    pauseButton->setRoundingType(FlatButton::Left);
+    connect(pauseButton, &FlatButton::clicked, this, &Impl::onPlayPauseClicked, Qt::QueuedConnection);
+    pauseButton->hide();
+
+    stopButton = new FlatButton(QStringLiteral("stop_record"), DPIX(8), QString(), owner, FlatButton::Custom);
+    stopButton->setObjectName(QStringLiteral("recordStopButton"));
+    stopButton->setCursor(Qt::PointingHandCursor);
+    stopButton->setFixedHeight(DPIY(30));
+    stopButton->setMinimumWidth(DPIX(68));
+    stopButton->setRoundingType(FlatButton::Right);
+    connect(stopButton, &FlatButton::clicked, this, &Impl::onStartStopClicked, Qt::QueuedConnection);
+    stopButton->hide();
+
+    auto* const layout = new QGridLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(startButton, 0, 0);
+    layout->addWidget(pauseButton, 0, 0);
+    layout->addWidget(stopButton, 0, 1);
+
+    if (ui::Application* const application = ui::app())
+        connect(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this,
+                &Impl::onThemeChanged);
+    onThemeChanged();
+
+    if (recorder) {
+        connect(recorder, &core::video::Recorder::stateChanged, this, &Impl::onRecordingStateChanged);
+        connect(recorder, &core::video::Recorder::timeChanged, this, &Impl::onRecordingTimer);
+        connect(recorder, &core::video::Recorder::failed, this, &Impl::onRecordingError);
+    }
+    onRecordingStateChanged();
+}
+
+void RecordButton::Impl::retranslateUI()
+{
+    if (caption)
+        startButton->setText(windowText("Record"));
+    startButton->setToolTip(windowText("Start Recording"));
+    stopButton->setToolTip(windowText("Stop recording"));
+    pauseButton->setToolTip(state() == State::Recording ? windowText("Pause recording") : windowText("Resume recording"));
+}
+
+void RecordButton::Impl::onThemeChanged()
+{
+    ui::Application* const application = ui::app();
+    if (!application)
+        return;
+    auto const theme = application->themeManager()->currentTheme();
+    if (!theme)
+        return;
+    ui::common::State const normal(0, ui::common::VisualState::normal);
+    QColor const second = theme->second().color(normal);
+    QColor const controls = theme->controls().color(normal);
+    QColor const middle = theme->backgroundMiddle();
+    ui::common::ColorTable const startBackground(middle, second, second, middle);
+    ui::common::ColorTable const border(second);
+    ui::common::ColorTable const stopBackground(controls, second, second, controls);
+
+    startButton->setBorderColors(border);
+    startButton->setBackgroundColors(startBackground);
+    startButton->setTextColors(theme->text());
+    stopButton->setTextColors(theme->text());
+    stopButton->setFont(theme->textFont());
+    stopButton->setBackgroundColors(stopBackground);
+    stopButton->setBorderColors(border);
+    pauseButton->setBackgroundColors(stopBackground);
+    pauseButton->setBorderColors(border);
+}
+
+void RecordButton::Impl::onRecordingStateChanged()
+{
+    State const current = state();
+    bool const idle = current == State::Stopped;
+    startButton->setVisible(idle);
+    pauseButton->setVisible(!idle);
+    stopButton->setVisible(!idle);
+    if (current == State::Paused) {
+        pauseButton->activateState(0);
+        pauseButton->setToolTip(windowText("Resume recording"));
+    } else {
+        pauseButton->activateState(1);
+        pauseButton->setToolTip(windowText("Pause recording"));
+    }
+}
+
+void RecordButton::Impl::onRecordingTimer(qint64 ms)
+{
+    stopButton->setText(formatRecordingTime(ms));
+}
+
+void RecordButton::Impl::onRecordingError()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vezmora"),
+                    windowText("Unable to start recording. Please choose another recording format at settings."),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    if (auto const* const features = core::feature::manager()) {
+        if (auto const ui = features->uiFeatureManager())
+            box.setWindowIcon(QIcon(ui->applicationIconPath()));
+    }
+    box.exec();
+}
+
+void RecordButton::Impl::onStartStopClicked()
+{
+    if (!recorder)
+        return;
+    switch (recorder->state()) {
+    case State::Starting:
+    case State::Recording:
+    case State::Paused:
+        recorder->stop();
+        break;
+    case State::Stopped:
+        stopButton->setText(QStringLiteral("00:00"));
+        if (videoCore)
+            recorder->setFrameSize(videoCore->frameSize());
+        recorder->start();
+        break;
+    case State::Stopping:
+        break;
+    }
+}
+
+void RecordButton::Impl::onPlayPauseClicked()
+{
+    if (!recorder)
+        return;
+    if (recorder->state() == State::Recording)
+        recorder->pause(true);
+    else if (recorder->state() == State::Paused)
+        recorder->pause(false);
+}
+
+RecordButton::RecordButton(core::Core* core, bool caption, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, caption))
+{}
+
+RecordButton::~RecordButton()
+{
+    delete d;
+}
+
+void RecordButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        d->retranslateUI();
+    QWidget::changeEvent(event);
+}
+
+} // namespace ui::video
+
+#include "record_button.moc"
