@@ -65,11 +65,8 @@ public:
         int const row = presetDurations().indexOf(int(seconds));
         if (row >= 0 && presetDurations()[row] == seconds)
             durationBox->setCurrentIndex(row);
-        else {
-            // A row left current would claim a duration the playlist no longer has.
-            durationBox->setCurrentIndex(-1);
+        else
             durationBox->setPlaceholderText(durationLabel(std::uint32_t(seconds)));
-        }
     }
 
     void showTransitionDuration()
