@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QVector>
 
@@ -65,8 +66,23 @@ public:
         int const row = presetDurations().indexOf(int(seconds));
         if (row >= 0 && presetDurations()[row] == seconds)
             durationBox->setCurrentIndex(row);
-        else
+        else {
+            // The list cannot be left without a current row otherwise, and a row left current would claim a duration
+            // the playlist no longer has; the rows come back with the wording they were built with.
+            if (durationBox->currentIndex() >= 0)
+                fillDurationBox();
             durationBox->setPlaceholderText(durationLabel(std::uint32_t(seconds)));
+        }
+    }
+
+    void fillDurationBox()
+    {
+        if (rowTexts.isEmpty())
+            for (int const seconds : presetDurations())
+                rowTexts << durationLabel(std::uint32_t(seconds));
+        durationBox->clear();
+        for (int row = 0; row < presetDurations().size(); ++row)
+            durationBox->addItem(rowTexts[row], QVariant(presetDurations()[row]), true, false, QFont());
     }
 
     void showTransitionDuration()
@@ -142,6 +158,7 @@ public:
     QPointer<core::video::transition::Transition> transition;
     ui::controls::ComboBox* durationBox = nullptr;
     bool itemsFilled = false;
+    QStringList rowTexts;
     ui::controls::PlainText* itemsTitle = nullptr;
     ui::controls::PlainText* transitionTitle = nullptr;
     ui::controls::PlainText* speedTitle = nullptr;
@@ -229,8 +246,7 @@ void PlaylistWidget::setPlayer(core::video::player::IPlayer* player)
 
     if (!d->itemsFilled) {
         d->itemsFilled = true;
-        for (int const seconds : presetDurations())
-            d->durationBox->addItem(durationLabel(std::uint32_t(seconds)), QVariant(seconds), true, false, QFont());
+        d->fillDurationBox();
     }
 
     if (d->playlist) {

@@ -113,6 +113,24 @@ TEST_F(PlaylistPage, TheShownItemsDurationIsAPresetRowOrThePlaceholder)
     }
 }
 
+// A duration that is no preset, arriving while a preset row is current, leaves no row claiming it; the rows keep
+// their wording.
+TEST_F(PlaylistPage, AnotherDurationFromTheEngineLeavesNoRowCurrent)
+{
+    player()->playlist()->setCommonDuration(Seconds(30));
+    page->setPlayer(player());
+    EXPECT_EQ(items()->currentText(), "30s");
+    player()->playlist()->setCommonDuration(Seconds(45));
+    settle();
+    EXPECT_EQ(items()->currentIndex(), -1);
+    EXPECT_EQ(placeholder(items()), "45s");
+    EXPECT_EQ(rows(items()), (QStringList{"3s", "5s", "10s", "20s", "30s", "1m", "2m", "3m", "5m", "10m"}));
+    chooseRow(items(), 1);
+    EXPECT_EQ(player()->playlist()->commonDuration(), Seconds(5));
+    settle();
+    EXPECT_EQ(items()->currentText(), "5s");
+}
+
 // The engine's changes arrive through the event loop; the page's own picks reach the engine at once.
 TEST_F(PlaylistPage, PicksReachThePlayerAtOnceAndTheEnginesChangesFollowQueued)
 {
