@@ -56,15 +56,31 @@ class LiveGLRenderer::Impl : public QObject
 public:
     Impl(LiveGLRenderer* widget, core::Core* core) : widget(widget), core(core), controls(core, widget) {}
 
-    ~Impl() override
+    ~Impl() override { releaseGL(); }
+
+    // Every object that belongs to the context, in the order they depend on each other; the context (or one of its
+    // share group) must be current. The last frame goes with the textures, so the next paint uploads again.
+    void releaseGL()
     {
         destroyVAO();
         destroyVBO();
         shader.reset();
         uploader.reset();
         textures.release();
-        // The live controls go with the members below; the last frame and the table after them.
         functions.reset();
+        vertexBuffer = 0;
+        vertexArray = 0;
+        samplerLocation = -1;
+    }
+
+    // The widget's context goes when the widget moves to another window. The shader, the uploader and the
+    // textures keep the context's function table, and a vertex array is never shared between contexts, so all of
+    // it is released while that context can still be made current, and the next initializeGL builds it anew.
+    void onContextAboutToBeDestroyed()
+    {
+        widget->makeCurrent();
+        releaseGL();
+        widget->doneCurrent();
     }
 
     QRect pictureRect() const
@@ -209,22 +225,20 @@ public:
 
     void initializeGL()
     {
+        // Objects left from an earlier context that went without notice still hold that context's table.
+        if (functions)
+            releaseGL();
         functions = std::make_unique<core::gl::Functions>(QOpenGLContext::currentContext());
-        if (shader) {
-            // A repeated initialisation (the widget moved to another window): the objects stay, the table and the
-            // sampler are taken anew.
-            textures.setFunctions(functions.get());
+        createVBO();
+        createVAO();
+        createShader();
+        createTextures();
+        if (shader)
             lookUpSampler();
-        } else {
-            createVBO();
-            createVAO();
-            createShader();
-            createTextures();
-            if (shader)
-                lookUpSampler();
-        }
         functions->glFrontFace(GL_CW);
         functions->glCullFace(GL_BACK);
+        QObject::connect(widget->context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                         &Impl::onContextAboutToBeDestroyed, Qt::UniqueConnection);
     }
 
     void drawTexture(core::gl::Texture* texture, QRect const& viewport, QPainter& painter)
