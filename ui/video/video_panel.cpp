@@ -225,12 +225,9 @@ public:
             snapshotButton->setTextColors(theme->text());
         }
         // The stream button's full styling belongs to its own styler, laid here once it exists; meanwhile it takes
-        // the snapshot button's colours, and the accent while a stream is live.
+        // the snapshot button's colours, and its live state shows in its icon's active picture.
         if (streamButton) {
-            ui::common::ColorTable streaming = background;
-            streaming.setStateColors(1, theme->accent().normal(0), theme->accent().hover(0), theme->accent().pressed(0),
-                                     middle);
-            streamButton->setBackgroundColors(streaming);
+            streamButton->setBackgroundColors(background);
             streamButton->setBorderColors(border);
             streamButton->setTextColors(theme->text());
         }

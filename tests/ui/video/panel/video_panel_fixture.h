@@ -126,6 +126,8 @@ protected:
         panel =
             std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, host.get());
         panel->setGeometry(10, 10, panel->sizeHint().width(), 40);
+        // As the lite layout colours it.
+        panel->setBackgroundColor(application->themeManager()->currentTheme()->backgroundMiddle());
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         QTest::qWait(150);
