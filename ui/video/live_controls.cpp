@@ -1,0 +1,471 @@
+#include "ui/video/live_controls.h"
+
+#include "core/core/core.h"
+#include "libcore/feature/hidden_features.h"
+#include "libcore/metrics/action.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/snapshots.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/info.h"
+#include "ui/application.h"
+#include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/dialogs/playlist_settings_dialog.h"
+#include "ui/helpers/crop.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/mime_types.h"
+#include "ui/video/drop_area.h"
+#include "ui/video/mouse_area.h"
+#include "ui/video/snapshot_animation.h"
+#include "ui/video/stream_posters.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QShortcut>
+#include <QVariant>
+#include <QWidget>
+
+#include <vector>
+
+// The overlays' icons are compiled into this library; a static library's resources must be registered by hand.
+static void initOverlayImages()
+{
+    Q_INIT_RESOURCE(overlays_images);
+}
+
+namespace ui::video {
+
+namespace {
+
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+
+// An exported layer is a few kilobytes of settings; anything far beyond that is not one of ours, and is not
+// parsed on the interface thread at all.
+constexpr int maximumLayerBytes = 8 * 1024 * 1024;
+
+QString const addSourceIcon = QStringLiteral(":/images/live_video_frame/addsource_icon");
+
+void recordAction(char const* name)
+{
+    core::metrics::Action action(QString::fromLatin1(name), core::metrics::ActionTrackingType::Invoke,
+                                 QStringLiteral("common"));
+}
+
+LayerPtr layerOf(QVariant const& value)
+{
+    return value.value<LayerPtr>();
+}
+
+bool needsSource(core::video::layer::ILayer& layer)
+{
+    core::video::player::Player* const player = layer.player();
+    if (!player)
+        return true;
+    auto const playlist = player->playlist();
+    return !playlist || playlist->empty();
+}
+
+// The clipboard's exported layer, or nothing when it holds none of a sane size.
+QByteArray clipboardLayerBytes()
+{
+    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasFormat(ui::mimetypes::exportedLayerData()))
+        return {};
+    QByteArray bytes = data->data(ui::mimetypes::exportedLayerData());
+    if (bytes.size() > maximumLayerBytes)
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+class LiveControls::Impl : public QObject
+{
+    Q_OBJECT
+
+public:
+    Impl(core::Core* core, QWidget* preview);
+    ~Impl() override;
+
+    void updateGeometry(QRect const& picture);
+    void draw(QPainter* painter, QPoint mouse, bool underMouse) const;
+    void enableContextMenu(bool enabled);
+    void handleSnapshot();
+
+    core::video::box::ICollection* collection() const { return videoCore->boxCollection(); }
+    core::video::ObjectController* objectController() const { return collection()->objectController(); }
+
+public slots:
+    void onLiveBoxChanged();
+    void onCopyLayerTriggered();
+    void onPasteLayerTriggered();
+    void onRemoveLayerTriggered();
+    void onSnapshotAnimationFinished();
+    void onShowContextMenu();
+    void showEmptySpaceMenu();
+    void addLayer();
+    void onMuteLayerTriggered();
+    void onUnmuteLayerTriggered();
+    void onCreateSourcesTriggered(QVariant const& layer,
+                                  std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    void onCreatePlaylistTriggered(QVariant const& layer);
+    void onOpenPlaylistTriggered(QVariant const& layer);
+    void onSavePlaylistTriggered(QVariant const& layer);
+    void onPlaylistPropertiesTriggered(QVariant const& layer);
+    void onClearLayer(QVariant const& layer);
+    void onPropertiesTriggered(QVariant const& layer);
+
+public:
+    QWidget* const preview;
+    core::video::ICore* videoCore = nullptr;
+    QRect picture{QPoint(0, 0), QPoint(-1, -1)};
+    QPointer<core::video::box::IBox> liveBox;
+    std::unique_ptr<SnapshotAnimation> snapshotAnimation;
+    std::unique_ptr<PauseStreamPoster> pausePoster;
+    std::unique_ptr<BroadcastStreamPoster> broadcastPoster;
+    std::unique_ptr<ui::common::SvgIconRenderer> addSource;
+    // Widgets of the preview's tree, deleted first by hand so that the order below holds.
+    MouseArea* mouseArea = nullptr;
+    DropArea* dropArea = nullptr;
+    QShortcut* copyShortcut = nullptr;
+    QShortcut* pasteShortcut = nullptr;
+    QShortcut* removeShortcut = nullptr;
+    QMetaObject::Connection contextMenuConnection;
+};
+
+LiveControls::Impl::Impl(core::Core* core, QWidget* preview) : preview(preview)
+{
+    initOverlayImages();
+    qRegisterMetaType<LayerPtr>();
+    addSource = std::make_unique<ui::common::SvgIconRenderer>(addSourceIcon);
+
+    copyShortcut = new QShortcut(preview);
+    pasteShortcut = new QShortcut(preview);
+    removeShortcut = new QShortcut(preview);
+    // A click on the picture gives it the keyboard, so that the shortcuts below reach it.
+    preview->setFocusPolicy(Qt::ClickFocus);
+
+    videoCore = core->videoCore();
+
+    pausePoster = std::make_unique<PauseStreamPoster>(core);
+    broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
+
+    mouseArea = new MouseArea(collection()->mouseManager(), preview);
+    dropArea = new DropArea(core::video::effects::Explorer::instance(), collection(), true, mouseArea);
+    // The layer overlay controls are laid over the drop area here once they exist.
+
+    connect(collection(), &core::video::box::ICollection::liveBoxChanged, this, &Impl::onLiveBoxChanged);
+
+    copyShortcut->setKey(QKeySequence::Copy);
+    pasteShortcut->setKey(QKeySequence::Paste);
+    removeShortcut->setKey(QKeySequence(Qt::Key_Backspace));
+    for (QShortcut* const shortcut : {copyShortcut, pasteShortcut, removeShortcut})
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyShortcut, &QShortcut::activated, this, &Impl::onCopyLayerTriggered, Qt::QueuedConnection);
+    connect(pasteShortcut, &QShortcut::activated, this, &Impl::onPasteLayerTriggered, Qt::QueuedConnection);
+    connect(removeShortcut, &QShortcut::activated, this, &Impl::onRemoveLayerTriggered, Qt::QueuedConnection);
+
+    onLiveBoxChanged();
+}
+
+LiveControls::Impl::~Impl()
+{
+    delete dropArea;
+    delete mouseArea;
+    disconnect(contextMenuConnection);
+    delete removeShortcut;
+    delete pasteShortcut;
+    delete copyShortcut;
+    addSource.reset();
+    broadcastPoster.reset();
+    pausePoster.reset();
+    snapshotAnimation.reset();
+}
+
+void LiveControls::Impl::updateGeometry(QRect const& rectangle)
+{
+    if (rectangle == picture)
+        return;
+    picture = rectangle;
+    int const dx = ui::helpers::considerDpiX(16);
+    int const dy = ui::helpers::considerDpiY(16);
+    mouseArea->setGeometry(rectangle.adjusted(-dx, -dy, dx, dy));
+    dropArea->setGeometry(mouseArea->rect());
+}
+
+void LiveControls::Impl::draw(QPainter* painter, QPoint mouse, bool underMouse) const
+{
+    if (!liveBox || !painter)
+        return;
+    QSize const iconSize(ui::helpers::considerDpiX(addSource->size().width()),
+                         ui::helpers::considerDpiY(addSource->size().height()));
+
+    QPainterPath clipBase;
+    clipBase.addRect(picture);
+    QPainterPath covered;
+    covered.setFillRule(Qt::WindingFill);
+    bool mouseTaken = false;
+
+    QList<LayerPtr> const layers = liveBox->layers();
+    painter->save();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        LayerPtr const& layer = *it;
+        if (!layer)
+            continue;
+        QRectF const g = layer->geometry();
+        QRect const area(int(picture.left() + g.x() * picture.width()), int(picture.top() + g.y() * picture.height()),
+                         int(picture.width() * g.width()), int(picture.height() * g.height()));
+        bool const containsMouse = area.contains(mouse);
+        if (needsSource(*layer)) {
+            QRect const icon((area.left() + area.right()) / 2 - (iconSize.width() - 1) / 2,
+                             (area.top() + area.bottom()) / 2 - (iconSize.height() - 1) / 2, iconSize.width(),
+                             iconSize.height());
+            bool const hover = containsMouse && !mouseTaken && underMouse;
+            addSource->render(
+                painter, icon,
+                ui::common::State(0, hover ? ui::common::VisualState::hover : ui::common::VisualState::normal));
+        }
+        mouseTaken = mouseTaken || containsMouse;
+        covered.addRect(area);
+        painter->setClipPath(clipBase.subtracted(covered), Qt::ReplaceClip);
+    }
+    painter->setClipping(false);
+    painter->restore();
+
+    QRectF const pictureF(picture);
+    liveBox->drawForUser(painter, pictureF);
+    if (core::video::box::IBox* const global = collection()->globalBox())
+        global->drawForUser(painter, pictureF);
+    if (snapshotAnimation)
+        snapshotAnimation->draw(painter, picture);
+    pausePoster->draw(painter, picture);
+    broadcastPoster->draw(painter, picture);
+}
+
+void LiveControls::Impl::enableContextMenu(bool enabled)
+{
+    disconnect(contextMenuConnection);
+    contextMenuConnection = {};
+    if (enabled)
+        contextMenuConnection =
+            connect(collection()->mouseManager(), &core::video::mouse::IMouseManager::showContextMenu, this,
+                    &Impl::onShowContextMenu);
+}
+
+void LiveControls::Impl::handleSnapshot()
+{
+    unsigned int const delay = core::settings::globalSettings()->snapshots()->delay();
+    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay);
+    connect(snapshotAnimation.get(), &SnapshotAnimation::animationFinished, this, &Impl::onSnapshotAnimationFinished,
+            Qt::QueuedConnection);
+    recordAction("VideoLiveTakeSnapshot");
+}
+
+void LiveControls::Impl::onLiveBoxChanged()
+{
+    core::video::box::IBox* const box = collection()->boxByID(collection()->liveBoxID());
+    liveBox = box;
+    dropArea->setBox(box);
+    // The layer overlay controls follow the live box here once they exist.
+}
+
+void LiveControls::Impl::onCopyLayerTriggered()
+{
+    if (!liveBox)
+        return;
+    LayerPtr const layer = liveBox->activeLayer();
+    if (!layer)
+        return;
+    QByteArray const bytes = liveBox->exportLayer(layer);
+    if (bytes.isEmpty())
+        return;
+    auto* const data = new QMimeData;
+    data->setData(ui::mimetypes::exportedLayerData(), bytes);
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void LiveControls::Impl::onPasteLayerTriggered()
+{
+    if (!liveBox)
+        return;
+    QByteArray const bytes = clipboardLayerBytes();
+    if (bytes.isEmpty())
+        return;
+    // The box refuses bytes that do not import as a layer, and then makes none.
+    if (LayerPtr const layer = liveBox->importLayer(bytes))
+        objectController()->selectLayer(layer);
+}
+
+void LiveControls::Impl::onRemoveLayerTriggered()
+{
+    LayerPtr const layer = objectController()->selectedLayer();
+    if (core::video::box::IBox* const box = objectController()->selectedBox())
+        box->removeLayer(layer);
+}
+
+void LiveControls::Impl::onSnapshotAnimationFinished()
+{
+    snapshotAnimation.reset();
+}
+
+void LiveControls::Impl::onShowContextMenu()
+{
+    if (!objectController()->selectedLayer()) {
+        showEmptySpaceMenu();
+        return;
+    }
+    // The source menu of the selected layer, with its mute entry, is built and run here once it exists.
+}
+
+void LiveControls::Impl::showEmptySpaceMenu()
+{
+    if (!liveBox || static_cast<int>(liveBox->pipMode()) != 0)
+        return;
+    ui::controls::menu::Menu menu;
+    auto* const add = menu.addAction(QStringLiteral(":images/video/add_pip_layer"),
+                                     QCoreApplication::translate("SourceMenu", "Add new layer"));
+    connect(add, &QAction::triggered, this, &Impl::addLayer);
+    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data && data->hasFormat(ui::mimetypes::exportedLayerData())) {
+        auto* const paste = menu.addAction(QCoreApplication::translate("SourceMenu", "Paste layer"));
+        connect(paste, &QAction::triggered, this, [this] {
+            if (!liveBox)
+                return;
+            QByteArray const bytes = clipboardLayerBytes();
+            if (!bytes.isEmpty())
+                liveBox->importLayer(bytes);
+        });
+    }
+    menu.exec(QCursor::pos());
+}
+
+void LiveControls::Impl::addLayer()
+{
+    if (liveBox)
+        liveBox->createLayer();
+}
+
+void LiveControls::Impl::onMuteLayerTriggered()
+{
+    auto* const action = qobject_cast<QAction*>(sender());
+    LayerPtr const layer = action ? layerOf(action->data()) : LayerPtr();
+    if (layer && layer->player())
+        layer->player()->mute();
+}
+
+void LiveControls::Impl::onUnmuteLayerTriggered()
+{
+    auto* const action = qobject_cast<QAction*>(sender());
+    LayerPtr const layer = action ? layerOf(action->data()) : LayerPtr();
+    if (layer && layer->player())
+        layer->player()->unmute();
+}
+
+void LiveControls::Impl::onCreateSourcesTriggered(
+    QVariant const& value, std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+{
+    LayerPtr const layer = layerOf(value);
+    if (!layer || !layer->player() || !layer->player()->playlist())
+        return;
+    auto const playlist = layer->player()->playlist();
+    playlist->clear();
+    playlist->pushSources(sources);
+    layer->player()->play();
+}
+
+void LiveControls::Impl::onCreatePlaylistTriggered(QVariant const& value)
+{
+    if (LayerPtr const layer = layerOf(value))
+        layer->setAsPlaylist(true);
+}
+
+void LiveControls::Impl::onOpenPlaylistTriggered(QVariant const& value)
+{
+    // The playlist's load dialog opens here once it exists.
+    Q_UNUSED(value);
+}
+
+void LiveControls::Impl::onSavePlaylistTriggered(QVariant const& value)
+{
+    // The playlist's save dialog opens here once it exists.
+    Q_UNUSED(value);
+}
+
+void LiveControls::Impl::onPlaylistPropertiesTriggered(QVariant const& value)
+{
+    LayerPtr const layer = layerOf(value);
+    if (!layer)
+        return;
+    ui::dialogs::PlaylistSettingsDialog dialog(layer);
+    dialog.showDialog(-1);
+}
+
+void LiveControls::Impl::onClearLayer(QVariant const& value)
+{
+    LayerPtr const layer = layerOf(value);
+    if (layer && layer->player() && layer->player()->playlist())
+        layer->player()->playlist()->clear();
+}
+
+void LiveControls::Impl::onPropertiesTriggered(QVariant const& value)
+{
+    if (LayerPtr const layer = layerOf(value))
+        ui::crop::showCropDialog(videoCore, layer);
+}
+
+LiveControls::LiveControls(core::Core* core, QWidget* preview) : d(std::make_unique<Impl>(core, preview)) {}
+
+LiveControls::~LiveControls() = default;
+
+void LiveControls::handleSnapshot()
+{
+    d->handleSnapshot();
+}
+
+void LiveControls::updateGeometry(QRect const& picture)
+{
+    d->updateGeometry(picture);
+}
+
+void LiveControls::retranslateUI()
+{
+    d->pausePoster->retranslateUI();
+    d->broadcastPoster->retranslateUI();
+}
+
+void LiveControls::drawControls(QPainter* painter, QPoint mouse, bool underMouse) const
+{
+    d->draw(painter, mouse, underMouse);
+}
+
+void LiveControls::enableContextMenu(bool enabled)
+{
+    d->enableContextMenu(enabled);
+}
+
+void LiveControls::handleClickOff()
+{
+    d->objectController()->stopEdit();
+}
+
+} // namespace ui::video
+
+#include "live_controls.moc"
