@@ -36,8 +36,9 @@ protected:
         root = std::make_unique<test_support::Root>();
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
-        if (collection->count() < 3)
+        if (collection->count() < 3) {
             ASSERT_GT(collection->createBoxAtIndex(1), 0);
+        }
         paint(0, Qt::red);
         paint(1, Qt::blue);
         collection->cutTo(collection->idAtIndex(0));

@@ -1,6 +1,7 @@
 #include "libcore/video/transition/transition.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/trans/trans_fixture.h"
+#include "ui/common/color_table.h"
 #include "ui/controls/plain_text.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/dialogs/trans/duration.h"
@@ -83,8 +84,9 @@ TEST_F(TransDialog, OpensWithTheTransitionsValuesAndSavesThemBackUntouched)
         EXPECT_EQ(preview(dialog)->type(), Type::Random);
         EXPECT_EQ(speedBox(dialog)->currentText(), "1.5s");
         EXPECT_EQ(preview(dialog)->duration(), milliseconds(2000)) << "the preview keeps its own speed";
-        for (char const* text : {"Select transition type", "Transition", "Speed", "Save", "Cancel"})
+        for (char const* text : {"Select transition type", "Transition", "Speed", "Save", "Cancel"}) {
             EXPECT_TRUE(labels(dialog).contains(QString::fromLatin1(text)) || buttonWithText(dialog, text)) << text;
+        }
         click(buttonWithText(dialog, QStringLiteral("Save")));
     });
     EXPECT_EQ(result, 1);
@@ -184,6 +186,35 @@ TEST_F(TransDialog, TheKeyboardPicksATypeAndSaves)
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(transition.type(), Type::ThroughBlack);
+}
+
+// The header and the captions take the theme's text colour and title font, the ground its dark background, once
+// the event loop has run after a switch.
+TEST_F(TransDialog, AThemeSwitchRecoloursTheTextsAndTheGround)
+{
+    loadTheme(test_support::standardThemes()[0]);
+    Dialog dialog;
+    dialog.setHeader(QStringLiteral("Select transition type"));
+    auto const night = application->themeManager()->currentTheme();
+    QColor const nightText = night->text().normal(0);
+    for (QString const& text : {QStringLiteral("Select transition type"), QStringLiteral("Speed")})
+        for (auto* const label : dialog.findChildren<ui::controls::PlainText*>())
+            if (label->text() == text) {
+                EXPECT_EQ(label->textColor(), nightText) << text.toStdString();
+                EXPECT_EQ(label->font(), night->titleFont()) << text.toStdString();
+            }
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), night->backgroundDark());
+
+    application->themeManager()->load(ui::common::theme::standardThemePath(test_support::standardThemes()[1].theme));
+    auto const day = application->themeManager()->currentTheme();
+    ASSERT_NE(day->backgroundDark(), night->backgroundDark());
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), night->backgroundDark()) << "queued";
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), day->backgroundDark());
+    for (auto* const label : dialog.findChildren<ui::controls::PlainText*>())
+        if (label->text() == QStringLiteral("Transition")) {
+            EXPECT_EQ(label->textColor(), day->text().normal(0));
+        }
 }
 
 } // namespace trans_dialog_test

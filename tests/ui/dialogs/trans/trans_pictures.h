@@ -47,7 +47,9 @@ protected:
             // A second into the preview's first run: the wipe half way.
             QTest::qWait(1000);
             keep(shown, QStringLiteral("trans_dialog"));
-            keep(*window, QStringLiteral("trans_dialog_in_window"));
+            // The host the dialog is shown in, with its layered ground.
+            if (shown.window() != &shown)
+                keep(*shown.window(), QStringLiteral("trans_dialog_in_window"));
             auto* const box = combo(shown.findChild<ui::dialogs::trans::TypeList*>());
             click(box, QPoint(box->width() / 3, box->height() / 2));
             if (auto* const view = box->findChild<ui::controls::ComboBoxView*>())

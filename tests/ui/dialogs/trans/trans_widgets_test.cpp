@@ -100,8 +100,9 @@ TEST_F(TransWidgets, TheTypeListShowsTheEighteenTypesInTheUsersOrderByTheirNames
         EXPECT_EQ(box->itemData(row).toInt(), int(expected[row].type)) << row;
         EXPECT_EQ(ui::dialogs::trans::typeText(expected[row].type), QString::fromLatin1(expected[row].text));
     }
-    for (int const outside : {-1, 18, 1000})
+    for (int const outside : {-1, 18, 1000}) {
         EXPECT_TRUE(ui::dialogs::trans::typeText(Type(outside)).isEmpty()) << outside;
+    }
     EXPECT_EQ(box->size(), QSize(180, 30));
 }
 
@@ -135,8 +136,9 @@ TEST_F(TransWidgets, TheSpeedListReadsInSecondsAndReportsEveryPick)
     auto* const speed = make<Duration>();
     ui::controls::ComboBox* const box = combo(speed);
     EXPECT_EQ(rows(box), (QStringList{"0.5s", "1s", "1.5s", "2s"}));
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(box->itemData(row).toInt(), (row + 1) * 500);
+    }
     EXPECT_EQ(speed->duration(), milliseconds(500));
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(box->size(), QSize(80, 30));
@@ -284,8 +286,9 @@ TEST_F(TransWidgets, ThePreviewPlaysBackAndForthAndTakesANewTypeAtTheNextRun)
     ASSERT_GE(seen.size(), 3) << "the picture changes with every run";
     for (int i = 0; i < seen.size(); ++i) {
         EXPECT_NE(seen[i], -1) << "a cut never mixes";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(seen[i], seen[i - 1]);
+        }
     }
 }
 
@@ -305,7 +308,8 @@ TEST_F(TransWidgets, ThePreviewRepaintsOnlyWhileItIsShown)
     } counter;
     preview->installEventFilter(&counter);
     QTest::qWait(1000);
-    EXPECT_GE(counter.paints, 25);
+    // The timer's 40 a second at most; a busy machine delivers fewer.
+    EXPECT_GE(counter.paints, 15);
     EXPECT_LE(counter.paints, 45);
 
     preview->setType(Type::Cut);

@@ -38,8 +38,9 @@ protected:
         root = std::make_unique<test_support::Root>();
         auto* const collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
-        if (collection->count() < 3)
+        if (collection->count() < 3) {
             ASSERT_GT(collection->createBoxAtIndex(1), 0);
+        }
     }
 
     void stopEngine() { root.reset(); }

@@ -80,8 +80,9 @@ TEST_F(PlaylistPage, UnboundTheItemsListIsEmptyAndBoundItListsTenDurations)
         seconds << items()->itemData(row).toInt();
     EXPECT_EQ(seconds, (QVector<int>{3, 5, 10, 20, 30, 60, 120, 180, 300, 600}));
     EXPECT_EQ(items()->size(), QSize(268, 30));
-    for (char const* caption : {"Items Duration", "Transition", "Speed"})
+    for (char const* caption : {"Items Duration", "Transition", "Speed"}) {
         EXPECT_TRUE(captions().contains(QString::fromLatin1(caption))) << caption;
+    }
 }
 
 // A preset duration selects its row; any other shows in the field's placeholder, whole minutes from a minute on,
@@ -106,10 +107,11 @@ TEST_F(PlaylistPage, TheShownItemsDurationIsAPresetRowOrThePlaceholder)
                 box = candidate;
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->currentIndex(), item.row) << item.seconds;
-        if (item.row >= 0)
+        if (item.row >= 0) {
             EXPECT_EQ(box->currentText(), QString::fromLatin1(item.text)) << item.seconds;
-        else
+        } else {
             EXPECT_EQ(placeholder(box), QString::fromLatin1(item.text)) << item.seconds;
+        }
     }
 }
 
@@ -253,8 +255,9 @@ TEST_F(PlaylistPage, ALanguageSwitchRetranslatesTheCaptionsAndKeepsTheRows)
     QCoreApplication::installTranslator(&translator);
     settle();
     QStringList const shown = captions();
-    for (char const* caption : {"Dauer", "Übergang", "Tempo"})
+    for (char const* caption : {"Dauer", "Übergang", "Tempo"}) {
         EXPECT_TRUE(shown.contains(QString::fromUtf8(caption))) << caption;
+    }
     EXPECT_EQ(items()->itemText(0), "3s");
     EXPECT_EQ(speeds()->itemText(0), "0.5s");
     QCoreApplication::removeTranslator(&translator);
