@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/video/strip/strip_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+class StripPictures200 : public strip_pictures::StripPictures
+{
+};
+
+TEST_F(StripPictures200, KeepsTheStripThePanelAndTheMenus)
+{
+    keepAll(QStringLiteral("200"));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "ui/video/scenes_panel.h"
+
+#include "core/core/core.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "ui/common/theme/theme.h"
+#include "ui/controls/simple_colored_widget.h"
+#include "ui/helpers/widget_impl_base.h"
+#include "ui/shortcuts/shortcut.h"
+#include "ui/video/box_collection.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace ui::video {
+
+namespace {
+
+// The strip's background; the panel sets its colour from the theme.
+class Background : public ui::controls::SimpleColoredWidget
+{
+public:
+    using SimpleColoredWidget::SimpleColoredWidget;
+    void setColor(QColor const& value)
+    {
+        color = value;
+        update();
+    }
+};
+
+} // namespace
+
+int neighbourBoxID(std::vector<int> const& ids, int current, bool next)
+{
+    std::vector<int> scenes;
+    std::copy_if(ids.begin(), ids.end(), std::back_inserter(scenes), [](int id) { return id >= 0; });
+    if (scenes.empty())
+        return -1;
+    auto const found = std::find(scenes.begin(), scenes.end(), current);
+    int candidate = 0;
+    if (found != scenes.end())
+        candidate = int(found - scenes.begin()) + (next ? 1 : -1);
+    else
+        candidate = next ? 0 : -2;
+    if (candidate < 0)
+        return scenes.back();
+    if (candidate >= int(scenes.size()))
+        return scenes.front();
+    return scenes[std::size_t(candidate)];
+}
+
+class ScenesPanel::Impl : public ui::WidgetImplBase
+{
+public:
+    Impl(ScenesPanel* owner, core::Core* core)
+        : owner(owner), core(core),
+          collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
+          cutPrev(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
+          cutNext(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 1),
+          transPrev(ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 0),
+          transNext(ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 1),
+          muteCurrent(ui::shortcuts::AppShortcut::mute_unmute_current_video_box, 0)
+    {}
+
+    void build()
+    {
+        background = new Background(owner);
+        strip = new BoxCollection(collection);
+
+        auto* const outer = new QVBoxLayout(owner);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        outer->addWidget(background);
+        auto* const inner = new QVBoxLayout(background);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(strip);
+
+        retranslateUI();
+        updateTheme();
+
+        connect(&cutPrev, &ui::shortcuts::Shortcut::triggered, this, &Impl::cutToPrevVideoBox);
+        connect(&cutNext, &ui::shortcuts::Shortcut::triggered, this, &Impl::cutToNextVideoBox);
+        connect(&transPrev, &ui::shortcuts::Shortcut::triggered, this, &Impl::transToPrevVideoBox);
+        connect(&transNext, &ui::shortcuts::Shortcut::triggered, this, &Impl::transToNextVideoBox);
+        connect(&muteCurrent, &ui::shortcuts::Shortcut::triggered, this, &Impl::muteUnmuteCurrentVideoBox);
+    }
+
+    void updateTheme() override
+    {
+        if (auto const theme = currentTheme())
+            background->setColor(theme->backgroundMiddle());
+    }
+
+    int neighbour(bool next) const { return neighbourBoxID(collection->allBoxIDs(), collection->previewBoxID(), next); }
+
+    void cutToPrevVideoBox() { collection->cutTo(neighbour(false)); }
+    void cutToNextVideoBox() { collection->cutTo(neighbour(true)); }
+    void transToPrevVideoBox() { collection->transTo(neighbour(false)); }
+    void transToNextVideoBox() { collection->transTo(neighbour(true)); }
+
+    void muteUnmuteCurrentVideoBox()
+    {
+        core::video::box::IBox* const box = collection->boxByID(collection->previewBoxID());
+        if (!box)
+            return;
+        if (box->isMuted())
+            box->unmute();
+        else
+            box->mute();
+    }
+
+    ScenesPanel* const owner;
+    core::Core* const core;
+    core::video::box::ICollection* const collection;
+    Background* background = nullptr;
+    BoxCollection* strip = nullptr;
+    ui::shortcuts::Shortcut cutPrev;
+    ui::shortcuts::Shortcut cutNext;
+    ui::shortcuts::Shortcut transPrev;
+    ui::shortcuts::Shortcut transNext;
+    ui::shortcuts::Shortcut muteCurrent;
+};
+
+ScenesPanel::ScenesPanel(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+{
+    d->build();
+}
+
+ScenesPanel::~ScenesPanel()
+{
+    delete d;
+}
+
+} // namespace ui::video
