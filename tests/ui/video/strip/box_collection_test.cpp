@@ -313,4 +313,40 @@ TEST_F(SceneStrip, TheSlotAfterTheLastSceneOffersNoAddButton)
     std::cout << "200 scenes in " << clock.elapsed() << " ms\n";
 }
 
+// A real right click on a tile opens the menu of the layer under the pointer; the arrows and Return choose
+// "Clear", and the scene leaves the strip.
+TEST_F(SceneStrip, RightClickOnATileOpensItsLayerMenu)
+{
+    std::vector<int> const ids = scenes(3);
+    showStrip();
+    settle(500);
+    Box* const second = tile(1);
+    QPoint const at = centreOf(second) + QPoint(0, 8);
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* const window = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!window || !window->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        EXPECT_TRUE(texts(window).contains("Preview and edit"));
+        chooseByKeys(window, "Clear");
+    });
+    poll.start();
+    QProcess xdotool;
+    xdotool.start("xdotool",
+                  {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(xdotool.waitForStarted(5000));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return opened; }, 10000));
+    poll.stop();
+    if (QWidget* const left = QApplication::activePopupWidget())
+        left->close();
+    xdotool.waitForFinished(5000);
+    settle(200);
+    EXPECT_EQ(order(), (std::vector<int>{ids[0], ids[2]}));
+    EXPECT_EQ(tiles().size(), 3u);
+}
+
 } // namespace
