@@ -2,6 +2,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/strip/strip_fixture.h"
 #include "ui/containers/scrolling/scroll_area.h"
+#include "ui/helpers/animation/animation_manager.h"
 #include "ui/video/box.h"
 #include "ui/video/box_collection.h"
 #include "ui/video/box_renderer.h"
@@ -49,9 +50,18 @@ private:
 class SceneStrip : public strip_fixture::StripTest
 {
 protected:
+    // The tiles slide and the dropped copy flies on the program's animation timer, as in the program.
+    void SetUp() override
+    {
+        StripTest::SetUp();
+        ui::helpers::animation::initializeAnimationManager();
+    }
+
     void TearDown() override
     {
         strip.reset();
+        settle();
+        ui::helpers::animation::deinitializeAnimationManager();
         StripTest::TearDown();
     }
 
@@ -189,7 +199,15 @@ TEST_F(SceneStrip, PointerDragReordersScenesAndTheOrderOutlivesARestart)
 {
     std::vector<int> const ids = scenes(3);
     showStrip();
+    // The copy that flies into the new cell while the tile there waits hidden.
+    bool flew = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] { flew = flew || flyingWindows() == 1; });
+    watch.start();
     pointerDrag(centreOf(tile(0)), centreOf(tile(2)));
+    watch.stop();
+    EXPECT_TRUE(flew);
     EXPECT_EQ(order(), (std::vector<int>{ids[1], ids[2], ids[0]}));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return flyingWindows() == 0; }, 3000));
     for (int i = 0; i < 3; ++i) {
