@@ -1,5 +1,6 @@
 #include "libcore/video/transition/transition.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/video/strip/strip_fixture.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -123,9 +124,15 @@ TEST_F(ScenesPanel, HoldsTheStripOnTheMiddleBackground)
     auto* const strip = panel.findChild<ui::video::BoxCollection*>();
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->findChildren<ui::video::Box*>().size(), 3);
-    QImage const picture = panel.grab().toImage();
-    EXPECT_EQ(picture.pixelColor(2, picture.height() - 2),
-              application->themeManager()->currentTheme()->backgroundMiddle());
+    for (QString const& theme : {test_support::dayTheme(), test_support::nightTheme()}) {
+        SCOPED_TRACE(theme.toStdString());
+        test_support::useTheme(*application, theme);
+        settle();
+        QImage const picture = panel.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(2, picture.height() - 2),
+                  application->themeManager()->currentTheme()->backgroundMiddle())
+            << "the background follows a theme switch";
+    }
 }
 
 } // namespace
