@@ -32,6 +32,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -292,8 +293,18 @@ public:
 
     bool dropUrls(QList<QUrl> const& urls)
     {
-        // The descriptors first: a drop of nothing playable must not make a scene.
-        auto const infos = ui::helpers::sourceInfoByUrls(urls);
+        // Only files that are there to be read: a missing file, a folder or an unreadable file named like a
+        // picture would otherwise become a source that never shows. The descriptors come first, so that a drop of
+        // nothing playable makes no scene.
+        QList<QUrl> readable;
+        for (QUrl const& url : urls) {
+            if (!url.isLocalFile())
+                continue;
+            QFileInfo const file(url.toLocalFile());
+            if (file.isFile() && file.isReadable())
+                readable.push_back(url);
+        }
+        auto const infos = ui::helpers::sourceInfoByUrls(readable);
         if (infos.empty())
             return false;
         bool created = false;
