@@ -6,8 +6,8 @@ the entries of the drop menu and of the live picture's small menu.
 The drawings are Material Icons, read from the font of Debian's fonts-material-design-icons-iconfont package
 (Apache 2.0) through resources/themes/material_font.py; the file format is the one resources/images/
 make_dialog_icons.py describes. The icons are named by resource path, so they keep their colours in every theme:
-the menu entries sit on the menu's dark body in both themes, the add-source mark on the picture, which is dark
-wherever a layer is still empty.
+the menu entries in a grey that reads on the menu's body of either theme, the add-source mark on the picture,
+which is dark wherever a layer is still empty.
 
 Run it with Debian's /usr/bin/python3 (python3-fonttools) after changing a drawing; the written files are committed
 with it. --check writes them into a temporary folder instead and exits non-zero when a committed one differs.
@@ -24,7 +24,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "resources", "themes"))
 import material_font  # noqa: E402
 from icon_stream import qbytes, qcolor, qstring  # noqa: E402
 
-MENU_TEXT = "#e6e8eb"
+# The menu's body is light in the day theme and dark in the night one: a mid grey reads on both (3 to 1 or more).
+MENU_ICON = "#7d8590"
 MARK_GREY = "#8c929c"
 MARK_BLUE = "#4094f7"
 
@@ -32,12 +33,12 @@ MARK_BLUE = "#4094f7"
 ICONS = {
     # The add-source mark: grey, blue while the pointer is over its layer.
     "addsource_icon": (48, [("add_circle_outline", [MARK_GREY, MARK_BLUE, MARK_BLUE, MARK_GREY])]),
-    "drop_menu_select": (24, [("layers", [MENU_TEXT] * 4)]),
-    "drop_menu_add": (24, [("library_add", [MENU_TEXT] * 4)]),
-    "drop_menu_effect": (24, [("auto_awesome", [MENU_TEXT] * 4)]),
-    "add_pip_layer": (24, [("picture_in_picture", [MENU_TEXT] * 4)]),
+    "drop_menu_select": (24, [("layers", [MENU_ICON] * 4)]),
+    "drop_menu_add": (24, [("library_add", [MENU_ICON] * 4)]),
+    "drop_menu_effect": (24, [("auto_awesome", [MENU_ICON] * 4)]),
+    "add_pip_layer": (24, [("picture_in_picture", [MENU_ICON] * 4)]),
     # State 0 offers to unmute (the sound comes back), state 1 to mute.
-    "gray_mute_action_icon": (24, [("volume_up", [MENU_TEXT] * 4), ("volume_off", [MENU_TEXT] * 4)]),
+    "gray_mute_action_icon": (24, [("volume_up", [MENU_ICON] * 4), ("volume_off", [MENU_ICON] * 4)]),
 }
 
 LICENCE = "LICENSE-material-icons.txt"
