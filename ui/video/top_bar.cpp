@@ -25,6 +25,7 @@
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/menu/menu.h"
@@ -102,6 +103,34 @@ DrawTool const* drawToolOf(int id)
     }
     return nullptr;
 }
+
+// A tool tab. Its selected look is an accent fill, and the icons' own selected look is drawn in the accent colour,
+// which would vanish on it; so the tab keeps the icon of its resting look, as the draw tab's icon does.
+class ToolTab : public TabButton
+{
+public:
+    using TabButton::TabButton;
+
+    void selectStatusChanged(bool selected) override
+    {
+        TabButton::selectStatusChanged(selected);
+        keepRestingIcon(currentState());
+    }
+
+protected:
+    void onStateChanged(common::State const& state) override
+    {
+        TabButton::onStateChanged(state);
+        keepRestingIcon(state);
+    }
+
+private:
+    void keepRestingIcon(common::State const& state)
+    {
+        if (common::SvgIcon* const icon = getIcon())
+            icon->transToState(common::State(0, state.visualState()));
+    }
+};
 
 int registerDrawToolsId()
 {
@@ -255,7 +284,7 @@ TopBar::Impl::~Impl()
 
 TabButton* TopBar::Impl::addToolTab(int id, QString const& name)
 {
-    auto* const button = new TabButton(QStringLiteral("main_tools/") + name, Qt::BottomEdge);
+    auto* const button = new ToolTab(QStringLiteral("main_tools/") + name, Qt::BottomEdge);
     button->setFixedSize(DPIX(46), DPIY(46));
     tabIndex[id] = tabBar->addTab(button, TabAlign::TopLeft);
     return button;

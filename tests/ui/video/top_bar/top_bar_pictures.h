@@ -20,6 +20,10 @@ namespace top_bar_fixture {
 class TopBarPictures : public TopBarTest
 {
 protected:
+    // Over the empty middle of the bar, where no control shows a hover look; the X server keeps a pointer sent off
+    // the screen at its corner, which is over the main-menu tab.
+    void restPointer() { test_support::moveCursorTo(bar.get(), QPoint(bar->width() * 3 / 5, bar->height() / 2)); }
+
     void keepAll(QString const& scale)
     {
         for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
@@ -27,7 +31,11 @@ protected:
             test_support::useTheme(*application, theme);
             settle(50);
             QString const tag = theme + QLatin1Char('_') + scale;
+            // Each theme starts from an empty scene; the draw tool chosen in the theme before stays.
+            for (auto const& object : previewBox()->objects())
+                controller()->deleteObject(object);
             bar->activateToolButton(ui::video::ToolBarButtonCursor);
+            restPointer();
             settle(400);
             test_support::keepWidgetPicture(*bar, QStringLiteral("top_bar_cursor_") + tag);
 
@@ -43,6 +51,7 @@ protected:
             auto const drawings = objectsOf(previewBox(), IObjectItem::Type::Draw);
             ASSERT_FALSE(drawings.empty());
             qobject_cast<core::video::DrawObjectItem*>(drawings.front().data())->paintInterface()->setVisible(true);
+            restPointer();
             settle(400);
             EXPECT_TRUE(checked(3));
             EXPECT_TRUE(checked(4));
@@ -61,6 +70,7 @@ protected:
                     EXPECT_TRUE(pressKeys({QStringLiteral("Return")}));
                 },
                 arrow);
+            restPointer();
             settle(400);
             ASSERT_FALSE(menuPicture.isNull()) << "the draw menu did not show";
             test_support::keepPicture(menuPicture, QStringLiteral("top_bar_draw_menu_") + tag);
