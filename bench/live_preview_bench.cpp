@@ -72,14 +72,17 @@ public:
         m_next = (m_next + 1) % m_ring.size();
     }
 
+    // The newest announcement of that frame: the engine's frames come from a pool, so one address returns.
     bool find(core::media::ImageSample const* frame, Clock::time_point& at) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto const& entry : m_ring)
-            if (entry.first == frame && frame) {
+        for (std::size_t back = 1; back <= m_ring.size(); ++back) {
+            auto const& entry = m_ring[(m_next + m_ring.size() - back) % m_ring.size()];
+            if (frame && entry.first == frame) {
                 at = entry.second;
                 return true;
             }
+        }
         return false;
     }
 
@@ -219,8 +222,8 @@ Figures measurePeer(int rate, double seconds)
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GST_TRACERS"), QStringLiteral("latency"));
-    environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("GST_TRACER:7"));
+    environment.insert(QStringLiteral("GST_TRACERS"), QStringLiteral("latency(flags=pipeline)"));
+    environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("GST_TRACER:9"));
     environment.insert(QStringLiteral("GST_DEBUG_NO_COLOR"), QStringLiteral("1"));
     peer.setProcessEnvironment(environment);
     peer.setProcessChannelMode(QProcess::SeparateChannels);
@@ -250,12 +253,15 @@ Figures measurePeer(int rate, double seconds)
         peer.kill();
         peer.waitForFinished();
     }
-    int const frames = spanLog.count("sink=(string)ximagesink");
+    // One tracer line per buffer that reached the sink: "..., sink-element=(string)ximagesink0, sink=(string)sink,
+    // time=(guint64)<ns>, ...".
+    QRegularExpression const line(
+        QStringLiteral("sink-element=\\(string\\)ximagesink[^,]*, sink=\\(string\\)[^,]*, time=\\(guint64\\)(\\d+)"));
     std::vector<double> latencies;
-    QRegularExpression const line(QStringLiteral("sink=\\(string\\)ximagesink[^,]*, time=\\(guint64\\)(\\d+)"));
     auto matches = line.globalMatch(QString::fromLatin1(spanLog));
     while (matches.hasNext())
         latencies.push_back(matches.next().captured(1).toDouble() / 1e6);
+    int const frames = int(latencies.size());
     int const shown = frames > 0 ? frames : int(rate * elapsed);
     f.shownFps = shown / elapsed;
     f.processMsPerFrame = ticksToMs(ticks) / std::max(1, shown);
@@ -287,13 +293,16 @@ int run(double seconds)
                      video->frameSize().height());
 
     core::video::box::ICollection* const collection = video->boxCollection();
-    core::video::box::IBox* const live = collection->boxByID(collection->liveBoxID());
-    auto const layers = live->layers();
-    auto const layer = layers.empty() ? live->createLayer() : layers.front();
-    core::video::player::Player& player = *layer->player();
-    test_support::showSource(
-        player, QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(200, 60, 30)),
-        [&] { return player.currentSource() != nullptr; }, 20);
+    // The layer is held only here: it must go before the engine does.
+    {
+        core::video::box::IBox* const live = collection->boxByID(collection->liveBoxID());
+        auto const layers = live->layers();
+        auto const layer = layers.empty() ? live->createLayer() : layers.front();
+        core::video::player::Player& player = *layer->player();
+        test_support::showSource(
+            player, QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(200, 60, 30)),
+            [&] { return player.currentSource() != nullptr; }, 20);
+    }
 
     ComposedTimes times;
     QObject::connect(
