@@ -78,6 +78,13 @@ public:
     bool caption = false;
 
 private:
+    // A click is handled once the button's own mouse handling is over.
+    void connectQueued(FlatButton* button, void (Impl::*slot)())
+    {
+        connect(button, &FlatButton::clicked, this,
+                [this, slot] { QMetaObject::invokeMethod(this, slot, Qt::QueuedConnection); });
+    }
+
     State state() const { return recorder ? recorder->state() : State::Stopped; }
 };
 
@@ -89,7 +96,8 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     }
 
     if (caption) {
-        startButton = new FlatButton(QStringLiteral("record"), DPIX(10), windowText("Record"), owner, FlatButton::Custom);
+        startButton =
+            new FlatButton(QStringLiteral("record"), DPIX(10), windowText("Record"), owner, FlatButton::Custom);
         startButton->setFixedSize(DPIX(84), DPIY(30));
     } else {
         startButton = new FlatButton(QStringLiteral("record"), 0, QString(), owner, FlatButton::Custom);
@@ -97,7 +105,7 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     }
     startButton->setObjectName(QStringLiteral("recordStartButton"));
     startButton->setCursor(Qt::PointingHandCursor);
-    connect(startButton, &FlatButton::clicked, this, &Impl::onStartStopClicked, Qt::QueuedConnection);
+    connectQueued(startButton, &Impl::onStartStopClicked);
 
     pauseButton = new FlatButton(owner, FlatButton::Custom);
     pauseButton->setIconPath(QStringLiteral("common_play_pause"));
@@ -105,7 +113,7 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     pauseButton->setCursor(Qt::PointingHandCursor);
     pauseButton->setFixedSize(DPIX(30), DPIY(30));
     pauseButton->setRoundingType(FlatButton::Left);
-    connect(pauseButton, &FlatButton::clicked, this, &Impl::onPlayPauseClicked, Qt::QueuedConnection);
+    connectQueued(pauseButton, &Impl::onPlayPauseClicked);
     pauseButton->hide();
 
     stopButton = new FlatButton(QStringLiteral("stop_record"), DPIX(8), QString(), owner, FlatButton::Custom);
@@ -114,7 +122,7 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     stopButton->setFixedHeight(DPIY(30));
     stopButton->setMinimumWidth(DPIX(68));
     stopButton->setRoundingType(FlatButton::Right);
-    connect(stopButton, &FlatButton::clicked, this, &Impl::onStartStopClicked, Qt::QueuedConnection);
+    connectQueued(stopButton, &Impl::onStartStopClicked);
     stopButton->hide();
 
     auto* const layout = new QGridLayout(owner);
@@ -143,7 +151,8 @@ void RecordButton::Impl::retranslateUI()
         startButton->setText(windowText("Record"));
     startButton->setToolTip(windowText("Start Recording"));
     stopButton->setToolTip(windowText("Stop recording"));
-    pauseButton->setToolTip(state() == State::Recording ? windowText("Pause recording") : windowText("Resume recording"));
+    pauseButton->setToolTip(state() == State::Recording ? windowText("Pause recording")
+                                                        : windowText("Resume recording"));
 }
 
 void RecordButton::Impl::onThemeChanged()

@@ -67,9 +67,11 @@ SnapshotAnimation::SnapshotAnimation(unsigned int countdown) : d(std::make_uniqu
     d->countdown = countdown;
     d->clock.start();
     int const end = static_cast<int>(std::min<unsigned int>(countdown, INT_MAX - kShutterMs));
-    QTimer::singleShot(end, this, &SnapshotAnimation::countdownEnded);
-    QTimer::singleShot(end, this, &SnapshotAnimation::playShutterSound);
-    QTimer::singleShot(end + kShutterMs, this, &SnapshotAnimation::animationFinished);
+    // Precise timers: Qt's default for waits of seconds may fire a few percent early, which would end the shutter
+    // before it has opened again and end the countdown on a number still shown.
+    QTimer::singleShot(end, Qt::PreciseTimer, this, &SnapshotAnimation::countdownEnded);
+    QTimer::singleShot(end, Qt::PreciseTimer, this, &SnapshotAnimation::playShutterSound);
+    QTimer::singleShot(end + kShutterMs, Qt::PreciseTimer, this, &SnapshotAnimation::animationFinished);
 }
 
 SnapshotAnimation::~SnapshotAnimation() = default;

@@ -9,6 +9,7 @@
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/pictures.h"
+#include "tests/support/pointer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/video/extras/extras_fixture.h"
@@ -33,6 +34,7 @@ class ExtrasPictures : public extras_fixture::ExtrasTest
 protected:
     void keepAll(QString const& scale)
     {
+        root->video()->setRenderWhileHidden(true);
         test_support::TempFolder temp;
         QString const folder = QString::fromStdString(temp.str()) + QStringLiteral("/Recordings");
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -61,6 +63,7 @@ protected:
             row.setAutoFillBackground(true);
             row.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+            test_support::moveCursorAway();
             settle(300);
             test_support::keepWidgetPicture(row, QStringLiteral("buttons_idle_") + tag);
 
@@ -88,14 +91,16 @@ protected:
             auto* const start = record->findChild<ui::controls::FlatButton*>(QStringLiteral("recordStartButton"));
             auto* const pause = record->findChild<ui::controls::FlatButton*>(QStringLiteral("recordPauseButton"));
             ASSERT_TRUE(start && pause);
-            QTest::mouseClick(start, Qt::LeftButton, Qt::NoModifier, start->rect().center());
+            test_support::pointerClick(start);
             ASSERT_TRUE(test_support::eventuallyRunningEvents(
                 [&] { return core()->recorder()->state() == State::Recording; }, 10000));
+            test_support::moveCursorAway();
             settle(1300);
             test_support::keepWidgetPicture(row, QStringLiteral("buttons_recording_") + tag);
-            QTest::mouseClick(pause, Qt::LeftButton, Qt::NoModifier, pause->rect().center());
+            test_support::pointerClick(pause);
             ASSERT_TRUE(test_support::eventuallyRunningEvents(
                 [&] { return core()->recorder()->state() == State::Paused; }, 10000));
+            test_support::moveCursorAway();
             settle(300);
             test_support::keepWidgetPicture(row, QStringLiteral("buttons_paused_") + tag);
             core()->recorder()->stop();

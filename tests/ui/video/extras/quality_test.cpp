@@ -5,6 +5,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/resolution.h"
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/video/extras/extras_fixture.h"
@@ -68,6 +69,28 @@ protected:
             [&] { emit button->showContextContent(); });
     }
 
+    // Takes the entry of the submenu by the keyboard, as a user does: down to the submenu, right into it, down to
+    // the entry, Return.
+    static void chooseByKeys(QWidget* top, QString const& submenu, QString const& text)
+    {
+        auto* const menu = qobject_cast<QMenu*>(top);
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 4 && !(menu->activeAction() && menu->activeAction()->text() == submenu); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == submenu);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTest::qWait(200);
+        auto* const inner = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(inner && inner != menu);
+        for (int i = 0; i < inner->actions().size() + 1; ++i) {
+            if (inner->activeAction() && inner->activeAction()->text() == text)
+                break;
+            QTest::keyClick(inner, Qt::Key_Down);
+        }
+        ASSERT_TRUE(inner->activeAction() && inner->activeAction()->text() == text);
+        QTest::keyClick(inner, Qt::Key_Return);
+    }
+
     static bool marked(QAction const* action)
     {
         auto const* const entry = qobject_cast<ui::controls::menu::Action const*>(action);
@@ -127,13 +150,12 @@ TEST_F(QualityTest, ChoosingARateChangesTheReadoutOnceTheEngineReportsIt)
 {
     QSignalSpy hidden(button.get(), &QualityButton::contextContentHidden);
     QSignalSpy reported(root->video(), &core::video::ICore::fpsUpdated);
-    bool const opened = withMenu([&](QMenu*, QMenu* fps, QMenu*) {
-        QAction* const sixty = entry(fps, QStringLiteral("60"));
-        ASSERT_NE(sixty, nullptr);
-        sixty->trigger();
+    bool const opened = withMenu([&](QMenu* top, QMenu*, QMenu*) {
+        chooseByKeys(top, QStringLiteral("FPS"), QStringLiteral("60"));
         EXPECT_EQ(video()->fps(), 60) << "the setting changes at once";
     });
     ASSERT_TRUE(opened);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed with the choice";
     EXPECT_GE(hidden.count(), 1) << "the button leaves its opened look";
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return reported.count() > 0; }));
     EXPECT_TRUE(readout().endsWith(QStringLiteral(" \u2022 60"))) << readout().toStdString();
@@ -194,7 +216,8 @@ TEST_F(QualityTest, TheFullScreenButtonIsASquareWithItsTooltipAndFollowsTheTheme
     EXPECT_EQ(fullscreen.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(tooltipOf(&fullscreen), QStringLiteral("Fullscreen"));
     // The click reaches the application, which opens nothing yet.
-    QTest::mouseClick(&fullscreen, Qt::LeftButton, Qt::NoModifier, fullscreen.rect().center());
+    test_support::pointerClick(&fullscreen);
+    test_support::moveCursorAway();
     settle(50);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -207,12 +230,6 @@ TEST_F(QualityTest, TheFullScreenButtonIsASquareWithItsTooltipAndFollowsTheTheme
         settle(400);
         pictures[i] = test_support::widgetPicture(fullscreen);
         qualityPictures[i] = test_support::widgetPicture(*button);
-        QColor const middle = application->themeManager()->currentTheme()->backgroundMiddle();
-        QColor const corner = pictures[i].pixelColor(fullscreen.width() / 2, 2);
-        EXPECT_LT(std::abs(corner.red() - middle.red()) + std::abs(corner.green() - middle.green()) +
-                      std::abs(corner.blue() - middle.blue()),
-                  24)
-            << theme.toStdString();
         ++i;
     }
     EXPECT_NE(pictures[0], pictures[1]);

@@ -140,7 +140,7 @@ TEST(SnapshotShutter, OddSegmentCountsAndEmptyRectanglesDrawWithoutHarm)
 
 TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
 {
-    QSize const size(480, 300);
+    QSize const size(260, 240);
     std::map<int, QImage> pictures;
     SnapshotAnimation reference(0);
     for (int number = 1; number <= 5; ++number) {
@@ -213,8 +213,11 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
     }
     EXPECT_TRUE(finished.count() == 1 || finished.wait(500));
     EXPECT_EQ(ended.count(), 1);
-    EXPECT_NEAR(static_cast<double>(endedAt), 3000, 150);
-    EXPECT_NEAR(static_cast<double>(finishedAt), 3600, 150);
+    // Never early; late only by what the busy loop above keeps the timers waiting.
+    EXPECT_GE(endedAt, 2995);
+    EXPECT_LT(endedAt, 3250);
+    EXPECT_GE(finishedAt, 3595);
+    EXPECT_LT(finishedAt, 3850);
     EXPECT_TRUE(animation.isFinished());
     bool sawClosed = false;
     for (auto const& [when, share] : shares) {

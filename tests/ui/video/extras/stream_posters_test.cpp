@@ -51,27 +51,34 @@ protected:
 
     core::media::rtmp::BroadcastManager* manager() const { return core()->broadcaster(); }
 
-    // A stream to a listener on loopback that takes the connection and says nothing: it stays in its opening.
-    IBroadcastStream* openSilentStream()
+    // A stream to a port where nothing listens, drawn into `picture` at the moment it reports its opening. The
+    // broadcaster connects on the UI thread and holds it until the connection is refused, so the opening is seen
+    // from the stream's own report.
+    IBroadcastStream* openRefusedStream(QSize const& size, QRect const& area, QImage* picture)
     {
-        silent = std::make_unique<QTcpServer>();
-        EXPECT_TRUE(silent->listen(QHostAddress::LocalHost));
-        QObject::connect(silent.get(), &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = silent->nextPendingConnection())
-                held.push_back(socket);
-        });
-        manager()->addServer(ServerInfo(QStringLiteral("silent"), QStringLiteral("Silent"),
-                                        QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent->serverPort()),
-                                        QStringLiteral("key"), false, QString(), QString()));
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        manager()->addServer(ServerInfo(QStringLiteral("refused"), QStringLiteral("Refused"),
+                                        QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port), QStringLiteral("key"),
+                                        false, QString(), QString()));
         IBroadcastStream* found = nullptr;
         for (IBroadcastStream* stream : manager()->streams()) {
-            if (stream->info().uid == QStringLiteral("silent"))
+            if (stream->info().uid == QStringLiteral("refused"))
                 found = stream;
         }
         EXPECT_NE(found, nullptr);
-        if (found)
-            found->open();
-        settle(100);
+        if (!found)
+            return nullptr;
+        QObject::connect(found, &IBroadcastStream::stateChanged, found, [=](IBroadcastStreamState state) {
+            if (state == IBroadcastStreamState::Opening && picture->isNull())
+                *picture = drawn(size, area);
+        });
+        found->open();
+        settle(200);
         return found;
     }
 
@@ -87,8 +94,6 @@ protected:
 
     std::unique_ptr<ui::video::PauseStreamPoster> pause;
     std::unique_ptr<ui::video::BroadcastStreamPoster> broadcast;
-    std::unique_ptr<QTcpServer> silent;
-    std::vector<QTcpSocket*> held;
 };
 
 TEST_F(StreamPosters, NothingShowsWhileStreamingRunsWithoutStreams)
@@ -117,30 +122,28 @@ TEST_F(StreamPosters, PausedShowsInTheMiddleAndGoesWithTheResume)
 
 TEST_F(StreamPosters, StartingSits79PixelsAboveThePicturesBottomWhilePausedShowsToo)
 {
-    IBroadcastStream* const stream = openSilentStream();
-    ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(stream->state(), IBroadcastStreamState::Opening);
     manager()->enableStreaming(false);
-
     // A letterboxed picture: 640 by 360 inside a widget 640 by 480, starting 60 pixels down.
     QSize const widget(640, 480);
     QRect const picture(0, 60, 640, 360);
-    QImage const both = drawn(widget, picture);
+    QImage both;
+    IBroadcastStream* const stream = openRefusedStream(widget, picture, &both);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_FALSE(both.isNull()) << "the stream never reported its opening";
     test_support::keepPicture(both, QStringLiteral("poster_paused_and_starting"));
     QImage const reference = scenePicture(widget);
-    QRect const lower = changedArea(reference, both.copy(0, 300, 640, 180)).translated(0, 300);
+    QRect const lower = changedArea(reference.copy(0, 300, 640, 180), both.copy(0, 300, 640, 180)).translated(0, 300);
     ASSERT_FALSE(lower.isNull()) << "no Starting poster";
     EXPECT_NEAR(lower.center().y(), picture.bottom() - 79, 2);
     EXPECT_NEAR(lower.center().x(), 320, 2);
-    QRect const upper = changedArea(reference, both.copy(0, 0, 640, 300));
+    QRect const upper = changedArea(reference.copy(0, 0, 640, 300), both.copy(0, 0, 640, 300));
     ASSERT_FALSE(upper.isNull()) << "no PAUSED poster";
     EXPECT_NEAR(upper.center().y(), picture.center().y(), 2);
 
-    // Once the stream is no longer opening the poster goes.
+    // The refused stream is no longer opening: the poster has gone.
     manager()->enableStreaming(true);
-    stream->close();
-    settle(100);
-    ASSERT_NE(stream->state(), IBroadcastStreamState::Opening);
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return stream->state() != IBroadcastStreamState::Opening; }));
     EXPECT_TRUE(changedArea(reference, drawn(widget, picture)).isNull());
 }
 
