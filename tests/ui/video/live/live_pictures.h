@@ -13,6 +13,8 @@
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
+#include <functional>
+
 namespace live_pictures {
 
 class LivePictures : public live_fixture::LivePreviewTest
@@ -20,8 +22,20 @@ class LivePictures : public live_fixture::LivePreviewTest
 protected:
     void keepAll(QString const& scale)
     {
+        // The first start's scene: one empty layer, with the live controls' add-source mark over it.
+        keepBoth(QStringLiteral("empty_"), scale, [](QImage const& shot, QColor const& ground) {
+            return shot.pixelColor(shot.width() / 4, shot.height() / 2) != ground;
+        });
         QColor const colour(200, 60, 30);
         showColourLive(colour);
+        keepBoth(QStringLiteral("playing_"), scale, [colour](QImage const& shot, QColor const&) {
+            return live_fixture::channelDistance(shot.pixelColor(shot.width() / 2, shot.height() / 2), colour) <= 4;
+        });
+    }
+
+    void keepBoth(QString const& state, QString const& scale,
+                  std::function<bool(QImage const&, QColor const&)> const& shown)
+    {
         for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
             SCOPED_TRACE(theme.toStdString());
             test_support::useTheme(*application, theme);
@@ -40,10 +54,12 @@ protected:
                 QImage shot;
                 ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
                     shot = live_screen::screenPicture(*widget);
-                    return !shot.isNull() && live_fixture::channelDistance(
-                                                 shot.pixelColor(shot.width() / 2, shot.height() / 2), colour) <= 4;
+                    return !shot.isNull() && shown(shot, ground);
                 }));
-                test_support::keepPicture(shot, QLatin1String(names[i]) + tag);
+                // The engine's picture of an empty layer moves; a moment more lets the mark be drawn over it.
+                QTest::qWait(100);
+                shot = live_screen::screenPicture(*widget);
+                test_support::keepPicture(shot, QLatin1String(names[i]) + state + tag);
                 widget->hide();
             }
         }
