@@ -111,9 +111,10 @@ protected:
         // The posters and the animation do not follow the theme: one set per scale.
         QSize const size(static_cast<int>(ui::common::types::DPIX(640)),
                          static_cast<int>(ui::common::types::DPIY(360)));
-        core()->broadcaster()->enableStreaming(false);
         {
+            // Made first: without a connected server the manager only reports the pause by its signal.
             ui::video::PauseStreamPoster pause(core());
+            core()->broadcaster()->enableStreaming(false);
             QImage picture = extras_fixture::scenePicture(size);
             QPainter painter(&picture);
             pause.draw(&painter, picture.rect());
