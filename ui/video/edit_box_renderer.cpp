@@ -30,6 +30,8 @@
 static void initEditViewResources()
 {
     Q_INIT_RESOURCE(edit_view);
+    // The menu's "Add new layer" icon is the overlays' own.
+    Q_INIT_RESOURCE(overlays_images);
 }
 
 namespace ui::video {
@@ -150,7 +152,8 @@ public:
         if (!box || box->pipMode() != core::video::pip::FreePip)
             return;
         ui::controls::menu::Menu menu;
-        auto* const add = menu.addAction(QCoreApplication::translate("SourceMenu", "Add new layer"));
+        auto* const add = menu.addAction(QStringLiteral(":images/video/add_pip_layer"),
+                                         QCoreApplication::translate("SourceMenu", "Add new layer"));
         QPointer<core::video::box::IBox> const target = box;
         connect(add, &QAction::triggered, this, [target] {
             if (target)

@@ -1,6 +1,7 @@
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/pip/type.h"
+#include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/edit/edit_fixture.h"
@@ -126,6 +127,7 @@ protected:
             if (!menu)
                 return;
             poll.stop();
+            test_support::keepWidgetPicture(*menu, QStringLiteral("edit_empty_space_menu"));
             QAction* chosen = nullptr;
             for (QAction* action : menu->actions()) {
                 if (action->isSeparator())
