@@ -122,10 +122,11 @@ protected:
     void showPanel(bool captions = false)
     {
         host = std::make_unique<QWidget>();
-        host->setGeometry(200, 400, 560, 60);
         panel =
             std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, host.get());
-        panel->setGeometry(10, 10, panel->sizeHint().width(), 40);
+        QSize const size = panel->sizeHint();
+        host->setGeometry(200, 400, size.width() + 20, size.height() + 20);
+        panel->setGeometry(10, 10, size.width(), size.height());
         // As the lite layout colours it.
         panel->setBackgroundColor(application->themeManager()->currentTheme()->backgroundMiddle());
         host->show();
