@@ -13,6 +13,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/video/overlays/drag_source.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
@@ -28,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,37 @@ TEST_F(LiveControlsTest, ForeignClipboardBytesImportNothing)
         settle(300);
         EXPECT_EQ(live()->layerCount(), before);
     }
+}
+
+// A picture dropped from another program onto the live picture becomes the layer's source and is seen in the
+// composed picture.
+TEST_F(LiveControlsTest, DroppedPictureIsSeenLive)
+{
+    QTemporaryDir folder;
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(QColor(220, 20, 20));
+    QString const path = folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(image.save(path));
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* const action : menu->actions())
+            if (action->text() == QLatin1String("Add to selected layer"))
+                action->trigger();
+        menu->close();
+    });
+    picker.start(30);
+    ASSERT_TRUE(overlays_test::dragAndDrop({{QUrl::fromLocalFile(path).toString()}, {}, {}}, screen(0.3, 0.7)));
+    picker.stop();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] {
+            QRgb const p = shot().pixel(local(0.3, 0.7));
+            return qRed(p) > 180 && qGreen(p) < 60 && qBlue(p) < 60;
+        },
+        10000))
+        << "the live picture shows the dropped picture";
 }
 
 // A real drag with the left button moves the selected layer with the pointer.
