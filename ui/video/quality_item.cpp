@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,8 +77,6 @@ void QualityItem::showQualityMenu()
     core::settings::Video* const settings = videoSettings();
     if (!owner || !core || !settings)
         return;
-    QPointer<QualityItem> const self(this);
-    QPointer<controls::tabs::ComboTabButtonText> const item(owner);
     auto* const menu = new controls::menu::Menu(nullptr);
     connect(menu, &controls::menu::Menu::hidenByMouseClick, owner,
             &controls::tabs::ComboTabButtonText::contextContentHidden);
@@ -113,10 +110,9 @@ void QualityItem::showQualityMenu()
     // The menu's right edge on the item's right edge, its top on the item's bottom.
     QPoint const origin(owner->width() - menu->qMenu()->sizeHint().width(), owner->height());
     menu->exec(owner->mapToGlobal(origin));
-    // The item or this object may have gone while the menu ran its own loop; the menu is ours either way.
+    // The item and this object may have gone while the menu ran its own loop: nothing of theirs is touched after
+    // it, and the menu, which is ours either way, goes once the loop has unwound.
     menu->deleteLater();
-    Q_UNUSED(self);
-    Q_UNUSED(item);
 }
 
 void QualityItem::fpsTriggered()
