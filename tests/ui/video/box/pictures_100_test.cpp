@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/video/box/box_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+class TilePictures100 : public box_pictures::TilePictures
+{
+};
+
+TEST_F(TilePictures100, TilesInTheirStatesInBothThemes)
+{
+    keepAll(QStringLiteral("100"));
+}
+
+} // namespace
