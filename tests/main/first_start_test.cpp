@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
@@ -182,7 +184,10 @@ TEST(FirstStart, WithTheSyntheticCameraTheFirstSceneShowsIt)
             ASSERT_FALSE(picture.isNull());
             test_support::keepPicture(picture, start == 1 ? QStringLiteral("first_start_with_a_scene")
                                                           : QStringLiteral("second_start_with_a_scene"));
-            EXPECT_LT(accentPixels(picture), 500) << "the empty-scene prompt is shown over a scene with a camera";
+            // Only the scenes page at the left, where the prompt would stand: the live picture shows the camera's
+            // blue bar.
+            EXPECT_LT(accentPixels(picture.copy(0, 0, std::min(picture.width(), 300), picture.height())), 500)
+                << "the empty-scene prompt is shown over a scene with a camera";
             EXPECT_EQ(run.terminate(), 0);
         }
         QString said;

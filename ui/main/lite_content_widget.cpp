@@ -15,6 +15,13 @@
 #include "ui/main/properties_widget_lite.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
+#include "ui/video/edit_box.h"
+#include "ui/video/i_live_renderer.h"
+#include "ui/video/lite_bottom_bar.h"
+#include "ui/video/scenes_panel.h"
+#include "ui/video/splitting_manager.h"
+#include "ui/video/top_bar.h"
+#include "ui/video/video_panel.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -90,7 +97,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
 
-        topBar = content_parts::createTopBar(core, owner);
+        topBar = new ui::video::TopBar(core);
         topBar->setFixedHeight(int(DPIY(46)));
         layout->addWidget(topBar);
 
@@ -105,24 +112,24 @@ public:
         auto* const row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        bottomBar = content_parts::createLiteBottomBar(core);
+        bottomBar = new ui::video::LiteBottomBar(core);
         bottomBar->setFixedHeight(int(DPIY(46)));
         row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
         row->addStretch(1);
         if (videoPanelWanted()) {
-            videoPanel = content_parts::createVideoPanel(core, true, false);
+            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false});
             row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
-            connect(videoPanel, &content_parts::Placeholder::snapshotButtonClicked, this, &Impl::onSnapshotClicked);
+            connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, this, &Impl::onSnapshotClicked);
         }
         bottomLayout->addLayout(row);
-        scenesPanel = content_parts::createScenesPanel(core);
+        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
         bottomLayout->addWidget(scenesPanel, 0);
-        connect(bottomBar, &content_parts::Placeholder::changeScenePanelVisibility, this,
+        connect(bottomBar, &ui::video::LiteBottomBar::changeScenePanelVisibility, this,
                 &Impl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
 
         minimumSizeUpdate();
-        splittingManager = new content_parts::SplittingManager(top, bottom);
-        layout->addLayout(splittingManager);
+        splittingManager = new ui::video::SplittingManager(top, bottom);
+        layout->addWidget(splittingManager, 1);
         owner->setLayout(layout);
 
         connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
@@ -141,11 +148,12 @@ public:
             delete item;
         }
         liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
-        editBox = content_parts::createEditBox(core);
+        liveWidget = liveRenderer->widget();
+        editBox = new ui::video::EditBox(core);
         editBox->hide();
         liveGrid->setContentsMargins(0, 0, 0, 0);
         liveGrid->setSpacing(0);
-        liveGrid->addWidget(liveRenderer, 0, 0);
+        liveGrid->addWidget(liveWidget, 0, 0);
         liveGrid->addWidget(editBox, 0, 0);
         if (scenesPanel) {
             minimumSizeUpdate();
@@ -171,13 +179,13 @@ public:
         if (editBox->isHidden() == !editing)
             return;
         editBox->setVisible(editing);
-        liveRenderer->setEnabled(!editing);
+        liveWidget->setEnabled(!editing);
     }
 
     void minimumSizeUpdate()
     {
         bool const smaller = ui::settings::uiSettings()->enableSmallerMinimumWindowSize();
-        liveRenderer->setMinimumHeight(int(DPIY(smaller ? 290 : 413)));
+        liveWidget->setMinimumHeight(int(DPIY(smaller ? 290 : 413)));
         scenesPanel->setMinimumHeight(int(DPIY(95)));
         owner->setMinimumWidth(int(DPIX(smaller ? 555 : 710)));
     }
@@ -217,14 +225,16 @@ public:
     LiteContentWidget* const owner;
     common::theme::ThemeManager* themeManager = nullptr;
     int liveRendererMode = 1;
-    QPointer<content_parts::Placeholder> liveRenderer;
+    // The preview is reached through its interface while its widget lives; the widget goes by deleteLater.
+    ui::video::ILiveRenderer* liveRenderer = nullptr;
+    QPointer<QWidget> liveWidget;
     QGridLayout* liveGrid = nullptr;
-    QPointer<content_parts::Placeholder> editBox;
-    content_parts::Placeholder* topBar = nullptr;
-    content_parts::Placeholder* bottomBar = nullptr;
-    content_parts::Placeholder* videoPanel = nullptr;
-    content_parts::Placeholder* scenesPanel = nullptr;
-    content_parts::SplittingManager* splittingManager = nullptr;
+    QPointer<ui::video::EditBox> editBox;
+    ui::video::TopBar* topBar = nullptr;
+    ui::video::LiteBottomBar* bottomBar = nullptr;
+    ui::video::VideoPanel* videoPanel = nullptr;
+    ui::video::ScenesPanel* scenesPanel = nullptr;
+    ui::video::SplittingManager* splittingManager = nullptr;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;
     core::settings::Video* videoSettings = nullptr;
     PropertiesWidgetLite* propertiesWidget = nullptr;
@@ -253,7 +263,7 @@ QWidget* LiteContentWidget::topBar() const
 
 QWidget* LiteContentWidget::liveRendererWidget() const
 {
-    return d->liveRenderer;
+    return d->liveWidget;
 }
 
 QWidget* LiteContentWidget::editBox() const

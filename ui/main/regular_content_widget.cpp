@@ -14,6 +14,10 @@
 #include "ui/main/top_tool_bar.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
+#include "ui/video/edit_box_renderer.h"
+#include "ui/video/i_live_renderer.h"
+#include "ui/video/scenes_panel.h"
+#include "ui/video/splitting_manager.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -128,12 +132,12 @@ public:
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
-        scenesPanel = content_parts::createScenesPanel(core);
+        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
-        splittingManager = new content_parts::SplittingManager(top, bottom);
-        right->addLayout(splittingManager);
+        splittingManager = new ui::video::SplittingManager(top, bottom);
+        right->addWidget(splittingManager, 1);
 
         layout->addLayout(left, 0);
         layout->addLayout(right, 1);
@@ -156,19 +160,20 @@ public:
             delete item;
         }
         liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
+        liveWidget = liveRenderer->widget();
         core::video::box::IBox* const previewBox =
             collection ? collection->boxByID(collection->previewBoxID()) : nullptr;
-        editBoxRenderer = content_parts::createEditBoxRenderer(core, collection, previewBox, owner);
+        editBoxRenderer = new ui::video::EditBoxRenderer(core, collection, previewBox, owner);
         editBoxRenderer->hide();
         liveGrid->setContentsMargins(0, 0, 0, 0);
         liveGrid->setSpacing(0);
-        liveGrid->addWidget(liveRenderer, 0, 0);
+        liveGrid->addWidget(liveWidget, 0, 0);
         liveGrid->addWidget(editBoxRenderer, 0, 0);
         liveGrid->addWidget(content_parts::createExpandableToolBar(core, owner), 0, 0,
                             Qt::AlignRight | Qt::AlignVCenter);
         if (editorShown) {
             editBoxRenderer->show();
-            liveRenderer->hide();
+            liveWidget->hide();
         }
         if (fillerStrip) {
             onMinimumSizeUpdate();
@@ -194,7 +199,7 @@ public:
     void showEditor(bool editing)
     {
         editBoxRenderer->setVisible(editing);
-        liveRenderer->setVisible(!editing);
+        liveWidget->setVisible(!editing);
     }
 
     void onLiveRendererModeChanged()
@@ -205,7 +210,7 @@ public:
 
     void onMinimumSizeUpdate()
     {
-        liveRenderer->setMinimumHeight(int(DPIY(244)));
+        liveWidget->setMinimumHeight(int(DPIY(244)));
         editBoxRenderer->setMinimumHeight(int(DPIY(244)));
         scenesPanel->setMinimumHeight(int(DPIY(106)));
         owner->setMinimumSize(int(DPIX(1067)), int(DPIY(600)));
@@ -241,14 +246,16 @@ public:
     common::theme::ThemeManager* themeManager = nullptr;
     LeftPanel* leftPanel = nullptr;
     int liveRendererMode = 1;
-    QPointer<content_parts::Placeholder> liveRenderer;
-    QPointer<content_parts::Placeholder> editBoxRenderer;
+    // The preview is reached through its interface while its widget lives; the widget goes by deleteLater.
+    ui::video::ILiveRenderer* liveRenderer = nullptr;
+    QPointer<QWidget> liveWidget;
+    QPointer<ui::video::EditBoxRenderer> editBoxRenderer;
     TabSelector* tabSelector = nullptr;
     TopToolBar* topToolBar = nullptr;
     QGridLayout* liveGrid = nullptr;
     FillerStrip* fillerStrip = nullptr;
-    content_parts::SplittingManager* splittingManager = nullptr;
-    content_parts::Placeholder* scenesPanel = nullptr;
+    ui::video::SplittingManager* splittingManager = nullptr;
+    ui::video::ScenesPanel* scenesPanel = nullptr;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;
     core::settings::Video* videoSettings = nullptr;
 };
@@ -292,7 +299,7 @@ TopToolBar* RegularContentWidget::topToolBar() const
 
 QWidget* RegularContentWidget::liveRendererWidget() const
 {
-    return d->liveRenderer;
+    return d->liveWidget;
 }
 
 QWidget* RegularContentWidget::editBoxRenderer() const

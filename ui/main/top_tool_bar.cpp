@@ -2,7 +2,7 @@
 
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/main/content_parts.h"
+#include "ui/video/video_panel.h"
 
 #include <QHBoxLayout>
 
@@ -12,7 +12,7 @@ class TopToolBar::Impl : public QObject
 {
 public:
     Impl(TopToolBar* owner, core::Core* core)
-        : owner(owner), videoPanel(content_parts::createVideoPanel(core, false, true, owner))
+        : owner(owner), videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -20,7 +20,7 @@ public:
         layout->addSpacing(int(ui::common::types::DPIX(8)));
         layout->addStretch();
         layout->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignVCenter);
-        connect(videoPanel, &content_parts::Placeholder::snapshotButtonClicked, owner,
+        connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, owner,
                 &TopToolBar::snapshotButtonClicked);
         if (auto* const manager = common::themeManager())
             connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
@@ -38,7 +38,7 @@ public:
     }
 
     TopToolBar* const owner;
-    content_parts::Placeholder* const videoPanel;
+    ui::video::VideoPanel* const videoPanel;
 };
 
 TopToolBar::TopToolBar(core::Core* core, QWidget* parent) : SimpleColoredWidget(parent), d(new Impl(this, core)) {}

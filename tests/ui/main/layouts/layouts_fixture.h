@@ -3,6 +3,7 @@
 // The layouts on a real engine root and a real interface application object: the root's box collection and object
 // controller, the interface state in the test's fresh home folder, and the theme and icons of the application.
 
+#include "libcore/metrics/action_storage.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <memory>
 
@@ -69,5 +71,16 @@ protected:
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<test_support::Root> root;
 };
+
+// Runs what should start the live preview's snapshot countdown and expects the preview's controls to have begun it,
+// which they record as a usage action.
+template<typename Start>
+void expectSnapshotStartedBy(Start start)
+{
+    core::metrics::ActionStorage::deleteMetricsData();
+    start();
+    std::string const actions = core::metrics::ActionStorage::generateJson().toStyledString();
+    EXPECT_NE(actions.find("VideoLiveTakeSnapshot"), std::string::npos) << actions;
+}
 
 } // namespace layouts_fixture

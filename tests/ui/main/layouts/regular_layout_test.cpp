@@ -9,6 +9,8 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
+#include "ui/video/live_gl_renderer.h"
+#include "ui/video/video_panel.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/regular_content_widget.h"
@@ -101,10 +103,9 @@ TEST_F(RegularLayout, EditingAnotherSceneShowsTheEditorAndTheScenesTab)
     QPointer<QWidget> const before = content->liveRendererWidget();
     core()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
     settle();
-    auto* const preview = qobject_cast<Placeholder*>(content->liveRendererWidget());
-    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(content->liveRendererWidget(), nullptr);
     EXPECT_TRUE(before.isNull()) << "the old preview is deleted";
-    EXPECT_EQ(preview->title(), QStringLiteral("Live view (OpenGL)"));
+    EXPECT_NE(dynamic_cast<ui::video::LiveGLRenderer*>(content->liveRendererWidget()), nullptr);
     EXPECT_TRUE(editorShown());
 
     collection()->editBoxWithID(collection()->liveBoxID());
@@ -180,12 +181,9 @@ TEST_F(RegularLayout, EditModeShowsThePropertiesOnTheScenesTab)
 // The top tool bar's snapshot button asks the live preview for a snapshot.
 TEST_F(RegularLayout, TheSnapshotButtonReachesTheLivePreview)
 {
-    auto* const panel = qobject_cast<Placeholder*>(content->topToolBar()->videoPanel());
-    auto* const preview = qobject_cast<Placeholder*>(content->liveRendererWidget());
+    auto* const panel = qobject_cast<ui::video::VideoPanel*>(content->topToolBar()->videoPanel());
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(preview, nullptr);
-    emit panel->snapshotButtonClicked();
-    EXPECT_EQ(preview->snapshotRequests(), 1);
+    layouts_fixture::expectSnapshotStartedBy([&] { emit panel->snapshotButtonClicked(); });
     EXPECT_EQ(panel->mapTo(content->topToolBar(), QPoint()).x() + panel->width(), content->topToolBar()->width())
         << "the video panel sits at the bar's right end";
 }

@@ -88,13 +88,13 @@ TEST_F(LiteWindowTest, TheMinimumWidthFollowsTheSmallerMinimumSetting)
         showAndSettle();
         EXPECT_EQ(window->geometry().width(), width);
         // Below the header and the menu bar the content has its own minimum height, whose live view is 290 or
-        // 413 points high.
+        // 413 points high, and 2 more: the split's thin splitter lies over the live view's lowest 2 points.
         QMenuBar* const bar = child<QMenuBar>();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(content()->size(), QSize(width, content()->minimumSizeHint().height()));
         EXPECT_EQ(widget().minimumSizeHint().height(),
                   content()->minimumSizeHint().height() + header()->height() + bar->height());
-        EXPECT_EQ(content()->liveRendererWidget()->height(), smaller ? 290 : 413);
+        EXPECT_EQ(content()->liveRendererWidget()->height(), (smaller ? 290 : 413) + 2);
         window.reset();
     }
 
