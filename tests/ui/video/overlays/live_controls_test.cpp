@@ -1,4 +1,5 @@
 #include "core/core/core.h"
+#include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/box/i_box.h"
@@ -172,6 +173,40 @@ TEST_F(LiveControlsTest, OverlaysLieOnThePicture)
     EXPECT_EQ(area->geometry(), picture.adjusted(-16, -16, 16, 16));
     EXPECT_EQ(area->rect().size(), picture.size());
     EXPECT_EQ(preview->focusPolicy(), Qt::ClickFocus);
+
+    // The preview hands the same rectangle on every paint: an unchanged one leaves the overlays where they are.
+    area->move(3, 4);
+    preview->repaint();
+    EXPECT_EQ(area->pos(), QPoint(3, 4));
+    preview->resize(600, 400);
+    settle(50);
+    picture = ui::video::livePictureRect(preview->rect(), root->video()->frameSize());
+    EXPECT_EQ(area->geometry(), picture.adjusted(-16, -16, 16, 16)) << "a new rectangle places them again";
+}
+
+// While the broadcasts are paused, the pause poster lies over the picture.
+TEST_F(LiveControlsTest, PausePosterOverThePicture)
+{
+    // The poster's text is half-transparent white: lighter than anything of the empty picture and its mark.
+    auto const whitePixels = [&](QImage const& image) {
+        int count = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y)
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                QRgb const p = image.pixel(x, y);
+                count += qRed(p) > 165 && qGreen(p) > 165 && qBlue(p) > 165;
+            }
+        return count;
+    };
+    test_support::moveCursorAway();
+    core()->broadcaster()->enableStreaming(true);
+    settle(100);
+    EXPECT_LT(whitePixels(shot()), 20);
+    core()->broadcaster()->enableStreaming(false);
+    settle(100);
+    QImage const paused = shot();
+    test_support::keepPicture(paused, QStringLiteral("live_pause_poster"));
+    EXPECT_GT(whitePixels(paused), 50) << "the poster's text shows";
+    core()->broadcaster()->enableStreaming(true);
 }
 
 // The first scene's empty layer shows the grey mark at the picture's centre; a full layer above it with a source
