@@ -51,7 +51,8 @@ protected:
         }
         addSoundLayer(playing);
         collection()->editBoxWithID(edited->id());
-        settle();
+        // The pictures load and fade in on the engine's threads before the scenes' previews show them.
+        settle(2500);
 
         for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
             SCOPED_TRACE(theme.toStdString());

@@ -3,6 +3,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/box/box_fixture.h"
 #include "ui/helpers/mime_types.h"
+#include "ui/shortcuts/shortcut.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
 #include "ui/video/plus_button.h"
@@ -301,6 +302,9 @@ TEST_F(SceneTile, FailedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
         // A release over the picture edits.
         QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
         settle(100);
+        // The cut has no button: its hotkey, as a caught key hands it over.
+        ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::AppShortcut::cut_to_video_box, 1);
+        settle(100);
     });
     EXPECT_NE(collection()->liveBoxID(), second->id());
     EXPECT_NE(collection()->previewBoxID(), second->id());
@@ -310,6 +314,7 @@ TEST_F(SceneTile, FailedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
         all += record.level + " " + record.text + "\n";
     EXPECT_NE(all.find("transition to live failed: refused transition"), std::string::npos) << all;
     EXPECT_NE(all.find("opening for editing failed: refused edit"), std::string::npos) << all;
+    EXPECT_NE(all.find("cut to live failed: refused cut"), std::string::npos) << all;
 
     // Once the engine takes them again, the same actions go through.
     failing.failing = false;

@@ -18,6 +18,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
@@ -139,6 +143,34 @@ TEST_F(OutlineCache, TwoArgumentFormFillsWithTheThemesMiddleBackground)
     borderer.apply(&painter, image.rect(), Qt::transparent);
     painter.end();
     EXPECT_EQ(QColor(image.pixel(0, 0)).rgb(), application->themeManager()->currentTheme()->backgroundMiddle().rgb());
+}
+
+TEST_F(OutlineCache, OutlinesOnSeveralThreadsShareAndReleaseTheirPixmaps)
+{
+    int const before = Borderer::cachedPixmapCount();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &wrong] {
+            Borderer borderer;
+            QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+            for (int round = 0; round < 300; ++round) {
+                // Few sizes, so that threads keep taking and dropping the same pictures.
+                QSize const size(40 + (round + t) % 3, 30 + round % 2);
+                target.fill(Qt::transparent);
+                QPainter painter(&target);
+                borderer.apply(&painter, QRect(QPoint(0, 0), size), Qt::red, Qt::blue);
+                painter.end();
+                if (!borderer.pixmap() ||
+                    borderer.pixmap()->width() != qRound(size.width() * ui::helpers::devicePixelRatio()))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Borderer::cachedPixmapCount(), before);
 }
 
 class AddButton : public box_fixture::BoxTest
