@@ -43,6 +43,19 @@ inline std::vector<int> const& fullOrder()
     return order;
 }
 
+// The box's overlay objects of one kind, in the box's order.
+inline std::vector<QSharedPointer<IObjectItem>> objectsOfType(core::video::box::IBox* box, IObjectItem::Type type)
+{
+    std::vector<QSharedPointer<IObjectItem>> found;
+    if (!box)
+        return found;
+    for (auto const& object : box->objects()) {
+        if (object && object->type() == type)
+            found.push_back(object);
+    }
+    return found;
+}
+
 // Keys as a person presses them: through the X server to whatever holds the keyboard, an open menu's grab.
 inline bool pressKeys(QStringList const& keys)
 {
@@ -135,14 +148,7 @@ protected:
 
     static std::vector<QSharedPointer<IObjectItem>> objectsOf(core::video::box::IBox* box, IObjectItem::Type type)
     {
-        std::vector<QSharedPointer<IObjectItem>> found;
-        if (!box)
-            return found;
-        for (auto const& object : box->objects()) {
-            if (object && object->type() == type)
-                found.push_back(object);
-        }
-        return found;
+        return objectsOfType(box, type);
     }
 
     std::unique_ptr<ui::video::TopBar> bar;
