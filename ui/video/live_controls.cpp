@@ -142,12 +142,12 @@ public:
     std::unique_ptr<PauseStreamPoster> pausePoster;
     std::unique_ptr<BroadcastStreamPoster> broadcastPoster;
     std::unique_ptr<ui::common::SvgIconRenderer> addSource;
-    // Widgets of the preview's tree, deleted first by hand so that the order below holds.
-    MouseArea* mouseArea = nullptr;
-    DropArea* dropArea = nullptr;
-    QShortcut* copyShortcut = nullptr;
-    QShortcut* pasteShortcut = nullptr;
-    QShortcut* removeShortcut = nullptr;
+    // Children of the preview, deleted here in the order below; guarded, as an owner that goes first takes them.
+    QPointer<MouseArea> mouseArea;
+    QPointer<DropArea> dropArea;
+    QPointer<QShortcut> copyShortcut;
+    QPointer<QShortcut> pasteShortcut;
+    QPointer<QShortcut> removeShortcut;
     QMetaObject::Connection contextMenuConnection;
 };
 
@@ -177,7 +177,7 @@ LiveControls::Impl::Impl(core::Core* core, QWidget* preview) : preview(preview)
     copyShortcut->setKey(QKeySequence::Copy);
     pasteShortcut->setKey(QKeySequence::Paste);
     removeShortcut->setKey(QKeySequence(Qt::Key_Backspace));
-    for (QShortcut* const shortcut : {copyShortcut, pasteShortcut, removeShortcut})
+    for (QShortcut* const shortcut : {copyShortcut.data(), pasteShortcut.data(), removeShortcut.data()})
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(copyShortcut, &QShortcut::activated, this, &Impl::onCopyLayerTriggered, Qt::QueuedConnection);
     connect(pasteShortcut, &QShortcut::activated, this, &Impl::onPasteLayerTriggered, Qt::QueuedConnection);
@@ -188,12 +188,12 @@ LiveControls::Impl::Impl(core::Core* core, QWidget* preview) : preview(preview)
 
 LiveControls::Impl::~Impl()
 {
-    delete dropArea;
-    delete mouseArea;
+    delete dropArea.data();
+    delete mouseArea.data();
     disconnect(contextMenuConnection);
-    delete removeShortcut;
-    delete pasteShortcut;
-    delete copyShortcut;
+    delete removeShortcut.data();
+    delete pasteShortcut.data();
+    delete copyShortcut.data();
     addSource.reset();
     broadcastPoster.reset();
     pausePoster.reset();
@@ -205,6 +205,8 @@ void LiveControls::Impl::updateGeometry(QRect const& rectangle)
     if (rectangle == picture)
         return;
     picture = rectangle;
+    if (!mouseArea || !dropArea)
+        return;
     int const dx = ui::helpers::considerDpiX(16);
     int const dy = ui::helpers::considerDpiY(16);
     mouseArea->setGeometry(rectangle.adjusted(-dx, -dy, dx, dy));
@@ -283,7 +285,8 @@ void LiveControls::Impl::onLiveBoxChanged()
 {
     core::video::box::IBox* const box = collection()->boxByID(collection()->liveBoxID());
     liveBox = box;
-    dropArea->setBox(box);
+    if (dropArea)
+        dropArea->setBox(box);
     // The layer overlay controls follow the live box here once they exist.
 }
 
