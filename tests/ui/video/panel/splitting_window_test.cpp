@@ -164,4 +164,20 @@ TEST_F(SplittingWindow, AHeightTheWindowCannotTakeEndsInTheNormalSplit)
     window->windowWidget()->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
+// A maximized window is not resized: showing the bottom part then splits the height the window has.
+TEST_F(SplittingWindow, AMaximizedWindowIsNotResized)
+{
+    window->windowWidget()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 5000));
+    settle(300);
+    int const maximized = height();
+    manager->lockBottomPart(false, true);
+    scenes->show();
+    settle(700);
+    EXPECT_EQ(height(), maximized) << "no resize while maximized";
+    int const available = maximized - S;
+    EXPECT_EQ(picture(), int(available * 0.7)) << "the normal split";
+    window->showNormal();
+}
+
 } // namespace splitting_window_test
