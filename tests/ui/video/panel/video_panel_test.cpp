@@ -152,6 +152,19 @@ TEST_F(VideoPanelTest, AReaderIsListedByItsNameAndMayEndMidMenu)
     EXPECT_EQ(none.size(), 3);
 }
 
+// The stream button's own click opens no menu and changes no stream: it waits for the streaming setup's dialog.
+TEST_F(VideoPanelTest, TheStreamButtonsClickChangesNothingYet)
+{
+    showPanel();
+    auto* const stream = streamButton();
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(clickAt(stream->mapToGlobal(stream->rect().center())));
+    QTest::qWait(300);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(core()->isStreamingEnabled());
+    EXPECT_TRUE(core()->broadcaster()->streams().isEmpty());
+}
+
 // The snapshot button and its shortcut ask the engine for a snapshot and tell the host.
 TEST_F(VideoPanelTest, TheSnapshotButtonAndItsKeyTakeASnapshot)
 {
