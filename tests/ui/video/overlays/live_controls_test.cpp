@@ -111,8 +111,11 @@ protected:
     {
         LayoutsTest::SetUp();
         ASSERT_TRUE(live());
+        // The scenes are stored in the home the suite's tests share: each starts from one full, empty layer.
+        live()->setPipMode(core::video::pip::FreePip);
         while (live()->layerCount() > 1)
             live()->removeLayer(live()->layers().back());
+        live()->setDefaultLayersGeometry();
         firstLayer()->player()->playlist()->clear();
         preview = std::make_unique<ui::video::LiveRenderer>(core());
         preview->setWindowFlags(Qt::FramelessWindowHint);
@@ -406,6 +409,21 @@ TEST_F(LiveControlsTest, EmptySpaceMenu)
     }
     settle();
     EXPECT_EQ(live()->layerCount(), before + 1) << "the night theme's turn added a layer";
+
+    // A split scene takes no new layers: no menu at all.
+    ASSERT_TRUE(live()->setPipMode(core::video::pip::VerticallySplitted));
+    live()->setActiveLayer({});
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* const menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    emit collection()->mouseManager()->showContextMenu();
+    QTest::qWait(400);
+    EXPECT_FALSE(shown);
+    live()->setPipMode(core::video::pip::FreePip);
 }
 
 // The snapshot hook runs the countdown and shutter over the picture, above the marks, and lets it go once
