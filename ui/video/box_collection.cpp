@@ -208,13 +208,27 @@ public:
         int const n = int(collection->count());
         int k = grid->count();
         while (k > n) {
-            QLayoutItem* const item = grid->itemAt(k - 1);
+            // The tile of the highest slot: while a drag runs it need not be the last item of the grid.
+            int position = k - 1;
+            for (int i = 0; i < k; ++i) {
+                auto const* const box = qobject_cast<Box const*>(grid->itemAt(i)->widget());
+                if (box && box->index() == k - 1)
+                    position = i;
+            }
+            QLayoutItem* const item = grid->itemAt(position);
             QWidget* const widget = item ? item->widget() : nullptr;
-            if (widget == draggedWidget())
+            if (widget && draggedItem && widget == draggedItem->widget())
                 draggedItem = nullptr;
-            delete widget;
-            if (grid->count() == k)
-                delete grid->takeAt(k - 1);
+            if (widget && widget == draggedBox) {
+                // The tile is inside its own drag loop, which a deletion now would break (even a deferred one,
+                // which that loop would carry out): it leaves the grid and goes when its drag has finished.
+                delete grid->takeAt(position);
+                widget->hide();
+            } else {
+                delete widget;
+                if (grid->count() == k)
+                    delete grid->takeAt(position);
+            }
             --k;
         }
         for (int i = k; i < n; ++i) {
@@ -249,8 +263,6 @@ public:
         return boxes;
     }
 
-    QWidget* draggedWidget() const { return draggedItem ? draggedItem->widget() : nullptr; }
-
     void setBoxesAcceptDrops(bool accept)
     {
         for (Box* const box : allBoxes())
@@ -264,6 +276,7 @@ public:
             return;
         setBoxesAcceptDrops(false);
         dropIndex = -1;
+        draggedBox = box;
         box->hide();
         draggedID = collection->idAtIndex(std::size_t(box->index()));
     }
@@ -274,9 +287,15 @@ public:
         setBoxesAcceptDrops(true);
         draggedID = -1;
         draggedItem = nullptr;
+        draggedBox = nullptr;
         scrollTimer.stop();
         if (!box)
             return;
+        // A tile that left the grid during its drag goes now, once its drag loop is over.
+        if (grid->indexOf(box) < 0) {
+            box->deleteLater();
+            return;
+        }
         QRect const placed(box->mapTo(owner, QPoint(0, 0)), box->size());
         if (placed.intersects(owner->rect()) && dropIndex != -1) {
             QRect const cell = grid->getCellGeometry(dropIndex);
@@ -308,6 +327,17 @@ public:
         draggedItem = slot >= 0 ? grid->itemAt(slot) : nullptr;
     }
 
+    // The scene of the dragged tile left the collection during the drag: it has no slot to go back to, so the
+    // tile goes back to the cell of its own slot number, which keeps the grid in slot order.
+    void putDraggedTileBack()
+    {
+        if (!draggedItem || !draggedBox)
+            return;
+        int const own = draggedBox->index();
+        if (own >= 0 && own < grid->count())
+            grid->transMove(draggedItem, own);
+    }
+
     void dragMove(QDragMoveEvent* event)
     {
         if (!draggedItem)
@@ -328,10 +358,11 @@ public:
         scrollTimer.stop();
         if (!draggedItem)
             return;
-        // A scene taken out of the collection during the drag has no slot to go back to; its tile goes with it.
         int const from = slotOf(collection, draggedID);
         if (from >= 0)
             grid->transMove(draggedItem, from);
+        else
+            putDraggedTileBack();
         event->accept();
         draggedItem = nullptr;
     }
@@ -343,10 +374,14 @@ public:
             return;
         int const from = slotOf(collection, draggedID);
         int const to = grid->indexAt(container->mapFrom(owner, event->pos()));
+        if (from < 0 || to < 0) {
+            putDraggedTileBack();
+            draggedItem = nullptr;
+            event->accept();
+            return;
+        }
         draggedItem = nullptr;
         event->accept();
-        if (from < 0 || to < 0)
-            return;
         std::vector<int> ids = collection->allBoxIDs();
         if (std::size_t(from) >= ids.size())
             return;
@@ -375,6 +410,8 @@ public:
     int const bottomMargin;
     QLayoutItem* draggedItem = nullptr;
     int draggedID = -1;
+    // The tile whose drag runs, while it runs.
+    QPointer<Box> draggedBox;
     QTimer scrollTimer;
     int const scrollEdge;
     int const scrollStep;

@@ -269,6 +269,26 @@ TEST_F(SceneStrip, ASceneRemovedDuringItsDragIsNotMoved)
         EXPECT_TRUE(box->isVisible()) << box->index();
 }
 
+// Removing the dragged scene and the one before it shrinks the strip by the dragged tile itself: it goes once
+// its drag is over, and the rest of the strip is whole.
+TEST_F(SceneStrip, TheDraggedTileCanLeaveTheStripDuringItsDrag)
+{
+    std::vector<int> const ids = scenes(4);
+    showStrip();
+    QTimer::singleShot(500, [&] {
+        collection()->removeBoxByID(ids[3]);
+        collection()->removeBoxByID(ids[2]);
+    });
+    pointerDrag(centreOf(tile(3)), centreOf(tile(0)), 400);
+    settle(200);
+    EXPECT_EQ(order(), (std::vector<int>{ids[0], ids[1]}));
+    ASSERT_EQ(tiles().size(), 3u);
+    for (Box* const box : tiles())
+        EXPECT_TRUE(box->isVisible()) << box->index();
+    ASSERT_NE(tile(2), nullptr);
+    EXPECT_TRUE(tile(2)->addButton()->isVisible());
+}
+
 // Held within 20 points of the right edge during a drag the view scrolls on by 15 points every 50 ms; near the
 // left edge it scrolls back.
 TEST_F(SceneStrip, DragNearASideEdgeScrollsTheView)
