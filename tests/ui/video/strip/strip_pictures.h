@@ -48,6 +48,9 @@ protected:
             {
                 ui::video::ScenesPanel panel(core(), nullptr);
                 panel.resize(ui::helpers::considerDpi(QSize(760, 150)));
+                panel.move(60, 60);
+                // The pointer waits on the screen outside the panel, where a move into it is an enter.
+                QCursor::setPos(1250, 1000);
                 panel.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
                 settle(400);
@@ -62,10 +65,18 @@ protected:
                 ASSERT_NE(hovered, nullptr);
                 test_support::moveCursorTo(hovered);
                 settle(300);
+                ASSERT_NE(hovered->hoverButton(QStringLiteral("trans")), nullptr);
+                EXPECT_TRUE(hovered->hoverButton(QStringLiteral("trans"))->isVisible()) << "the tile is hovered";
                 test_support::keepWidgetPicture(panel, QStringLiteral("scenes_panel_hover_") + tag);
-                test_support::moveCursorAway();
+                QCursor::setPos(1250, 1000);
             }
-            keepMenus(tag);
+            settle();
+        }
+        // The menus last: a closed pop-up leaves the pointer's enter events to the next window that shows.
+        for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+            SCOPED_TRACE(theme.toStdString());
+            test_support::useTheme(*application, theme);
+            keepMenus(theme + QLatin1Char('_') + scale);
             settle();
         }
     }
