@@ -235,6 +235,10 @@ TEST_F(LiteBottomBarTest, ChoosingAMicrophonePutsItsToneInTheVirtualMicrophone)
     ASSERT_TRUE(waitUntil([&] { return mixer->exists(name); }));
     EXPECT_EQ(microphoneIconState(), 0);
     test_support::keepWidgetPicture(*bar, QStringLiteral("lite_bottom_bar_microphone"));
+    auto microphone = mixer->microphoneInterface(name);
+    ASSERT_TRUE(microphone);
+    EXPECT_TRUE(waitUntil([&] { return microphone->energy() > 0.01f; }));
+    microphone.reset();
     EXPECT_NEAR(heardFrequency(), 880.0, capture_test::toneTolerance(880.0));
 
     // Checked now: choosing it again takes it out.
@@ -258,6 +262,10 @@ TEST_F(LiteBottomBarTest, TheSystemSoundIsChosenByItsOwnName)
     std::string const tone = capture_test::scratchFolder() + "/tone-660.wav";
     capture_test::writeToneWav(tone, 660.0, 30.0, 48000, 2);
     capture_test::Player player(tone, test_support::PulseStack::kSpeakers);
+    // A loaded machine's sound server takes a moment before the speakers' sound reaches the capture.
+    auto const microphone = mixer->microphoneInterface(systemSound);
+    ASSERT_TRUE(microphone);
+    EXPECT_TRUE(waitUntil([&] { return microphone->energy() > 0.01f; }));
     EXPECT_NEAR(heardFrequency(), 660.0, capture_test::toneTolerance(660.0));
 }
 
