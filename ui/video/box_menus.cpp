@@ -319,12 +319,9 @@ void BoxMenus::onMenuButtonClicked()
     Menu* const menu = d->createBoxMenu();
     if (!menu)
         return;
-    QPointer<BoxMenus> const alive(this);
     QRect const preview = d->host.previewRect ? d->host.previewRect() : d->host.owner->rect();
     QPoint const corner = QPoint(preview.right(), preview.top()) + ui::helpers::considerDpi(QPoint(2, -1));
-    menu->exec(d->host.owner->mapToGlobal(corner));
-    delete menu;
-    if (alive)
+    if (runMenu(menu, d->host.owner->mapToGlobal(corner)))
         d->setFocusedLayer(LayerPtr());
 }
 
@@ -338,11 +335,8 @@ void BoxMenus::showContextMenu(QPoint const& point)
     }
     if (!menu)
         return;
-    QPointer<BoxMenus> const alive(this);
     d->setFocusedLayer(layer);
-    menu->exec(QCursor::pos());
-    delete menu;
-    if (alive)
+    if (runMenu(menu, QCursor::pos()))
         d->setFocusedLayer(LayerPtr());
 }
 
@@ -351,8 +345,18 @@ void BoxMenus::showEmptySpaceMenu(QPoint const& point)
     Menu* const menu = d->createEmptySpaceMenu();
     if (!menu)
         return;
-    menu->exec(d->host.owner->mapToGlobal(point));
-    delete menu;
+    runMenu(menu, d->host.owner->mapToGlobal(point));
+}
+
+bool BoxMenus::runMenu(ui::controls::menu::Menu* menu, QPoint const& at)
+{
+    // An entry may take the tile away while the menu is open (the menu goes with it, as its child): only what is
+    // left afterwards is touched.
+    QPointer<BoxMenus> const alive(this);
+    QPointer<Menu> const open(menu);
+    menu->exec(at);
+    delete open.data();
+    return bool(alive);
 }
 
 void BoxMenus::onTransitionSettingsTriggered()

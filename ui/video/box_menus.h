@@ -104,6 +104,9 @@ public slots:
     void onClearLayer(QVariant const& content);
 
 private:
+    // Shows the menu modally and deletes it; false when this object went while the menu was open.
+    bool runMenu(ui::controls::menu::Menu* menu, QPoint const& at);
+
     class Impl;
     Impl* d;
 };
