@@ -106,6 +106,8 @@ public:
     {
         QLayout::setGeometry(r);
         lastRect = r;
+        if (!top || !bottom)
+            return;
         int const S = splitterThickness();
         int A = r.height() - S;
 
