@@ -318,13 +318,17 @@ public:
 
     void dragEnter(QDragEnterEvent* event)
     {
-        int const slot = slotOf(collection, draggedBoxID(event->mimeData()));
+        int const carried = draggedBoxID(event->mimeData());
+        int const slot = slotOf(collection, carried);
         if (!(event->possibleActions() & Qt::MoveAction) && slot < 0) {
             event->ignore();
             return;
         }
         event->acceptProposedAction();
-        draggedItem = slot >= 0 ? grid->itemAt(slot) : nullptr;
+        // Only a tile of this strip moves: a box id from another program (or another strip) names no drag that
+        // runs here, and moving its tile would leave the grid out of slot order.
+        bool const ours = carried >= 0 && carried == draggedID;
+        draggedItem = ours && slot >= 0 ? grid->itemAt(slot) : nullptr;
     }
 
     // The scene of the dragged tile left the collection during the drag: it has no slot to go back to, so the

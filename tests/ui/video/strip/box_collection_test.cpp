@@ -3,6 +3,7 @@
 #include "tests/ui/video/strip/strip_fixture.h"
 #include "ui/containers/scrolling/scroll_area.h"
 #include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/mime_types.h"
 #include "ui/video/box.h"
 #include "ui/video/box_collection.h"
 #include "ui/video/box_renderer.h"
@@ -25,10 +26,13 @@ using ui::containers::scrolling::ScrollArea;
 using ui::video::Box;
 using ui::video::BoxCollection;
 
-// A widget of another kind that starts a drag of plain text, with the move action allowed, when it is pressed and
-// moved: something dragged over the strip that is not a scene.
+// A widget of another kind that starts a drag, with the move action allowed, when it is pressed and moved:
+// plain text, or bytes under the scene drag's format that this strip did not write.
 class TextDragSource : public QWidget
 {
+public:
+    QByteArray boxIDBytes;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressedAt = event->pos(); }
     void mouseMoveEvent(QMouseEvent* event) override
@@ -39,6 +43,8 @@ protected:
         auto* const drag = new QDrag(this);
         auto* const data = new QMimeData;
         data->setText(QStringLiteral("not a scene"));
+        if (!boxIDBytes.isNull())
+            data->setData(ui::mimetypes::videoBoxID(), boxIDBytes);
         drag->setMimeData(data);
         drag->exec(Qt::MoveAction | Qt::CopyAction);
     }
@@ -254,6 +260,27 @@ TEST_F(SceneStrip, DragsThatEndOutsideOrCarryNoSceneChangeNothing)
     EXPECT_EQ(order(), ids);
     for (Box* const box : tiles())
         EXPECT_TRUE(box->isVisible());
+
+    // Scene ids from elsewhere: a real one, one that names no scene, truncated and random bytes. Nothing moves,
+    // and every tile stays in the cell of its slot.
+    auto const serialised = [](QVariant const& value) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        return bytes;
+    };
+    QByteArray const payloads[] = {serialised(QVariant(qint32(ids[0]))), serialised(QVariant(qint32(987654))),
+                                   serialised(QVariant(qint32(ids[2]))).left(5), test_support::randomBytes(64)};
+    for (QByteArray const& payload : payloads) {
+        SCOPED_TRACE(payload.toHex().toStdString());
+        source.boxIDBytes = payload;
+        pointerDrag(centreOf(&source), centreOf(tile(2)));
+        EXPECT_EQ(order(), ids);
+        settle(300);
+        QLayout* const grid = tile(0)->parentWidget()->layout();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(grid->itemAt(i)->widget(), tile(i)) << "cell " << i;
+    }
 }
 
 // A scene taken out of the collection while its tile is dragged leaves nothing to move: the drop changes no order.
