@@ -63,12 +63,13 @@ void writeToneWav(std::string const& path, double frequency, double seconds, uns
 // scan between 50 Hz and 5 kHz refined to 0.05 Hz, and the median of the segments; 0 for silence.
 double dominantFrequency(std::vector<float> const& frames, unsigned int channels, unsigned int channel,
                          unsigned int rate);
-// How far a measured tone may stray from the one played. A sound server may trim a stream's rate by a fraction of
-// a percent to keep up with a feeder that a loaded machine holds back; a wrong rate or channel layout is off by 8 %
-// or more (44.1 against 48 kHz), so one percent still tells them apart.
+// How far a measured tone may stray from the one played. A sound server trims a stream's rate to keep up with a
+// feeder that a loaded machine holds back, by up to 1.3 % seen on a busy test machine; a wrong rate or channel
+// layout is off by 8 % or more (44.1 against 48 kHz), and the closest tones the tests tell apart (660 and 700 Hz)
+// by 6 %, so two and a half percent still tells them all apart.
 inline double toneTolerance(double frequency)
 {
-    return frequency * 0.01;
+    return frequency * 0.025;
 }
 // The root mean square of all samples.
 double rms(std::vector<float> const& samples);
