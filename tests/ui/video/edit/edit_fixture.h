@@ -3,16 +3,10 @@
 // The edit view on a real engine root that renders (as while the main window is shown), with a real interface
 // application object for the theme and the icons. At 72 DPI a design point is a pixel.
 
-#include "core/core/core.h"
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
-#include "ui/settings/settings.h"
+#include "tests/ui/interface_engine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,31 +17,12 @@
 
 namespace edit_fixture {
 
-class EditViewTest : public ::testing::Test
+class EditViewTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
 protected:
-    void SetUp() override
-    {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
-        root->root->onMainWindowShown();
-        settle();
-    }
+    void SetUp() override { startInterface(Rendering::AsWhileShown); }
 
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-    }
-
-    core::Core* core() const { return root->root.get(); }
-    core::video::box::ICollection* collection() const { return root->video()->boxCollection(); }
+    void TearDown() override { stopInterface(); }
 
     // The scene in the slot, made when missing.
     core::video::box::IBox* sceneAt(std::size_t index) const
@@ -72,19 +47,6 @@ protected:
         settle();
         return scene;
     }
-
-    static void settle(int ms = 0)
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        if (ms > 0)
-            QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::Root> root;
 };
 
 } // namespace edit_fixture

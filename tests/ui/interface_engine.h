@@ -1,0 +1,89 @@
+#pragma once
+
+// The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
+// settings store in the test's fresh home folder) and an engine root with the test's own virtual-camera driver,
+// handed to the application. A fixture derives from it next to its test base, starts it in its set-up and stops
+// it at the end of its tear-down, once what it made itself is gone.
+
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "tests/support/engine_root.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/settings/settings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+
+#include <memory>
+
+namespace test_support {
+
+class InterfaceEngine
+{
+public:
+    // Whether the engine renders as it does while the main window is shown (the previews need its frames).
+    enum class Rendering
+    {
+        Idle,
+        AsWhileShown
+    };
+
+    InterfaceEngine() = default;
+    InterfaceEngine(InterfaceEngine const&) = delete;
+    InterfaceEngine& operator=(InterfaceEngine const&) = delete;
+    virtual ~InterfaceEngine() { stopInterface(); }
+
+    core::Core* core() const { return root->root.get(); }
+    core::video::ICore* video() const { return root->video(); }
+    core::video::box::ICollection* collection() const { return video()->boxCollection(); }
+
+    // Lets queued signals, deferred deletes and short animations run.
+    static void settle(int ms = 0)
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (ms > 0)
+            QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    void startInterface(Rendering rendering = Rendering::Idle)
+    {
+        ui::common::initSvgIconRendererChacher();
+        m_iconsStarted = true;
+        application = std::make_unique<ui::Application>();
+        root = std::make_unique<Root>();
+        application->setCore(root->root.get());
+        if (rendering == Rendering::AsWhileShown)
+            root->root->onMainWindowShown();
+        settle();
+    }
+
+    // In this order: what the widgets left for later goes before the engine, the interface settings before the
+    // application lets go of the engine, the engine before the application, the icons last. Safe to call again.
+    void stopInterface()
+    {
+        if (!m_iconsStarted)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui::settings::deinitializeUISettings();
+        if (application)
+            application->setCore(nullptr);
+        root.reset();
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        m_iconsStarted = false;
+    }
+
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<Root> root;
+
+private:
+    bool m_iconsStarted = false;
+};
+
+} // namespace test_support
