@@ -4,24 +4,18 @@
 // application object for the theme and the icons. The live scene shows one solid colour, so that both previews
 // have the same picture to show. At 72 DPI a design point is a pixel.
 
-#include "core/core/core.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/player_source.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
-#include "ui/settings/settings.h"
+#include "tests/ui/interface_engine.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,32 +27,12 @@
 
 namespace live_fixture {
 
-class LivePreviewTest : public ::testing::Test
+class LivePreviewTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
 protected:
-    void SetUp() override
-    {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
-        root->root->onMainWindowShown();
-        settle();
-    }
+    void SetUp() override { startInterface(Rendering::AsWhileShown); }
 
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-    }
-
-    core::Core* core() const { return root->root.get(); }
-    core::video::ICore* video() const { return root->video(); }
-    core::video::box::ICollection* collection() const { return video()->boxCollection(); }
+    void TearDown() override { stopInterface(); }
 
     // The live scene as one layer of a solid colour, once the engine has composed it.
     void showColourLive(QColor const& colour)
@@ -91,19 +65,6 @@ protected:
         QImage const& image = frame->image();
         return image.pixel(image.width() / 2, image.height() / 2) | 0xff000000u;
     }
-
-    static void settle(int ms = 0)
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        if (ms > 0)
-            QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::Root> root;
 };
 
 inline int channelDistance(QColor const& a, QColor const& b)
