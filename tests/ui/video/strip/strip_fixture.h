@@ -5,20 +5,15 @@
 // layer the test reads back.
 
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/movie_info.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_files.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "tests/ui/interface_engine.h"
 #include "ui/controls/menu/menu.h"
-#include "ui/settings/settings.h"
 #include "ui/video/box_menus.h"
 
 #include <QAction>
@@ -45,18 +40,14 @@ namespace strip_fixture {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
-class StripTest : public ::testing::Test
+class StripTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
 protected:
     // The tests of a program share its store: every test starts from the live scene alone, with its default
     // layers.
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
-        settle();
+        startInterface();
         for (int const id : collection()->allBoxIDs()) {
             if (id >= 0)
                 collection()->removeBoxByID(id);
@@ -121,27 +112,7 @@ protected:
         // Layers held past the engine would outlive what they need.
         focusedLayers.clear();
         under.reset();
-        // What the widgets left for later goes before the engine.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-    }
-
-    core::Core* core() const { return root->root.get(); }
-    core::video::box::ICollection* collection() const { return root->video()->boxCollection(); }
-
-    // Lets queued signals, deferred deletes and short animations run.
-    static void settle(int ms = 0)
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        if (ms > 0)
-            QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        stopInterface();
     }
 
     // The entries' texts, an empty text for a separator.
@@ -206,8 +177,6 @@ protected:
     std::vector<LayerPtr> focusedLayers;
     LayerPtr under;
     int rebinds = 0;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::Root> root;
 };
 
 } // namespace strip_fixture
