@@ -1,10 +1,7 @@
-#include "tests/support/engine_root.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "tests/ui/interface_engine.h"
 #include "ui/controls/tabs/combo_tab_button.h"
-#include "ui/settings/settings.h"
 #include "ui/video/lite_bottom_bar.h"
 
 #include <QTest>
@@ -20,14 +17,12 @@ namespace lite_bottom_bar_no_microphones_test {
 // A build without microphones: the bar holds the scenes-panel button alone.
 TEST(LiteBottomBarWithoutMicrophones, HoldsOnlyTheScenePanelButton)
 {
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::Root>();
-    application->setCore(root->root.get());
+    test_support::InterfaceEngine engine;
+    engine.startInterface();
     {
         QWidget host;
         host.setGeometry(100, 100, 300, 46);
-        ui::video::LiteBottomBar bar(root->root.get(), &host);
+        ui::video::LiteBottomBar bar(engine.core(), &host);
         bar.setGeometry(0, 0, 300, 46);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -37,12 +32,7 @@ TEST(LiteBottomBarWithoutMicrophones, HoldsOnlyTheScenePanelButton)
         EXPECT_EQ(buttons.first()->geometry(), QRect(0, 0, 56, 46));
         test_support::keepWidgetPicture(bar, QStringLiteral("lite_bottom_bar_without_microphones"));
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ui::settings::deinitializeUISettings();
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
+    engine.stopInterface();
 }
 
 } // namespace lite_bottom_bar_no_microphones_test

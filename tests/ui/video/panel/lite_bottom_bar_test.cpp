@@ -7,17 +7,15 @@
 #include "libcore/audio/microphone/i_mixer.h"
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 #include "tests/support/background_process.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/wave_file.h"
-#include "ui/application.h"
+#include "tests/ui/interface_engine.h"
+#include "tests/ui/video/panel/x_pointer.h"
 #include "ui/common/state.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/svg_icon.h"
 #include "ui/controls/tabs/combo_tab_button.h"
-#include "ui/settings/settings.h"
 #include "ui/video/lite_bottom_bar.h"
 
 #include <QAction>
@@ -44,32 +42,8 @@ using ui::controls::tabs::ComboTabButtonIcon;
 
 char const kMicrophone[] = "Vezmora Test Microphone";
 
-bool xdotool(QStringList const& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool clickAt(QPoint global)
-{
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())}))
-        return false;
-    QTest::qWait(50);
-    return xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using video_panel_fixture::clickAt;
+using video_panel_fixture::waitUntil;
 
 // The frequency heard in the virtual microphone over a second, as an application records it; 0 for silence.
 double heardFrequency()
@@ -95,16 +69,13 @@ double heardFrequency()
     return capture_test::dominantFrequency(samples, 2, 0, 48000);
 }
 
-class LiteBottomBarTest : public ::testing::Test
+class LiteBottomBarTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
 protected:
     void SetUp() override
     {
         stack = std::make_unique<test_support::PulseStack>();
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
+        startInterface();
         mixer = root->root->audioCore()->microphoneMixer();
     }
 
@@ -114,12 +85,7 @@ protected:
         if (mixer)
             mixer->removeAll();
         mixer.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
+        stopInterface();
         feed.reset();
         stack.reset();
     }
@@ -202,8 +168,6 @@ protected:
 
     std::unique_ptr<test_support::PulseStack> stack;
     std::unique_ptr<capture_test::FakeMicrophone> feed;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::Root> root;
     QSharedPointer<core::audio::microphone::IMixer> mixer;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<ui::video::LiteBottomBar> bar;

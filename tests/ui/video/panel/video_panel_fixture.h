@@ -4,24 +4,19 @@
 // read the camera) and a real interface application object for the theme and the icons; menus are driven with
 // the real pointer through the X test extension.
 
-#include "core/core/core.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/pictures.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "tests/ui/interface_engine.h"
+#include "tests/ui/video/panel/x_pointer.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/tabs/context_button.h"
-#include "ui/settings/settings.h"
 #include "ui/video/video_panel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -31,33 +26,6 @@
 #include <memory>
 
 namespace video_panel_fixture {
-
-inline bool xdotool(QStringList const& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-inline bool clickAt(QPoint global, int button = 1)
-{
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())}))
-        return false;
-    QTest::qWait(50);
-    return xdotool({QStringLiteral("click"), QString::number(button)});
-}
-
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 struct MenuEntry
 {
@@ -92,30 +60,17 @@ inline bool choose(QMenu* menu, QString const& text)
     return false;
 }
 
-class VideoPanelTest : public ::testing::Test
+class VideoPanelTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
 protected:
-    void SetUp() override
-    {
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
-    }
+    void SetUp() override { startInterface(); }
 
     void TearDown() override
     {
         panel.reset();
         host.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
+        stopInterface();
     }
-
-    core::Core* core() const { return root->root.get(); }
 
     // The panel as the lite layout builds it, shown near the bottom of the screen so that menus open above and
     // below it alike.
@@ -198,8 +153,6 @@ protected:
         };
     }
 
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::Root> root;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<ui::video::VideoPanel> panel;
 };
