@@ -1,7 +1,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/box/box_fixture.h"
 
-VZ_USE_TEST_MAIN(box_hidden_features);
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace {
 

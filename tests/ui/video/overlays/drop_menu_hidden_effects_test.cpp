@@ -1,4 +1,3 @@
-#include "tests/support/hidden_features_file.h"
 #include "tests/support/test_main.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -15,17 +14,9 @@
 
 #include <memory>
 
-// This start hides what the test entry names in VZ_TEST_HIDDEN_FEATURES before anything reads the build's hidden
+// The start hides what the test entry names in VZ_TEST_HIDDEN_FEATURES before anything reads the build's hidden
 // features.
-VZ_TEST_MAIN(overlays_hidden_features)
-{
-    test_support::HiddenFeaturesFile const hidden(test_support::hiddenFeaturesOfTheEntry());
-    if (!hidden.isValid())
-        return 2;
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-VZ_USE_TEST_MAIN(video_panel_hidden_features);
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace lite_bottom_bar_no_microphones_test {
 

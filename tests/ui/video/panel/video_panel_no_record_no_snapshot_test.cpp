@@ -2,7 +2,7 @@
 #include "tests/ui/video/panel/video_panel_fixture.h"
 #include "ui/video/record_button.h"
 
-VZ_USE_TEST_MAIN(video_panel_hidden_features);
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace video_panel_no_record_no_snapshot_test {
 

@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-VZ_USE_TEST_MAIN(video_panel_hidden_features);
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace video_panel_no_snapshot_test {
 

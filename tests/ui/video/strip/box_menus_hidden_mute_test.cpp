@@ -1,7 +1,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/strip/strip_fixture.h"
 
-VZ_USE_TEST_MAIN(strip_hidden_features);
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
 namespace {
 
