@@ -3,9 +3,8 @@
 // Pictures of the transition dialog and its parts in both built-in themes, for a person to look at. A program runs
 // at one DPI: the 100 % and 200 % sheets are two entries of the folder's program, each with its QT_FONT_DPI.
 
-#include "tests/support/pictures.h"
+#include "tests/ui/dialogs/both_themes_sheet.h"
 #include "tests/ui/dialogs/trans/trans_fixture.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/dialogs/trans/type_list.h"
 #include "ui/dialogs/trans/type_preview_combo_widget.h"
@@ -17,24 +16,12 @@ namespace trans_pictures {
 using core::video::transition::Type;
 using namespace trans_test;
 
-class TransPictures : public TransTest
+class TransPictures : public dialog_kit::BothThemesSheet<TransTest>
 {
 protected:
-    void keep(QWidget& widget, QString const& name)
-    {
-        test_support::keepPicture(picture(widget), QStringLiteral("%1_%2_%3").arg(name, themeName, scale));
-    }
-
     void drawAll(char const* scaleName)
     {
-        scale = QString::fromLatin1(scaleName);
-        ui::common::initSvgIconRendererChacher();
-        for (auto const& theme : test_support::standardThemes()) {
-            loadTheme(theme);
-            themeName = QString::fromLatin1(theme.name);
-            drawDialog();
-        }
-        ui::common::deinitSvgIconRendererChacher();
+        inBothThemes(scaleName, [this] { drawDialog(); });
     }
 
     void drawDialog()
@@ -59,9 +46,6 @@ protected:
             shown.reject();
         });
     }
-
-    QString themeName;
-    QString scale;
 };
 
 } // namespace trans_pictures

@@ -3,9 +3,8 @@
 // Pictures of the playlist settings page and dialog in both built-in themes, for a person to look at; the 100 % and
 // 200 % sheets are two entries of the folder's program, each with its QT_FONT_DPI.
 
-#include "tests/support/pictures.h"
+#include "tests/ui/dialogs/both_themes_sheet.h"
 #include "tests/ui/video/playlist/playlist_fixture.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/video/playlist_widget.h"
 
@@ -13,25 +12,15 @@ namespace playlist_pictures {
 
 using namespace playlist_test;
 
-class PlaylistPictures : public PlaylistTest
+class PlaylistPictures : public dialog_kit::BothThemesSheet<PlaylistTest>
 {
 protected:
-    void keep(QWidget& widget, QString const& name)
-    {
-        test_support::keepPicture(picture(widget), QStringLiteral("%1_%2_%3").arg(name, themeName, scale));
-    }
-
     void drawAll(char const* scaleName)
     {
-        scale = QString::fromLatin1(scaleName);
-        ui::common::initSvgIconRendererChacher();
-        for (auto const& theme : test_support::standardThemes()) {
-            loadTheme(theme);
-            themeName = QString::fromLatin1(theme.name);
+        inBothThemes(scaleName, [this] {
             drawPage();
             drawDialog();
-        }
-        ui::common::deinitSvgIconRendererChacher();
+        });
     }
 
     // The page alone, with a preset duration and with one that only the placeholder shows.
@@ -61,9 +50,6 @@ protected:
             shown.reject();
         });
     }
-
-    QString themeName;
-    QString scale;
 };
 
 } // namespace playlist_pictures
