@@ -9,10 +9,10 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
-#include "libcore/video/source/info/movie_info.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/video/sound_layer.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/box.h"
 
@@ -70,17 +70,7 @@ protected:
 
     // A layer whose playlist holds two movies: a player with more than one item counts as having sound by what
     // its items may carry, before any of them is opened.
-    static LayerPtr addSoundLayer(core::video::box::IBox* box)
-    {
-        LayerPtr const layer = box->createLayer();
-        auto const movie = [](char const* name) {
-            return QSharedPointer<core::video::source::info::MovieInfo>::create(
-                QStringLiteral("/nonexistent/%1.mp4").arg(QLatin1String(name)));
-        };
-        layer->player()->playlist()->pushSource(movie("one"));
-        layer->player()->playlist()->pushSource(movie("two"));
-        return layer;
-    }
+    static LayerPtr addSoundLayer(core::video::box::IBox* box) { return test_support::addSoundLayer(box); }
 
     static void hover(QWidget* tile) { test_support::moveCursorTo(tile); }
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/eventually.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/menu_entries.h"
 #include "ui/controls/tooltip/tooltip.h"
 
 #include <QApplication>
@@ -73,22 +74,9 @@ protected:
     }
 
     // The entries of a menu window, an empty text for a separator.
-    static QStringList texts(QWidget const* window)
-    {
-        QStringList result;
-        for (QAction const* const action : window->actions())
-            result << (action->isSeparator() ? QString() : action->text());
-        return result;
-    }
+    static QStringList texts(QWidget const* window) { return test_support::menuTexts(window); }
 
-    static QAction* entry(QWidget const* window, QString const& text)
-    {
-        for (QAction* const action : window->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QAction* entry(QWidget const* window, QString const& text) { return test_support::menuEntry(window, text); }
 
     // The bounding box of the pixels that differ from the reference by more than a small amount.
     static QRect changedArea(QImage const& reference, QImage const& drawn)

@@ -9,10 +9,11 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
-#include "libcore/video/source/info/movie_info.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/interface_engine.h"
+#include "tests/ui/menu_entries.h"
+#include "tests/ui/video/sound_layer.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/video/box_menus.h"
 
@@ -65,17 +66,7 @@ protected:
 
     // A layer whose playlist holds two movies: a player with more than one item counts as having sound by
     // what its items may carry, before any of them is opened.
-    static LayerPtr addSoundLayer(core::video::box::IBox* box)
-    {
-        LayerPtr const layer = box->createLayer();
-        auto const movie = [](char const* name) {
-            return QSharedPointer<core::video::source::info::MovieInfo>::create(
-                QStringLiteral("/nonexistent/%1.mp4").arg(QLatin1String(name)));
-        };
-        layer->player()->playlist()->pushSource(movie("one"));
-        layer->player()->playlist()->pushSource(movie("two"));
-        return layer;
-    }
+    static LayerPtr addSoundLayer(core::video::box::IBox* box) { return test_support::addSoundLayer(box); }
 
     static LayerPtr addSilentLayer(core::video::box::IBox* box)
     {
@@ -116,23 +107,10 @@ protected:
     }
 
     // The entries' texts, an empty text for a separator.
-    static QStringList texts(QWidget* window)
-    {
-        QStringList result;
-        for (QAction const* const action : window->actions())
-            result << (action->isSeparator() ? QString() : action->text());
-        return result;
-    }
+    static QStringList texts(QWidget* window) { return test_support::menuTexts(window); }
     static QStringList texts(ui::controls::menu::Menu const* menu) { return texts(menu->qMenu()); }
 
-    static QAction* entry(QWidget* window, QString const& text)
-    {
-        for (QAction* const action : window->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QAction* entry(QWidget* window, QString const& text) { return test_support::menuEntry(window, text); }
 
     // Runs `check` inside the menu's own loop once the pop-up shows, then closes it with Escape unless the check
     // closed it; `open` opens the menu and returns when it has closed.
