@@ -4,8 +4,8 @@
 // at one DPI: the 100 % and 200 % sheets are two entries of the folder's program, each with its QT_FONT_DPI.
 
 #include "tests/support/pictures.h"
+#include "tests/ui/dialogs/both_themes_sheet.h"
 #include "tests/ui/dialogs/dialog_kit_fixture.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/check_box.h"
 #include "ui/dialogs/delay_dialog.h"
 #include "ui/dialogs/dependencies/progress_bar.h"
@@ -23,7 +23,7 @@ namespace dialog_sheet {
 
 using namespace dialog_kit;
 
-class DialogSheet : public DialogKitTest
+class DialogSheet : public BothThemesSheet<DialogKitTest>
 {
 protected:
     // The dialog at the size its host gives it, drawn as it is on screen.
@@ -51,17 +51,11 @@ protected:
 
     void drawAll(char const* scaleName)
     {
-        scale = QString::fromLatin1(scaleName);
-        // The start-up's store of built-in icons, which the resource icons are drawn from.
-        ui::common::initSvgIconRendererChacher();
-        for (auto const& theme : test_support::standardThemes()) {
-            loadTheme(theme);
-            themeName = QString::fromLatin1(theme.name);
+        inBothThemes(scaleName, [this] {
             drawStandardDialogs();
             drawOwnDialogs();
             drawParts();
-        }
-        ui::common::deinitSvgIconRendererChacher();
+        });
     }
 
     void drawStandardDialogs()
@@ -171,9 +165,6 @@ protected:
             keepWidget(ground, ground.sizeHint(), QStringLiteral("pill_%1").arg(progress));
         }
     }
-
-    QString themeName;
-    QString scale;
 };
 
 } // namespace dialog_sheet
