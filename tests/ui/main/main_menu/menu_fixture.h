@@ -4,6 +4,7 @@
 // found by the path of texts that leads to them, and real keys through xdotool.
 
 #include "tests/support/pointer.h"
+#include "tests/ui/x_keys.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/plain_text.h"
@@ -114,23 +115,7 @@ inline bool clickAt(QPoint const& global)
     return ended && xdotool.exitCode() == 0;
 }
 
-// Keys as a person presses them: through the X server to whatever holds the keyboard, the open menu's grab.
-inline bool pressKeys(QStringList const& keys)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
-    bool const ended = xdotool.waitForFinished(10000);
-    if (!ended)
-        xdotool.kill();
-    xdotool.waitForFinished(1000);
-    // Lets Qt read the keys from its connection and act on them.
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QApplication::processEvents();
-    }
-    return ended && xdotool.exitCode() == 0;
-}
+using test_support::pressKeys;
 
 // Runs the step inside the menu's own loop once its window is on the screen, and closes the menu afterwards
 // unless the step closed it; open() must return by then.

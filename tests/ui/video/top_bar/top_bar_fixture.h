@@ -13,6 +13,7 @@
 #include "libcore/video/paint/paint_tool_settings.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/x_keys.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/controls/tabs/tab_button.h"
@@ -56,22 +57,7 @@ inline std::vector<QSharedPointer<IObjectItem>> objectsOfType(core::video::box::
     return found;
 }
 
-// Keys as a person presses them: through the X server to whatever holds the keyboard, an open menu's grab.
-inline bool pressKeys(QStringList const& keys)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
-    bool const ended = xdotool.waitForFinished(10000);
-    if (!ended)
-        xdotool.kill();
-    xdotool.waitForFinished(1000);
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QApplication::processEvents();
-    }
-    return ended && xdotool.exitCode() == 0;
-}
+using test_support::pressKeys;
 
 // Clicks the button that opens a menu, which returns only once the menu has closed, and runs the step inside the
 // menu's own loop once the menu's window is on the screen. A menu the step left open is closed, so that the click
