@@ -43,6 +43,7 @@ using ui::controls::tabs::ComboTabButtonIcon;
 char const kMicrophone[] = "Vezmora Test Microphone";
 
 using video_panel_fixture::clickAt;
+using video_panel_fixture::MenuWatch;
 using video_panel_fixture::waitUntil;
 
 // The frequency heard in the virtual microphone over a second, as an application records it; 0 for silence.
@@ -125,15 +126,7 @@ protected:
     QList<QPair<QString, QString>> openMenu(std::function<void(QMenu*)> const& inMenu, QString const& picture = {})
     {
         QList<QPair<QString, QString>> entries;
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || seen || !menu->isVisible())
-                return;
-            seen = true;
-            poll.stop();
+        MenuWatch const watch([&](QMenu* menu) {
             QTest::qWait(150);
             for (QAction* const action : menu->actions())
                 if (!action->isSeparator())
@@ -142,13 +135,12 @@ protected:
                 test_support::keepWidgetPicture(*menu, picture);
             inMenu(menu);
         });
-        poll.start();
         ComboTabButtonIcon* const microphone = microphoneButton();
         EXPECT_TRUE(microphone);
         if (!microphone)
             return entries;
         EXPECT_TRUE(clickAt(microphone->mapToGlobal(microphone->rect().center())));
-        EXPECT_TRUE(waitUntil([&] { return seen && !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(waitUntil([&] { return watch.seen() && !QApplication::activePopupWidget(); }));
         return entries;
     }
 

@@ -131,28 +131,19 @@ protected:
     QList<MenuEntry> openStreamMenu(std::function<void(QMenu*)> const& inMenu, QString const& picture = {})
     {
         QList<MenuEntry> entries;
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || seen || !menu->isVisible())
-                return;
-            seen = true;
-            poll.stop();
+        MenuWatch const watch([&](QMenu* menu) {
             QTest::qWait(200);
             entries = entriesOf(menu);
             if (!picture.isEmpty())
                 test_support::keepWidgetPicture(*menu, picture);
             inMenu(menu);
         });
-        poll.start();
         auto* const button = streamButton();
         EXPECT_TRUE(button);
         if (!button)
             return entries;
         EXPECT_TRUE(clickAt(button->mapToGlobal(button->rect().center()), 3));
-        EXPECT_TRUE(waitUntil([&] { return seen && !QApplication::activePopupWidget(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return watch.seen() && !QApplication::activePopupWidget(); }, 20000));
         QTest::qWait(50);
         return entries;
     }

@@ -109,15 +109,7 @@ protected:
                               QString const& picture = {})
     {
         QList<MenuEntry> entries;
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || seen || !menu->isVisible())
-                return;
-            seen = true;
-            poll.stop();
+        MenuWatch const watch([&](QMenu* menu) {
             QTest::qWait(200);
             entries = entriesOf(menu);
             if (!picture.isEmpty())
@@ -126,12 +118,11 @@ protected:
             if (menu->isVisible())
                 QTest::qWait(200);
         });
-        poll.start();
         EXPECT_TRUE(widget);
         if (!widget)
             return entries;
         EXPECT_TRUE(clickAt(widget->mapToGlobal(widget->rect().center()), button));
-        EXPECT_TRUE(waitUntil([&] { return seen && !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(waitUntil([&] { return watch.seen() && !QApplication::activePopupWidget(); }));
         QTest::qWait(50);
         return entries;
     }
