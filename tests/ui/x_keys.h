@@ -1,7 +1,7 @@
 #pragma once
 
-// Keys pressed as a person presses them: through the X server (xdotool) to whatever holds the keyboard, an open
-// menu's grab included, so that they take the path real key presses take.
+// Input as a person gives it: through the X server (xdotool) to whatever holds the keyboard or the pointer, an open
+// menu's grab included, so that it takes the path real input takes.
 
 #include <QApplication>
 #include <QProcess>
@@ -10,21 +10,26 @@
 
 namespace test_support {
 
-inline bool pressKeys(QStringList const& keys)
+// Runs xdotool with the arguments, then lets Qt read what the X server sent and act on it. False when xdotool
+// failed or did not end within ten seconds (it is ended then).
+inline bool runXdotool(QStringList const& arguments)
 {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+    xdotool.start(QStringLiteral("xdotool"), arguments);
     bool const ended = xdotool.waitForFinished(10000);
     if (!ended)
         xdotool.kill();
     xdotool.waitForFinished(1000);
-    // Lets Qt read the keys from its connection and act on them.
     for (int i = 0; i < 10; ++i) {
         QTest::qWait(20);
         QApplication::processEvents();
     }
     return ended && xdotool.exitCode() == 0;
+}
+
+inline bool pressKeys(QStringList const& keys)
+{
+    return runXdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
 }
 
 } // namespace test_support

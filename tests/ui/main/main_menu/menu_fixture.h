@@ -98,21 +98,11 @@ inline QMenu* openMenuWindow()
 // A click of the pointer through the X server at the point of the screen.
 inline bool clickAt(QPoint const& global)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(global.x() - 6), QString::number(global.y()),
-                   QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
-                   QString::number(global.x()), QString::number(global.y()), QStringLiteral("sleep"),
-                   QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1")});
-    bool const ended = xdotool.waitForFinished(10000);
-    if (!ended)
-        xdotool.kill();
-    xdotool.waitForFinished(1000);
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QApplication::processEvents();
-    }
-    return ended && xdotool.exitCode() == 0;
+    return test_support::runXdotool({QStringLiteral("mousemove"), QString::number(global.x() - 6),
+                                     QString::number(global.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                     QStringLiteral("mousemove"), QString::number(global.x()),
+                                     QString::number(global.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
 using test_support::pressKeys;
