@@ -4,9 +4,9 @@
 
 #include "core/core/core.h"
 #include "core/video/driver/system_extension_installer.h"
-#include "tests/support/background_process.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/video/panel/camera_reader.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
 
 #include <QDir>
@@ -22,46 +22,7 @@ namespace video_panel_camera_test {
 
 using namespace video_panel_fixture;
 
-// gst-launch-1.0 reading the camera's node at 1280 x 720, as a meeting program would open it, keeping its last
-// frames as PNG files (two a second). The camera offers each size at 60 frames a second only, and tells the
-// program so for every reader.
-class CameraReader
-{
-public:
-    CameraReader(std::string const& nodeName, QString const& folder) : m_folder(folder)
-    {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        m_process.start({"gst-launch-1.0", "pipewiresrc", "target-object=" + nodeName, "!",
-                         "video/x-raw,width=1280,height=720", "!", "videoconvert", "!", "videorate", "drop-only=true",
-                         "max-rate=2", "!", "pngenc", "!", "multifilesink",
-                         "location=" + folder.toStdString() + "/frame-%05d.png", "max-files=4"},
-                        folder.toStdString() + ".log");
-    }
-    ~CameraReader() { m_process.stop(2000); }
-
-    int pid() const { return int(m_process.pid()); }
-    void kill() { m_process.stop(2000); }
-    // How many frames it has kept so far.
-    int frames() const
-    {
-        QStringList const files = QDir(m_folder).entryList({QStringLiteral("frame-*.png")}, QDir::Files, QDir::Name);
-        return files.isEmpty() ? 0 : files.last().mid(6, 5).toInt() + 1;
-    }
-    // The newest frame that is written whole (the one before the newest).
-    QImage latest() const
-    {
-        QStringList const files = QDir(m_folder).entryList({QStringLiteral("frame-*.png")}, QDir::Files, QDir::Name);
-        if (files.size() < 2)
-            return QImage();
-        return QImage(m_folder + QLatin1Char('/') + files.at(files.size() - 2));
-    }
-    std::string log() const { return m_process.log(); }
-
-private:
-    QString m_folder;
-    test_support::BackgroundProcess m_process;
-};
+using camera_reader::CameraReader;
 
 class VideoPanelCamera : public ::testing::Test
 {
