@@ -23,19 +23,6 @@ namespace ui::controls {
 
 namespace {
 
-// The visible panel: a solid surface in the theme's light background.
-class FloatingFrame : public SimpleColoredWidget
-{
-public:
-    explicit FloatingFrame(QWidget* parent) : SimpleColoredWidget(parent) {}
-
-    void setColor(QColor const& colour)
-    {
-        color = colour;
-        update();
-    }
-};
-
 // The shadow's blur, 3 points, in pixels.
 int shadowBlur()
 {
@@ -72,7 +59,7 @@ public:
         shadow.setColor(shadowColour);
         shadow.setBlurStrength(shadowBlur());
 
-        frame = new FloatingFrame(widget);
+        frame = new SimpleColoredWidget(widget);
         frame->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
         border = new common::widget_effects::Border;
         border->setCornerRadius(rounded ? double(8_dpx) : 0.0);
@@ -117,7 +104,8 @@ public:
     helpers::ShadowBox shadow;
     bool dragging = false;
     QPoint lastDragPos;
-    FloatingFrame* frame = nullptr;
+    // The visible panel: a solid surface in the theme's light background.
+    SimpleColoredWidget* frame = nullptr;
     common::widget_effects::Border* border = nullptr;
     QHBoxLayout* contentLayout = nullptr;
     // Guarded: whoever made the content may delete it while it is shown.

@@ -9,6 +9,12 @@ SimpleColoredWidget::SimpleColoredWidget(QWidget* parent) : QWidget(parent) {}
 
 SimpleColoredWidget::~SimpleColoredWidget() = default;
 
+void SimpleColoredWidget::setColor(QColor const& value)
+{
+    color = value;
+    update();
+}
+
 void SimpleColoredWidget::paintEvent(QPaintEvent* event)
 {
     {

@@ -215,7 +215,7 @@ public:
         if (!theme)
             return;
         if (videoPanel)
-            videoPanel->setBackgroundColor(theme->backgroundMiddle());
+            videoPanel->setColor(theme->backgroundMiddle());
         liveRenderer->setBackgroundColor(theme->second().color(common::State(0, common::VisualState::normal)));
         owner->update();
     }

@@ -33,18 +33,6 @@ namespace {
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
-// A colour for the gaps and the filler below the scenes panel, following the theme.
-class FillerStrip : public ui::controls::SimpleColoredWidget
-{
-public:
-    using SimpleColoredWidget::SimpleColoredWidget;
-    void setColor(QColor const& value)
-    {
-        color = value;
-        update();
-    }
-};
-
 } // namespace
 
 class RegularContentWidget::Impl : public QObject
@@ -128,7 +116,7 @@ public:
         auto* const fillerRow = new QHBoxLayout();
         fillerRow->setContentsMargins(0, 0, 0, 0);
         fillerRow->setSpacing(0);
-        fillerStrip = new FillerStrip(bottom);
+        fillerStrip = new ui::controls::SimpleColoredWidget(bottom);
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
@@ -253,7 +241,8 @@ public:
     TabSelector* tabSelector = nullptr;
     TopToolBar* topToolBar = nullptr;
     QGridLayout* liveGrid = nullptr;
-    FillerStrip* fillerStrip = nullptr;
+    // A colour for the gaps and the filler below the scenes panel, following the theme.
+    ui::controls::SimpleColoredWidget* fillerStrip = nullptr;
     ui::video::SplittingManager* splittingManager = nullptr;
     ui::video::ScenesPanel* scenesPanel = nullptr;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;

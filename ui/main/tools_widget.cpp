@@ -25,19 +25,6 @@ bool videoPlaylistHidden()
     return hidden && hidden->hideVideoPlaylist();
 }
 
-// The ground under the last tool, down to the bottom of the list.
-class Filler : public controls::SimpleColoredWidget
-{
-public:
-    using SimpleColoredWidget::SimpleColoredWidget;
-
-    void setColor(QColor const& colour)
-    {
-        color = colour;
-        update();
-    }
-};
-
 } // namespace
 
 class ToolsWidget::Impl : public QObject
@@ -53,7 +40,7 @@ public:
             playerSettings = properties_panels::makePlayerSettingsPanel(videoCore, content);
         colorAdjust = properties_panels::makeColorAdjustPanel(videoCore, content);
         virtualBackground = properties_panels::makeVirtualBackgroundExpandablePanel(root, content);
-        filler = new Filler(content);
+        filler = new controls::SimpleColoredWidget(content);
         filler->setObjectName(QStringLiteral("toolsListFiller"));
 
         auto* const column = new QVBoxLayout(content);
@@ -92,7 +79,8 @@ public:
     QWidget* playerSettings = nullptr;
     QWidget* colorAdjust = nullptr;
     QWidget* virtualBackground = nullptr;
-    Filler* filler = nullptr;
+    // The ground under the last tool, down to the bottom of the list.
+    controls::SimpleColoredWidget* filler = nullptr;
 };
 
 ToolsWidget::ToolsWidget(core::Core* core, QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this, core)) {}

@@ -20,8 +20,7 @@ public:
         layout->addSpacing(int(ui::common::types::DPIX(8)));
         layout->addStretch();
         layout->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignVCenter);
-        connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, owner,
-                &TopToolBar::snapshotButtonClicked);
+        connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, owner, &TopToolBar::snapshotButtonClicked);
         if (auto* const manager = common::themeManager())
             connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
         onThemeChanged();
@@ -33,7 +32,7 @@ public:
         if (!theme)
             return;
         owner->color = theme->backgroundMiddle();
-        videoPanel->setBackgroundColor(theme->backgroundMiddle());
+        videoPanel->setColor(theme->backgroundMiddle());
         owner->update();
     }
 

@@ -29,24 +29,12 @@ using ui::common::types::DPIY;
 using ui::controls::tabs::ArrowDirection;
 using ui::controls::tabs::ComboTabButtonIcon;
 
-// The background's colour is the one thing the bar sets on it.
-class Background : public ui::controls::SimpleColoredWidget
-{
-public:
-    using SimpleColoredWidget::SimpleColoredWidget;
-    void setColor(QColor const& value)
-    {
-        color = value;
-        update();
-    }
-};
-
 } // namespace
 
 class LiteBottomBar::Impl : public QObject, public ILiteBottomBar
 {
 public:
-    Impl(LiteBottomBar* owner) : owner(owner), background(new Background(owner)) {}
+    Impl(LiteBottomBar* owner) : owner(owner), background(new ui::controls::SimpleColoredWidget(owner)) {}
 
     ~Impl() override
     {
@@ -168,7 +156,7 @@ public:
 
     LiteBottomBar* const owner;
     LiteBottomBarPresenter* presenter = nullptr;
-    Background* const background;
+    ui::controls::SimpleColoredWidget* const background;
     ComboTabButtonIcon* microphoneButton = nullptr;
     ComboTabButtonIcon* scenePanelButton = nullptr;
     ui::controls::menu::Menu* menuOpen = nullptr;

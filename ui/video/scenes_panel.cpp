@@ -17,22 +17,6 @@
 
 namespace ui::video {
 
-namespace {
-
-// The strip's background; the panel sets its colour from the theme.
-class Background : public ui::controls::SimpleColoredWidget
-{
-public:
-    using SimpleColoredWidget::SimpleColoredWidget;
-    void setColor(QColor const& value)
-    {
-        color = value;
-        update();
-    }
-};
-
-} // namespace
-
 int neighbourBoxID(std::vector<int> const& ids, int current, bool next)
 {
     std::vector<int> scenes;
@@ -67,7 +51,7 @@ public:
 
     void build()
     {
-        background = new Background(owner);
+        background = new ui::controls::SimpleColoredWidget(owner);
         strip = new BoxCollection(collection);
 
         auto* const outer = new QVBoxLayout(owner);
@@ -115,7 +99,8 @@ public:
     ScenesPanel* const owner;
     core::Core* const core;
     core::video::box::ICollection* const collection;
-    Background* background = nullptr;
+    // The strip's background; the panel sets its colour from the theme.
+    ui::controls::SimpleColoredWidget* background = nullptr;
     BoxCollection* strip = nullptr;
     ui::shortcuts::Shortcut cutPrev;
     ui::shortcuts::Shortcut cutNext;

@@ -490,12 +490,6 @@ VideoPanelConfig VideoPanel::config() const
     return d->config;
 }
 
-void VideoPanel::setBackgroundColor(QColor const& value)
-{
-    color = value;
-    update();
-}
-
 void VideoPanel::changeEvent(QEvent* event)
 {
     if (event && event->type() == QEvent::LanguageChange && d)

@@ -28,9 +28,8 @@ public:
     VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
     ~VideoPanel() override;
 
+    // The host paints the panel in its layout's colour (setColor).
     VideoPanelConfig config() const;
-    // The host paints the panel in its layout's colour.
-    void setBackgroundColor(QColor const& color);
 
 signals:
     // After the snapshot button or its shortcut asked the engine for a snapshot.

@@ -50,18 +50,6 @@ void openLink(QString const& link)
         QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
 }
 
-// A plain coloured area whose colour follows the theme.
-class ColoredArea : public controls::SimpleColoredWidget
-{
-public:
-    using SimpleColoredWidget::SimpleColoredWidget;
-    void setFillColor(QColor const& fill)
-    {
-        color = fill;
-        update();
-    }
-};
-
 } // namespace
 
 class Dialog::Impl : public QObject
@@ -78,8 +66,9 @@ public:
 
     Dialog* dialog;
     Header* header = nullptr;
-    ColoredArea* body = nullptr;
-    ColoredArea* footer = nullptr;
+    // Plain coloured areas whose colour follows the theme.
+    controls::SimpleColoredWidget* body = nullptr;
+    controls::SimpleColoredWidget* footer = nullptr;
     controls::SvgIcon* logo = nullptr;
     controls::PlainText* supportIdCaption = nullptr;
     SupportId* supportId = nullptr;
@@ -109,8 +98,8 @@ Dialog::Impl::Impl(Dialog* dialog) : dialog(dialog)
     connect(
         header, &Header::closeClicked, dialog, [dialog] { dialog->reject(); }, Qt::QueuedConnection);
 
-    body = new ColoredArea(dialog);
-    footer = new ColoredArea(dialog);
+    body = new controls::SimpleColoredWidget(dialog);
+    footer = new controls::SimpleColoredWidget(dialog);
 
     supportIdCaption = new controls::PlainText(dialog);
     supportId = new SupportId(dialog);
@@ -289,8 +278,8 @@ void Dialog::Impl::onThemeChanged()
     separatorColor = theme->backgroundDark();
     upperSeparator->setFillColor(separatorColor);
     lowerSeparator->setFillColor(separatorColor);
-    body->setFillColor(theme->backgroundLight());
-    footer->setFillColor(theme->backgroundLight());
+    body->setColor(theme->backgroundLight());
+    footer->setColor(theme->backgroundLight());
 
     QFont captionFont = theme->titleFont();
     captionFont.setPixelSize(12_dpy);

@@ -83,7 +83,7 @@ protected:
         host->setGeometry(200, 400, size.width() + 20, size.height() + 20);
         panel->setGeometry(10, 10, size.width(), size.height());
         // As the lite layout colours it.
-        panel->setBackgroundColor(application->themeManager()->currentTheme()->backgroundMiddle());
+        panel->setColor(application->themeManager()->currentTheme()->backgroundMiddle());
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         QTest::qWait(150);

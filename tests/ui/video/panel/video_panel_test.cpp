@@ -56,7 +56,7 @@ TEST_F(VideoPanelTest, TheButtonsStandInTheirOrder)
     for (QString const theme : {QStringLiteral("night"), QStringLiteral("day")}) {
         themes->load(QStringLiteral(":/themes/standard-%1.json").arg(theme));
         QTest::qWait(200);
-        panel->setBackgroundColor(themes->currentTheme()->backgroundMiddle());
+        panel->setColor(themes->currentTheme()->backgroundMiddle());
         QTest::qWait(100);
         test_support::keepWidgetPicture(*panel, QStringLiteral("video_panel_%1").arg(theme));
     }
