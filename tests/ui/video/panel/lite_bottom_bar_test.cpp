@@ -218,10 +218,11 @@ TEST_F(LiteBottomBarTest, TheSystemSoundIsChosenByItsOwnName)
     std::string const tone = capture_test::scratchFolder() + "/tone-660.wav";
     capture_test::writeToneWav(tone, 660.0, 30.0, 48000, 2);
     capture_test::Player player(tone, test_support::PulseStack::kSpeakers);
-    // A loaded machine's sound server takes a moment before the speakers' sound reaches the capture.
+    // A loaded machine's sound server takes a moment before the speakers' sound reaches the capture; in a full
+    // test run that once took more than ten seconds.
     auto const microphone = mixer->microphoneInterface(systemSound);
     ASSERT_TRUE(microphone);
-    EXPECT_TRUE(waitUntil([&] { return microphone->energy() > 0.01f; }));
+    EXPECT_TRUE(waitUntil([&] { return microphone->energy() > 0.01f; }, 25000));
     EXPECT_NEAR(heardFrequency(), 660.0, capture_test::toneTolerance(660.0));
 }
 
