@@ -101,7 +101,9 @@ TEST_F(NotificationManagerTest, TheRoundPictureAndTextsReachTheServer)
     manager.showNotification(QStringLiteral("Anna"), QStringLiteral("Hello ✓"), filled({200, 100}, QColor(0, 0, 255)),
                              NotificationInfo{0, 42});
     bus.waitForNotification();
-    QJsonObject const call = bus.calls("Notify")[0];
+    QList<QJsonObject> const calls = bus.calls("Notify");
+    ASSERT_FALSE(calls.isEmpty());
+    QJsonObject const call = calls.first();
     EXPECT_EQ(call.value(QStringLiteral("summary")).toString().toStdString(), "Anna");
     EXPECT_EQ(call.value(QStringLiteral("body")).toString(), QStringLiteral("Hello ✓"));
     EXPECT_TRUE(call.value(QStringLiteral("actions")).toArray().contains(QStringLiteral("default")));

@@ -163,8 +163,10 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
     QObject::connect(&animation, &SnapshotAnimation::countdownEnded, [&] { endedAt = clock.elapsed(); });
     QObject::connect(&animation, &SnapshotAnimation::animationFinished, [&] { finishedAt = clock.elapsed(); });
 
-    // Per number, the alpha at the start of its second and later in it: each fades from fully opaque.
+    // Per number, the alpha at the start of its second and later in it: each fades from fully opaque, so the
+    // first look, however late a loaded machine takes it, shows at least what a fade from 255 leaves by then.
     std::map<int, std::vector<int>> alphas;
+    std::map<int, qint64> firstLookAt;
     std::map<int, bool> kept;
     while (clock.elapsed() < 2950) {
         qint64 const before = clock.elapsed();
@@ -176,6 +178,8 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
         if (after / 1000 == second && into > 20 && into < 700) {
             int const expected = 3 - second;
             EXPECT_EQ(numberShown(frame, pictures), expected) << "at " << before << " ms";
+            if (alphas[expected].empty())
+                firstLookAt[expected] = after % 1000;
             alphas[expected].push_back(strongestAlpha(frame));
             if (!kept[expected] && into > 100) {
                 QImage shown = extras_fixture::scenePicture(size);
@@ -189,7 +193,10 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
     }
     for (int number : {3, 2, 1}) {
         ASSERT_GE(alphas[number].size(), 3u) << number;
-        EXPECT_GE(alphas[number].front(), 230) << number;
+        qint64 const at = firstLookAt[number];
+        EXPECT_LT(at, 400) << number;
+        // Drawn before the look ended: the fade had gone no further than by then.
+        EXPECT_GE(alphas[number].front(), 255 * (1000 - at) / 1000 - 5) << number << " at " << at << " ms";
         EXPECT_LT(alphas[number].back(), alphas[number].front() - 40) << number << " fades";
     }
 

@@ -281,12 +281,14 @@ LayerRun playInLayer(QString const& path, core::video::player::IPlayer::LoopingM
     return run;
 }
 
-// Looping one item: the picture counter wraps 49 -> 0 three times within 7 s, and each pass shows every picture.
+// Looping one item: the picture counter wraps 49 -> 0 three times, at about 2, 4 and 6 s, and each pass shows
+// every picture. The run ends at the third wrap and may take up to 10 s: on a loaded machine only two wraps
+// once fitted into 7 s.
 TEST(MovieSourceLayer, LoopingOneWrapsAndPassesWhole)
 {
     int wraps = 0;
     LayerRun const run =
-        playInLayer(twoSecondMovie(), core::video::player::IPlayer::One, 7000ms, [&wraps](LayerRun const& r) {
+        playInLayer(twoSecondMovie(), core::video::player::IPlayer::One, 10000ms, [&wraps](LayerRun const& r) {
             std::size_t const n = r.seen.size();
             if (n >= 2 && r.seen[n - 1] == 0 && r.seen[n - 2] != 0) {
                 // A wrap: the previous picture number was the last one.
