@@ -15,6 +15,8 @@
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "tests/ui/video/overlays/drag_source.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
 
@@ -48,6 +50,8 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             ui::video::LiveRenderer preview(core());
+            // The margin in the theme's dark ground, as the content widgets set it.
+            preview.setBackgroundColor(application->themeManager()->currentTheme()->backgroundDark());
             preview.setWindowFlags(Qt::FramelessWindowHint);
             preview.setGeometry(200, 100, 640, 400);
             preview.show();
