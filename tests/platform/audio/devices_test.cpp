@@ -236,15 +236,21 @@ TEST(PulseDeviceListener, ReplacedListenerIsNeverCalledAgain)
         std::lock_guard<std::mutex> lock(mutex);
         firstRunning = false;
     });
-    ASSERT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return firstCalls > 0;
-    }));
+    // The first call comes once the layer has connected and read the lists; a loaded machine's server may take
+    // the layer's second attempt, five seconds after the first.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return firstCalls > 0;
+        },
+        15000));
     int const module = stack.addSink("vz-test-other", "Other");
-    ASSERT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return firstRunning;
-    }));
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return firstRunning;
+        },
+        15000));
     platform::audio::setChangeListener(nullptr);
     int calls = 0;
     {
