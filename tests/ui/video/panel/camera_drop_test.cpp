@@ -2,18 +2,16 @@
 // activates the camera-extension program on a PipeWire session of the test's own, gst-launch-1.0 reads the camera,
 // and the drop comes by XDND from a second X client of the test's own under xdotool's real pointer.
 
-#include "core/core/core.h"
-#include "core/video/driver/system_extension_installer.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
-#include "tests/support/pipewire_stack.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/overlays/drag_source.h"
 #include "tests/ui/video/panel/camera_reader.h"
+#include "tests/ui/video/panel/camera_session.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
@@ -22,8 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <unistd.h>
 
 #include <string>
 
@@ -50,47 +46,16 @@ double magentaShare(QImage const& frame)
     return double(hits) / total;
 }
 
-class CameraDrop : public ::testing::Test
+class CameraDrop : public camera_session::CameraSession
 {
 protected:
-    void SetUp() override
-    {
-        std::string const tag = std::to_string(::getpid());
-        bundleId = "test.vezmora.drop-" + tag;
-        nodeName = "vezmora-test-drop-" + tag;
-        stack = std::make_unique<test_support::PipeWireStack>();
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<core::Core>();
-        application->setCore(root.get());
-    }
+    CameraDrop() : CameraSession("drop") {}
 
     void TearDown() override
     {
         reader.reset();
         preview.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
-        installer.uninstallWaitComplete();
-        stack.reset();
-    }
-
-    bool nodePublished()
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+        CameraSession::TearDown();
     }
 
     core::video::box::IBox* live() const
@@ -99,11 +64,6 @@ protected:
         return collection->boxByID(collection->liveBoxID());
     }
 
-    std::string bundleId;
-    std::string nodeName;
-    std::unique_ptr<test_support::PipeWireStack> stack;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<core::Core> root;
     std::unique_ptr<ui::video::LiveRenderer> preview;
     std::unique_ptr<CameraReader> reader;
 };

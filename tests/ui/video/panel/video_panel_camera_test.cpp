@@ -2,16 +2,12 @@
 // camera-extension program on a PipeWire session of the test's own, and gst-launch-1.0's pipewiresrc reads the
 // camera's node as any application would.
 
-#include "core/core/core.h"
-#include "core/video/driver/system_extension_installer.h"
-#include "tests/support/pipewire_stack.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/panel/camera_reader.h"
+#include "tests/ui/video/panel/camera_session.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
 
 #include <QDir>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -24,49 +20,17 @@ using namespace video_panel_fixture;
 
 using camera_reader::CameraReader;
 
-class VideoPanelCamera : public ::testing::Test
+class VideoPanelCamera : public camera_session::CameraSession
 {
 protected:
-    void SetUp() override
-    {
-        static int run = 0;
-        std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
-        bundleId = "test.vezmora.panel-" + tag;
-        nodeName = "vezmora-test-panel-" + tag;
-        stack = std::make_unique<test_support::PipeWireStack>();
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
-        ui::common::initSvgIconRendererChacher();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<core::Core>();
-        application->setCore(root.get());
-    }
+    VideoPanelCamera() : CameraSession("panel") {}
 
     void TearDown() override
     {
         reader.reset();
         panel.reset();
         host.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
-        application->setCore(nullptr);
-        root.reset();
-        application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
-        installer.uninstallWaitComplete();
-        stack.reset();
-    }
-
-    bool nodePublished()
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+        CameraSession::TearDown();
     }
 
     void showPanel()
@@ -119,11 +83,6 @@ protected:
         };
     }
 
-    std::string bundleId;
-    std::string nodeName;
-    std::unique_ptr<test_support::PipeWireStack> stack;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<core::Core> root;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<ui::video::VideoPanel> panel;
     std::unique_ptr<CameraReader> reader;

@@ -1,0 +1,87 @@
+#pragma once
+
+// The interface on an engine root whose own virtual device activates the camera-extension program on a PipeWire
+// session of the test's own, under a camera node name of the test's own, so that a reader finds this test's
+// camera and no other.
+
+#include "core/core/core.h"
+#include "core/video/driver/system_extension_installer.h"
+#include "tests/support/pipewire_stack.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/settings/settings.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace camera_session {
+
+class CameraSession : public ::testing::Test
+{
+protected:
+    // `kind` goes into the extension's id and the node's name, with the process and the run.
+    explicit CameraSession(std::string kind) : m_kind(std::move(kind)) {}
+
+    void SetUp() override
+    {
+        static int run = 0;
+        std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
+        bundleId = "test.vezmora." + m_kind + "-" + tag;
+        nodeName = "vezmora-test-" + m_kind + "-" + tag;
+        stack = std::make_unique<test_support::PipeWireStack>();
+        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
+        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
+        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
+        ui::common::initSvgIconRendererChacher();
+        application = std::make_unique<ui::Application>();
+        root = std::make_unique<core::Core>();
+        application->setCore(root.get());
+    }
+
+    // A fixture lets its own readers and widgets go first, then calls this.
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui::settings::deinitializeUISettings();
+        application->setCore(nullptr);
+        root.reset();
+        application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
+        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
+        installer.uninstallWaitComplete();
+        stack.reset();
+    }
+
+    // Whether the camera's node is on the session for readers to find.
+    bool nodePublished() const
+    {
+        QProcess list;
+        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+        if (!list.waitForFinished(10000))
+            return false;
+        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+    }
+
+    std::string bundleId;
+    std::string nodeName;
+    std::unique_ptr<test_support::PipeWireStack> stack;
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<core::Core> root;
+
+private:
+    std::string const m_kind;
+};
+
+} // namespace camera_session
