@@ -113,8 +113,7 @@ void Placeholder::setTitle(QString const& title)
 void Placeholder::setBackgroundColor(QColor const& color)
 {
     d->colorSet = true;
-    this->color = color;
-    update();
+    setColor(color);
 }
 
 QColor Placeholder::backgroundColor() const

@@ -19,7 +19,8 @@ struct VideoPanelConfig
 // The bar of output buttons beside the lite layout's bottom bar: stream, record, snapshot, the folders menu,
 // quality and full screen, with the stream button's right-click menu over the running streams and the apps that
 // read the virtual camera. It owns the snapshot and video-overlay shortcuts; the three stream shortcuts are the
-// video core shortcut controller's alone, so that a key press acts once.
+// video core shortcut controller's alone, so that a key press acts once. The host paints it in its layout's colour
+// with setColor.
 class VideoPanel : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT
@@ -28,7 +29,6 @@ public:
     VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
     ~VideoPanel() override;
 
-    // The host paints the panel in its layout's colour (setColor).
     VideoPanelConfig config() const;
 
 signals:
