@@ -71,6 +71,34 @@ TEXT_BUTTON = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" v
                'fill="none"/></svg>')
 
 
+# The swatches of the built-in colours of colour sources, in the order of the program's list, after an empty
+# swatch for a colour that is not in it (state 0). Menu entries draw their icons in the hover state, which is the
+# colour itself; at rest the swatch is a shade lighter (dark colours) or darker (light ones), pressed two shades.
+# A thin rim inside the swatch (its third colour, which the states leave) lets the black one show on a dark menu and the white one on a light one.
+EMBED_COLOURS = ["#000000", "#6d0213", "#456e0d", "#8b9212", "#1e3c78", "#602d76", "#418984", "#808080",
+                 "#c0c0c0", "#9f0c18", "#55a11a", "#e7c700", "#2b9bd8", "#c350bb", "#81e3f1", "#ffffff"]
+SWATCH = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">'
+          '<rect x="2.5" y="2.5" width="19" height="19" rx="4" fill="#000000" stroke="#000000" stroke-width="1"/>'
+          '<rect x="4" y="4" width="16" height="16" rx="2.5" fill="none" stroke="#8a9096" stroke-opacity="0.6" '
+          'stroke-width="1"/></svg>')
+NO_SWATCH = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">'
+             '<rect x="2.5" y="2.5" width="19" height="19" rx="4" fill="none" stroke="#000000" stroke-width="1.5"/>'
+             '<path d="M6 18 L18 6" stroke="#000000" stroke-width="1.5" stroke-linecap="round"/></svg>')
+
+
+def shade(colour, amount):
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    target = 255 if (0.299 * r + 0.587 * g + 0.114 * b) < 128 else 0
+    return "#%02x%02x%02x" % tuple(round(c + (target - c) * amount) for c in (r, g, b))
+
+
+def swatch_states():
+    states = [(1, PLAIN)]
+    for colour in EMBED_COLOURS:
+        states.append((0, [shade(colour, 0.15), colour, shade(colour, 0.3), (colour, 0.5)]))
+    return states
+
+
 def icons():
     """path: (design size, sources, per logical state (source index, colour list per visual state))"""
     close = glyph("close")
@@ -78,6 +106,7 @@ def icons():
         "im/close": ((24, 24), [close], [(0, PLAIN)]),
         "common/play_pause": ((24, 24), [glyph("play_arrow"), glyph("pause")], [(0, PLAIN), (1, PLAIN)]),
         "common/volume": ((24, 24), [glyph("volume_up"), glyph("volume_off")], [(0, PLAIN), (1, ALERT)]),
+        "common/source_menu/blank_colors": ((24, 24), [SWATCH, NO_SWATCH], swatch_states()),
         "common/expand": ((24, 24), [glyph("expand_more"), glyph("expand_less")], [(0, PLAIN), (1, PLAIN)]),
         # The drop-down button's small arrow: the triangle of arrow_drop_down, cut to the box it fills.
         "controls/drop_down_button/arrow": ((8, 5), [glyph("arrow_drop_down", 8, 5, "6.984 9.984 10.032 5.016")],

@@ -1,0 +1,217 @@
+#pragma once
+
+// The playlist item menu and the playlist files on a real engine root, with the interface's application object and
+// a main window that hosts the dialogs, on an X display of their own: menus chosen with the keys, file dialogs
+// filled by typing through the X server as a person fills them.
+
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "tests/support/eventually.h"
+#include "tests/ui/interface_engine.h"
+#include "tests/ui/menu_entries.h"
+#include "tests/ui/x_keys.h"
+#include "ui/common/dialog_widget.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace playlist_menu_test {
+
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+using PlaylistPtr = QSharedPointer<core::video::player::PlayList>;
+
+// Runs the step on the UI thread as soon as the condition holds, polling from whatever event loop runs (a menu's or
+// a dialog's own). Gives up after ten seconds, so that a missing window fails the test instead of hanging it.
+class WhenReady : public QObject
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> step) : ready(std::move(ready)), step(std::move(step))
+    {
+        clock.start();
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (done)
+                return;
+            if (this->ready()) {
+                done = true;
+                timer.stop();
+                this->step();
+            } else if (clock.elapsed() > 10000) {
+                timer.stop();
+            }
+        });
+        timer.start();
+    }
+
+    bool ran() const { return done; }
+
+private:
+    std::function<bool()> ready;
+    std::function<void()> step;
+    QTimer timer;
+    QElapsedTimer clock;
+    bool done = false;
+};
+
+inline QMenu* openMenu()
+{
+    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
+inline QFileDialog* openFileDialog()
+{
+    for (QWidget* const widget : QApplication::topLevelWidgets())
+        if (auto* const dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The visible dialog of that type, wherever the main window put it.
+template <class Dialog> Dialog* shownDialog()
+{
+    for (QWidget* const widget : QApplication::allWidgets())
+        if (auto* const dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Gives the file dialog that opens next the keyboard as a person does (a click in its name field: there is no
+// window manager), notes the folder it opened in and types the path and Return, or Escape for an empty path.
+struct FileDialogAnswer
+{
+    QString openedIn;
+    bool answered = false;
+};
+inline std::unique_ptr<WhenReady> answerFileDialog(QString const& path, FileDialogAnswer& answer)
+{
+    return std::make_unique<WhenReady>(
+        [] { return openFileDialog() != nullptr; },
+        [path, &answer] {
+            QFileDialog* const dialog = openFileDialog();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            answer.openedIn = dialog->directory().absolutePath();
+            auto* const field = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QWidget* const target = field ? static_cast<QWidget*>(field) : dialog;
+            QPoint const at = target->mapToGlobal(target->rect().center());
+            test_support::runXdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 3000));
+            if (path.isEmpty()) {
+                test_support::pressKeys({"Escape"});
+            } else {
+                test_support::runXdotool({"key", "ctrl+a"});
+                test_support::runXdotool({"type", "--delay", "5", path});
+                test_support::pressKeys({"Return"});
+            }
+            answer.answered = true;
+        });
+}
+
+class PlaylistMenuTest : public ::testing::Test, protected test_support::InterfaceEngine
+{
+protected:
+    void SetUp() override
+    {
+        startInterface();
+        host = ui::main::MainWindow::createDialogHost();
+        host->windowWidget()->setGeometry(40, 40, 900, 700);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host->windowWidget()));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        if (QWidget* const left = QApplication::activePopupWidget())
+            left->close();
+        host.reset();
+        stopInterface();
+    }
+
+    // The scene in the slot, made when missing.
+    core::video::box::IBox* sceneAt(std::size_t index) const
+    {
+        if (collection()->idAtIndex(index) < 0)
+            collection()->createBoxAtIndex(index);
+        return collection()->boxAtIndex(index);
+    }
+
+    // The first layer of the scene in the slot, made when it has none.
+    LayerPtr layerOf(std::size_t index) const
+    {
+        core::video::box::IBox* const scene = sceneAt(index);
+        if (!scene)
+            return nullptr;
+        auto const layers = scene->layers();
+        return layers.empty() || !layers.front() ? scene->createLayer() : layers.front();
+    }
+
+    static PlaylistPtr playlistOf(LayerPtr const& layer) { return layer->player()->playlist(); }
+
+    // Runs `check` on the open menu inside the menu's own loop, then closes what is still open with Escape;
+    // `open` opens the menu and returns when it has closed. False when no menu opened.
+    static bool whileOpen(std::function<void(QMenu*)> const& check, std::function<void()> const& open)
+    {
+        bool checked = false;
+        WhenReady const when([] { return openMenu() != nullptr; },
+                             [&] {
+                                 QMenu* const menu = openMenu();
+                                 EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+                                 QTest::qWait(60);
+                                 check(menu);
+                                 checked = true;
+                                 for (int i = 0; i < 4 && openMenu(); ++i)
+                                     QTest::keyClick(openMenu(), Qt::Key_Escape);
+                             });
+        open();
+        return checked;
+    }
+
+    // Moves the keyboard selection of the menu to the entry with the text.
+    static bool selectByKeys(QMenu* menu, QString const& text)
+    {
+        for (int step = 0; step <= menu->actions().size(); ++step) {
+            if (menu->activeAction() && menu->activeAction()->text() == text)
+                return true;
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        return menu->activeAction() && menu->activeAction()->text() == text;
+    }
+
+    // Opens the submenu behind the entry with the arrow key; the submenu's window, or null.
+    static QMenu* openSubmenu(QMenu* menu, QString const& text)
+    {
+        if (!selectByKeys(menu, text))
+            return nullptr;
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTest::qWait(60);
+        QMenu* const submenu = openMenu();
+        return submenu != menu ? submenu : nullptr;
+    }
+
+    static void chooseByKeys(QMenu* menu, QString const& text)
+    {
+        ASSERT_TRUE(selectByKeys(menu, text)) << text.toStdString();
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+
+    std::unique_ptr<ui::main::MainWindow> host;
+};
+
+} // namespace playlist_menu_test
