@@ -6,6 +6,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/main/content_parts.h"
+#include "ui/tools/presets/video_box_menu_builder.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -34,9 +35,6 @@ public:
         addSourceButton = new ui::controls::FlatButton(QStringLiteral("common_add_plus"), int(DPIX(10)), QString(),
                                                        owner, ui::controls::FlatButton::Second);
         addSourceButton->setFixedHeight(int(DPIY(44)));
-        // The scene's create-source menu comes with the scene presets panel; until then the button says so by
-        // being unavailable rather than doing nothing when clicked.
-        addSourceButton->setEnabled(false);
 
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +49,9 @@ public:
         layout->addStretch();
 
         connect(templateButton, &ui::controls::FlatButton::clicked, owner, &EmptyVideoPreset::templateRequested);
-        connect(addSourceButton, &ui::controls::FlatButton::clicked, this, &Impl::showMenu);
+        // Queued: a chosen source gives the scene content, and the scenes page then replaces this prompt, button
+        // included; the menu must not run inside the button's own click.
+        connect(addSourceButton, &ui::controls::FlatButton::clicked, this, &Impl::showMenu, Qt::QueuedConnection);
         if (box)
             connect(box, &core::video::box::IBox::nameChanged, this, &Impl::updateHeaderName, Qt::QueuedConnection);
 
@@ -60,7 +60,15 @@ public:
         updateTheme();
     }
 
-    void showMenu() {}
+    // The scene's create-source menu, under the button; nothing of the prompt is touched once it has closed.
+    void showMenu()
+    {
+        ui::tools::presets::VideoBoxMenuBuilder builder;
+        builder.setBox(box);
+        builder.setBoxCollection(collection);
+        builder.setParentWidget(owner);
+        builder.execMenu(addSourceButton->mapToGlobal(QPoint(0, addSourceButton->height())));
+    }
 
     void updateHeaderName()
     {

@@ -12,9 +12,11 @@
 #include "libcore/video/player/i_player.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "ui/common/source_menu/source_menu.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
+#include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/video/drop_area.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/mouse_area.h"
@@ -146,7 +148,7 @@ public:
             return;
         auto* const controller = collection->objectController();
         if (controller && controller->selectedLayer()) {
-            // The selected layer's source menu opens here once the source menu exists.
+            showLayerMenu(controller->selectedLayer());
             return;
         }
         if (!box || box->pipMode() != core::video::pip::FreePip)
@@ -159,6 +161,40 @@ public:
             if (target)
                 target->createLayer();
         });
+        menu.exec(QCursor::pos());
+    }
+
+    // The selected layer's source menu; what it hands back goes to that layer.
+    void showLayerMenu(QSharedPointer<core::video::layer::ILayer> const& layer)
+    {
+        QVariant const content = QVariant::fromValue(layer);
+        ui::common::SourceMenu menu(true, false, true, {box, layer}, content, widget);
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
+                [](QVariant const& value, std::vector<core::video::source::info::info_ptr> const& sources) {
+                    auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
+                    // A choice that yielded no source leaves the layer as it is.
+                    if (sources.empty() || !target || !target->player() || !target->player()->playlist())
+                        return;
+                    target->player()->playlist()->clear();
+                    target->player()->playlist()->pushSources(sources);
+                    target->player()->play();
+                });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, [](QVariant const& value) {
+            if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>())
+                target->setAsPlaylist(true);
+        });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this, [](QVariant const& value) {
+            if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>()) {
+                ui::dialogs::PlaylistSettingsDialog dialog(target);
+                dialog.showDialog(-1);
+            }
+        });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, [](QVariant const& value) {
+            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
+            if (target && target->player() && target->player()->playlist())
+                target->player()->playlist()->clear();
+        });
+        // Opening and saving a playlist file come with the playlist's load and save dialog.
         menu.exec(QCursor::pos());
     }
 

@@ -1,0 +1,42 @@
+// A build that hides the IP camera settings and the video playlist: the menu offers neither what it cannot reach.
+
+#include "tests/support/test_main.h"
+#include "tests/ui/common/source_menu/source_menu_fixture.h"
+
+#include "libcore/settings/ip_camera_descriptor.h"
+
+VZ_USE_TEST_MAIN(lite_hidden_buttons);
+
+namespace source_menu_test {
+
+class HiddenFeatures : public SourceMenuTest
+{
+};
+
+TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPlaylist)
+{
+    auto* const box = liveBox();
+    QList<LayerPtr> const layers = layersOf(box, 2);
+    {
+        SourceMenu menu(true, false, false, {box, layers.last()}, QVariant(), nullptr);
+        QStringList const all = rows(menu);
+        EXPECT_FALSE(all.contains(QStringLiteral("IP Cameras >"))) << text(all);
+        EXPECT_FALSE(all.contains(QStringLiteral("Playlist >"))) << text(all);
+        // The neighbours close up: no separator is left doubled where the entries would be.
+        EXPECT_EQ(all.indexOf(QStringLiteral("Desktop >")),
+                  all.indexOf(QStringLiteral("Mobile Device (disabled)")) + 1);
+    }
+    core::settings::IPCameraDescriptor camera;
+    camera.name = QStringLiteral("Porch");
+    camera.url = QStringLiteral("rtsp://127.0.0.1:8554/porch");
+    ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(camera));
+    SourceMenu menu(false, false, false, {box, layers.last()}, QVariant(), nullptr);
+    EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Porch"}));
+    Heard heard(menu);
+    choose(menu, {"IP Cameras", "Porch"});
+    ASSERT_EQ(heard.sources.size(), 1u);
+    ASSERT_EQ(heard.sources.front().size(), 1u);
+    EXPECT_EQ(heard.sources.front().front()->name(), QStringLiteral("Porch"));
+}
+
+} // namespace source_menu_test

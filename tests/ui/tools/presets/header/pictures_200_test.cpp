@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/tools/presets/header/header_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+class HeaderPictures200 : public header_pictures::HeaderPictures
+{
+};
+
+TEST_F(HeaderPictures200, TheHeaderInItsStatesAndItsMenuInBothThemes)
+{
+    keepAll(QStringLiteral("200"));
+}
+
+} // namespace

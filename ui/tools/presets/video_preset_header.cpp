@@ -1,0 +1,418 @@
+#include "ui/tools/presets/video_preset_header.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/transition/transition.h"
+#include "ui/application.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/iconed_button.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/menu/action.h"
+#include "ui/controls/menu/menu.h"
+#include "ui/controls/menu/text_action.h"
+#include "ui/controls/svg_icon.h"
+#include "ui/dialogs/trans/dialog.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/language_change_notifier.h"
+#include "ui/tools/presets/types_layer_panel.h"
+#include "ui/tools/presets/video_box_menu_builder.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPointer>
+
+#include <exception>
+
+namespace ui::tools::presets {
+
+namespace {
+
+using ui::common::ColorTable;
+using ui::common::State;
+using ui::common::VisualState;
+using ui::common::types::DPIX;
+using ui::common::types::DPIY;
+
+QString translated(char const* context, char const* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+// Buttons that appear under the pointer must not shift the row.
+void keepSizeWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+class VideoPresetHeader::Impl : public QObject
+{
+public:
+    Impl(VideoPresetHeader* header, core::video::box::IBox* box, core::video::box::ICollection* collection,
+         Config const& config)
+        : header(header), box(box), collection(collection), config(config)
+    {
+        visibilityButton = makeButton(QStringLiteral("tools/presets/eye"), "presetVisibility");
+        connect(visibilityButton, &ui::controls::BaseButton::clicked, this, &Impl::visibilityButtonClicked);
+        // The menus run from the event loop rather than inside the button's click: what an entry does can replace
+        // the whole preset, this header and its buttons included.
+        contextButton = makeButton(QStringLiteral("tools/presets/more"), "presetMenu");
+        connect(contextButton, &ui::controls::BaseButton::clicked, this, &Impl::contextButtonClicked,
+                Qt::QueuedConnection);
+        if (config.hasAddSourceButton) {
+            addSourceButton = makeButton(QStringLiteral("common_add_plus"), "presetAddSource");
+            connect(addSourceButton, &ui::controls::BaseButton::clicked, this, &Impl::onAddSourceButtonClicked,
+                    Qt::QueuedConnection);
+        }
+        muteIndicator = new ui::controls::SvgIcon(QStringLiteral("audio_muted"), header);
+        muteIndicator->setObjectName(QStringLiteral("presetMuted"));
+        // Drawn at the size of the row's other icons.
+        muteIndicator->setFixedSize(ui::helpers::considerDpi(QSize(16, 16)));
+        keepSizeWhenHidden(muteIndicator);
+
+        nameEdit = new ui::controls::LineEdit(header);
+        nameEdit->setObjectName(QStringLiteral("presetName"));
+        nameEdit->setFixedHeight(int(DPIY(30)));
+        nameEdit->setReadonly(false);
+        connect(nameEdit, &ui::controls::LineEdit::editingFinished, this, &Impl::onPresetNameEdited,
+                Qt::QueuedConnection);
+
+        if (config.type == VideoPresetType::Preview) {
+            previewBadge = new ui::controls::SvgIcon(QStringLiteral("tools/presets/preview_preset"), header);
+            previewBadge->setObjectName(QStringLiteral("presetPreviewBadge"));
+        }
+
+        bool const global = box && box->isGlobalBox();
+        auto* const row = new QHBoxLayout(header);
+        row->setContentsMargins(int(DPIX(8)), int(DPIY(8)), int(DPIX(8)), int(DPIY(8)));
+        row->setSpacing(0);
+        if (previewBadge) {
+            row->addWidget(previewBadge, 0, Qt::AlignVCenter);
+            row->addSpacing(int(DPIX(8)));
+        }
+        row->addWidget(nameEdit, 1, Qt::AlignVCenter);
+        row->addSpacing(int(DPIX(15)));
+        row->addWidget(muteIndicator);
+        row->addSpacing(int(DPIX(8)));
+        if (global) {
+            row->addWidget(visibilityButton);
+            row->addSpacing(int(DPIX(1)));
+        }
+        row->addWidget(contextButton);
+        if (addSourceButton) {
+            row->addSpacing(int(DPIX(1)));
+            row->addWidget(addSourceButton);
+        }
+        header->setFixedHeight(int(DPIY(46)));
+
+        if (box)
+            nameEdit->setText(box->name());
+        refreshButtonStates();
+
+        if (ui::app() && ui::app()->themeManager())
+            connect(ui::app()->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this,
+                    &Impl::onThemeChanged);
+        if (box)
+            connect(box, &core::video::box::IBox::muteModeChanged, this, &Impl::onMuteModeChanged,
+                    Qt::QueuedConnection);
+        onMuteModeChanged();
+        onThemeChanged();
+
+        connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, this,
+                &Impl::retranslateUI, Qt::QueuedConnection);
+        retranslateUI();
+    }
+
+    ui::controls::IconedButton* makeButton(QString const& icon, char const* name)
+    {
+        auto* const button = new ui::controls::IconedButton(icon, header);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(ui::helpers::considerDpi(QSize(30, 30)));
+        button->setIconSize(ui::helpers::considerDpi(QSize(16, 16)));
+        button->setBackgroundColor(ColorTable(QColor(Qt::transparent)));
+        keepSizeWhenHidden(button);
+        return button;
+    }
+
+    void refreshButtonStates()
+    {
+        bool const hidden = box && box->isHidden();
+        bool const active = hovered || menuOpen;
+        visibilityButton->activateState(hidden ? 1 : 0);
+        // Only the global scene can be hidden from here, and its button is laid out for it alone.
+        visibilityButton->setVisible(hidden && box && box->isGlobalBox());
+        contextButton->setVisible(!hidden && active);
+        muteIndicator->setEnabled(!hidden);
+        nameEdit->setEnabled(!hidden);
+        if (addSourceButton)
+            addSourceButton->setVisible(!hidden);
+    }
+
+    void onThemeChanged()
+    {
+        std::shared_ptr<ui::common::theme::Theme> const theme =
+            ui::app() && ui::app()->themeManager() ? ui::app()->themeManager()->currentTheme() : nullptr;
+        if (!theme)
+            return;
+        QColor const background = theme->backgroundLight();
+        QPalette palette = header->palette();
+        palette.setColor(QPalette::All, QPalette::Window, background);
+        header->setPalette(palette);
+        header->setAutoFillBackground(true);
+
+        nameEdit->setFont(theme->titleFont());
+        ColorTable const themeText = theme->text();
+        ColorTable text;
+        int const normalId = ui::controls::LineEdit::normalStateId();
+        text.setStateColors(normalId, themeText.hover(0), themeText.hover(0), themeText.pressed(0),
+                            themeText.disabled(0));
+        for (int id : {ui::controls::LineEdit::focusStateId(), ui::controls::LineEdit::readonlyStateId()})
+            text.setStateColorsFromTable(id, text, normalId);
+        nameEdit->setTextColors(text);
+
+        ColorTable grounds;
+        grounds.setStateColors(normalId, background);
+        for (int id = ui::controls::LineEdit::focusStateId(); id <= ui::controls::LineEdit::readonlyStateId(); ++id)
+            grounds.setStateColors(id, background);
+        nameEdit->setBackgroundColors(grounds);
+
+        ColorTable const accent = theme->accent();
+        QColor const accentColor = accent.color(State(0, VisualState::normal));
+        QColor const accentDisabled = accent.disabled(0);
+        ColorTable frame;
+        frame.setStateColors(normalId, background, accentDisabled, accentDisabled, background);
+        frame.setStateColors(ui::controls::LineEdit::focusStateId(), accentColor);
+        frame.setStateColors(ui::controls::LineEdit::readonlyStateId(), background, accentDisabled, accentDisabled,
+                             background);
+        nameEdit->setFocusFrameColors(frame);
+        header->update();
+    }
+
+    void onMuteModeChanged() { muteIndicator->setVisible(box && box->isMuted()); }
+
+    void retranslateUI()
+    {
+        nameEdit->setPlaceholderText(translated("SettingsDialog", "Preset"));
+        if (addSourceButton)
+            addSourceButton->setToolTip(translated("SourceMenu", "Add layer/object"));
+    }
+
+    void visibilityButtonClicked()
+    {
+        if (box)
+            box->setHidden(!box->isHidden());
+        refreshButtonStates();
+    }
+
+    void onPresetNameEdited()
+    {
+        if (!box)
+            return;
+        QString const text = nameEdit->text();
+        if (!text.isEmpty()) {
+            box->setName(text);
+        } else {
+            // An emptied field names the scene after the placeholder, in the language in use.
+            QString const placeholder = nameEdit->placeholderText();
+            if (box->name() != placeholder)
+                box->setName(placeholder);
+            else
+                nameEdit->setText(box->name());
+        }
+        nameEdit->setTextCursorPosition(0);
+    }
+
+    QPoint menuPosition(QWidget const* button) const
+    {
+        return header->mapToGlobal(button->geometry().topRight() + ui::helpers::considerDpi(QPoint(2, -1)));
+    }
+
+    void onAddSourceButtonClicked()
+    {
+        if (!addSourceButton)
+            return;
+        VideoBoxMenuBuilder builder;
+        builder.setBox(box);
+        builder.setBoxCollection(collection);
+        builder.setParentWidget(header);
+        // What is chosen can make the scenes page replace this header; nothing of it is touched afterwards.
+        builder.execMenu(menuPosition(addSourceButton));
+    }
+
+    // Whether some slot holds a scene other than this one.
+    bool collectionHoldsAnotherBox() const
+    {
+        if (!collection || !box)
+            return false;
+        int const own = box->id();
+        for (std::size_t i = 0; i < collection->count(); ++i) {
+            int const id = collection->idAtIndex(i);
+            if (id != -1 && id != own)
+                return true;
+        }
+        return false;
+    }
+
+    void contextButtonClicked()
+    {
+        if (!box)
+            return;
+        QPointer<VideoPresetHeader> const alive(header);
+        // Without a parent: the menu outlives the header when an entry replaces the preset.
+        ui::controls::menu::Menu menu(nullptr);
+        auto* const layouts = new ui::controls::menu::Action(&menu);
+        layouts->setDefaultWidget(new TypesLayerPanel(box));
+        menu.addAction(layouts);
+
+        // Preset files come with the project import and export; until then the entries are there, unavailable.
+        menu.addActionTightOffset(translated("ExportPresets", "Import Preset"))->setEnabled(false);
+        menu.addActionTightOffset(translated("ExportPresets", "Export Preset"))->setEnabled(false);
+        menu.addSeparator();
+        connect(menu.addActionTightOffset(translated("PlayListTab", "Transition")), &QAction::triggered, this,
+                &Impl::onTransitionTriggered);
+        menu.addSeparator();
+        bool const muted = box->isMuted();
+        connect(menu.addActionTightOffset(muted ? translated("ContextPreset", "Unmute Preset")
+                                                : translated("ContextPreset", "Mute Preset")),
+                &QAction::triggered, this, [this] {
+                    if (!box)
+                        return;
+                    if (box->isMuted())
+                        box->unmute();
+                    else
+                        box->mute();
+                });
+        // The global scene cannot be taken out of the collection; it can only be emptied.
+        bool const deletes = !box->isGlobalBox() && collectionHoldsAnotherBox();
+        connect(menu.addActionTightOffset(deletes ? translated("ContextPreset", "Delete Preset")
+                                                  : translated("ContextPreset", "Clear Preset")),
+                &QAction::triggered, this, &Impl::clearBox);
+
+        menuOpen = true;
+        refreshButtonStates();
+        menu.exec(menuPosition(contextButton));
+        if (!alive)
+            return;
+        menuOpen = false;
+        refreshButtonStates();
+    }
+
+    void onTransitionTriggered()
+    {
+        core::video::transition::Transition* const transition = collection ? collection->transition() : nullptr;
+        if (!transition)
+            return;
+        ui::dialogs::trans::Dialog dialog;
+        dialog.setHeader(translated("TransTab", "Select transition type"));
+        dialog.setTransitionType(transition->type());
+        dialog.setDuration(transition->duration());
+        if (dialog.showDialog(-1) != 1)
+            return;
+        transition->setType(dialog.transitionType());
+        transition->setDuration(dialog.duration());
+    }
+
+    void clearBox()
+    {
+        if (!box || !collection)
+            return;
+        try {
+            int const own = box->id();
+            int before = -1;
+            int after = -1;
+            bool seen = false;
+            if (!box->isGlobalBox()) {
+                for (std::size_t i = 0; i < collection->count(); ++i) {
+                    int const id = collection->idAtIndex(i);
+                    if (id == -1)
+                        continue;
+                    if (id == own) {
+                        seen = true;
+                    } else if (!seen) {
+                        before = id;
+                    } else {
+                        after = id;
+                        break;
+                    }
+                }
+            }
+            if (before == -1 && after == -1) {
+                box->clear();
+                return;
+            }
+            int const neighbour = after != -1 ? after : before;
+            collection->transTo(neighbour);
+            collection->removeBoxByID(own);
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, "presets") << "could not clear or delete the preset: " << error.what();
+        } catch (...) {
+            VZ_LOG(P7::Error, "presets") << "could not clear or delete the preset";
+        }
+    }
+
+    VideoPresetHeader* const header;
+    QPointer<core::video::box::IBox> const box;
+    core::video::box::ICollection* const collection;
+    bool hovered = false;
+    bool menuOpen = false;
+    ui::controls::LineEdit* nameEdit = nullptr;
+    ui::controls::IconedButton* visibilityButton = nullptr;
+    ui::controls::IconedButton* contextButton = nullptr;
+    ui::controls::IconedButton* addSourceButton = nullptr;
+    ui::controls::SvgIcon* muteIndicator = nullptr;
+    ui::controls::SvgIcon* previewBadge = nullptr;
+    Config const config;
+};
+
+VideoPresetHeader::VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,
+                                     VideoPresetType type, QWidget* parent)
+    : VideoPresetHeader(box, collection, Config{type, true}, parent)
+{}
+
+VideoPresetHeader::VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,
+                                     Config const& config, QWidget* parent)
+    : QWidget(parent), d(nullptr)
+{
+    d = new Impl(this, box, collection, config);
+}
+
+VideoPresetHeader::~VideoPresetHeader()
+{
+    delete d;
+}
+
+void VideoPresetHeader::setHovered(bool hovered)
+{
+    if (d->hovered == hovered)
+        return;
+    d->hovered = hovered;
+    d->refreshButtonStates();
+}
+
+void VideoPresetHeader::setBoxName(QString const& name)
+{
+    d->nameEdit->setText(name);
+}
+
+void VideoPresetHeader::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    d->refreshButtonStates();
+}
+
+void VideoPresetHeader::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    d->refreshButtonStates();
+}
+
+} // namespace ui::tools::presets
