@@ -5,6 +5,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/tools/presets/video_preset.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
@@ -142,12 +143,12 @@ Placeholder* createExpandableToolBar(core::Core*, QWidget* parent)
     return new Placeholder(Kind::ExpandableToolBar, QStringLiteral("Tools"), parent);
 }
 
-Placeholder* createSceneWidget(core::video::box::ICollection*, core::video::box::IBox* box, int type, QWidget* parent)
+QWidget* createSceneWidget(core::video::box::ICollection* collection, core::video::box::IBox* box, bool live,
+                           QWidget* parent)
 {
-    QString const name = box ? box->name() : QString();
-    return new Placeholder(Kind::SceneWidget,
-                           type == 0 ? QStringLiteral("%1 (live)").arg(name) : QStringLiteral("%1 (editing)").arg(name),
-                           parent);
+    using ui::tools::presets::VideoPresetType;
+    return new ui::tools::presets::VideoPreset(collection, box, live ? VideoPresetType::Live : VideoPresetType::Preview,
+                                               parent);
 }
 
 Placeholder* createSceneHeader(core::video::box::IBox* box, core::video::box::ICollection*, QWidget* parent)

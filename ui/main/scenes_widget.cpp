@@ -69,9 +69,11 @@ public:
             connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
             made = prompt;
         } else {
-            made = content_parts::createSceneWidget(state.collection, state.box, state.isLive ? 0 : 2);
+            made = content_parts::createSceneWidget(state.collection, state.box, state.isLive);
             made->setMinimumHeight(int(DPIY(86)));
         }
+        // The change may come from inside the old widget's own click ("Close", "Trans"), whose handlers still run
+        // on it: it goes out of sight now and is deleted once control is back in the event loop.
         if (sceneWidget) {
             sceneWidget->setParent(nullptr);
             sceneWidget->deleteLater();

@@ -1,0 +1,337 @@
+#include "ui/tools/presets/video_object_item.h"
+
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/objects/i_object_item.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/controls/base_button.h"
+#include "ui/controls/iconed_button.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/svg_icon.h"
+#include "ui/tools/presets/layer_buttons.h"
+
+#include "libcore/log/log_wrapper.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <vector>
+
+namespace ui::tools::presets {
+
+namespace {
+
+using core::video::IObjectItem;
+
+QString iconNameOf(IObjectItem::Type type)
+{
+    switch (type) {
+    case IObjectItem::Type::Text:
+        return QStringLiteral("text_icon");
+    case IObjectItem::Type::Time:
+        return QStringLiteral("timer_icon");
+    case IObjectItem::Type::EffectStack:
+        return QStringLiteral("effect_icon");
+    case IObjectItem::Type::Draw:
+        return QStringLiteral("draw_icon");
+    case IObjectItem::Type::Title:
+        return QStringLiteral("lower_third_icon");
+    }
+    return QStringLiteral("text_icon");
+}
+
+// The picture a row shows before it has an object: the empty source of the sources' icon list.
+QString const placeholderIcon = QStringLiteral("tools/presets/sources");
+int const placeholderIconState = 1;
+
+// What a user's gesture sets off in the engine or in a dialog must not escape the event handler that started it.
+template <class F> void objectGuarded(char const* what, F&& work)
+{
+    try {
+        work();
+    } catch (std::exception const& error) {
+        VZ_LOG(P7::Error, QString()) << what << " failed: " << error.what();
+    }
+}
+
+} // namespace
+
+// The row's body: a button, so that clicks, double clicks, the right button and the keys come as they do for every
+// control; the icon, the label and the three buttons are its children.
+class VideoObjectItem::Impl : public ui::controls::BaseButton
+{
+public:
+    explicit Impl(VideoObjectItem* owner) : owner(owner)
+    {
+        setFocusPolicy(Qt::ClickFocus);
+        createWidgets();
+
+        auto* const layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16_dpx, 8_dpy, 16_dpx, 8_dpy);
+        layout->setSpacing(0);
+        layout->addWidget(icon);
+        layout->addSpacing(8_dpx);
+        layout->addWidget(nameLabel);
+        layout->addStretch(1);
+        layout->addWidget(propertiesButton);
+        layout->addSpacing(8_dpx);
+        layout->addWidget(eyeButton);
+        layout->addSpacing(8_dpx);
+        layout->addWidget(deleteButton);
+
+        connect(this, &BaseButton::clicked, owner, [owner] { emit owner->clicked(); });
+        connect(this, &BaseButton::doubleClicked, owner, &VideoObjectItem::propertiesRequired);
+        connect(this, &BaseButton::rightClicked, owner, &VideoObjectItem::rightClicked);
+    }
+
+    void createWidgets()
+    {
+        icon = new ui::controls::SvgIcon(placeholderIcon, this);
+        icon->setState(ui::common::State(placeholderIconState, ui::common::VisualState::normal));
+        icon->setObjectName(QStringLiteral("objectIcon"));
+
+        nameLabel = new ui::controls::PlainText(this);
+        nameLabel->setObjectName(QStringLiteral("objectName"));
+        nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        nameLabel->setElidedText(true);
+
+        propertiesButton = new PropertiesButton(this);
+        propertiesButton->setObjectName(QStringLiteral("objectProperties"));
+        connect(propertiesButton, &ui::controls::BaseButton::clicked, owner, &VideoObjectItem::propertiesRequired);
+
+        deleteButton = new ui::controls::IconedButton(QStringLiteral("common_delete_hover"), this);
+        deleteButton->setObjectName(QStringLiteral("objectDelete"));
+        QSizePolicy keep = deleteButton->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        deleteButton->setSizePolicy(keep);
+        deleteButton->hide();
+        connect(deleteButton, &ui::controls::BaseButton::clicked, owner, &VideoObjectItem::deletionRequired);
+
+        eyeButton = new ui::controls::IconedButton(QStringLiteral("tools/presets/eye"), this);
+        eyeButton->setObjectName(QStringLiteral("objectEye"));
+        eyeButton->hide();
+        connect(
+            eyeButton, &ui::controls::BaseButton::clicked, this,
+            [this] { objectGuarded("showing or hiding an object", [this] { eyeAction(); }); }, Qt::DirectConnection);
+    }
+
+    bool hovered() const { return testAttribute(Qt::WA_UnderMouse); }
+
+    void updateStates()
+    {
+        if (!object)
+            return;
+        bool const visible = object->isVisible();
+        bool const rowHovered = hovered();
+        eyeButton->activateState(visible ? 0 : 1);
+        eyeButton->setVisible(object->canChangeVisibility() && (!visible || rowHovered));
+        deleteButton->setVisible(rowHovered);
+        propertiesButton->setParentHovered(rowHovered);
+        nameLabel->setEnabled(visible);
+        ui::common::VisualState const look = !visible   ? ui::common::VisualState::disabled
+                                             : selected ? ui::common::VisualState::hover
+                                                        : ui::common::VisualState::normal;
+        icon->transToState(ui::common::State(currentState().id(), look));
+        eyeButton->setToolTip(eyeToolTip());
+    }
+
+    QString eyeToolTip() const
+    {
+        return object && !object->isVisible() ? QCoreApplication::translate("VideoWindow", "Show")
+                                              : QCoreApplication::translate("VideoWindow", "Hide");
+    }
+
+    void updateTheme()
+    {
+        auto const theme = ui::common::currentTheme();
+        if (theme) {
+            ui::common::ColorTable const text = theme->text();
+            nameLabel->setTextColor(selected ? text.hover(0) : text.normal(0));
+            nameLabel->setFont(theme->textFont());
+        }
+        owner->update();
+    }
+
+    void retranslateUI()
+    {
+        if (object)
+            nameLabel->setText(object->name());
+        propertiesButton->setToolTip(QCoreApplication::translate("VideoWindow", "Properties"));
+        deleteButton->setToolTip(QCoreApplication::translate("Mix", "Remove"));
+        if (object)
+            eyeButton->setToolTip(eyeToolTip());
+    }
+
+    // The eye shows the object's state, so its image says which way the click goes.
+    void eyeAction()
+    {
+        if (!object)
+            return;
+        object->setVisible(eyeButton->activatedStateId() != 0);
+        updateStates();
+    }
+
+    void setObject(QSharedPointer<IObjectItem> const& next)
+    {
+        for (auto const& connection : objectConnections)
+            disconnect(connection);
+        objectConnections.clear();
+        object = next;
+        if (object) {
+            objectConnections.push_back(
+                connect(object.data(), &IObjectItem::nameChanged, this, [this] { retranslateUI(); }));
+            objectConnections.push_back(
+                connect(object.data(), &IObjectItem::visibleChanged, this, [this] { updateStates(); }));
+            icon->setPath(iconNameOf(object->type()));
+        }
+        retranslateUI();
+        updateStates();
+        owner->update();
+    }
+
+protected:
+    // With the drag wish set the press and the moves go on to the item, whose drag handling starts the drag.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        BaseButton::mousePressEvent(event);
+        event->setAccepted(!dragWish);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        BaseButton::mouseMoveEvent(event);
+        event->setAccepted(!dragWish);
+    }
+
+public:
+    VideoObjectItem* const owner;
+    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::PlainText* nameLabel = nullptr;
+    PropertiesButton* propertiesButton = nullptr;
+    ui::controls::IconedButton* deleteButton = nullptr;
+    ui::controls::IconedButton* eyeButton = nullptr;
+    bool selected = false;
+    bool dragWish = false;
+    // Guarded: a scene may go while its rows still stand.
+    QPointer<core::video::box::IBox> box;
+    QSharedPointer<IObjectItem> object;
+    std::vector<QMetaObject::Connection> objectConnections;
+};
+
+VideoObjectItem::VideoObjectItem() : d(new Impl(this))
+{
+    auto* const layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d);
+
+    connect(
+        d, &ui::controls::BaseButton::stateChanged, d, [this] { d->updateStates(); }, Qt::QueuedConnection);
+    if (auto* const manager = ui::common::themeManager())
+        connect(
+            manager, &ui::common::theme::ThemeManager::themeChanged, d, [this] { d->updateTheme(); },
+            Qt::QueuedConnection);
+
+    d->updateTheme();
+    d->retranslateUI();
+}
+
+VideoObjectItem::~VideoObjectItem()
+{
+    delete d;
+}
+
+void VideoObjectItem::setBox(core::video::box::IBox* box)
+{
+    d->box = box;
+}
+
+void VideoObjectItem::setObject(QSharedPointer<core::video::IObjectItem> const& object)
+{
+    d->setObject(object);
+}
+
+QSharedPointer<core::video::IObjectItem> VideoObjectItem::objectItem() const
+{
+    return d->object;
+}
+
+void VideoObjectItem::setSelected(bool selected)
+{
+    if (d->selected == selected)
+        return;
+    d->selected = selected;
+    d->updateStates();
+    d->updateTheme();
+    update();
+}
+
+bool VideoObjectItem::isSelected() const
+{
+    return d->selected;
+}
+
+void VideoObjectItem::enableDragWish()
+{
+    d->dragWish = true;
+}
+
+void VideoObjectItem::disableDragWish()
+{
+    d->dragWish = false;
+}
+
+void VideoObjectItem::enterEvent(QEvent* event)
+{
+    DragableAbstract::enterEvent(event);
+    update();
+}
+
+void VideoObjectItem::leaveEvent(QEvent* event)
+{
+    DragableAbstract::leaveEvent(event);
+    update();
+}
+
+void VideoObjectItem::paintEvent(QPaintEvent* event)
+{
+    auto const theme = ui::common::currentTheme();
+    if (theme) {
+        ui::common::State const normal(0, ui::common::VisualState::normal);
+        QPainter painter(this);
+        painter.fillRect(event->rect(), d->selected ? theme->controls().color(normal) : theme->backgroundLight());
+        QColor const accent =
+            d->box && d->box->isGlobalBox() ? theme->notificationColor() : theme->accent().color(normal);
+        int const w = d->width();
+        int const h = d->height();
+        if (d->hovered()) {
+            int const bx = 1_dpx;
+            int const by = 1_dpy;
+            QPainterPath frame;
+            frame.setFillRule(Qt::OddEvenFill);
+            frame.addRect(0, 0, w, h);
+            frame.addRect(bx, by, w - 2 * bx, h - 2 * by);
+            painter.fillPath(frame, accent);
+        }
+        if (d->selected)
+            painter.fillRect(QRect(0, 0, 2_dpx, h), accent);
+    }
+    DragableAbstract::paintEvent(event);
+}
+
+void VideoObjectItem::changeEvent(QEvent* event)
+{
+    DragableAbstract::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        d->retranslateUI();
+}
+
+} // namespace ui::tools::presets
