@@ -25,9 +25,7 @@ QColor themeColorFor(Kind kind, common::theme::Theme const& theme)
 {
     switch (kind) {
     case Kind::ExpandableToolBar:
-    case Kind::SceneHeader:
         return theme.backgroundMiddle();
-    case Kind::SceneWidget:
     case Kind::AudioSources:
         return theme.backgroundLight();
     }
@@ -40,10 +38,6 @@ QSize minimumSizeFor(Kind kind)
     switch (kind) {
     case Kind::ExpandableToolBar:
         return QSize(int(DPIX(40)), int(DPIY(160)));
-    case Kind::SceneWidget:
-        return QSize(int(DPIX(200)), int(DPIY(86)));
-    case Kind::SceneHeader:
-        return QSize(int(DPIX(200)), int(DPIY(40)));
     case Kind::AudioSources:
         return QSize(int(DPIX(200)), int(DPIY(200)));
     }
@@ -149,11 +143,6 @@ QWidget* createSceneWidget(core::video::box::ICollection* collection, core::vide
     using ui::tools::presets::VideoPresetType;
     return new ui::tools::presets::VideoPreset(collection, box, live ? VideoPresetType::Live : VideoPresetType::Preview,
                                                parent);
-}
-
-Placeholder* createSceneHeader(core::video::box::IBox* box, core::video::box::ICollection*, QWidget* parent)
-{
-    return new Placeholder(Kind::SceneHeader, box ? box->name() : QString(), parent);
 }
 
 Placeholder* createAudioSources(core::Core*, QWidget* parent)

@@ -1,10 +1,10 @@
 #pragma once
 
 // The parts the layouts and the scenes page are built from: the live preview (the OpenGL or the painter one, by
-// the renderer mode), the scene's preset, and, until their panels exist, the tool bar over the picture, the scene
-// header of the empty-scene prompt and the audio sources panel. Each of the latter is a themed stand-in of the part's
-// minimum size that names what will be there, made here and nowhere else, so that the real widgets replace these
-// functions' bodies and the layouts stay as they are.
+// the renderer mode), the scene's preset, and, until their panels exist, the tool bar over the picture and the audio
+// sources panel. Each of the latter two is a themed stand-in of the part's minimum size that names what will be
+// there, made here and nowhere else, so that the real widgets replace these functions' bodies and the layouts stay
+// as they are.
 
 #include "ui/controls/simple_colored_widget.h"
 
@@ -27,8 +27,6 @@ namespace ui::main::content_parts {
 enum class Kind
 {
     ExpandableToolBar,
-    SceneWidget,
-    SceneHeader,
     AudioSources,
 };
 
@@ -70,9 +68,6 @@ Placeholder* createExpandableToolBar(core::Core* core, QWidget* parent = nullptr
 // The scenes page's widget for a scene with content: its preset, live or edited while another scene is live.
 QWidget* createSceneWidget(core::video::box::ICollection* collection, core::video::box::IBox* box, bool live,
                            QWidget* parent = nullptr);
-// The header of a scene widget: the box's name and its menu.
-Placeholder* createSceneHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,
-                               QWidget* parent = nullptr);
 Placeholder* createAudioSources(core::Core* core, QWidget* parent = nullptr);
 
 } // namespace ui::main::content_parts

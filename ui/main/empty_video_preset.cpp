@@ -5,8 +5,8 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/helpers/widget_impl_base.h"
-#include "ui/main/content_parts.h"
 #include "ui/tools/presets/video_box_menu_builder.h"
+#include "ui/tools/presets/video_preset_header.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -28,7 +28,10 @@ public:
         : owner(owner), box(box), collection(collection)
     {
         owner->setMinimumHeight(int(DPIY(160)));
-        header = content_parts::createSceneHeader(box, collection, owner);
+        // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
+        // reports hovering, so the header's menu button stays out of sight.
+        header = new ui::tools::presets::VideoPresetHeader(box, collection,
+                                                           {ui::tools::presets::VideoPresetType::Live, false}, owner);
         templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
                                                       ui::controls::FlatButton::Accent);
         templateButton->setFixedHeight(int(DPIY(44)));
@@ -73,7 +76,7 @@ public:
     void updateHeaderName()
     {
         if (box)
-            header->setTitle(box->name());
+            header->setBoxName(box->name());
     }
 
     void retranslateUI() override
@@ -97,7 +100,7 @@ public:
     EmptyVideoPreset* const owner;
     QPointer<core::video::box::IBox> box;
     core::video::box::ICollection* const collection;
-    content_parts::Placeholder* header = nullptr;
+    ui::tools::presets::VideoPresetHeader* header = nullptr;
     ui::controls::FlatButton* templateButton = nullptr;
     ui::controls::FlatButton* addSourceButton = nullptr;
 };

@@ -6,9 +6,10 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
-#include "ui/main/content_parts.h"
+#include "ui/controls/line_edit/line_edit.h"
 #include "ui/main/empty_state_detector.h"
 #include "ui/main/empty_video_preset.h"
+#include "ui/tools/presets/video_preset_header.h"
 
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -191,21 +192,24 @@ TEST_F(EmptyBoxDetector, WatchesLayersAddedLaterAndIgnoresTheSameBoxAgain)
     EXPECT_EQ(changes.count(), 4);
 }
 
-// The prompt's header shows the scene's name, and a new name once the rename has been processed.
+// The prompt's header shows the scene's name, and a new name once the rename has been processed; it has no
+// add-source button of its own, the prompt's "Add Source" stands in for it.
 TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
 {
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
     ui::main::EmptyVideoPreset prompt(box, collection());
-    auto* const header = qobject_cast<ui::main::content_parts::Placeholder*>(prompt.header());
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->title(), box->name());
+    ASSERT_NE(qobject_cast<ui::tools::presets::VideoPresetHeader*>(prompt.header()), nullptr);
+    auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), box->name());
+    EXPECT_EQ(prompt.header()->findChild<QWidget*>(QStringLiteral("presetAddSource")), nullptr);
     EXPECT_GE(prompt.minimumHeight(), 160);
 
     box->setName(QStringLiteral("Interview"));
-    EXPECT_NE(header->title(), QStringLiteral("Interview")) << "queued";
+    EXPECT_NE(name->text(), QStringLiteral("Interview")) << "queued";
     settle();
-    EXPECT_EQ(header->title(), QStringLiteral("Interview"));
+    EXPECT_EQ(name->text(), QStringLiteral("Interview"));
 }
 
 } // namespace
