@@ -191,4 +191,19 @@ milliseconds Dialog::duration()
     return d->transition.duration();
 }
 
+bool editTransition(core::video::transition::Transition* transition)
+{
+    if (!transition)
+        return false;
+    Dialog dialog;
+    dialog.setHeader(QCoreApplication::translate("TransTab", "Select transition type"));
+    dialog.setTransitionType(transition->type());
+    dialog.setDuration(transition->duration());
+    if (dialog.showDialog(-1) != 1)
+        return false;
+    transition->setType(dialog.transitionType());
+    transition->setDuration(dialog.duration());
+    return true;
+}
+
 } // namespace ui::dialogs::trans

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <memory>
 
+namespace core::video::transition {
+class Transition;
+}
+
 namespace ui::dialogs::trans {
 
 // The choice of a transition type and its length ("Speed"), with an animated preview of the type. The dialog keeps
@@ -30,5 +34,9 @@ private:
     class Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Shows the dialog for a transition (the one every cut of the scenes uses) under the header "Select transition
+// type", and writes the type and speed back when the user accepts. False when cancelled or without a transition.
+bool editTransition(core::video::transition::Transition* transition);
 
 } // namespace ui::dialogs::trans

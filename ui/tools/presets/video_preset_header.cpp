@@ -3,7 +3,6 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/transition/transition.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -308,17 +307,7 @@ public:
 
     void onTransitionTriggered()
     {
-        core::video::transition::Transition* const transition = collection ? collection->transition() : nullptr;
-        if (!transition)
-            return;
-        ui::dialogs::trans::Dialog dialog;
-        dialog.setHeader(translated("TransTab", "Select transition type"));
-        dialog.setTransitionType(transition->type());
-        dialog.setDuration(transition->duration());
-        if (dialog.showDialog(-1) != 1)
-            return;
-        transition->setType(dialog.transitionType());
-        transition->setDuration(dialog.duration());
+        ui::dialogs::trans::editTransition(collection ? collection->transition() : nullptr);
     }
 
     void clearBox()

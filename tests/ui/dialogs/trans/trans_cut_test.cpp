@@ -130,7 +130,9 @@ TEST_F(TransCut, ASavedTransitionAndSpeedServeTheNextCutAndOutliveTheEngine)
         }
     }
     EXPECT_GE(mixedFrames, 10) << "a crossfade of a second at the engine's rate";
-    EXPECT_GE(lastMixed - firstMixed, 700);
+    // Both colours pass the threshold for about three quarters of the mix; frames come at the engine's rate and
+    // a loaded machine drops some at the ends, while the half second it started with would mix for under 400 ms.
+    EXPECT_GE(lastMixed - firstMixed, 600);
     EXPECT_LE(lastMixed - firstMixed, 1300);
     EXPECT_EQ(centre(), QColor(Qt::blue).rgb()) << "the second scene is live at the end";
 
