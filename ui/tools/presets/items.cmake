@@ -5,6 +5,7 @@ vz_add_library(vz_ui_presets_items
     SOURCES ${vz_presets_items_dir}/layer_panels.h ${vz_presets_items_dir}/layer_panels.cpp
         ${vz_presets_items_dir}/video_playlist_item.h ${vz_presets_items_dir}/video_playlist_item.cpp
         ${vz_presets_items_dir}/video_playlist.h ${vz_presets_items_dir}/video_playlist.cpp
+        ${vz_presets_items_dir}/layer_row_body.h
         ${vz_presets_items_dir}/video_layer_item.h ${vz_presets_items_dir}/video_layer_item.cpp
         ${vz_presets_items_dir}/video_object_item.h ${vz_presets_items_dir}/video_object_item.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_drag_and_drop

@@ -16,6 +16,7 @@ class ILayer;
 namespace ui::tools::presets {
 
 class LayerMenuButton;
+class LayerMenuButtonBase;
 class LayerVisibilityButton;
 class LockButton;
 class PlaylistMenuButton;
@@ -23,10 +24,68 @@ class PropertiesButton;
 class RemoveButton;
 class VirtualBackgroundButton;
 
+// What both strips at the end of a layer row share: properties, lock, visibility, remove (only while the box can
+// lose a layer) and a menu button, the row's box, layer and hover handed to them, and the properties and remove
+// clicks turned into the strip's own signals.
+class LayerButtonStripBase : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~LayerButtonStripBase() override;
+
+    void setBox(core::video::box::IBox* box);
+    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    void setLayerHovered(bool hovered);
+    bool hasVisibleButtons() const;
+
+    // Null while the box cannot lose a layer.
+    RemoveButton* removeButton() const { return m_remove; }
+    PropertiesButton* propertiesButton() const { return m_properties; }
+    LockButton* lockButton() const { return m_lock; }
+    LayerVisibilityButton* visibilityButton() const { return m_visibility; }
+
+public slots:
+    void updateButtonStates();
+    void onBoxDestroyed();
+    void updateRemoveButton();
+
+signals:
+    void hasVisibleButtonsChanged();
+    void layerPropertiesRequired();
+    void deletionRequired();
+
+protected:
+    explicit LayerButtonStripBase(QWidget* parent);
+
+    // Lays the buttons out, the virtual-background button (when there is one) first and the menu last. With
+    // keepEveryPlace every hidden button keeps its place, else only the menu does.
+    void addButtons(LayerMenuButtonBase* menu, VirtualBackgroundButton* virtualBackground, bool keepEveryPlace);
+    LayerMenuButtonBase* menu() const { return m_menu; }
+    VirtualBackgroundButton* virtualBackground() const { return m_virtualBackground; }
+    void showRemoveButton();
+
+private:
+    void hideRemoveButton();
+    bool anyButtonVisible() const;
+
+    core::video::box::IBox* m_box = nullptr;
+    QSharedPointer<core::video::layer::ILayer> m_layer;
+    QHBoxLayout* m_layout = nullptr;
+    PropertiesButton* m_properties = nullptr;
+    LockButton* m_lock = nullptr;
+    LayerVisibilityButton* m_visibility = nullptr;
+    QPointer<RemoveButton> m_remove;
+    LayerMenuButtonBase* m_menu = nullptr;
+    VirtualBackgroundButton* m_virtualBackground = nullptr;
+    bool m_hovered = false;
+    bool m_hasVisibleButtons = false;
+    QList<QMetaObject::Connection> m_boxConnections;
+};
+
 // The buttons at the end of a layer row of the movie, pageable and standard panels, left to right: virtual
-// background, properties, lock, visibility, remove (only while the box can lose a layer) and menu. It hands the
-// row's box, layer and hover to them and turns the properties and remove clicks into its own signals.
-class CommonLayerButtons : public QWidget
+// background, properties, lock, visibility, remove (only while the box can lose a layer) and menu.
+class CommonLayerButtons : public LayerButtonStripBase
 {
     Q_OBJECT
 
@@ -34,51 +93,13 @@ public:
     explicit CommonLayerButtons(QWidget* parent = nullptr);
     ~CommonLayerButtons() override;
 
-    void setBox(core::video::box::IBox* box);
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
-    void setLayerHovered(bool hovered);
-    bool hasVisibleButtons() const;
-
-    // Null while the box cannot lose a layer.
-    RemoveButton* removeButton() const { return m_remove; }
-    PropertiesButton* propertiesButton() const { return m_properties; }
-    LockButton* lockButton() const { return m_lock; }
-    LayerVisibilityButton* visibilityButton() const { return m_visibility; }
-    LayerMenuButton* menuButton() const { return m_menu; }
-    VirtualBackgroundButton* virtualBackgroundButton() const { return m_virtualBackground; }
-
-public slots:
-    void updateButtonStates();
-    void onBoxDestroyed();
-    void updateRemoveButton();
-
-signals:
-    void hasVisibleButtonsChanged();
-    void layerPropertiesRequired();
-    void deletionRequired();
-
-private:
-    void showRemoveButton();
-    void hideRemoveButton();
-    bool anyButtonVisible() const;
-
-    core::video::box::IBox* m_box = nullptr;
-    QSharedPointer<core::video::layer::ILayer> m_layer;
-    QHBoxLayout* m_layout = nullptr;
-    PropertiesButton* m_properties = nullptr;
-    LockButton* m_lock = nullptr;
-    LayerVisibilityButton* m_visibility = nullptr;
-    QPointer<RemoveButton> m_remove;
-    LayerMenuButton* m_menu = nullptr;
-    VirtualBackgroundButton* m_virtualBackground = nullptr;
-    bool m_hovered = false;
-    bool m_hasVisibleButtons = false;
-    QList<QMetaObject::Connection> m_boxConnections;
+    LayerMenuButton* menuButton() const;
+    VirtualBackgroundButton* virtualBackgroundButton() const { return virtualBackground(); }
 };
 
 // The buttons at the end of a playlist layer's row: properties, lock, visibility, remove (only while the box can
 // lose a layer) and the playlist menu.
-class PlaylistLayerButtons : public QWidget
+class PlaylistLayerButtons : public LayerButtonStripBase
 {
     Q_OBJECT
 
@@ -86,44 +107,7 @@ public:
     explicit PlaylistLayerButtons(QWidget* parent = nullptr);
     ~PlaylistLayerButtons() override;
 
-    void setBox(core::video::box::IBox* box);
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
-    void setLayerHovered(bool hovered);
-    bool hasVisibleButtons() const;
-
-    // Null while the box cannot lose a layer.
-    RemoveButton* removeButton() const { return m_remove; }
-    PropertiesButton* propertiesButton() const { return m_properties; }
-    LockButton* lockButton() const { return m_lock; }
-    LayerVisibilityButton* visibilityButton() const { return m_visibility; }
-    PlaylistMenuButton* menuButton() const { return m_menu; }
-
-public slots:
-    void updateButtonStates();
-    void onBoxDestroyed();
-    void updateRemoveButton();
-
-signals:
-    void hasVisibleButtonsChanged();
-    void layerPropertiesRequired();
-    void deletionRequired();
-
-private:
-    void showRemoveButton();
-    void hideRemoveButton();
-    bool anyButtonVisible() const;
-
-    core::video::box::IBox* m_box = nullptr;
-    QSharedPointer<core::video::layer::ILayer> m_layer;
-    QHBoxLayout* m_layout = nullptr;
-    PropertiesButton* m_properties = nullptr;
-    LockButton* m_lock = nullptr;
-    LayerVisibilityButton* m_visibility = nullptr;
-    QPointer<RemoveButton> m_remove;
-    PlaylistMenuButton* m_menu = nullptr;
-    bool m_hovered = false;
-    bool m_hasVisibleButtons = false;
-    QList<QMetaObject::Connection> m_boxConnections;
+    PlaylistMenuButton* menuButton() const;
 };
 
 } // namespace ui::tools::presets

@@ -167,7 +167,18 @@ void LayerBoundButton::onBoxDestroyed(QObject* box)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LockButton::LockButton(QWidget* parent) : LayerBoundButton(lockDisabledIcon, parent)
+TranslatedLayerButton::~TranslatedLayerButton() = default;
+
+void TranslatedLayerButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUI();
+    LayerBoundButton::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+LockButton::LockButton(QWidget* parent) : TranslatedLayerButton(lockDisabledIcon, parent)
 {
     updateButtonStates();
 }
@@ -209,16 +220,9 @@ void LockButton::onClicked()
         layer->setLock(!layer->isLocked());
 }
 
-void LockButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUI();
-    LayerBoundButton::changeEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerVisibilityButton::LayerVisibilityButton(QWidget* parent) : LayerBoundButton(eyeIcon, parent)
+LayerVisibilityButton::LayerVisibilityButton(QWidget* parent) : TranslatedLayerButton(eyeIcon, parent)
 {
     updateButtonStates();
 }
@@ -252,13 +256,6 @@ void LayerVisibilityButton::onClicked()
 {
     if (auto const layer = this->layer())
         layer->setHidden(!layer->isHidden());
-}
-
-void LayerVisibilityButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUI();
-    LayerBoundButton::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -422,54 +419,47 @@ ui::controls::IconedButton* VirtualBackgroundButton::iconButton() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PropertiesButton::PropertiesButton(QWidget* parent) : IconedButton(propertiesIcon, parent)
+RowHoverButton::RowHoverButton(QString const& iconName, QWidget* parent) : IconedButton(iconName, parent)
 {
     hide();
+}
+
+RowHoverButton::~RowHoverButton() = default;
+
+void RowHoverButton::setParentHovered(bool hovered)
+{
+    setVisible(hovered);
+}
+
+void RowHoverButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUI();
+    IconedButton::changeEvent(event);
+}
+
+PropertiesButton::PropertiesButton(QWidget* parent) : RowHoverButton(propertiesIcon, parent)
+{
     retranslateUI();
 }
 
 PropertiesButton::~PropertiesButton() = default;
-
-void PropertiesButton::setParentHovered(bool hovered)
-{
-    setVisible(hovered);
-}
 
 void PropertiesButton::retranslateUI()
 {
     setToolTip(translate("VideoWindow", "Properties"));
 }
 
-void PropertiesButton::changeEvent(QEvent* event)
+RemoveButton::RemoveButton(QWidget* parent) : RowHoverButton(removeIcon, parent)
 {
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUI();
-    IconedButton::changeEvent(event);
-}
-
-RemoveButton::RemoveButton(QWidget* parent) : IconedButton(removeIcon, parent)
-{
-    hide();
     retranslateUI();
 }
 
 RemoveButton::~RemoveButton() = default;
 
-void RemoveButton::setParentHovered(bool hovered)
-{
-    setVisible(hovered);
-}
-
 void RemoveButton::retranslateUI()
 {
     setToolTip(translate("SourceMenu", "Remove layer"));
-}
-
-void RemoveButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUI();
-    IconedButton::changeEvent(event);
 }
 
 } // namespace ui::tools::presets

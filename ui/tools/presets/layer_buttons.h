@@ -66,37 +66,49 @@ private:
     QString m_iconName;
 };
 
+// A bound button whose tool tip follows the language.
+class TranslatedLayerButton : public LayerBoundButton
+{
+public:
+    ~TranslatedLayerButton() override;
+
+    virtual void retranslateUI() = 0;
+
+protected:
+    using LayerBoundButton::LayerBoundButton;
+
+    void changeEvent(QEvent* event) override;
+};
+
 // Locks the layer's position and size. Shows in the layouts where layers are placed freely, while the layer is
 // locked or the row is hovered.
-class LockButton : public LayerBoundButton
+class LockButton : public TranslatedLayerButton
 {
 public:
     explicit LockButton(QWidget* parent = nullptr);
     ~LockButton() override;
 
     void updateButtonStates() override;
-    void retranslateUI();
+    void retranslateUI() override;
 
 protected:
     void connectLayer(core::video::layer::ILayer* layer) override;
     void onClicked() override;
-    void changeEvent(QEvent* event) override;
 };
 
 // Hides or shows the layer; stays visible while the layer is hidden.
-class LayerVisibilityButton : public LayerBoundButton
+class LayerVisibilityButton : public TranslatedLayerButton
 {
 public:
     explicit LayerVisibilityButton(QWidget* parent = nullptr);
     ~LayerVisibilityButton() override;
 
     void updateButtonStates() override;
-    void retranslateUI();
+    void retranslateUI() override;
 
 protected:
     void connectLayer(core::video::layer::ILayer* layer) override;
     void onClicked() override;
-    void changeEvent(QEvent* event) override;
 };
 
 // The "more" button of a row: opens the layer's source menu, shown only while the row is hovered.
@@ -161,8 +173,25 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The settings button of rows: only its click, shown while the row is hovered.
-class PropertiesButton : public ui::controls::IconedButton
+// A row's button of only its click, hidden until the row is hovered, its tool tip following the language.
+class RowHoverButton : public ui::controls::IconedButton
+{
+    Q_OBJECT
+
+public:
+    ~RowHoverButton() override;
+
+    void setParentHovered(bool hovered);
+    virtual void retranslateUI() = 0;
+
+protected:
+    RowHoverButton(QString const& iconName, QWidget* parent);
+
+    void changeEvent(QEvent* event) override;
+};
+
+// The settings button of rows: shown while the row is hovered.
+class PropertiesButton : public RowHoverButton
 {
     Q_OBJECT
 
@@ -170,15 +199,11 @@ public:
     explicit PropertiesButton(QWidget* parent = nullptr);
     ~PropertiesButton() override;
 
-    void setParentHovered(bool hovered);
-    void retranslateUI();
-
-protected:
-    void changeEvent(QEvent* event) override;
+    void retranslateUI() override;
 };
 
-// Removes the layer of the row: only its click, shown while the row is hovered.
-class RemoveButton : public ui::controls::IconedButton
+// Removes the layer of the row: shown while the row is hovered.
+class RemoveButton : public RowHoverButton
 {
     Q_OBJECT
 
@@ -186,11 +211,7 @@ public:
     explicit RemoveButton(QWidget* parent = nullptr);
     ~RemoveButton() override;
 
-    void setParentHovered(bool hovered);
-    void retranslateUI();
-
-protected:
-    void changeEvent(QEvent* event) override;
+    void retranslateUI() override;
 };
 
 } // namespace ui::tools::presets

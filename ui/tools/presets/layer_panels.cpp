@@ -97,8 +97,42 @@ void applyLabelTheme(ui::controls::PlainText* label)
     label->setTextColor(theme->text().color(ui::common::State(0, ui::common::VisualState::normal)));
 }
 
+// The label takes the theme now and again after every switch.
+void followTheme(ui::controls::PlainText* label, QObject* context)
+{
+    if (auto* const manager = ui::common::themeManager())
+        QObject::connect(
+            manager, &ui::common::theme::ThemeManager::themeChanged, context, [label] { applyLabelTheme(label); },
+            Qt::QueuedConnection);
+    applyLabelTheme(label);
+}
+
+// The work runs after the click's own handling has returned, guarded.
+template <class F> void onClickGuarded(ui::controls::IconedButton* button, QObject* context, char const* what, F work)
+{
+    QObject::connect(
+        button, &ui::controls::BaseButton::clicked, context, [what, work] { panelGuarded(what, work); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+// What a titled panel hands on to the part of its kind.
+class LayerPanelDriver
+{
+public:
+    virtual ~LayerPanelDriver() = default;
+
+    virtual void setBox(core::video::box::IBox* box) = 0;
+    virtual void setLayer(LayerPtr const& layer) = 0;
+    virtual void setLayerState(VideoLayerState state) = 0;
+    virtual void setHovered(bool on) = 0;
+};
+
+namespace {
+
 // What every kind holds and does alike: the layer, the title row it owns and the button strip.
-template <class Buttons> struct PanelCommon
+template <class Buttons> struct PanelCommon : LayerPanelDriver
 {
     PanelCommon(LayerPanelBase* owner, TitleController::Option option)
         : owner(owner), title(new TitleController(option)), buttons(new Buttons)
@@ -109,8 +143,17 @@ template <class Buttons> struct PanelCommon
 
     ~PanelCommon() { delete title; }
 
+    void setBox(core::video::box::IBox* box) override { buttons->setBox(box); }
+    void setLayerState(VideoLayerState state) override { title->setLayerState(state); }
+
+    void setHovered(bool on) override
+    {
+        hovered = on;
+        buttons->setLayerHovered(on);
+    }
+
     // False when the layer is the one held already.
-    bool setLayer(LayerPtr const& next, LayerInfoChangeNotifier* notifier)
+    bool takeLayer(LayerPtr const& next, LayerInfoChangeNotifier* notifier)
     {
         if (next == layer)
             return false;
@@ -145,6 +188,33 @@ int layerPanelTypeFor(QSharedPointer<core::video::layer::ILayer> const& layer)
     return panelTypeOf(layer);
 }
 
+void TitledLayerPanel::setBox(core::video::box::IBox* box)
+{
+    driver().setBox(box);
+}
+
+void TitledLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+{
+    driver().setLayer(layer);
+}
+
+void TitledLayerPanel::setLayerState(VideoLayerState state)
+{
+    driver().setLayerState(state);
+}
+
+void TitledLayerPanel::enterEvent(QEvent* event)
+{
+    LayerPanelBase::enterEvent(event);
+    driver().setHovered(true);
+}
+
+void TitledLayerPanel::leaveEvent(QEvent* event)
+{
+    LayerPanelBase::leaveEvent(event);
+    driver().setHovered(false);
+}
+
 // --- standard ----------------------------------------------------------------------------------------------------
 
 class StandardLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
@@ -158,42 +228,18 @@ public:
         layout->addWidget(title->view(), 1, Qt::AlignVCenter);
         layout->addWidget(buttons, 0);
     }
+
+    void setLayer(LayerPtr const& next) override { takeLayer(next, nullptr); }
 };
 
-StandardLayerPanel::StandardLayerPanel(QWidget* parent) : LayerPanelBase(parent), d(std::make_unique<Impl>(this)) {}
+StandardLayerPanel::StandardLayerPanel(QWidget* parent) : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this))
+{}
 
 StandardLayerPanel::~StandardLayerPanel() = default;
 
-void StandardLayerPanel::setBox(core::video::box::IBox* box)
+LayerPanelDriver& StandardLayerPanel::driver() const
 {
-    d->buttons->setBox(box);
-}
-
-void StandardLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
-{
-    d->setLayer(layer, nullptr);
-}
-
-void StandardLayerPanel::setLayerState(VideoLayerState state)
-{
-    d->title->setLayerState(state);
-}
-
-int StandardLayerPanel::type() const
-{
-    return 0;
-}
-
-void StandardLayerPanel::enterEvent(QEvent* event)
-{
-    LayerPanelBase::enterEvent(event);
-    d->buttons->setLayerHovered(true);
-}
-
-void StandardLayerPanel::leaveEvent(QEvent* event)
-{
-    LayerPanelBase::leaveEvent(event);
-    d->buttons->setLayerHovered(false);
+    return *d;
 }
 
 // --- movie -------------------------------------------------------------------------------------------------------
@@ -226,18 +272,12 @@ public:
         if (buttons->hasVisibleButtons())
             timeLabel->hide();
 
-        QObject::connect(
-            playPause, &ui::controls::BaseButton::clicked, owner,
-            [this] { panelGuarded("play or pause", [this] { playPauseAction(); }); }, Qt::QueuedConnection);
+        onClickGuarded(playPause, owner, "play or pause", [this] { playPauseAction(); });
         QObject::connect(buttons, &CommonLayerButtons::hasVisibleButtonsChanged, owner, [this] { updateTime(); });
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner, [this] { updateToolTip(); }, Qt::QueuedConnection);
         updateToolTip();
-        if (auto* const manager = ui::common::themeManager())
-            QObject::connect(
-                manager, &ui::common::theme::ThemeManager::themeChanged, owner, [this] { applyLabelTheme(timeLabel); },
-                Qt::QueuedConnection);
-        applyLabelTheme(timeLabel);
+        followTheme(timeLabel, owner);
     }
 
     ~Impl()
@@ -246,10 +286,10 @@ public:
         delete presenter;
     }
 
-    void setLayer(LayerPtr const& next)
+    void setLayer(LayerPtr const& next) override
     {
         core::video::player::Player* const previous = player();
-        if (!PanelCommon::setLayer(next, &notifier))
+        if (!takeLayer(next, &notifier))
             return;
         if (previous)
             QObject::disconnect(previous, nullptr, owner, nullptr);
@@ -296,10 +336,9 @@ public:
 
     void updateToolTip() { owner->setToolTip(notifier.sourceName()); }
 
-    void setHovered(bool on)
+    void setHovered(bool on) override
     {
-        hovered = on;
-        buttons->setLayerHovered(on);
+        PanelCommon::setHovered(on);
         timeLabel->setVisible(!on && !buttons->hasVisibleButtons());
     }
 
@@ -310,40 +349,13 @@ public:
     ui::tools::common::ProgressSliderPresenter* presenter = nullptr;
 };
 
-MovieLayerPanel::MovieLayerPanel(QWidget* parent) : LayerPanelBase(parent), d(std::make_unique<Impl>(this)) {}
+MovieLayerPanel::MovieLayerPanel(QWidget* parent) : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this)) {}
 
 MovieLayerPanel::~MovieLayerPanel() = default;
 
-void MovieLayerPanel::setBox(core::video::box::IBox* box)
+LayerPanelDriver& MovieLayerPanel::driver() const
 {
-    d->buttons->setBox(box);
-}
-
-void MovieLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
-{
-    d->setLayer(layer);
-}
-
-void MovieLayerPanel::setLayerState(VideoLayerState state)
-{
-    d->title->setLayerState(state);
-}
-
-int MovieLayerPanel::type() const
-{
-    return 2;
-}
-
-void MovieLayerPanel::enterEvent(QEvent* event)
-{
-    LayerPanelBase::enterEvent(event);
-    d->setHovered(true);
-}
-
-void MovieLayerPanel::leaveEvent(QEvent* event)
-{
-    LayerPanelBase::leaveEvent(event);
-    d->setHovered(false);
+    return *d;
 }
 
 // --- pageable ----------------------------------------------------------------------------------------------------
@@ -375,24 +387,14 @@ public:
         layout->addLayout(row);
         layout->addWidget(sliderController->view());
 
-        QObject::connect(
-            backButton, &ui::controls::BaseButton::clicked, owner,
-            [this] {
-                panelGuarded("paging back", [this] {
-                    if (adapter)
-                        adapter->back();
-                });
-            },
-            Qt::QueuedConnection);
-        QObject::connect(
-            forwardButton, &ui::controls::BaseButton::clicked, owner,
-            [this] {
-                panelGuarded("paging on", [this] {
-                    if (adapter)
-                        adapter->forward();
-                });
-            },
-            Qt::QueuedConnection);
+        onClickGuarded(backButton, owner, "paging back", [this] {
+            if (adapter)
+                adapter->back();
+        });
+        onClickGuarded(forwardButton, owner, "paging on", [this] {
+            if (adapter)
+                adapter->forward();
+        });
         QObject::connect(buttons, &CommonLayerButtons::hasVisibleButtonsChanged, owner, [this] { updatePageIndex(); });
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::sourceChanged, owner, [this] { updateSource(); },
@@ -401,11 +403,7 @@ public:
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner,
             [this] { this->owner->setToolTip(notifier.sourceName()); }, Qt::QueuedConnection);
         owner->setToolTip(notifier.sourceName());
-        if (auto* const manager = ui::common::themeManager())
-            QObject::connect(
-                manager, &ui::common::theme::ThemeManager::themeChanged, owner, [this] { applyLabelTheme(pageLabel); },
-                Qt::QueuedConnection);
-        applyLabelTheme(pageLabel);
+        followTheme(pageLabel, owner);
         updatePageIndex();
         updatePageButtons();
     }
@@ -416,9 +414,9 @@ public:
         adapter.reset();
     }
 
-    void setLayer(LayerPtr const& next)
+    void setLayer(LayerPtr const& next) override
     {
-        if (!PanelCommon::setLayer(next, &notifier))
+        if (!takeLayer(next, &notifier))
             return;
         updatePageIndex();
         if (layer)
@@ -462,10 +460,9 @@ public:
         }
     }
 
-    void setHovered(bool on)
+    void setHovered(bool on) override
     {
-        hovered = on;
-        buttons->setLayerHovered(on);
+        PanelCommon::setHovered(on);
         updatePageButtons();
     }
 
@@ -477,40 +474,14 @@ public:
     std::shared_ptr<PageableAdapter> adapter;
 };
 
-PageableLayerPanel::PageableLayerPanel(QWidget* parent) : LayerPanelBase(parent), d(std::make_unique<Impl>(this)) {}
+PageableLayerPanel::PageableLayerPanel(QWidget* parent) : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this))
+{}
 
 PageableLayerPanel::~PageableLayerPanel() = default;
 
-void PageableLayerPanel::setBox(core::video::box::IBox* box)
+LayerPanelDriver& PageableLayerPanel::driver() const
 {
-    d->buttons->setBox(box);
-}
-
-void PageableLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
-{
-    d->setLayer(layer);
-}
-
-void PageableLayerPanel::setLayerState(VideoLayerState state)
-{
-    d->title->setLayerState(state);
-}
-
-int PageableLayerPanel::type() const
-{
-    return 1;
-}
-
-void PageableLayerPanel::enterEvent(QEvent* event)
-{
-    LayerPanelBase::enterEvent(event);
-    d->setHovered(true);
-}
-
-void PageableLayerPanel::leaveEvent(QEvent* event)
-{
-    LayerPanelBase::leaveEvent(event);
-    d->setHovered(false);
+    return *d;
 }
 
 // --- playlist ----------------------------------------------------------------------------------------------------
@@ -557,24 +528,14 @@ public:
         progressRow->setSpacing(0);
         grid->addLayout(progressRow, 1, 1);
 
-        QObject::connect(
-            previousButton, &ui::controls::BaseButton::clicked, owner,
-            [this] {
-                panelGuarded("the previous item", [this] {
-                    if (auto* const current = player())
-                        current->previous();
-                });
-            },
-            Qt::QueuedConnection);
-        QObject::connect(
-            nextButton, &ui::controls::BaseButton::clicked, owner,
-            [this] {
-                panelGuarded("the next item", [this] {
-                    if (auto* const current = player())
-                        current->next();
-                });
-            },
-            Qt::QueuedConnection);
+        onClickGuarded(previousButton, owner, "the previous item", [this] {
+            if (auto* const current = player())
+                current->previous();
+        });
+        onClickGuarded(nextButton, owner, "the next item", [this] {
+            if (auto* const current = player())
+                current->next();
+        });
         QObject::connect(expandButton, &ui::controls::BaseButton::clicked, owner, [this] {
             expandButton->activateState(expandButton->activatedStateId() == 0 ? 1 : 0);
             emit panel->expandChanged();
@@ -590,11 +551,11 @@ public:
         nextButton->setToolTip(QCoreApplication::translate("Mix", "Next item"));
     }
 
-    void setLayer(LayerPtr const& next)
+    void setLayer(LayerPtr const& next) override
     {
         QSharedPointer<core::video::player::PlayList> const previousPlaylist =
             player() ? player()->playlist() : nullptr;
-        if (!PanelCommon::setLayer(next, nullptr))
+        if (!takeLayer(next, nullptr))
             return;
         if (previousPlaylist)
             QObject::disconnect(previousPlaylist.data(), nullptr, owner, nullptr);
@@ -630,10 +591,9 @@ public:
         }
     }
 
-    void setHovered(bool on)
+    void setHovered(bool on) override
     {
-        hovered = on;
-        buttons->setLayerHovered(on);
+        PanelCommon::setHovered(on);
         updateItemButtons();
         expandButton->setVisible(on);
     }
@@ -646,29 +606,10 @@ public:
     QPointer<PlaylistProgressWidget> progress;
 };
 
-PlaylistLayerPanel::PlaylistLayerPanel(QWidget* parent) : LayerPanelBase(parent), d(std::make_unique<Impl>(this)) {}
+PlaylistLayerPanel::PlaylistLayerPanel(QWidget* parent) : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this))
+{}
 
 PlaylistLayerPanel::~PlaylistLayerPanel() = default;
-
-void PlaylistLayerPanel::setBox(core::video::box::IBox* box)
-{
-    d->buttons->setBox(box);
-}
-
-void PlaylistLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
-{
-    d->setLayer(layer);
-}
-
-void PlaylistLayerPanel::setLayerState(VideoLayerState state)
-{
-    d->title->setLayerState(state);
-}
-
-int PlaylistLayerPanel::type() const
-{
-    return 3;
-}
 
 bool PlaylistLayerPanel::isExpanded() const
 {
@@ -681,16 +622,9 @@ void PlaylistLayerPanel::setExpanded(bool expanded)
     emit expandChanged();
 }
 
-void PlaylistLayerPanel::enterEvent(QEvent* event)
+LayerPanelDriver& PlaylistLayerPanel::driver() const
 {
-    LayerPanelBase::enterEvent(event);
-    d->setHovered(true);
-}
-
-void PlaylistLayerPanel::leaveEvent(QEvent* event)
-{
-    LayerPanelBase::leaveEvent(event);
-    d->setHovered(false);
+    return *d;
 }
 
 } // namespace ui::tools::presets

@@ -45,8 +45,33 @@ signals:
 // document, 0 for everything else (no layer, nothing in the playlist, no active item, any other source).
 int layerPanelTypeFor(QSharedPointer<core::video::layer::ILayer> const& layer);
 
+class LayerPanelDriver;
+
+// What every kind does alike for its row: the box, the layer, the state and the hover go to the kind's own part.
+class TitledLayerPanel : public LayerPanelBase
+{
+    Q_OBJECT
+
+public:
+    void setBox(core::video::box::IBox* box) override;
+    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
+    void setLayerState(VideoLayerState state) override;
+    int type() const override { return m_type; }
+
+protected:
+    TitledLayerPanel(int type, QWidget* parent) : LayerPanelBase(parent), m_type(type) {}
+
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    virtual LayerPanelDriver& driver() const = 0;
+
+    int const m_type;
+};
+
 // Any layer without controls of its own: title row and buttons.
-class StandardLayerPanel : public LayerPanelBase
+class StandardLayerPanel : public TitledLayerPanel
 {
     Q_OBJECT
 
@@ -54,22 +79,15 @@ public:
     explicit StandardLayerPanel(QWidget* parent = nullptr);
     ~StandardLayerPanel() override;
 
-    void setBox(core::video::box::IBox* box) override;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
-    void setLayerState(VideoLayerState state) override;
-    int type() const override;
-
-protected:
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
+    LayerPanelDriver& driver() const override;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };
 
 // A PDF document: page buttons while hovered, the page index and the page slider.
-class PageableLayerPanel : public LayerPanelBase
+class PageableLayerPanel : public TitledLayerPanel
 {
     Q_OBJECT
 
@@ -77,22 +95,15 @@ public:
     explicit PageableLayerPanel(QWidget* parent = nullptr);
     ~PageableLayerPanel() override;
 
-    void setBox(core::video::box::IBox* box) override;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
-    void setLayerState(VideoLayerState state) override;
-    int type() const override;
-
-protected:
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
+    LayerPanelDriver& driver() const override;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };
 
 // A movie or a web video: play/pause, the elapsed time and the position slider.
-class MovieLayerPanel : public LayerPanelBase
+class MovieLayerPanel : public TitledLayerPanel
 {
     Q_OBJECT
 
@@ -100,22 +111,15 @@ public:
     explicit MovieLayerPanel(QWidget* parent = nullptr);
     ~MovieLayerPanel() override;
 
-    void setBox(core::video::box::IBox* box) override;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
-    void setLayerState(VideoLayerState state) override;
-    int type() const override;
-
-protected:
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
+    LayerPanelDriver& driver() const override;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };
 
 // A playlist layer: the expand button, previous and next item for long playlists, and the playlist's progress.
-class PlaylistLayerPanel : public LayerPanelBase
+class PlaylistLayerPanel : public TitledLayerPanel
 {
     Q_OBJECT
 
@@ -123,19 +127,13 @@ public:
     explicit PlaylistLayerPanel(QWidget* parent = nullptr);
     ~PlaylistLayerPanel() override;
 
-    void setBox(core::video::box::IBox* box) override;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
-    void setLayerState(VideoLayerState state) override;
-    int type() const override;
     bool isExpanded() const override;
     // Announces expandChanged() even when nothing changed.
     void setExpanded(bool expanded);
 
-protected:
-    void enterEvent(QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
+    LayerPanelDriver& driver() const override;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

@@ -3,17 +3,12 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
 #include "ui/common/color_table.h"
-#include "ui/common/state.h"
 #include "ui/common/theme_access.h"
-#include "ui/common/types/dpi.h"
-#include "ui/controls/base_button.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
 #include "ui/tools/presets/layer_panels.h"
+#include "ui/tools/presets/layer_row_body.h"
 #include "ui/tools/presets/video_playlist.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -48,9 +43,8 @@ LayerPanelBase* makePanel(int kind, QWidget* parent)
 
 } // namespace
 
-// The row's body: a button, so that clicks, double clicks, the right button and the keys come as they do for every
-// control. It hosts the panel; what the panel's own widgets leave unhandled reaches it.
-class VideoLayerItem::Impl : public ui::controls::BaseButton
+// The row's body hosts the panel; what the panel's own widgets leave unhandled reaches it.
+class VideoLayerItem::Impl : public RowBodyButton
 {
 public:
     explicit Impl(VideoLayerItem* owner) : owner(owner)
@@ -167,19 +161,6 @@ protected:
         owner->update();
     }
 
-    // With the drag wish set the press and the moves go on to the item, whose drag handling starts the drag.
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        BaseButton::mousePressEvent(event);
-        event->setAccepted(!dragWish);
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        BaseButton::mouseMoveEvent(event);
-        event->setAccepted(!dragWish);
-    }
-
 public:
     VideoLayerItem* const owner;
     QVBoxLayout* itemLayout = nullptr;
@@ -187,7 +168,6 @@ public:
     QVBoxLayout* bodyLayout = nullptr;
     QPointer<VideoPlaylist> playlistView;
     VideoLayerState state = VideoLayerState::NotSelected;
-    bool dragWish = false;
     // Guarded: a scene may go while its rows still stand.
     QPointer<core::video::box::IBox> box;
     LayerPtr layer;
@@ -259,27 +239,8 @@ void VideoLayerItem::leaveEvent(QEvent* event)
 
 void VideoLayerItem::paintEvent(QPaintEvent* event)
 {
-    auto const theme = ui::common::currentTheme();
-    if (!theme)
-        return;
-    ui::common::State const normal(0, ui::common::VisualState::normal);
-    bool const selected = d->state != VideoLayerState::NotSelected;
-    QPainter painter(this);
-    painter.fillRect(event->rect(), selected ? theme->controls().color(normal) : theme->backgroundLight());
-    QColor const accent = d->box && d->box->isGlobalBox() ? theme->notificationColor() : theme->accent().color(normal);
-    int const w = d->width();
-    int const h = d->height();
-    if (d->testAttribute(Qt::WA_UnderMouse)) {
-        int const bx = 1_dpx;
-        int const by = 1_dpy;
-        QPainterPath frame;
-        frame.setFillRule(Qt::OddEvenFill);
-        frame.addRect(0, 0, w, h);
-        frame.addRect(bx, by, w - 2 * bx, h - 2 * by);
-        painter.fillPath(frame, accent);
-    }
-    if (selected)
-        painter.fillRect(QRect(0, 0, 2_dpx, h), accent);
+    paintRowLook(this, event, d->size(), d->state != VideoLayerState::NotSelected, d->testAttribute(Qt::WA_UnderMouse),
+                 d->box.data());
 }
 
 } // namespace ui::tools::presets

@@ -6,20 +6,17 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/base_button.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 #include "ui/tools/presets/layer_buttons.h"
+#include "ui/tools/presets/layer_row_body.h"
 
 #include "libcore/log/log_wrapper.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -65,9 +62,8 @@ template <class F> void objectGuarded(char const* what, F&& work)
 
 } // namespace
 
-// The row's body: a button, so that clicks, double clicks, the right button and the keys come as they do for every
-// control; the icon, the label and the three buttons are its children.
-class VideoObjectItem::Impl : public ui::controls::BaseButton
+// The row's body: the icon, the label and the three buttons are its children.
+class VideoObjectItem::Impl : public RowBodyButton
 {
 public:
     explicit Impl(VideoObjectItem* owner) : owner(owner)
@@ -198,20 +194,6 @@ public:
         owner->update();
     }
 
-protected:
-    // With the drag wish set the press and the moves go on to the item, whose drag handling starts the drag.
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        BaseButton::mousePressEvent(event);
-        event->setAccepted(!dragWish);
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        BaseButton::mouseMoveEvent(event);
-        event->setAccepted(!dragWish);
-    }
-
 public:
     VideoObjectItem* const owner;
     ui::controls::SvgIcon* icon = nullptr;
@@ -220,7 +202,6 @@ public:
     ui::controls::IconedButton* deleteButton = nullptr;
     ui::controls::IconedButton* eyeButton = nullptr;
     bool selected = false;
-    bool dragWish = false;
     // Guarded: a scene may go while its rows still stand.
     QPointer<core::video::box::IBox> box;
     QSharedPointer<IObjectItem> object;
@@ -303,27 +284,7 @@ void VideoObjectItem::leaveEvent(QEvent* event)
 
 void VideoObjectItem::paintEvent(QPaintEvent* event)
 {
-    auto const theme = ui::common::currentTheme();
-    if (theme) {
-        ui::common::State const normal(0, ui::common::VisualState::normal);
-        QPainter painter(this);
-        painter.fillRect(event->rect(), d->selected ? theme->controls().color(normal) : theme->backgroundLight());
-        QColor const accent =
-            d->box && d->box->isGlobalBox() ? theme->notificationColor() : theme->accent().color(normal);
-        int const w = d->width();
-        int const h = d->height();
-        if (d->hovered()) {
-            int const bx = 1_dpx;
-            int const by = 1_dpy;
-            QPainterPath frame;
-            frame.setFillRule(Qt::OddEvenFill);
-            frame.addRect(0, 0, w, h);
-            frame.addRect(bx, by, w - 2 * bx, h - 2 * by);
-            painter.fillPath(frame, accent);
-        }
-        if (d->selected)
-            painter.fillRect(QRect(0, 0, 2_dpx, h), accent);
-    }
+    paintRowLook(this, event, d->size(), d->selected, d->hovered(), d->box.data());
     DragableAbstract::paintEvent(event);
 }
 
