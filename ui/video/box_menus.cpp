@@ -9,14 +9,17 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
-#include "libcore/video/transition/transition.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/source_menu.h"
+#include "ui/controls/menu/action.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
+#include "ui/tools/presets/types_layer_panel.h"
+#include "ui/video/playlist/load_save_playlist_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,19 +145,19 @@ public:
             host.collection->removeBoxByID(sceneID);
     }
 
-    // The entries of one layer: its mute entry; the source entries are laid in front of it once the source menu
-    // exists.
+    // The layer's source menu: what it hands back goes to the layer through the slots of the same names. Only in
+    // the free layout does it learn the scene and the layer, and with them offer its layer section.
     Menu* createLayerMenu(LayerPtr const& layer, bool clearable, bool showMute, bool freeLayout, bool notMuted)
     {
         core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                               QStringLiteral("common"));
         QVariant const content = QVariant::fromValue(layer);
-        // The source menu is built here with (clearable, no properties, overlay tools), the box and layer when
-        // the layout is free, and the content; its create, playlist and clear signals go to the slots of the
-        // same names.
-        Q_UNUSED(clearable);
-        Q_UNUSED(freeLayout);
-        auto* const menu = new Menu(host.owner);
+        ui::common::SourceMenu::LayerMenuInfo info;
+        if (freeLayout) {
+            info.box = box();
+            info.layer = layer;
+        }
+        auto* const menu = new ui::common::SourceMenu(clearable, false, true, info, content, host.owner);
         if (showMute) {
             if (notMuted && !muteVideoLayerDisabled()) {
                 QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
@@ -167,7 +170,27 @@ public:
                 QObject::connect(unmute, &QAction::triggered, q, &BoxMenus::unmuteLayer);
             }
         }
+        using ui::common::SourceMenu;
+        QObject::connect(menu, &SourceMenu::itemTriggeredCreateSources, q, &BoxMenus::onCreateSourcesTriggered);
+        QObject::connect(menu, &SourceMenu::itemTriggeredCreatePlaylist, q, &BoxMenus::onCreatePlaylistTriggered);
+        QObject::connect(menu, &SourceMenu::itemTriggeredOpenPlaylist, q, &BoxMenus::onOpenPlaylistTriggered);
+        QObject::connect(menu, &SourceMenu::itemTriggeredSavePlaylist, q, &BoxMenus::onSavePlaylistTriggered);
+        QObject::connect(menu, &SourceMenu::itemTriggeredPlaylistProperties, q,
+                         &BoxMenus::onPlaylistPropertiesTriggered);
+        if (clearable)
+            QObject::connect(menu, &SourceMenu::itemTriggeredClear, q, &BoxMenus::onClearLayer);
         return menu;
+    }
+
+    // The picker of the scene's layout, in front of every other entry. The menu's entry owns the strip, so it goes
+    // with the menu.
+    void insertLayoutPicker(Menu* menu, core::video::box::IBox* scene)
+    {
+        auto* const picker = new ui::controls::menu::Action(menu);
+        picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(scene));
+        QWidget* const window = menu->qMenu();
+        QList<QAction*> const entries = window->actions();
+        window->insertAction(entries.isEmpty() ? nullptr : entries.front(), picker);
     }
 
     void addPresetAudioAction(Menu* menu, core::video::box::IBox* scene)
@@ -239,7 +262,7 @@ public:
         addPresetAudioAction(menu, scene);
         addClearEntry(menu);
         addPresetEntries(menu);
-        // The picker of the scene's layout goes in front of the first entry once it exists.
+        insertLayoutPicker(menu, scene);
         return menu;
     }
 
@@ -261,7 +284,7 @@ public:
         }
         addClearEntry(menu);
         addPresetEntries(menu);
-        // The picker of the scene's layout goes in front of the first entry once it exists.
+        insertLayoutPicker(menu, scene);
         return menu;
     }
 
@@ -361,17 +384,7 @@ bool BoxMenus::runMenu(ui::controls::menu::Menu* menu, QPoint const& at)
 
 void BoxMenus::onTransitionSettingsTriggered()
 {
-    core::video::transition::Transition* const transition = d->host.collection->transition();
-    if (!transition)
-        return;
-    ui::dialogs::trans::Dialog dialog;
-    dialog.setHeader(translated("TransTab", "Select transition type"));
-    dialog.setTransitionType(transition->type());
-    dialog.setDuration(transition->duration());
-    if (dialog.showDialog(-1) != 1)
-        return;
-    transition->setType(dialog.transitionType());
-    transition->setDuration(dialog.duration());
+    ui::dialogs::trans::editTransition(d->host.collection->transition());
 }
 
 void BoxMenus::onEditBeforeLiveTriggered()
@@ -453,15 +466,17 @@ LayerPtr BoxMenus::layerForAction(QVariant const& content)
 }
 
 void BoxMenus::onCreateSourcesTriggered(QVariant const& content,
-                                        QList<QSharedPointer<core::video::source::info::Info>> const& sources)
+                                        std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
 {
+    // A choice that yielded no source leaves the layer as it is, and makes no scene in an empty slot.
+    if (sources.empty())
+        return;
     LayerPtr const layer = layerForAction(content);
     core::video::player::Player* const player = layer ? layer->player() : nullptr;
     if (!player || !player->playlist())
         return;
     player->playlist()->clear();
-    player->playlist()->pushSources(
-        std::vector<QSharedPointer<core::video::source::info::Info>>(sources.begin(), sources.end()));
+    player->playlist()->pushSources(sources);
     player->play();
 }
 
@@ -469,6 +484,22 @@ void BoxMenus::onCreatePlaylistTriggered(QVariant const& content)
 {
     if (LayerPtr const layer = layerForAction(content))
         layer->setAsPlaylist(true);
+}
+
+void BoxMenus::onOpenPlaylistTriggered(QVariant const& content)
+{
+    LayerPtr const layer = layerForAction(content);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (player && player->playlist())
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(player->playlist());
+}
+
+void BoxMenus::onSavePlaylistTriggered(QVariant const& content)
+{
+    LayerPtr const layer = layerForAction(content);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (player && player->playlist())
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(player->playlist());
 }
 
 void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QPoint;
@@ -96,10 +97,12 @@ public slots:
     void addLayer();
     void pasteLayer();
 
-    // The actions of a layer's source entries.
+    // The actions of a layer's source entries. An empty list of sources changes nothing.
     void onCreateSourcesTriggered(QVariant const& content,
-                                  QList<QSharedPointer<core::video::source::info::Info>> const& sources);
+                                  std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
     void onCreatePlaylistTriggered(QVariant const& content);
+    void onOpenPlaylistTriggered(QVariant const& content);
+    void onSavePlaylistTriggered(QVariant const& content);
     void onPlaylistPropertiesTriggered(QVariant const& content);
     void onClearLayer(QVariant const& content);
 

@@ -20,6 +20,7 @@
 #include "ui/video/drop_area.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/mouse_area.h"
+#include "ui/video/playlist/load_save_playlist_dialog.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -194,7 +195,16 @@ public:
             if (target && target->player() && target->player()->playlist())
                 target->player()->playlist()->clear();
         });
-        // Opening and saving a playlist file come with the playlist's load and save dialog.
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [](QVariant const& value) {
+            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
+            if (target && target->player() && target->player()->playlist())
+                ui::video::playlist::LoadSavePlaylistDialog().execLoad(target->player()->playlist());
+        });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, [](QVariant const& value) {
+            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
+            if (target && target->player() && target->player()->playlist())
+                ui::video::playlist::LoadSavePlaylistDialog().execSave(target->player()->playlist());
+        });
         menu.exec(QCursor::pos());
     }
 

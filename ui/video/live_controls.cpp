@@ -16,6 +16,7 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/source_menu.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/menu/menu.h"
@@ -26,6 +27,7 @@
 #include "ui/helpers/mime_types.h"
 #include "ui/video/drop_area.h"
 #include "ui/video/mouse_area.h"
+#include "ui/video/playlist/load_save_playlist_dialog.h"
 #include "ui/video/snapshot_animation.h"
 #include "ui/video/stream_posters.h"
 
@@ -67,6 +69,13 @@ void recordAction(char const* name)
 {
     core::metrics::Action action(QString::fromLatin1(name), core::metrics::ActionTrackingType::Invoke,
                                  QStringLiteral("common"));
+}
+
+bool muteVideoLayerDisabled()
+{
+    ui::Application* const application = ui::app();
+    auto const* const hidden = application ? application->hiddenFeatures() : nullptr;
+    return hidden && hidden->disableMuteVideoLayer();
 }
 
 LayerPtr layerOf(QVariant const& value)
@@ -335,7 +344,36 @@ void LiveControls::Impl::onShowContextMenu()
         showEmptySpaceMenu();
         return;
     }
-    // The source menu of the selected layer, with its mute entry, is built and run here once it exists.
+    recordAction("CreateSourceMenuInVideoLive");
+    LayerPtr const layer = objectController()->selectedLayer();
+    core::video::box::IBox* box = objectController()->selectedBox();
+    if (!box)
+        box = liveBox.data();
+    QVariant const content = QVariant::fromValue(layer);
+    ui::common::SourceMenu menu(true, true, true, {box, layer}, content, nullptr);
+    if (layer->hasAudio() && layer->player()) {
+        QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
+        if (layer->player()->isMuted()) {
+            QAction* const unmute =
+                menu.addAction(gainIcon, 0, QCoreApplication::translate("VideoControl", "Unmute layer"));
+            unmute->setData(content);
+            connect(unmute, &QAction::triggered, this, &Impl::onUnmuteLayerTriggered);
+        } else if (!muteVideoLayerDisabled()) {
+            QAction* const mute =
+                menu.addAction(gainIcon, 1, QCoreApplication::translate("VideoControl", "Mute layer"));
+            mute->setData(content);
+            connect(mute, &QAction::triggered, this, &Impl::onMuteLayerTriggered);
+        }
+    }
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this, &Impl::onCreateSourcesTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, &Impl::onCreatePlaylistTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, &Impl::onOpenPlaylistTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, &Impl::onSavePlaylistTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this,
+            &Impl::onPlaylistPropertiesTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, &Impl::onClearLayer);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, this, &Impl::onPropertiesTriggered);
+    menu.exec(QCursor::pos());
 }
 
 void LiveControls::Impl::showEmptySpaceMenu()
@@ -386,7 +424,8 @@ void LiveControls::Impl::onCreateSourcesTriggered(
     QVariant const& value, std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
 {
     LayerPtr const layer = layerOf(value);
-    if (!layer || !layer->player() || !layer->player()->playlist())
+    // A choice that yielded no source leaves the layer as it is.
+    if (sources.empty() || !layer || !layer->player() || !layer->player()->playlist())
         return;
     auto const playlist = layer->player()->playlist();
     playlist->clear();
@@ -402,14 +441,16 @@ void LiveControls::Impl::onCreatePlaylistTriggered(QVariant const& value)
 
 void LiveControls::Impl::onOpenPlaylistTriggered(QVariant const& value)
 {
-    // The playlist's load dialog opens here once it exists.
-    Q_UNUSED(value);
+    LayerPtr const layer = layerOf(value);
+    if (layer && layer->player() && layer->player()->playlist())
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(layer->player()->playlist());
 }
 
 void LiveControls::Impl::onSavePlaylistTriggered(QVariant const& value)
 {
-    // The playlist's save dialog opens here once it exists.
-    Q_UNUSED(value);
+    LayerPtr const layer = layerOf(value);
+    if (layer && layer->player() && layer->player()->playlist())
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(layer->player()->playlist());
 }
 
 void LiveControls::Impl::onPlaylistPropertiesTriggered(QVariant const& value)

@@ -1,7 +1,10 @@
+#include "libcore/misc/colors.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/source/info/type.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/box/box_fixture.h"
+#include "tests/ui/video/menu_pointer.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/shortcuts/shortcut.h"
 #include "ui/video/box_border.h"
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <stdexcept>
 
@@ -429,6 +433,65 @@ TEST_F(SceneTile, DragCarriesTheBoxIdAsASerialisedVariant)
     }
     EXPECT_EQ(target.payload.toHex(), expected.toHex());
     EXPECT_EQ(collection()->idAtIndex(1), second->id()) << "the tile itself reorders nothing";
+}
+
+// The tile's menus as a person reaches them: a right click over the scene's layer opens that layer's source menu,
+// and a colour chosen there with the pointer lands on the layer; the outline's menu button opens the box menu with
+// the layout picker first, and a click on its vertical split switches the scene's layout and closes the menu.
+TEST_F(SceneTile, MenusPutAColourOnTheLayerAndSwitchTheLayout)
+{
+    IBox* const scene = sceneAt(1);
+    ASSERT_TRUE(scene->setPipMode(core::video::pip::FreePip));
+    while (scene->layerCount() > 1)
+        scene->removeLayer(scene->layers().back());
+    if (scene->layerCount() == 0)
+        scene->createLayer();
+    scene->setDefaultLayersGeometry();
+    LayerPtr const layer = scene->layers().front();
+    layer->player()->playlist()->clear();
+    ui::video::Box* const tile = showTile(1);
+    auto const& colour = core::misc::embedColors().at(7);
+
+    test_support::WhenMenuOpens pick([&](QMenu* window) {
+        test_support::chooseWithPointer(window, {"Color Source", colour.second});
+    });
+    QPoint const centre = tile->renderer()->mapToGlobal(tile->renderer()->rect().center());
+    ASSERT_TRUE(test_support::runXdotool(
+        {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"}));
+    settle(100);
+    ASSERT_TRUE(pick.ran()) << "the right click opened no menu";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    auto const playlist = layer->player()->playlist();
+    ASSERT_EQ(playlist->count(), 1);
+    auto const item = playlist->item(playlist->orderedIdentifiers().front());
+    ASSERT_EQ(item->type(), core::video::source::info::Type::Blank);
+    EXPECT_EQ(item.staticCast<core::video::source::info::BlankInfo>()->color(), colour.first);
+
+    bool closed = false;
+    test_support::WhenMenuOpens layout([&](QMenu* window) {
+        ASSERT_FALSE(window->actions().isEmpty());
+        auto* const first = qobject_cast<QWidgetAction*>(window->actions().front());
+        ASSERT_NE(first, nullptr) << "the picker is the first entry";
+        QWidget* const button = first->defaultWidget()->findChild<QWidget*>(
+            QStringLiteral("tools/presets/layer_types/vertically_splitted"));
+        ASSERT_NE(button, nullptr);
+        QPoint const at = button->mapToGlobal(button->rect().center());
+        ASSERT_TRUE(
+            test_support::runXdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        closed = QTest::qWaitFor([window] { return !window->isVisible(); }, 3000);
+    });
+    hover(tile);
+    settle(100);
+    QWidget* const menuButton = tile->border()->menuButton();
+    ASSERT_TRUE(shown(menuButton));
+    QPoint const at = menuButton->mapToGlobal(menuButton->rect().center());
+    ASSERT_TRUE(
+        test_support::runXdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+    settle(100);
+    ASSERT_TRUE(layout.ran()) << "the menu button opened no menu";
+    EXPECT_TRUE(closed) << "the picker's click closes the menu";
+    EXPECT_EQ(scene->pipMode(), core::video::pip::VerticallySplitted);
+    scene->setPipMode(core::video::pip::FreePip);
 }
 
 } // namespace

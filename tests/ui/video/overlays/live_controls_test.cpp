@@ -1,5 +1,6 @@
 #include "core/core/core.h"
 #include "core/media/rtmp/broadcast_manager.h"
+#include "libcore/misc/colors.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/box/i_box.h"
@@ -9,12 +10,15 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/type.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/menu_entries.h"
 #include "tests/ui/video/overlays/drag_source.h"
+#include "tests/ui/video/sound_layer.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
@@ -410,20 +414,93 @@ TEST_F(LiveControlsTest, EmptySpaceMenu)
     settle();
     EXPECT_EQ(live()->layerCount(), before + 1) << "the night theme's turn added a layer";
 
-    // A split scene takes no new layers: no menu at all.
+    // A split scene takes no new layers: whatever opens offers none. (With nothing selected the engine falls back
+    // on the split's active layer, whose own source menu opens then.)
     ASSERT_TRUE(live()->setPipMode(core::video::pip::VerticallySplitted));
     live()->setActiveLayer({});
-    bool shown = false;
+    QStringList splitOffered;
     QTimer::singleShot(300, [&] {
-        if (auto* const menu = QApplication::activePopupWidget()) {
-            shown = true;
+        if (auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* const action : menu->actions())
+                splitOffered << action->text();
             menu->close();
         }
     });
     emit collection()->mouseManager()->showContextMenu();
     QTest::qWait(400);
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(splitOffered.contains("Add new layer")) << splitOffered.join(", ").toStdString();
     live()->setPipMode(core::video::pip::FreePip);
+}
+
+// With a layer selected the preview's menu is that layer's source menu, every section in it, its sound entry last
+// as the layer's sound is; what is chosen in it lands on that layer, and the sound entry does what it says.
+TEST_F(LiveControlsTest, TheSelectedLayersSourceMenu)
+{
+    struct Case
+    {
+        char const* name;
+        bool sound;
+        bool muted;
+        char const* soundEntry; // null: none
+    } const cases[] = {{"a layer without sound", false, false, nullptr},
+                       {"a layer with sound", true, false, "Mute layer"},
+                       {"a muted layer with sound", true, true, "Unmute layer"}};
+    auto const& colour = core::misc::embedColors().at(5);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerPtr const layer = c.sound ? test_support::addSoundLayer(live()) : firstLayer();
+        if (!c.sound)
+            play(layer);
+        if (c.muted)
+            layer->player()->mute();
+        collection()->objectController()->selectLayer(layer);
+        ASSERT_EQ(collection()->objectController()->selectedLayer(), layer);
+        settle();
+
+        // First look and take the sound entry, then choose the colour.
+        for (bool const pickColour : {false, true}) {
+            QStringList offered;
+            QTimer::singleShot(300, [&] {
+                auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                for (QAction* const action : menu->actions())
+                    offered << action->text();
+                if (pickColour) {
+                    QAction* const colours = test_support::menuEntry(menu, "Color Source");
+                    ASSERT_NE(colours, nullptr);
+                    ASSERT_NE(colours->menu(), nullptr);
+                    QAction* const swatch = test_support::menuEntry(colours->menu(), colour.second);
+                    ASSERT_NE(swatch, nullptr);
+                    swatch->trigger();
+                } else if (c.soundEntry) {
+                    test_support::menuEntry(menu, c.soundEntry)->trigger();
+                }
+                menu->close();
+            });
+            emit collection()->mouseManager()->showContextMenu();
+            settle();
+            if (pickColour)
+                continue;
+            EXPECT_TRUE(offered.contains("Images & Videos") && offered.contains("Draw") &&
+                        offered.contains("Clear layer") && offered.contains("Manage layers"))
+                << offered.join(", ").toStdString();
+            if (c.soundEntry) {
+                EXPECT_EQ(offered.back(), c.soundEntry);
+            }
+            EXPECT_FALSE(!c.soundEntry && (offered.contains("Mute layer") || offered.contains("Unmute layer")));
+            if (c.sound) {
+                EXPECT_EQ(layer->player()->isMuted(), !c.muted) << "the sound entry was taken";
+            }
+        }
+        auto const playlist = layer->player()->playlist();
+        ASSERT_EQ(playlist->count(), 1) << "the colour replaces the layer's playlist";
+        auto const item = playlist->item(playlist->orderedIdentifiers().front());
+        ASSERT_EQ(item->type(), core::video::source::info::Type::Blank);
+        EXPECT_EQ(item.staticCast<core::video::source::info::BlankInfo>()->color(), colour.first);
+        if (c.sound)
+            live()->removeLayer(layer);
+    }
+    collection()->objectController()->selectLayer({});
 }
 
 // The snapshot hook runs the countdown and shutter over the picture, above the marks, and lets it go once

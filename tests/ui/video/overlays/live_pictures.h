@@ -2,7 +2,7 @@
 
 // Pictures of the live picture's overlays on the painter preview, in both themes at the entry's scale
 // (QT_FONT_DPI): the add-source marks with one under the pointer, the tint and the drop menu of a real drag from
-// another program, and the empty-space menu.
+// another program, the empty-space menu and a selected layer's source menu.
 
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
@@ -15,6 +15,7 @@
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "tests/ui/video/overlays/drag_source.h"
+#include "tests/ui/video/sound_layer.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/video/live_geometry.h"
@@ -98,6 +99,20 @@ protected:
             });
             emit collection()->mouseManager()->showContextMenu();
             settle();
+
+            // The selected layer's source menu, its sound entry last.
+            auto const loud = test_support::addSoundLayer(live);
+            collection()->objectController()->selectLayer(loud);
+            QTimer::singleShot(300, [&] {
+                if (auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    test_support::keepWidgetPicture(*menu, QStringLiteral("live_layer_source_menu_") + tag);
+                    menu->close();
+                }
+            });
+            emit collection()->mouseManager()->showContextMenu();
+            settle();
+            collection()->objectController()->selectLayer({});
+            live->removeLayer(loud);
             test_support::moveCursorAway();
         }
         live->removeLayer(small);

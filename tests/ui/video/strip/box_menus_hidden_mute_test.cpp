@@ -32,8 +32,13 @@ TEST_F(BoxMenusWithoutMuting, OfferOnlyToUnmute)
     QAction* const quietEntry = entry(menu->qMenu(), QStringLiteral("Layer %1").arg(count));
     ASSERT_NE(loudEntry, nullptr);
     ASSERT_NE(quietEntry, nullptr);
-    EXPECT_EQ(texts(loudEntry->menu()), QStringList());
-    EXPECT_EQ(texts(quietEntry->menu()), QStringList{"Unmute layer"});
+    // The layers' source menus end with their sound entry, where they have one.
+    QStringList const loudEntries = texts(loudEntry->menu());
+    QStringList const quietEntries = texts(quietEntry->menu());
+    EXPECT_TRUE(loudEntries.contains("Images & Videos"));
+    EXPECT_FALSE(loudEntries.contains("Mute layer") || loudEntries.contains("Unmute layer"));
+    EXPECT_EQ(quietEntries.back(), "Unmute layer");
+    EXPECT_FALSE(quietEntries.contains("Mute layer"));
 
     scene->mute();
     std::unique_ptr<ui::controls::menu::Menu> muted(menus.createBoxMenu());

@@ -1,14 +1,22 @@
+#include "libcore/misc/colors.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/source/info/type.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/video/menu_pointer.h"
+#include "tests/ui/video/playlist_menu/playlist_menu_fixture.h"
 #include "tests/ui/video/strip/strip_fixture.h"
+#include "ui/controls/iconed_button.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
+#include "ui/tools/presets/types_layer_panel.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QWidgetAction>
 
 #include <chrono>
 
@@ -32,10 +40,38 @@ protected:
         EXPECT_EQ(scene->layerCount(), count);
         return scene;
     }
+
+    // The entries' texts as texts() gives them, with "|" for the layout picker.
+    static QStringList shown(QWidget* window)
+    {
+        QStringList result = texts(window);
+        QList<QAction*> const actions = window->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (picker(actions[i]))
+                result[i] = QStringLiteral("|");
+        }
+        return result;
+    }
+
+    static ui::tools::presets::TypesLayerPanel* picker(QAction* action)
+    {
+        auto* const widget = qobject_cast<QWidgetAction*>(action);
+        return widget ? qobject_cast<ui::tools::presets::TypesLayerPanel*>(widget->defaultWidget()) : nullptr;
+    }
+
+    static ui::tools::presets::TypesLayerPanel* picker(QMenu* window)
+    {
+        for (QAction* const action : window->actions()) {
+            if (auto* const panel = picker(action))
+                return panel;
+        }
+        return nullptr;
+    }
 };
 
-// One layer: its entries come first with no "Layer 1" and no mute entry; several: a sub-menu per layer, each with
-// its mute entry when the layer has sound. "Preview and edit" only for a scene that is neither live nor edited.
+// After the layout picker, one layer: its source entries come first with no "Layer 1" and no mute entry; several:
+// a sub-menu per layer, each that layer's source menu with its mute entry last when the layer has sound. "Preview
+// and edit" only for a scene that is neither live nor edited.
 TEST_F(BoxMenus, ListsLayersAsSubMenusOnlyWhenThereAreSeveral)
 {
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
@@ -47,23 +83,36 @@ TEST_F(BoxMenus, ListsLayersAsSubMenusOnlyWhenThereAreSeveral)
     std::unique_ptr<ui::controls::menu::Menu> single(
         menusFor(int(collection()->indexById(live->id()))).createBoxMenu());
     ASSERT_NE(single, nullptr);
-    EXPECT_EQ(texts(single.get()),
+    QStringList const direct = shown(single->qMenu());
+    EXPECT_EQ(direct.front(), "|") << "the layout picker comes first";
+    EXPECT_GT(direct.indexOf("Draw"), 0) << "then the layer's own source entries";
+    EXPECT_LT(direct.indexOf("Draw"), direct.indexOf("Transition"));
+    EXPECT_TRUE(direct.contains("Color Source") && direct.contains("Clear layer")) << direct.join(", ").toStdString();
+    EXPECT_FALSE(direct.contains("Layer 1") || direct.contains("Mute layer"));
+    EXPECT_EQ(direct.mid(direct.size() - 6),
               (QStringList{QString(), "Transition", "Clear", QString(), "Export Preset", "Import Preset"}));
 
     core::video::box::IBox* const other = sceneWithLayers(1, 3);
     other->layers().front()->player()->playlist()->clear();
     std::unique_ptr<ui::controls::menu::Menu> several(menusFor(1).createBoxMenu());
     ASSERT_NE(several, nullptr);
-    EXPECT_EQ(texts(several.get()),
-              (QStringList{"Layer 1", "Layer 2", "Layer 3", QString(), "Transition", "Preview and edit",
+    EXPECT_EQ(shown(several->qMenu()),
+              (QStringList{"|", "Layer 1", "Layer 2", "Layer 3", QString(), "Transition", "Preview and edit",
                            "Preset Audio Off", "Clear", QString(), "Export Preset", "Import Preset"}));
     QList<QAction*> const entries = several->qMenu()->actions();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_NE(entries[i]->menu(), nullptr);
-        EXPECT_EQ(entries[i]->data().value<LayerPtr>(), other->layers()[i]);
-        EXPECT_EQ(texts(entries[i]->menu()), i == 0 ? QStringList() : QStringList{"Mute layer"})
-            << "the first layer has no sound";
+        QAction* const layerEntry = entries[i + 1];
+        ASSERT_NE(layerEntry->menu(), nullptr);
+        EXPECT_EQ(layerEntry->data().value<LayerPtr>(), other->layers()[i]);
+        QStringList const sub = texts(layerEntry->menu());
+        EXPECT_TRUE(sub.contains("Images & Videos") && sub.contains("Clear layer")) << "the layer's source menu";
+        if (i == 0) {
+            EXPECT_FALSE(sub.contains("Mute layer")) << "the first layer has no sound";
+        } else {
+            EXPECT_EQ(sub.back(), "Mute layer");
+        }
+        EXPECT_FALSE(sub.contains("Unmute layer"));
     }
 
     // Edited, the scene no longer offers to be edited.
@@ -85,7 +134,8 @@ TEST_F(BoxMenus, SoundEntriesFollowTheMuteStatesAndToggleThem)
     ASSERT_TRUE(texts(menu.get()).contains("Preset Audio On"));
     QAction* const layerEntry = entry(menu->qMenu(), "Layer 2");
     ASSERT_NE(layerEntry, nullptr);
-    EXPECT_EQ(texts(layerEntry->menu()), QStringList{"Unmute layer"});
+    EXPECT_EQ(texts(layerEntry->menu()).back(), "Unmute layer");
+    EXPECT_FALSE(texts(layerEntry->menu()).contains("Mute layer"));
 
     entry(menu->qMenu(), "Preset Audio On")->trigger();
     EXPECT_FALSE(scene->isMuted());
@@ -127,8 +177,12 @@ TEST_F(BoxMenus, RightButtonMenuOverALayerAndOverEmptySpace)
     under = scene->layers()[1];
     std::unique_ptr<ui::controls::menu::Menu> menu(menus.createContextMenu(QPoint(5, 5)));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu.get()), (QStringList{"Mute layer", QString(), "Transition", "Preview and edit", "Clear",
-                                              QString(), "Export Preset", "Import Preset"}));
+    QStringList const offered = shown(menu->qMenu());
+    EXPECT_EQ(offered.front(), "|") << "the layout picker comes first";
+    EXPECT_TRUE(offered.contains("Images & Videos") && offered.contains("Manage layers"))
+        << "the layer's source menu with its layer section in a free layout";
+    EXPECT_EQ(offered.mid(offered.size() - 8), (QStringList{"Mute layer", QString(), "Transition", "Preview and edit",
+                                                            "Clear", QString(), "Export Preset", "Import Preset"}));
 
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     ui::video::BoxMenus& liveMenus = menusFor(int(collection()->indexById(live->id())));
@@ -208,6 +262,9 @@ TEST_F(BoxMenus, OpensAtThePreviewAndIsDrivenByArrowsAndReturn)
             QPoint const corner = owner->mapToGlobal(QPoint(owner->rect().right(), 0));
             EXPECT_LE((window->geometry().topLeft() - corner).manhattanLength(), 60)
                 << "opens at the preview's top-right corner";
+            // The layout picker is the first stop, then the layers.
+            QTest::keyClick(window, Qt::Key_Down);
+            EXPECT_TRUE(picker(window->activeAction()));
             QTest::keyClick(window, Qt::Key_Down);
             QTest::keyClick(window, Qt::Key_Down);
             ASSERT_NE(window->activeAction(), nullptr);
@@ -242,7 +299,7 @@ TEST_F(BoxMenus, SourceActionsMakeTheSceneTheyNeedExceptPastTheLastSlot)
     // The strip's last tile is the empty slot after the scenes.
     ui::video::BoxMenus& menus = menusFor(1);
     ASSERT_EQ(collection()->idAtIndex(1), -1);
-    QList<QSharedPointer<core::video::source::info::Info>> const sources{
+    std::vector<QSharedPointer<core::video::source::info::Info>> const sources{
         QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::red)),
         QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::green))};
     menus.onCreateSourcesTriggered(QVariant(), sources);
@@ -309,6 +366,182 @@ TEST_F(BoxMenus, TransitionEntryEditsTheCollectionsTransition)
     answer(true);
     EXPECT_EQ(transition->type(), Type::WipeVertical);
     EXPECT_EQ(transition->duration(), std::chrono::milliseconds(3000));
+}
+
+// A colour chosen with the real pointer in a tile's layer menu replaces that layer's playlist, and only that
+// layer's: from the right-button menu over a layer, from a layer's sub-menu of the box menu, and over a split
+// layout, whose source menus know no scene but still name their layer.
+TEST_F(BoxMenus, AColourChosenInALayersMenuLandsOnThatLayer)
+{
+    struct Case
+    {
+        char const* name;
+        bool boxMenu;
+        bool split;
+        int target;
+    } const cases[] = {{"right-button menu over the second layer", false, false, 1},
+                       {"box menu, the second layer's sub-menu", true, false, 1},
+                       {"right-button menu over the first layer of a split", false, true, 0}};
+    auto const& colour = core::misc::embedColors().at(3);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        sceneAt(1)->setPipMode(core::video::pip::FreePip);
+        core::video::box::IBox* const scene = sceneWithLayers(1, 2);
+        if (c.split) {
+            ASSERT_TRUE(scene->setPipMode(core::video::pip::VerticallySplitted));
+        }
+        QList<LayerPtr> const layers = scene->layers();
+        ASSERT_GT(layers.size(), c.target);
+        std::vector<int> counts;
+        for (LayerPtr const& layer : layers)
+            counts.push_back(layer->player()->playlist()->count());
+        ui::video::BoxMenus& menus = menusFor(1);
+        owner->move(40, 40);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+        under = layers[c.target];
+        // The pointer where a person would press: the right-button menu opens under it.
+        QPoint const press = owner->mapToGlobal(QPoint(20, 20));
+        ASSERT_TRUE(test_support::runXdotool({"mousemove", QString::number(press.x()), QString::number(press.y())}));
+
+        QStringList path{"Color Source", colour.second};
+        if (c.boxMenu)
+            path.prepend(QStringLiteral("Layer %1").arg(c.target + 1));
+        EXPECT_TRUE(
+            whileOpen([&](QMenu* window) { test_support::chooseWithPointer(window, path); },
+                      [&] { c.boxMenu ? menus.onMenuButtonClicked() : menus.showContextMenu(QPoint(20, 20)); }));
+        settle();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the choice closed the menu";
+        for (int i = 0; i < layers.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto const playlist = layers[i]->player()->playlist();
+            if (i != c.target) {
+                EXPECT_EQ(playlist->count(), counts[std::size_t(i)]) << "another layer is left alone";
+                continue;
+            }
+            ASSERT_EQ(playlist->count(), 1) << "the colour replaces the whole playlist";
+            auto const item = playlist->item(playlist->orderedIdentifiers().front());
+            ASSERT_EQ(item->type(), core::video::source::info::Type::Blank);
+            EXPECT_EQ(item.staticCast<core::video::source::info::BlankInfo>()->color(), colour.first);
+        }
+        under.reset();
+        owner->hide();
+    }
+}
+
+// The layout picker stands first in both tile menus: a click with the real pointer on one of its buttons changes
+// the scene's layout at once and closes the menu.
+TEST_F(BoxMenus, ALayoutButtonInATileMenuSwitchesTheScenesLayout)
+{
+    struct Case
+    {
+        char const* name;
+        bool boxMenu;
+        int layersBefore;
+        char const* button;
+        core::video::pip::Type type;
+        int layersAfter; // 0: as the split makes them
+    } const cases[] = {
+        {"box menu, vertical split", true, 1, "tools/presets/layer_types/vertically_splitted",
+         core::video::pip::VerticallySplitted, 0},
+        {"right-button menu, three free layers", false, 2, "tools/presets/layer_types/free_pip_three",
+         core::video::pip::FreePip, 3},
+        {"box menu, back to one free layer", true, 3, "tools/presets/layer_types/main", core::video::pip::FreePip, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::video::box::IBox* const scene = sceneWithLayers(1, c.layersBefore);
+        ASSERT_EQ(scene->pipMode(), core::video::pip::FreePip);
+        ui::video::BoxMenus& menus = menusFor(1);
+        owner->move(40, 40);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+        under = scene->layers().front();
+
+        bool closed = false;
+        EXPECT_TRUE(whileOpen(
+            [&](QMenu* window) {
+                ui::tools::presets::TypesLayerPanel* const panel = picker(window);
+                ASSERT_NE(panel, nullptr);
+                EXPECT_TRUE(picker(window->actions().front())) << "the picker is the first entry";
+                auto* const button = panel->findChild<ui::controls::IconedButton*>(QString::fromLatin1(c.button));
+                ASSERT_NE(button, nullptr);
+                QPoint const at = button->mapToGlobal(button->rect().center());
+                ASSERT_TRUE(test_support::runXdotool(
+                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+                closed = QTest::qWaitFor([window] { return !window->isVisible(); }, 3000);
+            },
+            [&] { c.boxMenu ? menus.onMenuButtonClicked() : menus.showContextMenu(QPoint(20, 20)); }));
+        EXPECT_TRUE(closed) << "the click closes the menu";
+        settle();
+        EXPECT_EQ(scene->pipMode(), c.type);
+        if (c.layersAfter > 0) {
+            EXPECT_EQ(scene->layerCount(), c.layersAfter);
+        }
+        under.reset();
+        owner->hide();
+        if (scene->pipMode() != core::video::pip::FreePip)
+            scene->setPipMode(core::video::pip::FreePip);
+    }
+}
+
+// A choice that yields no source changes nothing: the layer keeps its playlist, an empty slot gets no scene.
+TEST_F(BoxMenus, AnEmptySourceListChangesNothing)
+{
+    core::video::box::IBox* const scene = sceneWithLayers(1, 2);
+    LayerPtr const layer = scene->layers()[1];
+    int const before = layer->player()->playlist()->count();
+    ASSERT_GT(before, 0);
+    ui::video::BoxMenus& menus = menusFor(1);
+    menus.onCreateSourcesTriggered(QVariant::fromValue(layer), {});
+    EXPECT_EQ(layer->player()->playlist()->count(), before);
+
+    ASSERT_EQ(collection()->idAtIndex(2), -1);
+    ui::video::BoxMenus& empty = menusFor(2);
+    empty.onCreateSourcesTriggered(QVariant(), {});
+    EXPECT_EQ(collection()->idAtIndex(2), -1) << "no scene made for nothing";
+    EXPECT_EQ(rebinds, 0);
+}
+
+// "Save Playlist" and "Open Playlist" of a playlist layer's menu go through the playlist file dialogs: the file
+// written from the tile's menu reads back into the layer after it was cleared.
+TEST_F(BoxMenus, PlaylistFilesFromATileMenuRoundTrip)
+{
+    core::video::box::IBox* const scene = sceneWithLayers(1, 1);
+    LayerPtr const layer = scene->layers().front();
+    layer->setAsPlaylist(true);
+    auto const playlist = layer->player()->playlist();
+    playlist->clear();
+    for (QColor const& colour : {QColor(Qt::red), QColor(Qt::blue)})
+        playlist->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(colour));
+    ASSERT_EQ(playlist->count(), 2);
+    ui::video::BoxMenus& menus = menusFor(1);
+    under = layer;
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("tile.mpl4"));
+
+    auto const run = [&](char const* text) {
+        std::unique_ptr<ui::controls::menu::Menu> menu(menus.createContextMenu(QPoint(5, 5)));
+        ASSERT_NE(menu, nullptr);
+        QAction* const playlistEntry = entry(menu->qMenu(), "Playlist");
+        ASSERT_NE(playlistEntry, nullptr);
+        ASSERT_NE(playlistEntry->menu(), nullptr);
+        QAction* const action = entry(playlistEntry->menu(), text);
+        ASSERT_NE(action, nullptr) << text;
+        playlist_menu_test::FileDialogAnswer answer;
+        auto const answering = playlist_menu_test::answerFileDialog(path, answer);
+        action->trigger();
+        EXPECT_TRUE(answer.answered) << text;
+    };
+    run("Save Playlist");
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    playlist->clear();
+    run("Open Playlist");
+    ASSERT_EQ(playlist->count(), 2) << "the playlist read back";
+    auto const first = playlist->item(playlist->orderedIdentifiers().front());
+    ASSERT_EQ(first->type(), core::video::source::info::Type::Blank);
+    EXPECT_EQ(first.staticCast<core::video::source::info::BlankInfo>()->color(), QColor(Qt::red));
+    under.reset();
 }
 
 } // namespace

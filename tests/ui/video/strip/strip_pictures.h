@@ -89,6 +89,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
         EXPECT_TRUE(whileOpen(
             [&](QMenu* window) {
+                // Past the layout picker onto the first layer's entry.
+                QTest::keyClick(window, Qt::Key_Down);
                 QTest::keyClick(window, Qt::Key_Down);
                 QTest::qWait(100);
                 test_support::keepPicture(menuPicture(window), QStringLiteral("box_menu_") + tag);
