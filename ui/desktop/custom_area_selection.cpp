@@ -144,6 +144,8 @@ CustomAreaSelection::CustomAreaSelection(int mode) : QDialog(nullptr), mode(mode
     placeButtonBox();
     // The picture is frozen without the pointer: the live one moves over it.
     screenshot = core::video::helpers::snapshot(false);
+    // Shown here already, so exec() would no longer make it modal: it is made so before it shows.
+    setModal(true);
     show();
 }
 
