@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +45,21 @@ struct PlainTextRenderer::Impl
 
 namespace {
 
+int textFlags(bool wordWrap, Qt::Alignment alignment)
+{
+    return (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine) | int(alignment);
+}
+
+// Where the text lies when laid out in a box of maxWidth from the origin.
+QRect measureBox(QFont const& font, QString const& text, bool wordWrap, Qt::Alignment alignment, int maxWidth)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth < 0 ? 4800 : maxWidth, 0),
+                                           textFlags(wordWrap, alignment), text);
+}
+
 QSize measureText(QFont const& font, QString const& text, bool wordWrap, Qt::Alignment alignment, int maxWidth)
 {
-    int const flags = (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine) | int(alignment);
-    return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth < 0 ? 4800 : maxWidth, 0), flags, text).size();
+    return measureBox(font, text, wordWrap, alignment, maxWidth).size();
 }
 
 } // namespace
@@ -86,9 +96,9 @@ QGradientStops PlainTextRenderer::Impl::createGradient(int length, bool fadeAtSt
 
 void PlainTextRenderer::Impl::buildCache(int width, int height)
 {
-    QSize const textSize = measureText(font, text, wordWrap, alignment, width);
-    int const tw = textSize.width();
-    int const th = textSize.height();
+    QRect const box = measureBox(font, text, wordWrap, alignment, width);
+    int const tw = box.width();
+    int const th = box.height();
     int const a = std::min(tw, width);
     int const g = std::min(th, height);
     QSize const pixels(int(a * devicePixelRatio), int(g * devicePixelRatio));
@@ -130,9 +140,13 @@ void PlainTextRenderer::Impl::buildCache(int width, int height)
     QPainter painter(&cache);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setFont(font);
-    QTextOption option(alignment);
-    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    painter.drawText(QRectF(o, t, tw, th), shown, option);
+    // The text is laid out again at the width it was measured at, moved so that it lands where measured, and not
+    // clipped to the box, which has no height, as when measured. The painter on the picture need not measure the
+    // text as the font metrics did (on an X display its advances came out a pixel and a half longer than the
+    // metrics' hinted ones): in a box only as wide as the measured line, a line that just fits broke once more, and
+    // the word it pushed down showed across whatever lies below the text.
+    painter.drawText(QRectF(o - box.x(), t - box.y(), width, 0), textFlags(wordWrap, alignment) | Qt::TextDontClip,
+                     shown);
 
     // The fades multiply the text's alpha; the colour comes last and keeps it.
     if (tw > width && mode == Fade) {

@@ -89,7 +89,9 @@ TEST_F(PlaylistItemTest, TheSliderSeeksOnlyUnderTheUsersHand)
     player.setPlaybackPosition(1.0f / 3.0f);
     settle();
     EXPECT_EQ(slider(row)->value(), 3333);
-    EXPECT_FLOAT_EQ(player.playbackPosition(), 1.0f / 3.0f) << "no seek back";
+    // The player plays on meanwhile; a seek back would land on the slider's step, 0.3333, below where it was put.
+    EXPECT_GE(player.playbackPosition(), 1.0f / 3.0f - 1e-6f) << "no seek back";
+    EXPECT_LT(player.playbackPosition(), 1.0f / 3.0f + 1e-3f);
 
     player.setPlaybackPosition(1.0f);
     settle();
