@@ -471,13 +471,7 @@ void BoxMenus::onCreateSourcesTriggered(QVariant const& content,
     // A choice that yielded no source leaves the layer as it is, and makes no scene in an empty slot.
     if (sources.empty())
         return;
-    LayerPtr const layer = layerForAction(content);
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    if (!player || !player->playlist())
-        return;
-    player->playlist()->clear();
-    player->playlist()->pushSources(sources);
-    player->play();
+    ui::common::playSourcesOnLayer(layerForAction(content), sources);
 }
 
 void BoxMenus::onCreatePlaylistTriggered(QVariant const& content)

@@ -172,13 +172,7 @@ public:
         ui::common::SourceMenu menu(true, false, true, {box, layer}, content, widget);
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
                 [](QVariant const& value, std::vector<core::video::source::info::info_ptr> const& sources) {
-                    auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-                    // A choice that yielded no source leaves the layer as it is.
-                    if (sources.empty() || !target || !target->player() || !target->player()->playlist())
-                        return;
-                    target->player()->playlist()->clear();
-                    target->player()->playlist()->pushSources(sources);
-                    target->player()->play();
+                    ui::common::playSourcesOnLayer(value.value<QSharedPointer<core::video::layer::ILayer>>(), sources);
                 });
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, [](QVariant const& value) {
             if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>())

@@ -423,14 +423,7 @@ void LiveControls::Impl::onUnmuteLayerTriggered()
 void LiveControls::Impl::onCreateSourcesTriggered(
     QVariant const& value, std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
 {
-    LayerPtr const layer = layerOf(value);
-    // A choice that yielded no source leaves the layer as it is.
-    if (sources.empty() || !layer || !layer->player() || !layer->player()->playlist())
-        return;
-    auto const playlist = layer->player()->playlist();
-    playlist->clear();
-    playlist->pushSources(sources);
-    layer->player()->play();
+    ui::common::playSourcesOnLayer(layerOf(value), sources);
 }
 
 void LiveControls::Impl::onCreatePlaylistTriggered(QVariant const& value)

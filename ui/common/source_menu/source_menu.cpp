@@ -791,6 +791,18 @@ SourceMenu::SourceMenu(bool forceLayerActions, bool offerProperties, bool showOb
     d->build(forceLayerActions, offerProperties, showObjectTools);
 }
 
+bool playSourcesOnLayer(QSharedPointer<core::video::layer::ILayer> const& layer,
+                        std::vector<core::video::source::info::info_ptr> const& sources)
+{
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (sources.empty() || !player || !player->playlist())
+        return false;
+    player->playlist()->clear();
+    player->playlist()->pushSources(sources);
+    player->play();
+    return true;
+}
+
 SourceMenu::~SourceMenu()
 {
     delete d;

@@ -57,6 +57,11 @@ private:
     Impl* d;
 };
 
+// What an opener does with the sources a menu hands back: the layer's playlist becomes those sources, in their order,
+// and plays. Nothing changes, and false comes back, for an empty choice or a layer without a player.
+bool playSourcesOnLayer(QSharedPointer<core::video::layer::ILayer> const& layer,
+                        std::vector<core::video::source::info::info_ptr> const& sources);
+
 } // namespace ui::common
 
 // The content the openers put in: the target layer. Qt declares shared pointers to QObject classes itself, so

@@ -63,16 +63,9 @@ QHBoxLayout* bareLayout(QWidget* owner)
 void connectCommonActions(ui::common::SourceMenu& menu, LayerPtr const& layer)
 {
     using ui::common::SourceMenu;
-    QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources, &menu,
-                     [layer](QVariant const&, std::vector<info_ptr> items) {
-                         // A choice that brought no source leaves the playlist as it was.
-                         if (items.empty())
-                             return;
-                         auto* const player = layer->player();
-                         player->playlist()->clear();
-                         player->playlist()->pushSources(items);
-                         player->play();
-                     });
+    QObject::connect(
+        &menu, &SourceMenu::itemTriggeredCreateSources, &menu,
+        [layer](QVariant const&, std::vector<info_ptr> items) { ui::common::playSourcesOnLayer(layer, items); });
     QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu,
                      [layer](QVariant const&) { layer->player()->playlist()->clear(); });
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,

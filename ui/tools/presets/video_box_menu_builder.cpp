@@ -90,15 +90,7 @@ public:
             if (!layer)
                 return;
         }
-        core::video::player::Player* const player = layer->player();
-        if (!player)
-            return;
-        QSharedPointer<core::video::player::PlayList> const playlist = player->playlist();
-        if (!playlist)
-            return;
-        playlist->clear();
-        playlist->pushSources(sources);
-        player->play();
+        ui::common::playSourcesOnLayer(layer, sources);
     }
 
     // Guarded: the scene can go while its menu is open.
