@@ -40,6 +40,14 @@ public:
     core::video::ICore* video() const { return root->video(); }
     core::video::box::ICollection* collection() const { return video()->boxCollection(); }
 
+    // The scene in the slot, made when missing.
+    core::video::box::IBox* sceneAt(std::size_t slot) const
+    {
+        if (collection()->idAtIndex(slot) < 0)
+            collection()->createBoxAtIndex(slot);
+        return collection()->boxAtIndex(slot);
+    }
+
     // Lets queued signals, deferred deletes and short animations run.
     static void settle(int ms = 0)
     {

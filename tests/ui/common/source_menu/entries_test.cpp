@@ -147,7 +147,7 @@ protected:
                 return;
             }
             dialogSeen = true;
-            QTest::qWaitForWindowExposed(dialog);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             QTest::qWait(200);
             if (onAccept)
                 QObject::connect(dialog, &QFileDialog::filesSelected, onAccept);
@@ -306,7 +306,7 @@ TEST_F(Entries, TheNdiPlaceholderOpensTheHelpPageAndEmitsNothing)
 TEST_F(Entries, AnIpCameraComesBackByNameOnlyWhileItIsStillConfigured)
 {
     auto* const cameras = core::settings::globalSettings()->ipcamera();
-    for (QString const name : {"Porch", "Garage"}) {
+    for (char const* const name : {"Porch", "Garage"}) {
         core::settings::IPCameraDescriptor camera;
         camera.name = name;
         camera.url = QStringLiteral("rtsp://127.0.0.1:8554/") + name;

@@ -107,7 +107,7 @@ TEST_F(LayerEntries, ALayerCopiedInOneScenePastesAsANewLayerInAnotherAsOftenAsWa
 TEST_F(LayerEntries, ForeignOrEmptyClipboardBytesAddNoLayer)
 {
     core::video::box::IBox* const box = scene(2);
-    for (QByteArray const bytes : {QByteArray("not a layer at all"), QByteArray("\x00\x01\xff", 3)}) {
+    for (QByteArray const& bytes : {QByteArray("not a layer at all"), QByteArray("\x00\x01\xff", 3)}) {
         putOnClipboard(bytes);
         chooseFor(box, box->layers().first(), {"Paste layer"}, true);
         EXPECT_EQ(box->layerCount(), 2);

@@ -52,8 +52,9 @@ protected:
         ui::main::MainMenu menu(core::feature::InterfaceLayoutType::Regular);
         whileOpen(
             [&](QMenu*) {
-                if (!keys.isEmpty())
+                if (!keys.isEmpty()) {
                     EXPECT_TRUE(main_menu_fixture::pressKeys(keys));
+                }
                 QTest::qWait(100);
                 QColor const ground = test_support::windowGround(*application->themeManager()->currentTheme());
                 test_support::keepPicture(pictureOfOpenMenus(ground),

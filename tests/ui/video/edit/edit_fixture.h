@@ -24,14 +24,6 @@ protected:
 
     void TearDown() override { stopInterface(); }
 
-    // The scene in the slot, made when missing.
-    core::video::box::IBox* sceneAt(std::size_t index) const
-    {
-        if (collection()->idAtIndex(index) < 0)
-            collection()->createBoxAtIndex(index);
-        return collection()->boxAtIndex(index);
-    }
-
     // A scene with an empty layer over the lower right quarter (over the full-size layer a scene always keeps),
     // opened for editing.
     core::video::box::IBox* editedSceneWithQuarterLayer()

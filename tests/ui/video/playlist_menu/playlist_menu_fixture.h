@@ -12,6 +12,7 @@
 #include "tests/support/eventually.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/menu_entries.h"
+#include "tests/ui/menu_keys.h"
 #include "tests/ui/x_keys.h"
 #include "ui/common/dialog_widget.h"
 #include "ui/main/main_window.h"
@@ -68,11 +69,8 @@ private:
     bool done = false;
 };
 
-inline QMenu* openMenu()
-{
-    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu && menu->isVisible() ? menu : nullptr;
-}
+using test_support::openMenu;
+using test_support::selectByKeys;
 
 inline QFileDialog* openFileDialog()
 {
@@ -144,14 +142,6 @@ protected:
         stopInterface();
     }
 
-    // The scene in the slot, made when missing.
-    core::video::box::IBox* sceneAt(std::size_t index) const
-    {
-        if (collection()->idAtIndex(index) < 0)
-            collection()->createBoxAtIndex(index);
-        return collection()->boxAtIndex(index);
-    }
-
     // The first layer of the scene in the slot, made when it has none.
     LayerPtr layerOf(std::size_t index) const
     {
@@ -181,17 +171,6 @@ protected:
                              });
         open();
         return checked;
-    }
-
-    // Moves the keyboard selection of the menu to the entry with the text.
-    static bool selectByKeys(QMenu* menu, QString const& text)
-    {
-        for (int step = 0; step <= menu->actions().size(); ++step) {
-            if (menu->activeAction() && menu->activeAction()->text() == text)
-                return true;
-            QTest::keyClick(menu, Qt::Key_Down);
-        }
-        return menu->activeAction() && menu->activeAction()->text() == text;
     }
 
     // Opens the submenu behind the entry with the arrow key; the submenu's window, or null.

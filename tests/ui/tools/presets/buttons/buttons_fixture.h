@@ -13,6 +13,7 @@
 #include "tests/support/pointer.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/menu_entries.h"
+#include "tests/ui/menu_keys.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/main/main_window.h"
@@ -31,6 +32,9 @@
 #include <memory>
 
 namespace buttons_test {
+
+using test_support::openMenu;
+using test_support::selectByKeys;
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
@@ -55,14 +59,6 @@ protected:
         owners.clear();
         host.reset();
         stopInterface();
-    }
-
-    // The scene in the slot, made when missing, with its layers as the store left them.
-    core::video::box::IBox* sceneAt(std::size_t index) const
-    {
-        if (collection()->idAtIndex(index) < 0)
-            collection()->createBoxAtIndex(index);
-        return collection()->boxAtIndex(index);
     }
 
     // A scene in the free layout with exactly one layer, unlocked and shown: one more than the layout needs is
@@ -112,12 +108,6 @@ protected:
         settle();
     }
 
-    static QMenu* openMenu()
-    {
-        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
-
     // Runs `check` on the menu that `open` opens, inside the menu's own loop; what is still open afterwards is
     // closed with Escape. False when no menu opened within the time.
     static bool whileMenuOpen(std::function<void(QMenu*)> const& check, std::function<void()> const& open,
@@ -149,16 +139,6 @@ protected:
         while (poll.isActive())
             QTest::qWait(20);
         return checked;
-    }
-
-    static bool selectByKeys(QMenu* menu, QString const& text)
-    {
-        for (int step = 0; step <= menu->actions().size(); ++step) {
-            if (menu->activeAction() && menu->activeAction()->text() == text)
-                return true;
-            QTest::keyClick(menu, Qt::Key_Down);
-        }
-        return menu->activeAction() && menu->activeAction()->text() == text;
     }
 
     std::unique_ptr<ui::main::MainWindow> host;

@@ -171,8 +171,9 @@ TEST_F(LayoutStrip, EachButtonSwitchesTheScenesLayout)
             int const kept = std::min(int(before.size()), c.layers);
             for (int i = 0; i < kept; ++i)
                 EXPECT_EQ(after[i], before[i]) << "layer " << i << " stays in its place";
-            if (c.startType == Type::FreePip)
+            if (c.startType == Type::FreePip) {
                 EXPECT_NE(after.front()->geometry(), moved) << "the default places are applied";
+            }
         }
         EXPECT_EQ(activeButton(panel), markBefore) << "the mark stays where it was made";
     }

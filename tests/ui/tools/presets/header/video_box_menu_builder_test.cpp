@@ -108,8 +108,9 @@ TEST_F(BoxMenuBuilder, TheChoiceGoesToTheEmptyFirstLayerElseToANewOne)
         ASSERT_TRUE(target);
         EXPECT_EQ(onlyColour(target), red);
         EXPECT_TRUE(playsFirstItem(target));
-        if (c.firstPlays)
+        if (c.firstPlays) {
             EXPECT_EQ(onlyColour(before.front()), QColor(Qt::green)) << "the first layer keeps its playlist";
+        }
         for (int i = 1; i < before.size(); ++i)
             EXPECT_TRUE(playlistOf(before[i])->empty()) << "layer " << i << " is left alone";
     }
@@ -168,8 +169,9 @@ TEST_F(BoxMenuBuilder, SeveralFilesMakeOnePlaylistPlayedOnce)
     }
     EXPECT_TRUE(playsFirstItem(first));
     EXPECT_EQ(played.count(), 1) << "told to play once";
-    if (!played.isEmpty())
+    if (!played.isEmpty()) {
         EXPECT_TRUE(played.front().front().toBool());
+    }
 
     std::string const actions = core::metrics::ActionStorage::generateJson().toStyledString();
     EXPECT_NE(actions.find("CreateSourceMenuInVideoBox"), std::string::npos) << actions;

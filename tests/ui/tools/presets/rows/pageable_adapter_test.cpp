@@ -54,8 +54,9 @@ protected:
         EXPECT_TRUE(adapter);
         client = source.dynamicCast<core::video::source::Pdf>()->documentClient();
         EXPECT_TRUE(client);
-        if (adapter)
+        if (adapter) {
             EXPECT_TRUE(waitFor([&] { return adapter->pageCount() == pages; }));
+        }
         return adapter;
     }
 

@@ -85,8 +85,9 @@ protected:
     {
         auto const layer = newLayer();
         EXPECT_TRUE(layer);
-        if (layer)
+        if (layer) {
             EXPECT_TRUE(show(*layer->player(), source));
+        }
         return layer;
     }
 

@@ -72,8 +72,9 @@ protected:
     {
         auto const layer = newLayer();
         EXPECT_TRUE(layer);
-        if (layer && source)
+        if (layer && source) {
             EXPECT_TRUE(show(*layer->player(), source));
+        }
         return layer;
     }
 
