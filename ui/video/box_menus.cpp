@@ -18,6 +18,7 @@
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
+#include "ui/main/main_window.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
 
@@ -502,11 +503,9 @@ void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
     if (!layer)
         return;
     // The Overlay Mode window hides its floating tools here once it exists.
-    // The tile lives in the main window (or the Overlay Mode window): that window comes to the front.
-    if (QWidget* const window = d->host.owner ? d->host.owner->window() : nullptr) {
-        window->raise();
-        window->activateWindow();
-    }
+    // The settings open over the main window, so that comes to the front, also when the tile sits in another.
+    if (ui::main::MainWindow* const window = ui::main::mainWindow())
+        window->bringToFront();
     ui::dialogs::PlaylistSettingsDialog dialog(layer);
     dialog.showDialog(-1);
 }

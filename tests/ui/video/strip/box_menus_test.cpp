@@ -7,6 +7,7 @@
 #include "tests/ui/video/playlist_menu/playlist_menu_fixture.h"
 #include "tests/ui/video/strip/strip_fixture.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
@@ -541,6 +542,64 @@ TEST_F(BoxMenus, PlaylistFilesFromATileMenuRoundTrip)
     auto const first = playlist->item(playlist->orderedIdentifiers().front());
     ASSERT_EQ(first->type(), core::video::source::info::Type::Blank);
     EXPECT_EQ(first.staticCast<core::video::source::info::BlankInfo>()->color(), QColor(Qt::red));
+    under.reset();
+}
+
+// "Playlist Settings" from a tile in a window of its own opens the settings over the main window, which comes to
+// the front for it although it was hidden: behind a hidden main window they would wait unseen, and the program
+// with them.
+TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
+{
+    std::unique_ptr<ui::main::MainWindow> const host = ui::main::MainWindow::createDialogHost();
+    host->windowWidget()->setGeometry(40, 40, 800, 600);
+    core::video::box::IBox* const scene = sceneWithLayers(1, 1);
+    under = scene->layers().front();
+    ui::video::BoxMenus& menus = menusFor(1);
+    owner->move(900, 100);
+    owner->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+    ASSERT_FALSE(host->windowWidget()->isVisible());
+
+    bool seen = false;
+    bool frontWhileOpen = false;
+    auto const settingsDialogs = [] {
+        std::vector<ui::dialogs::PlaylistSettingsDialog*> found;
+        for (QWidget* const widget : QApplication::allWidgets()) {
+            if (auto* const dialog = qobject_cast<ui::dialogs::PlaylistSettingsDialog*>(widget))
+                found.push_back(dialog);
+        }
+        return found;
+    };
+    QTimer::singleShot(100, [&] {
+        bool const shown = test_support::eventuallyRunningEvents([&] {
+            for (ui::dialogs::PlaylistSettingsDialog* const dialog : settingsDialogs()) {
+                if (dialog->isVisible()) {
+                    seen = true;
+                    // The settings show in the main window, or as a window of their own over it.
+                    QWidget* const active = QApplication::activeWindow();
+                    frontWhileOpen = host->windowWidget()->isVisible() &&
+                                     (active == host->windowWidget()->window() || active == dialog->window());
+                    dialog->reject();
+                    return true;
+                }
+            }
+            return false;
+        });
+        // Settings left waiting unseen behind a hidden window would hold the test in their loop.
+        if (!shown) {
+            for (ui::dialogs::PlaylistSettingsDialog* const dialog : settingsDialogs())
+                dialog->reject();
+        }
+    });
+    std::unique_ptr<ui::controls::menu::Menu> menu(menus.createContextMenu(QPoint(5, 5)));
+    ASSERT_NE(menu, nullptr);
+    QAction* const playlistEntry = entry(menu->qMenu(), "Playlist");
+    ASSERT_TRUE(playlistEntry && playlistEntry->menu());
+    QAction* const settings = entry(playlistEntry->menu(), "Playlist Settings");
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_TRUE(seen) << "the settings opened";
+    EXPECT_TRUE(frontWhileOpen) << "the main window was shown and active under them";
     under.reset();
 }
 
