@@ -50,11 +50,19 @@ int textFlags(bool wordWrap, Qt::Alignment alignment)
     return (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine) | int(alignment);
 }
 
+// The font as a painter draws it: what the font leaves unset it takes from the application's font, which turns
+// kerning off. Font metrics of the font itself kern, so they measured kerned lines a few pixels shorter than
+// drawn, and the picture, made as wide as measured, cut off the last letter.
+QFont asPainted(QFont const& font)
+{
+    return font.resolve(QFont());
+}
+
 // Where the text lies when laid out in a box of maxWidth from the origin.
 QRect measureBox(QFont const& font, QString const& text, bool wordWrap, Qt::Alignment alignment, int maxWidth)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth < 0 ? 4800 : maxWidth, 0),
-                                           textFlags(wordWrap, alignment), text);
+    return QFontMetrics(asPainted(font))
+        .boundingRect(QRect(0, 0, maxWidth < 0 ? 4800 : maxWidth, 0), textFlags(wordWrap, alignment), text);
 }
 
 QSize measureText(QFont const& font, QString const& text, bool wordWrap, Qt::Alignment alignment, int maxWidth)
@@ -127,7 +135,7 @@ void PlainTextRenderer::Impl::buildCache(int width, int height)
 
     QString shown = text;
     if (mode == Elide) {
-        QFontMetrics const metrics(font);
+        QFontMetrics const metrics(asPainted(font));
         if (alignment & Qt::AlignHCenter)
             shown = metrics.elidedText(text, Qt::ElideMiddle, a);
         else if (alignment & Qt::AlignLeft)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVector>
 
@@ -80,6 +81,48 @@ TEST(PlainText, BoundingSizeIsTheFontsMeasure)
                   .boundingRect(QRect(0, 0, 20, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                                 QStringLiteral("two words"))
                   .size());
+}
+
+// The program's application font turns kerning off, and a painter takes what a font leaves unset from it: the
+// measure must be of the unkerned line as drawn, or a picture made as wide as measured cuts off the last letter.
+TEST(PlainText, AKernedLineIsMeasuredAsDrawnWithTheApplicationsKerningOff)
+{
+    QFont const before = QGuiApplication::font();
+    QFont application = before;
+    application.setKerning(false);
+    QGuiApplication::setFont(application);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    QString const line = QStringLiteral("AVAWAY To Ty LT");
+    QFont kerned = font;
+    kerned.setKerning(true);
+    ASSERT_LT(QFontMetrics(kerned).horizontalAdvance(line), QFontMetrics(font.resolve(application)).horizontalAdvance(line))
+        << "the line must have kerned pairs for this to show anything";
+
+    PlainTextRenderer text;
+    text.setFont(font);
+    text.setColor(Qt::black);
+    text.setText(line);
+    QSize const measured = text.boundingSize(-1);
+    // The rightmost column with ink: as drawn in the measured place, and as a painter draws the line with room to
+    // spare.
+    auto const inkEnd = [](QImage const& picture) {
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (alphaAt(picture, x, y) > 0)
+                    last = x;
+        return last;
+    };
+    QSize const roomy(measured.width() + 40, measured.height());
+    QImage const inPlace = pictureOf(roomy, [&](QPainter* painter) { text.render(painter, QRect(QPoint(), measured)); });
+    QImage const free = pictureOf(roomy, [&](QPainter* painter) {
+        painter->setFont(font);
+        painter->drawText(QRect(QPoint(), roomy), Qt::AlignLeft | Qt::AlignTop, line);
+    });
+    QGuiApplication::setFont(before);
+    EXPECT_EQ(inkEnd(inPlace), inkEnd(free)) << "measured " << measured.width();
+    EXPECT_LT(inkEnd(free), measured.width());
 }
 
 // The text drawn whole, with the same alignment: the glyphs' own alpha, which a fade multiplies. Only pixels solid
