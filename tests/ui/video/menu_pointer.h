@@ -26,7 +26,12 @@ inline bool pointAtEntry(QMenu* window, QAction* action, bool click)
 {
     QRect const entry = window->actionGeometry(action);
     QPoint const at = window->mapToGlobal(entry.center());
-    // Two motions, as a hand makes them: the first motion into a menu that has just opened may go unseen.
+    // Two motions, in two runs of xdotool with the events read between them. QMenu drops the first motion after
+    // the pointer enters its window (it takes it for the one a window system sends when a menu opens under a
+    // resting pointer), so an entry is hovered only from the second. A hand sends a stream of motions and loses
+    // only the first; xdotool jumps with exactly one, and motions that reach Qt's X connection together, unread,
+    // are merged into the last, so two motions in one run count as one. A click needs neither: the press makes
+    // the entry under the pointer the current one.
     QPoint const near = window->mapToGlobal(QPoint(entry.left() + entry.width() / 4, entry.center().y()));
     if (!runXdotool({QStringLiteral("mousemove"), QString::number(near.x()), QString::number(near.y())}))
         return false;

@@ -17,9 +17,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
-#include <iostream>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -108,8 +108,8 @@ protected:
         return widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() - 3));
     }
 
-    // The real pointer rests on the entry, coming from beside it (a menu takes a pointer as moved only after a
-    // few motions), and clicks it.
+    // The real pointer onto the entry and a click. The press makes the entry the menu's current one, so the click
+    // takes it, or opens its sub-menu, whatever the menu made of the motion.
     static bool clickEntry(QMenu* menu, QString const& text)
     {
         QAction* const action = menu ? test_support::menuEntry(menu, text) : nullptr;
@@ -117,8 +117,7 @@ protected:
         if (!action)
             return false;
         QPoint const at = menu->mapToGlobal(menu->actionGeometry(action).center());
-        return test_support::runXdotool({"mousemove", n(at.x() - 3), n(at.y()), "sleep", "0.05", "mousemove", n(at.x()),
-                                         n(at.y()), "sleep", "0.15", "click", "1"});
+        return test_support::runXdotool({"mousemove", n(at.x()), n(at.y()), "sleep", "0.15", "click", "1"});
     }
 
     // Opens the add menu with a real click, then picks the colour in "Color Source" with the pointer; the step
@@ -127,56 +126,52 @@ protected:
     {
         QString const colourName = core::misc::embedColors().at(colourIndex).second;
         bool picked = false;
-        auto* const poll = new QTimer;
-        poll->setInterval(20);
+        QPointer<QMenu> menu;
+        QPointer<QMenu> colours;
+        // A pick that went wrong must not leave the modal menu open, or the click that opened it never returns.
+        // The guard starts when the step ends, lives no longer than this pick and closes this pick's windows only:
+        // one left over from an earlier pick would close the next pick's menu under the pointer.
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.setInterval(3000);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            for (QMenu* const window : {colours.data(), menu.data()})
+                if (window && window->isVisible())
+                    window->close();
+        });
+        QTimer poll;
+        poll.setInterval(20);
         QElapsedTimer started;
         started.start();
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu || !menu->isVisible()) {
                 if (started.elapsed() > 5000) {
                     ADD_FAILURE() << "no menu opened";
-                    poll->deleteLater();
-                    poll->stop();
+                    poll.stop();
                 }
                 return;
             }
-            poll->stop();
-            poll->deleteLater();
+            poll.stop();
+            struct ArmOnExit
+            {
+                QTimer& timer;
+                ~ArmOnExit() { timer.start(); }
+            } const arm{guard};
             QTest::qWait(50);
             QAction* const entry = test_support::menuEntry(menu, QStringLiteral("Color Source"));
-            QMenu* const colours = entry ? entry->menu() : nullptr;
-            // A menu may let the first arrival on an entry pass unnoticed; a person points at it again.
-            bool opened = false;
-            for (int attempt = 0; colours && !opened && attempt < 3; ++attempt) {
-                if (attempt > 0) {
-                    // The entry under the pointer is the active one; the right arrow opens its submenu.
-                    menu->setActiveAction(entry);
-                    test_support::pressKeys({"Right"});
-                } else {
-                    clickEntry(menu, QStringLiteral("Color Source"));
-                }
-                opened = test_support::eventuallyRunningEvents([&] { return colours->isVisible(); }, 1500);
-            }
-            EXPECT_TRUE(opened) << "the colours did not open; menu at " << menu->geometry().x() << ","
-                                << menu->geometry().y() << " " << menu->width() << "x" << menu->height();
-            if (opened) {
-                QTest::qWait(250);
-                picked = clickEntry(colours, colourName);
-            }
-            // A pick that failed must not leave the modal menu open.
-            QTimer::singleShot(3000, [] {
-                for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i)
-                    QApplication::activePopupWidget()->close();
-            });
+            colours = entry ? qobject_cast<QMenu*>(entry->menu()) : nullptr;
+            ASSERT_NE(colours, nullptr) << "no \"Color Source\" sub-menu";
+            clickEntry(menu, QStringLiteral("Color Source"));
+            ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return colours && colours->isVisible(); }, 1500))
+                << "the colours did not open";
+            picked = clickEntry(colours, colourName);
         });
-        // The pointer starts away from where the menu will open, so that the menu sees it arrive.
+        // The pointer leaves the spot of the last pick before it goes to the button, as a hand does.
         ASSERT_TRUE(test_support::runXdotool({"mousemove", "5", "5", "sleep", "0.2"}));
-        poll->start();
         auto* const add = named<QWidget>(view, "playlistAddSource");
         ASSERT_NE(add, nullptr);
-        std::cerr << "add at " << middleOf(add).x() << "," << middleOf(add).y() << " window "
-                  << view->window()->geometry().height() << "\n";
+        poll.start();
         clickAt(middleOf(add));
         EXPECT_TRUE(
             test_support::eventuallyRunningEvents([&] { return picked && !QApplication::activePopupWidget(); }, 8000));
@@ -241,7 +236,7 @@ TEST_F(ItemsX11Test, AddSourceAppendsThroughTheRealMenu)
     player.pause();
     VideoPlaylist* const view = viewOf(layer);
     QSignalSpy counted(view, &VideoPlaylist::countChanged);
-    int const picks = 2;
+    int const picks = 3;
     for (int colour = 0; colour < picks; ++colour) {
         relayout(view);
         addColourThroughTheMenu(view, colour + 1);
