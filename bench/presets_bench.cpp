@@ -8,7 +8,8 @@
 //    against a preset of the same header and row widgets that deletes its rows and makes new ones on the same
 //    signals, and against a scene without any view.
 // 2. menu: the full source menu (3 cameras, 2 displays, 100 windows, 5 IP cameras, 10 NDI names, 16 colours) from the
-//    start of its build to its first paint, against a plain QMenu tree of the same entries (see runMenu).
+//    start of its build to its first paint, against a plain QMenu tree of the same entries (see runMenu); and, with
+//    each menu open, its "Desktop/App Window" sub-menu of 100 windows from its pop-up to its first paint.
 //
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_presets_bench [presenter|menu] [rounds]
 //
@@ -555,6 +556,54 @@ void closeLater(QWidget* menu)
 
 constexpr QPoint kMenuAt(200, 100);
 
+// The sub-menu at the path of a menu, by the entries' texts; null where there is none.
+QMenu* subMenuAt(QMenu* menu, QStringList const& path)
+{
+    for (QString const& name : path) {
+        QMenu* next = nullptr;
+        for (QAction* const action : menu->actions()) {
+            if (action->text() == name && action->menu()) {
+                next = action->menu();
+                break;
+            }
+        }
+        if (!next)
+            return nullptr;
+        menu = next;
+    }
+    return menu;
+}
+
+// Once the open menu has painted, opens one of its sub-menus beside it and notes the time from that pop-up to the
+// sub-menu's first paint; then closes both.
+class SubMenuOpening : public QObject
+{
+public:
+    SubMenuOpening(QMenu* menu, QMenu* sub) : menu(menu), sub(sub) { menu->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == menu && event->type() == QEvent::Paint && !started) {
+            started = true;
+            QTimer::singleShot(0, menu, [this] {
+                QObject::connect(sub, &QMenu::aboutToHide, menu, [this] { menu->close(); });
+                timer.start();
+                paint = std::make_unique<FirstPaint>(sub, timer);
+                sub->popup(menu->geometry().topRight());
+            });
+        }
+        return false;
+    }
+
+    double ms() const { return paint ? paint->ms : -1; }
+
+    QMenu* const menu;
+    QMenu* const sub;
+    bool started = false;
+    QElapsedTimer timer;
+    std::unique_ptr<FirstPaint> paint;
+};
+
 // The lists the source menu reads, read the same way: what a plain menu of the same entries must also ask for.
 struct Lists
 {
@@ -598,6 +647,10 @@ struct MenuCase
     std::vector<double> builtMs; // the start to the tree built, before it is shown
     std::vector<double> ms;      // the start to the first paint
 };
+
+// The sub-menu a person opens to pick a window: its entries are made (the source menu's rows) or laid out (the
+// plain tree's) when it opens.
+QStringList const kWindowsSubMenu = {QStringLiteral("Desktop"), QStringLiteral("App Window")};
 
 // The source menu's part: 3 synthetic cameras, 2 RandR monitors, 100 X windows of this program's own, 5 IP cameras
 // in the settings, 10 NDI senders of this process (on the loopback of a network namespace of its own) and the 16
@@ -719,6 +772,8 @@ int runMenu(int rounds)
         std::vector<MenuCase> cases = {{"source menu", {}, {}},
                                        {"plain QMenu tree, texts given", {}, {}},
                                        {"plain QMenu tree after reading the lists", {}, {}}};
+        std::vector<MenuCase> subCases = {{"source menu: Desktop/App Window", {}, {}},
+                                          {"plain QMenu tree: Desktop/App Window", {}, {}}};
         int const warmUp = 5;
         int unpainted = 0;
         for (int round = 0; round < warmUp + rounds; ++round) {
@@ -755,6 +810,33 @@ int runMenu(int rounds)
                     cases[which].ms.push_back(ms);
                 }
             }
+            for (std::size_t k = 0; k < subCases.size(); ++k) {
+                std::size_t const which = (k + std::size_t(round)) % subCases.size();
+                double ms = -1;
+                auto const measure = [&](QMenu* top) {
+                    QMenu* const sub = subMenuAt(top, kWindowsSubMenu);
+                    if (!sub)
+                        return;
+                    SubMenuOpening opening(top, sub);
+                    closeLater(top);
+                    closeLater(sub);
+                    top->exec(kMenuAt);
+                    ms = opening.ms();
+                };
+                if (which == 0) {
+                    auto const menu = makeSourceMenu();
+                    measure(static_cast<QMenu*>(menu->qMenu()));
+                } else {
+                    QMenu menu;
+                    fillPlain(&menu, recorded);
+                    measure(&menu);
+                }
+                runPendingEvents();
+                if (ms < 0)
+                    ++unpainted;
+                else if (round >= warmUp)
+                    subCases[which].ms.push_back(ms);
+            }
         }
 
         std::printf("%d rounds, the menu opened at (%d, %d) on a %dx%d screen\n", rounds, kMenuAt.x(), kMenuAt.y(),
@@ -764,6 +846,10 @@ int runMenu(int rounds)
         for (MenuCase const& c : cases)
             std::printf("%-42s %9.3f %9.3f %9.3f %12.3f\n", c.name, bench::percentile(c.ms, 0.5),
                         bench::percentile(c.ms, 0.9), mean(c.ms), bench::percentile(c.builtMs, 0.5));
+        std::printf("%-42s %9s %9s %9s\n", "sub-menu (pop-up to first paint)", "p50 ms", "p90 ms", "mean ms");
+        for (MenuCase const& c : subCases)
+            std::printf("%-42s %9.3f %9.3f %9.3f\n", c.name, bench::percentile(c.ms, 0.5), bench::percentile(c.ms, 0.9),
+                        mean(c.ms));
         double const source = bench::percentile(cases[0].ms, 0.5);
         double const given = bench::percentile(cases[1].ms, 0.5);
         double const read = bench::percentile(cases[2].ms, 0.5);

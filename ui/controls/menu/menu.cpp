@@ -8,6 +8,7 @@
 #include "ui/helpers/painting/shadow_box.h"
 #include "ui/helpers/screens.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -17,12 +18,73 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QStyleFactory>
 
 namespace ui::controls::menu {
 
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
+
+namespace {
+
+// The menus draw their own body: the style only leaves out the stock panel, its frame and the room the frame would
+// take, and keeps everything else (scroll arrows, sub-menu placement, delays) as the application style has it. A
+// style sheet on each menu would do the same but makes every row of every menu go through the style sheet machinery
+// when it is added and shown, which costs more than building the row.
+class MenuStyle : public QProxyStyle
+{
+public:
+    explicit MenuStyle(QStyle* base) : QProxyStyle(base) {}
+
+    int pixelMetric(PixelMetric metric, QStyleOption const* option, QWidget const* widget) const override
+    {
+        if (metric == PM_MenuPanelWidth || metric == PM_DefaultFrameWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, QStyleOption const* option, QPainter* painter,
+                       QWidget const* widget) const override
+    {
+        if (element == PE_PanelMenu || element == PE_FrameMenu)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, QStyleOption const* option, QPainter* painter,
+                     QWidget const* widget) const override
+    {
+        if (element == CE_MenuEmptyArea)
+            return;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// One style for all menus of the application, going with it.
+QStyle* menuStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        QStyle* const base = QStyleFactory::create(QApplication::style()->objectName());
+        style = new MenuStyle(base);
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// What the stock panel would fill stays see-through, the scroll arrows' band included.
+QPalette transparentBackground(QPalette palette)
+{
+    for (QPalette::ColorGroup const group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (QPalette::ColorRole const role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setBrush(group, role, Qt::transparent);
+    }
+    return palette;
+}
+
+} // namespace
 
 class Menu::Impl : public QMenu
 {
@@ -63,7 +125,8 @@ int Menu::Impl::releasesHandled = 0;
 
 Menu::Impl::Impl(Menu* owner, QWidget* parentWidget) : QMenu(parentWidget), owner(owner), parentWidget(parentWidget)
 {
-    setStyleSheet(QStringLiteral("QMenu { border:none; background:transparent; }"));
+    setStyle(menuStyle());
+    setPalette(transparentBackground(palette()));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     updateMargins();
     shadow.setBlurStrength(DPIX(3));

@@ -8,6 +8,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -16,6 +17,9 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ui::controls::menu {
 
@@ -31,10 +35,18 @@ double constexpr disabledTextOpacity = 0.6;
 
 } // namespace
 
+// The row of an entry. Menus hold many rows that are never seen (the entries of sub-menus nobody opens), so a row
+// is made in two steps: its texts at once, since they are what the entry says, and its icons, pictures, layout,
+// fonts and colours only when its menu is about to show it (the row is polished) or something asks for its size.
+// What is asked of a row before then waits, in order, and runs when the rest of the row is made.
 class TextAction::Frame : public QFrame
 {
 public:
     Frame(TextAction* action, QString const& text, QString const& rightText);
+
+    // Runs the change now on a complete row, else when the row is completed.
+    void apply(std::function<void()> change);
+    void complete();
 
     void setTextColors(bool hovered);
     void setHovered(bool hovered);
@@ -49,20 +61,40 @@ public:
     QColor highlightColor;
     PlainText* text;
     PlainText* rightText = nullptr;
-    SvgIcon* leftIcon;
+    SvgIcon* leftIcon = nullptr;
     int leftStateId = -1;
-    QLabel* leftPicture;
-    SvgIcon* rightIcon;
+    QLabel* leftPicture = nullptr;
+    SvgIcon* rightIcon = nullptr;
     int rightStateId = -1;
-    QLabel* rightPicture;
+    QLabel* rightPicture = nullptr;
+    QHBoxLayout* leftColumn = nullptr;
+    QHBoxLayout* rightColumn = nullptr;
+
+    // The pictures are made the first time one is shown: most rows never show one.
+    void showPicture(bool onLeft, QPixmap const& pixmap);
+    static void hidePart(QWidget* part)
+    {
+        if (part)
+            part->hide();
+    }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool completed = false;
+    std::vector<std::function<void()>> waiting;
+    // The action's own changes come in runs (text, then checkable, then checked, ...) and are read from the
+    // action when they run: one of a run is enough.
+    bool changeWaiting = false;
 };
 
 TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString const& rightTextValue)
-    : action(action), text(new PlainText(this)), leftIcon(new SvgIcon(this)), leftPicture(new QLabel(this)),
-      rightIcon(new SvgIcon(this)), rightPicture(new QLabel(this))
+    : action(action), text(new PlainText(this))
 {
     setMinimumHeight(DPIY(24));
     setMinimumWidth(DPIX(80));
@@ -71,14 +103,9 @@ TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString c
 
     // Named for whoever inspects a row (tests, style sheets).
     text->setObjectName(QStringLiteral("text"));
-    leftIcon->setObjectName(QStringLiteral("leftIcon"));
-    leftPicture->setObjectName(QStringLiteral("leftPicture"));
-    rightIcon->setObjectName(QStringLiteral("rightIcon"));
-    rightPicture->setObjectName(QStringLiteral("rightPicture"));
     // The parts take no mouse input: a move over them must reach the menu, which follows only widgets that track
     // the mouse, and QMenu works out the hovered entry from the row.
-    for (QWidget* const part : std::initializer_list<QWidget*>{text, leftPicture, rightPicture})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setText(textValue);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (!rightTextValue.isEmpty()) {
@@ -88,11 +115,45 @@ TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString c
         rightText->setText(rightTextValue);
         rightText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+
+    QObject::connect(action, &QAction::changed, this, [this] {
+        // The text is what the entry says, kept current also while the row waits to be completed.
+        this->text->setText(this->action->text());
+        if (completed) {
+            changed();
+        } else if (!changeWaiting) {
+            changeWaiting = true;
+            waiting.push_back([this] {
+                changeWaiting = false;
+                changed();
+            });
+        }
+    });
+    QObject::connect(action, &Action::iconPathChanged, this, [this] { apply([this] { iconPathChanged(); }); });
+}
+
+void TextAction::Frame::apply(std::function<void()> change)
+{
+    if (completed) {
+        change();
+        return;
+    }
+    changeWaiting = false;
+    waiting.push_back(std::move(change));
+}
+
+void TextAction::Frame::complete()
+{
+    if (completed)
+        return;
+    completed = true;
+
+    leftIcon = new SvgIcon(this);
+    rightIcon = new SvgIcon(this);
+    leftIcon->setObjectName(QStringLiteral("leftIcon"));
+    rightIcon->setObjectName(QStringLiteral("rightIcon"));
     leftIcon->setFixedSize(DPIX(16), DPIY(16));
     leftIcon->setContentsMargins(0, 0, 0, 0);
-    leftPicture->setMargin(0);
-    leftPicture->setFixedSize(DPIX(16), DPIY(16));
-    rightPicture->setFixedSize(DPIX(18), DPIY(18));
     // A disabled entry's texts are painted dimmed; the text widgets' own dimming lets the day theme's dark text
     // all but vanish into the menu's blue-grey body, so the rows dim less and the entry stays there to read.
     for (PlainText* const part : {text, rightText})
@@ -105,7 +166,6 @@ TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString c
     auto* const left = new QHBoxLayout();
     left->setContentsMargins(0, 0, DPIX(8), 0);
     left->setSpacing(0);
-    left->addWidget(leftPicture, 0, Qt::AlignLeft);
     left->addWidget(leftIcon, 0, Qt::AlignLeft);
     left->addSpacing(DPIX(8));
     left->addWidget(text, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -115,22 +175,65 @@ TextAction::Frame::Frame(TextAction* action, QString const& textValue, QString c
     if (rightText)
         right->addWidget(rightText, 0, Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(rightIcon, 0, Qt::AlignLeft);
-    right->addWidget(rightPicture, 0, Qt::AlignLeft);
     outer->addLayout(left);
     outer->addStretch(1);
     outer->addLayout(right);
 
     // Without a path the left icon draws nothing but keeps the icon column.
     leftIcon->show();
-    leftPicture->hide();
     rightIcon->setVisible(!rightText);
-    rightPicture->hide();
+    leftColumn = left;
+    rightColumn = right;
 
-    QObject::connect(action, &QAction::changed, this, [this] { changed(); });
-    QObject::connect(action, &Action::iconPathChanged, this, [this] { iconPathChanged(); });
     if (common::theme::ThemeManager* const manager = common::themeManager())
         QObject::connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { onThemeChanged(); });
     onThemeChanged();
+
+    std::vector<std::function<void()>> const changes = std::move(waiting);
+    waiting.clear();
+    changeWaiting = false;
+    for (std::function<void()> const& change : changes)
+        change();
+}
+
+void TextAction::Frame::showPicture(bool onLeft, QPixmap const& pixmap)
+{
+    QLabel*& picture = onLeft ? leftPicture : rightPicture;
+    if (!picture) {
+        picture = new QLabel(this);
+        picture->setObjectName(onLeft ? QStringLiteral("leftPicture") : QStringLiteral("rightPicture"));
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (onLeft) {
+            picture->setMargin(0);
+            picture->setFixedSize(DPIX(16), DPIY(16));
+            // Ahead of the icon, as the row's columns have it.
+            leftColumn->insertWidget(0, picture, 0, Qt::AlignLeft);
+        } else {
+            picture->setFixedSize(DPIX(18), DPIY(18));
+            rightColumn->insertWidget(rightColumn->indexOf(rightIcon) + 1, picture, 0, Qt::AlignLeft);
+        }
+    }
+    picture->setPixmap(pixmap);
+    picture->show();
+}
+
+QSize TextAction::Frame::sizeHint() const
+{
+    const_cast<Frame*>(this)->complete();
+    return QFrame::sizeHint();
+}
+
+QSize TextAction::Frame::minimumSizeHint() const
+{
+    const_cast<Frame*>(this)->complete();
+    return QFrame::minimumSizeHint();
+}
+
+bool TextAction::Frame::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish)
+        complete();
+    return QFrame::event(event);
 }
 
 void TextAction::Frame::setTextColors(bool hovered)
@@ -189,8 +292,7 @@ void TextAction::Frame::changed()
     text->setText(action->text());
     QIcon const icon = action->icon();
     if (!icon.isNull()) {
-        leftPicture->setPixmap(icon.pixmap(QSize(DPIX(16), DPIY(16)), QIcon::Normal, QIcon::Off));
-        leftPicture->show();
+        showPicture(true, icon.pixmap(QSize(DPIX(16), DPIY(16)), QIcon::Normal, QIcon::Off));
         leftIcon->hide();
     }
     if (action->isCheckable()) {
@@ -198,8 +300,7 @@ void TextAction::Frame::changed()
             setLeftIcon(QStringLiteral("menu_check"), -1);
         } else {
             // Unchecked entries keep the column of the mark.
-            leftPicture->setPixmap(QPixmap());
-            leftPicture->show();
+            showPicture(true, QPixmap());
             leftIcon->hide();
         }
     }
@@ -219,13 +320,12 @@ void TextAction::Frame::setLeftIcon(QString const& path, int stateId)
 {
     leftStateId = stateId;
     if (!path.isEmpty()) {
-        leftPicture->hide();
+        hidePart(leftPicture);
         leftIcon->setPath(path);
         leftIcon->show();
         leftIcon->setState(State(std::max(stateId, 0), VisualState::hover));
     } else {
-        leftPicture->setPixmap(QPixmap());
-        leftPicture->show();
+        showPicture(true, QPixmap());
         leftIcon->hide();
     }
 }
@@ -234,13 +334,12 @@ void TextAction::Frame::setRightIcon(QString const& path, int stateId)
 {
     rightStateId = stateId;
     if (!path.isEmpty()) {
-        rightPicture->hide();
+        hidePart(rightPicture);
         rightIcon->setPath(path);
         rightIcon->show();
         rightIcon->setState(State(std::max(stateId, 0), VisualState::normal));
     } else {
-        rightPicture->setPixmap(QPixmap());
-        rightPicture->show();
+        showPicture(false, QPixmap());
         rightIcon->hide();
     }
 }
@@ -264,50 +363,55 @@ TextAction::~TextAction() = default;
 void TextAction::onHover()
 {
     if (frame)
-        frame->setHovered(true);
+        frame->apply([row = frame] { row->setHovered(true); });
 }
 
 void TextAction::onNormal()
 {
     if (frame)
-        frame->setHovered(false);
+        frame->apply([row = frame] { row->setHovered(false); });
 }
 
 void TextAction::setLeftIcon(QString const& path, int stateId)
 {
-    frame->setLeftIcon(path, stateId);
+    frame->apply([row = frame, path, stateId] { row->setLeftIcon(path, stateId); });
 }
 
 void TextAction::setRightIcon(QString const& path, int stateId)
 {
-    frame->setRightIcon(path, stateId);
+    frame->apply([row = frame, path, stateId] { row->setRightIcon(path, stateId); });
 }
 
 void TextAction::setLeftIcon(QPixmap const& pixmap)
 {
-    frame->leftPicture->setPixmap(pixmap);
-    frame->leftPicture->show();
-    frame->leftIcon->hide();
+    frame->apply([row = frame, pixmap] {
+        row->showPicture(true, pixmap);
+        row->leftIcon->hide();
+    });
 }
 
 void TextAction::setRightIcon(QPixmap const& pixmap)
 {
-    frame->rightPicture->setPixmap(pixmap);
-    frame->rightPicture->show();
-    frame->rightIcon->hide();
+    frame->apply([row = frame, pixmap] {
+        row->showPicture(false, pixmap);
+        row->rightIcon->hide();
+    });
 }
 
 void TextAction::setTightOffset()
 {
-    frame->leftIcon->hide();
-    frame->leftPicture->hide();
+    frame->apply([row = frame] {
+        row->leftIcon->hide();
+        Frame::hidePart(row->leftPicture);
+    });
 }
 
 void TextAction::setWideOffset()
 {
-    frame->leftPicture->setPixmap(QPixmap());
-    frame->leftPicture->show();
-    frame->leftIcon->hide();
+    frame->apply([row = frame] {
+        row->showPicture(true, QPixmap());
+        row->leftIcon->hide();
+    });
 }
 
 } // namespace ui::controls::menu

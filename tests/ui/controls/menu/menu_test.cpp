@@ -43,11 +43,13 @@ using ui::controls::menu::Action;
 using ui::controls::menu::Menu;
 using ui::controls::menu::TextAction;
 
-// The row widget of an entry and its parts, in the order the row makes them.
+// The row widget of an entry and its parts, in the order the row makes them. A row makes its icons and pictures when
+// its menu is about to show it, that is when it is polished: a row looked at before is polished first. A picture
+// that never showed is not there.
 struct Row
 {
     explicit Row(QAction* action)
-        : frame(static_cast<QWidgetAction*>(action)->defaultWidget()),
+        : frame(polished(static_cast<QWidgetAction*>(action)->defaultWidget())),
           leftPicture(frame->findChild<QLabel*>(QStringLiteral("leftPicture"))),
           rightPicture(frame->findChild<QLabel*>(QStringLiteral("rightPicture"))),
           leftIcon(frame->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon"))),
@@ -55,6 +57,12 @@ struct Row
           text(frame->findChild<ui::controls::PlainText*>(QStringLiteral("text"))),
           rightText(frame->findChild<ui::controls::PlainText*>(QStringLiteral("rightText")))
     {}
+
+    static QWidget* polished(QWidget* row)
+    {
+        row->ensurePolished();
+        return row;
+    }
 
     bool shown(QWidget* part) const { return part && part->isVisibleTo(frame); }
     // The highlight fills the row's corner, where no text or icon is.
@@ -458,6 +466,70 @@ TEST_F(MenuTest, RowsKeepTheirColumnsForIconsChecksAndRightTexts)
     auto* const window = menu.qMenu();
     window->adjustSize();
     test_support::keepPicture(test_support::paintedAlone(*window), QStringLiteral("menu_rows"));
+}
+
+// A row makes its icons, pictures and layout only when its menu is about to show; until then its texts are there to
+// read. What was asked of the entry in between comes out as on a row made at once: the same menu with every row
+// polished as soon as it is added paints the same picture.
+TEST_F(MenuTest, RowsMadeWhenTheirMenuFirstShowsMatchRowsMadeAtOnce)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    auto fill = [&](Menu& menu, bool atOnce) {
+        auto made = [atOnce](TextAction* entry) {
+            if (atOnce)
+                entry->defaultWidget()->ensurePolished();
+            return entry;
+        };
+        made(menu.addAction(QStringLiteral("menu_plus"), QStringLiteral("Add new")))->setEnabled(false);
+        TextAction* const snap = made(menu.addAction(QStringLiteral("Snap to grid")));
+        snap->setCheckable(true);
+        snap->setChecked(true);
+        TextAction* const grid = made(menu.addAction(QStringLiteral("Grid")));
+        grid->setCheckable(true);
+        grid->setText(QStringLiteral("Grid lines"));
+        TextAction* const marked = made(menu.addAction(QStringLiteral("Marked")));
+        marked->setCheckable(true);
+        marked->setChecked(true);
+        marked->setChecked(false);
+        made(menu.addAction(pixmap, QStringLiteral("Red")));
+        made(menu.addActionTightOffset(QStringLiteral("Tight"), QKeySequence(Qt::CTRL + Qt::Key_T)));
+        TextAction* const wide = made(menu.addAction(QStringLiteral("pin"), QStringLiteral("Wide")));
+        wide->setWideOffset();
+        TextAction* const pictured = made(menu.addAction(QStringLiteral("Right picture")));
+        pictured->setRightIcon(pixmap);
+        pictured->setEnabled(false);
+        pictured->setEnabled(true);
+        TextAction* const hovered = made(menu.addAction(QStringLiteral("pin"), QStringLiteral("Hovered once")));
+        hovered->onHover();
+        hovered->onNormal();
+        made(menu.addAction(QStringLiteral("pin"), 1, QStringLiteral("Pinned")))->setIconPath(QStringLiteral("pin"), 0);
+        made(menu.addMenu(new Menu, QStringLiteral("pin"), QStringLiteral("More")));
+    };
+
+    Menu late;
+    fill(late, false);
+    QAction* const first = static_cast<QMenu*>(late.qMenu())->actions().front();
+    QWidget* const row = static_cast<QWidgetAction*>(first)->defaultWidget();
+    EXPECT_EQ(row->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon")), nullptr);
+    auto* const text = row->findChild<ui::controls::PlainText*>(QStringLiteral("text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Add new"));
+    Menu atOnce;
+    fill(atOnce, true);
+
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        Menu& menu = i == 0 ? late : atOnce;
+        whileOpen(
+            menu, [&](QMenu* window) { pictures[i] = test_support::widgetPicture(*window); },
+            [&] { menu.exec(QPoint(200, 100)); });
+    }
+    EXPECT_NE(row->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon")), nullptr);
+    ASSERT_FALSE(pictures[0].isNull());
+    EXPECT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    test_support::keepPicture(pictures[0], QStringLiteral("menu_rows_made_late"));
 }
 
 TEST_F(MenuTest, IconsWithoutAStateIdSwitchWithTheHover)
