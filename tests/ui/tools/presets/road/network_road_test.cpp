@@ -58,18 +58,6 @@ Look counterPicture()
     };
 }
 
-// Whether the number shown climbs by more than `by` within a few seconds: the stream is live, not a still.
-bool counterClimbs(std::function<QImage()> const& picture, int by)
-{
-    auto const first = counterShown(picture());
-    return first && test_support::eventuallyRunningEvents(
-                        [&] {
-                            auto const now = counterShown(picture());
-                            return now && *now > *first + by;
-                        },
-                        8000);
-}
-
 // The rows of an open menu as a person reads them: a separator as "---", a greyed entry with " (disabled)".
 QStringList rowsShown(QMenu const* menu)
 {
@@ -103,8 +91,10 @@ protected:
     // The counter climbs both in the live frame and in the camera's frames.
     void expectLiveCounter()
     {
-        EXPECT_TRUE(counterClimbs([&] { return liveFrame(); }, 5)) << "the counter climbs in the live frame";
-        EXPECT_TRUE(counterClimbs([&] { return reader->latest(); }, 5)) << "the counter climbs in the camera's frames";
+        EXPECT_TRUE(numberClimbs([&] { return liveFrame(); }, counterShown, 5))
+            << "the counter climbs in the live frame";
+        EXPECT_TRUE(numberClimbs([&] { return reader->latest(); }, counterShown, 5))
+            << "the counter climbs in the camera's frames";
     }
 
     // The names of the layer's playlist items, in order.

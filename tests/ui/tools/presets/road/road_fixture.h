@@ -183,6 +183,31 @@ inline Look cameraPattern()
     };
 }
 
+// Whether the number read from the pictures climbs by more than `by` within a few seconds: the source is live, not a
+// still.
+template <class Read> bool numberClimbs(std::function<QImage()> const& picture, Read const& read, int by)
+{
+    auto const first = read(picture());
+    return first && test_support::eventuallyRunningEvents(
+                        [&] {
+                            auto const now = read(picture());
+                            return now && *now > *first + by;
+                        },
+                        8000);
+}
+
+// A dialog the answer should have closed is closed after a while, so that the test goes on and fails.
+template <class Dialog> void closeIfStillOpenLater(Dialog* dialog, char const* what)
+{
+    QPointer<Dialog> const answered(dialog);
+    QTimer::singleShot(5000, [answered, what] {
+        if (answered && answered->isVisible()) {
+            ADD_FAILURE() << what << " stayed open";
+            answered->reject();
+        }
+    });
+}
+
 // One entry of the menu, as a person uses it, and what then shows.
 struct Case
 {
@@ -310,14 +335,8 @@ protected:
             EXPECT_TRUE(test_support::runXdotool({QStringLiteral("type"), QStringLiteral("--delay"),
                                                   QStringLiteral("20"), QLatin1Char('"') + name + QLatin1Char('"')}));
             EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
-            // A dialog that refused the name stays open: close it so that the test goes on and fails.
-            QPointer<QFileDialog> const answered(dialog);
-            QTimer::singleShot(5000, [answered] {
-                if (answered && answered->isVisible()) {
-                    ADD_FAILURE() << "the file dialog stayed open";
-                    answered->reject();
-                }
-            });
+            // A dialog that refused the name stays open.
+            closeIfStillOpenLater(dialog, "the file dialog");
         });
         timer->start();
     }
@@ -366,13 +385,7 @@ protected:
             EXPECT_TRUE(drag(moved.bottomRight() + outside, wanted.bottomRight() + outside));
             EXPECT_EQ(dialog->selectedArea(), wanted);
             EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
-            QPointer<CustomAreaSelection> const answered(dialog);
-            QTimer::singleShot(5000, [answered] {
-                if (answered && answered->isVisible()) {
-                    ADD_FAILURE() << "the area selection stayed open";
-                    answered->reject();
-                }
-            });
+            closeIfStillOpenLater(dialog, "the area selection");
         });
         timer->start();
     }
@@ -534,17 +547,10 @@ protected:
         EXPECT_TRUE(cameraShows) << "camera frame: " << seen.toStdString() << "; " << reader->log();
 
         if (c.counts) {
-            auto const rises = [](std::function<QImage()> const& picture) {
-                auto const first = cameraCounter(picture());
-                return first && test_support::eventuallyRunningEvents(
-                                    [&] {
-                                        auto const now = cameraCounter(picture());
-                                        return now && *now > *first + 5;
-                                    },
-                                    8000);
-            };
-            EXPECT_TRUE(rises([&] { return liveFrame(); })) << "the counter rises in the live frame";
-            EXPECT_TRUE(rises([&] { return reader->latest(); })) << "the counter rises in the camera's frames";
+            EXPECT_TRUE(numberClimbs([&] { return liveFrame(); }, cameraCounter, 5))
+                << "the counter rises in the live frame";
+            EXPECT_TRUE(numberClimbs([&] { return reader->latest(); }, cameraCounter, 5))
+                << "the counter rises in the camera's frames";
         }
     }
 

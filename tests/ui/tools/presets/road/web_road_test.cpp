@@ -57,18 +57,6 @@ Look numberedMovie()
     };
 }
 
-// Whether the number in the pictures climbs by more than `by` within a few seconds.
-bool numberRises(std::function<QImage()> const& picture, int by)
-{
-    auto const first = movieNumber(picture());
-    return first && test_support::eventuallyRunningEvents(
-                        [&] {
-                            auto const now = movieNumber(picture());
-                            return now && *now > *first + by;
-                        },
-                        8000);
-}
-
 QByteArray pngOf(QSize const& size, QColor const& colour)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -323,8 +311,10 @@ TEST_F(RoadWebVideo, AWebVideoOfEachStreamKindShowsAndPlays)
                 0});
         if (HasFatalFailure())
             return;
-        EXPECT_TRUE(numberRises([&] { return liveFrame(); }, 5)) << "the movie plays on in the live frame";
-        EXPECT_TRUE(numberRises([&] { return reader->latest(); }, 5)) << "the movie plays on in the camera's frames";
+        EXPECT_TRUE(numberClimbs([&] { return liveFrame(); }, movieNumber, 5))
+            << "the movie plays on in the live frame";
+        EXPECT_TRUE(numberClimbs([&] { return reader->latest(); }, movieNumber, 5))
+            << "the movie plays on in the camera's frames";
         std::vector<std::string> const fetched = servers->fetchedMedia();
         EXPECT_NE(std::find(fetched.begin(), fetched.end(), stream.path), fetched.end());
     }
