@@ -5,6 +5,7 @@
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "ui/helpers/connections.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,8 +34,7 @@ EmptyVideoBoxDetector::EmptyVideoBoxDetector() : d(std::make_unique<Impl>()) {}
 
 EmptyVideoBoxDetector::~EmptyVideoBoxDetector()
 {
-    for (auto const& connection : d->connections)
-        disconnect(connection);
+    ui::helpers::disconnectAll(d->connections);
 }
 
 void EmptyVideoBoxDetector::setBox(core::video::box::IBox* box)
@@ -89,9 +89,7 @@ void EmptyVideoBoxDetector::updateState()
 
 void EmptyVideoBoxDetector::onLayersChanged()
 {
-    for (auto const& connection : d->connections)
-        disconnect(connection);
-    d->connections.clear();
+    ui::helpers::disconnectAll(d->connections);
     if (core::video::box::IBox* const box = d->box) {
         using core::video::box::IBox;
         auto const queued = Qt::QueuedConnection;

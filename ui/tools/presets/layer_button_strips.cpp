@@ -3,6 +3,7 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
 #include "ui/common/types/dpi.h"
+#include "ui/helpers/connections.h"
 #include "ui/tools/presets/layer_buttons.h"
 
 #include <QHBoxLayout>
@@ -92,9 +93,7 @@ void LayerButtonStripBase::setBox(core::video::box::IBox* box)
     m_menu->setBox(box);
     if (m_virtualBackground)
         m_virtualBackground->setBox(box);
-    for (auto const& connection : m_boxConnections)
-        disconnect(connection);
-    m_boxConnections.clear();
+    ui::helpers::disconnectAll(m_boxConnections);
     m_box = box;
     if (box) {
         m_boxConnections << connect(box, &core::video::box::IBox::layersChanged, this,

@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
+#include "ui/helpers/connections.h"
 #include "ui/helpers/crop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
@@ -101,9 +102,7 @@ void LayerBoundButton::setBox(core::video::box::IBox* box)
 {
     if (box == m_box)
         return;
-    for (auto const& connection : m_boxConnections)
-        disconnect(connection);
-    m_boxConnections.clear();
+    ui::helpers::disconnectAll(m_boxConnections);
     m_box = box;
     if (box) {
         m_boxConnections << connect(
@@ -117,9 +116,7 @@ void LayerBoundButton::setLayer(QSharedPointer<core::video::layer::ILayer> const
 {
     if (layer == m_layer)
         return;
-    for (auto const& connection : m_layerConnections)
-        disconnect(connection);
-    m_layerConnections.clear();
+    ui::helpers::disconnectAll(m_layerConnections);
     m_layer = layer;
     if (layer)
         connectLayer(layer.data());
@@ -348,9 +345,7 @@ public:
     {
         if (newLayer == layer)
             return;
-        for (auto const& connection : connections)
-            disconnect(connection);
-        connections.clear();
+        ui::helpers::disconnectAll(connections);
         layer = newLayer;
         if (layer && layer->virtualBackground())
             connections << connect(layer->virtualBackground(),

@@ -5,6 +5,7 @@
 #include "libcore/video/source/info/info.h"
 #include "ui/common/progress_widget.h"
 #include "ui/common/types/dpi.h"
+#include "ui/helpers/connections.h"
 #include "ui/tools/common/progress_slider.h"
 
 #include <QHBoxLayout>
@@ -101,9 +102,7 @@ PlaylistProgressWidget::Impl::~Impl()
 
 void PlaylistProgressWidget::Impl::updatePlaybackWidgets()
 {
-    for (auto const& connection : barConnections)
-        disconnect(connection);
-    barConnections.clear();
+    ui::helpers::disconnectAll(barConnections);
     // Row signals may still be on their way to a bar, so it goes later; it leaves the strip at once.
     for (auto const& [id, bar] : bars) {
         bar->hide();

@@ -11,6 +11,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
+#include "ui/helpers/connections.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -67,9 +68,7 @@ TitleController::TitleController(Option option)
 
 TitleController::~TitleController()
 {
-    for (auto const& connection : m_layerConnections)
-        disconnect(connection);
-    m_layerConnections.clear();
+    ui::helpers::disconnectAll(m_layerConnections);
     if (m_view)
         m_view->deleteLater();
     m_layer.reset();
@@ -84,9 +83,7 @@ void TitleController::setLayer(QSharedPointer<core::video::layer::ILayer> const&
 {
     if (layer == m_layer)
         return;
-    for (auto const& connection : m_layerConnections)
-        disconnect(connection);
-    m_layerConnections.clear();
+    ui::helpers::disconnectAll(m_layerConnections);
     m_layer = layer;
     m_notifier.setLayer(layer);
     if (m_layer) {

@@ -9,6 +9,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon.h"
+#include "ui/helpers/connections.h"
 #include "ui/tools/presets/layer_buttons.h"
 #include "ui/tools/presets/layer_row_body.h"
 
@@ -178,9 +179,7 @@ public:
 
     void setObject(QSharedPointer<IObjectItem> const& next)
     {
-        for (auto const& connection : objectConnections)
-            disconnect(connection);
-        objectConnections.clear();
+        ui::helpers::disconnectAll(objectConnections);
         object = next;
         if (object) {
             objectConnections.push_back(
