@@ -1,8 +1,9 @@
 #pragma once
 
 // What the box benches share: a 1920 x 1080 picture with detail everywhere, shown as a layer's source, and the
-// millisecond reading of a running clock.
+// millisecond reading of a running clock (bench/elapsed.h).
 
+#include "bench/elapsed.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -10,7 +11,6 @@
 #include "libcore/video/source/source.h"
 #include "tests/support/player_source.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSharedPointer>
 #include <QSize>
@@ -19,11 +19,6 @@
 #include <chrono>
 
 namespace bench {
-
-inline double msSince(QElapsedTimer const& clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // Makes the picture the layer's source and waits until it is ready; the player's clocks are ticked by hand.
 inline bool showPicture(core::video::layer::ILayer& layer, QString const& path)

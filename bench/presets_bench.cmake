@@ -10,8 +10,8 @@ set(vz_presets_bench_libs vz_ui_presets_preset vz_ui_presets_header vz_ui_preset
     vz_source_info vz_objects vz_object_controller vz_text vz_camera_hub vz_platform_capture vz_ndi vz_settings
     vz_feature vz_misc vz_urls vz_log vz_test_support vz_resources_themes vz_resources_legacy_icons
     vz_resources_fonts vz_resources_images PkgConfig::VZ_PRESETS_BENCH_XCB Qt5::Widgets)
-add_executable(vz_presets_bench ${CMAKE_CURRENT_LIST_DIR}/presets_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/percentile.h
-                                ${CMAKE_CURRENT_LIST_DIR}/temporary_home.h)
+add_executable(vz_presets_bench ${CMAKE_CURRENT_LIST_DIR}/presets_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/elapsed.h
+                                ${CMAKE_CURRENT_LIST_DIR}/percentile.h ${CMAKE_CURRENT_LIST_DIR}/temporary_home.h)
 target_link_libraries(vz_presets_bench PRIVATE vz_base ${vz_presets_bench_libs})
 # The NDI runtime is found as ../lib/libvezmora-ndi.so beside the program's folder.
 add_dependencies(vz_presets_bench vezmora-ndi)

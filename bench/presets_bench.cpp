@@ -16,6 +16,7 @@
 // Without a part both run, each in a process of its own: the presenter part on the offscreen platform, the menu part
 // on the display in a network namespace of its own. Defaults: 200 rounds of the presenter, 50 of the menu.
 
+#include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/camera/explorer.h"
@@ -102,10 +103,7 @@ constexpr int kLayers = 10;
 constexpr int kObjects = 10;
 constexpr QSize kPresetSize(320, 900);
 
-double msSince(QElapsedTimer const& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using bench::msSince;
 
 // Runs what a change left for the event loop: queued signals (the layer rows' panel updates come one turn after
 // the row is given its layer), layout requests, paints and deferred deletions. Four turns, the same for every
