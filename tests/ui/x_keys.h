@@ -3,6 +3,8 @@
 // Input as a person gives it: through the X server (xdotool) to whatever holds the keyboard or the pointer, an open
 // menu's grab included, so that it takes the path real input takes.
 
+#include "tests/support/eventually.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
@@ -23,6 +25,23 @@ inline bool runXdotool(QStringList const& arguments)
     for (int i = 0; i < 10; ++i) {
         QTest::qWait(20);
         QApplication::processEvents();
+    }
+    return ended && xdotool.exitCode() == 0;
+}
+
+// Runs xdotool while Qt goes on handling events, for input the program must follow as it comes (a drag, whose moves
+// it answers one by one). False when xdotool did not start, failed, or did not end within twenty seconds (it is
+// ended then).
+inline bool runXdotoolRunningEvents(QStringList const& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForStarted(5000))
+        return false;
+    bool const ended = eventuallyRunningEvents([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
+    if (!ended) {
+        xdotool.kill();
+        xdotool.waitForFinished(2000);
     }
     return ended && xdotool.exitCode() == 0;
 }

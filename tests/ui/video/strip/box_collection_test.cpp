@@ -1,6 +1,7 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/strip/strip_fixture.h"
+#include "tests/ui/x_keys.h"
 #include "ui/containers/scrolling/scroll_area.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/mime_types.h"
@@ -145,12 +146,7 @@ protected:
                   << "0.05"
                   << "mouseup"
                   << "1";
-        QProcess xdotool;
-        xdotool.start("xdotool", arguments);
-        ASSERT_TRUE(xdotool.waitForStarted(5000));
-        ASSERT_TRUE(
-            test_support::eventuallyRunningEvents([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
-        EXPECT_EQ(xdotool.exitCode(), 0);
+        ASSERT_TRUE(test_support::runXdotoolRunningEvents(arguments));
         settle(400);
     }
 

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 VZ_USE_TEST_MAIN(interface_application);
@@ -78,17 +77,7 @@ protected:
                   << "0.05"
                   << "mouseup"
                   << "1";
-        QProcess xdotool;
-        xdotool.start("xdotool", arguments);
-        ASSERT_TRUE(xdotool.waitForStarted(5000));
-        bool const ended =
-            test_support::eventuallyRunningEvents([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
-        if (!ended) {
-            xdotool.kill();
-            xdotool.waitForFinished(2000);
-        }
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(xdotool.exitCode(), 0);
+        ASSERT_TRUE(test_support::runXdotoolRunningEvents(arguments));
         settle();
         QTest::qWait(200);
         settle();

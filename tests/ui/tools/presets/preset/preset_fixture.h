@@ -15,13 +15,13 @@
 #include "libcore/video/text/text.h"
 #include "tests/support/eventually.h"
 #include "tests/ui/interface_engine.h"
+#include "tests/ui/x_keys.h"
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
 #include "ui/tools/presets/video_preset.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -172,17 +172,7 @@ protected:
 
     static void runPointer(QStringList const& arguments)
     {
-        QProcess xdotool;
-        xdotool.start("xdotool", arguments);
-        ASSERT_TRUE(xdotool.waitForStarted(5000));
-        bool const ended =
-            test_support::eventuallyRunningEvents([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
-        if (!ended) {
-            xdotool.kill();
-            xdotool.waitForFinished(1000);
-        }
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(xdotool.exitCode(), 0);
+        ASSERT_TRUE(test_support::runXdotoolRunningEvents(arguments));
         settle(300);
     }
 
