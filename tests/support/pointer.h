@@ -41,6 +41,18 @@ inline void pointerClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButto
     QTest::mouseClick(widget, button, modifiers, position);
 }
 
+// A double click as the window system sends it: press, release, double click, release.
+inline void pointerDoubleClick(QWidget* widget, QPoint position)
+{
+    moveCursorTo(widget, position);
+    for (QEvent::Type const type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
 inline void pointerClick(QWindow* window, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position)
 {
     QCursor::setPos(window->mapToGlobal(position));

@@ -190,13 +190,7 @@ TEST_F(LayerItemTest, ClicksKeysAndPanelRequestsRaiseTheRowsSignals)
     QSignalSpy right(item, &VideoLayerItem::rightClicked);
     ui::controls::BaseButton* const surface = body(item);
     QPoint const inside(4, surface->height() / 2);
-    test_support::moveCursorTo(surface, inside);
-    for (QEvent::Type const type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                    QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, inside, surface->mapToGlobal(inside), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &event);
-    }
+    test_support::pointerDoubleClick(surface, inside);
     settle();
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(props.count(), 1);

@@ -204,14 +204,7 @@ TEST_F(ObjectItemTest, ClicksKeysAndButtonsRaiseTheRowsSignals)
     ASSERT_NE(surface, nullptr);
     QPoint const inside(8, surface->height() / 2);
 
-    // As the window system sends a double click: press, release, double click, release.
-    test_support::moveCursorTo(surface, inside);
-    for (QEvent::Type const type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                    QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, inside, surface->mapToGlobal(inside), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &event);
-    }
+    test_support::pointerDoubleClick(surface, inside);
     settle();
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(props.count(), 1);
