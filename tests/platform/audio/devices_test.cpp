@@ -226,6 +226,11 @@ TEST(PulseDeviceListener, ReplacedListenerIsNeverCalledAgain)
     std::mutex mutex;
     int firstCalls = 0;
     bool firstRunning = false;
+    // However the test ends, also by a failed assertion, the listener that holds these locals goes before them.
+    struct Silence
+    {
+        ~Silence() { platform::audio::setChangeListener(nullptr); }
+    } const silence;
     platform::audio::setChangeListener([&](bool, bool) {
         {
             std::lock_guard<std::mutex> lock(mutex);
