@@ -69,7 +69,8 @@ vz_program_options() {
 
 # vz_build <build folder> [cmake options...]
 # Configures the folder when it is new or was configured with other options (from a fresh cache, so that an
-# option left out is really gone), then builds it: everything, or the targets VZ_TARGETS names.
+# option left out is really gone), then builds it: everything, or the targets VZ_TARGETS names, with VZ_BUILD_JOBS
+# jobs at once when it is set (ninja's own choice otherwise).
 vz_build() {
     dir=$1
     shift
@@ -81,11 +82,68 @@ vz_build() {
         printf '%s\n' "$*" >"$stamp"
     fi
     # shellcheck disable=SC2086
-    cmake --build "$dir" ${VZ_TARGETS:+--target $VZ_TARGETS} || exit 1
+    cmake --build "$dir" ${VZ_BUILD_JOBS:+-j $VZ_BUILD_JOBS} ${VZ_TARGETS:+--target $VZ_TARGETS} || exit 1
 }
 
 vz_jobs() {
     nproc 2>/dev/null || echo 2
+}
+
+# Wall times of the steps of a run, kept for the line vz_print_steps prints.
+VZ_STEPS=
+vz_now() {
+    date +%s
+}
+# vz_step <name> <started at>: records that the step ran from then to now.
+vz_step() {
+    VZ_STEPS="${VZ_STEPS:+$VZ_STEPS, }$1 $(vz_duration $(($(vz_now) - $2)))"
+}
+vz_duration() {
+    printf '%dm%02ds' $(($1 / 60)) $(($1 % 60))
+}
+# vz_print_steps <started at>: one line with the steps' wall times and the whole run's.
+vz_print_steps() {
+    echo "== wall times: $VZ_STEPS; whole run $(vz_duration $(($(vz_now) - $1)))"
+}
+
+# vz_build_and_test <ThreadSanitizer folder> <main folder>
+# What scripts/test runs after installing: the ThreadSanitizer tree built and its concurrency tests run, then the
+# main tree built and the whole suite run, each step timed (vz_step). ctest's output of the ThreadSanitizer tests is
+# kept in <folder>/ctest-output.log, as the whole suite's output follows it. Sets vz_tsan_status and vz_main_status
+# to ctest's exit statuses; a build that fails ends the script.
+vz_build_and_test() {
+    tsan_dir=$1
+    main_dir=$2
+    t=$(vz_now)
+    vz_build "$tsan_dir" $(vz_tsan_options)
+    vz_step "ThreadSanitizer build" "$t"
+    echo "== concurrency tests under ThreadSanitizer"
+    t=$(vz_now)
+    tsan_log="$tsan_dir/ctest-output.log"
+    { vz_ctest "$tsan_dir"; echo $? >"$tsan_log.status"; } 2>&1 | tee "$tsan_log"
+    vz_tsan_status=$(cat "$tsan_log.status")
+    vz_step "ThreadSanitizer tests" "$t"
+
+    t=$(vz_now)
+    vz_build "$main_dir" $(vz_main_options)
+    vz_step "main build" "$t"
+    echo "== all tests"
+    t=$(vz_now)
+    vz_ctest "$main_dir"
+    vz_main_status=$?
+    vz_step "main tests" "$t"
+}
+
+# vz_ctest <folder>: runs a tree's tests.
+vz_ctest() {
+    ctest --test-dir "$1" --output-on-failure -j "$(vz_jobs)"
+}
+
+# vz_report_tsan_failures <ThreadSanitizer folder>: repeats what failed there, for the end of the output.
+vz_report_tsan_failures() {
+    echo "== what failed under ThreadSanitizer"
+    grep -E -A3 '\*\*\*|SUMMARY: ThreadSanitizer|: Failure$|^\[  FAILED  \]' "$1/ctest-output.log" | head -n 60
+    echo "error: concurrency tests failed under ThreadSanitizer" >&2
 }
 
 # vz_processes_from <build folder>...

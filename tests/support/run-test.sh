@@ -1,7 +1,12 @@
 #!/bin/sh
 # Runs one test executable with a fresh, empty home folder, so that nothing a test writes lands in the
 # user's real home. With --xvfb, the test gets a display of its own on a free Xvfb server number.
+#
+# With VZ_TEST_TIMES naming a file, one line is appended to it when the test ends: its program, its ctest entry's
+# filter, its wall time and the processor time it and the children it waited for spent (user plus system), in
+# seconds. scripts/build-cost reads the lines to tell which tests wait and which compute.
 set -u
+started=$(date +%s%N)
 xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then
     xvfb=1
@@ -9,8 +14,13 @@ if [ "${1:-}" = "--xvfb" ]; then
 fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/vz-test-home.XXXXXX") || exit 1
 xvfb_pid=
+stop_xvfb() {
+    # Waited for, so that the display server's time counts among the test's.
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+}
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     rm -rf "$home"
 }
 trap cleanup EXIT INT TERM
@@ -46,4 +56,16 @@ fi
 
 "$@"
 status=$?
+if [ -n "${VZ_TEST_TIMES:-}" ]; then
+    stop_xvfb
+    # times prints the shell's own user and system time, then its children's: "0m1.250s 0m0.310s". Run in this
+    # shell, not in a pipe's or a substitution's, which would have no children.
+    times >"$home/times"
+    cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] } print n }' \
+        "$home/times")
+    ended=$(date +%s%N)
+    # One short write with O_APPEND: lines of tests ending side by side do not mix.
+    printf '%s %s %s %s %s\n' "$(basename "$1")" "${2:-all}" "$(((ended - started) / 1000000))" "$cpu" "$status" \
+        >>"$VZ_TEST_TIMES"
+fi
 exit $status
