@@ -115,7 +115,7 @@ endfunction()
 # vz_add_test calls; a program per file would cost a link of its own each. Each call's tests still run apart: ctest
 # gets one entry per test suite of its sources, named <name>.<suite>, each run in a process of its own through
 # tests/support/run-test.sh (a fresh, empty home folder; with XVFB a display of its own) with the call's environment
-# and timeout.
+# and timeout, under tests/support/test_reaper.cpp, which ends whatever the entry leaves running.
 #
 # LOCK names a resource the call's entries hold while they run: entries of the same name never run side by side (the
 # tests that encode at real pace, and the sound tests that keep time, under "media-pace"). ALONE names suites that
@@ -222,7 +222,8 @@ function(vz_add_test name)
         set_directory_properties(PROPERTIES VZ_TEST_SUITE_${suite} ${name})
         # A plain suite, a parameterised one (<instantiation>/<suite>) and a typed one (<suite>/<type index>).
         add_test(NAME ${name}.${suite}
-                 COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${program}>
+                 COMMAND $<TARGET_FILE:vz_test_reaper> ${program} ${name}.${suite}
+                         sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${program}>
                          "--gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
         set_tests_properties(${name}.${suite} PROPERTIES
             TIMEOUT ${ARG_TIMEOUT}
@@ -238,8 +239,11 @@ function(vz_add_test name)
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
 endfunction()
 
-# The common start of every test program and the precompiled headers they share; made once, in tests/support.
+# The common start of every test program and the precompiled headers they share, and the process every test entry
+# runs under; made once, in tests/support.
 function(vz_add_test_common)
+    add_executable(vz_test_reaper ${PROJECT_SOURCE_DIR}/tests/support/test_reaper.cpp)
+    target_link_libraries(vz_test_reaper PRIVATE vz_base)
     add_library(vz_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
                                     ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
     add_library(vz_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
@@ -279,6 +283,7 @@ function(vz_finish_test_program)
     string(REPLACE ";" "\n" suite_lines "${suites}")
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${program}.suites" "${suite_lines}\n")
     add_test(NAME ${program}.suites
-             COMMAND $<TARGET_FILE:${program}> "--vz-expect-suites=${CMAKE_CURRENT_BINARY_DIR}/${program}.suites")
+             COMMAND $<TARGET_FILE:vz_test_reaper> ${program} ${program}.suites $<TARGET_FILE:${program}>
+                     "--vz-expect-suites=${CMAKE_CURRENT_BINARY_DIR}/${program}.suites")
     set_tests_properties(${program}.suites PROPERTIES TIMEOUT 30 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,12 +1,8 @@
 #!/bin/sh
 # Runs one test executable with a fresh, empty home folder, so that nothing a test writes lands in the
 # user's real home. With --xvfb, the test gets a display of its own on a free Xvfb server number.
-#
-# With VZ_TEST_TIMES naming a file, one line is appended to it when the test ends: its program, its ctest entry's
-# filter, its wall time and the processor time it and the children it waited for spent (user plus system), in
-# seconds. scripts/build-cost reads the lines to tell which tests wait and which compute.
+# ctest starts it through vz_test_reaper (tests/support/test_reaper.cpp), which ends whatever is left of it.
 set -u
-started=$(date +%s%N)
 xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then
     xvfb=1
@@ -14,13 +10,9 @@ if [ "${1:-}" = "--xvfb" ]; then
 fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/vz-test-home.XXXXXX") || exit 1
 xvfb_pid=
-stop_xvfb() {
-    # Waited for, so that the display server's time counts among the test's.
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-}
 cleanup() {
-    stop_xvfb
+    # Waited for, so that the display server's processor time counts among the test's.
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT INT TERM
@@ -29,13 +21,16 @@ trap cleanup EXIT INT TERM
 # machine, against half a second for the interpreter itself.
 export PATH="/usr/bin:/bin:/usr/sbin:/sbin:$PATH"
 export HOME="$home"
+# Tells the test program that this is a private home already (run by hand, it makes one of its own).
+export VZ_TEST_HOME="$home"
 export XDG_DATA_HOME="$home/.local/share"
 export XDG_CONFIG_HOME="$home/.config"
 export XDG_CACHE_HOME="$home/.cache"
+export XDG_STATE_HOME="$home/.local/state"
 export XDG_RUNTIME_DIR="$home/.runtime"
 export VEZMORA_DATA_HOME="$home/vezmora-data"
 export VEZMORA_SHARED_HOME="$home/vezmora-shared"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 if [ "$xvfb" = 1 ]; then
@@ -56,16 +51,4 @@ fi
 
 "$@"
 status=$?
-if [ -n "${VZ_TEST_TIMES:-}" ]; then
-    stop_xvfb
-    # times prints the shell's own user and system time, then its children's: "0m1.250s 0m0.310s". Run in this
-    # shell, not in a pipe's or a substitution's, which would have no children.
-    times >"$home/times"
-    cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] } print n }' \
-        "$home/times")
-    ended=$(date +%s%N)
-    # One short write with O_APPEND: lines of tests ending side by side do not mix.
-    printf '%s %s %s %s %s\n' "$(basename "$1")" "${2:-all}" "$(((ended - started) / 1000000))" "$cpu" "$status" \
-        >>"$VZ_TEST_TIMES"
-fi
 exit $status

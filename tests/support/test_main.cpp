@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 
 namespace test_support {
 namespace {
@@ -81,6 +86,64 @@ int expectSuites(char const* listFile)
     return missing == 0 ? 0 : 1;
 }
 
+// The folder a program run by hand made its home; removed when the program ends.
+std::string& ownHome()
+{
+    static std::string folder;
+    return folder;
+}
+
+void removeOwnHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(ownHome(), ignored);
+}
+
+// Whatever starts a test program, ctest through run-test.sh or a developer by hand, its tests write only into a
+// home of their own: a test that saves settings, empties its data folder or installs a package would otherwise do
+// it in the user's real one. VZ_TEST_HOME says that one was made already: by run-test.sh, or by the test program
+// that started this one as its child (which may have pointed HOME at another folder of its own for it). Otherwise
+// the program makes its own, points the same variables at it, and removes it at its end.
+bool givePrivateHome()
+{
+    char const* made = std::getenv("VZ_TEST_HOME");
+    if (made && *made)
+        return true;
+    char const* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vz-test-home.XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make a private home folder from %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return false;
+    }
+    ownHome() = pattern;
+    std::atexit(removeOwnHome);
+    struct Folder
+    {
+        char const* variable;
+        char const* below;
+    };
+    static Folder const folders[] = {{"HOME", ""},
+                                     {"VZ_TEST_HOME", ""},
+                                     {"XDG_DATA_HOME", "/.local/share"},
+                                     {"XDG_CONFIG_HOME", "/.config"},
+                                     {"XDG_CACHE_HOME", "/.cache"},
+                                     {"XDG_STATE_HOME", "/.local/state"},
+                                     {"XDG_RUNTIME_DIR", "/.runtime"},
+                                     {"VEZMORA_DATA_HOME", "/vezmora-data"},
+                                     {"VEZMORA_SHARED_HOME", "/vezmora-shared"}};
+    for (auto const& folder : folders) {
+        std::string const path = pattern + folder.below;
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error || ::setenv(folder.variable, path.c_str(), 1) != 0) {
+            std::fprintf(stderr, "cannot make the private folder %s\n", path.c_str());
+            return false;
+        }
+    }
+    ::chmod((pattern + "/.runtime").c_str(), 0700);
+    return true;
+}
+
 } // namespace
 
 TestMainRegistration::TestMainRegistration(char const* name, TestMain main)
@@ -109,6 +172,8 @@ VZ_TEST_MAIN(gui_application)
 
 int main(int argc, char** argv)
 {
+    if (!test_support::givePrivateHome())
+        return 2;
     static char const expectOption[] = "--vz-expect-suites=";
     if (argc == 2 && std::strncmp(argv[1], expectOption, sizeof expectOption - 1) == 0) {
         char const* listFile = argv[1] + sizeof expectOption - 1;
