@@ -253,7 +253,9 @@ int main(int argc, char** argv)
 
     std::printf("\n%-20s %-9s %-15s %-22s %-16s %-16s\n", "scene", "back-end", "frames", "composition p50/p99 ms",
                 "thread CPU ms", "process CPU ms");
-    for (auto const& [size, soft] : software) {
+    for (auto const& [scene, soft] : software) {
+        // A lambda cannot capture a structured binding in C++17.
+        std::string const& size = scene;
         auto const print = [&](char const* backEnd, Figures const& f) {
             std::printf("%-20s %-9s %5zu of %-6.0f %9.2f / %-10.2f %-16.2f %-16.2f\n", size.c_str(), backEnd, f.frames,
                         f.expected, f.composeP50, f.composeP99, f.threadCpuP50, f.processCpu);

@@ -12,6 +12,11 @@ if(VZ_MOLD)
 endif()
 
 if(VZ_SANITIZE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        string(REGEX MATCH "^[0-9]+" vz_clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+        find_program(VZ_LLVM_SYMBOLIZER NAMES llvm-symbolizer-${vz_clang_major} llvm-symbolizer
+                     HINTS /usr/lib/llvm-${vz_clang_major}/bin)
+    endif()
     target_compile_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE} -fno-omit-frame-pointer)
     target_link_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE})
     if(VZ_SANITIZE STREQUAL "thread")
@@ -117,6 +122,14 @@ endfunction()
 # tests/support/run-test.sh (a fresh, empty home folder; with XVFB a display of its own) with the call's environment
 # and timeout, under tests/support/test_reaper.cpp, which ends whatever the entry leaves running.
 #
+# How many entries share a core is measured, not declared: tests/test-load.txt holds each entry's wall and processor
+# time from a run of scripts/build-cost. ctest runs with VZ_TEST_SLOTS_PER_CORE slots per core (scripts/common.sh
+# reads the number from the build folder), and an entry takes as many slots as the share of a core it used: one that
+# mostly waits (for a server, a display, a real-time peer) takes one and runs beside others, one that computes takes
+# a whole core's slots, one that computes on several threads up to two cores'. An entry not measured yet takes one
+# core. The measured wall time is also its COST, so that ctest starts the long entries first instead of leaving them
+# for the end of the run.
+#
 # LOCK names a resource the call's entries hold while they run: entries of the same name never run side by side (the
 # tests that encode at real pace, and the sound tests that keep time, under "media-pace"). ALONE names suites that
 # run with no other entry beside them: those that measure a real-time peer's pace over many seconds, which a machine
@@ -207,10 +220,13 @@ function(vz_add_test name)
     if(ARG_CONCURRENCY)
         list(APPEND labels concurrency)
     endif()
+    set(tsan_options "halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+    if(VZ_LLVM_SYMBOLIZER)
+        # Without a symbolizer the reports name no function, and no suppression matches.
+        string(APPEND tsan_options " external_symbolizer_path=${VZ_LLVM_SYMBOLIZER}")
+    endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures"
-        "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
-        ${ARG_ENV})
+        "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures" "TSAN_OPTIONS=${tsan_options}" ${ARG_ENV})
     if(start)
         list(APPEND environment "VZ_TEST_MAIN=${start}")
     endif()
@@ -229,6 +245,17 @@ function(vz_add_test name)
             TIMEOUT ${ARG_TIMEOUT}
             LABELS "${labels}"
             ENVIRONMENT "${environment}")
+        vz_set_test_load(${name}.${suite})
+        if(ARG_LOCK OR suite IN_LIST ARG_ALONE)
+            # Entries that run one at a time go first, the longest first: left to their own times, the short ones came
+            # last and ran one after another with the machine idle beside them.
+            get_test_property(${name}.${suite} COST cost)
+            if(NOT cost)
+                set(cost 0)
+            endif()
+            math(EXPR cost "${cost} + 1000000000")
+            set_tests_properties(${name}.${suite} PROPERTIES COST ${cost})
+        endif()
         if(ARG_LOCK)
             set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
         endif()
@@ -239,9 +266,55 @@ function(vz_add_test name)
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
 endfunction()
 
+set(VZ_TEST_SLOTS_PER_CORE 4)
+
+# vz_read_test_load(): the measured load of the entries of this tree (the "tsan" or the "main" lines of
+# tests/test-load.txt), kept as the global property VZ_TEST_LOAD_<entry> = "<wall ms>;<processor ms>".
+function(vz_read_test_load)
+    if(VZ_SANITIZE STREQUAL "thread")
+        set(tree tsan)
+    else()
+        set(tree main)
+    endif()
+    set(file "${PROJECT_SOURCE_DIR}/tests/test-load.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    file(STRINGS "${file}" lines REGEX "^${tree} ")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[a-z]+ ([^ ]+) ([0-9]+) ([0-9]+)$")
+            set_property(GLOBAL PROPERTY VZ_TEST_LOAD_${CMAKE_MATCH_1} "${CMAKE_MATCH_2};${CMAKE_MATCH_3}")
+        endif()
+    endforeach()
+    file(WRITE "${PROJECT_BINARY_DIR}/vz-test-slots-per-core" "${VZ_TEST_SLOTS_PER_CORE}\n")
+endfunction()
+
+# vz_set_test_load(entry): PROCESSORS and COST of an entry from its measured load.
+function(vz_set_test_load entry)
+    get_property(load GLOBAL PROPERTY VZ_TEST_LOAD_${entry})
+    set(slots ${VZ_TEST_SLOTS_PER_CORE})
+    if(load)
+        list(GET load 0 wall)
+        list(GET load 1 cpu)
+        if(wall LESS 1)
+            set(wall 1)
+        endif()
+        # The share of a core in slots, to the nearest, from one slot to two cores' worth. (Rounded up, the entries of
+        # a 2-core run kept its cores 69 % busy.)
+        math(EXPR slots "(2 * ${cpu} * ${VZ_TEST_SLOTS_PER_CORE} + ${wall}) / (2 * ${wall})")
+        math(EXPR most "2 * ${VZ_TEST_SLOTS_PER_CORE}")
+        if(slots LESS 1)
+            set(slots 1)
+        elseif(slots GREATER most)
+            set(slots ${most})
+        endif()
+        set_tests_properties(${entry} PROPERTIES COST ${wall})
+    endif()
+    set_tests_properties(${entry} PROPERTIES PROCESSORS ${slots})
+endfunction()
+
 # The common start of every test program and the precompiled headers they share, and the process every test entry
 # runs under; made once, in tests/support.
 function(vz_add_test_common)
+    vz_read_test_load()
     add_executable(vz_test_reaper ${PROJECT_SOURCE_DIR}/tests/support/test_reaper.cpp)
     target_link_libraries(vz_test_reaper PRIVATE vz_base)
     add_library(vz_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
@@ -252,6 +325,14 @@ function(vz_add_test_common)
         target_compile_options(${target} PRIVATE -O0 -g0)
     endforeach()
     target_precompile_headers(vz_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+    # Clang's header holds the widget headers too (tests/support/test_pch.h), and clang looks them up again in
+    # every file that uses it: their folders, without QT_WIDGETS_LIB, for the header and all the test programs.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_include_directories(vz_test_pch SYSTEM PRIVATE
+                                   $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_include_directories(vz_test_main SYSTEM PRIVATE
+                                   $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
     target_precompile_headers(vz_test_main REUSE_FROM vz_test_pch)
 endfunction()
 
@@ -276,6 +357,10 @@ function(vz_finish_test_program)
     # unoptimised and without debug information it builds in less than half the time.
     target_compile_options(${program} PRIVATE -O0 -g0)
     target_precompile_headers(${program} REUSE_FROM vz_test_pch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_include_directories(${program} SYSTEM PRIVATE
+                                   $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
     if(depends)
         add_dependencies(${program} ${depends})
     endif()
@@ -285,5 +370,6 @@ function(vz_finish_test_program)
     add_test(NAME ${program}.suites
              COMMAND $<TARGET_FILE:vz_test_reaper> ${program} ${program}.suites $<TARGET_FILE:${program}>
                      "--vz-expect-suites=${CMAKE_CURRENT_BINARY_DIR}/${program}.suites")
-    set_tests_properties(${program}.suites PROPERTIES TIMEOUT 30 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${program}.suites PROPERTIES TIMEOUT 30 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                                       PROCESSORS 1)
 endfunction()

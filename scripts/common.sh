@@ -55,16 +55,21 @@ vz_install_packages() {
     return 0
 }
 
+# Every tree is compiled by Clang: it compiles the unoptimised test code in half of GCC's time and the optimised
+# libraries in three quarters of it.
+vz_compiler_options() {
+    echo "-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14"
+}
 # The options of the two trees scripts/test builds; scripts/build-cost builds the same two.
 vz_tsan_options() {
-    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_CONCURRENCY_TESTS_ONLY=ON"
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_CONCURRENCY_TESTS_ONLY=ON"
 }
 vz_main_options() {
-    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo"
 }
 # The tree scripts/run builds when scripts/test has not configured one: the programs alone.
 vz_program_options() {
-    echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF"
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF"
 }
 
 # vz_build <build folder> [cmake options...]
@@ -120,7 +125,7 @@ vz_build_and_test() {
     echo "== concurrency tests under ThreadSanitizer"
     t=$(vz_now)
     tsan_log="$tsan_dir/ctest-output.log"
-    { vz_ctest "$tsan_dir"; echo $? >"$tsan_log.status"; } 2>&1 | tee "$tsan_log"
+    { vz_ctest "$tsan_dir" tsan; echo $? >"$tsan_log.status"; } 2>&1 | tee "$tsan_log"
     vz_tsan_status=$(cat "$tsan_log.status")
     vz_step "ThreadSanitizer tests" "$t"
 
@@ -129,14 +134,19 @@ vz_build_and_test() {
     vz_step "main build" "$t"
     echo "== all tests"
     t=$(vz_now)
-    vz_ctest "$main_dir"
+    vz_ctest "$main_dir" main
     vz_main_status=$?
     vz_step "main tests" "$t"
 }
 
-# vz_ctest <folder>: runs a tree's tests.
+# vz_ctest <folder> <tree>: runs a tree's tests, with as many slots per core as the tree's entries were given
+# (cmake/Vezmora.cmake: an entry that mostly waits takes one slot, one that computes a whole core's). With
+# VZ_TEST_TIMES_DIR set, each entry's times go to <tree>.txt there (tests/support/test_reaper.cpp).
 vz_ctest() {
-    ctest --test-dir "$1" --output-on-failure -j "$(vz_jobs)"
+    per_core=$(cat "$1/vz-test-slots-per-core" 2>/dev/null || echo 1)
+    # shellcheck disable=SC2030
+    ${VZ_TEST_TIMES_DIR:+env VZ_TEST_TIMES="$VZ_TEST_TIMES_DIR/$2.txt"} \
+        ctest --test-dir "$1" --output-on-failure -j "$(($(vz_jobs) * per_core))"
 }
 
 # vz_report_tsan_failures <ThreadSanitizer folder>: repeats what failed there, for the end of the output.

@@ -45,6 +45,14 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 Gst.init(None)
 
+# PyGObject looks an enum's values up when first asked for them, and two feeder threads asking at once can find the
+# value missing ("type object 'FlowReturn' has no attribute 'EOS'"), which ended a feeder and left a camera without
+# pictures. Looked up here, once, before any thread starts.
+STATE_PLAYING = Gst.State.PLAYING
+FLOW_EOS = Gst.FlowReturn.EOS
+SECOND = Gst.SECOND
+WRAPPED_BUFFER = Gst.Buffer.new_wrapped
+
 
 class EventLog:
     def __init__(self, path):
@@ -107,13 +115,13 @@ class Feeder:
         next_time = time.monotonic()
         while self.running:
             # Buffers before the pipeline runs would get no time stamps of its clock.
-            if self.appsrc.get_state(0)[1] != Gst.State.PLAYING:
+            if self.appsrc.get_state(0)[1] != STATE_PLAYING:
                 time.sleep(0.005)
                 next_time = time.monotonic()
                 continue
             buffer = self.make_buffer()
-            buffer.duration = int(Gst.SECOND * self.period)
-            if self.appsrc.emit("push-buffer", buffer) == Gst.FlowReturn.EOS:
+            buffer.duration = int(SECOND * self.period)
+            if self.appsrc.emit("push-buffer", buffer) == FLOW_EOS:
                 break
             next_time += self.period
             delay = next_time - time.monotonic()
@@ -131,7 +139,7 @@ def counter_feeder(appsrc, pictures, fps, log):
         number = Feeder.take_number()
         data = pictures.picture(number)
         log.write("frame", number)
-        return Gst.Buffer.new_wrapped(data)
+        return WRAPPED_BUFFER(data)
 
     return Feeder(appsrc, 1.0 / fps, make_buffer)
 
@@ -142,7 +150,7 @@ TONE_BLOCK = b"".join(struct.pack("<h", int(16383 * math.sin(2 * math.pi * i / 8
 
 
 def tone_feeder(appsrc):
-    return Feeder(appsrc, len(TONE_BLOCK) / 2 / TONE_RATE, lambda: Gst.Buffer.new_wrapped(TONE_BLOCK))
+    return Feeder(appsrc, len(TONE_BLOCK) / 2 / TONE_RATE, lambda: WRAPPED_BUFFER(TONE_BLOCK))
 
 
 def video_branch(kind, payloader, args, name):

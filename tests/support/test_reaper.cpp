@@ -12,8 +12,9 @@
 // status is the command's (128 plus the signal when a signal ended it or it was asked to stop).
 //
 // With VZ_TEST_TIMES naming a file, it appends one line there when the entry ends: the program, the entry, the wall
-// milliseconds, the processor seconds (user plus system) of every process below it that was reaped, and the exit
-// status. scripts/build-cost reads these lines.
+// milliseconds, the processor seconds (user plus system) of every process below it that was reaped, the exit
+// status and the time it started (milliseconds since the epoch, to see which entries ran side by side).
+// scripts/build-cost reads these lines.
 //
 // One thread, no library but the C one: signals are taken with sigtimedwait while blocked, never in a handler.
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
         return 2;
     }
     double const started = secondsNow();
+    timespec startedAt = {};
+    ::clock_gettime(CLOCK_REALTIME, &startedAt);
     pid_t const parent = ::getppid();
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -188,7 +191,9 @@ int main(int argc, char** argv)
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         std::string const line = std::string(argv[1]) + ' ' + argv[2] + ' ' +
                                  std::to_string(long((secondsNow() - started) * 1000)) + ' ' + std::to_string(cpu) +
-                                 ' ' + std::to_string(exitStatus) + '\n';
+                                 ' ' + std::to_string(exitStatus) + ' ' +
+                                 std::to_string(static_cast<long long>(startedAt.tv_sec) * 1000 + startedAt.tv_nsec / 1000000) +
+                                 '\n';
         // One write with O_APPEND: the lines of entries that end side by side do not mix.
         int const fd = ::open(times, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -214,14 +215,30 @@ void EffectPackDownloadManager::Impl::finishTransfer()
     qint64 const n = data.size();
     progress->emitProgress(n, n);
     // The pool hands the job over inside Qt, where ThreadSanitizer cannot see it; the edge is on an address the job
-    // can name before it reads anything it captured.
-    static char const handOver = 0;
-    std::function<void()> job = [this, held, data] {
-        core::misc::tsan::acquire(&handOver);
-        unpack(held.get(), data);
+    // names before it reads anything of its own. A QRunnable of ours, not a std::function: the pool thread reads a
+    // std::function's storage in the library's code before the job's first line, where no acquire can come first.
+    struct UnpackJob : QRunnable
+    {
+        UnpackJob(Impl* impl, std::shared_ptr<core::network::Reply> reply, QByteArray bytes)
+            : impl(impl), reply(std::move(reply)), bytes(std::move(bytes))
+        {}
+        void run() override
+        {
+            core::misc::tsan::acquire(handOver());
+            impl->unpack(reply.get(), bytes);
+        }
+        static void const* handOver()
+        {
+            static char const edge = 0;
+            return &edge;
+        }
+        Impl* impl;
+        std::shared_ptr<core::network::Reply> reply;
+        QByteArray bytes;
     };
-    core::misc::tsan::release(&handOver);
-    pool.start(std::move(job));
+    auto* job = new UnpackJob(this, held, data);
+    core::misc::tsan::release(UnpackJob::handOver());
+    pool.start(job);
 }
 
 void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, QByteArray const& data)

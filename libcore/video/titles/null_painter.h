@@ -29,7 +29,7 @@ public:
     static constexpr int nullPainterType = 16;
 
 private:
-    RectPosition const m_rectPosition;
+    RectPosition const m_rectPosition{};
 };
 
 } // namespace core::video::lower_third

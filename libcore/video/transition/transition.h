@@ -40,4 +40,3 @@ private:
 
 } // namespace core::video::transition
 
-Q_DECLARE_METATYPE(core::video::transition::Type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QtCore/qcontainerfwd.h>
 
 #include <cstdint>
@@ -46,3 +47,6 @@ QDataStream& operator<<(QDataStream& stream, Type type);
 QDataStream& operator>>(QDataStream& stream, Type& type);
 
 } // namespace core::video::transition
+
+// Declared with the type, so that every file that sees it can put it in a QVariant or a queued signal.
+Q_DECLARE_METATYPE(core::video::transition::Type)

@@ -2,6 +2,7 @@
 // nothing an entry starts outlives it, however it ends.
 
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -16,12 +17,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -38,26 +37,13 @@ bool processRuns(pid_t pid)
     return ::kill(pid, 0) == 0;
 }
 
-// Polls until the condition holds or the time is up; whether it held.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds within = std::chrono::seconds(10))
-{
-    auto const until = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 pid_t readPid(std::string const& file)
 {
     pid_t pid = 0;
-    eventually([&] {
+    test_support::eventually([&] {
         std::ifstream in(file);
         return bool(in >> pid) && pid > 0;
-    });
+    }, 10000);
     return pid;
 }
 
@@ -165,7 +151,8 @@ TEST(TestHarness, AnEntryEndsWhenCtestIsKilled)
     ASSERT_TRUE(processRuns(test));
     ::kill(pid_t(parent.processId()), SIGKILL);
     parent.waitForFinished(5000);
-    EXPECT_TRUE(eventually([&] { return !processRuns(test); })) << "the entry's process outlived its ctest";
+    EXPECT_TRUE(test_support::eventually([&] { return !processRuns(test); }, 10000))
+        << "the entry's process outlived its ctest";
     if (processRuns(test))
         ::kill(test, SIGKILL);
 }

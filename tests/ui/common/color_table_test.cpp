@@ -106,7 +106,7 @@ TEST(ColorTableLookup, FallsBackToTheIdsNormalThenToTheDefault)
 
 TEST(ColorTableLookup, OneColourForIdOneAnswersOnlyIdOne)
 {
-    ColorTable table(QColor(Qt::darkGray));
+    ColorTable table{QColor(Qt::darkGray)};
     table.setStateColors(1, QColor(Qt::cyan));
     EXPECT_EQ(table.color(State(1, VisualState::hover)), QColor(Qt::cyan));
     EXPECT_EQ(table.color(State(2, VisualState::pressed)), QColor(Qt::darkGray));
@@ -114,7 +114,7 @@ TEST(ColorTableLookup, OneColourForIdOneAnswersOnlyIdOne)
 
 TEST(ColorTableChanges, SetColorReplacesInPlace)
 {
-    ColorTable table(QColor(Qt::black));
+    ColorTable table{QColor(Qt::black)};
     table.setColor(State(1, VisualState::hover), Qt::red);
     table.setColor(State(1, VisualState::hover), Qt::blue);
     // Lookups take the first matching entry: an appended duplicate would still answer red.
@@ -130,7 +130,7 @@ TEST(ColorTableChanges, SetColorReplacesInPlace)
 
 TEST(ColorTableChanges, CopiesAreIndependentOnceChanged)
 {
-    ColorTable original(QColor(Qt::black));
+    ColorTable original{QColor(Qt::black)};
     original.setColor(State(1, VisualState::normal), Qt::red);
 
     ColorTable copy(original);
@@ -160,11 +160,11 @@ TEST(ColorTableChanges, CopiesAreIndependentOnceChanged)
 
 TEST(ColorTableChanges, StateColoursFromAnotherTableTakeItsFallbacks)
 {
-    ColorTable other(QColor(Qt::black));
+    ColorTable other{QColor(Qt::black)};
     other.setColor(State(2, VisualState::normal), Qt::red);
     other.setColor(State(2, VisualState::pressed), Qt::blue);
 
-    ColorTable table(QColor(Qt::white));
+    ColorTable table{QColor(Qt::white)};
     table.setStateColorsFromTable(5, other, 2);
     EXPECT_EQ(table.normal(5), QColor(Qt::red));
     EXPECT_EQ(table.hover(5), QColor(Qt::red));

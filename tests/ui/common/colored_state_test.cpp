@@ -42,7 +42,7 @@ TEST_F(ColoredStateTest, TableSetsTheColourAtOnce)
     EXPECT_EQ(m_state.state(), normalState);
     EXPECT_EQ(m_state.currentColor(), QColor(0, 0, 0));
 
-    ColorTable table(QColor(Qt::red));
+    ColorTable table{QColor(Qt::red)};
     table.setColor(State(3, VisualState::hover), Qt::green);
     m_state.setTable(table);
     EXPECT_EQ(m_state.currentColor(), QColor(Qt::red));

@@ -159,9 +159,10 @@ TEST_F(PresetReader, PackagesThatCannotBeRead)
     text.close();
     for (QString const& file : {path("folder.vzbox"), path("text.vzbox")}) {
         SCOPED_TRACE(file.toStdString());
+        bool loaded = true;
         std::vector<test_support::LogRecord> const records =
-            test_support::recordsLoggedBy([&] { ok = core::data::loadPreset(file, preset); });
-        EXPECT_FALSE(ok);
+            test_support::recordsLoggedBy([&] { loaded = core::data::loadPreset(file, preset); });
+        EXPECT_FALSE(loaded);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].module, "Data");
         EXPECT_EQ(records[0].text.rfind("Unable to read the preset file at path " + file.toStdString(), 0), 0u);

@@ -480,7 +480,7 @@ TEST_F(ScrollAreaTest, TheHandleColourFollowsHoverAndPressAndTheThinBarGrowsUnde
     EXPECT_NEAR(test_support::paintedAlone(*scrollBar).pixelColor(2, 45).alphaF(), 0.3, 0.01);
 
     // New colours apply at once, without a transition.
-    ui::common::ColorTable colors(QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::gray));
+    ui::common::ColorTable colors{QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::gray)};
     area->setSliderColors(colors);
     EXPECT_EQ(test_support::paintedAlone(*scrollBar).pixelColor(2, 45), QColor(Qt::red));
 
