@@ -246,16 +246,6 @@ function(vz_add_test name)
             LABELS "${labels}"
             ENVIRONMENT "${environment}")
         vz_set_test_load(${name}.${suite})
-        if(ARG_LOCK OR suite IN_LIST ARG_ALONE)
-            # Entries that run one at a time go first, the longest first: left to their own times, the short ones came
-            # last and ran one after another with the machine idle beside them.
-            get_test_property(${name}.${suite} COST cost)
-            if(NOT cost)
-                set(cost 0)
-            endif()
-            math(EXPR cost "${cost} + 1000000000")
-            set_tests_properties(${name}.${suite} PROPERTIES COST ${cost})
-        endif()
         if(ARG_LOCK)
             set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
         endif()
@@ -364,6 +354,23 @@ function(vz_finish_test_program)
     if(depends)
         add_dependencies(${program} ${depends})
     endif()
+
+    # Entries that run one at a time (alone, or holding a lock) go first, the longest first: left to their own
+    # times, the short ones came last and ran one after another with the machine idle beside them. Here, after the
+    # folder's own set_tests_properties calls.
+    get_directory_property(entries TESTS)
+    foreach(entry IN LISTS entries)
+        get_test_property(${entry} RUN_SERIAL serial)
+        get_test_property(${entry} RESOURCE_LOCK lock)
+        if(serial OR lock)
+            get_test_property(${entry} COST cost)
+            if(NOT cost)
+                set(cost 0)
+            endif()
+            math(EXPR cost "${cost} + 1000000000")
+            set_tests_properties(${entry} PROPERTIES COST ${cost})
+        endif()
+    endforeach()
 
     string(REPLACE ";" "\n" suite_lines "${suites}")
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${program}.suites" "${suite_lines}\n")

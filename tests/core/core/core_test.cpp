@@ -275,7 +275,9 @@ TEST(EngineRootRendering, ARecordingAndABroadcastKeepTheEngineRenderingAndTheRec
     QTest::qWait(1500);
     recorder->stop();
     ASSERT_TRUE(files.wait(generousMs));
-    EXPECT_FALSE(isRendering());
+    // The recording's end reaches the engine through the recorder's state, queued on its own way beside the copy
+    // that announces the file: either may come first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isRendering(); }, generousMs)) << "composing goes on after the recording";
     QString const file = files.front().front().toStringList().value(0);
     auto const album = r.root->videoExplorer()->myRecordingsAlbum();
     ASSERT_EQ(album->fileCount(), 1);
@@ -297,7 +299,7 @@ TEST(EngineRootRendering, ARecordingAndABroadcastKeepTheEngineRenderingAndTheRec
     broadcast->streams().front()->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return broadcast->state() == core::media::rtmp::IBroadcastStreamState::Closed; },
                                 generousMs));
-    EXPECT_FALSE(isRendering());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isRendering(); }, generousMs)) << "composing goes on after the broadcast";
     broadcast->removeServer(server);
 }
 
