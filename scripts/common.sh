@@ -55,8 +55,8 @@ vz_install_packages() {
     return 0
 }
 
-# Every tree is compiled by Clang: it compiles the unoptimised test code in half of GCC's time and the optimised
-# libraries in three quarters of it.
+# Every tree is compiled by Clang: over the whole main tree it compiled the unoptimised test code in two thirds of
+# GCC's time and the optimised libraries in four fifths.
 vz_compiler_options() {
     echo "-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14"
 }
@@ -144,7 +144,6 @@ vz_build_and_test() {
 # VZ_TEST_TIMES_DIR set, each entry's times go to <tree>.txt there (tests/support/test_reaper.cpp).
 vz_ctest() {
     per_core=$(cat "$1/vz-test-slots-per-core" 2>/dev/null || echo 1)
-    # shellcheck disable=SC2030
     ${VZ_TEST_TIMES_DIR:+env VZ_TEST_TIMES="$VZ_TEST_TIMES_DIR/$2.txt"} \
         ctest --test-dir "$1" --output-on-failure -j "$(($(vz_jobs) * per_core))"
 }

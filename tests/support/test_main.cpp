@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -92,9 +93,17 @@ std::string& ownHome()
     static std::string folder;
     return folder;
 }
+pid_t& ownHomeMaker()
+{
+    static pid_t pid = 0;
+    return pid;
+}
 
 void removeOwnHome()
 {
+    // Not by a forked child that exits (a death test's), while the program that made the folder runs on in it.
+    if (::getpid() != ownHomeMaker())
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(ownHome(), ignored);
 }
@@ -116,6 +125,7 @@ bool givePrivateHome()
         return false;
     }
     ownHome() = pattern;
+    ownHomeMaker() = ::getpid();
     std::atexit(removeOwnHome);
     struct Folder
     {
