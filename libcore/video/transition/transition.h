@@ -39,4 +39,3 @@ private:
 };
 
 } // namespace core::video::transition
-
