@@ -237,8 +237,13 @@ function(vz_add_test name)
         endif()
         set_directory_properties(PROPERTIES VZ_TEST_SUITE_${suite} ${name})
         # A plain suite, a parameterised one (<instantiation>/<suite>) and a typed one (<suite>/<type index>).
+        # Entries that keep real time (a lock, or alone) run at the normal priority, the others below it.
+        set(priority --nice=5)
+        if(ARG_LOCK OR suite IN_LIST ARG_ALONE)
+            set(priority)
+        endif()
         add_test(NAME ${name}.${suite}
-                 COMMAND $<TARGET_FILE:vz_test_reaper> ${program} ${name}.${suite}
+                 COMMAND $<TARGET_FILE:vz_test_reaper> ${priority} ${program} ${name}.${suite}
                          sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${program}>
                          "--gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
         set_tests_properties(${name}.${suite} PROPERTIES

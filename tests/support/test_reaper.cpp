@@ -1,7 +1,11 @@
 // vz_test_reaper: the process ctest starts for each test entry, which starts the entry's command and makes sure
 // that nothing the command started outlives it.
 //
-//     vz_test_reaper <program> <entry> <command> [arguments...]
+//     vz_test_reaper [--nice=N] <program> <entry> <command> [arguments...]
+//
+// With --nice the command runs at that niceness: the entries that keep real time (they hold a lock or run alone)
+// run without it, so that on a busy machine the kernel gives them the processor before the entries that only
+// compute.
 //
 // It is the "subreaper" of everything below it: a process whose parent ends (a daemon that detached itself with a
 // double fork, as the camera extension does; the display server of a shell that was killed) becomes its child
@@ -125,8 +129,15 @@ void endEverythingBelow(sigset_t const& signals, pid_t command, bool& commandEnd
 
 int main(int argc, char** argv)
 {
+    int niceness = 0;
+    if (argc > 1 && std::strncmp(argv[1], "--nice=", 7) == 0) {
+        niceness = std::atoi(argv[1] + 7);
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: vz_test_reaper <program> <entry> <command> [arguments...]\n");
+        std::fprintf(stderr, "usage: vz_test_reaper [--nice=N] <program> <entry> <command> [arguments...]\n");
         return 2;
     }
     double const started = secondsNow();
@@ -154,6 +165,8 @@ int main(int argc, char** argv)
     if (command == 0) {
         // A process group of its own, so that a stop reaches the shell and the test it waits for alike.
         ::setpgid(0, 0);
+        if (niceness != 0 && ::setpriority(PRIO_PROCESS, 0, niceness) != 0)
+            std::perror("vz_test_reaper: setpriority");
         ::sigprocmask(SIG_SETMASK, &previous, nullptr);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::execvp(argv[3], argv + 3);

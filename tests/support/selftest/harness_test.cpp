@@ -114,6 +114,8 @@ TEST(TestHarness, NothingAnEntryStartsOutlivesIt)
         std::string const pidFile = folder.str() + "/pid";
         QProcess reaper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The times of these made-up entries stay out of the run's own.
+        environment.remove(QStringLiteral("VZ_TEST_TIMES"));
         environment.insert(QStringLiteral("PIDFILE"), QString::fromStdString(pidFile));
         reaper.setProcessEnvironment(environment);
         // The command waits until the process has written its pid, then ends with status 3.
@@ -144,6 +146,9 @@ TEST(TestHarness, AnEntryEndsWhenCtestIsKilled)
                                "\" selftest entry sh -c 'echo $$ >\"" + pidFile +
                                "\"; exec sleep 300' ; sleep 300";
     QProcess parent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VZ_TEST_TIMES"));
+    parent.setProcessEnvironment(environment);
     parent.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(script)});
     ASSERT_TRUE(parent.waitForStarted());
     pid_t const test = readPid(pidFile);
@@ -155,6 +160,22 @@ TEST(TestHarness, AnEntryEndsWhenCtestIsKilled)
         << "the entry's process outlived its ctest";
     if (processRuns(test))
         ::kill(test, SIGKILL);
+}
+
+// The entries that only compute run below the normal priority, so that those keeping real time get the processor
+// first on a busy machine.
+TEST(TestHarness, AnEntryRunsAtTheNicenessItIsGiven)
+{
+    ASSERT_FALSE(reaperPath().empty());
+    QProcess reaper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VZ_TEST_TIMES"));
+    reaper.setProcessEnvironment(environment);
+    reaper.start(QString::fromStdString(reaperPath()),
+                 {QStringLiteral("--nice=7"), QStringLiteral("selftest"), QStringLiteral("entry"), QStringLiteral("nice")});
+    ASSERT_TRUE(reaper.waitForFinished(20000));
+    EXPECT_EQ(reaper.exitCode(), 0);
+    EXPECT_EQ(reaper.readAllStandardOutput().trimmed(), QByteArray("7"));
 }
 
 } // namespace
