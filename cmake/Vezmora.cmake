@@ -261,7 +261,11 @@ function(vz_add_test name)
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
 endfunction()
 
-set(VZ_TEST_SLOTS_PER_CORE 4)
+# One slot per core for now: with four, the waiting entries ran beside the others and a 2-core run took 18 minutes
+# instead of 30, but entries that keep real time or wait with short deadlines lost their pace beside them (an NDI
+# tone came out with gaps under ThreadSanitizer, a combo box's popup took over 3 s, a sound took over 25 s to reach
+# the capture). Those deadlines come first.
+set(VZ_TEST_SLOTS_PER_CORE 1)
 
 # vz_read_test_load(): the measured load of the entries of this tree (the "tsan" or the "main" lines of
 # tests/test-load.txt), kept as the global property VZ_TEST_LOAD_<entry> = "<wall ms>;<processor ms>".
