@@ -364,9 +364,10 @@ function(vz_finish_test_program)
         add_dependencies(${program} ${depends})
     endif()
 
-    # Entries that run one at a time (alone, or holding a lock) go first, the longest first: left to their own
-    # times, the short ones came last and ran one after another with the machine idle beside them. Here, after the
-    # folder's own set_tests_properties calls.
+    # Entries that run one at a time (alone, or holding a lock) are put first, the longest first: left to their own
+    # times, the short ones of a lock came last and ran one after another with the machine idle beside them. (ctest
+    # itself still starts those that run alone only once nothing else is left to start.) Here, after the folder's own
+    # set_tests_properties calls.
     get_directory_property(entries TESTS)
     foreach(entry IN LISTS entries)
         get_test_property(${entry} RUN_SERIAL serial)
