@@ -32,6 +32,14 @@ std::string reaperPath()
     return path ? path : "";
 }
 
+// The environment of a reaper a test starts: the times of its made-up entries stay out of the run's own.
+QProcessEnvironment reaperEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VZ_TEST_TIMES"));
+    return environment;
+}
+
 bool processRuns(pid_t pid)
 {
     return ::kill(pid, 0) == 0;
@@ -113,9 +121,7 @@ TEST(TestHarness, NothingAnEntryStartsOutlivesIt)
         test_support::TempFolder folder;
         std::string const pidFile = folder.str() + "/pid";
         QProcess reaper;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The times of these made-up entries stay out of the run's own.
-        environment.remove(QStringLiteral("VZ_TEST_TIMES"));
+        QProcessEnvironment environment = reaperEnvironment();
         environment.insert(QStringLiteral("PIDFILE"), QString::fromStdString(pidFile));
         reaper.setProcessEnvironment(environment);
         // The command waits until the process has written its pid, then ends with status 3.
@@ -146,9 +152,7 @@ TEST(TestHarness, AnEntryEndsWhenCtestIsKilled)
                                "\" selftest entry sh -c 'echo $$ >\"" + pidFile +
                                "\"; exec sleep 300' ; sleep 300";
     QProcess parent;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("VZ_TEST_TIMES"));
-    parent.setProcessEnvironment(environment);
+    parent.setProcessEnvironment(reaperEnvironment());
     parent.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(script)});
     ASSERT_TRUE(parent.waitForStarted());
     pid_t const test = readPid(pidFile);
@@ -168,9 +172,7 @@ TEST(TestHarness, AnEntryRunsAtTheNicenessItIsGiven)
 {
     ASSERT_FALSE(reaperPath().empty());
     QProcess reaper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("VZ_TEST_TIMES"));
-    reaper.setProcessEnvironment(environment);
+    reaper.setProcessEnvironment(reaperEnvironment());
     reaper.start(QString::fromStdString(reaperPath()),
                  {QStringLiteral("--nice=7"), QStringLiteral("selftest"), QStringLiteral("entry"), QStringLiteral("nice")});
     ASSERT_TRUE(reaper.waitForFinished(20000));
