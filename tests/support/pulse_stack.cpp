@@ -2,6 +2,7 @@
 
 #include "tests/support/background_process.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/wave_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -412,6 +413,41 @@ std::vector<std::int16_t> SinkRecorder::stop()
 std::string SinkRecorder::log() const
 {
     return d->process.log();
+}
+
+std::vector<float> recordNode(std::string const& target, std::size_t frames, std::size_t settleFrames,
+                              std::function<void()> const& pump, int timeoutMs)
+{
+    std::string const folder = makeFolder("vz-node-recorder");
+    std::string const file = folder + "/recording.wav";
+    BackgroundProcess recorder;
+    recorder.start({"pw-record", "--target", target, "--rate", "48000", "--channels", "2", "--format", "s16", file},
+                   folder + "/recorder.log");
+    // 16-bit stereo: four bytes a frame after the 44 bytes of the header, and a little more for the last buffer.
+    std::uintmax_t const wanted = 44 + (settleFrames + frames) * 4 + 4800 * 4;
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline && recorder.running()) {
+        std::error_code error;
+        std::uintmax_t const size = std::filesystem::file_size(file, error);
+        if (!error && size >= wanted)
+            break;
+        if (pump)
+            pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Interrupted as a user would, so that it finishes its file.
+    recorder.stop(5000, SIGINT);
+    std::vector<float> samples;
+    std::error_code error;
+    if (std::filesystem::exists(file, error))
+        samples = readWave(file).interleaved();
+    std::filesystem::remove_all(folder, error);
+    std::size_t const settle = 2 * settleFrames;
+    if (samples.size() <= settle)
+        return {};
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(settle));
+    samples.resize(std::min(samples.size(), 2 * frames));
+    return samples;
 }
 
 double dominantFrequency(std::vector<std::int16_t> const& interleaved, std::size_t firstFrame, std::size_t frames,

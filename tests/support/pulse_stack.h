@@ -15,7 +15,9 @@
 // fresh home folder holds the runtime folders. The servers end with the thread that made the stack (so that a
 // crashed test leaves none behind): make it on the test's own thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// What an application hears from `target` (a source or a node, by name) when it records it with pw-record at
+// 48000 Hz in stereo: `frames` frames after the first `settleFrames`, in which the recorder's stream settles,
+// interleaved, full scale 1.0. It waits until that much is in the recorder's file, not for a set time, so that a
+// recorder slow to start on a loaded machine still records it all; `pump` runs between looks (an event loop the
+// code under test needs turned). After timeoutMs it ends the recorder anyway and returns what came, shorter.
+std::vector<float> recordNode(std::string const& target, std::size_t frames, std::size_t settleFrames = 24000,
+                              std::function<void()> const& pump = {}, int timeoutMs = 20000);
 
 // The frequency (Hz) of the strongest bin of a DFT of one channel of interleaved stereo samples at 44100 Hz,
 // taken over `frames` frames from `firstFrame` on, Hann-windowed; 0 when there are not enough samples. `level`

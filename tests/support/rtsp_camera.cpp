@@ -67,7 +67,8 @@ void RtspPeer::start(int port)
     std::vector<std::string> arguments{m_interpreter, m_script, "--port", std::to_string(port), "--log", logPath};
     arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());
     m_process.start(arguments, m_folder.filePath("output.log").toStdString(), SIGKILL);
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // Loading GStreamer into the interpreter took more than 15 s once on a loaded 2-core machine.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (std::chrono::steady_clock::now() < deadline) {
         auto const all = events();
         for (std::size_t i = linesBefore; i < all.size(); ++i) {

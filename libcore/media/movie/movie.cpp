@@ -24,6 +24,11 @@ bool Movie::isBuffering() const
     return d->isBuffering();
 }
 
+unsigned int Movie::bufferedPosition() const
+{
+    return d->bufferedPosition();
+}
+
 unsigned int Movie::duration() const
 {
     return d->duration();

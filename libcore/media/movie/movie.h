@@ -47,6 +47,8 @@ public:
     unsigned int duration() const;
     void setPosition(unsigned int position);
     unsigned int position() const;
+    // Milliseconds: how far both the pictures and the sound are decoded.
+    unsigned int bufferedPosition() const;
     // The next picture with the stereo 44,100 Hz sound that plays during it; empty when none is ready.
     std::shared_ptr<Frame> popBufferedFrame();
     QSize frameSize() const;

@@ -20,14 +20,11 @@
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
-#include "tests/support/wave_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -61,30 +58,15 @@ public:
 // without its first half second, in which the recorder's stream settles.
 std::vector<float> recordVirtualMicrophone(std::chrono::milliseconds duration)
 {
-    std::string const file = capture_test::scratchFolder() + "/virtual-microphone.wav";
-    std::remove(file.c_str());
-    test_support::BackgroundProcess recorder;
-    recorder.start(
-        {"pw-record", "--target", kVirtualMicrophone, "--rate", "48000", "--channels", "2", "--format", "s16", file},
-        capture_test::scratchFolder() + "/pw-record.log");
-    std::this_thread::sleep_for(duration + 500ms);
-    // Interrupted as a user would, so that it finishes its file.
-    recorder.kill(SIGINT);
-    if (!recorder.waitFor(5000))
-        recorder.stop(100);
-    std::vector<float> samples = test_support::readWave(file).interleaved();
-    std::size_t const settle = 2 * 24000;
-    if (samples.size() <= settle)
-        return {};
-    samples.erase(samples.begin(), samples.begin() + settle);
-    return samples;
+    return test_support::recordNode(kVirtualMicrophone, std::size_t(duration.count()) * 48);
 }
 
-// Half a minute of a 1 kHz tone at half scale into the fake microphone.
+// Two minutes of a 1 kHz tone at half scale into the fake microphone: longer than a test takes on a loaded
+// machine, where half a minute once ran out before the last check.
 void playTone(capture_test::FakeMicrophone& feed)
 {
     std::string const tone = capture_test::scratchFolder() + "/tone-1k.wav";
-    capture_test::writeToneWav(tone, 1000.0, 30.0, 48000, 2);
+    capture_test::writeToneWav(tone, 1000.0, 120.0, 48000, 2);
     feed.play(tone);
 }
 

@@ -344,11 +344,17 @@ TEST(NdiSound, A48kToneComesOutAt44kWithItsPitchAndTheReferenceLevel)
     TestReceiver receiver("Tone");
     ASSERT_TRUE(eventually([&] { return receiver.connections() == 2; }, 5000)) << peer.log();
 
-    // The mixer's pace: 20 ms blocks of 882 frames, for 2.5 s; the last 1.5 s are measured.
+    // The mixer's pace: 20 ms blocks of 882 frames. The first second is left to settle; the next 1.5 s are
+    // measured, with the pitch over the samples that sound: a loaded machine (ThreadSanitizer) can leave gaps of
+    // silence, which say nothing of the pitch. Blocks are taken until a second has sounded in the measured ones,
+    // for at most 15 s.
     std::vector<float> left;
     std::vector<std::int16_t> shorts;
+    int crossings = 0;
+    std::size_t sounding = 0;
+    std::size_t measured = 0;
     auto const begin = Clock::now();
-    for (int block = 0; block < 125; ++block) {
+    for (int block = 0; block < 750 && (measured < 1.5 * 44100 || sounding <= std::size_t(44100)); ++block) {
         std::this_thread::sleep_until(begin + std::chrono::milliseconds(20 * block));
         AudioFrame audio{};
         runtime().NDIlib_framesync_capture_audio(receiver.sync, &audio, 44100, 2, 882);
@@ -359,23 +365,21 @@ TEST(NdiSound, A48kToneComesOutAt44kWithItsPitchAndTheReferenceLevel)
         AudioFrameInterleaved16s target{44100, 2, 882, TimecodeSynthesize, 20, interleaved.data()};
         runtime().NDIlib_util_audio_to_interleaved_16s_v2(&audio, &target);
         if (block >= 50) {
+            std::size_t const first = left.size();
             left.insert(left.end(), audio.data, audio.data + 882);
             shorts.insert(shorts.end(), interleaved.begin(), interleaved.end());
+            measured += 882;
+            // 1 kHz crosses zero 2000 times a second.
+            for (std::size_t i = std::max<std::size_t>(first, 1); i < left.size(); ++i) {
+                if (left[i - 1] == 0.0f || left[i] == 0.0f)
+                    continue;
+                ++sounding;
+                crossings += (left[i - 1] < 0) != (left[i] < 0) ? 1 : 0;
+            }
         }
         runtime().NDIlib_framesync_free_audio(receiver.sync, &audio);
     }
-    // The pitch over the samples that sound: a loaded machine (ThreadSanitizer) can leave short gaps of silence,
-    // which say nothing of the pitch. 1 kHz crosses zero 2000 times a second.
-    int crossings = 0;
-    std::size_t sounding = 0;
-    for (std::size_t i = 1; i < left.size(); ++i) {
-        if (left[i - 1] == 0.0f || left[i] == 0.0f) {
-            continue;
-        }
-        ++sounding;
-        crossings += (left[i - 1] < 0) != (left[i] < 0) ? 1 : 0;
-    }
-    ASSERT_GT(sounding, std::size_t(44100)) << "less than a second of the 1.5 s sounded";
+    ASSERT_GT(sounding, std::size_t(44100)) << "less than a second sounded in " << measured << " frames";
     EXPECT_NEAR(crossings * 44100.0 / 2 / double(sounding), 1000.0, 10.0);
     float const peak = *std::max_element(left.begin(), left.end());
     EXPECT_NEAR(peak, 0.5f, 0.02f);

@@ -73,14 +73,15 @@ inline bool waitOpened(core::media::movie::Movie& movie)
     return waitUntil([&] { return movie.state() != core::media::movie::Movie::Loading; });
 }
 
-// Waits until the video queue is full, or, near the end, for a moment: the last pictures never fill it.
+// Waits until the video queue is full and the sound decoded 300 ms ahead (on a loaded machine the sound can come
+// well after the pictures), or, near the end, for a moment: the last pictures never fill the queue.
 inline void waitDecoded(core::media::movie::Movie& movie)
 {
     if (movie.duration() > 0 && movie.position() + 600 >= movie.duration()) {
         waitUntil([&] { return !movie.isBuffering(); }, 150ms);
         return;
     }
-    waitUntil([&] { return !movie.isBuffering(); });
+    waitUntil([&] { return !movie.isBuffering() && movie.bufferedPosition() >= movie.position() + 300; });
 }
 
 // readAudio after the queue filled, into a fresh buffer of `frames` stereo frames.

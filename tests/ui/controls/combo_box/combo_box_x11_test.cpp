@@ -111,7 +111,7 @@ TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
         // A loaded machine may take longer than the click's pause to deliver it; the counts below still catch a
         // click that toggled twice.
         bool const shouldShow = click % 2 == 0;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible() == shouldShow; }, 3000)) << "click " << click;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible() == shouldShow; }, 15000)) << "click " << click;
     }
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(hidden.count(), 2);
@@ -122,14 +122,14 @@ TEST_F(ComboBoxOnX11Test, ARowChosenWithTheMouseIsReported)
     QSignalSpy activated(combo.data(), &ComboBox::activated);
     // A loaded machine can deliver a click later than the pause after it: each step waits for what it shows.
     auto const popupVisible = [this](bool visible) {
-        return QTest::qWaitFor([&] { return combo->isPopupVisible() == visible; }, 3000);
+        return QTest::qWaitFor([&] { return combo->isPopupVisible() == visible; }, 15000);
     };
     ASSERT_TRUE(clickAt(onHead()));
     ASSERT_TRUE(popupVisible(true));
     // Under the combo box: 8 points of margin, then rows of 24.
     ASSERT_TRUE(clickAt(combo->mapToGlobal(QPoint(60, 30 + 8 + 24 + 12))));
     EXPECT_TRUE(popupVisible(false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() > 0; }, 15000));
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0), (QList<QVariant>{1, -1}));
     EXPECT_EQ(combo->currentText(), "Beta");

@@ -6,10 +6,8 @@
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
 #include "tests/libcore/media/microphones/sound_fixtures.h"
-#include "tests/support/background_process.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
-#include "tests/support/wave_file.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/video/panel/x_pointer.h"
 #include "ui/common/state.h"
@@ -29,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -49,22 +45,11 @@ using video_panel_fixture::waitUntil;
 // The frequency heard in the virtual microphone over a second, as an application records it; 0 for silence.
 double heardFrequency()
 {
-    std::string const file = capture_test::scratchFolder() + "/virtual-microphone.wav";
-    std::remove(file.c_str());
-    test_support::BackgroundProcess recorder;
-    recorder.start({"pw-record", "--target", "vezmora-virtual-microphone", "--rate", "48000", "--channels", "2",
-                    "--format", "s16", file},
-                   capture_test::scratchFolder() + "/pw-record.log");
     // The engine keeps running meanwhile: the wait turns the event loop.
-    QTest::qWait(1600);
-    recorder.kill(SIGINT);
-    if (!recorder.waitFor(5000))
-        recorder.stop(100);
-    std::vector<float> samples = test_support::readWave(file).interleaved();
-    std::size_t const settle = 2 * 24000;
-    if (samples.size() <= settle)
+    std::vector<float> const samples =
+        test_support::recordNode("vezmora-virtual-microphone", 48000, 24000, [] { QTest::qWait(10); });
+    if (samples.empty())
         return -1;
-    samples.erase(samples.begin(), samples.begin() + settle);
     if (capture_test::typicalRms(samples, 2, 48000) < 0.01)
         return 0;
     return capture_test::dominantFrequency(samples, 2, 0, 48000);
@@ -180,7 +165,7 @@ TEST_F(LiteBottomBarTest, ChoosingAMicrophonePutsItsToneInTheVirtualMicrophone)
     test_support::keepWidgetPicture(*bar, QStringLiteral("lite_bottom_bar_no_microphone"));
 
     std::string const tone = capture_test::scratchFolder() + "/tone-880.wav";
-    capture_test::writeToneWav(tone, 880.0, 30.0, 48000, 2);
+    capture_test::writeToneWav(tone, 880.0, 120.0, 48000, 2);
     feed->play(tone);
 
     auto const first = openMenu([&](QMenu* menu) { choose(menu, name); }, QStringLiteral("lite_bottom_bar_menu"));
@@ -216,7 +201,7 @@ TEST_F(LiteBottomBarTest, TheSystemSoundIsChosenByItsOwnName)
     // The system sound is not among the capture devices: the icon keeps telling that no microphone is in.
     EXPECT_EQ(microphoneIconState(), 1);
     std::string const tone = capture_test::scratchFolder() + "/tone-660.wav";
-    capture_test::writeToneWav(tone, 660.0, 30.0, 48000, 2);
+    capture_test::writeToneWav(tone, 660.0, 120.0, 48000, 2);
     capture_test::Player player(tone, test_support::PulseStack::kSpeakers);
     // A loaded machine's sound server takes a moment before the speakers' sound reaches the capture; in a full
     // test run that once took more than ten seconds.

@@ -165,7 +165,9 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
     EXPECT_GE(retryGap, 0.95);
 
     if (QByteArray(hostile.serverEvent) == "stream-cut") {
-        ASSERT_TRUE(test_support::eventually([&] { return !c.camera.events("stream-cut").isEmpty(); }, 10000))
+        // The conversation is over: the camera only has to notice the closed connection, which a loaded machine
+        // can keep it from doing for a while.
+        ASSERT_TRUE(test_support::eventually([&] { return !c.camera.events("stream-cut").isEmpty(); }, 30000))
             << "the client never closed the endless answer: " << c.camera.log();
         QJsonObject const cut = c.camera.events("stream-cut").front();
         if (hostile.options.contains("endless")) {

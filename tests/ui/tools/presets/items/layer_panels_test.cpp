@@ -121,6 +121,8 @@ TEST_F(LayerPanelTest, TheMovieTimeReadsMinutesAndSecondsOfThePlayedPart)
     for (Case const c :
          {Case{125, 0.5f, "01:02"}, Case{6000, 1.0f, "100:00"}, Case{60, 0.0f, "00:00"}, Case{3599, 1.0f, "59:59"}}) {
         showColour(player, Seconds(c.seconds));
+        // Held, so that the clock does not move the position on while a loaded machine turns the event loop.
+        player.pause();
         player.setPlaybackPosition(c.position);
         settle();
         ASSERT_NEAR(player.playbackPosition(), c.position, 1e-4) << c.text;
