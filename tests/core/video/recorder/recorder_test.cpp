@@ -10,6 +10,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The engine's two output threads: composed frames at 25 per second and 20 ms blocks of mixed sound, as the video
-// and audio threads hand them to the sample sender. Both end with the object.
+// and audio threads hand them to the sample sender. Both end with the object; each counts what it has handed over.
 class EngineFeed
 {
 public:
@@ -53,6 +54,7 @@ public:
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
                 frame->m_endTime = frame->m_startTime + 40ms;
                 m_sender.sendVideoFrame(frame);
+                ++m_framesSent;
                 std::this_thread::sleep_until(begin + (i + 1) * 40ms);
             }
         });
@@ -63,6 +65,7 @@ public:
                 for (int f = 0; f < 882; ++f)
                     block[2 * f] = block[2 * f + 1] = 0.2f * std::sin(6.2831853f * 440.0f * (i * 882 + f) / 44100.0f);
                 m_sender.sendAudioFrame(block.data(), 882, std::chrono::milliseconds(20 * i));
+                ++m_blocksSent;
                 std::this_thread::sleep_until(begin + (i + 1) * 20ms);
             }
         });
@@ -74,9 +77,14 @@ public:
         m_audio.join();
     }
 
+    int framesSent() const { return m_framesSent; }
+    int blocksSent() const { return m_blocksSent; }
+
 private:
     core::SampleSender& m_sender;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_framesSent{0};
+    std::atomic<int> m_blocksSent{0};
     std::thread m_video;
     std::thread m_audio;
 };
@@ -109,6 +117,13 @@ protected:
         settings.setFileNamePattern(QStringLiteral("My Recording"));
         settings.setDuplicateEnabled(false);
         settings.setType(RecordingType::Gif);
+    }
+
+    // Runs the events until the GIF has its first frame in the file: two frames have reached it, the first written,
+    // the second held back for the stop to write.
+    static bool gifStarted(QString const& file)
+    {
+        return test_support::eventuallyRunningEvents([&] { return QFileInfo(file).isFile(); }, 20000);
     }
 
     // Runs the events until the recorder has announced its files, and gives them.
@@ -212,9 +227,11 @@ TEST_F(RecordingControl, AGifRecordingFromStartToItsAnnouncedFile)
     EXPECT_EQ(recorder.state(), State::Recording);
     EXPECT_EQ(sender.registeredStealerCount(), 1);
     EXPECT_TRUE(sender.canChangeVideoFrameSize()) << "a GIF fits every frame into its size";
+    QString const file = QDir(folder).filePath("My Recording.gif");
     {
         EngineFeed feed(sender, QSize(2560, 1440));
-        QTest::qWait(650);
+        ASSERT_TRUE(gifStarted(file));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return times.count() >= 4; }, 20000));
         recorder.stop();
     }
     EXPECT_EQ(sender.registeredStealerCount(), 0);
@@ -222,7 +239,6 @@ TEST_F(RecordingControl, AGifRecordingFromStartToItsAnnouncedFile)
     // Once by the stop itself and once when the file is handed on.
     EXPECT_EQ(states.count(), 3);
 
-    QString const file = QDir(folder).filePath("My Recording.gif");
     EXPECT_EQ(announced(files), QStringList{file});
     QStringList const frames = gifFrames(file);
     // A slow machine writes fewer of the large frames: the queue drops what the worker cannot take.
@@ -278,17 +294,17 @@ TEST_F(RecordingControl, CopiesGoIntoTheDuplicateFoldersAndFailedOnesAreLeftOut)
     Recorder recorder(&sender, &settings);
     recorder.setFrameSize(QSize(64, 36));
     QSignalSpy files(&recorder, &Recorder::filesCreated);
+    QString const file = QDir(folder).filePath("My Recording.gif");
     QStringList list;
     auto const records = test_support::recordsLoggedBy([&] {
         recorder.start();
         {
             EngineFeed feed(sender, QSize(64, 36));
-            QTest::qWait(300);
+            ASSERT_TRUE(gifStarted(file));
             recorder.stop();
         }
         list = announced(files);
     });
-    QString const file = QDir(folder).filePath("My Recording.gif");
     EXPECT_EQ(list,
               (QStringList{file, QDir(kept).filePath("My Recording_1.gif"), QDir(gone).filePath("My Recording.gif")}));
     QByteArray const recorded = test_support::readFile(file);
@@ -306,7 +322,7 @@ TEST_F(RecordingControl, CopiesGoIntoTheDuplicateFoldersAndFailedOnesAreLeftOut)
     recorder.start();
     {
         EngineFeed feed(sender, QSize(64, 36));
-        QTest::qWait(200);
+        ASSERT_TRUE(gifStarted(QDir(folder).filePath("My Recording_1.gif")));
         recorder.stop();
     }
     EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording_1.gif")});
@@ -319,13 +335,13 @@ TEST_F(RecordingControl, StartingAgainStopsAndAnnouncesTheRunningGif)
     QSignalSpy files(&recorder, &Recorder::filesCreated);
     EngineFeed feed(sender, QSize(64, 36));
     recorder.start();
-    QTest::qWait(300);
+    ASSERT_TRUE(gifStarted(QDir(folder).filePath("My Recording.gif")));
     recorder.start();
     EXPECT_EQ(recorder.state(), State::Recording);
     EXPECT_EQ(sender.registeredStealerCount(), 1);
     EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("My Recording_1.gif"));
     EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording.gif")});
-    QTest::qWait(300);
+    ASSERT_TRUE(gifStarted(QDir(folder).filePath("My Recording_1.gif")));
     recorder.stop();
     EXPECT_EQ(announced(files), QStringList{QDir(folder).filePath("My Recording_1.gif")});
     EXPECT_FALSE(gifFrames(QDir(folder).filePath("My Recording.gif")).isEmpty());
@@ -346,7 +362,9 @@ TEST_F(RecordingControl, AMovieRecordingFromStartToItsAnnouncedFile)
     {
         EngineFeed feed(sender, QSize(320, 180));
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return recorder.state() == State::Recording; }));
-        QTest::qWait(1000);
+        // A second of picture and sound handed to the movie.
+        ASSERT_TRUE(test_support::eventuallyRunningEvents(
+            [&] { return feed.framesSent() >= 25 && feed.blocksSent() >= 50; }, 20000));
         recorder.stop();
     }
     QString const file = QDir(folder).filePath("My Recording.mp4");
@@ -355,7 +373,8 @@ TEST_F(RecordingControl, AMovieRecordingFromStartToItsAnnouncedFile)
     EXPECT_EQ(failures.count(), 0);
     EXPECT_EQ(sender.registeredStealerCount(), 0);
     EXPECT_TRUE(sender.canChangeVideoFrameSize());
-    QTest::qWait(50);
+    // The state reports were posted before the copies' list; whatever else is still posted comes now.
+    QCoreApplication::processEvents();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), State::Stopped);
     EXPECT_NE(std::find(seen.begin(), seen.end(), State::Recording), seen.end());
@@ -384,7 +403,9 @@ TEST_F(RecordingControl, TheMovieSoundTakesTheOfferedBitRatesAndRecords320As128)
         recorder.start();
         {
             EngineFeed feed(sender, QSize(160, 90));
-            QTest::qWait(2000);
+            // Two seconds of sound, enough for the stream's rate to be measured.
+            ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return feed.blocksSent() >= 100; }, 20000))
+                << c.setting;
             recorder.stop();
         }
         QStringList const list = announced(files);

@@ -4,6 +4,7 @@
 #include "tests/ui/platform/notifications/notification_bus.h"
 #include "ui/platform/notifications/notification_manager.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -148,9 +150,9 @@ TEST_F(NotificationManagerTest, AClickGivesTheNotificationsInfoAndClosesIt)
         SCOPED_TRACE(c.name);
         clicked.clear();
         manager.showNotification(QStringLiteral("Title"), QStringLiteral("Text"), QImage(), c.posted);
+        // The id is the server's answer, which may still be on its way; the click follows it on the same connection
+        // and is handled after it.
         quint32 const id = bus.waitForNotification(++count);
-        // The id is the server's answer, which may still be on its way.
-        QTest::qWait(100);
         bus.click(id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 5000));
         auto const info = clicked[0][0].value<NotificationInfo>();
@@ -172,8 +174,8 @@ TEST_F(NotificationManagerTest, ClicksOnUnknownIdsOtherActionsAndClosedNotificat
     NotificationManager manager;
     QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
     manager.showNotification(QStringLiteral("One"), QString(), QImage(), NotificationInfo{0, 7});
+    // The answer with the id comes before the clicks: they are ignored for what they are, not for an id not yet known.
     quint32 const id = bus.waitForNotification();
-    QTest::qWait(100);
     bus.click(id + 1000);
     bus.click(0);
     bus.click(id, QStringLiteral("reply"));
@@ -197,8 +199,9 @@ TEST_F(NotificationManagerTest, AFailingOrSilentServerNeitherBlocksNorBreaksLate
             bus.setMode(mode);
             manager.showNotification(QStringLiteral("Lost"), QString(), QImage(), NotificationInfo{0, 1});
             quint32 const id = bus.waitForNotification(++count);
-            // Past the two seconds a call may wait.
-            QTest::qWait(2300);
+            // An error answer comes before the click; a call never answered is given up after its two seconds.
+            if (qstrcmp(mode, "silent") == 0)
+                QTest::qWait(2300);
             bus.click(id);
             QTest::qWait(200);
             EXPECT_EQ(clicked.size(), 0) << "the server never gave us that id";
@@ -206,7 +209,6 @@ TEST_F(NotificationManagerTest, AFailingOrSilentServerNeitherBlocksNorBreaksLate
         bus.setMode("normal");
         manager.showNotification(QStringLiteral("Back"), QString(), QImage(), NotificationInfo{0, 5});
         quint32 const id = bus.waitForNotification(++count);
-        QTest::qWait(100);
         bus.click(id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 5000));
         EXPECT_EQ(clicked[0][0].value<NotificationInfo>().id, 5);
@@ -223,7 +225,10 @@ TEST(NotificationManagerWithoutBus, NothingIsShownAndTheMissingBusIsLoggedOnce)
         NotificationManager manager;
         for (int i = 0; i < 3; ++i)
             manager.showNotification(QStringLiteral("Nobody"), QString(), filled({8, 8}, Qt::red), NotificationInfo{});
-        QTest::qWait(500);
+        // The connection is tried on the global pool; its end is handled on this thread, and the next notification
+        // finds the bus missing already.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::processEvents();
         manager.showNotification(QStringLiteral("Still nobody"), QString(), QImage(), NotificationInfo{});
         QTest::qWait(100);
     });

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,31 @@ protected:
 
     int topShare() const { return top->height() - S; }
 
+    // A drag of the splitter with the real pointer, from its grip through `via` to `to` (in the manager's
+    // coordinates). Each step waits until the program has had its event: the button down (the press carries the
+    // pointer's place on the grip), the splitter asked to each place, the button up.
+    void drag(QPoint via, QPoint to)
+    {
+        QWidget* const splitter = manager->splitter();
+        QSignalSpy moves(splitter, SIGNAL(requestMoveTo(int)));
+        QSignalSpy released(splitter, SIGNAL(mouseReleased()));
+        ASSERT_TRUE(moves.isValid());
+        ASSERT_TRUE(released.isValid());
+        auto const movedTo = [&](int y) {
+            return QTest::qWaitFor([&] { return !moves.isEmpty() && moves.last().at(0).toInt() == y; }, 10000);
+        };
+        ASSERT_TRUE(movePointer(splitter->mapToGlobal(QPoint(200, 1))));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() == Qt::LeftButton; }, 10000));
+        ASSERT_TRUE(movePointer(manager->mapToGlobal(via)));
+        ASSERT_TRUE(movedTo(via.y()));
+        ASSERT_TRUE(movePointer(manager->mapToGlobal(to)));
+        ASSERT_TRUE(movedTo(to.y()));
+        ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released.count() == 1; }, 10000));
+        settle();
+    }
+
     std::unique_ptr<QWidget> host;
     std::unique_ptr<SplittingManager> manager;
     Part* top = nullptr;
@@ -160,36 +186,18 @@ TEST_F(SplittingManagerTest, AHiddenPartLeavesTheWholeHeightToTheOther)
 TEST_F(SplittingManagerTest, DraggingTheSplitterSetsAndPersistsTheRatio)
 {
     build(0.7, 600, new Part(100), new Part(50));
-    QPoint const grip = manager->splitter()->mapToGlobal(QPoint(200, 1));
-    ASSERT_TRUE(movePointer(grip));
-    QTest::qWait(50);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QTest::qWait(50);
-    QPoint const target = manager->mapToGlobal(QPoint(200, 301));
-    ASSERT_TRUE(movePointer(target - QPoint(0, 20)));
-    QTest::qWait(50);
-    ASSERT_TRUE(movePointer(target));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QTest::qWait(100);
-    settle();
+    drag(QPoint(200, 281), QPoint(200, 301));
+    if (HasFatalFailure())
+        return;
     double const dragged = 301.0 / manager->height();
     EXPECT_NEAR(manager->sizeRatio(), dragged, 1e-9);
     EXPECT_EQ(topShare(), int(600 * dragged));
     EXPECT_NEAR(persistedRatio(), dragged, 1e-9);
 
     // Far above the top part's minimum: held at it.
-    ASSERT_TRUE(movePointer(manager->splitter()->mapToGlobal(QPoint(200, 1))));
-    QTest::qWait(50);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QTest::qWait(50);
-    ASSERT_TRUE(movePointer(manager->mapToGlobal(QPoint(200, 10))));
-    QTest::qWait(50);
-    ASSERT_TRUE(movePointer(manager->mapToGlobal(QPoint(200, 5))));
-    QTest::qWait(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QTest::qWait(100);
-    settle();
+    drag(QPoint(200, 10), QPoint(200, 5));
+    if (HasFatalFailure())
+        return;
     EXPECT_NEAR(manager->sizeRatio(), 100.0 / manager->height(), 1e-9);
     EXPECT_GE(topShare(), 100);
     EXPECT_NEAR(persistedRatio(), 100.0 / manager->height(), 1e-9);

@@ -1,5 +1,8 @@
 #include "tests/libcore/network/web/service/service_fixture.h"
 
+#include "core/core/core.h"
+#include "libcore/network/web/api/client.h"
+#include "libcore/network/web/api/command_queue.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
 #include "libcore/video/i_core.h"
@@ -483,6 +486,10 @@ TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnl
             if (c.uploaded) {
                 ASSERT_TRUE(api_.waitForRequests(2));
             }
+            // The web client lets a command go only after its answer was handled: by then the upload's answer is
+            // logged, and an upload that should not have been made has reached the stand-in.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return root()->webClient()->queue()->isEmpty(); }, 15000));
+            // Nothing more comes after that.
             QTest::qWait(300);
         });
         EXPECT_EQ(service.error().type, Error::None);
