@@ -110,6 +110,14 @@ public:
         connecting.disconnect(this);
         // Only at shutdown, and only while a connection is still being made: the name must not outlive us.
         connecting.waitForFinished();
+        // The signal hooks hold a bare pointer to us, and the connection's thread delivers through them until they
+        // are gone: they go here, while we are whole, not in a race with our own destruction and the connection's.
+        if (state == State::connected) {
+            bus.disconnect(QString(), objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
+                           SLOT(onActionInvoked(quint32, QString)));
+            bus.disconnect(QString(), objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
+                           SLOT(onNotificationClosed(quint32, quint32)));
+        }
         QDBusConnection::disconnectFromBus(name);
     }
 
