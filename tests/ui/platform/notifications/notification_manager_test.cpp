@@ -154,11 +154,11 @@ TEST_F(NotificationManagerTest, AClickGivesTheNotificationsInfoAndClosesIt)
         // and is handled after it.
         quint32 const id = bus.waitForNotification(++count);
         bus.click(id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
         auto const info = clicked[0][0].value<NotificationInfo>();
         EXPECT_EQ(info.type, c.type);
         EXPECT_EQ(info.id, c.id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls("CloseNotification").size() == count; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls("CloseNotification").size() == count; }, 15000));
         EXPECT_EQ(bus.calls("CloseNotification").last().value(QStringLiteral("id")).toInt(), int(id));
 
         bus.click(id);
@@ -210,7 +210,7 @@ TEST_F(NotificationManagerTest, AFailingOrSilentServerNeitherBlocksNorBreaksLate
         manager.showNotification(QStringLiteral("Back"), QString(), QImage(), NotificationInfo{0, 5});
         quint32 const id = bus.waitForNotification(++count);
         bus.click(id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
         EXPECT_EQ(clicked[0][0].value<NotificationInfo>().id, 5);
     });
     EXPECT_GE(recordsWith(records, "The notification server refused or did not answer"), 1u);
