@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMargins>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace ui::controls {
@@ -67,8 +68,10 @@ public:
         connect(popup, &Popup::popupHidden, this, &Impl::popupHidden);
         connect(popup, &Popup::popupShown, this, &Impl::popupShown);
         // The press that closes the popup must not reach the combo box a second time: it would open it again.
-        if (QWidget* const window = popup->popupWidget())
+        if (QWidget* const window = popup->popupWidget()) {
             window->setAttribute(Qt::WA_NoMouseReplay);
+            window->installEventFilter(this);
+        }
         head->installEventFilter(this);
         arrow->installEventFilter(this);
 
@@ -204,10 +207,21 @@ public:
 
     // Whether the window system delivers the release of the press that closed a popup differs between systems
     // (X11 does not): so a new press on the field or the arrow is a new click, free to open the popup.
+    //
+    // A second click soon after the one that closed the popup is a double click to Qt, and on X11 it still goes to the
+    // closed popup's window, not to the field under the pointer: there it is the click on the field it was meant as.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress && (watched == head || watched == arrow))
             reopenAllowed = true;
+        if (event->type() == QEvent::MouseButtonDblClick && watched == popup->popupWidget() && !popup->isVisible()) {
+            auto const* const click = static_cast<QMouseEvent const*>(event);
+            if (click->button() == Qt::LeftButton && owner->rect().contains(owner->mapFromGlobal(click->globalPos()))) {
+                reopenAllowed = true;
+                open();
+                return true;
+            }
+        }
         return false;
     }
 

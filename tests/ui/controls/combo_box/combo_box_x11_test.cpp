@@ -117,6 +117,24 @@ TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
     EXPECT_EQ(hidden.count(), 2);
 }
 
+// Two clicks on the field closer together than the double-click interval: the first closes the popup, and the
+// second, a double click to Qt, opens it again.
+TEST_F(ComboBoxOnX11Test, AQuickSecondClickOpensThePopupAgain)
+{
+    QSignalSpy shown(combo.data(), &ComboBox::popupShown);
+    QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
+    ASSERT_TRUE(clickAt(onHead()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible(); }, 15000));
+    // The pair must not make a double click with the click that opened the popup.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_GT(QApplication::doubleClickInterval(), 100);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 2; }, 15000)) << "the second click was lost";
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_TRUE(combo->isPopupVisible());
+}
+
 TEST_F(ComboBoxOnX11Test, ARowChosenWithTheMouseIsReported)
 {
     QSignalSpy activated(combo.data(), &ComboBox::activated);
