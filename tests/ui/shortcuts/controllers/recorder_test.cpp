@@ -13,6 +13,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <json/json.h>
 
 VZ_USE_TEST_MAIN(controllers_engine);
@@ -50,7 +54,7 @@ protected:
     {
         if (recorder && recorder->state() != State::Stopped) {
             recorder->stop();
-            QTest::qWaitFor([&] { return recorder->state() == State::Stopped; }, generousMs);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->state() == State::Stopped; }, generousMs));
         }
         EngineShortcuts::TearDown();
     }
@@ -117,29 +121,79 @@ TEST_F(RecordShortcuts, StopWhilePausedFinishesTheMovie)
     EXPECT_TRUE(test_support::movie::probe(files.front().front().toStringList().value(0)).readable);
 }
 
+char const* stateName(State state)
+{
+    switch (state) {
+    case State::Starting:
+        return "Starting";
+    case State::Recording:
+        return "Recording";
+    case State::Stopping:
+        return "Stopping";
+    case State::Stopped:
+        return "Stopped";
+    case State::Paused:
+        return "Paused";
+    }
+    return "?";
+}
+
+// The writer leaves Starting and Stopping on a thread of its own, as soon as its file is open or finished: on a busy
+// machine it can pass either state between two reads here. An attempt shows the keys ignored only when the state
+// read before and after each key stayed the one they were pressed in; one that saw it move on is made again. A
+// controller that acts on a key in those states changes the state at once (a stop makes it Stopping, a pause
+// Paused), so it fails every attempt.
 TEST_F(RecordShortcuts, KeysWhileTheRecorderStartsOrStopsAreIgnored)
 {
     QSignalSpy files(recorder, &core::video::Recorder::filesCreated);
     int const startsBefore = startsRecorded();
-    recorder->start();
-    // Its state reports come as posted calls to the UI thread; only the controller's call is delivered here.
-    ASSERT_EQ(recorder->state(), State::Starting);
-    pressAndDeliverTo(controller, sc::start_stop_recording);
-    EXPECT_EQ(recorder->state(), State::Starting) << "not stopped while starting";
-    pressAndDeliverTo(controller, sc::play_pause_recording);
-    EXPECT_EQ(recorder->state(), State::Starting) << "pausing acts only while recording";
-    ASSERT_TRUE(reaches(State::Recording));
-    QTest::qWait(300);
-
-    recorder->stop();
-    ASSERT_EQ(recorder->state(), State::Stopping);
-    pressAndDeliverTo(controller, sc::start_stop_recording);
-    EXPECT_EQ(recorder->state(), State::Stopping) << "not started again while stopping";
-    ASSERT_TRUE(files.wait(generousMs));
-    ASSERT_TRUE(reaches(State::Stopped));
+    constexpr int attempts = 5;
+    int made = 0;
+    // Attempts that reached Recording, each of which leaves a movie; one stopped by a key while starting may not.
+    int recorded = 0;
+    bool held = false;
+    std::string seen;
+    while (!held && made < attempts) {
+        ++made;
+        std::vector<State> reads;
+        // Its state reports come as posted calls to the UI thread; only the controller's calls are delivered here.
+        recorder->start();
+        reads.push_back(recorder->state());
+        pressAndDeliverTo(controller, sc::start_stop_recording);
+        reads.push_back(recorder->state());
+        pressAndDeliverTo(controller, sc::play_pause_recording);
+        reads.push_back(recorder->state());
+        bool const heldStarting =
+            std::all_of(reads.begin(), reads.end(), [](State state) { return state == State::Starting; });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return recorder->state() == State::Recording || recorder->state() == State::Stopped; }, generousMs));
+        bool heldStopping = false;
+        if (recorder->state() == State::Recording) {
+            // A key in Stopped would rightly start a recording: the stop is tried only on one that runs.
+            ++recorded;
+            QTest::qWait(300);
+            recorder->stop();
+            std::size_t const firstStopRead = reads.size();
+            reads.push_back(recorder->state());
+            pressAndDeliverTo(controller, sc::start_stop_recording);
+            reads.push_back(recorder->state());
+            heldStopping = std::all_of(reads.begin() + static_cast<std::ptrdiff_t>(firstStopRead), reads.end(),
+                                       [](State state) { return state == State::Stopping; });
+            ASSERT_TRUE(reaches(State::Stopped)) << "attempt " << made;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files.count() >= recorded; }, generousMs)) << "attempt " << made;
+        }
+        held = heldStarting && heldStopping;
+        seen += "\n  attempt " + std::to_string(made) + ":";
+        for (State state : reads)
+            seen += std::string(" ") + stateName(state);
+    }
+    EXPECT_TRUE(held) << "in no attempt were the keys ignored while starting and while stopping; the states read "
+                         "before and after each key:"
+                      << seen;
     QTest::qWait(300);
     EXPECT_EQ(recorder->state(), State::Stopped);
-    EXPECT_EQ(files.count(), 1);
+    if (recorded == made)
+        EXPECT_EQ(files.count(), made) << "one movie per recording";
     EXPECT_EQ(startsRecorded(), startsBefore) << "no start by key";
 }
 

@@ -34,7 +34,7 @@ protected:
         for (auto* const stream : broadcast->streams())
             if (stream->state() != IBroadcastStreamState::Closed)
                 stream->close();
-        QTest::qWaitFor([&] { return broadcast->state() == IBroadcastStreamState::Closed; }, generousMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return broadcast->state() == IBroadcastStreamState::Closed; }, generousMs));
         EngineShortcuts::TearDown();
     }
 
