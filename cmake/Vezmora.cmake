@@ -261,11 +261,12 @@ function(vz_add_test name)
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
 endfunction()
 
-# One slot per core for now: with four, the waiting entries ran beside the others and a 2-core run took 18 minutes
-# instead of 30, but entries that keep real time or wait with short deadlines lost their pace beside them (an NDI
-# tone came out with gaps under ThreadSanitizer, a combo box's popup took over 3 s, a sound took over 25 s to reach
-# the capture). Those deadlines come first.
-set(VZ_TEST_SLOTS_PER_CORE 1)
+# Four slots per core: an entry that mostly waits takes one slot and runs beside the others, one that computes takes
+# as many as its share of a core. On 2 cores the main tree's tests take 18.5 minutes instead of 31. The entries that
+# lost their pace beside the others at first (sound recorded for a set time, a tone shorter than the test, peers and
+# popups with deadlines a busy machine missed, a state read that a fast thread had already left) wait for what they
+# check.
+set(VZ_TEST_SLOTS_PER_CORE 4)
 
 # vz_read_test_load(): the measured load of the entries of this tree (the "tsan" or the "main" lines of
 # tests/test-load.txt), kept as the global property VZ_TEST_LOAD_<entry> = "<wall ms>;<processor ms>".
