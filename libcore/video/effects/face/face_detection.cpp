@@ -119,6 +119,16 @@ BGRXImage viewOf(QImage const& image)
     return view;
 }
 
+// The detector's model is built into the library compressed, and decoding it takes more than a second of processor
+// time. It is decoded once per process; each detector then takes a copy (a fraction of a millisecond), since a
+// detector keeps scratch buffers of its own while it scans. A decode that throws is tried again by the next
+// detector.
+dlib::frontal_face_detector const& decodedDetector()
+{
+    static dlib::frontal_face_detector const decoded = dlib::get_frontal_face_detector();
+    return decoded;
+}
+
 } // namespace
 
 struct FaceDetector::Impl
@@ -130,7 +140,7 @@ struct FaceDetector::Impl
 FaceDetector::FaceDetector() : d(std::make_unique<Impl>())
 {
     try {
-        d->detector = dlib::get_frontal_face_detector();
+        d->detector = decodedDetector();
         d->valid = true;
     } catch (...) {
         d->valid = false;
