@@ -102,11 +102,13 @@ TEST(BusyRetry, WaitsForALockThatAnotherHandleHolds)
     auto const neverStop = [] { return false; };
 
     holder.lock();
+    // Taken before the releaser starts its 150 ms: taken after, a busy machine could hold this thread past the
+    // start of the sleep, and the call would seem to have waited less.
+    auto start = Clock::now();
     std::thread releaser([&] {
         std::this_thread::sleep_for(milliseconds(150));
         holder.unlock();
     });
-    auto start = Clock::now();
     int const released = retryWhileBusy(BusyPolicy{80, milliseconds(10)}, insert, neverStop);
     milliseconds const waitedForRelease = millisecondsSince(start);
     releaser.join();

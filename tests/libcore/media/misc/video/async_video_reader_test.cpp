@@ -94,7 +94,9 @@ TEST_F(AsyncVideoReaderTest, QueuesTenPicturesAndOneMorePerPop)
     AsyncVideoReader reader(movie, 400, &callback, nullptr);
     EXPECT_EQ(reader.position(), 400u);
     EXPECT_EQ(reader.bufferedPosition(), 400u);
-    ASSERT_TRUE(waitUntil([&] { return reader.isStarted(); }));
+    // The reader counts as started just before its thread tells the callback.
+    ASSERT_TRUE(waitUntil([&] { return callback.started.load() > 0; }));
+    EXPECT_TRUE(reader.isStarted());
     EXPECT_EQ(callback.started.load(), 1);
     EXPECT_EQ(reader.duration(), 2000u);
     EXPECT_EQ(reader.frameSize(), QSize(320, 240));
@@ -150,7 +152,8 @@ TEST_F(AsyncVideoReaderTest, FailureIsReportedOnce)
 {
     Counting callback;
     AsyncVideoReader reader(movie + ".missing", 0, &callback, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return reader.error() != 0; }));
+    // The error is kept just before the callback hears of it; the 50 ms after are for a second report.
+    ASSERT_TRUE(waitUntil([&] { return callback.errors.load() > 0; }));
     EXPECT_EQ(reader.error(), 10);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(callback.errors.load(), 1);
