@@ -4,7 +4,9 @@ names. Usage: notification_server.py <folder>.
 
 It records every call as one JSON line in <folder>/calls.jsonl ("image-data" with its bytes in base64), writes
 <folder>/ready once it owns the name, and takes commands on org.vezmora.test.NotificationControl at /control:
-  SetMode(s)                  "normal", "fail" (every Notify answers an error) or "silent" (Notify never answers)
+  SetMode(s)                  "normal", "fail" (every Notify answers an error), "silent" (Notify never answers) or
+                              "click-first" (Notify sends ActionInvoked(id, "default") and NotificationClosed(id, 2)
+                              for its id before it answers, as a server may: nothing orders signals and answers)
   EmitActionInvoked(u, s)     the ActionInvoked signal for any id, known or not
   EmitClosed(u, u)            the NotificationClosed signal
 """
@@ -75,6 +77,10 @@ class Server(dbus.service.Object):
             error(dbus.exceptions.DBusException("the server is broken", name="org.freedesktop.DBus.Error.Failed"))
         elif self.mode == "silent":
             self.silenced.append((reply, error))
+        elif self.mode == "click-first":
+            self.ActionInvoked(dbus.UInt32(notification_id), "default")
+            self.NotificationClosed(dbus.UInt32(notification_id), dbus.UInt32(2))
+            reply(dbus.UInt32(notification_id))
         else:
             reply(dbus.UInt32(notification_id))
 

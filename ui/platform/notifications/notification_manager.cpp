@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <vector>
+
 namespace ui::platform {
 
 QImage roundPicture(QImage const& picture)
@@ -45,12 +47,18 @@ public:
                 return;
             shown.insert(id, found.value());
             requested.erase(found);
+            replayEarlySignals(id);
         });
-        connect(&client, &::platform::desktop::DesktopNotifications::failed, this,
-                [this](quint64 request) { requested.remove(request); });
+        connect(&client, &::platform::desktop::DesktopNotifications::failed, this, [this](quint64 request) {
+            requested.remove(request);
+            if (requested.isEmpty())
+                early.clear();
+        });
         connect(&client, &::platform::desktop::DesktopNotifications::actionInvoked, this, &Impl::onActionInvoked);
-        connect(&client, &::platform::desktop::DesktopNotifications::closed, this,
-                [this](quint32 id, quint32) { shown.remove(id); });
+        connect(&client, &::platform::desktop::DesktopNotifications::closed, this, [this](quint32 id, quint32) {
+            if (shown.remove(id) == 0)
+                keepEarly({id, true, QString()});
+        });
     }
 
     void onActionInvoked(quint32 id, QString const& action)
@@ -60,6 +68,7 @@ public:
         if (found == shown.end()) {
             VZ_LOG(P7::Debug, QStringLiteral("notifications"))
                 << "An action of notification " << id << " that is not ours";
+            keepEarly({id, false, action});
             return;
         }
         if (action != QLatin1String("default"))
@@ -70,11 +79,56 @@ public:
         owner->notifyAboutClicked(info);
     }
 
+    // Nothing orders the server's signals and its answers: a click or a close can come before the answer that
+    // gives its notification's id. While answers are outstanding, the signals of ids not known are kept (a closed
+    // notification too), and replayed in their order once an answer gives one of them.
+    struct EarlySignal
+    {
+        quint32 id;
+        bool closed;
+        QString action;
+    };
+
+    void keepEarly(EarlySignal const& signal)
+    {
+        if (requested.isEmpty())
+            return;
+        // Others' notifications come through here too; only the latest few are kept.
+        constexpr std::size_t most = 64;
+        if (early.size() >= most)
+            early.erase(early.begin());
+        early.push_back(signal);
+    }
+
+    void replayEarlySignals(quint32 id)
+    {
+        std::vector<EarlySignal> mine;
+        for (auto it = early.begin(); it != early.end();) {
+            if (it->id == id) {
+                mine.push_back(*it);
+                it = early.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (requested.isEmpty())
+            early.clear();
+        for (EarlySignal const& signal : mine) {
+            if (!shown.contains(id))
+                return;
+            if (signal.closed)
+                shown.remove(id);
+            else
+                onActionInvoked(id, signal.action);
+        }
+    }
+
     NotificationManager* const owner;
     ::platform::desktop::DesktopNotifications client;
     // Sent and not yet answered, by request; then on the screen, by the server's id.
     QHash<quint64, NotificationInfo> requested;
     QHash<quint32, NotificationInfo> shown;
+    std::vector<EarlySignal> early;
 };
 
 NotificationManager::NotificationManager() : d(std::make_unique<Impl>(this))

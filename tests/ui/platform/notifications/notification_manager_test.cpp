@@ -167,6 +167,31 @@ TEST_F(NotificationManagerTest, AClickGivesTheNotificationsInfoAndClosesIt)
     }
 }
 
+// Nothing orders a server's signals and its answers: a server that sends the click and the close of a notification
+// before its answer with the id still has the click taken, once, and the notification closed.
+TEST_F(NotificationManagerTest, AClickThatComesBeforeTheAnswerIsTakenOnceTheIdIsKnown)
+{
+    NotificationManager manager;
+    QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
+    bus.setMode("click-first");
+    manager.showNotification(QStringLiteral("Early"), QString(), QImage(), NotificationInfo{0, 9});
+    quint32 const id = bus.waitForNotification();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
+    EXPECT_EQ(clicked[0][0].value<NotificationInfo>().id, 9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls("CloseNotification").size() == 1; }, 15000));
+    EXPECT_EQ(bus.calls("CloseNotification").first().value(QStringLiteral("id")).toInt(), int(id));
+
+    // Kept signals go with their answers: a later notification, clicked after its answer as usual, clicks once.
+    bus.setMode("normal");
+    manager.showNotification(QStringLiteral("Later"), QString(), QImage(), NotificationInfo{0, 10});
+    quint32 const later = bus.waitForNotification(2);
+    bus.click(later);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 2; }, 15000));
+    EXPECT_EQ(clicked[1][0].value<NotificationInfo>().id, 10);
+    QTest::qWait(200);
+    EXPECT_EQ(clicked.size(), 2);
+}
+
 // The server tells every client of every notification: ids that are not ours, other actions and notifications
 // already closed by the server are ignored.
 TEST_F(NotificationManagerTest, ClicksOnUnknownIdsOtherActionsAndClosedNotificationsAreIgnored)

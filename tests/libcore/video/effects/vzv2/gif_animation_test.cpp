@@ -65,8 +65,13 @@ TEST(GIFAnimation, WebPAnimationsAreDecodedAndTimedToo)
 {
     GIFAnimation animation(animationBytes(3, 10, "webp"), false);
     int shown = -2;
-    ASSERT_TRUE(inWindow([&] { EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 0); },
-                         [&] { shown = frameIndex(animation.currentFrame(square), 3); }, 150, 110, 190));
+    // Restarted in each attempt: the clock runs from the construction, which a busy machine can make late.
+    ASSERT_TRUE(inWindow(
+        [&] {
+            animation.restart();
+            EXPECT_EQ(frameIndex(animation.currentFrame(square), 3), 0);
+        },
+        [&] { shown = frameIndex(animation.currentFrame(square), 3); }, 150, 110, 190));
     EXPECT_EQ(shown, 1);
 }
 

@@ -197,7 +197,8 @@ protected:
         return blank ? blank->color() : QColor();
     }
 
-    // Whether the layer's player plays the source of its playlist's first item.
+    // Whether the layer's player comes to play the source of its playlist's first item; a busy machine has taken
+    // over 8 s to open one.
     static bool playsFirstItem(LayerPtr const& layer)
     {
         return test_support::eventuallyRunningEvents(
@@ -208,7 +209,7 @@ protected:
                 return !ids.empty() && player->activatedItem() == ids.front() && source &&
                        source->info() == playlistOf(layer)->item(ids.front()) && !player->isPaused();
             },
-            8000);
+            20000);
     }
 };
 
