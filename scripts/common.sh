@@ -72,11 +72,10 @@ vz_program_options() {
     echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF"
 }
 
-# vz_build <build folder> [cmake options...]
+# vz_configure <build folder> [cmake options...]
 # Configures the folder when it is new or was configured with other options (from a fresh cache, so that an
-# option left out is really gone), then builds it: everything, or the targets VZ_TARGETS names, with VZ_BUILD_JOBS
-# jobs at once when it is set (ninja's own choice otherwise).
-vz_build() {
+# option left out is really gone).
+vz_configure() {
     dir=$1
     shift
     stamp="$dir/vz-configure-options"
@@ -86,8 +85,15 @@ vz_build() {
         cmake $fresh -S "$VZ_ROOT" -B "$dir" -G Ninja "$@" || exit 1
         printf '%s\n' "$*" >"$stamp"
     fi
+}
+
+# vz_build <build folder> [cmake options...]
+# Configures the folder (vz_configure), then builds it: everything, or the targets VZ_TARGETS names, with
+# VZ_BUILD_JOBS jobs at once when it is set (ninja's own choice otherwise).
+vz_build() {
+    vz_configure "$@"
     # shellcheck disable=SC2086
-    cmake --build "$dir" ${VZ_BUILD_JOBS:+-j $VZ_BUILD_JOBS} ${VZ_TARGETS:+--target $VZ_TARGETS} || exit 1
+    cmake --build "$1" ${VZ_BUILD_JOBS:+-j $VZ_BUILD_JOBS} ${VZ_TARGETS:+--target $VZ_TARGETS} || exit 1
 }
 
 vz_jobs() {
@@ -112,16 +118,49 @@ vz_print_steps() {
 }
 
 # vz_build_and_test <ThreadSanitizer folder> <main folder>
-# What scripts/test runs after installing: the ThreadSanitizer tree built and its concurrency tests run, then the
-# main tree built and the whole suite run, each step timed (vz_step). ctest's output of the ThreadSanitizer tests is
-# kept in <folder>/ctest-output.log, as the whole suite's output follows it. Sets vz_tsan_status and vz_main_status
-# to ctest's exit statuses; a build that fails ends the script.
+# What scripts/test runs after installing: the main tree built and the whole suite run, then the concurrency tests
+# of the ThreadSanitizer tree, each step timed (vz_step). The ThreadSanitizer tree is built beside the main tree,
+# from the start, in its own process group at the idle scheduling class: it takes only the processor time the main
+# build and the suite leave, which the suite's waiting entries leave plenty of, and the suite keeps its pace. Its
+# build output goes to <folder>/build-output.log, shown when it fails. With VZ_TSAN_BESIDE=0 the two trees are built
+# and tested one after the other instead, as scripts/build-cost does to measure each build's jobs. ctest's output
+# of each tree is kept in <folder>/ctest-output.log, and the whole suite's summary is repeated at the end. Sets
+# vz_tsan_status and vz_main_status to ctest's exit statuses; a build that fails ends the script.
 vz_build_and_test() {
     tsan_dir=$1
     main_dir=$2
+    tsan_build_log="$tsan_dir/build-output.log"
+    tsan_started=$(vz_now)
+    vz_configure "$tsan_dir" $(vz_tsan_options)
+    if [ "${VZ_TSAN_BESIDE:-1}" = 1 ]; then
+        # setsid: a group of its own, so that a stopped run ends the whole build (trap below), not only the shell.
+        setsid -w chrt --idle 0 cmake --build "$tsan_dir" -j "$(vz_jobs)" >"$tsan_build_log" 2>&1 &
+        tsan_build=$!
+        trap 'kill -TERM -- "-$tsan_build" 2>/dev/null' EXIT
+        trap 'kill -TERM -- "-$tsan_build" 2>/dev/null; exit 130' INT TERM
+    else
+        cmake --build "$tsan_dir" ${VZ_BUILD_JOBS:+-j $VZ_BUILD_JOBS} >"$tsan_build_log" 2>&1 ||
+            vz_fail_tsan_build "$tsan_build_log"
+        vz_step "ThreadSanitizer build" "$tsan_started"
+    fi
+
     t=$(vz_now)
-    vz_build "$tsan_dir" $(vz_tsan_options)
-    vz_step "ThreadSanitizer build" "$t"
+    vz_build "$main_dir" $(vz_main_options)
+    vz_step "main build" "$t"
+    echo "== all tests"
+    t=$(vz_now)
+    main_log="$main_dir/ctest-output.log"
+    { vz_ctest "$main_dir" main; echo $? >"$main_log.status"; } 2>&1 | tee "$main_log"
+    vz_main_status=$(cat "$main_log.status")
+    vz_step "main tests" "$t"
+
+    if [ "${VZ_TSAN_BESIDE:-1}" = 1 ]; then
+        t=$(vz_now)
+        wait "$tsan_build" || vz_fail_tsan_build "$tsan_build_log"
+        trap - EXIT INT TERM
+        vz_step "ThreadSanitizer build" "$tsan_started"
+        VZ_STEPS="$VZ_STEPS (beside the main tree; $(vz_duration $(($(vz_now) - t))) of it after the main tests)"
+    fi
     echo "== concurrency tests under ThreadSanitizer"
     t=$(vz_now)
     tsan_log="$tsan_dir/ctest-output.log"
@@ -129,14 +168,15 @@ vz_build_and_test() {
     vz_tsan_status=$(cat "$tsan_log.status")
     vz_step "ThreadSanitizer tests" "$t"
 
-    t=$(vz_now)
-    vz_build "$main_dir" $(vz_main_options)
-    vz_step "main build" "$t"
-    echo "== all tests"
-    t=$(vz_now)
-    vz_ctest "$main_dir" main
-    vz_main_status=$?
-    vz_step "main tests" "$t"
+    echo "== the whole suite, again"
+    sed -n -e '/tests passed, .* tests failed out of/,$p' "$main_log"
+}
+
+# vz_fail_tsan_build <log>: the end of a ThreadSanitizer build that failed, and the end of the script.
+vz_fail_tsan_build() {
+    tail -n 60 "$1"
+    echo "error: the ThreadSanitizer tree did not build; its whole output: $1" >&2
+    exit 1
 }
 
 # vz_ctest <folder> <tree>: runs a tree's tests, with as many slots per core as the tree's entries were given
