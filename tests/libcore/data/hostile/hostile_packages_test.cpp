@@ -339,8 +339,12 @@ TEST(HostilePackages, CraftedEntriesAndDamagedArchivesReachNothingOutsideTheExpo
         EXPECT_EQ(observed.result.read, c.read);
         EXPECT_EQ(observed.result.imported, c.imported);
         EXPECT_EQ(readerLines(observed.records, path, c.project), std::size_t(c.readerLogLines));
-        if (!c.read)
-            EXPECT_EQ(observed.records.size(), std::size_t(c.readerLogLines));
+        if (!c.read) {
+            std::string logged;
+            for (auto const& record : observed.records)
+                logged += "\n  " + record.thread + " " + record.module + ": " + record.text;
+            EXPECT_EQ(observed.records.size(), std::size_t(c.readerLogLines)) << "logged:" << logged;
+        }
         EXPECT_TRUE(observed.unexpected.isEmpty()) << observed.unexpected.join("\n").toStdString();
         EXPECT_LT(observed.grownKiB, memoryBoundKiB);
         if (!c.imported)
