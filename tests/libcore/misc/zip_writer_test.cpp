@@ -371,12 +371,12 @@ protected:
     }
 };
 
-// A 5 GiB member, stored as project packages store their media, from a sparse file: the member and the archive are
-// both past 4 GiB. Written once for the suite.
+// A member of 4 GiB and 64 MiB, stored as project packages store their media, from a sparse file: the member and the
+// archive are both past 4 GiB, the most the 32-bit fields hold. Written once for the suite.
 class ZipWriterLargeTest : public ::testing::Test
 {
 protected:
-    static constexpr qint64 size = qint64(5) << 30;
+    static constexpr qint64 size = (qint64(4) << 30) + (qint64(64) << 20);
 
     static void SetUpTestSuite()
     {
@@ -405,7 +405,7 @@ protected:
     static QString in(QString const& name) { return QString::fromStdString(temp->str()) + QLatin1Char('/') + name; }
     static QString archive() { return in(QStringLiteral("huge.zip")); }
 
-    // Reading 5 GiB takes some seconds, more than runProgram() waits.
+    // Reading 4 GiB takes some seconds, more than runProgram() waits.
     static QByteArray runLong(QString const& program, QStringList const& arguments)
     {
         QProcess process;
@@ -444,7 +444,7 @@ TEST_F(ZipWriterLargeTest, PythonReadsItWhole)
                                   "assert z.testzip() is None\n"
                                   "print(' '.join('%s=%d' % (i.filename, i.file_size) for i in z.infolist()))",
                                   archive()}),
-              "project.json=2 media/huge.bin=5368709120 after.txt=5\n");
+              "project.json=2 media/huge.bin=4362076160 after.txt=5\n");
 }
 
 TEST_F(ZipWriterLargeTest, OurReaderGivesTheMemberWhole)
