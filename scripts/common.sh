@@ -65,11 +65,11 @@ vz_tsan_options() {
     echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_CONCURRENCY_TESTS_ONLY=ON"
 }
 vz_main_options() {
-    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=Release"
 }
 # The tree scripts/run builds when scripts/test has not configured one: the programs alone.
 vz_program_options() {
-    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF"
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_TESTS=OFF"
 }
 
 # vz_configure <build folder> [cmake options...]
@@ -133,8 +133,12 @@ vz_build_and_test() {
     tsan_started=$(vz_now)
     vz_configure "$tsan_dir" $(vz_tsan_options)
     if [ "${VZ_TSAN_BESIDE:-1}" = 1 ]; then
-        # setsid: a group of its own, so that a stopped run ends the whole build (trap below), not only the shell.
-        setsid -w chrt --idle 0 cmake --build "$tsan_dir" -j "$(vz_jobs)" >"$tsan_build_log" 2>&1 &
+        # setsid: a group of its own, so that a stopped run ends the whole build (trap below), not only the shell. A
+        # session is also a scheduling group of its own where the kernel groups by session (autogroup), and the
+        # groups share the processor equally whatever their tasks' class: there the new group is given the least
+        # weight, nice 19, from inside (/proc/self/autogroup), before the build starts.
+        setsid -w sh -c 'if [ -w /proc/self/autogroup ]; then echo 19 >/proc/self/autogroup; fi 2>/dev/null
+            exec chrt --idle 0 cmake --build "$1" -j "$2"' vz-tsan-build "$tsan_dir" "$(vz_jobs)" >"$tsan_build_log" 2>&1 &
         tsan_build=$!
         trap 'kill -TERM -- "-$tsan_build" 2>/dev/null' EXIT
         trap 'kill -TERM -- "-$tsan_build" 2>/dev/null; exit 130' INT TERM
