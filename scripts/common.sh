@@ -137,8 +137,13 @@ vz_build_and_test() {
         # session is also a scheduling group of its own where the kernel groups by session (autogroup), and the
         # groups share the processor equally whatever their tasks' class: there the new group is given the least
         # weight, nice 19, from inside (/proc/self/autogroup), before the build starts.
+        # The build's own end is kept, for its wall time in the steps' line.
+        rm -f "$tsan_dir/vz-build-ended"
         setsid -w sh -c 'if [ -w /proc/self/autogroup ]; then echo 19 >/proc/self/autogroup; fi 2>/dev/null
-            exec chrt --idle 0 cmake --build "$1" -j "$2"' vz-tsan-build "$tsan_dir" "$(vz_jobs)" >"$tsan_build_log" 2>&1 &
+            chrt --idle 0 cmake --build "$1" -j "$2"
+            status=$?
+            date +%s >"$1/vz-build-ended"
+            exit $status' vz-tsan-build "$tsan_dir" "$(vz_jobs)" >"$tsan_build_log" 2>&1 &
         tsan_build=$!
         trap 'kill -TERM -- "-$tsan_build" 2>/dev/null' EXIT
         trap 'kill -TERM -- "-$tsan_build" 2>/dev/null; exit 130' INT TERM
@@ -162,8 +167,9 @@ vz_build_and_test() {
         t=$(vz_now)
         wait "$tsan_build" || vz_fail_tsan_build "$tsan_build_log"
         trap - EXIT INT TERM
-        vz_step "ThreadSanitizer build" "$tsan_started"
-        VZ_STEPS="$VZ_STEPS (beside the main tree; $(vz_duration $(($(vz_now) - t))) of it after the main tests)"
+        ended=$(cat "$tsan_dir/vz-build-ended" 2>/dev/null || vz_now)
+        VZ_STEPS="${VZ_STEPS:+$VZ_STEPS, }ThreadSanitizer build $(vz_duration $((ended - tsan_started))) (beside the main tree; waited"
+        VZ_STEPS="$VZ_STEPS for $(vz_duration $(($(vz_now) - t))) after the main tests)"
     fi
     echo "== concurrency tests under ThreadSanitizer"
     t=$(vz_now)
