@@ -208,13 +208,15 @@ public:
     // Whether the window system delivers the release of the press that closed a popup differs between systems
     // (X11 does not): so a new press on the field or the arrow is a new click, free to open the popup.
     //
-    // A second click soon after the one that closed the popup is a double click to Qt, and on X11 it still goes to the
-    // closed popup's window, not to the field under the pointer: there it is the click on the field it was meant as.
+    // A second click soon after the one that closed the popup still goes to the closed popup's window on X11, not to
+    // the field under the pointer: a double click to Qt when it came within the double-click interval, a press when
+    // it came later (as on a busy machine). There it is the click on the field it was meant as.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress && (watched == head || watched == arrow))
             reopenAllowed = true;
-        if (event->type() == QEvent::MouseButtonDblClick && watched == popup->popupWidget() && !popup->isVisible()) {
+        bool const press = event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress;
+        if (press && watched == popup->popupWidget() && !popup->isVisible()) {
             auto const* const click = static_cast<QMouseEvent const*>(event);
             if (click->button() == Qt::LeftButton && owner->rect().contains(owner->mapFromGlobal(click->globalPos()))) {
                 reopenAllowed = true;

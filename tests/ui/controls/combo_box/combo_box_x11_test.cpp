@@ -135,6 +135,24 @@ TEST_F(ComboBoxOnX11Test, AQuickSecondClickOpensThePopupAgain)
     EXPECT_TRUE(combo->isPopupVisible());
 }
 
+// The same pair farther apart than the double-click interval, as a busy machine delivers it: the second click is a
+// plain press to Qt, and it too goes to the closed popup's window.
+TEST_F(ComboBoxOnX11Test, ASecondClickThatIsNoDoubleClickOpensThePopupAgainToo)
+{
+    int const interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(40);
+    QSignalSpy shown(combo.data(), &ComboBox::popupShown);
+    QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
+    ASSERT_TRUE(clickAt(onHead()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible(); }, 15000));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 2; }, 15000)) << "the second click was lost";
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_TRUE(combo->isPopupVisible());
+    QApplication::setDoubleClickInterval(interval);
+}
+
 TEST_F(ComboBoxOnX11Test, ARowChosenWithTheMouseIsReported)
 {
     QSignalSpy activated(combo.data(), &ComboBox::activated);
