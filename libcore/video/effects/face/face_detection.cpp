@@ -122,11 +122,13 @@ BGRXImage viewOf(QImage const& image)
 // The detector's model is built into the library compressed, and decoding it takes more than a second of processor
 // time. It is decoded once per process; each detector then takes a copy (a fraction of a millisecond), since a
 // detector keeps scratch buffers of its own while it scans. A decode that throws is tried again by the next
-// detector.
+// detector. The model is never destroyed: a detector still being built on a pool thread when the program ends would
+// copy from it while the exit ran its destructor.
 dlib::frontal_face_detector const& decodedDetector()
 {
-    static dlib::frontal_face_detector const decoded = dlib::get_frontal_face_detector();
-    return decoded;
+    static dlib::frontal_face_detector const* const decoded =
+        new dlib::frontal_face_detector(dlib::get_frontal_face_detector());
+    return *decoded;
 }
 
 } // namespace
