@@ -136,8 +136,8 @@ vz_build_and_test() {
         # setsid: a group of its own, so that a stopped run ends the whole build (trap below), not only the shell. A
         # session is also a scheduling group of its own where the kernel groups by session (autogroup), and the
         # groups share the processor equally whatever their tasks' class: there the new group is given the least
-        # weight, nice 19, from inside (/proc/self/autogroup), before the build starts.
-        # The build's own end is kept, for its wall time in the steps' line.
+        # weight, nice 19, from inside (/proc/self/autogroup), before the build starts. The build's own end is kept,
+        # for its wall time in the steps' line.
         rm -f "$tsan_dir/vz-build-ended"
         setsid -w sh -c 'if [ -w /proc/self/autogroup ]; then echo 19 >/proc/self/autogroup; fi 2>/dev/null
             chrt --idle 0 cmake --build "$1" -j "$2"
@@ -168,8 +168,10 @@ vz_build_and_test() {
         wait "$tsan_build" || vz_fail_tsan_build "$tsan_build_log"
         trap - EXIT INT TERM
         ended=$(cat "$tsan_dir/vz-build-ended" 2>/dev/null || vz_now)
-        VZ_STEPS="${VZ_STEPS:+$VZ_STEPS, }ThreadSanitizer build $(vz_duration $((ended - tsan_started))) (beside the main tree; waited"
-        VZ_STEPS="$VZ_STEPS for $(vz_duration $(($(vz_now) - t))) after the main tests)"
+        built=$(vz_duration $((ended - tsan_started)))
+        waited=$(vz_duration $(($(vz_now) - t)))
+        VZ_STEPS="${VZ_STEPS:+$VZ_STEPS, }ThreadSanitizer build $built (beside the main tree; waited for $waited after"
+        VZ_STEPS="$VZ_STEPS the main tests)"
     fi
     echo "== concurrency tests under ThreadSanitizer"
     t=$(vz_now)
