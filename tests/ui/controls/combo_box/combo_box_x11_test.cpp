@@ -87,6 +87,23 @@ protected:
         return clicked;
     }
 
+    // Opens the popup, then clicks twice on the field 100 ms apart, clear of the click that opened it: the first of
+    // the pair closes the popup, and the second must open it again.
+    void expectTheSecondOfAPairReopens()
+    {
+        QSignalSpy shown(combo.data(), &ComboBox::popupShown);
+        QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
+        ASSERT_TRUE(clickAt(onHead()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible(); }, 15000));
+        // The pair must not make a double click with the click that opened the popup.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                             QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 2; }, 15000)) << "the second click was lost";
+        EXPECT_EQ(hidden.count(), 1);
+        EXPECT_TRUE(combo->isPopupVisible());
+    }
+
     static bool tooltipShown(QString const& text)
     {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -117,39 +134,20 @@ TEST_F(ComboBoxOnX11Test, EachClickOnTheFieldTogglesThePopup)
     EXPECT_EQ(hidden.count(), 2);
 }
 
-// Two clicks on the field closer together than the double-click interval: the first closes the popup, and the
-// second, a double click to Qt, opens it again.
+// On X11 the second click of a pair goes to the closed popup's window, not to the field under the pointer. Closer
+// together than the double-click interval, it is a double click to Qt.
 TEST_F(ComboBoxOnX11Test, AQuickSecondClickOpensThePopupAgain)
 {
-    QSignalSpy shown(combo.data(), &ComboBox::popupShown);
-    QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
-    ASSERT_TRUE(clickAt(onHead()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible(); }, 15000));
-    // The pair must not make a double click with the click that opened the popup.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
     ASSERT_GT(QApplication::doubleClickInterval(), 100);
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                         QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 2; }, 15000)) << "the second click was lost";
-    EXPECT_EQ(hidden.count(), 1);
-    EXPECT_TRUE(combo->isPopupVisible());
+    expectTheSecondOfAPairReopens();
 }
 
-// The same pair farther apart than the double-click interval, as a busy machine delivers it: the second click is a
-// plain press to Qt, and it too goes to the closed popup's window.
+// Farther apart than the interval, as a busy machine delivers a quick pair, it is a plain press.
 TEST_F(ComboBoxOnX11Test, ASecondClickThatIsNoDoubleClickOpensThePopupAgainToo)
 {
     int const interval = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(40);
-    QSignalSpy shown(combo.data(), &ComboBox::popupShown);
-    QSignalSpy hidden(combo.data(), &ComboBox::popupHidden);
-    ASSERT_TRUE(clickAt(onHead()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isPopupVisible(); }, 15000));
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                         QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 2; }, 15000)) << "the second click was lost";
-    EXPECT_EQ(hidden.count(), 1);
-    EXPECT_TRUE(combo->isPopupVisible());
+    expectTheSecondOfAPairReopens();
     QApplication::setDoubleClickInterval(interval);
 }
 

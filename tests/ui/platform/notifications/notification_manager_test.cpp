@@ -150,8 +150,8 @@ TEST_F(NotificationManagerTest, AClickGivesTheNotificationsInfoAndClosesIt)
         SCOPED_TRACE(c.name);
         clicked.clear();
         manager.showNotification(QStringLiteral("Title"), QStringLiteral("Text"), QImage(), c.posted);
-        // The id is the server's answer, which may still be on its way; the click follows it on the same connection
-        // and is handled after it.
+        // The id is the server's answer, which may still be on its way; a click that overtakes it is kept until it
+        // comes.
         quint32 const id = bus.waitForNotification(++count);
         bus.click(id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
@@ -199,7 +199,8 @@ TEST_F(NotificationManagerTest, ClicksOnUnknownIdsOtherActionsAndClosedNotificat
     NotificationManager manager;
     QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
     manager.showNotification(QStringLiteral("One"), QString(), QImage(), NotificationInfo{0, 7});
-    // The answer with the id comes before the clicks: they are ignored for what they are, not for an id not yet known.
+    // Clicks that overtake the answer with the id are kept and replayed with it: either way they are ignored for what
+    // they are, not for an id not yet known.
     quint32 const id = bus.waitForNotification();
     bus.click(id + 1000);
     bus.click(0);
