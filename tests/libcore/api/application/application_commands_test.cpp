@@ -35,6 +35,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
@@ -46,6 +48,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,7 +284,8 @@ protected:
         playlist->clear();
         playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(0x30, 0x90, 0xd0))});
         layer->player()->play();
-        // The still is of the last finished picture, so wait until one in the new colour is finished.
+        // The still is of the last finished picture, so wait until one in the new colour is finished; the first
+        // pictures of a fresh engine can be slow to come on a loaded machine.
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
             if (box->previewSize().isEmpty())
                 return false;
@@ -291,7 +295,7 @@ protected:
             box->drawPreview(&painter, QRectF(0, 0, 16, 9));
             painter.end();
             return nearColour(probe.pixel(8, 4));
-        }));
+        }, 20000));
     }
 
     static bool nearColour(QRgb pixel)
@@ -309,18 +313,30 @@ protected:
 
 TEST_F(Stills, TwoStillsInOneSecondGetTheTimeAndThenANumber)
 {
-    // Both within one second of the clock, so that they share the time in their names.
-    ASSERT_TRUE(test_support::eventuallyRunningEvents([] { return QTime::currentTime().msec() < 300; }, 2000));
-    auto const first = payload<core::api::results::SavedImage>(make<SaveImage>(widen(index), folderPath()));
-    auto const second = payload<core::api::results::SavedImage>(make<SaveImage>(widen(index), folderPath()));
-    ASSERT_TRUE(first && second);
+    // Both within one second of the clock, so that they share the time in their names. A loaded machine can stall
+    // the pair across the turn of a second, which names the second still by the new time: such a pair is thrown
+    // away and taken again.
+    QRegularExpression const named(QStringLiteral("^captured_\\d{8}_\\d{6}\\.jpg$"));
+    QSharedPointer<core::api::results::SavedImage> first;
+    QSharedPointer<core::api::results::SavedImage> second;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([] { return QTime::currentTime().msec() < 300; }, 2000));
+        first = payload<core::api::results::SavedImage>(make<SaveImage>(widen(index), folderPath()));
+        second = payload<core::api::results::SavedImage>(make<SaveImage>(widen(index), folderPath()));
+        ASSERT_TRUE(first && second);
+        QString const secondName = QFileInfo(second->path()).fileName();
+        if (!named.match(secondName).hasMatch() || secondName == QFileInfo(first->path()).fileName())
+            break;
+        std::cerr << "the pair crossed a second (" << secondName.toStdString() << "), taken again\n";
+        QFile::remove(first->path());
+        QFile::remove(second->path());
+    }
     EXPECT_EQ(first->index(), index);
 
     QFileInfo const firstFile(first->path());
     QFileInfo const secondFile(second->path());
     EXPECT_TRUE(firstFile.isAbsolute());
     EXPECT_EQ(firstFile.absolutePath(), QDir(folderPath()).absolutePath());
-    QRegularExpression const named(QStringLiteral("^captured_\\d{8}_\\d{6}\\.jpg$"));
     EXPECT_TRUE(named.match(firstFile.fileName()).hasMatch()) << first->path().toStdString();
     EXPECT_EQ(secondFile.fileName(), firstFile.completeBaseName() + QStringLiteral("_1.jpg"));
 
