@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/quick_png.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -22,7 +24,7 @@ inline void keepPicture(QImage const& image, QString const& folder, QString cons
 {
     ASSERT_FALSE(folder.isEmpty()) << "no pictures folder for " << name.toStdString();
     QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    EXPECT_TRUE(writeQuickPng(image, folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 inline void keepPicture(QImage const& image, QString const& name)
