@@ -211,11 +211,14 @@ public:
     // A second click soon after the one that closed the popup still goes to the closed popup's window on X11, not to
     // the field under the pointer: a double click to Qt when it came within the double-click interval, a press when
     // it came later (as on a busy machine). There it is the click on the field it was meant as.
+    //
+    // That second click can as well reach the field as the second half of a double click with the closing press: a
+    // double click there is a new click too.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && (watched == head || watched == arrow))
-            reopenAllowed = true;
         bool const press = event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress;
+        if (press && (watched == head || watched == arrow))
+            reopenAllowed = true;
         if (press && watched == popup->popupWidget() && !popup->isVisible()) {
             auto const* const click = static_cast<QMouseEvent const*>(event);
             if (click->button() == Qt::LeftButton && owner->rect().contains(owner->mapFromGlobal(click->globalPos()))) {

@@ -254,6 +254,44 @@ TEST_F(ComboBoxTest, AClickOnTheOpenComboBoxClosesItAndTheNextOneOpensIt)
     EXPECT_TRUE(combo->isPopupVisible());
 }
 
+// Counts the double clicks a widget gets, and lets them through.
+class DoubleClickCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+
+// Where the window system gives no release for the press that closed the popup (X11), a second press soon after is
+// half of a double click: the field gets it as a double click, which is a new click like any press.
+TEST_F(ComboBoxTest, AClickThatMakesADoubleClickWithTheClosingPressOpensThePopup)
+{
+    makeCombo({"a", "b"});
+    clickHead();
+    ASSERT_TRUE(combo->isPopupVisible());
+    QWindow* const window = combo->window()->windowHandle();
+    QPoint const onHead = combo->mapTo(combo->window(), QPoint(60, 15));
+    pointAt(combo, QPoint(60, 15));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, onHead);
+    settle();
+    ASSERT_FALSE(combo->isPopupVisible());
+
+    DoubleClickCounter doubleClicks;
+    head()->installEventFilter(&doubleClicks);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, onHead);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, onHead);
+    settle();
+    ASSERT_EQ(doubleClicks.count, 1) << "the two presses made a double click";
+    EXPECT_TRUE(combo->isPopupVisible());
+}
+
 TEST_F(ComboBoxTest, EscapeClosesThePopupAndTheNextClickOpensIt)
 {
     makeCombo({"a", "b"});
