@@ -181,8 +181,12 @@ QString maskSecrets(QString const& text)
         if (reader.parse(bytes.constData(), bytes.constData() + bytes.size(), value, false) &&
             (value.isObject() || value.isArray())) {
             maskTree(value);
-            Json::StreamWriterBuilder builder;
-            builder["indentation"] = "";
+            // Building the writer's settings costs more than writing a short message; they are made once.
+            static Json::StreamWriterBuilder const builder = [] {
+                Json::StreamWriterBuilder made;
+                made["indentation"] = "";
+                return made;
+            }();
             return QString::fromStdString(Json::writeString(builder, value));
         }
     } catch (std::exception const&) {

@@ -247,10 +247,13 @@ def split_roots(text):
 
 def dispatched(message, roots):
     """The valid commands of a message, in order: the pieces the server cuts that begin with a valid root."""
+    valid = [(text, command) for text, command in roots if command]
+    # Most messages hold no valid root; cutting them, character by character, would find nothing to count.
+    if not valid:
+        return []
     pieces = split_roots(message)
     if pieces is None:
         return []
-    valid = [(text, command) for text, command in roots if command]
     found = []
     for piece in pieces:
         for text, command in valid:

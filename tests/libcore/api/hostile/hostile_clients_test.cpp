@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,9 +78,9 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         int found = 0;
-        for (auto const& [text, number] : m_counts) {
-            if (text.startsWith(beginning))
-                found += number;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+            if (it.key().startsWith(beginning))
+                found += it.value();
         }
         return found;
     }
@@ -96,20 +97,19 @@ private:
         if (!self)
             return;
         // Lines are told apart by their first words; what follows them is the message, of any size.
+        // The flood logs a line per message, so a line is counted by a look-up in a table of its heads, at most
+        // 2,000 of them.
         QString const head = text.left(60);
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        for (auto& [known, number] : self->m_counts) {
-            if (known == head) {
-                ++number;
-                return;
-            }
-        }
-        if (self->m_counts.size() < 2000)
-            self->m_counts.emplace_back(head, 1);
+        auto const known = self->m_counts.find(head);
+        if (known != self->m_counts.end())
+            ++known.value();
+        else if (self->m_counts.size() < 2000)
+            self->m_counts.insert(head, 1);
     }
 
     mutable std::mutex m_mutex;
-    std::vector<std::pair<QString, int>> m_counts;
+    QHash<QString, int> m_counts;
     QtMessageHandler m_previous = nullptr;
 };
 

@@ -169,16 +169,19 @@ void writeToneWav(std::string const& path, double frequency, double seconds, uns
 
 namespace {
 
+// The squared magnitude of the signal's Fourier sum at one frequency, by Goertzel's recurrence: a multiply and two
+// adds a sample instead of a sine and a cosine, for the thousand frequencies a segment's search tries.
 double power(std::vector<double> const& signal, unsigned int rate, double frequency)
 {
-    double re = 0;
-    double im = 0;
-    double const step = 2.0 * M_PI * frequency / rate;
-    for (std::size_t i = 0; i < signal.size(); ++i) {
-        re += signal[i] * std::cos(step * double(i));
-        im -= signal[i] * std::sin(step * double(i));
+    double const coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (double const value : signal) {
+        double const s0 = value + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
     }
-    return re * re + im * im;
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 VZ_USE_TEST_MAIN(gl_application);
 
 namespace {
@@ -196,9 +198,11 @@ protected:
         ASSERT_TRUE(linked);
         ASSERT_TRUE(m_functions->glGenVertexArrays(1, &m_vertexArray));
 
+        // One tile of a software renderer (64 by 64 pixels), so that its busy work runs on one of its threads
+        // rather than on all of them at once: the fence waits as long, at a fraction of the processor time.
         m_target = std::make_unique<core::gl::Texture>(GL_RGBA, 0, true);
         core::gl::Bind bind(m_target.get());
-        m_target->allocate(512, 512);
+        m_target->allocate(64, 64);
     }
 
     void TearDown() override
@@ -229,16 +233,27 @@ protected:
         return fence;
     }
 
-    // The number of rounds whose work takes the GPU at least minimumMs.
+    // The number of rounds whose work takes the GPU at least minimumMs, found once for the program. The rounds
+    // double until a draw takes long enough to time (20 ms); from there the time is taken as growing with the
+    // rounds, with a quarter more for good measure, and the draw that reaches minimumMs is the answer.
     int busyRounds(qint64 minimumMs)
     {
-        for (int rounds = 16; rounds <= (1 << 20); rounds *= 2) {
-            auto fence = draw(rounds);
+        static int found = 0;
+        if (found > 0)
+            return found;
+        long long rounds = 16;
+        while (rounds <= (1LL << 28)) {
+            auto fence = draw(static_cast<int>(rounds));
             QElapsedTimer timer;
             timer.start();
             fence->waitSync(60000000000ULL, GL_SYNC_FLUSH_COMMANDS_BIT);
-            if (timer.elapsed() >= minimumMs)
-                return rounds;
+            qint64 const took = timer.elapsed();
+            if (took >= minimumMs)
+                return found = static_cast<int>(rounds);
+            if (took >= 20)
+                rounds = std::max(rounds * 2, rounds * minimumMs * 5 / 4 / took);
+            else
+                rounds *= 2;
         }
         return 0;
     }
