@@ -172,7 +172,8 @@ QString generateToken(unsigned long length)
     return token;
 }
 
-QString maskSecrets(QString const& text)
+// One request, or text that is none.
+static QString maskRoot(QString const& text)
 {
     try {
         Json::Value value;
@@ -196,6 +197,25 @@ QString maskSecrets(QString const& text)
         QStringLiteral(R"re("(access_key|session_token|password)"(\s*:\s*)("(?:[^"\\]|\\.)*"?|[^,}\]\s]*))re"));
     QString masked = text;
     masked.replace(secret, QStringLiteral("\"\\1\"\\2\"%1\"").arg(QLatin1String(kMask)));
+    return masked;
+}
+
+QString maskSecrets(QString const& text)
+{
+    // A message may hold several requests, as the server takes them; read as one document it would be only its
+    // first, and the log would lose the others. Each is masked on its own.
+    QStringList roots;
+    if (!splitMultipleJsonRoots(text, roots) || roots.size() < 2)
+        return maskRoot(text);
+    QString masked;
+    int covered = 0;
+    for (QString const& root : roots) {
+        masked += maskRoot(root);
+        covered += root.size();
+    }
+    // A last request that never closes is none of the roots: it is masked as text that is no JSON.
+    if (covered < text.size())
+        masked += maskRoot(text.mid(covered));
     return masked;
 }
 

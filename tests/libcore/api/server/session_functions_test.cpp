@@ -95,6 +95,11 @@ TEST(LogMasking, HidesSecretsAtAnyDepth)
         // Not JSON: masked all the same.
         {R"({"access_key":"broken-key", oops)", "broken-key"},
         {R"({"password": "spaced \" quote", )", "quote"},
+        // Several requests in one message, as the server takes them: each one's secret, the later ones' too.
+        {R"({"command":"a","access_key":"first-key"}{"command":"b","access_key":"second-key"})", "first-key"},
+        {R"({"command":"a","access_key":"first-key"}{"command":"b","access_key":"second-key"})", "second-key"},
+        {R"({"command":"a"} {"command":"b","data":{"password":"later-pass"}})", "later-pass"},
+        {R"({"command":"a"}{"access_key":"tail-key", oops)", "tail-key"},
     };
     for (auto const& c : cases) {
         QString const masked = core::api::json::maskSecrets(QString::fromUtf8(c.text));
@@ -102,4 +107,7 @@ TEST(LogMasking, HidesSecretsAtAnyDepth)
     }
     QString const kept = core::api::json::maskSecrets(R"({"command":"login","data":{"login":"me"}})");
     EXPECT_TRUE(kept.contains("login") && kept.contains("\"me\"")) << kept.toStdString();
+    // The log keeps every request of a message, not only the first.
+    QString const both = core::api::json::maskSecrets(R"({"command":"a","access_key":"k"}{"command":"second"})");
+    EXPECT_TRUE(both.contains("\"second\"")) << both.toStdString();
 }
