@@ -136,8 +136,9 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
     QImage const sharp = QImage(pattern);
     ASSERT_FALSE(sharp.isNull());
     QImage const blurred = blurredAsBackground(sharp);
-    ASSERT_GT(distance(knownComposite(sharp), knownComposite(blurred)).worstMean(), 8.0)
-        << "the blur would not show in the bound";
+    QImage const sharpComposite = knownComposite(sharp);
+    QImage const blurredComposite = knownComposite(blurred);
+    ASSERT_GT(distance(sharpComposite, blurredComposite).worstMean(), 8.0) << "the blur would not show in the bound";
 
     struct Case
     {
@@ -163,7 +164,7 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         QImage const frame = c.picked ? composedByPicks(layer, pattern, c.blurred)
                                       : composedInSoftware(layer, pattern, c.blurred, c.algorithm);
         test_support::keepPicture(frame, QStringLiteral("replace_still_%1").arg(QLatin1String(c.name)));
-        QImage const expected = knownComposite(c.blurred ? blurred : sharp);
+        QImage const& expected = c.blurred ? blurredComposite : sharpComposite;
         test_support::keepPicture(expected, QStringLiteral("replace_still_%1_expected").arg(QLatin1String(c.name)));
 
         Distance const d = distance(frame, expected);
@@ -172,7 +173,7 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         // The picture fills the frame: nothing transparent is left.
         EXPECT_EQ(leastAlpha(frame), 255);
         // And it is the picture asked for, not the other one.
-        QImage const other = knownComposite(c.blurred ? sharp : blurred);
+        QImage const& other = c.blurred ? sharpComposite : blurredComposite;
         EXPECT_GT(distance(frame, other).worstMean(), d.worstMean() + 4.0) << "the wrong blur";
     }
 }
@@ -186,6 +187,7 @@ TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
     QString const navy = pathIn(folder, "navy.png");
     test_support::audio_files::make(navy, {"-f", "lavfi", "-i", "color=c=0x203070:size=640x360", "-frames:v", "1"});
     QImage const sharp = QImage(pattern);
+    QImage const blurredComposite = knownComposite(blurredAsBackground(sharp));
     SoftwareCore core;
     Layer layer(&core, false);
     composedInSoftware(layer, pattern, true);
@@ -198,11 +200,11 @@ TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
         EXPECT_LE(d.worstMean(), 2.0) << name << ": " << d;
         EXPECT_LE(d.percentile99, 24) << name << ": " << d;
     };
-    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred");
+    expectShows(blurredComposite, "blurred");
     replaced.setBackgroundImageBlurred(false);
     expectShows(knownComposite(sharp), "sharp");
     replaced.setBackgroundImageBlurred(true);
-    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred_again");
+    expectShows(blurredComposite, "blurred_again");
     replaced.setBackground(navy);
     expectShows(knownComposite(blurredAsBackground(QImage(navy))), "navy");
 
@@ -236,7 +238,7 @@ QImage screenWithCard()
 TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    QString const clip = video_source_fixtures::countingClip(true);
     SoftwareCore core;
     Layer layer(&core, false);
     QImage const card = screenWithCard();
@@ -322,7 +324,9 @@ struct TemporaryFolderSwitch
 TEST(ReplaceByKey, ResourceClipPlaysFromATemporaryCopyRemovedWithIt)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    // A copy of the program's clip beside the resource file, which names it by its file name.
+    QString const clip = pathIn(folder, "counting.mp4");
+    ASSERT_TRUE(QFile::copy(video_source_fixtures::countingClip(true), clip));
     QString const qrc = pathIn(folder, "backgrounds.qrc");
     QString const rcc = pathIn(folder, "backgrounds.rcc");
     {
@@ -613,6 +617,9 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 {
     test_support::TempFolder folder;
     QString const pattern = makePattern(folder);
+    QImage const background = QImage(pattern);
+    QImage const sharpComposite = knownComposite(background);
+    QImage const blurredComposite = knownComposite(blurredAsBackground(background));
     struct Case
     {
         char const* name;
@@ -640,8 +647,7 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
         EXPECT_LE(d.worstMean(), 1.5) << d;
         EXPECT_LE(d.percentile99, 8) << d;
         EXPECT_EQ(leastAlpha(gpu), 255);
-        QImage const background = QImage(pattern);
-        Distance const known = distance(gpu, knownComposite(blurred ? blurredAsBackground(background) : background));
+        Distance const known = distance(gpu, blurred ? blurredComposite : sharpComposite);
         EXPECT_LE(known.worstMean(), 2.0) << known;
         EXPECT_LE(known.percentile99, 24) << known;
     }
@@ -651,7 +657,7 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 TEST_F(ReplaceByKeyOnGl, LoopingClipBehindTheKeyedSubject)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    QString const clip = video_source_fixtures::countingClip(true);
     Layer layer(m_core.get(), false);
     layer_draw_support::showPicture(layer, screenWithCard(), folder);
     replaceByKey(layer, clip, true);
