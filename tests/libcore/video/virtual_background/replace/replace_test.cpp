@@ -68,11 +68,16 @@ QString pathIn(test_support::TempFolder const& folder, char const* name)
     return QString::fromStdString((folder.path() / name).string());
 }
 
-// One frame of ffmpeg's test pattern at the fixture's size.
-QString makePattern(test_support::TempFolder const& folder)
+// One frame of ffmpeg's test pattern at the fixture's size, made once per program into a folder that lives as long
+// as the program; the tests only read it.
+QString pattern()
 {
-    QString const path = pathIn(folder, "pattern.png");
-    test_support::audio_files::make(path, {"-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1"});
+    static test_support::TempFolder const folder;
+    static QString const path = [] {
+        QString const made = pathIn(folder, "pattern.png");
+        test_support::audio_files::make(made, {"-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1"});
+        return made;
+    }();
     return path;
 }
 
@@ -131,8 +136,7 @@ QImage composedByPicks(Layer& layer, QString const& background, bool blurred)
 // A wrong blur (or none) of the background is far outside that: the sharp and the blurred pattern are 12 apart.
 TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 {
-    test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
     QImage const sharp = QImage(pattern);
     ASSERT_FALSE(sharp.isNull());
     QImage const blurred = blurredAsBackground(sharp);
@@ -183,7 +187,7 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
 {
     test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
     QString const navy = pathIn(folder, "navy.png");
     test_support::audio_files::make(navy, {"-f", "lavfi", "-i", "color=c=0x203070:size=640x360", "-frames:v", "1"});
     QImage const sharp = QImage(pattern);
@@ -615,8 +619,7 @@ protected:
 // keys are close, not equal; against the known composite the software bound holds.
 TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 {
-    test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
     QImage const background = QImage(pattern);
     QImage const sharpComposite = knownComposite(background);
     QImage const blurredComposite = knownComposite(blurredAsBackground(background));
