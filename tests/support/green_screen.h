@@ -28,6 +28,7 @@ inline QString greenScreenScript(QString const& sourceFolder = qEnvironmentVaria
 struct GreenScreen
 {
     QString compositePath;
+    QString alphaPath;
     QImage composite; // 32-bit ARGB
     QImage alpha;     // the alpha it was composited with, 8-bit grey
     QString error;    // why it was not made; empty when it was
@@ -41,12 +42,12 @@ inline GreenScreen makeGreenScreen(QString const& folder, QSize size, QString co
     GreenScreen made;
     QDir().mkpath(folder);
     made.compositePath = folder + QStringLiteral("/composite.png");
-    QString const alphaPath = folder + QStringLiteral("/alpha.png");
+    made.alphaPath = folder + QStringLiteral("/alpha.png");
     QProcess python;
     python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    python.start(
-        QStringLiteral("/usr/bin/python3"),
-        {script, QString::number(size.width()), QString::number(size.height()), made.compositePath, alphaPath, screen});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {script, QString::number(size.width()), QString::number(size.height()), made.compositePath,
+                  made.alphaPath, screen});
     bool const finished = python.waitForFinished(30000);
     if (!finished) {
         python.kill();
@@ -62,7 +63,7 @@ inline GreenScreen makeGreenScreen(QString const& folder, QSize size, QString co
         return made;
     }
     made.composite = QImage(made.compositePath).convertToFormat(QImage::Format_ARGB32);
-    made.alpha = QImage(alphaPath).convertToFormat(QImage::Format_Grayscale8);
+    made.alpha = QImage(made.alphaPath).convertToFormat(QImage::Format_Grayscale8);
     if (made.composite.size() != size || made.alpha.size() != size)
         made.error = QStringLiteral("the fixture script wrote no pictures of the size asked for");
     return made;

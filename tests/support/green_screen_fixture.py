@@ -5,11 +5,16 @@ subject's edge.
 
 usage: green_screen_fixture.py WIDTH HEIGHT COMPOSITE.png ALPHA.png [green|blue]
 """
+import os
 import sys
 
 import numpy as np
+import skimage
+# Pillow, which scikit-image reads and writes its pictures with, is used directly: skimage.io loads matplotlib's
+# plugin on import, a second of processor time for nothing here.
+from PIL import Image
 from scipy import ndimage
-from skimage import data, io, transform
+from skimage import transform
 
 
 SCREENS = {"green": (40.0, 175.0, 70.0), "blue": (30.0, 70.0, 190.0)}
@@ -29,7 +34,8 @@ def main():
 
     # The subject: the astronaut scaled to 70 % of the height, centred.
     side = int(height * 0.7)
-    subject = transform.resize(data.astronaut(), (side, side), anti_aliasing=True) * 255.0
+    astronaut = np.asarray(Image.open(os.path.join(os.path.dirname(skimage.__file__), "data", "astronaut.png")))
+    subject = transform.resize(astronaut, (side, side), anti_aliasing=True) * 255.0
     top, left = (height - side) // 2, (width - side) // 2
     foreground = np.zeros((height, width, 3))
     foreground[top:top + side, left:left + side] = subject
@@ -56,8 +62,10 @@ def main():
     foreground += (edge * inside)[..., None] * (colour / colour.max() * 25.0)[None, None, :]
 
     composite = alpha[..., None] * foreground + (1.0 - alpha[..., None]) * screen
-    io.imsave(composite_path, np.clip(np.rint(composite), 0, 255).astype(np.uint8), check_contrast=False)
-    io.imsave(alpha_path, np.clip(np.rint(alpha * 255.0), 0, 255).astype(np.uint8), check_contrast=False)
+    # The least packing: the pictures are read once or twice and thrown away, and packing them harder took longer
+    # than the rest of the script's work.
+    Image.fromarray(np.clip(np.rint(composite), 0, 255).astype(np.uint8)).save(composite_path, compress_level=1)
+    Image.fromarray(np.clip(np.rint(alpha * 255.0), 0, 255).astype(np.uint8)).save(alpha_path, compress_level=1)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 #include "tests/support/test_main.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -126,12 +128,24 @@ void expectKeyedCloseToTheKnownAlpha(QString const& screen, KeySetup setup)
     EXPECT_GE(quality.iou, 0.97);
 }
 
+// A PNG file kept in the test's pictures folder under the name as it is: packing the noisy 1080p fixture again took
+// seconds.
+void keepPictureFile(QString const& path, QString const& name)
+{
+    QString const folder = test_support::picturesFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "no pictures folder for " << name.toStdString();
+    QDir().mkpath(folder);
+    QString const kept = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::copy(path, kept)) << path.toStdString() << " to " << kept.toStdString();
+}
+
 // The screen's fixture kept as pictures, then keyed with each set-up.
 void expectEachSetUpKeyedCloseToTheKnownAlpha(QString const& screen)
 {
     GreenScreen const& fixture = greenScreenOf(screen);
-    test_support::keepPicture(fixture.composite, QStringLiteral("fixture_%1").arg(screen));
-    test_support::keepPicture(fixture.alpha, QStringLiteral("fixture_%1_alpha").arg(screen));
+    keepPictureFile(fixture.compositePath, QStringLiteral("fixture_%1").arg(screen));
+    keepPictureFile(fixture.alphaPath, QStringLiteral("fixture_%1_alpha").arg(screen));
     for (KeySetup const setup : {KeySetup::hslAutosetup, KeySetup::hslPicked, KeySetup::yuvAutosetup})
         expectKeyedCloseToTheKnownAlpha(screen, setup);
 }

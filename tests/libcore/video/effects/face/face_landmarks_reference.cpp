@@ -1,4 +1,4 @@
-// The face and its 68 landmarks of PNG pictures, found by calling dlib directly, as the face tracker's tests and
+// The face and its 68 landmarks of PNG or BMP pictures, found by calling dlib directly, as the face tracker's tests and
 // bench compare against:
 //
 //     face_landmarks_reference MODEL [--detect-width N] PICTURE...

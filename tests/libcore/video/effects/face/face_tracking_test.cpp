@@ -98,14 +98,20 @@ Deviation deviation(FaceObject const& face, face_fixtures::Landmarks const& refe
     return d;
 }
 
+// The frame as a picture file for the reference program: an uncompressed 24-bit BMP, which dlib reads as it does a
+// PNG and Qt writes in a tenth of the time of even its least packed PNG.
+QString writeFrame(QTemporaryDir const& folder, QImage const& frame, QString const& name)
+{
+    QString const path = folder.filePath(name + QStringLiteral(".bmp"));
+    EXPECT_TRUE(frame.save(path, "BMP")) << path.toStdString();
+    return path;
+}
+
 QStringList writeFrames(QTemporaryDir const& folder, std::vector<QImage> const& frames)
 {
     QStringList paths;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        QString const path = folder.filePath(QStringLiteral("frame%1.png").arg(i));
-        frames[i].save(path, "PNG", 100); // the fastest, least packed PNG
-        paths << path;
-    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        paths << writeFrame(folder, frames[i], QStringLiteral("frame%1").arg(i));
     return paths;
 }
 
@@ -231,15 +237,36 @@ TEST(FaceTrackingSequenceTest, FaceFollowsDlibCalledDirectly)
     };
     int const count = 60;
     QSize const size(1280, 720);
+    // dlib's answers for the frames of both cases from one run of the reference program, which loads the model once.
+    // A frame equal to the one before it is written and searched once: the still face's 60 frames are one picture.
+    QTemporaryDir folder;
+    QStringList pictures;
+    std::vector<std::vector<int>> pictureOfFrame;
     for (Case const& c : cases) {
+        pictureOfFrame.emplace_back();
+        QImage previous;
+        for (int i = 0; i < count; ++i) {
+            QImage const frame = face_fixtures::movingFrame(i, c.motion);
+            if (i == 0 || frame != previous) {
+                pictures << writeFrame(folder, frame, QStringLiteral("%1_frame%2").arg(pictures.size()).arg(i));
+                previous = frame;
+            }
+            pictureOfFrame.back().push_back(int(pictures.size()) - 1);
+        }
+    }
+    auto const answers = face_fixtures::referenceLandmarks(face_fixtures::referenceProgram(), pictures, 640);
+    ASSERT_EQ(answers.size(), std::size_t(pictures.size()));
+
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        Case const& c = cases[n];
         SCOPED_TRACE(c.name);
         int const picture = c.motion.xPerFrame == 0 && c.motion.yPerFrame == 0 ? 0 : 1;
         std::vector<QImage> frames;
         for (int i = 0; i < count; ++i)
             frames.push_back(face_fixtures::movingFrame(i, c.motion));
-        QTemporaryDir folder;
-        auto const references =
-            face_fixtures::referenceLandmarks(face_fixtures::referenceProgram(), writeFrames(folder, frames), 640);
+        std::vector<std::optional<face_fixtures::Landmarks>> references;
+        for (int const k : pictureOfFrame[n])
+            references.push_back(answers[std::size_t(k)]);
         ASSERT_EQ(references.size(), std::size_t(count));
         double const lag = std::hypot(smoothingLag(c.motion.xPerFrame, 0.016 * size.width()),
                                       smoothingLag(c.motion.yPerFrame, 0.016 * size.height()));

@@ -53,24 +53,28 @@ inline QString makeEdge(test_support::TempFolder const& folder, char const* name
 }
 
 // 2 s at 25 pictures a second of the test pattern, with a 440 Hz tone or without a sound track. Across the middle
-// quarter of each picture its number is drawn in the cells that test_support::movie_files::frameNumber reads.
+// quarter of each picture its number is drawn in the cells that test_support::movie_files::frameNumber reads: 20
+// black or white cells across, the outer two white, the next two black and the 16 between the number's bits, the
+// highest first. The band is worked out on a picture one pixel per cell and stretched over the pattern, so that
+// ffmpeg evaluates the cells' expression 20 times a picture rather than for each of the pattern's pixels (which took
+// seconds of processor time a clip; the pictures come out the same).
 inline QString makeCountingClip(test_support::TempFolder const& folder, bool tone)
 {
     QString const path = pathIn(folder, tone ? "counting.mp4" : "counting_silent.mp4");
-    QString const cell = QStringLiteral("st(0,floor(X*20/W));if(eq(ld(0),0)+eq(ld(0),19),255,if(eq(ld(0),1)+eq(ld(0),"
-                                        "18),0,255*mod(floor(N/pow(2,17-ld(0))),2)))");
-    auto channel = [&](char const* name) {
-        return QStringLiteral("%1='if(gte(Y,H*3/8)*lt(Y,H*5/8),%2,%1(X,Y))'").arg(QLatin1String(name), cell);
-    };
-    QString const band =
-        QStringLiteral("format=rgb24,geq=%1:%2:%3,format=yuv420p").arg(channel("r"), channel("g"), channel("b"));
+    QString const cell =
+        QStringLiteral("if(eq(X,0)+eq(X,19),255,if(eq(X,1)+eq(X,18),0,255*mod(floor(N/pow(2,17-X)),2)))");
+    QString const graph = QStringLiteral("[0:v]format=rgb24[pattern];"
+                                         "color=c=black:size=20x1:rate=25:duration=2,format=gray,geq=lum='%1',"
+                                         "scale=320:60:flags=neighbor,format=rgb24[band];"
+                                         "[pattern][band]overlay=x=0:y=90:format=rgb,format=yuv420p")
+                              .arg(cell);
     QStringList arguments{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2"};
     if (tone)
         arguments << "-f"
                   << "lavfi"
                   << "-i"
                   << "sine=frequency=440:sample_rate=48000:duration=2";
-    arguments << "-vf" << band << "-c:v"
+    arguments << "-filter_complex" << graph << "-c:v"
               << "libx264"
               << "-g"
               << "25";
@@ -82,6 +86,19 @@ inline QString makeCountingClip(test_support::TempFolder const& folder, bool ton
                   << "-shortest";
     test_support::audio_files::make(path, arguments);
     return path;
+}
+
+// The counting clip made once per program into a folder that lives as long as the program, for tests that only
+// read it.
+inline QString countingClip(bool tone)
+{
+    static test_support::TempFolder const folder;
+    if (tone) {
+        static QString const withTone = makeCountingClip(folder, true);
+        return withTone;
+    }
+    static QString const silent = makeCountingClip(folder, false);
+    return silent;
 }
 
 inline QImage pictureOf(std::shared_ptr<core::media::IVideoSample> const& sample)

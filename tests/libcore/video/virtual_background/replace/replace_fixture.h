@@ -103,24 +103,54 @@ inline QImage blurredAsBackground(QImage const& picture)
     return blurred;
 }
 
+// The fixture's composite and its known alpha at the layer's size, scaled once per program: the composite 32-bit
+// ARGB, the alpha one grey level a pixel, row after row.
+inline QImage const& knownSubject()
+{
+    static QImage const subject = greenScreen()
+                                      .composite.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32);
+    return subject;
+}
+
+inline std::vector<int> const& knownAlpha()
+{
+    static std::vector<int> const grey = [] {
+        QImage const alpha = greenScreen().alpha.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        std::vector<int> levels;
+        levels.reserve(std::size_t(layerSize.width()) * std::size_t(layerSize.height()));
+        for (int y = 0; y < layerSize.height(); ++y)
+            for (int x = 0; x < layerSize.width(); ++x)
+                levels.push_back(qGray(alpha.pixel(x, y)));
+        return levels;
+    }();
+    return grey;
+}
+
 // What the layer should show: the fixture's subject with its known alpha over the background, both at the
 // layer's size. The fixture's composite stands for the subject's colours; only on the soft edge, where the screen
 // shows through it, does that differ from the true subject.
 inline QImage knownComposite(QImage const& background)
 {
-    GreenScreen const& screen = greenScreen();
-    QImage const subject = screen.composite.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage const alpha = screen.alpha.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage const& subject = knownSubject();
+    std::vector<int> const& alpha = knownAlpha();
     QImage const behind = background.convertToFormat(QImage::Format_ARGB32)
-                              .scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                              .scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
     QImage composed(layerSize, QImage::Format_ARGB32);
+    int const width = layerSize.width();
     for (int y = 0; y < layerSize.height(); ++y) {
-        for (int x = 0; x < layerSize.width(); ++x) {
-            double const a = qGray(alpha.pixel(x, y)) / 255.0;
-            QRgb const s = subject.pixel(x, y);
-            QRgb const b = behind.pixel(x, y);
-            auto mix = [&](int top, int bottom) { return int(std::lround(a * top + (1.0 - a) * bottom)); };
-            composed.setPixel(x, y, qRgb(mix(qRed(s), qRed(b)), mix(qGreen(s), qGreen(b)), mix(qBlue(s), qBlue(b))));
+        QRgb const* top = reinterpret_cast<QRgb const*>(subject.constScanLine(y));
+        QRgb const* bottom = reinterpret_cast<QRgb const*>(behind.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(composed.scanLine(y));
+        int const* row = alpha.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            double const a = row[x] / 255.0;
+            QRgb const s = top[x];
+            QRgb const b = bottom[x];
+            out[x] = qRgb(int(std::lround(a * qRed(s) + (1.0 - a) * qRed(b))),
+                          int(std::lround(a * qGreen(s) + (1.0 - a) * qGreen(b))),
+                          int(std::lround(a * qBlue(s) + (1.0 - a) * qBlue(b))));
         }
     }
     return composed;
@@ -150,27 +180,35 @@ inline Distance distance(QImage const& first, QImage const& second)
     QImage const a = first.convertToFormat(QImage::Format_ARGB32);
     QImage const b = second.convertToFormat(QImage::Format_ARGB32);
     std::array<double, 3> sums{};
-    std::vector<int> worst;
-    worst.reserve(std::size_t(a.width()) * std::size_t(a.height()));
+    // How many pixels have each worst-channel difference, 0 to 255: the percentile is read off the counts.
+    std::array<long, 256> worst{};
     for (int y = 0; y < a.height(); ++y) {
+        QRgb const* p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        QRgb const* q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            int const dr = std::abs(qRed(p) - qRed(q));
-            int const dg = std::abs(qGreen(p) - qGreen(q));
-            int const db = std::abs(qBlue(p) - qBlue(q));
+            int const dr = std::abs(qRed(p[x]) - qRed(q[x]));
+            int const dg = std::abs(qGreen(p[x]) - qGreen(q[x]));
+            int const db = std::abs(qBlue(p[x]) - qBlue(q[x]));
             sums[0] += dr;
             sums[1] += dg;
             sums[2] += db;
-            worst.push_back(std::max({dr, dg, db}));
+            int const most = dr > dg ? (dr > db ? dr : db) : (dg > db ? dg : db);
+            ++worst[std::size_t(most)];
         }
     }
-    double const count = double(worst.size());
+    long const count = long(a.width()) * long(a.height());
     for (int c = 0; c < 3; ++c)
-        d.mean[c] = sums[c] / count;
-    auto const at = worst.begin() + std::ptrdiff_t(count * 0.99);
-    std::nth_element(worst.begin(), at, worst.end());
-    d.percentile99 = *at;
+        d.mean[c] = sums[c] / double(count);
+    // The difference at position count * 0.99 of them all in ascending order.
+    long const at = long(double(count) * 0.99);
+    long below = 0;
+    for (int level = 0; level < 256; ++level) {
+        below += worst[std::size_t(level)];
+        if (below > at) {
+            d.percentile99 = level;
+            break;
+        }
+    }
     return d;
 }
 
@@ -184,15 +222,20 @@ struct AlphaError
 
 inline AlphaError alphaError(QImage const& drawn)
 {
-    QImage const known = greenScreen().alpha.scaled(layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::vector<int> const& known = knownAlpha();
     QImage const image = drawn.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image.size(), layerSize);
+    if (image.size() != layerSize)
+        return {};
     double sum = 0;
     long screen = 0;
     long opaque = 0;
     for (int y = 0; y < image.height(); ++y) {
+        QRgb const* line = reinterpret_cast<QRgb const*>(image.constScanLine(y));
+        int const* row = known.data() + std::size_t(y) * std::size_t(image.width());
         for (int x = 0; x < image.width(); ++x) {
-            int const k = qGray(known.pixel(x, y));
-            int const a = qAlpha(image.pixel(x, y));
+            int const k = row[x];
+            int const a = qAlpha(line[x]);
             sum += std::abs(a - k);
             if (k == 0) {
                 ++screen;

@@ -68,11 +68,16 @@ QString pathIn(test_support::TempFolder const& folder, char const* name)
     return QString::fromStdString((folder.path() / name).string());
 }
 
-// One frame of ffmpeg's test pattern at the fixture's size.
-QString makePattern(test_support::TempFolder const& folder)
+// One frame of ffmpeg's test pattern at the fixture's size, made once per program into a folder that lives as long
+// as the program; the tests only read it.
+QString pattern()
 {
-    QString const path = pathIn(folder, "pattern.png");
-    test_support::audio_files::make(path, {"-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1"});
+    static test_support::TempFolder const folder;
+    static QString const path = [] {
+        QString const made = pathIn(folder, "pattern.png");
+        test_support::audio_files::make(made, {"-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1"});
+        return made;
+    }();
     return path;
 }
 
@@ -131,13 +136,13 @@ QImage composedByPicks(Layer& layer, QString const& background, bool blurred)
 // A wrong blur (or none) of the background is far outside that: the sharp and the blurred pattern are 12 apart.
 TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 {
-    test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
     QImage const sharp = QImage(pattern);
     ASSERT_FALSE(sharp.isNull());
     QImage const blurred = blurredAsBackground(sharp);
-    ASSERT_GT(distance(knownComposite(sharp), knownComposite(blurred)).worstMean(), 8.0)
-        << "the blur would not show in the bound";
+    QImage const sharpComposite = knownComposite(sharp);
+    QImage const blurredComposite = knownComposite(blurred);
+    ASSERT_GT(distance(sharpComposite, blurredComposite).worstMean(), 8.0) << "the blur would not show in the bound";
 
     struct Case
     {
@@ -163,7 +168,7 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         QImage const frame = c.picked ? composedByPicks(layer, pattern, c.blurred)
                                       : composedInSoftware(layer, pattern, c.blurred, c.algorithm);
         test_support::keepPicture(frame, QStringLiteral("replace_still_%1").arg(QLatin1String(c.name)));
-        QImage const expected = knownComposite(c.blurred ? blurred : sharp);
+        QImage const& expected = c.blurred ? blurredComposite : sharpComposite;
         test_support::keepPicture(expected, QStringLiteral("replace_still_%1_expected").arg(QLatin1String(c.name)));
 
         Distance const d = distance(frame, expected);
@@ -172,7 +177,7 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
         // The picture fills the frame: nothing transparent is left.
         EXPECT_EQ(leastAlpha(frame), 255);
         // And it is the picture asked for, not the other one.
-        QImage const other = knownComposite(c.blurred ? sharp : blurred);
+        QImage const& other = c.blurred ? sharpComposite : blurredComposite;
         EXPECT_GT(distance(frame, other).worstMean(), d.worstMean() + 4.0) << "the wrong blur";
     }
 }
@@ -182,10 +187,11 @@ TEST(ReplaceByKey, StillPictureBehindTheKeyedSubject)
 TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
 {
     test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
     QString const navy = pathIn(folder, "navy.png");
     test_support::audio_files::make(navy, {"-f", "lavfi", "-i", "color=c=0x203070:size=640x360", "-frames:v", "1"});
     QImage const sharp = QImage(pattern);
+    QImage const blurredComposite = knownComposite(blurredAsBackground(sharp));
     SoftwareCore core;
     Layer layer(&core, false);
     composedInSoftware(layer, pattern, true);
@@ -198,11 +204,11 @@ TEST(ReplaceByKey, ChangesOnARunningLayerShowAtTheNextFrame)
         EXPECT_LE(d.worstMean(), 2.0) << name << ": " << d;
         EXPECT_LE(d.percentile99, 24) << name << ": " << d;
     };
-    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred");
+    expectShows(blurredComposite, "blurred");
     replaced.setBackgroundImageBlurred(false);
     expectShows(knownComposite(sharp), "sharp");
     replaced.setBackgroundImageBlurred(true);
-    expectShows(knownComposite(blurredAsBackground(sharp)), "blurred_again");
+    expectShows(blurredComposite, "blurred_again");
     replaced.setBackground(navy);
     expectShows(knownComposite(blurredAsBackground(QImage(navy))), "navy");
 
@@ -236,7 +242,7 @@ QImage screenWithCard()
 TEST(ReplaceByKey, LoopingClipBehindTheKeyedSubjectIsHeardAsSilence)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    QString const clip = video_source_fixtures::countingClip(true);
     SoftwareCore core;
     Layer layer(&core, false);
     QImage const card = screenWithCard();
@@ -322,7 +328,9 @@ struct TemporaryFolderSwitch
 TEST(ReplaceByKey, ResourceClipPlaysFromATemporaryCopyRemovedWithIt)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    // A copy of the program's clip beside the resource file, which names it by its file name.
+    QString const clip = pathIn(folder, "counting.mp4");
+    ASSERT_TRUE(QFile::copy(video_source_fixtures::countingClip(true), clip));
     QString const qrc = pathIn(folder, "backgrounds.qrc");
     QString const rcc = pathIn(folder, "backgrounds.rcc");
     {
@@ -611,8 +619,10 @@ protected:
 // keys are close, not equal; against the known composite the software bound holds.
 TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 {
-    test_support::TempFolder folder;
-    QString const pattern = makePattern(folder);
+    QString const pattern = replace_test::pattern();
+    QImage const background = QImage(pattern);
+    QImage const sharpComposite = knownComposite(background);
+    QImage const blurredComposite = knownComposite(blurredAsBackground(background));
     struct Case
     {
         char const* name;
@@ -640,8 +650,7 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
         EXPECT_LE(d.worstMean(), 1.5) << d;
         EXPECT_LE(d.percentile99, 8) << d;
         EXPECT_EQ(leastAlpha(gpu), 255);
-        QImage const background = QImage(pattern);
-        Distance const known = distance(gpu, knownComposite(blurred ? blurredAsBackground(background) : background));
+        Distance const known = distance(gpu, blurred ? blurredComposite : sharpComposite);
         EXPECT_LE(known.worstMean(), 2.0) << known;
         EXPECT_LE(known.percentile99, 24) << known;
     }
@@ -651,7 +660,7 @@ TEST_F(ReplaceByKeyOnGl, SameCompositeAsTheSoftwareBackEnd)
 TEST_F(ReplaceByKeyOnGl, LoopingClipBehindTheKeyedSubject)
 {
     test_support::TempFolder folder;
-    QString const clip = video_source_fixtures::makeCountingClip(folder, true);
+    QString const clip = video_source_fixtures::countingClip(true);
     Layer layer(m_core.get(), false);
     layer_draw_support::showPicture(layer, screenWithCard(), folder);
     replaceByKey(layer, clip, true);
