@@ -171,6 +171,10 @@ void Manager::Impl::sendAnswer(QString const& json)
 
 void Manager::Impl::broadcastNotification(QString const& json)
 {
+    // Without a channel nobody receives it: no reading and restyling it, which a scene change asks for every time
+    // (an import of 200 scenes asked 200 times, each for the text of all of them).
+    if (channels.isEmpty())
+        return;
     Json::Value notification;
     if (!json::parseStrictObject(json, notification)) {
         qDebug() << "Can't parse json";

@@ -16,6 +16,8 @@
 #include <QTextStream>
 
 #include <climits>
+#include <map>
+#include <set>
 
 namespace core::data_storing {
 
@@ -383,49 +385,79 @@ bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> co
 
 bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
 {
+    // The root belongs to no list.
+    if (ids.contains(0))
+        return false;
     return inSavepoint([&] {
-        // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
-        // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
-        // are not this list's to delete.
-        QVector<int> previous;
-        if (deleting) {
-            auto const members = prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2;");
-            if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
-                return false;
-            Error code = members->step();
-            for (; code.hasRow(); code = members->step())
-                previous.append(members->columnInt(0));
-            if (!ok(code) || !code.isDone())
-                return false;
+        // Where each listed object ends up: for one listed twice, the later place.
+        std::map<int, int> wanted;
+        for (int index = 0; index < ids.size(); ++index) {
+            if (ids[index] > 0)
+                wanted[ids[index]] = index;
         }
 
-        auto const detach =
-            deleting ? prepare("UPDATE object SET field_name = NULL WHERE parent_id = ?1 AND field_name = ?2;")
-                     : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE parent_id = ?1 AND "
-                               "field_name = ?2;");
-        if (!ok(detach->error()) || !ok(detach->bindInt(1, parent)) || !ok(detach->bindText(2, field)) ||
-            !stepDone(*detach))
+        // Only the rows that change are written: a list stored again after one object was added or removed
+        // touches that object's row (and those whose index moves), not every row of the list, which made growing
+        // a list one by one cost the square of its length. Rows that leave the list or move within it are
+        // detached first, so that no two rows ever hold one place (the place is unique in the table).
+        auto const members = prepare("SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2;");
+        if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
             return false;
+        QVector<int> leaving;
+        QVector<int> moving;
+        std::set<int> placed;
+        Error code = members->step();
+        for (; code.hasRow(); code = members->step()) {
+            int const id = members->columnInt(0);
+            auto const target = wanted.find(id);
+            if (target == wanted.end())
+                leaving.append(id);
+            else if (target->second == members->columnInt(1))
+                placed.insert(id);
+            else
+                moving.append(id);
+        }
+        if (!ok(code) || !code.isDone())
+            return false;
+
+        // Without deleting, an object that leaves goes back to the root, unreferenced, for another list to take.
+        auto const detach = deleting
+                                ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
+                                : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE id = ?1;");
+        if (!ok(detach->error()))
+            return false;
+        for (int const id : leaving) {
+            if (!ok(detach->reset()) || !ok(detach->bindInt(1, id)) || !stepDone(*detach))
+                return false;
+        }
+        if (!moving.isEmpty()) {
+            auto const unlink = prepare("UPDATE object SET field_name = NULL WHERE id = ?1;");
+            if (!ok(unlink->error()))
+                return false;
+            for (int const id : moving) {
+                if (!ok(unlink->reset()) || !ok(unlink->bindInt(1, id)) || !stepDone(*unlink))
+                    return false;
+            }
+        }
 
         auto const link = prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
         if (!ok(link->error()) || !ok(link->bindText(1, field)) || !ok(link->bindInt(3, parent)))
             return false;
-        for (int index = 0; index < ids.size(); ++index) {
-            int const id = ids[index];
-            if (id < 0)
+        for (auto const& [id, index] : wanted) {
+            if (placed.count(id))
                 continue;
-            // The root belongs to no list.
-            if (id == 0)
-                return false;
             if (!ok(link->reset()) || !ok(link->bindInt(2, index)) || !ok(link->bindInt(4, id)) || !stepDone(*link))
                 return false;
         }
 
-        if (deleting && !previous.isEmpty()) {
+        // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
+        // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
+        // are not this list's to delete.
+        if (deleting && !leaving.isEmpty()) {
             auto const drop = prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
             if (!ok(drop->error()))
                 return false;
-            for (int const id : previous) {
+            for (int const id : leaving) {
                 if (!ok(drop->reset()) || !ok(drop->bindInt(1, id)) || !stepDone(*drop))
                     return false;
             }

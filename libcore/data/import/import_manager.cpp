@@ -17,6 +17,7 @@
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/blur/i_blur.h"
+#include "libcore/video/box/box.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
@@ -620,9 +621,14 @@ bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtra
 
     auto const mode = box->pipMode();
     if (mode == core::video::pip::FreePip || mode == core::video::pip::Global) {
+        // Made together: the box stores and announces its layer list once, not once per layer.
         int const wanted = int(preset.layers.size()) - (index == kGlobalIndex ? 0 : 1);
-        for (int i = 0; i < wanted; ++i)
-            box->createLayer();
+        if (auto* const concrete = dynamic_cast<core::video::box::Box*>(box)) {
+            concrete->createLayers(wanted);
+        } else {
+            for (int i = 0; i < wanted; ++i)
+                box->createLayer();
+        }
     }
 
     auto const layers = box->layers();

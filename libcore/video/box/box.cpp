@@ -334,6 +334,11 @@ IBox::LayerPtr Box::createLayer()
     return d->pip->createLayer();
 }
 
+int Box::createLayers(int count)
+{
+    return d->pip->createLayers(count);
+}
+
 IBox::LayerPtr Box::createPlaylist()
 {
     return d->pip->createPlaylist();

@@ -56,6 +56,8 @@ public:
     pip::Type pipMode() const override;
     int layerCount() const override;
     LayerPtr createLayer() override;
+    // count new layers on top, with the layer list stored and announced once for all of them; the number made.
+    int createLayers(int count);
     LayerPtr createPlaylist() override;
     LayerPtr importLayer(QByteArray const& bytes) override;
     QByteArray exportLayer(LayerPtr const& layer) const override;

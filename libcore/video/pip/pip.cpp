@@ -471,6 +471,32 @@ Pip::LayerPtr Pip::createLayer()
     return d->createNew(false, QByteArray());
 }
 
+int Pip::createLayers(int count)
+{
+    if (count <= 0)
+        return 0;
+    QSharedPointer<Layer> first;
+    {
+        WriteLocker locker(d->lock);
+        if (d->mode != d->defaultMode)
+            return 0;
+        for (int i = 0; i < count; ++i) {
+            auto const made = d->newLayer(false);
+            made->save(false);
+            d->layers.push_back(made);
+            emit layerAdded(made.data());
+            if (!first)
+                first = made;
+        }
+        d->applyItems();
+        d->storeLayers(false);
+    }
+    if (!activeLayer())
+        setActiveLayer(first);
+    emit layersChanged();
+    return count;
+}
+
 Pip::LayerPtr Pip::createPlaylist()
 {
     return d->createNew(true, QByteArray());

@@ -73,6 +73,9 @@ public:
 
     // A new layer on top; null in a split mode.
     LayerPtr createLayer();
+    // count new layers on top, as that many createLayer calls make them, but with the layer list stored, laid
+    // out and announced by layersChanged once rather than once per layer. The number made: 0 in a split mode.
+    int createLayers(int count);
     LayerPtr createPlaylist();
     // A new layer on top holding the values of bytes made by exportLayer; null in a split mode.
     LayerPtr importLayer(QByteArray const& bytes);

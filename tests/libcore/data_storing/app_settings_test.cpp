@@ -231,6 +231,45 @@ TEST_F(Store, ObjectListsKeepTheirIndexesAndGaps)
     EXPECT_EQ(store->createAndAppendObject(424242, "orphans"), -1) << "no such parent";
 }
 
+// A list stored again over the one it replaces, step after step: objects keep, change or swap their places,
+// come from another list into a place that was taken, are listed twice (the later place holds) or leave.
+TEST_F(Store, ListsStoredOverEachOtherEndAsTheLastOneSays)
+{
+    auto store = openStore();
+    int const box = store->createAndAppendObject(0, "boxes");
+    int const other = store->createAndAppendObject(0, "boxes");
+    int const a = store->createAndAppendObject(box, "layers");
+    int const b = store->createObject();
+    int const c = store->createObject();
+    int const d = store->createAndAppendObject(other, "layers");
+    ASSERT_GT(d, 0);
+    struct Step
+    {
+        char const* what;
+        QVector<int> ids;
+        bool deleting;
+        QVector<int> stored;
+    };
+    Step const steps[] = {
+        {"one appended", {a, b}, false, {a, b}},
+        {"the same again", {a, b}, false, {a, b}},
+        {"one in front: every place moves", {c, a, b}, false, {c, a, b}},
+        {"the ends swapped", {b, a, c}, false, {b, a, c}},
+        {"one from the other list into a taken place", {b, d, a, c}, false, {b, d, a, c}},
+        {"one listed twice", {a, b, a}, false, {-1, b, a}},
+        {"a gap where one left", {c, -1, a}, true, {c, -1, a}},
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(store->setObjectsID(box, "layers", step.ids, step.deleting));
+        EXPECT_EQ(store->getObjectsID(box, "layers"), step.stored);
+    }
+    EXPECT_THAT(store->getObjectsID(other, "layers"), IsEmpty());
+    EXPECT_EQ(count("object", "id = " + std::to_string(b)), "0\n") << "b left with the deleting flag";
+    EXPECT_EQ(count("object", "id = " + std::to_string(d)), "1\n") << "d left without it, and waits unreferenced";
+    EXPECT_EQ(sql("SELECT parent_id, field_name IS NULL FROM object WHERE id = " + std::to_string(d) + ";"), "0|1\n");
+}
+
 TEST_F(Store, DroppedObjectsGoAtOnceWithTheDeletingFlagAndAtTheNextStartWithout)
 {
     int box = -1, kept = -1, moved = -1, other = -1;

@@ -27,9 +27,11 @@ Usage: hostile_zips.py FOLDER
   overrun.zip          a stored first.txt, then deep/zeros.bin: 50 MB of zeros, deflated, declared as 1 MiB
 """
 
+import io
 import os
 import struct
 import sys
+import time
 import zipfile
 import zlib
 
@@ -113,9 +115,16 @@ def main(folder):
     data[start:start + 40] = b"\xff" * 40
     write(folder, "damaged-deflate.zip", data)
 
-    with zipfile.ZipFile(os.path.join(folder, "zip64.zip"), "w") as z:
+    # Built in memory, every entry with the one time stamp: zipfile seeks back over each entry's header and reads
+    # the clock for each one otherwise, which made this archive take most of the script's time.
+    buffer = io.BytesIO()
+    stamp = time.localtime()[:6]
+    with zipfile.ZipFile(buffer, "w") as z:
         for i in range(100000):
-            z.writestr("f%06d" % i, b"")
+            entry = zipfile.ZipInfo("f%06d" % i, stamp)
+            entry.external_attr = 0o600 << 16  # as writestr gives an entry it names itself
+            z.writestr(entry, b"")
+    write(folder, "zip64.zip", buffer.getvalue())
 
     three = archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED)
     write(folder, "zip64-too-many.zip", with_zip64_end(three, count=262145))

@@ -417,6 +417,17 @@ void prepareScenes(std::vector<QColor> const& colours)
         preset.layers = {layer};
         ASSERT_TRUE(manager->importPreset(preset, nullptr));
     }
+    // The scenes past the prepared ones go from the last back: removing the first of them would move every later
+    // scene one slot down each time, and store each move, which after a project of 200 scenes took seconds.
+    std::vector<int> extra;
+    for (std::size_t slot = colours.size();; ++slot) {
+        int const id = collection()->idAtIndex(slot);
+        if (id < 0)
+            break;
+        extra.push_back(id);
+    }
+    for (auto id = extra.rbegin(); id != extra.rend(); ++id)
+        collection()->removeBoxByID(*id);
     while (true) {
         int const id = collection()->idAtIndex(colours.size());
         if (id < 0)

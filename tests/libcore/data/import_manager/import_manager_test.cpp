@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,20 @@ using core::data::MediaFilesExtractor;
 using core::video::IObjectItem;
 namespace info = core::info;
 namespace pip = core::video::pip;
+
+// The program's own temporary folder, set as TMPDIR before anything runs: whatever the engine writes there stays
+// the program's, and the search for files that an import must not have written walks this folder rather than
+// the machine's whole /tmp with every other program's files in it. Removed when the program ends.
+test_support::TempFolder& programTemp()
+{
+    static test_support::TempFolder folder;
+    return folder;
+}
+
+bool const privateTemp = [] {
+    ::setenv("TMPDIR", programTemp().str().c_str(), 1);
+    return true;
+}();
 
 // One engine root for the whole program, since bringing it up takes far longer than any of the imports; it goes
 // before the application object does.

@@ -133,6 +133,8 @@ struct Difference
 };
 
 // The largest channel difference outside the masked rectangles, and how many pixels differ by more than 1.
+// Called on every frame a scene takes to settle: the masked pixels are marked once per call rather than every
+// pixel asking every rectangle, and the channels are compared without a list of four per pixel.
 Difference maskedDifference(QImage const& a, QImage const& b, std::vector<QRect> const& masks)
 {
     Difference difference;
@@ -142,15 +144,51 @@ Difference maskedDifference(QImage const& a, QImage const& b, std::vector<QRect>
     }
     QImage const left = a.convertToFormat(QImage::Format_ARGB32);
     QImage const right = b.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < left.height(); ++y) {
+    int const width = left.width();
+    int const height = left.height();
+    // A rectangle of positive or zero size covers what QRect::contains says it does: its intersection with the
+    // picture. A reversed one QRect::contains reads its own way, so for one of those each pixel asks it.
+    bool const plain = std::all_of(masks.begin(), masks.end(), [](QRect const& m) {
+        return m.right() >= m.left() - 1 && m.bottom() >= m.top() - 1;
+    });
+    std::vector<unsigned char> masked(std::size_t(width) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* const row = masked.data() + std::size_t(y) * std::size_t(width);
+        if (plain) {
+            for (QRect const& m : masks) {
+                if (y < m.top() || y > m.bottom())
+                    continue;
+                int const from = std::max(m.left(), 0);
+                int const to = std::min(m.right(), width - 1);
+                for (int x = from; x <= to; ++x)
+                    row[x] = 1;
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                row[x] = std::any_of(masks.begin(), masks.end(), [&](QRect const& m) { return m.contains(x, y); });
+        }
+    }
+    for (int y = 0; y < height; ++y) {
         auto const* l = reinterpret_cast<QRgb const*>(left.constScanLine(y));
         auto const* r = reinterpret_cast<QRgb const*>(right.constScanLine(y));
-        for (int x = 0; x < left.width(); ++x) {
-            if (std::any_of(masks.begin(), masks.end(), [&](QRect const& m) { return m.contains(x, y); }))
+        unsigned char const* const row = masked.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            if (row[x])
                 continue;
-            int const d = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
-                                    std::abs(qBlue(l[x]) - qBlue(r[x])), std::abs(qAlpha(l[x]) - qAlpha(r[x]))});
-            difference.largest = std::max(difference.largest, d);
+            QRgb const p = l[x];
+            QRgb const q = r[x];
+            int d = std::abs(int(qRed(p)) - int(qRed(q)));
+            int const green = std::abs(int(qGreen(p)) - int(qGreen(q)));
+            int const blue = std::abs(int(qBlue(p)) - int(qBlue(q)));
+            int const alpha = std::abs(int(qAlpha(p)) - int(qAlpha(q)));
+            if (green > d)
+                d = green;
+            if (blue > d)
+                d = blue;
+            if (alpha > d)
+                d = alpha;
+            if (d > difference.largest)
+                difference.largest = d;
             if (d > 1)
                 ++difference.pixelsOverOne;
         }

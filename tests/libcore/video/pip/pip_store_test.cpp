@@ -106,6 +106,20 @@ TEST(PipStore, LayersThatLeaveAreDeleted)
         EXPECT_TRUE(inFile(storeId(layer)));
 }
 
+TEST(PipStore, LayersMadeTogetherAreLinkedInOrder)
+{
+    TestCore core;
+    Pip pip(&core, false, Type::FreePip);
+    pip.initFromRoot("pip_made_together");
+    ASSERT_TRUE(pip.save(true));
+    ASSERT_EQ(pip.createLayers(4), 4);
+    auto const all = pip.layers();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(storedLayers(pip), idsOf(all));
+    for (auto const& layer : all)
+        EXPECT_TRUE(inFile(storeId(layer)));
+}
+
 TEST(PipStore, SwapAndSpliceMoveObjectsBetweenBoxes)
 {
     TestCore core;

@@ -269,6 +269,43 @@ TEST(PipList, CreateAndRemove)
     EXPECT_EQ(log.take(), QStringList());
 }
 
+// Several layers at once are added as one by one, but the list is announced once; the first new one becomes
+// active in a Pip that had none.
+TEST(PipList, CreateSeveralAnnouncesTheListOnce)
+{
+    struct Case
+    {
+        char const* what;
+        Type mode;
+        int count;
+        int made;
+        QStringList announced;
+    };
+    Case const cases[] = {
+        {"three on the free mode's one", Type::FreePip, 3, 3, {"added:1", "added:2", "added:3", "layers"}},
+        {"two into the empty global box", Type::Global, 2, 2, {"added:0", "added:1", "active:0", "layers"}},
+        {"none", Type::FreePip, 0, 0, {}},
+        {"a negative count", Type::FreePip, -2, 0, {}},
+        {"a split mode", Type::CrossSplitted, 2, 0, {}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCore core;
+        Pip pip(&core, false, c.mode == Type::Global ? Type::Global : Type::FreePip);
+        if (c.mode == Type::CrossSplitted)
+            ASSERT_TRUE(pip.setPipMode(c.mode));
+        auto const before = pip.layers();
+        auto const active = pip.activeLayer();
+        SignalLog log(pip);
+        EXPECT_EQ(pip.createLayers(c.count), c.made);
+        EXPECT_EQ(log.take(), c.announced);
+        auto const after = pip.layers();
+        ASSERT_EQ(after.size(), before.size() + c.made);
+        EXPECT_EQ(after.mid(0, before.size()), before) << "the new layers go on top";
+        EXPECT_EQ(pip.activeLayer(), active ? active : after.value(0));
+    }
+}
+
 TEST(PipList, GlobalBoxEmptiesCompletely)
 {
     TestCore core;
