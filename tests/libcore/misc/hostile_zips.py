@@ -27,6 +27,7 @@ Usage: hostile_zips.py FOLDER
   overrun.zip          a stored first.txt, then deep/zeros.bin: 50 MB of zeros, deflated, declared as 1 MiB
 """
 
+import io
 import os
 import struct
 import sys
@@ -97,6 +98,42 @@ def archive(path, entries, method):
         return f.read()
 
 
+def crafted(folder, name, members):
+    """Writes and returns an archive of (entry name, inflated bytes, deflated bytes, declared size) without zipfile's
+    help, so that hundreds of entries may share one deflated body while each has its own header and data."""
+    body, directory = bytearray(), bytearray()
+    # Entries that share their bytes share their checksum: many-small.zip would otherwise sum 1.4 GB.
+    crcs = {}
+    for entry, plain, packed, declared in members:
+        if id(plain) not in crcs:
+            crcs[id(plain)] = zlib.crc32(plain)
+        crc = crcs[id(plain)]
+        offset = len(body)
+        body += LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0) + entry + packed
+        directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0, 0, 0,
+                                  0, 0, offset) + entry
+    count = len(members)
+    data = bytes(body + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(body), 0))
+    write(folder, name, data)
+    return data
+
+
+def deflate(plain):
+    kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return kernel.compress(plain) + kernel.flush()
+
+
+def deflate_zeros(size, chunk=1 << 20):
+    """SIZE zeros deflated about 1,000 to 1, as deflate() would, without deflating hundreds of megabytes: each chunk
+    is deflated on its own and ends on a byte boundary (a full flush), so one chunk's deflated bytes repeat, and an
+    empty last block ends the stream."""
+    def piece(n):
+        kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return kernel.compress(bytes(n)) + kernel.flush(zlib.Z_FULL_FLUSH)
+    whole, rest = divmod(size, chunk)
+    return piece(chunk) * whole + (piece(rest) if rest else b"") + zlib.compressobj(9, zlib.DEFLATED, -15).flush()
+
+
 def main(folder):
     tmp = os.path.join(folder, "building.zip")
 
@@ -113,9 +150,13 @@ def main(folder):
     data[start:start + 40] = b"\xff" * 40
     write(folder, "damaged-deflate.zip", data)
 
-    with zipfile.ZipFile(os.path.join(folder, "zip64.zip"), "w") as z:
+    # Built in memory and with one timestamp for all: on a file, zipfile seeks back over every header it writes, and
+    # each entry's own time reads the zone file again; this took two thirds of the script's time.
+    zip64 = io.BytesIO()
+    with zipfile.ZipFile(zip64, "w") as z:
         for i in range(100000):
-            z.writestr("f%06d" % i, b"")
+            z.writestr(zipfile.ZipInfo("f%06d" % i, (2020, 1, 1, 0, 0, 0)), b"")
+    write(folder, "zip64.zip", zip64.getvalue())
 
     three = archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED)
     write(folder, "zip64-too-many.zip", with_zip64_end(three, count=262145))
@@ -148,8 +189,8 @@ def main(folder):
     struct.pack_into("<HH", data, at + 8, 2, 2)
     write(folder, "hidden-record.zip", data)
 
-    bomb = archive(tmp, [("zeros.bin", bytes(200 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
-    write(folder, "bomb.zip", bomb)
+    zeros = bytes(200 * 1000 * 1000)
+    bomb = crafted(folder, "bomb.zip", [(b"zeros.bin", zeros, deflate_zeros(len(zeros)), len(zeros))])
     write(folder, "undersized.zip", declare_size(bomb, 1 << 20))
 
     kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
@@ -180,27 +221,9 @@ def main(folder):
     small = archive(tmp, [("part%d.bin" % i, b"p") for i in range(9)], zipfile.ZIP_STORED)
     write(folder, "large-total.zip", declare_size(small, 1 << 30))
 
-    def crafted(name, members):
-        """An archive of (entry name, inflated bytes, deflated bytes, declared size) without zipfile's help, so that
-        hundreds of entries may share one deflated body while each has its own header and data."""
-        body, directory = bytearray(), bytearray()
-        for entry, plain, packed, declared in members:
-            crc = zlib.crc32(plain)
-            offset = len(body)
-            body += LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0) + entry + packed
-            directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0, 0, 0,
-                                      0, 0, offset) + entry
-        count = len(members)
-        write(folder, name,
-              bytes(body + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(body), 0)))
-
-    def deflate(plain):
-        kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
-        return kernel.compress(plain) + kernel.flush()
-
     plain = bytes(1000 * 1000)
     packed = deflate(plain)
-    crafted("many-small.zip", [(b"s%04d.bin" % i, plain, packed, len(plain)) for i in range(1400)])
+    crafted(folder, "many-small.zip", [(b"s%04d.bin" % i, plain, packed, len(plain)) for i in range(1400)])
 
     # Random bytes in front of the zeros set the ratio, chosen to stay just under the entry bound of 200.
     size = 2 << 20
@@ -208,11 +231,11 @@ def main(folder):
     plain = os.urandom(head) + bytes(size - head)
     packed = deflate(plain)
     assert 160 < len(plain) / len(packed) < 200, len(plain) / len(packed)
-    crafted("near-ratio.zip", [(b"n%02d.bin" % i, plain, packed, len(plain)) for i in range(60)])
+    crafted(folder, "near-ratio.zip", [(b"n%02d.bin" % i, plain, packed, len(plain)) for i in range(60)])
 
     zeros = bytes(50 * 1000 * 1000)
-    crafted("overrun.zip", [(b"first.txt", b"first entry", deflate(b"first entry"), 11),
-                            (b"deep/zeros.bin", zeros, deflate(zeros), 1 << 20)])
+    crafted(folder, "overrun.zip", [(b"first.txt", b"first entry", deflate(b"first entry"), 11),
+                                    (b"deep/zeros.bin", zeros, deflate_zeros(len(zeros)), 1 << 20)])
 
     with zipfile.ZipFile(os.path.join(folder, "good.zip"), "w") as z:
         z.writestr("docs/", b"")
