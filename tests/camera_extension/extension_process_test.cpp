@@ -725,15 +725,17 @@ public:
             while (!stop_) {
                 std::shared_ptr<platform::cmio::PixelBuffer> pixels;
                 if (pool_->createPixelBuffer(&pixels) == status::ok && pixels->lockBaseAddress() == status::ok) {
-                    for (int y = 0; y < height; ++y) {
-                        std::uint8_t* row = pixels->baseAddress() + std::size_t(y) * pixels->bytesPerRow();
-                        for (int x = 0; x < width; ++x) {
-                            row[x * 4] = b;
-                            row[x * 4 + 1] = g;
-                            row[x * 4 + 2] = r;
-                            row[x * 4 + 3] = 0xFF;
-                        }
+                    // The first row pixel by pixel, the others copies of it: a frame every 10 ms pixel by pixel
+                    // took a processor's tenth of the test.
+                    std::uint8_t* const first = pixels->baseAddress();
+                    for (int x = 0; x < width; ++x) {
+                        first[x * 4] = b;
+                        first[x * 4 + 1] = g;
+                        first[x * 4 + 2] = r;
+                        first[x * 4 + 3] = 0xFF;
                     }
+                    for (int y = 1; y < height; ++y)
+                        std::memcpy(first + std::size_t(y) * pixels->bytesPerRow(), first, std::size_t(width) * 4);
                     pixels->unlockBaseAddress();
                     platform::cmio::SampleTiming timing;
                     timing.presentationTime =

@@ -30,6 +30,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Where a reader's frame files go: /dev/shm, a file system in memory, when there is one. A reader writes each frame
+// it gets to a file of its own, dozens of them a second; on the disk's file system allocating, journalling and
+// deleting those files took a third of the processor time of the camera tests.
+std::filesystem::path readerFramesBase()
+{
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // Sets a variable for this process and its children, and gives the old value back at the end.
 } // namespace
 
@@ -229,7 +240,7 @@ struct GstReader::Impl
 
 GstReader::GstReader(std::string const& nodeName, int frames, int width, int height) : d(std::make_unique<Impl>())
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-gst-reader.XXXXXX").string();
+    std::string pattern = (readerFramesBase() / "vz-gst-reader.XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("Cannot make a folder for the reader's frames: " + std::string(std::strerror(errno)));
     d->folder = pattern;

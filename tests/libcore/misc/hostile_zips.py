@@ -99,6 +99,42 @@ def archive(path, entries, method):
         return f.read()
 
 
+def crafted(folder, name, members):
+    """Writes and returns an archive of (entry name, inflated bytes, deflated bytes, declared size) without zipfile's
+    help, so that hundreds of entries may share one deflated body while each has its own header and data."""
+    body, directory = bytearray(), bytearray()
+    # Entries that share their bytes share their checksum: many-small.zip would otherwise sum 1.4 GB.
+    crcs = {}
+    for entry, plain, packed, declared in members:
+        if id(plain) not in crcs:
+            crcs[id(plain)] = zlib.crc32(plain)
+        crc = crcs[id(plain)]
+        offset = len(body)
+        body += LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0) + entry + packed
+        directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0, 0, 0,
+                                  0, 0, offset) + entry
+    count = len(members)
+    data = bytes(body + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(body), 0))
+    write(folder, name, data)
+    return data
+
+
+def deflate(plain):
+    kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return kernel.compress(plain) + kernel.flush()
+
+
+def deflate_zeros(size, chunk=1 << 20):
+    """SIZE zeros deflated about 1,000 to 1, as deflate() would, without deflating hundreds of megabytes: each chunk
+    is deflated on its own and ends on a byte boundary (a full flush), so one chunk's deflated bytes repeat, and an
+    empty last block ends the stream."""
+    def piece(n):
+        kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return kernel.compress(bytes(n)) + kernel.flush(zlib.Z_FULL_FLUSH)
+    whole, rest = divmod(size, chunk)
+    return piece(chunk) * whole + (piece(rest) if rest else b"") + zlib.compressobj(9, zlib.DEFLATED, -15).flush()
+
+
 def main(folder):
     tmp = os.path.join(folder, "building.zip")
 
@@ -157,8 +193,8 @@ def main(folder):
     struct.pack_into("<HH", data, at + 8, 2, 2)
     write(folder, "hidden-record.zip", data)
 
-    bomb = archive(tmp, [("zeros.bin", bytes(200 * 1000 * 1000))], zipfile.ZIP_DEFLATED)
-    write(folder, "bomb.zip", bomb)
+    zeros = bytes(200 * 1000 * 1000)
+    bomb = crafted(folder, "bomb.zip", [(b"zeros.bin", zeros, deflate_zeros(len(zeros)), len(zeros))])
     write(folder, "undersized.zip", declare_size(bomb, 1 << 20))
 
     kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
@@ -189,27 +225,9 @@ def main(folder):
     small = archive(tmp, [("part%d.bin" % i, b"p") for i in range(9)], zipfile.ZIP_STORED)
     write(folder, "large-total.zip", declare_size(small, 1 << 30))
 
-    def crafted(name, members):
-        """An archive of (entry name, inflated bytes, deflated bytes, declared size) without zipfile's help, so that
-        hundreds of entries may share one deflated body while each has its own header and data."""
-        body, directory = bytearray(), bytearray()
-        for entry, plain, packed, declared in members:
-            crc = zlib.crc32(plain)
-            offset = len(body)
-            body += LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0) + entry + packed
-            directory += CENTRAL.pack(0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(packed), declared, len(entry), 0, 0, 0,
-                                      0, 0, offset) + entry
-        count = len(members)
-        write(folder, name,
-              bytes(body + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(body), 0)))
-
-    def deflate(plain):
-        kernel = zlib.compressobj(9, zlib.DEFLATED, -15)
-        return kernel.compress(plain) + kernel.flush()
-
     plain = bytes(1000 * 1000)
     packed = deflate(plain)
-    crafted("many-small.zip", [(b"s%04d.bin" % i, plain, packed, len(plain)) for i in range(1400)])
+    crafted(folder, "many-small.zip", [(b"s%04d.bin" % i, plain, packed, len(plain)) for i in range(1400)])
 
     # Random bytes in front of the zeros set the ratio, chosen to stay just under the entry bound of 200.
     size = 2 << 20
@@ -217,11 +235,11 @@ def main(folder):
     plain = os.urandom(head) + bytes(size - head)
     packed = deflate(plain)
     assert 160 < len(plain) / len(packed) < 200, len(plain) / len(packed)
-    crafted("near-ratio.zip", [(b"n%02d.bin" % i, plain, packed, len(plain)) for i in range(60)])
+    crafted(folder, "near-ratio.zip", [(b"n%02d.bin" % i, plain, packed, len(plain)) for i in range(60)])
 
     zeros = bytes(50 * 1000 * 1000)
-    crafted("overrun.zip", [(b"first.txt", b"first entry", deflate(b"first entry"), 11),
-                            (b"deep/zeros.bin", zeros, deflate(zeros), 1 << 20)])
+    crafted(folder, "overrun.zip", [(b"first.txt", b"first entry", deflate(b"first entry"), 11),
+                                    (b"deep/zeros.bin", zeros, deflate_zeros(len(zeros)), 1 << 20)])
 
     with zipfile.ZipFile(os.path.join(folder, "good.zip"), "w") as z:
         z.writestr("docs/", b"")

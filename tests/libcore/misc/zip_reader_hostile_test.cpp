@@ -76,6 +76,12 @@ class HostileZipTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Writers stamp each entry with the local time and libzip turns each entry's stamp into one; with TZ unset,
+        // glibc looks at /etc/localtime again each time, which took most of the time of 100,000 entries. Naming
+        // that same file keeps the zone and has it read once.
+        zoneWasSet = qEnvironmentVariableIsSet("TZ");
+        if (!zoneWasSet)
+            qputenv("TZ", ":/etc/localtime");
         folder = new test_support::TempFolder;
         test_support::makeHostileArchives(archives());
     }
@@ -83,14 +89,18 @@ protected:
     {
         delete folder;
         folder = nullptr;
+        if (!zoneWasSet)
+            qunsetenv("TZ");
     }
     static QString archives() { return QString::fromStdString(folder->str()); }
     static QString archive(char const* name) { return archives() + QLatin1Char('/') + QString::fromUtf8(name); }
 
     static test_support::TempFolder* folder;
+    static bool zoneWasSet;
 };
 
 test_support::TempFolder* HostileZipTest::folder = nullptr;
+bool HostileZipTest::zoneWasSet = false;
 
 // Each case in a process of its own, so that the peak of one cannot hide another's; the child says which failed.
 TEST_F(HostileZipTest, EachIsRefusedWithBoundedPeakMemory)
@@ -204,12 +214,15 @@ TEST_F(HostileZipTest, AWriterWithoutZip64AroundTheClassicEntryCount)
         SCOPED_TRACE(c.count);
         QString const path = archives() + QStringLiteral("/many-%1.zip").arg(c.count);
         {
-            QZipWriter writer(path);
+            // Written in memory first: on a file, QZipWriter makes a write and three seeks for each entry.
+            QBuffer bytes;
+            QZipWriter writer(&bytes);
             writer.setCompressionPolicy(QZipWriter::NeverCompress);
             for (int i = 0; i < c.count; ++i)
                 writer.addFile(QString::number(i), QByteArray::number(i));
             writer.close();
             ASSERT_EQ(writer.status(), QZipWriter::NoError);
+            ASSERT_TRUE(test_support::writeFile(path, bytes.data()));
         }
         if (!c.error) {
             ZipReader reader(path);

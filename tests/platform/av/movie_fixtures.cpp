@@ -57,13 +57,15 @@ void drawPicture(QImage& image, MovieSpec const& spec, int n)
         std::vector<bool> const cells = cellsOf(n);
         int const top = h * 3 / 8;
         int const bottom = h * 5 / 8;
-        for (int y = top; y < bottom; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                int const cell = std::min(cellCount - 1, x * cellCount / w);
-                row[x] = cells[cell] ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-            }
+        // Every row of the band is the same: made once and copied, which for a 4K movie took most of the time of
+        // its making.
+        std::vector<QRgb> band(std::size_t(std::max(0, w)));
+        for (int x = 0; x < w; ++x) {
+            int const cell = std::min(cellCount - 1, x * cellCount / w);
+            band[std::size_t(x)] = cells[cell] ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
         }
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(image.scanLine(y), band.data(), band.size() * sizeof(QRgb));
     }
     if (spec.cornerMarker) {
         int const side = std::max(2, std::min(w, h) / 6);

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -517,6 +518,10 @@ TEST(PlayListFileDamaged, SeededByteFlipsNeverLoadPartOfTheFile)
     std::uniform_int_distribution<int> masks(1, 255);
     int refused = 0;
     int loaded = 0;
+    // A refused file leaves the list and the store as they were, which expectUnchanged() checks, so the next round
+    // goes on with the same list; one that loads changes the list, and the next round makes a new one. Each list
+    // stays in the store, and each look at the whole store reads all of them.
+    std::optional<KeptList> kept;
     for (int round = 0; round < 300; ++round) {
         int const offset = offsets(random);
         int const mask = masks(random);
@@ -531,20 +536,24 @@ TEST(PlayListFileDamaged, SeededByteFlipsNeverLoadPartOfTheFile)
         }
         bool const inKind = record >= 0 && offset >= file.starts[record] + 8 && offset < file.starts[record] + 12;
 
-        KeptList const kept;
-        QString const error = readInto(*kept.list, flipped);
+        // After a failure each round starts afresh, so that one failing round does not fail the ones after it.
+        if (!kept || HasFailure())
+            kept.emplace();
+        QString const error = readInto(*kept->list, flipped);
         if (!error.isEmpty()) {
             ++refused;
             EXPECT_TRUE(error == kRefused ||
                         error.startsWith(QStringLiteral("The playlist file has the unknown format")))
                 << error.toStdString();
-            kept.expectUnchanged();
+            kept->expectUnchanged();
             continue;
         }
         ++loaded;
+        std::unique_ptr<PlayList> const list = std::move(kept->list);
+        kept.reset();
         // A flip inside a value changes that value; it never takes a record away, except by turning the record's
         // kind into one that has no body form, which is skipped as such a record always is.
-        std::vector<int> const ids = kept.list->orderedIdentifiers();
+        std::vector<int> const ids = list->orderedIdentifiers();
         std::vector<std::size_t> listed;
         for (std::size_t i = 0; i < records; ++i)
             listed.push_back(i);
@@ -556,9 +565,9 @@ TEST(PlayListFileDamaged, SeededByteFlipsNeverLoadPartOfTheFile)
             if (int(i) == record)
                 continue;
             EXPECT_EQ(ids[position], file.ids[i]);
-            EXPECT_TRUE(kept.list->item(ids[position])->compare(file.infos[i].data())) << i;
+            EXPECT_TRUE(list->item(ids[position])->compare(file.infos[i].data())) << i;
         }
-        EXPECT_EQ(itemArray(*kept.list).size(), int(listed.size()));
+        EXPECT_EQ(itemArray(*list).size(), int(listed.size()));
     }
     // Both outcomes were met, so neither half of the check stood empty.
     EXPECT_GT(refused, 30);
