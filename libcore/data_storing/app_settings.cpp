@@ -16,6 +16,10 @@
 #include <QTextStream>
 
 #include <climits>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace core::data_storing {
 
@@ -383,49 +387,71 @@ bool AppSettings::setObjectsID(int parent, QString const& field, QVector<int> co
 
 bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<int> const& ids, bool deleting)
 {
+    // The root belongs to no list.
+    if (ids.contains(0))
+        return false;
+    // Where each object is to end: at the last index it is listed at.
+    std::map<int, int> wanted;
+    for (int index = 0; index < ids.size(); ++index) {
+        if (ids[index] >= 0)
+            wanted[ids[index]] = index;
+    }
     return inSavepoint([&] {
-        // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
-        // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
-        // are not this list's to delete.
-        QVector<int> previous;
-        if (deleting) {
-            auto const members = prepare("SELECT id FROM object WHERE parent_id = ?1 AND field_name = ?2;");
-            if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
-                return false;
-            Error code = members->step();
-            for (; code.hasRow(); code = members->step())
-                previous.append(members->columnInt(0));
-            if (!ok(code) || !code.isDone())
-                return false;
-        }
-
-        auto const detach =
-            deleting ? prepare("UPDATE object SET field_name = NULL WHERE parent_id = ?1 AND field_name = ?2;")
-                     : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE parent_id = ?1 AND "
-                               "field_name = ?2;");
-        if (!ok(detach->error()) || !ok(detach->bindInt(1, parent)) || !ok(detach->bindText(2, field)) ||
-            !stepDone(*detach))
+        // Only the objects that leave the list or change their index are written: a list that grows by one
+        // (a scene added after the others) costs one row, not a row per member. The result is the same as
+        // detaching the whole list and linking it anew.
+        std::vector<std::pair<int, int>> current;
+        auto const members = prepare("SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2;");
+        if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
             return false;
+        Error code = members->step();
+        for (; code.hasRow(); code = members->step())
+            current.emplace_back(members->columnInt(0), members->columnInt(1));
+        if (!ok(code) || !code.isDone())
+            return false;
+
+        // A member that moves is detached before any is linked: no two rows may hold one index of the list.
+        std::vector<int> detached;
+        std::set<int> kept;
+        for (auto const& [id, index] : current) {
+            auto const found = wanted.find(id);
+            if (found != wanted.end() && found->second == index)
+                kept.insert(id);
+            else
+                detached.push_back(id);
+        }
+        if (!detached.empty()) {
+            // With deleting, the members stay the parent's until they are deleted or linked again; without, they
+            // go to the root's unreferenced objects.
+            auto const detach = deleting
+                                    ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
+                                    : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE id = ?1;");
+            if (!ok(detach->error()))
+                return false;
+            for (int const id : detached) {
+                if (!ok(detach->reset()) || !ok(detach->bindInt(1, id)) || !stepDone(*detach))
+                    return false;
+            }
+        }
 
         auto const link = prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
         if (!ok(link->error()) || !ok(link->bindText(1, field)) || !ok(link->bindInt(3, parent)))
             return false;
-        for (int index = 0; index < ids.size(); ++index) {
-            int const id = ids[index];
-            if (id < 0)
+        for (auto const& [id, index] : wanted) {
+            if (kept.count(id))
                 continue;
-            // The root belongs to no list.
-            if (id == 0)
-                return false;
             if (!ok(link->reset()) || !ok(link->bindInt(2, index)) || !ok(link->bindInt(4, id)) || !stepDone(*link))
                 return false;
         }
 
-        if (deleting && !previous.isEmpty()) {
+        // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
+        // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
+        // are not this list's to delete.
+        if (deleting && !detached.empty()) {
             auto const drop = prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
             if (!ok(drop->error()))
                 return false;
-            for (int const id : previous) {
+            for (int const id : detached) {
                 if (!ok(drop->reset()) || !ok(drop->bindInt(1, id)) || !stepDone(*drop))
                     return false;
             }
