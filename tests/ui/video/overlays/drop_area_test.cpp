@@ -1,3 +1,5 @@
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/layer/i_layer.h"
@@ -170,12 +172,15 @@ private:
 };
 
 // A stand-in preview: the live picture's overlay stack over a black window, placed as the live view places it.
+// The engine goes on composing the live picture behind it, at its lowest rate: nothing here looks at its frames.
 class DropAreaTest : public layouts_fixture::LayoutsTest
 {
 protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
+        storedFps = core()->settings()->video()->fps();
+        core()->settings()->video()->setFps(5);
         preview.setWindowFlags(Qt::FramelessWindowHint);
         preview.setAutoFillBackground(true);
         QPalette palette = preview.palette();
@@ -233,11 +238,18 @@ protected:
         ASSERT_EQ(live()->layers(), QList<LayerPtr>{quarter});
     }
 
+    void TearDown() override
+    {
+        core()->settings()->video()->setFps(storedFps);
+        LayoutsTest::TearDown();
+    }
+
     QWidget preview;
     QRect picture;
     ui::video::MouseArea* mouseArea = nullptr;
     ui::video::DropArea* dropArea = nullptr;
     DropFiles files;
+    unsigned char storedFps = 30;
 };
 
 // One picture onto the layer under the pointer: its whole playlist becomes the picture, it plays and is selected.
