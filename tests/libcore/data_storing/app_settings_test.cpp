@@ -313,6 +313,50 @@ TEST_F(Store, DroppedObjectsGoAtOnceWithTheDeletingFlagAndAtTheNextStartWithout)
     EXPECT_EQ(name, QVariant("moved"));
 }
 
+// A list written again over itself: members that swap or shift take each other's indexes (which no two rows may
+// hold at once), one listed twice ends at its last index, a member that only moves is no dropped one, and a
+// member that keeps its index keeps its values; with the deleting flag or without.
+TEST_F(Store, AListRewrittenOverItselfMovesItsMembers)
+{
+    for (bool const deleting : {false, true}) {
+        SCOPED_TRACE(deleting);
+        auto store = openStore();
+        int const box = store->createAndAppendObject(0, "boxes");
+        int const a = store->createAndAppendObject(box, "layers");
+        int const b = store->createAndAppendObject(box, "layers");
+        int const c = store->createAndAppendObject(box, "layers");
+        for (int const id : {a, b, c})
+            ASSERT_TRUE(store->setValue(id, "name", id));
+        int const d = store->createObject();
+        struct Step
+        {
+            char const* what;
+            QVector<int> ids;
+            QVector<int> stored;
+        };
+        Step const steps[] = {
+            {"swap", {b, a, c}, {b, a, c}},
+            {"grow at the end", {b, a, c, d}, {b, a, c, d}},
+            {"shift down over a gap", {a, c, d, -1}, {a, c, d}},
+            {"listed twice", {c, a, c}, {-1, a, c}},
+            {"all at new indexes", {-1, -1, a, c}, {-1, -1, a, c}},
+        };
+        for (Step const& step : steps) {
+            SCOPED_TRACE(step.what);
+            EXPECT_TRUE(store->setObjectsID(box, "layers", step.ids, deleting));
+            EXPECT_EQ(store->getObjectsID(box, "layers"), step.stored);
+        }
+        // b left the list at the third step: gone at once with the flag, unreferenced without it.
+        EXPECT_EQ(count("object", "id = " + std::to_string(b)), deleting ? "0\n" : "1\n");
+        for (int const id : {a, c}) {
+            QVariant name;
+            EXPECT_TRUE(store->getValue(id, "name", name)) << id;
+            EXPECT_EQ(name, QVariant(id));
+        }
+        ASSERT_TRUE(store->deleteObjects({box}));
+    }
+}
+
 // Replacing a list on the root with the deleting flag removes what the old list held, and nothing else: objects
 // just created and not linked yet, or on their way to another list, are not the list's to delete.
 TEST_F(Store, ReplacingARootListSparesOtherUnreferencedObjects)

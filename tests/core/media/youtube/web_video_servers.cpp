@@ -42,6 +42,8 @@ std::filesystem::path const& madeStreams()
         longOne.height = 120;
         longOne.fps = 5;
         longOne.seconds = 60.0;
+        // Its sound only has to play for as long as its pictures: one channel takes half the encoder's time.
+        longOne.audioChannels = 1;
         QString const root = QString::fromStdString(folder.str());
         mf::makeNumberedMovie(root + Streams::kStandard, sd);
         mf::makeNumberedMovie(root + Streams::kHigh, hd);

@@ -27,7 +27,7 @@ struct Streams
     static constexpr char kStandard[] = "/sd.mp4"; // 320 x 240, a 440 Hz tone
     static constexpr char kHigh[] = "/hd.mp4";     // 640 x 360, a 440 Hz tone
     static constexpr char kHls[] = "/hls/index.m3u8";
-    static constexpr char kLong[] = "/long.mp4"; // 160 x 120, 60 s at 5 pictures a second, a 440 Hz tone
+    static constexpr char kLong[] = "/long.mp4"; // 160 x 120, 60 s at 5 pictures a second, a 440 Hz tone in mono
 };
 
 class WebVideoServers

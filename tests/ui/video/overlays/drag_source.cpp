@@ -3,16 +3,22 @@
 #include "tests/support/child_process.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+
+#include <unistd.h>
 
 namespace overlays_test {
 
@@ -23,7 +29,11 @@ QRect const sourceWindow(0, 0, 120, 120);
 class SourceWindow : public QWidget
 {
 public:
-    explicit SourceWindow(DragOffer offer) : m_offer(std::move(offer)) {}
+    void offer(DragOffer offer)
+    {
+        m_offer = std::move(offer);
+        ended = false;
+    }
 
     bool ended = false;
 
@@ -35,6 +45,7 @@ protected:
             data->setData(QStringLiteral("text/uri-list"), m_offer.uriLines.join(QStringLiteral("\r\n")).toUtf8());
         if (!m_offer.format.isEmpty())
             data->setData(m_offer.format, m_offer.payload);
+        // The target reads the data after the drag has ended: Qt keeps the drag, and its data, until then.
         auto* const drag = new QDrag(this);
         drag->setMimeData(data);
         Qt::DropAction const action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
@@ -45,6 +56,95 @@ protected:
 private:
     DragOffer m_offer;
 };
+
+// One drag's offer as a line of the child's input: the three fields in hex, "-" for an empty one.
+QByteArray field(QByteArray const& bytes)
+{
+    return bytes.isEmpty() ? QByteArrayLiteral("-") : bytes.toHex();
+}
+
+QByteArray unfield(QByteArray const& text)
+{
+    return text == "-" ? QByteArray() : QByteArray::fromHex(text);
+}
+
+QByteArray offerLine(DragOffer const& offer)
+{
+    return "offer " + field(offer.uriLines.join(QLatin1Char('\n')).toUtf8()) + ' ' + field(offer.format.toUtf8()) + ' ' +
+           field(offer.payload) + '\n';
+}
+
+DragOffer offerOf(QList<QByteArray> const& words)
+{
+    DragOffer offer;
+    offer.uriLines = QString::fromUtf8(unfield(words.value(1))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    offer.format = QString::fromUtf8(unfield(words.value(2)));
+    offer.payload = unfield(words.value(3));
+    return offer;
+}
+
+// The source program, started once and kept for the program's later drags: starting it costs more processor
+// time than the drag itself. It goes with the application object, or at once when a drag failed, so that the
+// next drag starts afresh.
+class Source
+{
+public:
+    QProcess* started()
+    {
+        if (m_process && m_process->state() == QProcess::Running)
+            return m_process;
+        stop();
+        m_process = new QProcess(QCoreApplication::instance());
+        test_support::startChild(*m_process, "OverlayDragSource");
+        m_output.clear();
+        return m_process;
+    }
+
+    // Sends a command and waits for the source's answer, with events running.
+    bool ask(QByteArray const& command, QByteArray const& answer, int ms)
+    {
+        if (!m_process)
+            return false;
+        m_output.clear();
+        m_process->write(command);
+        return waitFor(answer, ms);
+    }
+
+    bool waitFor(QByteArray const& line, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process && !m_output.contains(line) && clock.elapsed() < ms &&
+               m_process->state() != QProcess::NotRunning) {
+            QTest::qWait(20);
+            m_output += m_process->readAll();
+        }
+        if (m_process)
+            m_output += m_process->readAll();
+        return m_output.contains(line);
+    }
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(3000);
+        }
+        delete m_process;
+    }
+
+private:
+    QPointer<QProcess> m_process;
+    QByteArray m_output;
+};
+
+Source& source()
+{
+    static Source kept;
+    return kept;
+}
 
 void runXdotool(QStringList const& arguments)
 {
@@ -76,24 +176,8 @@ QPoint dragSourcePoint()
 
 bool dragAndDrop(DragOffer const& offer, QPoint target, std::function<void()> const& whileHovering)
 {
-    QProcess source;
-    source.setProcessChannelMode(QProcess::SeparateChannels);
-    test_support::startChild(source, "OverlayDragSource",
-                             {{QStringLiteral("VZ_DRAG_URIS"), offer.uriLines.join(QLatin1Char('\n'))},
-                              {QStringLiteral("VZ_DRAG_FORMAT"), offer.format},
-                              {QStringLiteral("VZ_DRAG_PAYLOAD"), QString::fromLatin1(offer.payload.toHex())}});
-    QByteArray output;
-    auto const waitFor = [&](QByteArray const& line, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!output.contains(line) && clock.elapsed() < ms && source.state() != QProcess::NotRunning) {
-            QTest::qWait(20);
-            output += source.readAllStandardOutput();
-        }
-        output += source.readAllStandardOutput();
-        return output.contains(line);
-    };
-    bool ok = waitFor("source ready", 15000);
+    Source& kept = source();
+    bool ok = kept.started() != nullptr && kept.ask(offerLine(offer), "source ready", 15000);
     if (ok) {
         QPoint const from = dragSourcePoint();
         QPoint const step = from + (target - from) / 2;
@@ -126,40 +210,54 @@ bool dragAndDrop(DragOffer const& offer, QPoint target, std::function<void()> co
         if (whileHovering)
             whileHovering();
         runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        ok = waitFor("drag ended", 15000);
-        // The drop's data is read from the source while the drop is handled, menu and all: it lives on until
+        ok = kept.waitFor("drag ended", 15000);
+        // The drop's data is read from the source while the drop is handled, menu and all: its window stays until
         // then.
         QTest::qWait(1000);
+        ok = ok && kept.ask("hide\n", "source hidden", 5000);
     }
-    if (source.state() != QProcess::NotRunning) {
-        source.kill();
-        source.waitForFinished(3000);
-    } else {
-        source.waitForFinished(3000);
-    }
+    if (!ok)
+        kept.stop();
     return ok;
 }
 
 void runDragSource()
 {
-    DragOffer offer;
-    offer.uriLines = qEnvironmentVariable("VZ_DRAG_URIS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    offer.format = qEnvironmentVariable("VZ_DRAG_FORMAT");
-    offer.payload = QByteArray::fromHex(qgetenv("VZ_DRAG_PAYLOAD"));
-    SourceWindow window(offer);
+    SourceWindow window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(sourceWindow);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
-    std::cout << "source ready" << std::endl;
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.ended && clock.elapsed() < 30000)
-        QTest::qWait(20);
-    EXPECT_TRUE(window.ended);
-    // The target reads the data after the drag has ended; the test ends this program once it has.
-    while (clock.elapsed() < 30000)
+    // The commands come on the input, a line each; its end (the test program went) ends this one.
+    QByteArray input;
+    bool done = false;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &window, [&] {
+        char bytes[4096];
+        ssize_t const got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        commands.setEnabled(false);
+        if (got <= 0) {
+            done = true;
+            return;
+        }
+        input.append(bytes, int(got));
+        for (int end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+            QList<QByteArray> const words = input.left(end).split(' ');
+            input.remove(0, end + 1);
+            if (words.value(0) == "offer") {
+                window.offer(offerOf(words));
+                window.show();
+                window.raise();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+                QTest::qWait(100);
+                std::cout << "source ready" << std::endl;
+            } else if (words.value(0) == "hide") {
+                window.hide();
+                std::cout << "source hidden" << std::endl;
+            }
+        }
+        // Off while a command runs its events: the next one is read once this one is answered.
+        commands.setEnabled(true);
+    });
+    while (!done)
         QTest::qWait(20);
 }
 

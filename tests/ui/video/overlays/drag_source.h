@@ -26,12 +26,13 @@ struct DragOffer
 // The source window's place on the screen, where the pointer presses.
 QPoint dragSourcePoint();
 
-// Starts the source, waits until its window shows, presses there and moves the pointer onto `target` (global),
-// then calls `whileHovering` with the pointer held over the target, releases, and waits until the source reports
-// the drag's end. Events run all the while. False when the source never showed or never ended.
+// Starts the source (once a program: it is kept for the later drags) and hands it the offer, waits until its
+// window shows, presses there and moves the pointer onto `target` (global), then calls `whileHovering` with the
+// pointer held over the target, releases, and waits until the source reports the drag's end and hides its window.
+// Events run all the while. False when the source never showed or never ended; the source is then ended.
 bool dragAndDrop(DragOffer const& offer, QPoint target, std::function<void()> const& whileHovering = {});
 
-// The child's body: shows the source and runs one drag.
+// The child's body: shows the source for each offer the test sends it and runs its drag, until the test goes.
 void runDragSource();
 
 } // namespace overlays_test

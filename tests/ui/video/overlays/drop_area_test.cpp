@@ -1,3 +1,5 @@
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/layer/i_layer.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -80,33 +83,51 @@ TEST(LayerIllumination, TintsOnlyWhatShows)
     EXPECT_FALSE(tinted(single.pixel(10, 10)));
 }
 
-// The files the drops carry, made by the test: real pictures, movies and a PDF, and a presentation's bytes.
+// The files the drops carry, made once per program by the test: real pictures, movies and a PDF, and a
+// presentation's bytes. Each test gets copies in a folder of its own, which it may add to.
 class DropFiles
 {
 public:
     DropFiles()
     {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(QColor(200, 40, 40));
-        image.save(path("red.png"));
-        image.save(path("SHOUT.PNG"), "PNG");
-        for (char const* name : {"one.mp4", "two.mp4", "three.mp4"})
-            QProcess::execute(QStringLiteral("ffmpeg"),
-                              {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=5", "-t", "1",
-                               "-pix_fmt", "yuv420p", path(name)});
-        QPdfWriter pdf(path("doc.pdf"));
-        QPainter painter(&pdf);
-        painter.drawText(100, 100, QStringLiteral("page"));
-        painter.end();
-        QFile talk(path("talk.pptx"));
-        talk.open(QIODevice::WriteOnly);
-        talk.write("PK\x03\x04 not opened by this test");
+        QDir const made(madeFiles());
+        for (QString const& name : made.entryList(QDir::Files))
+            QFile::copy(made.filePath(name), folder.filePath(name));
     }
 
     QString path(char const* name) const { return folder.filePath(QString::fromLatin1(name)); }
     QString uri(char const* name) const { return QUrl::fromLocalFile(path(name)).toString(QUrl::FullyEncoded); }
 
     QTemporaryDir folder;
+
+private:
+    static QString madeFiles()
+    {
+        static QTemporaryDir made;
+        static bool const ready = [] {
+            auto const path = [](char const* name) { return made.filePath(QString::fromLatin1(name)); };
+            QImage image(64, 36, QImage::Format_RGB32);
+            image.fill(QColor(200, 40, 40));
+            image.save(path("red.png"));
+            image.save(path("SHOUT.PNG"), "PNG");
+            // The three movies are alike: one is made, the others are its copies.
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=5", "-t", "1",
+                               "-pix_fmt", "yuv420p", path("one.mp4")});
+            for (char const* name : {"two.mp4", "three.mp4"})
+                QFile::copy(path("one.mp4"), path(name));
+            QPdfWriter pdf(path("doc.pdf"));
+            QPainter painter(&pdf);
+            painter.drawText(100, 100, QStringLiteral("page"));
+            painter.end();
+            QFile talk(path("talk.pptx"));
+            talk.open(QIODevice::WriteOnly);
+            talk.write("PK\x03\x04 not opened by this test");
+            return true;
+        }();
+        Q_UNUSED(ready);
+        return made.path();
+    }
 };
 
 // A modal menu's watcher: when a pop-up shows, it notes the entries, keeps a picture, picks the entry of the given
@@ -151,12 +172,15 @@ private:
 };
 
 // A stand-in preview: the live picture's overlay stack over a black window, placed as the live view places it.
+// The engine goes on composing the live picture behind it, at its lowest rate: nothing here looks at its frames.
 class DropAreaTest : public layouts_fixture::LayoutsTest
 {
 protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
+        storedFps = core()->settings()->video()->fps();
+        core()->settings()->video()->setFps(5);
         preview.setWindowFlags(Qt::FramelessWindowHint);
         preview.setAutoFillBackground(true);
         QPalette palette = preview.palette();
@@ -214,11 +238,18 @@ protected:
         ASSERT_EQ(live()->layers(), QList<LayerPtr>{quarter});
     }
 
+    void TearDown() override
+    {
+        core()->settings()->video()->setFps(storedFps);
+        LayoutsTest::TearDown();
+    }
+
     QWidget preview;
     QRect picture;
     ui::video::MouseArea* mouseArea = nullptr;
     ui::video::DropArea* dropArea = nullptr;
     DropFiles files;
+    unsigned char storedFps = 30;
 };
 
 // One picture onto the layer under the pointer: its whole playlist becomes the picture, it plays and is selected.

@@ -16,7 +16,9 @@ namespace camera_reader {
 
 // gst-launch-1.0 reading the camera's node at 1280 x 720, as a meeting program would open it, keeping its last
 // frames as PNG files (two a second). The camera offers each size at 60 frames a second only, and tells the
-// program so for every reader.
+// program so for every reader. The frames kept are picked before they are converted, so that only two a second are
+// converted at all, and written at zlib's fastest level: a PNG is lossless at every level, and the default one
+// took more processor time than the rest of the reader.
 class CameraReader
 {
 public:
@@ -25,8 +27,8 @@ public:
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         m_process.start({"gst-launch-1.0", "pipewiresrc", "target-object=" + nodeName, "!",
-                         "video/x-raw,width=1280,height=720", "!", "videoconvert", "!", "videorate", "drop-only=true",
-                         "max-rate=2", "!", "pngenc", "!", "multifilesink",
+                         "video/x-raw,width=1280,height=720", "!", "videorate", "drop-only=true", "max-rate=2", "!",
+                         "videoconvert", "!", "pngenc", "compression-level=1", "!", "multifilesink",
                          "location=" + folder.toStdString() + "/frame-%05d.png", "max-files=4"},
                         folder.toStdString() + ".log");
     }

@@ -1,3 +1,5 @@
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/strip/strip_fixture.h"
@@ -57,11 +59,14 @@ private:
 class SceneStrip : public strip_fixture::StripTest
 {
 protected:
-    // The tiles slide and the dropped copy flies on the program's animation timer, as in the program.
+    // The tiles slide and the dropped copy flies on the program's animation timer, as in the program. The engine
+    // goes on composing the live picture beside the strip, at its lowest rate: nothing here looks at its frames.
     void SetUp() override
     {
         StripTest::SetUp();
         ui::helpers::animation::initializeAnimationManager();
+        storedFps = core()->settings()->video()->fps();
+        core()->settings()->video()->setFps(5);
     }
 
     void TearDown() override
@@ -69,6 +74,7 @@ protected:
         strip.reset();
         settle();
         ui::helpers::animation::deinitializeAnimationManager();
+        core()->settings()->video()->setFps(storedFps);
         StripTest::TearDown();
     }
 
@@ -162,6 +168,7 @@ protected:
     }
 
     std::unique_ptr<BoxCollection> strip;
+    unsigned char storedFps = 30;
 };
 
 // One tile per slot of the collection, the empty one after the scenes included; new scenes add tiles at the end,

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 // Texts in failure messages as text.
@@ -45,13 +46,15 @@ class StripTest : public ::testing::Test, protected test_support::InterfaceEngin
 {
 protected:
     // The tests of a program share its store: every test starts from the live scene alone, with its default
-    // layers.
+    // layers. The scenes go last first: each removal then leaves the others in their slots, where removing the
+    // first would move every scene after it down a slot, and write each of them again.
     void SetUp() override
     {
         startInterface();
-        for (int const id : collection()->allBoxIDs()) {
-            if (id >= 0)
-                collection()->removeBoxByID(id);
+        std::vector<int> const ids = collection()->allBoxIDs();
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            if (*id >= 0)
+                collection()->removeBoxByID(*id);
         }
         settle();
     }
