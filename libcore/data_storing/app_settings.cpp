@@ -420,25 +420,24 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         if (!ok(code) || !code.isDone())
             return false;
 
-        // Without deleting, an object that leaves goes back to the root, unreferenced, for another list to take.
-        auto const detach = deleting
-                                ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
-                                : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE id = ?1;");
-        if (!ok(detach->error()))
-            return false;
-        for (int const id : leaving) {
-            if (!ok(detach->reset()) || !ok(detach->bindInt(1, id)) || !stepDone(*detach))
+        // Runs the statement, whose one parameter is an object's id, for each of the ids.
+        auto const forEach = [&](std::shared_ptr<IQueryState> const& statement, QVector<int> const& each) {
+            if (!ok(statement->error()))
                 return false;
-        }
-        if (!moving.isEmpty()) {
-            auto const unlink = prepare("UPDATE object SET field_name = NULL WHERE id = ?1;");
-            if (!ok(unlink->error()))
-                return false;
-            for (int const id : moving) {
-                if (!ok(unlink->reset()) || !ok(unlink->bindInt(1, id)) || !stepDone(*unlink))
+            for (int const id : each) {
+                if (!ok(statement->reset()) || !ok(statement->bindInt(1, id)) || !stepDone(*statement))
                     return false;
             }
-        }
+            return true;
+        };
+        // Without deleting, an object that leaves goes back to the root, unreferenced, for another list to take.
+        if (!leaving.isEmpty() &&
+            !forEach(deleting ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
+                              : prepare("UPDATE object SET field_name = NULL, parent_id = 0 WHERE id = ?1;"),
+                     leaving))
+            return false;
+        if (!moving.isEmpty() && !forEach(prepare("UPDATE object SET field_name = NULL WHERE id = ?1;"), moving))
+            return false;
 
         auto const link = prepare("UPDATE object SET field_name = ?1, item_index = ?2, parent_id = ?3 WHERE id = ?4");
         if (!ok(link->error()) || !ok(link->bindText(1, field)) || !ok(link->bindInt(3, parent)))
@@ -453,16 +452,8 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         // With deleting, exactly the objects of the old list that the new one leaves out are deleted. Other
         // unreferenced children of the parent (of the root: objects just created, or being moved between lists)
         // are not this list's to delete.
-        if (deleting && !leaving.isEmpty()) {
-            auto const drop = prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;");
-            if (!ok(drop->error()))
-                return false;
-            for (int const id : leaving) {
-                if (!ok(drop->reset()) || !ok(drop->bindInt(1, id)) || !stepDone(*drop))
-                    return false;
-            }
-        }
-        return true;
+        return !deleting || leaving.isEmpty() ||
+               forEach(prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;"), leaving);
     });
 }
 
