@@ -30,19 +30,26 @@ add_library(vz_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
 target_link_libraries(vz_library_pch PRIVATE vz_base Qt5::Core)
 target_precompile_headers(vz_library_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/library_pch.h)
 
-# vz_skip_pch_of_empty_mocs(target sources...)
-# Loading the precompiled headers costs half a second, and in a library without a Q_OBJECT, Q_GADGET or Q_NAMESPACE
-# class the file that AUTOMOC compiles moc's output in (mocs_compilation.cpp) is empty: there it is compiled without
-# them. The sources are read as AUTOMOC reads them: each listed file, and the header next to each .cpp. A source
-# that does not exist yet (generated) may need moc, so its library keeps them; a library that gains a Q_OBJECT
-# later still builds as before, only its moc output goes without them until CMake runs again.
-function(vz_skip_pch_of_empty_mocs name)
+# vz_set_up_moc(target)
+# moc's output is compiled within the unity batches: a header that declares a Q_OBJECT, Q_GADGET or Q_NAMESPACE class
+# has its moc output included at the end of one source of its library, #include "moc_<header name>.cpp" (a source
+# next to it, or one that uses it; where two headers of a library share a name, the include names the header's
+# folder from the root: #include "libcore/video/chromakey/hsl/moc_i_settings.cpp"). Left to AUTOMOC, a library's moc
+# output is compiled apart, in mocs_compilation.cpp, at the cost of one more compile with the precompiled headers
+# loaded (about half a second, for each of 180 libraries and in each tree). A header whose output no source includes
+# stops the configuration, naming the line to add; mocs_compilation.cpp is then empty and compiled without the
+# precompiled headers. A library with no such class runs no moc at all. The sources are read as AUTOMOC reads them:
+# each of the target's files, and the header next to each .cpp; at the end of the folder (vz_add_library defers the
+# call), after the sources that target_sources adds. A library with a source that does not exist yet (generated) is
+# left as AUTOMOC sets it up.
+function(vz_set_up_moc name)
     get_target_property(automoc ${name} AUTOMOC)
     if(NOT automoc)
         return()
     endif()
+    get_target_property(sources ${name} SOURCES)
     set(inputs)
-    foreach(source ${ARGN})
+    foreach(source ${sources})
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
         if(NOT EXISTS "${path}")
             return()
@@ -56,10 +63,43 @@ function(vz_skip_pch_of_empty_mocs name)
             endforeach()
         endif()
     endforeach()
+    list(REMOVE_DUPLICATES inputs)
+    set(any_moc OFF)
+    set(needed)
+    set(included)
     foreach(path ${inputs})
-        file(STRINGS "${path}" moc_lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        file(STRINGS "${path}" moc_lines REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)([^A-Za-z0-9_]|$)")
+        get_filename_component(folder "${path}" DIRECTORY)
         if(moc_lines)
-            return()
+            set(any_moc ON)
+        endif()
+        if(path MATCHES "\\.cpp$")
+            # A source's own class is moc'ed into <name>.moc, which AUTOMOC requires it to include.
+            file(STRINGS "${path}" includes REGEX "^#include \"([^\"]*/)?moc_[^\"/]+\\.cpp\"")
+            foreach(line ${includes})
+                string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" file "${line}")
+                if(file MATCHES "/")
+                    list(APPEND included "${PROJECT_SOURCE_DIR}/${file}")
+                else()
+                    list(APPEND included "${folder}/${file}")
+                endif()
+            endforeach()
+        elseif(moc_lines)
+            get_filename_component(base "${path}" NAME_WLE)
+            list(APPEND needed "${folder}/moc_${base}.cpp")
+        endif()
+    endforeach()
+    if(NOT any_moc)
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+        return()
+    endif()
+    foreach(moc ${needed})
+        if(NOT moc IN_LIST included)
+            get_filename_component(file "${moc}" NAME)
+            string(REGEX REPLACE "^(.*)/moc_([^/]*)\\.cpp$" "\\1/\\2.h" header "${moc}")
+            message(FATAL_ERROR "${header} declares a class for moc, and no source of ${name} includes its output: "
+                                "add #include \"${file}\" at the end of the source next to it or of one that uses it "
+                                "(cmake/Vezmora.cmake, vz_set_up_moc)")
         endif()
     endforeach()
     set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
@@ -82,8 +122,9 @@ function(vz_add_library name)
     target_link_libraries(${name} PUBLIC vz_base ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     if("${ARG_PUBLIC};${ARG_PRIVATE}" MATCHES "Qt5::")
         target_precompile_headers(${name} REUSE_FROM vz_library_pch)
-        vz_skip_pch_of_empty_mocs(${name} ${ARG_SOURCES})
     endif()
+    # (A deferred call reads its arguments when it runs: the name goes in as text.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vz_set_up_moc [[${name}]])")
     if(VZ_CONCURRENCY_TESTS_ONLY)
         # The ThreadSanitizer tree builds only what its test programs link.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -238,8 +279,11 @@ function(vz_add_test name)
         set_directory_properties(PROPERTIES VZ_TEST_SUITE_${suite} ${name})
         # A plain suite, a parameterised one (<instantiation>/<suite>) and a typed one (<suite>/<type index>).
         # Entries that keep real time (a lock, or alone) run at the normal priority, the others below it.
+        # An entry that runs alone also pauses scripts/test's ThreadSanitizer build while it runs (--alone).
         set(priority --nice=5)
-        if(ARG_LOCK OR suite IN_LIST ARG_ALONE)
+        if(suite IN_LIST ARG_ALONE)
+            set(priority --alone)
+        elseif(ARG_LOCK)
             set(priority)
         endif()
         add_test(NAME ${name}.${suite}

@@ -159,7 +159,12 @@ vz_build_and_test() {
     echo "== all tests"
     t=$(vz_now)
     main_log="$main_dir/ctest-output.log"
-    { vz_ctest "$main_dir" main; echo $? >"$main_log.status"; } 2>&1 | tee "$main_log"
+    # An entry that must run alone stops the ThreadSanitizer build while it runs (tests/support/test_reaper.cpp);
+    # the build is continued here once more in case such an entry was killed.
+    pause=
+    [ "${VZ_TSAN_BESIDE:-1}" = 1 ] && pause=$tsan_build
+    { VZ_PAUSE_WHILE_ALONE=$pause vz_ctest "$main_dir" main; echo $? >"$main_log.status"; } 2>&1 | tee "$main_log"
+    [ -n "$pause" ] && kill -CONT -- "-$pause" 2>/dev/null
     vz_main_status=$(cat "$main_log.status")
     vz_step "main tests" "$t"
 

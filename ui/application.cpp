@@ -226,3 +226,5 @@ Application* app()
 }
 
 } // namespace ui
+
+#include "moc_application.cpp"

@@ -550,3 +550,5 @@ void Core::onPowerStatusChanged(core::misc::PowerManagement state)
 }
 
 } // namespace core
+
+#include "moc_core.cpp"

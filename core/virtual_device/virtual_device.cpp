@@ -495,3 +495,5 @@ void VirtualDevice::pushAudioFrame(float const* samples, std::uint32_t frameCoun
 }
 
 } // namespace core
+
+#include "moc_virtual_device.cpp"

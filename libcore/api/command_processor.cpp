@@ -47,3 +47,5 @@ void CommandProcessor::pushCommand(QSharedPointer<commands::BaseCommand> const& 
 } // namespace core::api
 
 #include "command_processor.moc"
+
+#include "moc_command_processor.cpp"

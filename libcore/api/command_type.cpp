@@ -68,3 +68,5 @@ CommandType commandNameToType(std::string const& name)
 }
 
 } // namespace core::api
+
+#include "moc_i_data_channel.cpp"

@@ -261,3 +261,6 @@ IStream& Core::mixStream()
 }
 
 } // namespace core::audio
+
+#include "moc_core.cpp"
+#include "moc_i_core.cpp"

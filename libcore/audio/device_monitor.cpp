@@ -109,3 +109,5 @@ bool isDeviceAvailable(QString const& name)
 } // namespace helpers
 
 } // namespace core::audio
+
+#include "moc_device_monitor.cpp"

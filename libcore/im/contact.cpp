@@ -165,3 +165,5 @@ void registerContactMetaTypes()
 Q_CONSTRUCTOR_FUNCTION(registerContactMetaTypes)
 
 } // namespace core::im
+
+#include "moc_contact.cpp"

@@ -96,3 +96,5 @@ void registerMessageMetaTypes()
 Q_CONSTRUCTOR_FUNCTION(registerMessageMetaTypes)
 
 } // namespace core::im
+
+#include "moc_message.cpp"

@@ -24,3 +24,5 @@ std::chrono::milliseconds IVideoSample::endTime() const
 }
 
 } // namespace core::media
+
+#include "moc_i_video_sample.cpp"

@@ -159,3 +159,5 @@ std::size_t ImageSample::bufferSize() const
 }
 
 } // namespace core::media
+
+#include "moc_image_sample.cpp"

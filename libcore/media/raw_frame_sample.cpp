@@ -146,3 +146,5 @@ RawFrameSample* createRawFrameSample(PixelBufferFactory& buffers, QSize size, Pi
 }
 
 } // namespace core::media
+
+#include "moc_raw_frame_sample.cpp"

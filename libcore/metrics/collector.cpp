@@ -289,3 +289,6 @@ void sendDataToServer(QString const& report, QString const& statisticsHost)
 }
 
 } // namespace core::metrics
+
+#include "moc_collector.cpp"
+#include "moc_stats.cpp"

@@ -36,3 +36,5 @@ void MonitorStats::generate(Json::Value& report)
 }
 
 } // namespace core::metrics
+
+#include "moc_monitor_stats.cpp"

@@ -14,3 +14,5 @@ void OsStats::generate(Json::Value& report)
 }
 
 } // namespace core::metrics
+
+#include "moc_os_stats.cpp"

@@ -21,3 +21,5 @@ void VideoBoxStats::generate(Json::Value& report)
 }
 
 } // namespace core::metrics
+
+#include "moc_video_box_stats.cpp"

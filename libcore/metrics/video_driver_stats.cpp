@@ -90,3 +90,5 @@ void VideoDriverStats::onClientsChanged()
 }
 
 } // namespace core::metrics
+
+#include "moc_video_driver_stats.cpp"

@@ -135,3 +135,5 @@ void VirtualBackgroundMetrics::onDownloadFinished(QString const& id)
 }
 
 } // namespace core::metrics
+
+#include "moc_virtual_background_metrics.cpp"

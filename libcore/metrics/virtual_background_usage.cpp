@@ -95,3 +95,5 @@ bool VirtualBackgroundUsage::isChromakey() const
 }
 
 } // namespace core::metrics
+
+#include "moc_virtual_background_usage.cpp"

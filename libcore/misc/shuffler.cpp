@@ -159,3 +159,5 @@ bool Shuffler::isItemExist(Item item) const
 }
 
 } // namespace core::misc
+
+#include "moc_shuffler.cpp"

@@ -138,3 +138,6 @@ UpdateChecker::UpdateChecker(core::settings::General* general, UpdateCheckDelays
 UpdateChecker::~UpdateChecker() = default;
 
 } // namespace core::misc
+
+#include "moc_update_checker.cpp"
+#include "moc_update_checker_p.cpp"

@@ -446,3 +446,5 @@ void CurlTransfer::abort()
 }
 
 } // namespace core::network
+
+#include "moc_curl_poster.cpp"

@@ -58,3 +58,5 @@ void DownloadManager::onTaskFinished()
 }
 
 } // namespace core::network
+
+#include "moc_download_manager.cpp"

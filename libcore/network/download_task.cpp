@@ -464,3 +464,5 @@ void DownloadTask::onExtractionFinished()
 }
 
 } // namespace core::network
+
+#include "moc_download_task.cpp"

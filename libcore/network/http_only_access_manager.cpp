@@ -61,3 +61,5 @@ QNetworkReply* HttpOnlyAccessManager::createRequest(Operation operation, QNetwor
 }
 
 } // namespace core::network
+
+#include "moc_http_only_access_manager.cpp"

@@ -87,3 +87,5 @@ void Manager::onProxyChanged()
 }
 
 } // namespace core::network
+
+#include "moc_manager.cpp"

@@ -639,3 +639,5 @@ void NetworkFilesDownloader::fileFinished()
 }
 
 } // namespace core::network
+
+#include "moc_network_files_downloader.cpp"

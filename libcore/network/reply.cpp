@@ -384,3 +384,5 @@ void Reply::onFinished()
 }
 
 } // namespace core::network
+
+#include "moc_reply.cpp"

@@ -201,3 +201,6 @@ void Audio::setSoundMuted(bool muted)
 }
 
 } // namespace core::settings
+
+#include "moc_audio.cpp"
+#include "moc_audio_p.cpp"

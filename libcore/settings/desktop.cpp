@@ -51,3 +51,5 @@ void Desktop::enableCursorCapture(bool enabled)
 }
 
 } // namespace core::settings
+
+#include "moc_desktop.cpp"

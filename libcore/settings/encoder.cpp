@@ -199,3 +199,5 @@ bool Encoder::saveToSettings(bool full)
 }
 
 } // namespace core::settings
+
+#include "moc_encoder.cpp"

@@ -392,3 +392,5 @@ Api* General::api()
 }
 
 } // namespace core::settings
+
+#include "moc_general.cpp"

@@ -268,3 +268,5 @@ bool IPCamera::setCroppedRectForCamera(QString const& name, QRectF const& rect)
 }
 
 } // namespace core::settings
+
+#include "moc_ip_camera.cpp"

@@ -71,3 +71,5 @@ bool MobileConnect::isValid() const
 }
 
 } // namespace core::settings
+
+#include "moc_mobile_connect.cpp"

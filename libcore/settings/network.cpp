@@ -220,3 +220,5 @@ QNetworkProxy Network::qtProxy() const
 }
 
 } // namespace core::settings
+
+#include "moc_network.cpp"

@@ -191,3 +191,5 @@ Encoder* Recordings::getEncoderSettings() const
 }
 
 } // namespace core::settings
+
+#include "moc_recordings.cpp"

@@ -263,3 +263,5 @@ rtmp::Twitch* Rtmp::getTwitchSettings()
 }
 
 } // namespace core::settings
+
+#include "moc_rtmp.cpp"

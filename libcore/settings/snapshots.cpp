@@ -174,3 +174,5 @@ bool Snapshots::isShutterSoundEnabled() const
 }
 
 } // namespace core::settings
+
+#include "moc_snapshots.cpp"

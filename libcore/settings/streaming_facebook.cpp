@@ -179,3 +179,5 @@ bool Facebook::saveToSettings(bool full)
 }
 
 } // namespace core::settings::rtmp
+
+#include "moc_streaming_facebook.cpp"

@@ -129,3 +129,5 @@ bool Twitch::saveToSettings(bool full)
 }
 
 } // namespace core::settings::rtmp
+
+#include "moc_streaming_twitch.cpp"

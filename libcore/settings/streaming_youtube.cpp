@@ -202,3 +202,5 @@ bool Youtube::saveToSettings(bool full)
 }
 
 } // namespace core::settings::rtmp
+
+#include "moc_streaming_youtube.cpp"

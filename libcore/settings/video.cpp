@@ -340,3 +340,5 @@ void Video::setRotateVerticalVideoWhenDriverIsHorizontal(bool rotate)
 }
 
 } // namespace core::settings
+
+#include "moc_video.cpp"

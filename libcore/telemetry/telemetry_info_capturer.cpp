@@ -82,3 +82,7 @@ void TelemetryInfoCapturer::onActualFpsUpdated(unsigned int fps)
 }
 
 } // namespace core::telemetry
+
+#include "moc_i_telemetry_info_capturer.cpp"
+#include "moc_telemetry_info_capturer.cpp"
+#include "moc_telemetry_info_capturer_p.cpp"

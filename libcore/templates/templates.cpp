@@ -124,3 +124,5 @@ void TemplatesManager::onDiscoveryFinished()
 }
 
 } // namespace core::templates
+
+#include "moc_templates.cpp"

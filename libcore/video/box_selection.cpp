@@ -49,3 +49,6 @@ void BoxSelection::setLiveSelected(bool selected)
 }
 
 } // namespace core::video
+
+#include "moc_box_selection.cpp"
+#include "moc_i_core.cpp"

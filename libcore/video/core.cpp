@@ -879,3 +879,5 @@ bool Core::saveToSettings(bool full)
 }
 
 } // namespace core::video
+
+#include "moc_core.cpp"

@@ -243,3 +243,5 @@ void ObjectController::resetTextCreation()
 }
 
 } // namespace core::video
+
+#include "moc_object_controller.cpp"

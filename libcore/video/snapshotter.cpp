@@ -153,3 +153,5 @@ bool Snapshotter::isRunning() const
 }
 
 } // namespace core::video
+
+#include "moc_snapshotter.cpp"

@@ -241,3 +241,5 @@ void DesktopNotifications::close(quint32 id)
 } // namespace platform::desktop
 
 #include "desktop_notifications.moc"
+
+#include "moc_desktop_notifications.cpp"

@@ -370,3 +370,5 @@ QString SlideConversion::slideFileName(int number)
 }
 
 } // namespace platform::presentation
+
+#include "moc_slide_conversion.cpp"

@@ -414,3 +414,5 @@ void submitRequest(Request request)
 }
 
 } // namespace platform::sysext
+
+#include "moc_dispatcher.cpp"

@@ -1,11 +1,16 @@
 // vz_test_reaper: the process ctest starts for each test entry, which starts the entry's command and makes sure
 // that nothing the command started outlives it.
 //
-//     vz_test_reaper [--nice=N] <program> <entry> <command> [arguments...]
+//     vz_test_reaper [--nice=N] [--alone] <program> <entry> <command> [arguments...]
 //
 // With --nice the command runs at that niceness: the entries that keep real time (they hold a lock or run alone)
 // run without it, so that on a busy machine the kernel gives them the processor before the entries that only
 // compute.
+//
+// --alone marks an entry that ctest runs with no other entry beside it. When VZ_PAUSE_WHILE_ALONE holds the number
+// of a process group (scripts/test's ThreadSanitizer build, which runs beside the main tree's tests), that group is
+// stopped (SIGSTOP) while the entry runs and continued (SIGCONT) when it ends, so that the entry has the machine to
+// itself. scripts/test continues the group once more after the tests, whatever became of this process.
 //
 // It is the "subreaper" of everything below it: a process whose parent ends (a daemon that detached itself with a
 // double fork, as the camera extension does; the display server of a shell that was killed) becomes its child
@@ -108,6 +113,20 @@ int waitForSignal(sigset_t const& signals, double seconds)
     return signal > 0 ? signal : 0;
 }
 
+// The process group named by VZ_PAUSE_WHILE_ALONE, or 0. Only a plain number above 1 counts: kill(-1) would reach
+// every process, and this process's own group is never paused.
+pid_t groupToPause()
+{
+    char const* text = std::getenv("VZ_PAUSE_WHILE_ALONE");
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    long const group = std::strtol(text, &end, 10);
+    if (*end != '\0' || group <= 1 || group > 0x7fffffffL || pid_t(group) == ::getpgrp())
+        return 0;
+    return pid_t(group);
+}
+
 // Ends whatever is left below this process: SIGTERM, then SIGKILL to what still runs after the grace time. A process
 // that a killed one leaves behind becomes a child here too, and is ended in the next round.
 void endEverythingBelow(sigset_t const& signals, pid_t command, bool& commandEnded, int& commandStatus)
@@ -130,14 +149,21 @@ void endEverythingBelow(sigset_t const& signals, pid_t command, bool& commandEnd
 int main(int argc, char** argv)
 {
     int niceness = 0;
+    bool alone = false;
     if (argc > 1 && std::strncmp(argv[1], "--nice=", 7) == 0) {
         niceness = std::atoi(argv[1] + 7);
         argv[1] = argv[0];
         ++argv;
         --argc;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--alone") == 0) {
+        alone = true;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: vz_test_reaper [--nice=N] <program> <entry> <command> [arguments...]\n");
+        std::fprintf(stderr, "usage: vz_test_reaper [--nice=N] [--alone] <program> <entry> <command> [arguments...]\n");
         return 2;
     }
     double const started = secondsNow();
@@ -157,8 +183,15 @@ int main(int argc, char** argv)
     if (::getppid() != parent)
         return 128 + SIGTERM;
 
+    pid_t const paused = alone ? groupToPause() : 0;
+    // A group that has ended already (the build is done) is no error.
+    if (paused != 0 && ::kill(-paused, SIGSTOP) != 0 && errno != ESRCH)
+        std::fprintf(stderr, "vz_test_reaper: cannot pause process group %d: %s\n", int(paused), std::strerror(errno));
+
     pid_t const command = ::fork();
     if (command < 0) {
+        if (paused != 0)
+            ::kill(-paused, SIGCONT);
         std::perror("vz_test_reaper: fork");
         return 2;
     }
@@ -193,6 +226,8 @@ int main(int argc, char** argv)
         reapEnded(command, commandEnded, commandStatus);
     }
     endEverythingBelow(signals, command, commandEnded, commandStatus);
+    if (paused != 0)
+        ::kill(-paused, SIGCONT);
 
     int const exitStatus = WIFEXITED(commandStatus) ? WEXITSTATUS(commandStatus)
                            : WIFSIGNALED(commandStatus) ? 128 + WTERMSIG(commandStatus)

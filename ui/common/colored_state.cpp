@@ -62,3 +62,5 @@ QColor ColoredState::currentColor() const
 }
 
 } // namespace ui::common
+
+#include "moc_colored_state.cpp"

@@ -119,3 +119,5 @@ void DialogButtons::changeEvent(QEvent* event)
 }
 
 } // namespace ui::common
+
+#include "moc_dialog_buttons.cpp"

@@ -210,3 +210,5 @@ void ModalDialogNotifier::notifyFinished()
 }
 
 } // namespace ui::common
+
+#include "moc_dialog_presenter.cpp"

@@ -313,3 +313,5 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::common
+
+#include "moc_dialog_widget.cpp"

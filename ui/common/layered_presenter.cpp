@@ -254,3 +254,5 @@ void LayeredPresenter::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::common
+
+#include "moc_layered_presenter.cpp"

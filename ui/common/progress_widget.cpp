@@ -191,3 +191,5 @@ void ProgressWidget::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::common
+
+#include "moc_progress_widget.cpp"

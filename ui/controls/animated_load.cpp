@@ -91,3 +91,5 @@ void AnimatedLoad::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_animated_load.cpp"

@@ -241,3 +241,5 @@ void AnimatedSlider::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_animated_slider.cpp"

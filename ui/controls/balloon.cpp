@@ -651,3 +651,5 @@ void Balloon::updatePopupGeometry()
 }
 
 } // namespace ui::controls
+
+#include "moc_balloon.cpp"

@@ -281,3 +281,5 @@ void BaseButton::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_base_button.cpp"

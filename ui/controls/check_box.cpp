@@ -240,3 +240,5 @@ void CheckBox::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_check_box.cpp"

@@ -146,3 +146,5 @@ void DropDownButton::clickEvent()
 }
 
 } // namespace ui::controls
+
+#include "moc_drop_down_button.cpp"

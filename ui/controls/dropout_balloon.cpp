@@ -58,3 +58,5 @@ void DropoutBalloon::onTrackedMouseMove()
 }
 
 } // namespace ui::controls::helpers
+
+#include "moc_dropout_balloon.cpp"

@@ -664,3 +664,5 @@ FlatButton* createLinkButton(QString const& iconPath, int spacing, QString const
 }
 
 } // namespace ui::controls
+
+#include "moc_flat_button.cpp"

@@ -129,3 +129,5 @@ void FlatProgressBar::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_flat_progress_bar.cpp"

@@ -248,3 +248,5 @@ void FloatingWidget::hideEvent(QHideEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_floating_widget.cpp"

@@ -108,3 +108,5 @@ void FontsComboBox::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_fonts_combo_box.cpp"

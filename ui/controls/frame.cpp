@@ -230,3 +230,5 @@ void Frame::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_frame.cpp"

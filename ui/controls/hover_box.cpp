@@ -244,3 +244,5 @@ void HoverBox::resizeEvent(QResizeEvent* event)
 void HoverBox::hoverStateChanged(bool) {}
 
 } // namespace ui::controls
+
+#include "moc_hover_box.cpp"

@@ -224,3 +224,5 @@ void IconedButton::onStateChanged(common::State const& state)
 }
 
 } // namespace ui::controls
+
+#include "moc_iconed_button.cpp"

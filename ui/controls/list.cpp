@@ -594,3 +594,5 @@ void List::dropEvent(QDropEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_list.cpp"

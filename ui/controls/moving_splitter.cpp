@@ -24,3 +24,5 @@ void MovingSplitter::mouseMoveEvent(QMouseEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_moving_splitter.cpp"

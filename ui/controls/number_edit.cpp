@@ -336,3 +336,5 @@ void NumberEdit::setPostfixTextColors(QColor const& color)
 }
 
 } // namespace ui::controls
+
+#include "moc_number_edit.cpp"

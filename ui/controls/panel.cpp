@@ -243,3 +243,5 @@ void Panel::leaveEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_panel.cpp"

@@ -268,3 +268,5 @@ void PlainText::hideEvent(QHideEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_plain_text.cpp"

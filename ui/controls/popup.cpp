@@ -427,3 +427,5 @@ QWidget* Popup::popupWidget() const
 }
 
 } // namespace ui::controls
+
+#include "moc_popup.cpp"

@@ -148,3 +148,5 @@ void QRCodeWidget::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_qr_code_widget.cpp"

@@ -213,3 +213,5 @@ void RadioButton::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_radio_button.cpp"

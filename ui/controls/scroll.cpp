@@ -90,3 +90,5 @@ void Scroll::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_scroll.cpp"

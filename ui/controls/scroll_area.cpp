@@ -186,3 +186,5 @@ void ScrollArea::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_scroll_area.cpp"

@@ -26,3 +26,5 @@ void SimpleColoredWidget::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_simple_colored_widget.cpp"

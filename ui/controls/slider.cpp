@@ -530,3 +530,5 @@ void Slider::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_slider.cpp"

@@ -107,3 +107,5 @@ void SliderWithButtons::setButtonTooltips(QString const& reduce, QString const& 
 }
 
 } // namespace ui::controls
+
+#include "moc_slider_with_buttons.cpp"

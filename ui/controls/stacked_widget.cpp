@@ -405,3 +405,5 @@ void StackedWidget::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_stacked_widget.cpp"

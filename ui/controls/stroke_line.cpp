@@ -96,3 +96,5 @@ void StrokeLine::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_stroke_line.cpp"

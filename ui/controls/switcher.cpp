@@ -176,3 +176,5 @@ void Switcher::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_switcher.cpp"

@@ -347,3 +347,5 @@ void TextEdit::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_text_edit.cpp"

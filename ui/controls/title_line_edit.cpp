@@ -201,3 +201,5 @@ void TitleLineEdit::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_title_line_edit.cpp"

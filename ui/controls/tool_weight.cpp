@@ -274,3 +274,5 @@ void ToolWeight::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_tool_weight.cpp"

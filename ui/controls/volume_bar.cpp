@@ -161,3 +161,5 @@ void VolumeBar::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_volume_bar.cpp"

@@ -70,3 +70,5 @@ void WindowDragHandle::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_window_drag_handle.cpp"

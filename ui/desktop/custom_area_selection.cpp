@@ -268,3 +268,5 @@ void CustomAreaSelection::keyPressEvent(QKeyEvent* event)
     }
     event->accept();
 }
+
+#include "moc_custom_area_selection.cpp"

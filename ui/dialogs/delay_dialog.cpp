@@ -278,3 +278,5 @@ void DelayDialog::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui::dialogs
+
+#include "moc_delay_dialog.cpp"

@@ -116,3 +116,5 @@ void ExitDialog::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui::dialogs
+
+#include "moc_exit_dialog.cpp"

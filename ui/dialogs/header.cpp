@@ -192,3 +192,5 @@ void Header::changeEvent(QEvent* event)
 }
 
 } // namespace ui::dialogs
+
+#include "moc_header.cpp"

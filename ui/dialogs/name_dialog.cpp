@@ -190,3 +190,5 @@ void NameDialog::accept()
 }
 
 } // namespace ui::dialogs
+
+#include "moc_name_dialog.cpp"

@@ -162,3 +162,5 @@ QSize NewProjectDialog::sizeForPresenter() const
 }
 
 } // namespace ui::dialogs
+
+#include "moc_new_project_dialog.cpp"

@@ -96,3 +96,5 @@ PlaylistSettingsDialog::PlaylistSettingsDialog(QSharedPointer<core::video::layer
 PlaylistSettingsDialog::~PlaylistSettingsDialog() = default;
 
 } // namespace ui::dialogs
+
+#include "moc_playlist_settings_dialog.cpp"

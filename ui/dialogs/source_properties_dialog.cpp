@@ -42,3 +42,5 @@ QSharedPointer<core::video::layer::ILayer> SourcePropertiesDialog::layer() const
 }
 
 } // namespace ui::dialogs
+
+#include "moc_source_properties_dialog.cpp"

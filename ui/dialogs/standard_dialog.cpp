@@ -219,3 +219,5 @@ QSize StandardDialog::sizeForPresenter() const
 }
 
 } // namespace ui::dialogs
+
+#include "moc_standard_dialog.cpp"

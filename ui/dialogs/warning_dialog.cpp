@@ -119,3 +119,5 @@ QString WarningDialog::text() const
 }
 
 } // namespace ui::dialogs
+
+#include "moc_warning_dialog.cpp"

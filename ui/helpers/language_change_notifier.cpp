@@ -14,3 +14,5 @@ void LanguageChangeNotifier::notify()
 }
 
 } // namespace ui
+
+#include "moc_language_change_notifier.cpp"

@@ -241,3 +241,5 @@ int ReactivationChannel::maximumMessageSize()
 }
 
 } // namespace ui::helpers
+
+#include "moc_reactivation_channel.cpp"

@@ -31,3 +31,5 @@ void VideoBoxWatcher::onSelectionChanged()
 }
 
 } // namespace ui::helpers
+
+#include "moc_video_box_watcher.cpp"

@@ -51,3 +51,5 @@ QString VideoLayerNameWrapper::nameForLayer() const
 }
 
 } // namespace ui::helpers
+
+#include "moc_video_layer_name_wrapper.cpp"

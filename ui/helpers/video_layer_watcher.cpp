@@ -42,3 +42,5 @@ void VideoLayerWatcher::onSelectionChanged()
 }
 
 } // namespace ui::helpers
+
+#include "moc_video_layer_watcher.cpp"

@@ -100,3 +100,5 @@ int AutoFillItemGridLayout::currentItemsPerLine() const
 }
 
 } // namespace ui::layouts
+
+#include "moc_auto_fill_item_grid_layout.cpp"

@@ -44,3 +44,5 @@ int FixedSizeItemGridLayout::currentItemsPerLine() const
 }
 
 } // namespace ui::layouts
+
+#include "moc_fixed_size_item_grid_layout.cpp"

@@ -352,3 +352,5 @@ int ItemGridLayoutBase::indexAt(QPoint const& point) const
 }
 
 } // namespace ui::layouts
+
+#include "moc_item_grid_layout_base.cpp"

@@ -151,3 +151,5 @@ Placeholder* createAudioSources(core::Core*, QWidget* parent)
 }
 
 } // namespace ui::main::content_parts
+
+#include "moc_content_parts.cpp"

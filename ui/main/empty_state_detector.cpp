@@ -114,3 +114,5 @@ void EmptyVideoBoxDetector::onLayersChanged()
 }
 
 } // namespace ui::main
+
+#include "moc_empty_state_detector.cpp"

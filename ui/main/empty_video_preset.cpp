@@ -138,3 +138,5 @@ void EmptyVideoPreset::showEvent(QShowEvent* event)
 }
 
 } // namespace ui::main
+
+#include "moc_empty_video_preset.cpp"

@@ -151,3 +151,5 @@ void InfoPanelPresenter::onBroadcastManagerQueueStateChanged(core::media::rtmp::
 }
 
 } // namespace ui::main
+
+#include "moc_info_panel_presenter.cpp"

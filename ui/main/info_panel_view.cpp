@@ -242,3 +242,5 @@ void InfoPanelView::updateSvgRasterOptions()
 }
 
 } // namespace ui::main
+
+#include "moc_info_panel_view.cpp"

@@ -150,3 +150,5 @@ void InfoPanelWidget::updateTheme()
 }
 
 } // namespace ui::main
+
+#include "moc_info_panel_widget.cpp"

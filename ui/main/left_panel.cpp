@@ -112,3 +112,5 @@ SettingsWidget* LeftPanel::settingsWidget() const
 }
 
 } // namespace ui::main
+
+#include "moc_left_panel.cpp"

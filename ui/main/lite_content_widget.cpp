@@ -317,3 +317,5 @@ void LiteContentWidget::changeEvent(QEvent* event)
 }
 
 } // namespace ui::main
+
+#include "moc_lite_content_widget.cpp"

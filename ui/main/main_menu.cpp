@@ -194,3 +194,5 @@ MainMenu::~MainMenu()
 }
 
 } // namespace ui::main
+
+#include "moc_main_menu.cpp"

@@ -253,3 +253,5 @@ void MainMenuController::showSettings(int view)
 }
 
 } // namespace ui::main
+
+#include "moc_main_menu_controller.cpp"

@@ -130,3 +130,5 @@ QMenuBar* MenuBar::nativeBar() const
 }
 
 } // namespace ui::main
+
+#include "moc_menu_bar.cpp"

@@ -253,3 +253,5 @@ void PropertiesWidgetLite::closeFloatingWidget()
 }
 
 } // namespace ui::main
+
+#include "moc_properties_widget_lite.cpp"

@@ -153,3 +153,5 @@ void PropertiesWidgetRegular::showVirtualBackgroundSettings()
 }
 
 } // namespace ui::main
+
+#include "moc_properties_widget_regular.cpp"

@@ -146,3 +146,5 @@ void ScenesWidget::hideEvent(QHideEvent* event)
 }
 
 } // namespace ui::main
+
+#include "moc_scenes_widget.cpp"

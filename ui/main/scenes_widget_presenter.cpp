@@ -99,3 +99,5 @@ VideoBoxState const& ScenesWidgetPresenter::lastState() const
 }
 
 } // namespace ui::main
+
+#include "moc_scenes_widget_presenter.cpp"

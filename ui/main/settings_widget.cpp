@@ -37,3 +37,5 @@ ui::settings::ViewId SettingsWidget::currentView() const
 }
 
 } // namespace ui::main
+
+#include "moc_settings_widget.cpp"

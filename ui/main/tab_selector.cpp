@@ -70,3 +70,5 @@ TabId TabSelector::selectedTabId() const
 }
 
 } // namespace ui::main
+
+#include "moc_tab_selector.cpp"

@@ -25,3 +25,5 @@ TemplatesWidget::~TemplatesWidget()
 }
 
 } // namespace ui::main
+
+#include "moc_templates_widget.cpp"

@@ -88,3 +88,5 @@ ToolsWidget::ToolsWidget(core::Core* core, QWidget* parent) : QWidget(parent), d
 ToolsWidget::~ToolsWidget() = default;
 
 } // namespace ui::main
+
+#include "moc_tools_widget.cpp"

@@ -53,3 +53,5 @@ QWidget* TopToolBar::videoPanel() const
 }
 
 } // namespace ui::main
+
+#include "moc_top_tool_bar.cpp"

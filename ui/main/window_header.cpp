@@ -425,3 +425,5 @@ ui::common::SVGRasterOptions headerButtonSVGRasterOptions()
 }
 
 } // namespace ui::main
+
+#include "moc_window_header.cpp"

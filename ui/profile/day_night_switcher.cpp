@@ -62,3 +62,5 @@ void DayNightSwitcher::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::profile
+
+#include "moc_day_night_switcher.cpp"

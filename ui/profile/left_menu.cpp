@@ -114,3 +114,5 @@ void LeftMenu::changeEvent(QEvent* event)
 }
 
 } // namespace ui::profile
+
+#include "moc_left_menu.cpp"

@@ -105,3 +105,5 @@ void LeftMenuItem::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::profile
+
+#include "moc_left_menu_item.cpp"

@@ -53,3 +53,5 @@ MainWidget::~MainWidget()
 }
 
 } // namespace ui::profile
+
+#include "moc_main_widget.cpp"

@@ -142,3 +142,5 @@ bool MainWidgetSettings::saveToSettings(bool full)
 }
 
 } // namespace ui::settings
+
+#include "moc_main_widget_settings.cpp"

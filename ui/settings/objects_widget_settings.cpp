@@ -65,3 +65,5 @@ bool ObjectsWidgetSettings::saveToSettings(bool full)
 }
 
 } // namespace ui::settings
+
+#include "moc_objects_widget_settings.cpp"

@@ -153,3 +153,5 @@ Settings* uiSettings()
 }
 
 } // namespace ui::settings
+
+#include "moc_settings.cpp"

@@ -578,3 +578,5 @@ int Shortcut::index() const
 }
 
 } // namespace ui::shortcuts
+
+#include "moc_shortcut.cpp"

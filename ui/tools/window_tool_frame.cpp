@@ -138,3 +138,5 @@ bool WindowToolFrame::enabledState() const
 }
 
 } // namespace ui::tools
+
+#include "moc_window_tool_frame.cpp"

@@ -764,3 +764,5 @@ void Box::dropEvent(QDropEvent* event)
 } // namespace ui::video
 
 #include "box.moc"
+
+#include "moc_box.cpp"

@@ -170,3 +170,5 @@ void BoxBorder::mousePressEvent(QMouseEvent* event)
 } // namespace ui::video
 
 #include "box_border.moc"
+
+#include "moc_box_border.cpp"

@@ -465,3 +465,5 @@ void BoxCollection::dropEvent(QDropEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_box_collection.cpp"

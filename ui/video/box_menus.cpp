@@ -519,3 +519,5 @@ void BoxMenus::onClearLayer(QVariant const& content)
 }
 
 } // namespace ui::video
+
+#include "moc_box_menus.cpp"

@@ -145,3 +145,5 @@ void BoxRenderer::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::video
+
+#include "moc_box_renderer.cpp"

@@ -291,3 +291,5 @@ void DropArea::onEffectMenuPicked(QDropEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_drop_area.cpp"

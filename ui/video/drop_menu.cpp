@@ -114,3 +114,5 @@ void DropMenu::effectMenu()
 }
 
 } // namespace ui::video
+
+#include "moc_drop_menu.cpp"

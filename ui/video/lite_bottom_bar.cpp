@@ -181,3 +181,5 @@ void LiteBottomBar::setVisibilityScenePanel(bool shown)
 }
 
 } // namespace ui::video
+
+#include "moc_lite_bottom_bar.cpp"

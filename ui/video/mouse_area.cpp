@@ -128,3 +128,5 @@ void MouseArea::wheelEvent(QWheelEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_mouse_area.cpp"

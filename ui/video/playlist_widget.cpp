@@ -284,3 +284,5 @@ void PlaylistWidget::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_playlist_widget.cpp"

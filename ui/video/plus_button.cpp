@@ -75,3 +75,5 @@ void PlusButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::video
+
+#include "moc_plus_button.cpp"

@@ -159,3 +159,5 @@ void QualityItem::resolutionTriggeredCustomize()
 }
 
 } // namespace ui::video
+
+#include "moc_quality_item.cpp"

@@ -265,3 +265,5 @@ void RecordButton::changeEvent(QEvent* event)
 } // namespace ui::video
 
 #include "record_button.moc"
+
+#include "moc_record_button.cpp"

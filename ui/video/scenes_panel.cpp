@@ -120,3 +120,5 @@ ScenesPanel::~ScenesPanel()
 }
 
 } // namespace ui::video
+
+#include "moc_scenes_panel.cpp"

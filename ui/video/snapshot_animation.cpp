@@ -164,3 +164,5 @@ void drawCameraShutterAnimation(QPainter* painter, QRect const& rect, double pro
 }
 
 } // namespace ui::video
+
+#include "moc_snapshot_animation.cpp"

@@ -809,3 +809,5 @@ void TopBar::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_top_bar.cpp"

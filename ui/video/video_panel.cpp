@@ -498,3 +498,5 @@ void VideoPanel::changeEvent(QEvent* event)
 }
 
 } // namespace ui::video
+
+#include "moc_video_panel.cpp"

@@ -81,3 +81,5 @@ bool BaseWindow::nativeEvent(QByteArray const&, void*, long*)
 void BaseWindow::changeEvent(QEvent*) {}
 
 } // namespace ui::window
+
+#include "moc_base_window.cpp"

@@ -269,3 +269,5 @@ bool GifCustomRender::canReceiveNextAudioFrame() const
 void GifCustomRender::pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds) {}
 
 } // namespace core::media::recorder
+
+#include "moc_gif_custom_render.cpp"

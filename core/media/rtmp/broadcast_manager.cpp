@@ -346,3 +346,5 @@ bool isRtmpBroadcastingAvailable()
 }
 
 } // namespace core::media::rtmp
+
+#include "moc_broadcast_manager.cpp"

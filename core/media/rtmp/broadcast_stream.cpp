@@ -70,3 +70,5 @@ void BroadcastStream::setState(IBroadcastStreamState state)
 }
 
 } // namespace core::media::rtmp
+
+#include "moc_broadcast_stream.cpp"

@@ -739,3 +739,5 @@ SampleStealer* Broadcaster::getSampleStealer()
 }
 
 } // namespace core::media::rtmp
+
+#include "moc_broadcaster.cpp"

@@ -331,3 +331,5 @@ core::network::web::service::SpecificRTMPServerData const& RTMPServiceLogicWrapp
 }
 
 } // namespace core::media::rtmp
+
+#include "moc_rtmp_service_logic_wrapper.cpp"

@@ -194,3 +194,5 @@ int Stream::messageStreamId() const
 }
 
 } // namespace core::network::rtmp
+
+#include "moc_stream.cpp"

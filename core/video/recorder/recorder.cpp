@@ -443,3 +443,5 @@ void Recorder::onFileCreated(QString file)
 }
 
 } // namespace core::video
+
+#include "moc_recorder.cpp"

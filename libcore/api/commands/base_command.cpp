@@ -86,3 +86,5 @@ void BaseCommand::emitResult(QSharedPointer<core::api::results::GeneralResult> c
 }
 
 } // namespace core::api::commands
+
+#include "moc_base_command.cpp"

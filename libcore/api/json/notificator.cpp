@@ -245,3 +245,5 @@ Notificator::~Notificator()
 } // namespace core::api::json
 
 #include "notificator.moc"
+
+#include "moc_notificator.cpp"

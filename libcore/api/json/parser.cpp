@@ -296,3 +296,6 @@ void Parser::Impl::processCommand(QString const& request)
 }
 
 } // namespace core::api::json
+
+#include "moc_parser.cpp"
+#include "moc_parser_p.cpp"

@@ -367,3 +367,5 @@ bool Server::forgetSocket(QObject* socket)
 }
 
 } // namespace core::api::json
+
+#include "moc_server.cpp"

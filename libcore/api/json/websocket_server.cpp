@@ -186,3 +186,5 @@ void WebsocketServer::closeSocket(QObject* object)
 }
 
 } // namespace core::api::json
+
+#include "moc_websocket_server.cpp"

@@ -409,3 +409,6 @@ bool Microphone::saveToSettings(bool full)
 }
 
 } // namespace core::audio::microphone
+
+#include "moc_i_microphone.cpp"
+#include "moc_microphone.cpp"

@@ -403,3 +403,6 @@ void Mixer::readAudio(float* buffer, unsigned int frames)
 }
 
 } // namespace core::audio::microphone
+
+#include "moc_i_mixer.cpp"
+#include "moc_mixer.cpp"

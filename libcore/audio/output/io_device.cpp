@@ -26,3 +26,5 @@ qint64 IODevice::writeData(char const*, qint64 maxSize)
 }
 
 } // namespace core::audio::output
+
+#include "moc_io_device.cpp"

@@ -293,3 +293,5 @@ Output::~Output()
 } // namespace core::audio
 
 #include "output.moc"
+
+#include "moc_output.cpp"

@@ -323,3 +323,5 @@ bool Playlist::saveToSettings(bool full)
 }
 
 } // namespace core::audio::player
+
+#include "moc_playlist.cpp"

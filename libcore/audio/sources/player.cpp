@@ -501,3 +501,6 @@ bool Player::saveToSettings(bool)
 }
 
 } // namespace core::audio::player
+
+#include "moc_i_player.cpp"
+#include "moc_player.cpp"

@@ -522,3 +522,5 @@ std::shared_ptr<ExportTask> ExportManager::exportProject(core::info::ProjectInfo
 }
 
 } // namespace core::data
+
+#include "moc_export_manager.cpp"

@@ -134,3 +134,5 @@ Hub* Camera::hub() const
 }
 
 } // namespace core::media::camera
+
+#include "moc_camera.cpp"

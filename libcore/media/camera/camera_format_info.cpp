@@ -82,3 +82,5 @@ int CameraFormatHelpers::doubleFpsToIntFps(double x)
 }
 
 } // namespace core::media::camera
+
+#include "moc_i_camera_callback.cpp"

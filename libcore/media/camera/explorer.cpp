@@ -322,3 +322,5 @@ int Explorer::userCount(QString const& cameraName) const
 }
 
 } // namespace core::media::camera
+
+#include "moc_explorer.cpp"

@@ -697,3 +697,5 @@ void Hub::receiveCameraCompatibilities(std::vector<CameraCompatibilityInfo> cons
 }
 
 } // namespace core::media::camera
+
+#include "moc_hub.cpp"

@@ -263,3 +263,5 @@ void Drawer::clear()
 }
 
 } // namespace core::media::desktop
+
+#include "moc_drawer.cpp"

@@ -227,3 +227,5 @@ void ONVIFHTTPRequest::processReply(QDomDocument const& document, QString const&
 }
 
 } // namespace core::media::ip_camera
+
+#include "moc_onvif_http_request.cpp"

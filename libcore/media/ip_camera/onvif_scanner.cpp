@@ -60,3 +60,5 @@ void IONVIFScanner::onCompleted(QUrl const& deviceServiceUrl, DeviceDescription 
 }
 
 } // namespace core::media::ip_camera
+
+#include "moc_onvif_scanner.cpp"

@@ -102,3 +102,5 @@ QString WSDiscoverySoapParser::followableServiceLink(QString const& xaddrs, QHos
 }
 
 } // namespace core::media::ip_camera
+
+#include "moc_ws_discovery_soap_parser.cpp"

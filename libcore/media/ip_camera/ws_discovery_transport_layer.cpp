@@ -128,3 +128,5 @@ int WSDiscoveryTransportLayer::getRandomRetryInterval(int minimum, int maximum)
 }
 
 } // namespace core::media::ip_camera
+
+#include "moc_ws_discovery_transport_layer.cpp"

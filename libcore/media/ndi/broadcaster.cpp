@@ -255,3 +255,5 @@ audio::ICustomAudioRender* Broadcaster::audioRenderer() const
 }
 
 } // namespace core::media::ndi
+
+#include "moc_broadcaster.cpp"

@@ -338,3 +338,5 @@ void Loader::removeFile(QString const& path)
 }
 
 } // namespace core::media::thumbnails
+
+#include "moc_loader.cpp"

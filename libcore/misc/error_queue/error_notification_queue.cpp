@@ -61,3 +61,5 @@ std::shared_ptr<IError> ErrorNotificationQueue::popError()
 }
 
 } // namespace core::error
+
+#include "moc_error_notification_queue.cpp"

@@ -405,3 +405,5 @@ void Client::forceConnection()
 }
 
 } // namespace core::network::web_socket
+
+#include "moc_client.cpp"

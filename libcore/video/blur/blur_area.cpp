@@ -298,3 +298,5 @@ bool BlurArea::saveToSettings(bool full)
 }
 
 } // namespace core::video::blur
+
+#include "moc_blur_area.cpp"

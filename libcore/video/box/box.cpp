@@ -718,3 +718,6 @@ bool Box::saveObjectCollection()
 }
 
 } // namespace core::video::box
+
+#include "moc_box.cpp"
+#include "moc_i_box.cpp"

@@ -864,3 +864,6 @@ void Collection::onTimerTick(unsigned int timeDelay)
 }
 
 } // namespace core::video::box
+
+#include "moc_collection.cpp"
+#include "moc_i_collection.cpp"

@@ -56,3 +56,6 @@ SetupMode defaultSetupMode()
 }
 
 } // namespace core::video::chromakey
+
+#include "moc_i_algorithm_settings.cpp"
+#include "moc_i_chromakey.cpp"

@@ -581,3 +581,5 @@ bool Chromakey::saveToSettings(bool full)
 }
 
 } // namespace core::video::chromakey
+
+#include "moc_chromakey.cpp"

@@ -183,3 +183,5 @@ void Pipette::updateColor(std::shared_ptr<core::media::IVideoSample> const& fram
 }
 
 } // namespace core::video::chromakey
+
+#include "moc_pipette.cpp"

@@ -228,3 +228,5 @@ QSurfaceFormat DepedencyResolver::openGlFormat() const
 }
 
 } // namespace core::video::effects
+
+#include "moc_dependency_resolver.cpp"

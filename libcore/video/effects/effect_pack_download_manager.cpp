@@ -331,3 +331,5 @@ qint64 EffectPackDownloadManager::maxPackSize() const
 } // namespace core::video::effects
 
 #include "effect_pack_download_manager.moc"
+
+#include "moc_effect_pack_download_manager.cpp"

@@ -147,3 +147,5 @@ EffectPackData const& EffectPackParser::packData() const
 }
 
 } // namespace core::video::effects
+
+#include "moc_effect_pack_parser.cpp"

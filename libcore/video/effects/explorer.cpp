@@ -297,3 +297,5 @@ PinnedEffectPacks* Explorer::pinnedPacks()
 }
 
 } // namespace core::video::effects
+
+#include "moc_explorer.cpp"

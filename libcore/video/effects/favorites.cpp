@@ -134,3 +134,5 @@ int Favorites::findIndex(EffectHash const& hash) const
 }
 
 } // namespace core::video::effects
+
+#include "moc_favorites.cpp"

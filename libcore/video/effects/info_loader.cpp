@@ -384,3 +384,5 @@ core::video::effects::CategoryType chooseCategory(core::video::effects::vze::Inf
     }
 }
 #endif
+
+#include "moc_info_loader.cpp"

@@ -163,3 +163,5 @@ QSharedPointer<AbstractEffect> Factory::takeEffect(int id)
 }
 
 } // namespace core::video::effects
+
+#include "moc_instantiator.cpp"

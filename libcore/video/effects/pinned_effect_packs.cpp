@@ -172,3 +172,5 @@ bool PinnedEffectPacks::containsEmbedded(EmbeddedEffectPack pack) const
 }
 
 } // namespace core::video::effects
+
+#include "moc_pinned_effect_packs.cpp"

@@ -774,3 +774,6 @@ bool Stack::saveToSettings(bool full)
 }
 
 } // namespace core::video::effects
+
+#include "moc_i_stack.cpp"
+#include "moc_stack.cpp"

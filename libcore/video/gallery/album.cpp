@@ -193,3 +193,5 @@ void Album::store() const
 }
 
 } // namespace core::video::gallery
+
+#include "moc_album.cpp"

@@ -206,3 +206,5 @@ void Explorer::saveSettings() const
 }
 
 } // namespace core::video::gallery
+
+#include "moc_explorer.cpp"

@@ -1078,3 +1078,6 @@ void Layer::setActive(bool active)
 }
 
 } // namespace core::video::layer
+
+#include "moc_i_layer.cpp"
+#include "moc_layer.cpp"

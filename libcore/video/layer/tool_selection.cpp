@@ -56,3 +56,6 @@ void ToolSelection::onSelectionChanged()
 }
 
 } // namespace core::video::layer
+
+#include "moc_i_tool_selection.cpp"
+#include "moc_tool_selection.cpp"

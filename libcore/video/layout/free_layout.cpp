@@ -567,3 +567,5 @@ void GlobalLayout::setResolution(QSize const& resolution)
 }
 
 } // namespace core::video::layout
+
+#include "moc_free_layout.cpp"

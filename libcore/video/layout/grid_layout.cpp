@@ -339,3 +339,5 @@ bool GridLayout::saveToSettings(bool full)
 }
 
 } // namespace core::video::layout
+
+#include "moc_grid_layout.cpp"

@@ -14,3 +14,5 @@ bool Layout::saveToSettings(bool)
 }
 
 } // namespace core::video::layout
+
+#include "moc_layout.cpp"

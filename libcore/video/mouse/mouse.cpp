@@ -159,3 +159,7 @@ void Mouse::updateCursorShape()
 }
 
 } // namespace core::video::mouse
+
+#include "moc_i_mouse.cpp"
+#include "moc_i_mouse_manager.cpp"
+#include "moc_mouse.cpp"

@@ -261,3 +261,5 @@ void MouseManager::setMouseMode(Mode const& mode)
 }
 
 } // namespace core::video::mouse
+
+#include "moc_mouse_manager.cpp"

@@ -20,3 +20,5 @@ QString objectTypeName(IObjectItem::Type type)
 }
 
 } // namespace core::video
+
+#include "moc_i_object_item.cpp"

@@ -175,3 +175,5 @@ void ObjectList::drawForUser(QPainter* painter, QRectF const& previewRect) const
 }
 
 } // namespace core::video
+
+#include "moc_object_list.cpp"

@@ -98,3 +98,5 @@ bool BrushManager::saveToSettings(bool)
 }
 
 } // namespace core::video
+
+#include "moc_brush_manager.cpp"

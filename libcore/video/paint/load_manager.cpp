@@ -117,3 +117,5 @@ void LoadManager::loadSettings()
 }
 
 } // namespace core::video::paint
+
+#include "moc_load_manager.cpp"

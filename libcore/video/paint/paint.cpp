@@ -622,3 +622,5 @@ void Paint::drawForUser(QPainter* painter, QRectF const& previewRect) const
 }
 
 } // namespace core::video::paint
+
+#include "moc_paint.cpp"

@@ -180,3 +180,5 @@ float validateWeight(float weight)
         return 20.0f;
     return weight;
 }
+
+#include "moc_paint_tool_settings.cpp"

@@ -155,3 +155,5 @@ QString StampManager::stampFolder() const
 }
 
 } // namespace core::video
+
+#include "moc_stamp_manager.cpp"

@@ -288,3 +288,5 @@ void Client::setLayerGeometry(QRectF const& geometry)
 }
 
 } // namespace core::video::pdf
+
+#include "moc_client.cpp"

@@ -8,3 +8,5 @@ void Notifier::notifyAboutCurrentPageChanged()
 }
 
 } // namespace core::video::pdf
+
+#include "moc_notifier.cpp"

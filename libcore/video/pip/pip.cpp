@@ -1022,3 +1022,5 @@ void Pip::drawForUser(QPainter* painter, QRectF const& rect) const
 }
 
 } // namespace core::video::pip
+
+#include "moc_pip.cpp"

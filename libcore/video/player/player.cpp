@@ -707,3 +707,6 @@ source::FactoryQueue& Player::factoryQueue() const
 }
 
 } // namespace core::video::player
+
+#include "moc_i_player.cpp"
+#include "moc_player.cpp"

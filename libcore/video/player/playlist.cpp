@@ -359,3 +359,5 @@ bool PlayList::saveToSettings(bool deep)
 }
 
 } // namespace core::video::player
+
+#include "moc_playlist.cpp"

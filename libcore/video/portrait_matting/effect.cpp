@@ -233,3 +233,6 @@ std::shared_ptr<media::IVideoSample> Effect::apply(std::shared_ptr<media::IVideo
 }
 
 } // namespace core::video::portrait_matting
+
+#include "moc_effect.cpp"
+#include "moc_i_effect.cpp"

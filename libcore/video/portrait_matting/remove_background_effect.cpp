@@ -155,3 +155,5 @@ void RemoveBackgroundEffect::setAlphaDilationPower(int power)
 }
 
 } // namespace core::video::portrait_matting
+
+#include "moc_remove_background_effect.cpp"

@@ -97,3 +97,5 @@ void ConvertingQueue::setConversionTimeout(std::chrono::milliseconds timeout)
 }
 
 } // namespace core::video::presentation
+
+#include "moc_converting_queue.cpp"

@@ -346,3 +346,5 @@ void PresentationControl::setSlideshowSpeed(int interval)
 }
 
 } // namespace core::video::presentation
+
+#include "moc_presentation_control.cpp"

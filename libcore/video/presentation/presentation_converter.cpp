@@ -83,3 +83,5 @@ QString PresentationConverter::destinationPath() const
 }
 
 } // namespace core::video::presentation
+
+#include "moc_presentation_converter.cpp"

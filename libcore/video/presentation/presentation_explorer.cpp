@@ -86,3 +86,5 @@ void PresentationExplorer::removePresentation(QString const& path)
 }
 
 } // namespace core::video::presentation
+
+#include "moc_presentation_explorer.cpp"

@@ -539,3 +539,5 @@ bool QueueThread::canUploadMore(QueueData const& data)
 }
 
 } // namespace core::video::render
+
+#include "moc_queue_thread.cpp"

@@ -177,3 +177,5 @@ std::shared_ptr<QueueCallback> const& TaskQueue::sharedCallback() const
 }
 
 } // namespace core::video::render
+
+#include "moc_task_queue.cpp"

@@ -115,3 +115,5 @@ void Blank::prepareBlankTexture(render::IContext* context)
 }
 
 } // namespace core::video::source
+
+#include "moc_blank_source.cpp"

@@ -180,3 +180,5 @@ void Camera::setCroppedAtHubLevel(bool cropped)
 }
 
 } // namespace core::video::source
+
+#include "moc_camera_source.cpp"

@@ -441,3 +441,5 @@ void Application::setCroppedRect(QRectF const& rect)
 }
 
 } // namespace core::video::source
+
+#include "moc_desktop_sources.cpp"

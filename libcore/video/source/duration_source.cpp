@@ -121,3 +121,5 @@ void DurationSource::setClock(Clock clock)
 }
 
 } // namespace core::video::source
+
+#include "moc_duration_source.cpp"

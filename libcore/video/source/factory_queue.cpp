@@ -173,3 +173,5 @@ void FactoryQueue::onTimerTick()
 }
 
 } // namespace core::video::source
+
+#include "moc_factory_queue.cpp"

@@ -340,3 +340,5 @@ void Image::setFrameClock(Clock clock)
 }
 
 } // namespace core::video::source
+
+#include "moc_image_source.cpp"

@@ -224,3 +224,5 @@ void IPCamera::setRetryInterval(std::chrono::milliseconds interval)
 }
 
 } // namespace core::video::source
+
+#include "moc_ip_camera_source.cpp"

@@ -174,3 +174,5 @@ void Movie::setCroppedRect(QRectF const& rect)
 }
 
 } // namespace core::video::source
+
+#include "moc_movie_source.cpp"

@@ -117,3 +117,5 @@ void NDISource::setCroppedRect(QRectF const& rect)
 }
 
 } // namespace core::video::source
+
+#include "moc_ndi_source.cpp"

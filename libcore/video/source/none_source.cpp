@@ -24,3 +24,5 @@ void None::draw(IPainter* painter, QRectF const& target, QSizeF*, QRect* painted
 }
 
 } // namespace core::video::source
+
+#include "moc_none_source.cpp"

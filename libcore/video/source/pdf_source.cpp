@@ -131,3 +131,5 @@ QString Pdf::errorMessage() const
 }
 
 } // namespace core::video::source
+
+#include "moc_pdf_source.cpp"

@@ -406,3 +406,5 @@ bool Pool::hasAudio() const
 }
 
 } // namespace core::video::source
+
+#include "moc_pool.cpp"

@@ -118,3 +118,5 @@ QString Presentation::errorMessage() const
 }
 
 } // namespace core::video::source
+
+#include "moc_presentation_source.cpp"

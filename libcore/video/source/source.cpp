@@ -157,3 +157,5 @@ QRectF Source::defaultCroppedRect()
 }
 
 } // namespace core::video::source
+
+#include "moc_source.cpp"

@@ -87,3 +87,5 @@ void Unavailable::setClock(DurationSource::Clock clock)
 }
 
 } // namespace core::video::source
+
+#include "moc_unavailable_source.cpp"

@@ -277,3 +277,5 @@ void Youtube::setCroppedRect(QRectF const& rect)
 }
 
 } // namespace core::video::source
+
+#include "moc_youtube_source.cpp"

@@ -558,3 +558,6 @@ bool Text::saveToSettings(bool full)
 }
 
 } // namespace core::video::text
+
+#include "moc_i_text.cpp"
+#include "moc_text.cpp"

@@ -241,3 +241,7 @@ bool Clock::saveToSettings(bool full)
 }
 
 } // namespace core::video::time
+
+#include "moc_clock.cpp"
+#include "moc_i_clock.cpp"
+#include "moc_i_counter.cpp"

@@ -650,3 +650,5 @@ void Dial::onSkinCreated()
 }
 
 } // namespace core::video::time
+
+#include "moc_dial.cpp"

@@ -189,3 +189,5 @@ void SkinList::onThumbnailGenerated()
 }
 
 } // namespace core::video::time
+
+#include "moc_skin_list.cpp"

@@ -24,3 +24,6 @@ void Stopwatch::advance(qint64 seconds)
 }
 
 } // namespace core::video::time
+
+#include "moc_i_stopwatch.cpp"
+#include "moc_stopwatch.cpp"

@@ -22,3 +22,6 @@ void Timer::advance(qint64 seconds)
 }
 
 } // namespace core::video::time
+
+#include "moc_i_timer.cpp"
+#include "moc_timer.cpp"

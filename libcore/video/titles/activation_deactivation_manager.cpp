@@ -290,3 +290,5 @@ void ActivationDeactivationManager::startAutoTurnOffTimer(int seconds)
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_activation_deactivation_manager.cpp"

@@ -383,3 +383,5 @@ std::size_t AnimationCustomPainter::framePictureBytes() const
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_animation_custom_painter.cpp"

@@ -87,3 +87,5 @@ void AnimationNonePainter::setIsRtlEnabled(bool enabled)
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_animation_none_painter.cpp"

@@ -335,3 +335,5 @@ void AnimationPainterAbstract::processSvgPlaceholders(MetaInfo const& metaInfo, 
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_animation_painter_abstract.cpp"

@@ -163,3 +163,5 @@ AnimationFlipInYPainter::AnimationFlipInYPainter(MetaInfo const& metaInfo, Anima
 {}
 
 } // namespace core::video::lower_third
+
+#include "moc_key_frame_painters.cpp"

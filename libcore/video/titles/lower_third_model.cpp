@@ -888,3 +888,6 @@ bool LowerThirdModel::saveToSettings(bool full)
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_i_lower_third_model.cpp"
+#include "moc_lower_third_model.cpp"

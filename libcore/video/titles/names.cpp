@@ -121,3 +121,6 @@ std::optional<int> fontWeightFromName(QString const& name)
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_i_painter.cpp"
+#include "moc_i_title_files_manager.cpp"

@@ -37,3 +37,5 @@ RectPosition const& NullPainter::getLowerThirdRectPosition() const
 void NullPainter::setIsRtlEnabled(bool /*enabled*/) {}
 
 } // namespace core::video::lower_third
+
+#include "moc_null_painter.cpp"

@@ -234,3 +234,5 @@ void TitleFilesManager::onIsRightToLeftTextEnabledChanged(bool enabled)
 }
 
 } // namespace core::video::lower_third
+
+#include "moc_title_files_manager.cpp"

@@ -197,3 +197,5 @@ void Engine::mergeAudio(float* output, float const* incoming, float const* outgo
 }
 
 } // namespace core::video::transition
+
+#include "moc_engine.cpp"

@@ -93,3 +93,5 @@ bool Transition::saveToSettings(bool full)
 }
 
 } // namespace core::video::transition
+
+#include "moc_transition.cpp"

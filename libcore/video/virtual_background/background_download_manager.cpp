@@ -190,3 +190,5 @@ void BackgroundDownloadManager::onTaskFinished()
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_background_download_manager.cpp"

@@ -392,3 +392,5 @@ BackgroundInfo importUserBackground(QString const& sourcePath, BackgroundExplore
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_background_explorer.cpp"

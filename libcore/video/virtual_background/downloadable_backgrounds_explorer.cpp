@@ -86,3 +86,5 @@ void DownloadableBackgroundsExplorer::onCommandFinished()
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_downloadable_backgrounds_explorer.cpp"

@@ -125,3 +125,6 @@ bool FavouriteBackgrounds::storeChanges()
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_favourite_backgrounds.cpp"
+#include "moc_i_favourite_backgrounds.cpp"

@@ -45,3 +45,5 @@ std::vector<IVirtualBackground*> InstanceRegister::vbInstances() const
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_instance_register.cpp"

@@ -315,3 +315,5 @@ void ThumbnailManager::onInfoListChanged()
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_thumbnail_manager.cpp"

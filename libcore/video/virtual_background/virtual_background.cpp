@@ -300,3 +300,6 @@ void VirtualBackground::readAudio(float* buffer, unsigned int frames)
 }
 
 } // namespace core::video::virtual_background
+
+#include "moc_i_virtual_background.cpp"
+#include "moc_virtual_background.cpp"

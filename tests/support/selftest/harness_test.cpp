@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 VZ_USE_TEST_MAIN(core_application);
@@ -178,6 +180,70 @@ TEST(TestHarness, AnEntryRunsAtTheNicenessItIsGiven)
     ASSERT_TRUE(reaper.waitForFinished(20000));
     EXPECT_EQ(reaper.exitCode(), 0);
     EXPECT_EQ(reaper.readAllStandardOutput().trimmed(), QByteArray("7"));
+}
+
+// The state letter of a process (R, S, T for stopped...), or 0 when it is gone.
+char processState(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t const close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// An entry that runs alone stops the process group scripts/test names (its ThreadSanitizer build) while it runs, and
+// continues it afterwards. Anything else in the variable, or an entry that does not run alone, pauses nothing; nor
+// does the reaper's own group, which would stop ctest with it.
+TEST(TestHarness, AnEntryThatRunsAlonePausesTheNamedGroup)
+{
+    ASSERT_FALSE(reaperPath().empty());
+    test_support::TempFolder folder;
+    std::string const pidFile = folder.str() + "/pid";
+    // The stand-in for the build: a group of its own that keeps running.
+    QProcess build;
+    build.start(QStringLiteral("setsid"), {QStringLiteral("sh"), QStringLiteral("-c"),
+                                           QString::fromStdString("echo $$ >'" + pidFile + "'; while :; do sleep 0.05; done")});
+    ASSERT_TRUE(build.waitForStarted());
+    pid_t const group = readPid(pidFile);
+    ASSERT_GT(group, 0);
+
+    struct PauseCase {
+        char const* name;
+        bool alone;
+        std::string variable;
+        bool paused;
+    };
+    PauseCase const cases[] = {
+        {"an entry that runs alone", true, std::to_string(group), true},
+        {"an entry that runs beside others", false, std::to_string(group), false},
+        {"a group number with more after it", true, std::to_string(group) + "x", false},
+        {"no number", true, "build", false},
+        {"an empty variable", true, "", false},
+        {"the reaper's own group", true, std::to_string(::getpgrp()), false},
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QProcessEnvironment environment = reaperEnvironment();
+        environment.insert(QStringLiteral("VZ_PAUSE_WHILE_ALONE"), QString::fromStdString(entry.variable));
+        QStringList arguments;
+        if (entry.alone)
+            arguments << QStringLiteral("--alone");
+        // The entry prints the build's state while it runs: T when it is stopped.
+        arguments << QStringLiteral("selftest") << QStringLiteral("entry") << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QString::fromStdString("cut -d')' -f2 /proc/" + std::to_string(group) + "/stat | cut -c2");
+        QProcess reaper;
+        reaper.setProcessEnvironment(environment);
+        reaper.start(QString::fromStdString(reaperPath()), arguments);
+        ASSERT_TRUE(reaper.waitForFinished(20000));
+        EXPECT_EQ(reaper.exitCode(), 0);
+        QByteArray const during = reaper.readAllStandardOutput().trimmed();
+        EXPECT_EQ(during == QByteArray("T"), entry.paused) << "the build's state during the entry: " << during.constData();
+        EXPECT_TRUE(test_support::eventually([&] { return processState(group) != 'T'; }, 5000))
+            << "the build was left stopped";
+    }
+    ::kill(-group, SIGCONT);
+    ::kill(-group, SIGKILL);
+    build.waitForFinished(5000);
 }
 
 } // namespace

@@ -164,3 +164,5 @@ void NewItemNotification::draw(QPainter* painter, QRect const& rect)
 }
 
 } // namespace ui::common
+
+#include "moc_new_item_notification.cpp"

@@ -811,3 +811,5 @@ SourceMenu::~SourceMenu()
 } // namespace ui::common
 
 #include "source_menu.moc"
+
+#include "moc_source_menu.cpp"

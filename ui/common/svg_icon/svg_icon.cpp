@@ -181,3 +181,5 @@ void SvgIcon::draw(QPainter* painter, QRect const& rect) const
 }
 
 } // namespace ui::common
+
+#include "moc_svg_icon.cpp"

@@ -124,3 +124,5 @@ void ActiveTextRenderer::draw(QPainter* painter, QRect const& rect)
 }
 
 } // namespace ui::common
+
+#include "moc_active_text_renderer.cpp"

@@ -208,3 +208,5 @@ void TextAndIcon::draw(QPainter* painter, QRect const& rect)
 }
 
 } // namespace ui::common
+
+#include "moc_text_and_icon.cpp"

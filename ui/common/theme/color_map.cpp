@@ -23,3 +23,5 @@ bool ColorMap::contains(QString const& key) const
 }
 
 } // namespace ui::common::theme
+
+#include "moc_color_map.cpp"

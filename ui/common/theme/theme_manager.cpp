@@ -75,3 +75,5 @@ QCursor ThemeManager::cursor(core::misc::CursorShape) const
 }
 
 } // namespace ui::common::theme
+
+#include "moc_theme_manager.cpp"

@@ -103,3 +103,5 @@ void Border::draw(QPainter* painter)
 }
 
 } // namespace ui::common::widget_effects
+
+#include "moc_border.cpp"

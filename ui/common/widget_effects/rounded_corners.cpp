@@ -58,3 +58,5 @@ void RoundedCorners::draw(QPainter* painter)
 }
 
 } // namespace ui::common::widget_effects
+
+#include "moc_rounded_corners.cpp"

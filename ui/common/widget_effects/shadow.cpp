@@ -29,3 +29,5 @@ void Shadow::draw(QPainter* painter)
 }
 
 } // namespace ui::common::widget_effects
+
+#include "moc_shadow.cpp"

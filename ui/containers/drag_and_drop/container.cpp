@@ -636,3 +636,5 @@ void Container::dropEvent(QDropEvent* event)
 }
 
 } // namespace ui::containers::drag_and_drop
+
+#include "moc_container.cpp"

@@ -68,3 +68,5 @@ void DragableAbstract::mouseMoveEvent(QMouseEvent* event)
 }
 
 } // namespace ui::containers::drag_and_drop
+
+#include "moc_dragable_abstract.cpp"

@@ -217,3 +217,5 @@ void DragableFavoriteWrapper::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::containers::drag_and_drop
+
+#include "moc_dragable_favorite_wrapper.cpp"

@@ -237,3 +237,5 @@ void RollFrame::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::containers
+
+#include "moc_roll_frame.cpp"

@@ -549,3 +549,5 @@ void ScrollArea::viewedPosChanged(int) {}
 void ScrollArea::widgetSetted() {}
 
 } // namespace ui::containers::scrolling
+
+#include "moc_scroll_area.cpp"

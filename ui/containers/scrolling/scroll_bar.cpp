@@ -329,3 +329,5 @@ void ScrollBar::changeEvent(QEvent* event)
 }
 
 } // namespace ui::containers::scrolling
+
+#include "moc_scroll_bar.cpp"

@@ -125,3 +125,5 @@ void AutofillItem::updateHover()
 }
 
 } // namespace ui::controls
+
+#include "moc_autofill_item.cpp"

@@ -282,3 +282,5 @@ void AutofillLineEdit::textChangedEvent()
 void AutofillLineEdit::onItemSAccepted(QString const&) {}
 
 } // namespace ui::controls
+
+#include "moc_autofill_line_edit.cpp"

@@ -72,3 +72,5 @@ void ColorBox::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_color_box.cpp"

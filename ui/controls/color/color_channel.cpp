@@ -210,3 +210,5 @@ void ColorChannel::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_color_channel.cpp"

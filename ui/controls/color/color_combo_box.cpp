@@ -218,3 +218,5 @@ void ColorComboBox::onStateChanged(common::State const& state)
 }
 
 } // namespace ui::controls
+
+#include "moc_color_combo_box.cpp"

@@ -139,3 +139,5 @@ void ColorItem::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls
+
+#include "moc_color_item.cpp"

@@ -185,3 +185,5 @@ void ColorPanel::setAllowColorDialog(bool allow)
 }
 
 } // namespace ui::controls
+
+#include "moc_color_panel.cpp"

@@ -216,3 +216,5 @@ void ColorStore::saveChanges(QString const& key) const
 }
 
 } // namespace ui::controls
+
+#include "moc_color_store.cpp"

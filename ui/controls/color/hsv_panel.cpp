@@ -127,3 +127,5 @@ void HSVPanel::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls
+
+#include "moc_hsv_panel.cpp"

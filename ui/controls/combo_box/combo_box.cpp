@@ -557,3 +557,5 @@ void ComboBox::onStateChanged(ui::common::State const& state)
 }
 
 } // namespace ui::controls
+
+#include "moc_combo_box.cpp"

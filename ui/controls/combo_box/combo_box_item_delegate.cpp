@@ -229,3 +229,5 @@ bool ComboBoxItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 }
 
 } // namespace ui::controls
+
+#include "moc_combo_box_item_delegate.cpp"

@@ -168,3 +168,5 @@ bool ProxyPinModel::lessThan(QModelIndex const& left, QModelIndex const& right) 
 }
 
 } // namespace ui::controls
+
+#include "moc_combo_box_model.cpp"

@@ -219,3 +219,5 @@ void ComboBoxView::selectionChanged(QItemSelection const& selected, QItemSelecti
 }
 
 } // namespace ui::controls
+
+#include "moc_combo_box_view.cpp"

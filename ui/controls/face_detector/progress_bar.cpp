@@ -80,3 +80,5 @@ void ProgressBar::drawForeGroundProgressLine(QPainter& painter)
 }
 
 } // namespace ui::controls::face_detector
+
+#include "moc_progress_bar.cpp"

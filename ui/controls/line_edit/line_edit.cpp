@@ -1120,3 +1120,5 @@ void LineEdit::changeEvent(QEvent* event)
 void LineEdit::textChangedEvent() {}
 
 } // namespace ui::controls
+
+#include "moc_line_edit.cpp"

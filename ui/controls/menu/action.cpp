@@ -26,3 +26,5 @@ void Action::onHover() {}
 void Action::onNormal() {}
 
 } // namespace ui::controls::menu
+
+#include "moc_action.cpp"

@@ -490,3 +490,5 @@ void Menu::execWithOrigin(QPoint const& point, int offset)
 }
 
 } // namespace ui::controls::menu
+
+#include "moc_menu.cpp"

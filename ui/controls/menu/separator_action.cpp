@@ -48,3 +48,5 @@ SeparatorAction::SeparatorAction(QObject* parent) : Action(parent)
 }
 
 } // namespace ui::controls::menu
+
+#include "moc_separator_action.cpp"

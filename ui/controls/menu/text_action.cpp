@@ -415,3 +415,5 @@ void TextAction::setWideOffset()
 }
 
 } // namespace ui::controls::menu
+
+#include "moc_text_action.cpp"

@@ -209,3 +209,5 @@ void ComboTabButtonText::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::controls::tabs
+
+#include "moc_combo_tab_button.cpp"

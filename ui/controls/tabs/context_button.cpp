@@ -120,3 +120,5 @@ void ContextButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::controls::tabs
+
+#include "moc_context_button.cpp"

@@ -324,3 +324,5 @@ void SearchableTabBar::changeEvent(QEvent* event)
 }
 
 } // namespace ui::controls::tabs
+
+#include "moc_searchable_tab_bar.cpp"

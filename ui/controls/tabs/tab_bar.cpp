@@ -411,3 +411,5 @@ void TabBar::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui::controls::tabs
+
+#include "moc_tab_bar.cpp"

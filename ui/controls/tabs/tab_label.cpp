@@ -167,3 +167,5 @@ QVector<TabLabel*> TabLabelBar::tabs() const
 }
 
 } // namespace ui::controls::tabs
+
+#include "moc_tab_label.cpp"

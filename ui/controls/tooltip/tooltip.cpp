@@ -122,3 +122,5 @@ void Tooltip::setVisible(bool visible)
 }
 
 } // namespace ui::controls
+
+#include "moc_tooltip.cpp"

@@ -330,3 +330,5 @@ void showAboutDialog()
 }
 
 } // namespace ui::dialogs::about
+
+#include "moc_about_dialog.cpp"

@@ -149,3 +149,5 @@ void ProgressBar::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::dialogs::dependencies
+
+#include "moc_progress_bar.cpp"

@@ -237,3 +237,5 @@ void HtmlNotificationDialog::closeNotification()
 }
 
 } // namespace ui::dialogs
+
+#include "moc_html_notification_dialog.cpp"

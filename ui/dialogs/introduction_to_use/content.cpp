@@ -155,3 +155,5 @@ void Content::selectNextSlide()
 }
 
 } // namespace ui::dialogs::introduction_to_use
+
+#include "moc_content.cpp"

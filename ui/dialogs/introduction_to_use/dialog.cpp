@@ -149,3 +149,5 @@ void Dialog::changeEvent(QEvent* event)
 }
 
 } // namespace ui::dialogs::introduction_to_use
+
+#include "moc_dialog.cpp"

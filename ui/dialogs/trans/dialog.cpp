@@ -207,3 +207,5 @@ bool editTransition(core::video::transition::Transition* transition)
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_dialog.cpp"

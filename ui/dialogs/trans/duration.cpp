@@ -86,3 +86,5 @@ void Duration::changeEvent(QEvent* event)
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_duration.cpp"

@@ -52,3 +52,5 @@ Type TypeList::currentType() const
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_type_list.cpp"

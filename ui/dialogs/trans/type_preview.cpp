@@ -117,3 +117,5 @@ void TypePreview::hideEvent(QHideEvent* event)
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_type_preview.cpp"

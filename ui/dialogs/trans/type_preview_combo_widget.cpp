@@ -42,3 +42,5 @@ TypePreviewSelector* TypePreviewComboWidget::selector() const
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_type_preview_combo_widget.cpp"

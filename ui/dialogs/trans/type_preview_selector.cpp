@@ -103,3 +103,5 @@ void TypePreviewSelector::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::dialogs::trans
+
+#include "moc_type_preview_selector.cpp"

@@ -246,3 +246,5 @@ Info Dialog::info() const
 }
 
 } // namespace ui::dialogs::youtube
+
+#include "moc_dialog.cpp"

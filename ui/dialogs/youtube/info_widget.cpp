@@ -106,3 +106,5 @@ Thumbnail* InfoWidget::thumbnail() const
 }
 
 } // namespace ui::dialogs::youtube
+
+#include "moc_info_widget.cpp"

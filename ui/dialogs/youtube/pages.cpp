@@ -153,3 +153,5 @@ LoadingWidget::LoadingWidget(QWidget* parent) : QWidget(parent)
 }
 
 } // namespace ui::dialogs::effects
+
+#include "moc_pages.cpp"

@@ -177,3 +177,5 @@ void Thumbnail::mousePressEvent(QMouseEvent* event)
 }
 
 } // namespace ui::dialogs::youtube
+
+#include "moc_thumbnail.cpp"

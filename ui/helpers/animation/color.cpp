@@ -96,3 +96,5 @@ void Color::step(qint64 now)
 }
 
 } // namespace ui::helpers::animation
+
+#include "moc_color.cpp"

@@ -90,3 +90,5 @@ void Number::step(qint64 now)
 }
 
 } // namespace ui::helpers::animation
+
+#include "moc_number.cpp"

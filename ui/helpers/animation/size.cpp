@@ -102,3 +102,5 @@ void Size::land()
 }
 
 } // namespace ui::helpers::animation
+
+#include "moc_size.cpp"

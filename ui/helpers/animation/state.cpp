@@ -98,3 +98,5 @@ void State::step(qint64 now)
 }
 
 } // namespace ui::helpers::animation
+
+#include "moc_state.cpp"

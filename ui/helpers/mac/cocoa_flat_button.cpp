@@ -273,3 +273,5 @@ void CocoaFlatButton::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::helpers::mac
+
+#include "moc_cocoa_flat_button.cpp"

@@ -95,3 +95,5 @@ void CocoaSVGView::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui::helpers::mac
+
+#include "moc_cocoa_svg_view.cpp"

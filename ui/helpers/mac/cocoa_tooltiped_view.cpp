@@ -138,3 +138,5 @@ void CocoaTooltipedView::leaveEvent(QEvent* event)
 }
 
 } // namespace ui::helpers::mac
+
+#include "moc_cocoa_tooltiped_view.cpp"

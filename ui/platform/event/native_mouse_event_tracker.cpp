@@ -139,3 +139,5 @@ bool NativeMouseEventTracker::isTracking() const
 }
 
 } // namespace ui::platform::event
+
+#include "moc_native_mouse_event_tracker.cpp"

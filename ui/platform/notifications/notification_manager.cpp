@@ -154,3 +154,5 @@ void NotificationManager::notifyAboutClicked(NotificationInfo const& info)
 }
 
 } // namespace ui::platform
+
+#include "moc_notification_manager.cpp"

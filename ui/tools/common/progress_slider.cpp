@@ -334,3 +334,5 @@ void ProgressSliderPresenter::onPlayerDeleted()
 }
 
 } // namespace ui::tools::common
+
+#include "moc_progress_slider.cpp"

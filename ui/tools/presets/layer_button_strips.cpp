@@ -209,3 +209,5 @@ PlaylistMenuButton* PlaylistLayerButtons::menuButton() const
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_layer_button_strips.cpp"

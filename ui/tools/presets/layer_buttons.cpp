@@ -451,3 +451,5 @@ void RemoveButton::retranslateUI()
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_layer_buttons.cpp"

@@ -92,3 +92,5 @@ QString LayerInfoChangeNotifier::sourceName() const
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_layer_info_change_notifier.cpp"

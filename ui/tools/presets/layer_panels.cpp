@@ -628,3 +628,5 @@ LayerPanelDriver& PlaylistLayerPanel::driver() const
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_layer_panels.cpp"

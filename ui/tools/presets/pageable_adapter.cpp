@@ -169,3 +169,5 @@ void PageSliderController::setSliderProgress()
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_pageable_adapter.cpp"

@@ -178,3 +178,5 @@ PlaylistProgressWidget::PlaylistProgressWidget(core::video::player::IPlayer* pla
 PlaylistProgressWidget::~PlaylistProgressWidget() = default;
 
 } // namespace ui::tools::presets
+
+#include "moc_playlist_progress_widget.cpp"

@@ -192,3 +192,5 @@ void TitleController::onPlaybackModeChanged(bool playing)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_title_controller.cpp"

@@ -165,3 +165,5 @@ TypesLayerPanel::~TypesLayerPanel()
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_types_layer_panel.cpp"

@@ -244,3 +244,5 @@ void VideoLayerItem::paintEvent(QPaintEvent* event)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_layer_item.cpp"

@@ -295,3 +295,5 @@ void VideoObjectItem::changeEvent(QEvent* event)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_object_item.cpp"

@@ -303,3 +303,5 @@ QSharedPointer<core::video::layer::ILayer> VideoPlaylist::layer() const
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_playlist.cpp"

@@ -417,3 +417,5 @@ void VideoPlaylistItem::mouseDoubleClickEvent(QMouseEvent*)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_playlist_item.cpp"

@@ -316,3 +316,5 @@ void VideoPreset::changeEvent(QEvent* event)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_preset.cpp"

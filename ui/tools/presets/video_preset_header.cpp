@@ -405,3 +405,5 @@ void VideoPresetHeader::leaveEvent(QEvent* event)
 }
 
 } // namespace ui::tools::presets
+
+#include "moc_video_preset_header.cpp"

@@ -483,3 +483,6 @@ unsigned long Driver::droppedBlocks() const
 }
 
 } // namespace core::audio
+
+#include "moc_driver.cpp"
+#include "moc_i_driver.cpp"

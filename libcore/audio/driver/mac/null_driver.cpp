@@ -5,3 +5,5 @@ namespace core::audio {
 void NullDriver::push(float const*, unsigned long) {}
 
 } // namespace core::audio
+
+#include "moc_null_driver.cpp"

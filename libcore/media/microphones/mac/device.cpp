@@ -332,3 +332,5 @@ int Device::error() const
 }
 
 } // namespace core::media::microphone
+
+#include "moc_device.cpp"

@@ -159,3 +159,6 @@ void Microphone::capturingStarted()
 }
 
 } // namespace core::media::microphones
+
+#include "moc_i_microphone.cpp"
+#include "moc_microphone.cpp"

@@ -176,3 +176,5 @@ QTextStream& operator<<(QTextStream& stream, QAudioFormat const& format)
                   << "bit, channelCount=" << format.channelCount() << ", sampleType=" << format.sampleType()
                   << ", byteOrder=" << format.byteOrder() << ", codec=" << format.codec() << ")";
 }
+
+#include "moc_receiver.cpp"

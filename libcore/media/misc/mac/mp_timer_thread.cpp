@@ -68,3 +68,5 @@ void MPTimerThread::onFrameTimerTick()
 }
 
 } // namespace core::media::misc::mac
+
+#include "moc_mp_timer_thread.cpp"

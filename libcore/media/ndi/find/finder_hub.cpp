@@ -93,3 +93,5 @@ bool FinderHub::isPolling() const
 }
 
 } // namespace core::media::ndi
+
+#include "moc_finder_hub_p.cpp"

@@ -10,3 +10,5 @@ void Notifier::notify(QStringList const& sources)
 }
 
 } // namespace core::media::ndi
+
+#include "moc_notifier.cpp"

@@ -441,3 +441,5 @@ void Receiver::tick()
 }
 
 } // namespace core::media::ndi
+
+#include "moc_receiver_p.cpp"

@@ -377,3 +377,5 @@ void BaseServiceCommand::parseErrorData(QJsonValue const& result)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_base_command.cpp"

@@ -363,3 +363,5 @@ void Client::onCommandFinished()
 }
 
 } // namespace core::network::web::api
+
+#include "moc_client.cpp"

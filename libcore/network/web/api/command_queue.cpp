@@ -96,3 +96,5 @@ void CommandQueue::onCommandFinished()
 }
 
 } // namespace core::network::web::api
+
+#include "moc_command_queue.cpp"

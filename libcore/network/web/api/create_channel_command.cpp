@@ -48,3 +48,5 @@ void CreateChannelCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_create_channel_command.cpp"

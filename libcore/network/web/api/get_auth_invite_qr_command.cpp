@@ -46,3 +46,5 @@ void GetAuthInviteQrCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_auth_invite_qr_command.cpp"

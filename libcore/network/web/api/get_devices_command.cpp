@@ -75,3 +75,5 @@ void GetDevicesCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_devices_command.cpp"

@@ -56,3 +56,5 @@ void GetFacebookStreamDestinationsCommand::parseReplyData(QJsonValue const& data
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_facebook_stream_destinations_command.cpp"

@@ -77,3 +77,5 @@ void GetFacebookStreamInfoCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_facebook_stream_info_command.cpp"

@@ -35,3 +35,5 @@ void GetHMACTokenCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_hmac_token_command.cpp"

@@ -30,3 +30,5 @@ void GetProfileUrlCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_profile_url_command.cpp"

@@ -61,3 +61,5 @@ void GetSocialNetworkTokensCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_social_network_tokens_command.cpp"

@@ -39,3 +39,5 @@ void GetStreamingTokensCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_streaming_tokens_command.cpp"

@@ -56,3 +56,5 @@ void GetStunHostsCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_stun_hosts_command.cpp"

@@ -37,3 +37,5 @@ void GetTwitchGameNameListCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_twitch_game_name_list.cpp"

@@ -28,3 +28,5 @@ void GetTwitchServerListCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_twitch_server_list_command.cpp"

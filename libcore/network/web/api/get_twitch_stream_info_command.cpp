@@ -63,3 +63,5 @@ void GetTwitchStreamInfoCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_twitch_stream_info_command.cpp"

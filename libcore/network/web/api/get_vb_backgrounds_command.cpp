@@ -41,3 +41,5 @@ void GetVBBackgroundsCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_vb_backgrounds_command.cpp"

@@ -116,3 +116,5 @@ void GetYoutubeStreamInfoCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_youtube_stream_info_command.cpp"

@@ -28,3 +28,5 @@ void GetYouTubeVideoCategoriesCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_get_youtube_video_categories_command.cpp"

@@ -96,3 +96,5 @@ void LoginCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_login_command.cpp"

@@ -21,3 +21,5 @@ void LogoutCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_logout_command.cpp"

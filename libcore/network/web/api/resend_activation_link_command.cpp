@@ -35,3 +35,5 @@ void ResendActivationLinkCommand::parseErrorData(QJsonValue const& result)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_resend_activation_link_command.cpp"

@@ -86,3 +86,5 @@ void SignUpCommand::parseErrorData(QJsonValue const& result)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_sign_up_command.cpp"

@@ -51,3 +51,5 @@ void SocialNetworkLoginCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_social_network_login_command.cpp"

@@ -103,3 +103,5 @@ void UpdateAccountInfoCommand::parseErrorData(QJsonValue const& result)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_update_account_info_command.cpp"

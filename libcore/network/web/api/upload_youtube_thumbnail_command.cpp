@@ -45,3 +45,5 @@ QByteArray UploadYoutubeThumbnailCommand::requestPostData() const
 }
 
 } // namespace core::network::web::api
+
+#include "moc_upload_youtube_thumbnail_command.cpp"

@@ -50,3 +50,5 @@ void WebSocketAuthCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api
+
+#include "moc_web_socket_auth_command.cpp"

@@ -557,3 +557,5 @@ void Client::forceConnect()
 }
 
 } // namespace core::network::web::notification
+
+#include "moc_client.cpp"

@@ -82,3 +82,5 @@ void BaseRtmpServerInfo::setSpecificData(SpecificRTMPServerData const& data)
 }
 
 } // namespace core::network::web::service
+
+#include "moc_base_rtmp_server_info.cpp"

@@ -231,3 +231,5 @@ bool ServiceSession::isUsableStreamKey(QString const& key)
 }
 
 } // namespace core::network::web::service::detail
+
+#include "moc_service_session.cpp"

@@ -458,3 +458,5 @@ bool Settings::saveToSettings(bool full)
 }
 
 } // namespace core::video::chromakey::hsl
+
+#include "moc_settings.cpp"

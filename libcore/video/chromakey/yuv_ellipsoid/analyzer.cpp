@@ -320,3 +320,5 @@ bool Analyzer::isColorInside(EllipsoidDesc const& desc, unsigned int rgb) const
 }
 
 } // namespace core::video::chromakey::yuv_ellipsoid
+
+#include "moc_analyzer.cpp"

@@ -335,3 +335,5 @@ bool Settings::saveToSettings(bool save)
 }
 
 } // namespace core::video::chromakey::yuv_ellipsoid
+
+#include "moc_settings.cpp"

@@ -30,3 +30,5 @@ bool ApplicationInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_application_info.cpp"

@@ -25,3 +25,5 @@ bool BlankInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_blank_info.cpp"

@@ -20,3 +20,5 @@ bool CameraInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_camera_info.cpp"

@@ -20,3 +20,5 @@ bool CropInfo::cropEnabled() const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_crop_info.cpp"

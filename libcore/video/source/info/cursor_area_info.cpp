@@ -11,3 +11,5 @@ CursorAreaInfo::CursorAreaInfo()
 CursorAreaInfo::~CursorAreaInfo() = default;
 
 } // namespace core::video::source::info
+
+#include "moc_cursor_area_info.cpp"

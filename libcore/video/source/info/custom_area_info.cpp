@@ -25,3 +25,5 @@ bool CustomAreaInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_custom_area_info.cpp"

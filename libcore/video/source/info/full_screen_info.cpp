@@ -26,3 +26,5 @@ bool FullScreenInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_full_screen_info.cpp"

@@ -26,3 +26,5 @@ bool ImageInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_image_info.cpp"

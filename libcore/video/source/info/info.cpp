@@ -89,3 +89,5 @@ bool sameCroppedRect(Info const& first, Info const& second)
 }
 
 } // namespace core::video::source::info
+
+#include "moc_info.cpp"

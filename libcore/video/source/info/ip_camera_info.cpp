@@ -7,3 +7,5 @@ IPCameraInfo::IPCameraInfo(QString const& cameraName) : DurationInfo(Type::IpCam
 IPCameraInfo::~IPCameraInfo() = default;
 
 } // namespace core::video::source::info
+
+#include "moc_ip_camera_info.cpp"

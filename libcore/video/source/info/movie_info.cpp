@@ -26,3 +26,5 @@ bool MovieInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_movie_info.cpp"

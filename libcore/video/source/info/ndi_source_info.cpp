@@ -23,3 +23,5 @@ bool NDISourceInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_ndi_source_info.cpp"

@@ -7,3 +7,5 @@ NoneInfo::NoneInfo() : DurationInfo(Type::None, QString()) {}
 NoneInfo::~NoneInfo() = default;
 
 } // namespace core::video::source::info
+
+#include "moc_none_info.cpp"

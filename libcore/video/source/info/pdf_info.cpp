@@ -20,3 +20,5 @@ bool PdfInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_pdf_info.cpp"

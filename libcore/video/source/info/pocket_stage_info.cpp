@@ -27,3 +27,5 @@ bool PocketStageInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_pocket_stage_info.cpp"

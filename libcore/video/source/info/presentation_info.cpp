@@ -20,3 +20,5 @@ bool PresentationInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_presentation_info.cpp"

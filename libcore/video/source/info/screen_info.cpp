@@ -22,3 +22,5 @@ bool ScreenInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_screen_info.cpp"

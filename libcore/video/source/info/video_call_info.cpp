@@ -59,3 +59,5 @@ bool VideoCallInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_video_call_info.cpp"

@@ -33,3 +33,5 @@ bool YoutubeInfo::compare(Info const* other) const
 }
 
 } // namespace core::video::source::info
+
+#include "moc_youtube_info.cpp"

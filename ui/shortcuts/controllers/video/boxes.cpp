@@ -202,3 +202,5 @@ QSharedPointer<IObjectItem> getActiveDrawObjectItem(::core::video::box::ICollect
 }
 
 } // namespace ui::shortcuts::controllers::video
+
+#include "moc_boxes.cpp"

@@ -93,3 +93,5 @@ void Core::createStreamShortcuts(::core::Core* core)
 }
 
 } // namespace ui::shortcuts::controllers::video
+
+#include "moc_core.cpp"

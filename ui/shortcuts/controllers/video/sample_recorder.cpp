@@ -53,3 +53,5 @@ void SampleRecorder::onPauseResumeTriggered()
 }
 
 } // namespace ui::shortcuts::controllers::video
+
+#include "moc_sample_recorder.cpp"

@@ -61,3 +61,5 @@ void ActionMessageCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_action_message_command.cpp"

@@ -116,3 +116,5 @@ void ContactlistCommonCommand::parseErrorData(QJsonValue const& result)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_contactlist_common_command.cpp"

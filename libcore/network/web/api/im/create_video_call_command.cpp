@@ -22,3 +22,5 @@ void CreateVideoCallCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_create_video_call_command.cpp"

@@ -35,3 +35,5 @@ QJsonObject EndVideoCallCommand::generateRequestBody() const
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_end_video_call_command.cpp"

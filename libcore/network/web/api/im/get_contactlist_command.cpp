@@ -91,3 +91,5 @@ void GetContactlistCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_get_contactlist_command.cpp"

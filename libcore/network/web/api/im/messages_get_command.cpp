@@ -127,3 +127,5 @@ void MessagesGetCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_messages_get_command.cpp"

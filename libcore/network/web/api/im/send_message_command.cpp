@@ -64,3 +64,5 @@ void SendMessageCommand::parseReplyData(QJsonValue const& data)
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_send_message_command.cpp"

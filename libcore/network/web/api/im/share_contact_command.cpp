@@ -18,3 +18,5 @@ QJsonObject ShareContactCommand::generateRequestBody() const
 }
 
 } // namespace core::network::web::api::im
+
+#include "moc_share_contact_command.cpp"

@@ -126,3 +126,5 @@ void FacebookRtmpServerInfo::startRequestServerInfo(core::Core* core)
 }
 
 } // namespace core::network::web::service
+
+#include "moc_facebook_rtmp_server_info.cpp"

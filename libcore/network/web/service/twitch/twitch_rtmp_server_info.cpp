@@ -149,3 +149,5 @@ void TwitchRtmpServerInfo::startRequestServerInfo(core::Core* core)
 }
 
 } // namespace core::network::web::service
+
+#include "moc_twitch_rtmp_server_info.cpp"

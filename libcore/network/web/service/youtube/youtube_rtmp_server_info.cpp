@@ -216,3 +216,5 @@ void YoutubeRtmpServerInfo::startRequestServerInfo(core::Core* core)
 }
 
 } // namespace core::network::web::service
+
+#include "moc_youtube_rtmp_server_info.cpp"
