@@ -88,14 +88,17 @@ std::vector<pid_t> children()
     return found;
 }
 
-// Reaps every child that has ended; notes the command's status when it is among them.
-void reapEnded(pid_t command, bool& commandEnded, int& commandStatus)
+// Reaps every child that has ended; notes the command's status when it is among them. False when no child is left
+// at all (running or not).
+bool reapEnded(pid_t command, bool& commandEnded, int& commandStatus)
 {
     for (;;) {
         int status = 0;
         pid_t const pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid < 0 && errno == ECHILD)
+            return false;
         if (pid <= 0)
-            return;
+            return true;
         if (pid == command) {
             commandEnded = true;
             commandStatus = status;
@@ -133,7 +136,9 @@ void endEverythingBelow(sigset_t const& signals, pid_t command, bool& commandEnd
 {
     double const graceEnds = secondsNow() + 2.0;
     for (;;) {
-        reapEnded(command, commandEnded, commandStatus);
+        // Reading every process's /proc entry costs a few milliseconds on a busy machine: only when a child is left.
+        if (!reapEnded(command, commandEnded, commandStatus))
+            return;
         std::vector<pid_t> const left = children();
         if (left.empty())
             return;
