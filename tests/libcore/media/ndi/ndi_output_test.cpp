@@ -147,7 +147,9 @@ TEST(NdiOutputViewers, OneViewerPerReceiverProcessWithTheProductMetadata)
         EXPECT_EQ(first.waitForLine("metadata"), metadata);
         EXPECT_NE(first.waitForLine("frame"), "") << first.log();
         EXPECT_NE(first.waitForLine("frame").find(" BGRX 320x180"), std::string::npos) << first.log();
-        EXPECT_GT(thread.sent(), 0);
+        // The feeding thread counts a frame once render() has returned, which on a loaded machine can come after
+        // the receiver has printed it.
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return thread.sent() > 0; }, 5000)) << "frames went out";
         {
             ndi_test::Peer second({"receive", "--name", name});
             EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 2; }, 8000))
