@@ -35,8 +35,9 @@ TEST_F(YoutubeDialog, TypingShowsTheErrorPageUntilTheFormIsRightThenLooksUpTheFi
         EXPECT_EQ(page(shown), Error);
         EXPECT_TRUE(servers->askedPages().empty()) << "no lookup for text of the wrong form";
         // The eleventh makes it one, and a few more keep it one while the first lookup runs.
-        type(shown, QStringLiteral("k"));
-        EXPECT_EQ(page(shown), Loading);
+        int pageAtLastKey = -1;
+        type(shown, QStringLiteral("k"), &pageAtLastKey);
+        EXPECT_EQ(pageAtLastKey, Loading);
         type(shown, QStringLiteral("?t=5"));
         ASSERT_TRUE(lookedUp(shown));
         ASSERT_TRUE(
@@ -178,8 +179,9 @@ TEST_F(YoutubeDialog, AFailedLookupEndsOnTheErrorPageWithOkDisabled)
         c.prepare();
         Dialog dialog;
         int const result = runModal<Dialog>(dialog, [&](Dialog& shown) {
-            type(shown, kVideo);
-            EXPECT_EQ(page(shown), Loading) << c.what;
+            int pageAtLastKey = -1;
+            type(shown, kVideo, &pageAtLastKey);
+            EXPECT_EQ(pageAtLastKey, Loading) << c.what;
             ASSERT_TRUE(lookedUp(shown)) << c.what;
             settle();
             EXPECT_EQ(page(shown), Error) << c.what;
@@ -199,8 +201,9 @@ TEST_F(YoutubeDialog, EmptyingTheFieldDuringALookupDropsItsResult)
     answer(goodAnswer());
     Dialog dialog;
     runModal<Dialog>(dialog, [&](Dialog& shown) {
-        type(shown, kVideo);
-        EXPECT_EQ(page(shown), Loading);
+        int pageAtLastKey = -1;
+        type(shown, kVideo, &pageAtLastKey);
+        EXPECT_EQ(pageAtLastKey, Loading);
         clear(shown);
         EXPECT_EQ(page(shown), Start);
         // The lookup ends meanwhile and finds nobody waiting for it.

@@ -183,8 +183,10 @@ protected:
     }
 
     // Types the text key by key, as the user does, each key to whatever holds the keyboard focus then: the field,
-    // which takes the focus by itself half a second after the dialog opened.
-    void type(Dialog& dialog, QString const& text)
+    // which takes the focus by itself half a second after the dialog opened. With pageAtLastKey, the page the last
+    // key left is kept there before any event runs: a lookup of a local server can end, and show its page, within
+    // the events that follow.
+    void type(Dialog& dialog, QString const& text, int* pageAtLastKey = nullptr)
     {
         ASSERT_TRUE(waitFor([&] { return field(dialog)->hasFocus(); })) << "the field has the focus";
         for (QChar const c : text) {
@@ -192,6 +194,8 @@ protected:
             ASSERT_NE(target, nullptr);
             QTest::keyClicks(target, QString(c));
         }
+        if (pageAtLastKey)
+            *pageAtLastKey = page(dialog);
         QApplication::processEvents();
     }
 
