@@ -13,7 +13,9 @@
 #include <QOpenGLFunctions>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -49,13 +51,16 @@ protected:
     core::gl::Functions* m_functions = nullptr;
 };
 
-// Bytes that differ from pixel to pixel and from row to row, so a shifted or mirrored row shows.
+// Bytes that differ from pixel to pixel and from row to row, so a shifted or mirrored row shows. Four bytes of
+// each draw: a 4K frame takes 33 million of them.
 inline std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed)
 {
     std::mt19937 generator(seed);
     std::vector<std::uint8_t> bytes(count);
-    for (auto& byte : bytes)
-        byte = std::uint8_t(generator() & 0xff);
+    for (std::size_t i = 0; i < count; i += 4) {
+        std::uint32_t const bits = std::uint32_t(generator());
+        std::memcpy(bytes.data() + i, &bits, std::min<std::size_t>(4, count - i));
+    }
     return bytes;
 }
 
