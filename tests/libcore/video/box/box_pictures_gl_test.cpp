@@ -10,6 +10,7 @@
 #include "libcore/video/source/info/image_info.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
+#include "tests/support/quick_png.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -352,12 +353,21 @@ protected:
         ASSERT_TRUE(m_context->makeCurrent());
         m_gpuCore.m_renderType = core::video::RenderType::OpenGL;
         m_gpuCore.m_uiContext = m_context.get();
-        m_first = QString::fromStdString(m_folder.str()) + "/first.png";
-        m_second = QString::fromStdString(m_folder.str()) + "/second.png";
-        ASSERT_TRUE(makeImage(m_first, QStringLiteral("gradient:orange-navy")));
-        ASSERT_TRUE(makeImage(m_second, QStringLiteral("plasma:fractal")) ||
-                    makeImage(m_second, QStringLiteral("gradient:teal-white")));
+        ASSERT_TRUE(s_inputsMade) << "ImageMagick made no input pictures";
     }
+
+    // The input pictures are the same in every case (the seed is fixed), so ImageMagick makes them once.
+    static void SetUpTestSuite()
+    {
+        s_inputs = std::make_unique<test_support::TempFolder>();
+        s_first = QString::fromStdString(s_inputs->str()) + "/first.png";
+        s_second = QString::fromStdString(s_inputs->str()) + "/second.png";
+        s_inputsMade = makeImage(s_first, QStringLiteral("gradient:orange-navy")) &&
+                       (makeImage(s_second, QStringLiteral("plasma:fractal")) ||
+                        makeImage(s_second, QStringLiteral("gradient:teal-white")));
+    }
+
+    static void TearDownTestSuite() { s_inputs.reset(); }
 
     void TearDown() override
     {
@@ -388,7 +398,7 @@ protected:
         palette.contrast = kContrast;
         palette.saturation = kSaturation;
         for (int i = 0; i < layers.size(); ++i) {
-            showImage(*layers[i], i % 2 ? m_second : m_first);
+            showImage(*layers[i], i % 2 ? s_second : s_first);
             layers[i]->setPalette(palette);
             layers[i]->setOpacity(kOpacity);
             layers[i]->setCornerRadius(kCornerRadius);
@@ -398,9 +408,10 @@ protected:
         return box;
     }
 
-    test_support::TempFolder m_folder;
-    QString m_first;
-    QString m_second;
+    static inline std::unique_ptr<test_support::TempFolder> s_inputs;
+    static inline QString s_first;
+    static inline QString s_second;
+    static inline bool s_inputsMade = false;
     TestCore m_cpuCore{kPictureFrame};
     TestCore m_gpuCore{kPictureFrame};
     std::unique_ptr<core::gl::OffscreenContext> m_context;
@@ -459,15 +470,15 @@ TEST_P(BoxPictures, BothBackEndsMatchTheImageMagickReference)
     ASSERT_TRUE(QDir().mkpath(folder));
     QString const stem = folder + QLatin1Char('/') + modeName(mode);
     std::string errors;
-    ASSERT_TRUE(makeReference(geometries, {m_first, m_second}, QString::fromStdString(m_folder.str()),
+    ASSERT_TRUE(makeReference(geometries, {s_first, s_second}, QString::fromStdString(s_inputs->str()),
                               stem + "-reference.png", &errors))
         << errors;
     QImage const reference = QImage(stem + "-reference.png").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(reference.size(), kPictureFrame);
     QImage const cpuImage = cpu->image().convertToFormat(QImage::Format_RGB32);
     QImage const gpuImage = gpu->image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(cpuImage.save(stem + "-software.png"));
-    EXPECT_TRUE(gpuImage.save(stem + "-opengl.png"));
+    EXPECT_TRUE(test_support::writeQuickPng(cpuImage, stem + "-software.png"));
+    EXPECT_TRUE(test_support::writeQuickPng(gpuImage, stem + "-opengl.png"));
 
     QImage const zone = edgeZone(geometries);
     struct Picture
