@@ -108,19 +108,44 @@ struct Outcome
     double outliers = 0;
 };
 
-Outcome compare(QImage const& a, QImage const& b)
+// The pixels as QImage::pixel() gives them, premultiplied, a row at a time: the comparisons below look at every
+// pixel of several full frames, and a call per pixel cost them most of their time.
+QImage asPixels(QImage const& image)
 {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+// The largest of the three colour channels' differences (alpha aside).
+int channelDifference(QRgb p, QRgb q)
+{
+    int const red = std::abs(qRed(p) - qRed(q));
+    int const green = std::abs(qGreen(p) - qGreen(q));
+    int const blue = std::abs(qBlue(p) - qBlue(q));
+    return std::max(red, std::max(green, blue));
+}
+
+Outcome compare(QImage const& first, QImage const& second)
+{
+    QImage const a = asPixels(first);
+    QImage const b = asPixels(second);
     Outcome outcome;
     long long far = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            int const d =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            int const d = channelDifference(p[x], q[x]);
             outcome.largest = std::max(outcome.largest, d);
             far += d > kPixelTolerance;
         }
+    }
     outcome.outliers = double(far) / (double(a.width()) * a.height());
     return outcome;
 }
@@ -289,6 +314,8 @@ bool makeReference(std::vector<QRectF> const& geometries, QStringList const& fil
                      .arg(blur.x())
                      .arg(blur.y())
                      .split(QLatin1Char(' '));
+    // zlib's fastest level without row filters: the same pixels, written in less time than the default.
+    arguments << words("-define png:compression-level=1 -define png:compression-filter=0").split(QLatin1Char(' '));
     arguments << path;
     return runConvert(arguments, errors);
 }
@@ -318,20 +345,21 @@ QImage edgeZone(std::vector<QRectF> const& geometries)
 }
 
 // Compares the pixels whose zone value is `wanted`.
-Outcome compareWithin(QImage const& a, QImage const& b, QImage const& zone, int wanted, int tolerance)
+Outcome compareWithin(QImage const& first, QImage const& second, QImage const& zone, int wanted, int tolerance)
 {
+    QImage const a = asPixels(first);
+    QImage const b = asPixels(second);
     Outcome outcome;
     long long far = 0;
     long long counted = 0;
     for (int y = 0; y < a.height(); ++y) {
         uchar const* const zones = zone.constScanLine(y);
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             if (zones[x] != wanted)
                 continue;
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            int const d =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            int const d = channelDifference(p[x], q[x]);
             outcome.largest = std::max(outcome.largest, d);
             far += d > tolerance;
             ++counted;
