@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,18 +22,24 @@ using core::video::box::renderer::copyInBands;
 using core::video::box::renderer::fillInBands;
 using core::video::helpers::BandPool;
 
-// Pixels of every value, alpha included, so that a row copied from the wrong place or left out shows.
+// Pixels of every value, alpha included, so that a row copied from the wrong place or left out shows. Eight bytes
+// of each step of a SplitMix64 generator: a 4K frame takes 33 million bytes, which the library's Mersenne twister,
+// not inlined in a debug build, made slowly.
 QImage noise(QSize size, QImage::Format format, unsigned seed)
 {
     QImage image(size, format);
-    std::mt19937 random(seed);
-    // Four bytes of each draw: a 4K frame takes 33 million bytes.
+    std::uint64_t state = seed;
     int const rowBytes = image.width() * image.depth() / 8;
     for (int y = 0; y < image.height(); ++y) {
         uchar* const row = image.scanLine(y);
-        for (int x = 0; x < rowBytes; x += 4) {
-            std::uint32_t const bits = std::uint32_t(random());
-            std::memcpy(row + x, &bits, std::size_t(std::min(4, rowBytes - x)));
+        for (int x = 0; x < rowBytes; x += 8) {
+            state += 0x9e3779b97f4a7c15ull;
+            std::uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            z ^= z >> 31;
+            int const left = rowBytes - x;
+            std::memcpy(row + x, &z, std::size_t(left < 8 ? left : 8));
         }
     }
     return image;
