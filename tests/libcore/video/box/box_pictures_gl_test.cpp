@@ -122,13 +122,18 @@ QImage asPixels(QImage const& image)
     }
 }
 
-// The largest of the three colour channels' differences (alpha aside).
+// The largest of the three colour channels' differences (alpha aside), in plain arithmetic: it runs for every
+// pixel of several full frames, and the calls of a debug build cost more than the work.
 int channelDifference(QRgb p, QRgb q)
 {
-    int const red = std::abs(qRed(p) - qRed(q));
-    int const green = std::abs(qGreen(p) - qGreen(q));
-    int const blue = std::abs(qBlue(p) - qBlue(q));
-    return std::max(red, std::max(green, blue));
+    int largest = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int const d = int((p >> shift) & 0xffu) - int((q >> shift) & 0xffu);
+        int const distance = d < 0 ? -d : d;
+        if (distance > largest)
+            largest = distance;
+    }
+    return largest;
 }
 
 Outcome compare(QImage const& first, QImage const& second)
@@ -142,7 +147,8 @@ Outcome compare(QImage const& first, QImage const& second)
         auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             int const d = channelDifference(p[x], q[x]);
-            outcome.largest = std::max(outcome.largest, d);
+            if (d > outcome.largest)
+                outcome.largest = d;
             far += d > kPixelTolerance;
         }
     }
@@ -360,7 +366,8 @@ Outcome compareWithin(QImage const& first, QImage const& second, QImage const& z
             if (zones[x] != wanted)
                 continue;
             int const d = channelDifference(p[x], q[x]);
-            outcome.largest = std::max(outcome.largest, d);
+            if (d > outcome.largest)
+                outcome.largest = d;
             far += d > tolerance;
             ++counted;
         }
