@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace test_support {
 
 // One frame converted by ffmpeg's own pixel-format conversion, used as the reference our converters are checked
@@ -26,5 +28,17 @@ QString ffmpegProgram();
 // Runs ffmpeg on one frame and returns the bytes it wrote. Throws std::runtime_error, with ffmpeg's own messages,
 // when it cannot be started, fails or writes nothing.
 QByteArray convertWithFfmpeg(QByteArray const& frame, FfmpegConversion const& conversion);
+
+// One frame and what to make of it, for convertAllWithFfmpeg.
+struct FfmpegJob
+{
+    QByteArray frame;
+    FfmpegConversion conversion;
+};
+
+// The jobs in one ffmpeg run: each frame an input of its own, each conversion an output with its own options, so
+// that every answer is the very bytes convertWithFfmpeg gives for it, at the cost of one ffmpeg start instead of
+// one a job. The answers in the order of the jobs; throws as convertWithFfmpeg does.
+std::vector<QByteArray> convertAllWithFfmpeg(std::vector<FfmpegJob> const& jobs);
 
 } // namespace test_support

@@ -64,9 +64,9 @@ std::shared_ptr<media::IVideoSample> Blur::applyBlur(std::shared_ptr<media::IVid
     QImage overlay(image.size(), QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);
     int const width = image.width();
-    int const height = image.height();
-    // libyuv's running sums take width x (height + 1) x 16 bytes: four 32-bit sums a pixel.
-    std::size_t const needed = std::size_t(width) * std::size_t(height + 1) * 4;
+    // libyuv's running sums, four 32-bit sums a pixel: it keeps them for 2 x radius + 2 rows only and reuses those
+    // in turn (as blur() below relies on), so a frame-high table would be cleared for nothing.
+    std::size_t const needed = std::size_t(width) * std::size_t(2 * kAreaBlurRadius + 2) * 4;
     if (m_sums.size() < needed)
         m_sums.resize(needed);
     std::vector<QRect> blurred;

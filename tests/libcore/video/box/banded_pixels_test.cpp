@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,25 @@ using core::video::box::renderer::copyInBands;
 using core::video::box::renderer::fillInBands;
 using core::video::helpers::BandPool;
 
-// Pixels of every value, alpha included, so that a row copied from the wrong place or left out shows.
+// Pixels of every value, alpha included, so that a row copied from the wrong place or left out shows. Eight bytes
+// of each step of a SplitMix64 generator: a 4K frame takes 33 million bytes, which the library's Mersenne twister,
+// not inlined in a debug build, made slowly.
 QImage noise(QSize size, QImage::Format format, unsigned seed)
 {
     QImage image(size, format);
-    std::mt19937 random(seed);
+    std::uint64_t state = seed;
     int const rowBytes = image.width() * image.depth() / 8;
     for (int y = 0; y < image.height(); ++y) {
         uchar* const row = image.scanLine(y);
-        for (int x = 0; x < rowBytes; ++x)
-            row[x] = uchar(random());
+        for (int x = 0; x < rowBytes; x += 8) {
+            state += 0x9e3779b97f4a7c15ull;
+            std::uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            z ^= z >> 31;
+            int const left = rowBytes - x;
+            std::memcpy(row + x, &z, std::size_t(left < 8 ? left : 8));
+        }
     }
     return image;
 }
@@ -72,15 +81,20 @@ std::vector<Frame> const kFrames = {
 TEST(BandedPixels, FillGivesThePixelsOfFill)
 {
     std::vector<QColor> const colors = {QColor(0, 0, 0), QColor(0, 0, 0, 0), QColor(200, 100, 50, 128)};
+    // The same noise under every fill: made once a frame, each fill below working on copies of it.
+    std::vector<QImage> before;
+    for (Frame const& frame : kFrames)
+        before.push_back(noise(frame.size, frame.format, 1));
     for (int workers : kWorkers) {
         BandPool pool(workers);
-        for (Frame const& frame : kFrames) {
+        for (std::size_t i = 0; i < kFrames.size(); ++i) {
+            Frame const& frame = kFrames[i];
             for (QColor const& color : colors) {
                 SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(frame.size.width()) + "x" +
                              std::to_string(frame.size.height()) + " format " + std::to_string(int(frame.format)) +
                              ", colour " + color.name(QColor::HexArgb).toStdString());
-                QImage expected = noise(frame.size, frame.format, 1);
-                QImage actual = expected.copy();
+                QImage expected = before[i].copy();
+                QImage actual = before[i].copy();
                 expected.fill(color);
                 fillInBands(actual, color, &pool);
                 EXPECT_TRUE(samePixels(actual, expected));
@@ -128,13 +142,21 @@ TEST(BandedPixels, CopyGivesTheBytesOfThePlainCopy)
         {"smaller source", QSize(1920, 1080), QSize(1280, 720)},
         {"larger source", QSize(1920, 1080), QSize(2560, 1440)},
     };
+    // The same noise for each number of workers: made once a case.
+    std::vector<QImage> sources;
+    std::vector<QImage> targets;
+    for (Case const& c : cases) {
+        sources.push_back(noise(c.source, QImage::Format_ARGB32_Premultiplied, 4));
+        targets.push_back(noise(c.target, QImage::Format_ARGB32_Premultiplied, 5));
+    }
     for (int workers : kWorkers) {
         BandPool pool(workers);
-        for (Case const& c : cases) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            Case const& c = cases[i];
             SCOPED_TRACE(std::to_string(workers) + " workers, " + c.name);
-            QImage const source = noise(c.source, QImage::Format_ARGB32_Premultiplied, 4);
-            QImage expected = noise(c.target, QImage::Format_ARGB32_Premultiplied, 5);
-            QImage actual = expected.copy();
+            QImage const& source = sources[i];
+            QImage expected = targets[i].copy();
+            QImage actual = targets[i].copy();
             core::misc::qimageARGBDataMemcpy(expected, source);
             copyInBands(actual, source, &pool);
             EXPECT_TRUE(samePixels(actual, expected));

@@ -10,6 +10,7 @@
 #include "libcore/video/source/info/image_info.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
+#include "tests/support/quick_png.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -107,19 +108,50 @@ struct Outcome
     double outliers = 0;
 };
 
-Outcome compare(QImage const& a, QImage const& b)
+// The pixels as QImage::pixel() gives them, premultiplied, a row at a time: the comparisons below look at every
+// pixel of several full frames, and a call per pixel cost them most of their time.
+QImage asPixels(QImage const& image)
 {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+// The largest of the three colour channels' differences (alpha aside), in plain arithmetic: it runs for every
+// pixel of several full frames, and the calls of a debug build cost more than the work.
+int channelDifference(QRgb p, QRgb q)
+{
+    int largest = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int const d = int((p >> shift) & 0xffu) - int((q >> shift) & 0xffu);
+        int const distance = d < 0 ? -d : d;
+        if (distance > largest)
+            largest = distance;
+    }
+    return largest;
+}
+
+Outcome compare(QImage const& first, QImage const& second)
+{
+    QImage const a = asPixels(first);
+    QImage const b = asPixels(second);
     Outcome outcome;
     long long far = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            int const d =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            outcome.largest = std::max(outcome.largest, d);
+            int const d = channelDifference(p[x], q[x]);
+            if (d > outcome.largest)
+                outcome.largest = d;
             far += d > kPixelTolerance;
         }
+    }
     outcome.outliers = double(far) / (double(a.width()) * a.height());
     return outcome;
 }
@@ -288,6 +320,8 @@ bool makeReference(std::vector<QRectF> const& geometries, QStringList const& fil
                      .arg(blur.x())
                      .arg(blur.y())
                      .split(QLatin1Char(' '));
+    // zlib's fastest level without row filters: the same pixels, written in less time than the default.
+    arguments << words("-define png:compression-level=1 -define png:compression-filter=0").split(QLatin1Char(' '));
     arguments << path;
     return runConvert(arguments, errors);
 }
@@ -317,21 +351,23 @@ QImage edgeZone(std::vector<QRectF> const& geometries)
 }
 
 // Compares the pixels whose zone value is `wanted`.
-Outcome compareWithin(QImage const& a, QImage const& b, QImage const& zone, int wanted, int tolerance)
+Outcome compareWithin(QImage const& first, QImage const& second, QImage const& zone, int wanted, int tolerance)
 {
+    QImage const a = asPixels(first);
+    QImage const b = asPixels(second);
     Outcome outcome;
     long long far = 0;
     long long counted = 0;
     for (int y = 0; y < a.height(); ++y) {
         uchar const* const zones = zone.constScanLine(y);
+        auto const* const p = reinterpret_cast<QRgb const*>(a.constScanLine(y));
+        auto const* const q = reinterpret_cast<QRgb const*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
             if (zones[x] != wanted)
                 continue;
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            int const d =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            outcome.largest = std::max(outcome.largest, d);
+            int const d = channelDifference(p[x], q[x]);
+            if (d > outcome.largest)
+                outcome.largest = d;
             far += d > tolerance;
             ++counted;
         }
@@ -352,12 +388,21 @@ protected:
         ASSERT_TRUE(m_context->makeCurrent());
         m_gpuCore.m_renderType = core::video::RenderType::OpenGL;
         m_gpuCore.m_uiContext = m_context.get();
-        m_first = QString::fromStdString(m_folder.str()) + "/first.png";
-        m_second = QString::fromStdString(m_folder.str()) + "/second.png";
-        ASSERT_TRUE(makeImage(m_first, QStringLiteral("gradient:orange-navy")));
-        ASSERT_TRUE(makeImage(m_second, QStringLiteral("plasma:fractal")) ||
-                    makeImage(m_second, QStringLiteral("gradient:teal-white")));
+        ASSERT_TRUE(s_inputsMade) << "ImageMagick made no input pictures";
     }
+
+    // The input pictures are the same in every case (the seed is fixed), so ImageMagick makes them once.
+    static void SetUpTestSuite()
+    {
+        s_inputs = std::make_unique<test_support::TempFolder>();
+        s_first = QString::fromStdString(s_inputs->str()) + "/first.png";
+        s_second = QString::fromStdString(s_inputs->str()) + "/second.png";
+        s_inputsMade = makeImage(s_first, QStringLiteral("gradient:orange-navy")) &&
+                       (makeImage(s_second, QStringLiteral("plasma:fractal")) ||
+                        makeImage(s_second, QStringLiteral("gradient:teal-white")));
+    }
+
+    static void TearDownTestSuite() { s_inputs.reset(); }
 
     void TearDown() override
     {
@@ -388,7 +433,7 @@ protected:
         palette.contrast = kContrast;
         palette.saturation = kSaturation;
         for (int i = 0; i < layers.size(); ++i) {
-            showImage(*layers[i], i % 2 ? m_second : m_first);
+            showImage(*layers[i], i % 2 ? s_second : s_first);
             layers[i]->setPalette(palette);
             layers[i]->setOpacity(kOpacity);
             layers[i]->setCornerRadius(kCornerRadius);
@@ -398,9 +443,10 @@ protected:
         return box;
     }
 
-    test_support::TempFolder m_folder;
-    QString m_first;
-    QString m_second;
+    static inline std::unique_ptr<test_support::TempFolder> s_inputs;
+    static inline QString s_first;
+    static inline QString s_second;
+    static inline bool s_inputsMade = false;
     TestCore m_cpuCore{kPictureFrame};
     TestCore m_gpuCore{kPictureFrame};
     std::unique_ptr<core::gl::OffscreenContext> m_context;
@@ -459,15 +505,15 @@ TEST_P(BoxPictures, BothBackEndsMatchTheImageMagickReference)
     ASSERT_TRUE(QDir().mkpath(folder));
     QString const stem = folder + QLatin1Char('/') + modeName(mode);
     std::string errors;
-    ASSERT_TRUE(makeReference(geometries, {m_first, m_second}, QString::fromStdString(m_folder.str()),
+    ASSERT_TRUE(makeReference(geometries, {s_first, s_second}, QString::fromStdString(s_inputs->str()),
                               stem + "-reference.png", &errors))
         << errors;
     QImage const reference = QImage(stem + "-reference.png").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(reference.size(), kPictureFrame);
     QImage const cpuImage = cpu->image().convertToFormat(QImage::Format_RGB32);
     QImage const gpuImage = gpu->image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(cpuImage.save(stem + "-software.png"));
-    EXPECT_TRUE(gpuImage.save(stem + "-opengl.png"));
+    EXPECT_TRUE(test_support::writeQuickPng(cpuImage, stem + "-software.png"));
+    EXPECT_TRUE(test_support::writeQuickPng(gpuImage, stem + "-opengl.png"));
 
     QImage const zone = edgeZone(geometries);
     struct Picture

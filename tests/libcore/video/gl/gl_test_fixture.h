@@ -14,8 +14,8 @@
 #include <QThread>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace gl_test {
@@ -49,13 +49,22 @@ protected:
     core::gl::Functions* m_functions = nullptr;
 };
 
-// Bytes that differ from pixel to pixel and from row to row, so a shifted or mirrored row shows.
+// Bytes that differ from pixel to pixel and from row to row, so a shifted or mirrored row shows. Eight bytes of
+// each step of a SplitMix64 generator: a 4K frame takes 33 million of them, and the library's Mersenne twister,
+// not inlined in a debug build, spent seconds a run on them.
 inline std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed)
 {
-    std::mt19937 generator(seed);
     std::vector<std::uint8_t> bytes(count);
-    for (auto& byte : bytes)
-        byte = std::uint8_t(generator() & 0xff);
+    std::uint64_t state = seed;
+    for (std::size_t i = 0; i < count; i += 8) {
+        state += 0x9e3779b97f4a7c15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        std::size_t const left = count - i;
+        std::memcpy(bytes.data() + i, &z, left < 8 ? left : 8);
+    }
     return bytes;
 }
 

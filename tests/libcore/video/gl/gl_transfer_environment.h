@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace gl_transfer_test {
@@ -83,9 +84,10 @@ inline QImage randomImage(int width, int height, QImage::Format format, std::uin
 {
     QImage image(width, height, format);
     std::uint32_t state = seed;
+    int const rowBytes = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         auto* const line = image.scanLine(y);
-        for (int x = 0; x < image.bytesPerLine(); ++x) {
+        for (int x = 0; x < rowBytes; ++x) {
             state = state * 1664525u + 1013904223u;
             line[x] = static_cast<std::uint8_t>(state >> 24);
         }
@@ -119,10 +121,14 @@ inline ::testing::AssertionResult sameBytes(QImage const& actual, QImage const& 
     if (actual.size() != expected.size())
         return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << ", expected "
                                              << expected.width() << "x" << expected.height();
+    int const width = expected.width();
     for (int y = 0; y < expected.height(); ++y) {
         auto const* const a = reinterpret_cast<std::uint32_t const*>(actual.constScanLine(y));
         auto const* const e = reinterpret_cast<std::uint32_t const*>(expected.constScanLine(y));
-        for (int x = 0; x < expected.width(); ++x) {
+        // A whole row at once; pixel by pixel only to name the first that differs.
+        if (std::memcmp(a, e, std::size_t(width) * 4) == 0)
+            continue;
+        for (int x = 0; x < width; ++x) {
             if (a[x] != e[x])
                 return ::testing::AssertionFailure()
                        << "pixel (" << x << ", " << y << ") is " << std::hex << a[x] << ", expected " << e[x];

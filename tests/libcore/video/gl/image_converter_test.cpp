@@ -17,6 +17,8 @@
 #include "tests/support/test_main.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QImage>
 
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -149,9 +152,59 @@ QByteArray yuv444Source(QSize size)
     return bytes;
 }
 
+// ffmpeg's answers in this run, by the frame and the conversion asked for. The format cases share many of them (the
+// full-range BT.601 picture of the source is the reference of twelve formats, the UYVY frame serves four) and each
+// ffmpeg start costs more than a tenth of a processor-second, so no conversion runs twice.
+QHash<QByteArray, QByteArray>& ffmpegAnswers()
+{
+    static QHash<QByteArray, QByteArray> answers;
+    return answers;
+}
+
+QByteArray answerKey(test_support::FfmpegJob const& job)
+{
+    test_support::FfmpegConversion const& c = job.conversion;
+    return QStringLiteral("%1x%2 %3 %4 %5")
+               .arg(c.size.width())
+               .arg(c.size.height())
+               .arg(c.inputPixelFormat, c.outputPixelFormat, c.outputOptions.join(QLatin1Char(' ')))
+               .toUtf8() +
+           '\0' + job.frame;
+}
+
+test_support::FfmpegJob ffmpegJob(QByteArray const& bytes, QSize size, char const* from, char const* to,
+                                  QStringList const& options = {})
+{
+    return {bytes, {size, QString::fromLatin1(from), QString::fromLatin1(to), options}};
+}
+
 QByteArray ffmpeg(QByteArray const& bytes, QSize size, char const* from, char const* to, QStringList options = {})
 {
-    return test_support::convertWithFfmpeg(bytes, {size, QString::fromLatin1(from), QString::fromLatin1(to), options});
+    test_support::FfmpegJob const job = ffmpegJob(bytes, size, from, to, options);
+    QByteArray const key = answerKey(job);
+    auto const found = ffmpegAnswers().constFind(key);
+    if (found != ffmpegAnswers().constEnd())
+        return found.value();
+    QByteArray const answer = test_support::convertWithFfmpeg(job.frame, job.conversion);
+    ffmpegAnswers().insert(key, answer);
+    return answer;
+}
+
+// Answers the jobs not answered yet in one ffmpeg start.
+void answerAll(std::vector<test_support::FfmpegJob> const& jobs)
+{
+    std::vector<test_support::FfmpegJob> asked;
+    QSet<QByteArray> keys;
+    for (auto const& job : jobs) {
+        QByteArray const key = answerKey(job);
+        if (!ffmpegAnswers().contains(key) && !keys.contains(key)) {
+            keys.insert(key);
+            asked.push_back(job);
+        }
+    }
+    std::vector<QByteArray> const answers = test_support::convertAllWithFfmpeg(asked);
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        ffmpegAnswers().insert(answerKey(asked[i]), answers[i]);
 }
 
 QByteArray fromYuv444(QSize size, char const* to)
@@ -354,14 +407,58 @@ std::vector<FormatCase> formatCases()
     return cases;
 }
 
+QSize const kFormatFrame(64, 32);
+
+// What the format cases ask ffmpeg for, answered beforehand in two ffmpeg starts instead of one a conversion: first
+// the frames and references made from the sources, then the references made from those frames. A conversion left
+// out of these lists is still answered, by an ffmpeg start of its own when a case asks for it.
+void answerFormatCases(QSize size)
+{
+    int const n = size.width() * size.height();
+    QByteArray const yuv = yuv444Source(size);
+    QByteArray const rgba = rgbaSource(size);
+    QByteArray const yuva = yuv + test_support::randomBytes(n, 31);
+    char const* const rgbFormats[] = {"bgra", "bgr24", "bgr0", "bgr555le", "bgr565le", "rgb0"};
+    char const* const yuvFormats[] = {"yuyv422", "yvyu422", "uyvy422",     "yuv420p",     "yuv422p",
+                                      "yuv410p", "nv12",    "yuv444p10le", "yuv422p16le", "yuv411p"};
+    QStringList const neighbour{"-sws_flags", "neighbor"};
+
+    std::vector<test_support::FfmpegJob> fromSources;
+    for (char const* format : rgbFormats)
+        fromSources.push_back(ffmpegJob(rgba, size, "rgba", format));
+    for (char const* format : yuvFormats)
+        fromSources.push_back(ffmpegJob(yuv, size, "yuv444p", format, neighbour));
+    fromSources.push_back(ffmpegJob(yuv, size, "yuv444p", "rgba", fullRange601));
+    fromSources.push_back(ffmpegJob(yuv, size, "yuv444p", "rgba", limited709));
+    fromSources.push_back(ffmpegJob(yuva, size, "yuva444p", "yuva444p"));
+    fromSources.push_back(ffmpegJob(yuva, size, "yuva444p", "rgba", fullRange601));
+    answerAll(fromSources);
+
+    std::vector<test_support::FfmpegJob> fromFrames;
+    for (char const* format : rgbFormats)
+        fromFrames.push_back(ffmpegJob(ffmpeg(rgba, size, "rgba", format), size, format, "rgba"));
+    fromFrames.push_back(ffmpegJob(fromYuv444(size, "yuv444p10le"), size, "yuv444p10le", "rgba", fullRange601));
+    answerAll(fromFrames);
+}
+
 class ImageConverterFormatTest : public GlTest, public ::testing::WithParamInterface<FormatCase>
 {
+public:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        try {
+            answerFormatCases(kFormatFrame);
+        } catch (std::exception const&) {
+            // Each case then asks ffmpeg itself, and reports what went wrong.
+        }
+    }
 };
 
 TEST_P(ImageConverterFormatTest, MatchesFfmpegsConversionOfTheSameSource)
 {
     FormatCase const& c = GetParam();
-    QSize const size(64, 32);
+    QSize const size = kFormatFrame;
     Made const made = c.make(size);
     ASSERT_EQ(made.reference.size(), size.width() * size.height() * 4);
     QByteArray const converted = convert(BytesFrame(c.format, size, made.frame, made.stride), c.colorSpace);

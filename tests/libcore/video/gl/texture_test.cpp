@@ -13,6 +13,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 VZ_USE_TEST_MAIN(gl_application);
@@ -313,11 +314,12 @@ testing::AssertionResult sameBytes(std::vector<std::uint8_t> const& got, std::ve
 {
     if (got.size() != expected.size())
         return testing::AssertionFailure() << got.size() << " bytes, expected " << expected.size();
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (got[i] != expected[i])
-            return testing::AssertionFailure()
-                   << "byte " << i << " is " << int(got[i]) << ", expected " << int(expected[i]);
-    }
+    if (got == expected)
+        return testing::AssertionSuccess();
+    auto const [g, e] = std::mismatch(got.begin(), got.end(), expected.begin());
+    if (g != got.end())
+        return testing::AssertionFailure()
+               << "byte " << (g - got.begin()) << " is " << int(*g) << ", expected " << int(*e);
     return testing::AssertionSuccess();
 }
 

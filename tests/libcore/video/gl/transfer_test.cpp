@@ -25,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gl_application);
@@ -154,13 +156,26 @@ class TransferRoundTripTest : public GlTest, public ::testing::WithParamInterfac
 {
 };
 
+// The frames of a size and seed, made once for all the paths: a 4K frame of random bytes takes a while.
+QImage sharedFrame(SizeCase size, std::uint32_t seed)
+{
+    static std::map<std::tuple<int, int, std::uint32_t>, QImage> frames;
+    auto const key = std::make_tuple(size.width, size.height, seed);
+    auto found = frames.find(key);
+    if (found == frames.end())
+        found = frames
+                    .emplace(key, randomImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied, seed))
+                    .first;
+    return found->second;
+}
+
 TEST_P(TransferRoundTripTest, EveryPixelComesBackUnchanged)
 {
     auto const [path, size] = GetParam();
     Uploading uploading(path);
     // Two frames, so that the paths that reuse a texture (or a ring buffer) are seen replacing what they hold.
     for (std::uint32_t seed : {7u, 8u}) {
-        QImage const frame = randomImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied, seed);
+        QImage const frame = sharedFrame(size, seed);
         ASSERT_TRUE(uploading.upload(frame)) << "frame " << seed;
         Texture* const texture = uploading.texture();
         EXPECT_EQ(texture->size(), frame.size());
