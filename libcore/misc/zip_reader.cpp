@@ -12,14 +12,16 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -474,15 +476,22 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink, bool* ove
 
     // No larger than the entry needs, and one byte more, so that an entry inflating past its size shows at once.
     qint64 const chunkSize = std::clamp<qint64>(entry.size + 1, 1, extractChunkSize);
-    std::vector<char> chunk(static_cast<size_t>(chunkSize));
-    uLong crc = crc32(0L, Z_NULL, 0);
+    // On a page boundary: the kernel copies the archive's pages into it several times faster than into a buffer that
+    // starts inside a page.
+    constexpr size_t pageSize = 4096;
+    std::unique_ptr<char, void (*)(void*)> const buffer(
+        static_cast<char*>(std::aligned_alloc(pageSize, (size_t(chunkSize) + pageSize - 1) / pageSize * pageSize)),
+        &std::free);
+    if (!buffer)
+        throw std::bad_alloc();
+    char* const chunkData = buffer.get();
     qint64 produced = 0;
     for (;;) {
         zip_int64_t got = 0;
         QString failure;
         {
             std::lock_guard<std::mutex> lock(archiveMutex);
-            got = zip_fread(opened.file, chunk.data(), zip_uint64_t(chunkSize));
+            got = zip_fread(opened.file, chunkData, zip_uint64_t(chunkSize));
             if (got < 0)
                 failure = libzipReason(zip_file_get_error(opened.file));
         }
@@ -497,16 +506,18 @@ ZipExtractResult ZipReader::Impl::extract(int index, Sink const& sink, bool* ove
             return fail(ZipExtractError::Damaged,
                         QStringLiteral("inflates beyond its declared %1 bytes").arg(entry.size));
         }
-        crc = crc32(crc, reinterpret_cast<Bytef const*>(chunk.data()), uInt(got));
         produced += got;
-        if (!sink(chunk.data(), got))
+        if (!sink(chunkData, got))
             return fail(ZipExtractError::WriteFailed, QStringLiteral("written short"));
     }
 
     if (produced != entry.size)
         return fail(ZipExtractError::Damaged,
                     QStringLiteral("%1 bytes where the directory says %2").arg(produced).arg(entry.size));
-    if (quint32(crc) != entry.crc)
+    // libzip checks the CRC of an entry read whole against the directory's (which is ours: the archive was refused
+    // otherwise) and fails the last read with ZIP_ER_CRC, "CRC mismatch" above; summing it here as well cost as much
+    // again. An entry without data it hands out unchecked: its CRC must be that of nothing, 0.
+    if (entry.compressedSize == 0 && entry.crc != 0)
         return fail(ZipExtractError::Damaged, QStringLiteral("CRC mismatch"));
     return {};
 }

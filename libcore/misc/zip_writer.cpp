@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +28,40 @@ namespace {
 constexpr qint64 copyChunkSize = qint64(1) << 20;
 // Under this size an entry is stored when the writer chooses per entry: deflating it gains nothing.
 constexpr qint64 autoCompressFloor = 64;
+
+// A buffer that starts on a page boundary. The kernel copies file pages to and from it several times faster than to
+// one that starts inside a page (as a plain allocation does): over 4 GiB that is seconds of processor time.
+class PageAlignedBuffer
+{
+public:
+    static constexpr size_t alignment = 4096;
+
+    char* data() const { return bytes.get(); }
+    size_t capacity() const { return allocated; }
+    // Makes room for at least `size` bytes; what was in the buffer is lost.
+    bool reserve(size_t size)
+    {
+        if (size <= allocated)
+            return true;
+        size_t const rounded = (size + alignment - 1) / alignment * alignment;
+        bytes.reset(static_cast<char*>(std::aligned_alloc(alignment, rounded)));
+        allocated = bytes ? rounded : 0;
+        return bool(bytes);
+    }
+    void release()
+    {
+        bytes.reset();
+        allocated = 0;
+    }
+
+private:
+    struct Free
+    {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> bytes;
+    size_t allocated = 0;
+};
 
 enum class Policy
 {
@@ -56,7 +92,7 @@ struct FileRange
     int fd = -1;
     zip_error_t error;
     // libzip asks for 8 KiB at a time; the file is read a chunk at a time and handed out from here.
-    std::vector<char> buffer;
+    PageAlignedBuffer buffer;
     size_t buffered = 0;
     size_t handedOut = 0;
 
@@ -78,7 +114,10 @@ struct FileRange
                 qint64 const wanted = std::min<qint64>(copyChunkSize, range->length - range->done);
                 if (wanted == 0)
                     return 0;
-                range->buffer.resize(size_t(copyChunkSize));
+                if (!range->buffer.reserve(size_t(copyChunkSize))) {
+                    zip_error_set(&range->error, ZIP_ER_MEMORY, 0);
+                    return -1;
+                }
                 ssize_t const got =
                     ::pread(range->fd, range->buffer.data(), size_t(wanted), off_t(range->start + range->done));
                 if (got <= 0) {
@@ -98,7 +137,7 @@ struct FileRange
             if (range->fd >= 0)
                 ::close(range->fd);
             range->fd = -1;
-            range->buffer = {};
+            range->buffer.release();
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &range->error);
@@ -153,7 +192,9 @@ struct ArchiveOutput
     int fd = -1;
     qint64 position = 0;
     qint64 end = 0;
-    std::vector<char> pending;
+    // What libzip gave since the last write, at most a chunk of it.
+    PageAlignedBuffer pending;
+    size_t pendingSize = 0;
     qint64 pendingAt = 0;
     zip_error_t error;
 
@@ -167,16 +208,16 @@ struct ArchiveOutput
     bool flush()
     {
         size_t written = 0;
-        while (written < pending.size()) {
+        while (written < pendingSize) {
             ssize_t const n =
-                ::pwrite(fd, pending.data() + written, pending.size() - written, off_t(pendingAt + qint64(written)));
+                ::pwrite(fd, pending.data() + written, pendingSize - written, off_t(pendingAt + qint64(written)));
             if (n <= 0) {
                 fail(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
                 return false;
             }
             written += size_t(n);
         }
-        pending.clear();
+        pendingSize = 0;
         return true;
     }
 
@@ -188,7 +229,8 @@ struct ArchiveOutput
         if (!temporaryPath.isEmpty())
             ::unlink(temporaryPath.constData());
         temporaryPath.clear();
-        pending = {};
+        pending.release();
+        pendingSize = 0;
     }
 
     static zip_int64_t callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t command)
@@ -221,19 +263,28 @@ struct ArchiveOutput
             out->fd = fd;
             out->temporaryPath = name;
             out->position = out->end = 0;
-            out->pending.clear();
-            out->pending.reserve(size_t(copyChunkSize));
+            out->pendingSize = 0;
+            if (!out->pending.reserve(size_t(copyChunkSize)))
+                return out->fail(ZIP_ER_MEMORY);
             return 0;
         }
         case ZIP_SOURCE_WRITE: {
-            if (out->pending.empty())
-                out->pendingAt = out->position;
+            if (out->pending.capacity() == 0 && !out->pending.reserve(size_t(copyChunkSize)))
+                return out->fail(ZIP_ER_MEMORY);
             auto const* bytes = static_cast<char const*>(data);
-            out->pending.insert(out->pending.end(), bytes, bytes + len);
-            out->position += qint64(len);
-            out->end = std::max(out->end, out->position);
-            if (qint64(out->pending.size()) >= copyChunkSize && !out->flush())
-                return -1;
+            // Gathered a chunk at a time; a piece larger than the room left fills it, is written, and so on.
+            for (zip_uint64_t taken = 0; taken < len;) {
+                if (out->pendingSize == 0)
+                    out->pendingAt = out->position;
+                size_t const n = std::min<size_t>(size_t(len - taken), out->pending.capacity() - out->pendingSize);
+                std::memcpy(out->pending.data() + out->pendingSize, bytes + taken, n);
+                out->pendingSize += n;
+                out->position += qint64(n);
+                out->end = std::max(out->end, out->position);
+                taken += n;
+                if (out->pendingSize == out->pending.capacity() && !out->flush())
+                    return -1;
+            }
             return zip_int64_t(len);
         }
         case ZIP_SOURCE_SEEK_WRITE: {

@@ -151,15 +151,22 @@ def main(folder):
     data[start:start + 40] = b"\xff" * 40
     write(folder, "damaged-deflate.zip", data)
 
-    # Built in memory, every entry with the one time stamp: zipfile seeks back over each entry's header and reads
-    # the clock for each one otherwise, which made this archive take most of the script's time.
+    # Built in memory, every entry with the one time stamp. An empty entry is its local header alone: zipfile makes
+    # each header and, at the close, the directory and the ZIP64 end records, the same bytes writestr() gives, without
+    # writestr's opening, writing and rewriting of each entry, which took most of the script's time.
     buffer = io.BytesIO()
     stamp = time.localtime()[:6]
     with zipfile.ZipFile(buffer, "w") as z:
         for i in range(100000):
             entry = zipfile.ZipInfo("f%06d" % i, stamp)
             entry.external_attr = 0o600 << 16  # as writestr gives an entry it names itself
-            z.writestr(entry, b"")
+            entry.file_size = entry.compress_size = entry.CRC = 0
+            entry.header_offset = buffer.tell()
+            buffer.write(entry.FileHeader(False))
+            z.filelist.append(entry)
+            z.NameToInfo[entry.filename] = entry
+        z.start_dir = buffer.tell()
+        z._didModify = True
     write(folder, "zip64.zip", buffer.getvalue())
 
     three = archive(tmp, [("a.txt", b"a"), ("b.txt", b"b"), ("c.txt", b"c")], zipfile.ZIP_STORED)
@@ -202,7 +209,7 @@ def main(folder):
     packed = kernel.compress(plain) + kernel.flush()
     crc = zlib.crc32(plain)
     local = LOCAL.pack(0x04034B50, 20, 0, 8, 0, 0, crc, len(packed), len(plain), 1, 0) + b"k" + packed
-    directory = b""
+    directory = bytearray()
     count = 5000
     for i in range(count):
         name = b"o%05d" % i
@@ -211,7 +218,7 @@ def main(folder):
     write(folder, "overlap.zip",
           local + directory + END.pack(0x06054B50, 0, 0, count, count, len(directory), len(local), 0))
     extra = struct.pack("<HHQ", 1, 8, 0)
-    directory = b""
+    directory = bytearray()
     for i in range(count):
         name = b"o%05d" % i
         directory += CENTRAL.pack(0x02014B50, 45, 45, 0, 8, 0, 0, crc, len(packed), len(plain), len(name),

@@ -11,11 +11,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -38,13 +41,18 @@ using core::misc::UpdateCheckDelays;
 using core::misc::UpdateChecker;
 using misc_test::kLatestVersionPage;
 
-// Runs the event loop until the condition holds or the time is up; answers the condition.
+// Runs the event loop until the condition holds or the time is up; answers the condition. The loop waits for its
+// events a few milliseconds at a time, the chain's timers and replies handled as they come, and the condition (which
+// reads the server's log) is looked at between the waits: processEvents() alone returns at once when nothing is
+// pending, which made this a busy loop that read the log without pause.
 bool spinUntil(std::function<bool()> const& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QEventLoop loop;
+        QTimer::singleShot(int(std::clamp<qint64>(timeoutMs - timer.elapsed(), 0, 5)), &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return done();
 }

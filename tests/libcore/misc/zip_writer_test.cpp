@@ -17,11 +17,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -371,6 +373,39 @@ protected:
     }
 };
 
+// A folder for the sparse source of the large archive, removed with what is in it at the end. It lies in /dev/shm
+// where there is one: a file system in memory reads a hole as zeros without allocating, zeroing and caching a page
+// for every 4 KiB of it, which costs seven processor seconds on a disk's file system for 4 GiB.
+class SparseSourceFolder
+{
+public:
+    SparseSourceFolder()
+    {
+        std::error_code error;
+        std::filesystem::path const parent =
+            std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK | X_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "vz-sparse-source.XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~SparseSourceFolder()
+    {
+        std::error_code error;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, error);
+    }
+    SparseSourceFolder(SparseSourceFolder const&) = delete;
+    SparseSourceFolder& operator=(SparseSourceFolder const&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    QString file(QString const& name) const { return QString::fromStdString((path_ / name.toStdString()).string()); }
+
+private:
+    std::filesystem::path path_;
+};
+
 // A member of 4 GiB and 64 MiB, stored as project packages store their media, from a sparse file: the member and the
 // archive are both past 4 GiB, the most the 32-bit fields hold. Written once for the suite.
 class ZipWriterLargeTest : public ::testing::Test
@@ -381,7 +416,9 @@ protected:
     static void SetUpTestSuite()
     {
         temp = new test_support::TempFolder;
-        QString const sparsePath = in("huge.bin");
+        SparseSourceFolder const source;
+        ASSERT_TRUE(source.made());
+        QString const sparsePath = source.file("huge.bin");
         {
             QFile sparse(sparsePath);
             ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));

@@ -10,7 +10,6 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // Bodies far larger than the memory a download may take: each arrives in a child process of its own, whose peak
@@ -93,28 +93,29 @@ StreamCase const brokenBodies[] = {
      "104857600", 0, 0, "Downloading failed", true},
 };
 
-QByteArray expectedHash(char fill, qint64 size)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray const block(int(MiB), fill);
-    for (qint64 left = size; left > 0; left -= MiB)
-        hash.addData(block.constData(), int(std::min(left, MiB)));
-    return hash.result();
-}
-
-QByteArray fileHash(QString const& path)
+// Where the file first differs from `size` bytes of `fill`: -1 when it holds exactly those, its size when it is
+// shorter or longer (or unreadable: 0). Compared byte for byte, which is what a hash of both would tell, for a
+// fraction of the processor time a hash of hundreds of MiB takes.
+qint64 firstDifference(QString const& path, char fill, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+        return 0;
+    QByteArray const block(int(MiB), fill);
+    qint64 offset = 0;
     while (!file.atEnd()) {
         QByteArray const piece = file.read(MiB);
         if (piece.isEmpty())
-            return {};
-        hash.addData(piece);
+            return offset;
+        if (std::memcmp(piece.constData(), block.constData(), size_t(piece.size())) != 0) {
+            for (int i = 0; i < piece.size(); ++i) {
+                if (piece.at(i) != fill)
+                    return offset + i;
+            }
+        }
+        offset += piece.size();
     }
-    return hash.result();
+    return offset == size ? -1 : offset;
 }
 
 QStringList folderEntries(QString const& folder)
@@ -291,7 +292,8 @@ TEST(StreamedDownloadChild, DISABLED_RunsOneCase)
     if (c.code == 0) {
         QString const path = dest + QString::fromUtf8(c.file);
         EXPECT_EQ(QFile(path).size(), c.size);
-        EXPECT_EQ(fileHash(path).toHex().toStdString(), expectedHash(c.fill, c.size).toHex().toStdString());
+        EXPECT_EQ(firstDifference(path, c.fill, c.size), -1)
+            << "the file should be " << c.size << " bytes of '" << c.fill << "'";
     }
 }
 

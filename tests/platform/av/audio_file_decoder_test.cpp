@@ -252,9 +252,28 @@ struct HostileCase
     int error;
 };
 
+// The good files the hostile ones are made from, made once for the suite and only read.
 class AudioDecoderHostileFiles : public testing::TestWithParam<HostileCase>
 {
+protected:
+    static void SetUpTestSuite()
+    {
+        sources = new test_support::TempFolder;
+        files::makeTone(good(), 1000, 2.0, 44100, 2, {"-c:a", "aac"});
+        files::makeTone(mp3(), 1000, 2.0, 44100, 2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sources;
+        sources = nullptr;
+    }
+    static QString good() { return QString::fromStdString(pathOf(*sources, "good.m4a")); }
+    static QString mp3() { return QString::fromStdString(pathOf(*sources, "good.mp3")); }
+
+    static test_support::TempFolder* sources;
 };
+
+test_support::TempFolder* AudioDecoderHostileFiles::sources = nullptr;
 
 // Files that are not sound, or not any more: each fails with its error at opening or on reading, and reading
 // them to their end neither crashes nor hangs.
@@ -262,10 +281,8 @@ TEST_P(AudioDecoderHostileFiles, FailWithAnErrorAndNeverHang)
 {
     HostileCase const& c = GetParam();
     test_support::TempFolder folder;
-    QString const good = QString::fromStdString(pathOf(folder, "good.m4a"));
-    QString const mp3 = QString::fromStdString(pathOf(folder, "good.mp3"));
-    files::makeTone(good, 1000, 2.0, 44100, 2, {"-c:a", "aac"});
-    files::makeTone(mp3, 1000, 2.0, 44100, 2);
+    QString const good = AudioDecoderHostileFiles::good();
+    QString const mp3 = AudioDecoderHostileFiles::mp3();
     QString const path = QString::fromStdString(pathOf(folder, c.name));
     c.make(path, good, mp3);
 

@@ -74,13 +74,43 @@ MediaDecoder::Options network()
     return options;
 }
 
+// Where the movies several cases serve are made, once for the program's run: each takes ffmpeg twice, and a case
+// gets a copy of its own.
+std::filesystem::path const& madeOnce()
+{
+    static test_support::TempFolder const folder;
+    return folder.path();
+}
+
 // A two second numbered movie with sound, its index first so that it plays as it comes.
 void makeServedMovie(std::filesystem::path const& file)
 {
-    movies::MovieSpec spec;
-    spec.seconds = 2;
-    spec.audio = movies::Audio::Tone;
-    movies::makeServedMovie(QString::fromStdString(file.string()), spec);
+    std::filesystem::path const made = madeOnce() / "served.mp4";
+    if (!std::filesystem::exists(made)) {
+        movies::MovieSpec spec;
+        spec.seconds = 2;
+        spec.audio = movies::Audio::Tone;
+        movies::makeServedMovie(QString::fromStdString(made.string()), spec);
+    }
+    std::filesystem::copy_file(made, file, std::filesystem::copy_options::overwrite_existing);
+}
+
+// A two second numbered movie without sound as HLS: `folder`/index.m3u8 and its segments of a second, named
+// relative to it. Gives the playlist's path.
+QString makeNumberedHls(std::filesystem::path const& folder)
+{
+    std::filesystem::path const made = madeOnce() / "hls";
+    if (!std::filesystem::exists(made / "index.m3u8")) {
+        QString const movie = QString::fromStdString((madeOnce() / "made.mp4").string());
+        movies::MovieSpec spec;
+        spec.seconds = 2;
+        movies::makeNumberedMovie(movie, spec);
+        movies::makeHls(QString::fromStdString(made.string()), movie, 1.0);
+    }
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(made, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    return QString::fromStdString((folder / "index.m3u8").string());
 }
 
 void writeFile(std::filesystem::path const& file, std::string const& text)
@@ -146,12 +176,7 @@ TEST(MediaDecoderNetwork, HlsPlaylistPlaysItsSegmentsInOrder)
 TEST(MediaDecoderNetwork, LivePlaylistCannotSeek)
 {
     test_support::NginxServer nginx("");
-    test_support::TempFolder scratch;
-    QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
-    movies::MovieSpec spec;
-    spec.seconds = 2;
-    movies::makeNumberedMovie(made, spec);
-    movies::makeHls(QString::fromStdString((nginx.root() / "hls").string()), made, 1.0);
+    makeNumberedHls(nginx.root() / "hls");
     // Without the end mark the playlist is live: it may grow, and has no length.
     QFile playlist(QString::fromStdString((nginx.root() / "hls" / "index.m3u8").string()));
     ASSERT_TRUE(playlist.open(QIODevice::ReadOnly));
@@ -192,11 +217,7 @@ TEST(MediaDecoderNetwork, PlaylistNamingLocalFilesReadsNothing)
 {
     test_support::NginxServer nginx("");
     test_support::TempFolder local;
-    QString const made = QString::fromStdString((local.path() / "made.mp4").string());
-    movies::MovieSpec spec;
-    spec.seconds = 2;
-    movies::makeNumberedMovie(made, spec);
-    movies::makeHls(QString::fromStdString((local.path() / "hls").string()), made, 1.0);
+    makeNumberedHls(local.path() / "hls");
     std::string const segment = (local.path() / "hls" / "segment000.ts").string();
 
     // FFmpeg's playlist reader refuses other protocols, and local names that are no media files, itself: the
@@ -293,12 +314,7 @@ TEST(MediaDecoderNetwork, StalledServerGivesNoAssetAfterTheStallLimit)
 TEST(MediaDecoderNetwork, HlsSegmentsOverTlsAreVerifiedToo)
 {
     test_support::NginxServer nginx("", true);
-    test_support::TempFolder scratch;
-    QString const made = QString::fromStdString((scratch.path() / "made.mp4").string());
-    movies::MovieSpec spec;
-    spec.seconds = 2;
-    movies::makeNumberedMovie(made, spec);
-    QString const playlist = movies::makeHls(QString::fromStdString((nginx.root() / "hls").string()), made, 1.0);
+    QString const playlist = makeNumberedHls(nginx.root() / "hls");
     QFile file(playlist);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray text = file.readAll();
