@@ -3,6 +3,7 @@
 // The program's windows as the X server (the test's own Xvfb, no window manager) sees them: found by the process
 // that made them, closed the way a window manager closes them, their state and place read with xwininfo.
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -84,6 +85,35 @@ public:
                 return window;
         }
         return 0;
+    }
+
+    // The whole screen as the X server shows it, windows and all: the root window's pixels, read in this process
+    // rather than by a screenshot tool. A null picture when the screen is not the 24-bit true colour of 32-bit
+    // pixels that Xvfb serves by default.
+    QImage screenPicture()
+    {
+        xcb_setup_t const* setup = xcb_get_setup(c_);
+        int bitsPerPixel = 0;
+        for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem;
+             xcb_format_next(&format)) {
+            if (format.data->depth == screen_->root_depth)
+                bitsPerPixel = format.data->bits_per_pixel;
+        }
+        if (screen_->root_depth != 24 || bitsPerPixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return QImage();
+        int const width = screen_->width_in_pixels;
+        int const height = screen_->height_in_pixels;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, uint16_t(width), uint16_t(height),
+                              ~0u),
+            nullptr);
+        QImage picture;
+        if (reply && xcb_get_image_data_length(reply) >= width * height * 4) {
+            // Rows of 32-bit pixels, least significant byte first: blue, green, red, unused, as in Format_RGB32.
+            picture = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+        }
+        std::free(reply);
+        return picture;
     }
 
     // What a window manager sends when the user closes the window.
