@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -73,6 +75,11 @@ protected:
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
         qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
+        // GStreamer keeps its plugin registry under the home, which is new for every run of the test program: the
+        // first reader of each run would scan every plugin again. The registry beside the test program serves them
+        // all; GStreamer checks it against the plugins and writes a new one whole when one has changed.
+        if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+            qputenv("GST_REGISTRY", QFile::encodeName(QCoreApplication::applicationDirPath() + "/gst-registry.bin"));
     }
 
     void TearDown() override
