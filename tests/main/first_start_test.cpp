@@ -91,7 +91,7 @@ xcb_window_t shownWindow(x_windows::Connection& x, ProgramRun& run, QString cons
     QRect last;
     for (int i = 0; i < 100; ++i) {
         QThread::msleep(100);
-        QRect const now = x_windows::xwininfo(window).geometry;
+        QRect const now = x_windows::windowInfo(window).geometry;
         if (i >= 5 && now == last)
             break;
         last = now;
@@ -105,7 +105,7 @@ xcb_window_t shownWindow(x_windows::Connection& x, ProgramRun& run, QString cons
 QImage windowPicture(x_windows::Connection& x, xcb_window_t window)
 {
     QImage const screen = x.screenPicture();
-    QRect const place = x_windows::xwininfo(window).geometry.intersected(screen.rect());
+    QRect const place = x_windows::windowInfo(window).geometry.intersected(screen.rect());
     return screen.copy(place);
 }
 
