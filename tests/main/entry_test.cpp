@@ -334,7 +334,7 @@ QSize minimumSizeHint(xcb_window_t window)
     return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
 }
 
-// The program's shown window and what xwininfo says of it, once it has settled where it is.
+// The program's shown window and what the X server says of it, once it has settled where it is.
 struct ShownWindow
 {
     xcb_window_t id = 0;
@@ -350,7 +350,7 @@ ShownWindow waitForShownWindow(x_windows::Connection& x, qint64 pid)
         QRect last;
         for (int i = 0; i < 100; ++i) {
             QThread::msleep(100);
-            shown.info = x_windows::xwininfo(shown.id);
+            shown.info = x_windows::windowInfo(shown.id);
             if (i >= 5 && shown.info.geometry == last)
                 break;
             last = shown.info.geometry;
@@ -398,7 +398,7 @@ TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneI
                                       QString::number(moved.height())});
         QProcess::execute("xdotool", {"windowmove", QString::number(shown.id), QString::number(moved.x()),
                                       QString::number(moved.y())});
-        EXPECT_TRUE(x_windows::waitUntil([&] { return x_windows::xwininfo(shown.id).geometry == moved; }, 10000))
+        EXPECT_TRUE(x_windows::waitUntil([&] { return x_windows::windowInfo(shown.id).geometry == moved; }, 10000))
             << "xdotool did not move the window";
         QThread::msleep(300);
         EXPECT_EQ(first.terminate(), 0);
@@ -459,7 +459,7 @@ TEST(EntryWindow, ASecondStartShowsTheClosedWindowAgain)
     ShownWindow const shown = waitForShownWindow(x, first.process.processId());
     ASSERT_NE(shown.id, 0u) << first.err().toStdString();
     x.close(shown.id);
-    ASSERT_TRUE(x_windows::waitUntil([&] { return !x_windows::xwininfo(shown.id).viewable; }, 10000))
+    ASSERT_TRUE(x_windows::waitUntil([&] { return !x_windows::windowInfo(shown.id).viewable; }, 10000))
         << "closing did not hide the window";
     EXPECT_EQ(first.process.state(), QProcess::Running) << "closing the window ended the program";
 
@@ -473,7 +473,7 @@ TEST(EntryWindow, ASecondStartShowsTheClosedWindowAgain)
         EXPECT_EQ(sendTo(socket, "vezmora activate\n", 65534), EACCES);
     }
     QThread::msleep(1000);
-    EXPECT_FALSE(x_windows::xwininfo(shown.id).viewable) << "junk on the socket showed the window";
+    EXPECT_FALSE(x_windows::windowInfo(shown.id).viewable) << "junk on the socket showed the window";
     EXPECT_TRUE(logText(home.data).contains("bytes that are no request")) << logText(home.data).constData();
 
     Finished const second = runToEnd(home.env(), {});

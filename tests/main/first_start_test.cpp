@@ -91,7 +91,7 @@ xcb_window_t shownWindow(x_windows::Connection& x, ProgramRun& run, QString cons
     QRect last;
     for (int i = 0; i < 100; ++i) {
         QThread::msleep(100);
-        QRect const now = x_windows::xwininfo(window).geometry;
+        QRect const now = x_windows::windowInfo(window).geometry;
         if (i >= 5 && now == last)
             break;
         last = now;
@@ -101,13 +101,11 @@ xcb_window_t shownWindow(x_windows::Connection& x, ProgramRun& run, QString cons
     return window;
 }
 
-// The window's part of the screen as the X server shows it, taken with ImageMagick's import.
-QImage windowPicture(xcb_window_t window, QString const& folder)
+// The window's part of the screen as the X server shows it.
+QImage windowPicture(x_windows::Connection& x, xcb_window_t window)
 {
-    QString const file = folder + "/screen.png";
-    QProcess::execute("import", {"-window", "root", file});
-    QImage const screen(file);
-    QRect const place = x_windows::xwininfo(window).geometry.intersected(screen.rect());
+    QImage const screen = x.screenPicture();
+    QRect const place = x_windows::windowInfo(window).geometry.intersected(screen.rect());
     return screen.copy(place);
 }
 
@@ -180,7 +178,7 @@ TEST(FirstStart, WithTheSyntheticCameraTheFirstSceneShowsIt)
             ProgramRun run(home.env(true));
             xcb_window_t const window = shownWindow(x, run, home.data());
             ASSERT_NE(window, 0u) << run.err() << start_environment::logText(home.data()).constData();
-            QImage const picture = windowPicture(window, home.folder.path());
+            QImage const picture = windowPicture(x, window);
             ASSERT_FALSE(picture.isNull());
             test_support::keepPicture(picture, start == 1 ? QStringLiteral("first_start_with_a_scene")
                                                           : QStringLiteral("second_start_with_a_scene"));
@@ -217,7 +215,7 @@ TEST(FirstStart, WithoutACameraTheEmptyScenePromptIsShown)
         ProgramRun run(home.env(false));
         xcb_window_t const window = shownWindow(x, run, home.data());
         ASSERT_NE(window, 0u) << run.err() << start_environment::logText(home.data()).constData();
-        QImage const picture = windowPicture(window, home.folder.path());
+        QImage const picture = windowPicture(x, window);
         ASSERT_FALSE(picture.isNull());
         test_support::keepPicture(picture, QStringLiteral("first_start_empty_scene_prompt"));
         // The "Quickstart Template" button alone is some 260 x 44 pixels of the accent colour.

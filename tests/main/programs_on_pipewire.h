@@ -1,8 +1,10 @@
 #pragma once
 
 // One run of the two programs of the virtual camera, the vezmora program and the camera-extension program it
-// activates, on a PipeWire session of the test's own, with a scene stored by the seeder. Each test its own
-// extension: its socket, node and stored forced size are never the previous test's.
+// activates, on a PipeWire session of the test suite's own, with a scene stored by the seeder. Each test its own
+// extension and its own program: its socket, node and stored forced size are never the previous test's. The session
+// (dbus-daemon, pipewire, wireplumber) is made by the suite's first test and serves the others; a test that failed
+// takes it down with it, so that the next one starts on a fresh session.
 
 #include "core/video/driver/system_extension_installer.h"
 #include "platform/capture/synthetic_camera.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -63,12 +67,22 @@ protected:
         bundleId = "test.vezmora." + m_kind + "-" + tag;
         nodeName = "vezmora-test-" + m_kind + "-" + tag;
         dataHome = QDir::homePath() + "/vezmora-data";
-        stack = std::make_unique<test_support::PipeWireStack>();
+        if (!sharedStack)
+            sharedStack = std::make_unique<test_support::PipeWireStack>();
+        stack = sharedStack.get();
         // The programs and the installer of this process find each other through the environment, which also
         // reaches an extension that this process's installer starts.
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
         qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
+        // GStreamer keeps its plugin registry under the home, which is new for every run of the test program: the
+        // first reader of each run would scan every plugin again. The registry beside the test program serves the
+        // readers of every run; GStreamer checks it against the plugins and writes a new one whole when one has
+        // changed. The programs under test are not given it (see environment()).
+        if (qEnvironmentVariableIsEmpty("GST_REGISTRY")) {
+            readerRegistry = QFile::encodeName(QCoreApplication::applicationDirPath() + "/gst-registry.bin");
+            qputenv("GST_REGISTRY", readerRegistry);
+        }
     }
 
     void TearDown() override
@@ -77,8 +91,12 @@ protected:
         // As "vezmora --deactivateCamExt" does: the extension is stopped and its autostart entry removed.
         core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
         installer.uninstallWaitComplete();
-        stack.reset();
+        stack = nullptr;
+        if (HasFailure())
+            sharedStack.reset();
     }
+
+    static void TearDownTestSuite() { sharedStack.reset(); }
 
     QProcessEnvironment environment() const
     {
@@ -87,6 +105,8 @@ protected:
             env.insert("QT_QPA_PLATFORM", "offscreen");
         else
             env.remove("QT_QPA_PLATFORM");
+        if (!readerRegistry.isEmpty() && qgetenv("GST_REGISTRY") == readerRegistry)
+            env.remove("GST_REGISTRY");
         env.insert("VEZMORA_DATA_HOME", dataHome);
         env.insert("VZ_SYNTHETIC_CAMERA", "1");
         env.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId));
@@ -152,10 +172,14 @@ protected:
     std::string bundleId;
     std::string nodeName;
     QString dataHome;
-    std::unique_ptr<test_support::PipeWireStack> stack;
+    test_support::PipeWireStack* stack = nullptr;
     std::unique_ptr<QProcess> vezmora;
 
 private:
+    // The suite's session; made on the test's own thread, which is the one the daemons end with.
+    static inline std::unique_ptr<test_support::PipeWireStack> sharedStack;
+    // The registry the readers are given, when this process chose it.
+    static inline QByteArray readerRegistry;
     std::string m_kind;
     bool m_offscreen;
 };

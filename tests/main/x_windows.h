@@ -1,11 +1,11 @@
 #pragma once
 
 // The program's windows as the X server (the test's own Xvfb, no window manager) sees them: found by the process
-// that made them, closed the way a window manager closes them, their state and place read with xwininfo.
+// that made them, closed the way a window manager closes them, their state and place read as xwininfo reads them.
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QString>
 #include <QThread>
 
@@ -86,6 +86,35 @@ public:
         return 0;
     }
 
+    // The whole screen as the X server shows it, windows and all: the root window's pixels, read in this process
+    // rather than by a screenshot tool. A null picture when the screen is not the 24-bit true colour of 32-bit
+    // pixels that Xvfb serves by default.
+    QImage screenPicture()
+    {
+        xcb_setup_t const* setup = xcb_get_setup(c_);
+        int bitsPerPixel = 0;
+        for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem;
+             xcb_format_next(&format)) {
+            if (format.data->depth == screen_->root_depth)
+                bitsPerPixel = format.data->bits_per_pixel;
+        }
+        if (screen_->root_depth != 24 || bitsPerPixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return QImage();
+        int const width = screen_->width_in_pixels;
+        int const height = screen_->height_in_pixels;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, uint16_t(width), uint16_t(height),
+                              ~0u),
+            nullptr);
+        QImage picture;
+        if (reply && xcb_get_image_data_length(reply) >= width * height * 4) {
+            // Rows of 32-bit pixels, least significant byte first: blue, green, red, unused, as in Format_RGB32.
+            picture = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+        }
+        std::free(reply);
+        return picture;
+    }
+
     // What a window manager sends when the user closes the window.
     void close(xcb_window_t window)
     {
@@ -114,28 +143,41 @@ private:
     xcb_screen_t* screen_ = nullptr;
 };
 
-// What xwininfo says of the window: its map state and its place on the screen.
+// What the X server says of a window: its map state and its place on the screen, as xwininfo prints them (the
+// upper-left corner of its inside in root coordinates, its inside's width and height). A window that does not exist
+// (any more) is not viewable and has the geometry (-1, -1, -1, -1).
 struct Info
 {
     bool viewable = false;
-    QRect geometry;
+    QRect geometry = QRect(-1, -1, -1, -1);
 };
 
-inline Info xwininfo(xcb_window_t window)
+// Asked on a connection of its own, so that it needs no Connection at hand; in this process, as the query of a
+// window being placed is repeated until it settles.
+inline Info windowInfo(xcb_window_t window)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    tool.waitForFinished(10000);
-    QString const text = QString::fromLocal8Bit(tool.readAllStandardOutput());
-    auto number = [&](char const* label) {
-        QRegularExpressionMatch const m =
-            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    };
     Info info;
-    info.viewable = text.contains(QStringLiteral("Map State: IsViewable"));
-    info.geometry =
-        QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        xcb_get_window_attributes_cookie_t const attributesCookie = xcb_get_window_attributes(c, window);
+        xcb_get_geometry_cookie_t const geometryCookie = xcb_get_geometry(c, window);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+        if (attributes && geometry) {
+            std::int16_t const border = std::int16_t(geometry->border_width);
+            xcb_translate_coordinates_reply_t* corner = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, window, geometry->root, std::int16_t(-border), std::int16_t(-border)),
+                nullptr);
+            if (corner) {
+                info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                info.geometry = QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+            }
+            std::free(corner);
+        }
+        std::free(attributes);
+        std::free(geometry);
+    }
+    xcb_disconnect(c);
     return info;
 }
 
