@@ -75,7 +75,7 @@ qint64 timeToFirstPaint(QProcess& process, QString const& program, QStringList c
         return -1;
     while (clock.elapsed() < 30000) {
         if (xcb_window_t const window = x.shownWindowOf(process.processId())) {
-            x_windows::Info const info = x_windows::xwininfo(window);
+            x_windows::Info const info = x_windows::windowInfo(window);
             if (painted(window, info.geometry.width(), info.geometry.height()))
                 return clock.elapsed();
         }
