@@ -26,17 +26,22 @@ inline QString referenceProgram()
     return qEnvironmentVariable("VZ_FACE_REFERENCE");
 }
 
-// Asked of the system's python, so that the picture of the installed package is the one used.
+// Asked of the system's python once per process, so that the picture of the installed package is the one used. The
+// package is only located, not imported: importing scikit-image costs a python start ten times over.
 inline QString astronautPath()
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-I"), QStringLiteral("-c"),
-                  QStringLiteral("import skimage.data, os; print(os.path.join(os.path.dirname("
-                                 "skimage.data.__file__), 'astronaut.png'))")});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    static QString const path = [] {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-I"), QStringLiteral("-c"),
+                      QStringLiteral("import importlib.util, os; package = importlib.util.find_spec('skimage'); "
+                                     "print(os.path.join(package.submodule_search_locations[0], 'data', "
+                                     "'astronaut.png'))")});
+        if (!python.waitForFinished(20000) || python.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    }();
+    return path;
 }
 
 inline QImage astronaut()
