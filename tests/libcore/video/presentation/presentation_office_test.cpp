@@ -142,11 +142,13 @@ TEST_F(PresentationOfficeUnreadableTest, FileTheOfficeCannotOpenEndsWithItsError
 }
 
 // The deck changes on disk and is converted again: the control then holds the new deck's slides, once each, and
-// none of the old deck's.
+// none of the old deck's. The old deck is only there to be replaced: the stand-in converter makes its four slides
+// (LibreOffice's conversion of a deck is the deck test's), and LibreOffice converts the changed deck.
 TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheSlides)
 {
     ConvertingQueue queue;
-    QString const path = deck(QStringLiteral("talk.odp"), 4);
+    useConverter(convertsTo(4));
+    QString const path = presentation(QStringLiteral("talk.odp"));
     PresentationControl control(&core, &queue, path);
     control.startUploadPresentation();
     ASSERT_TRUE(
@@ -163,7 +165,9 @@ TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheS
         oldFrames.push_back(frame);
     }
     control.setSlide(3);
+    EXPECT_EQ(runs(), QStringList({QStringLiteral("start talk.odp"), QStringLiteral("end talk.odp")}));
 
+    qunsetenv(platform::presentation::kConverterProgramVariable);
     ASSERT_TRUE(test_support::writeTestPresentation(path, 2));
     control.startUploadPresentation();
     ASSERT_TRUE(
