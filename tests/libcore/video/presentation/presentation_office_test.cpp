@@ -102,8 +102,7 @@ TEST_F(PresentationOfficeDeckTest, TwelveSlidesOfADottedNameAllBecomeFrames)
     ConvertingQueue queue;
     PresentationControl control(&core, &queue, deck(QStringLiteral("Q3.review.v2.final.odp"), 12));
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     ASSERT_EQ(control.slideCount(), 12);
 
@@ -132,8 +131,7 @@ TEST_F(PresentationOfficeUnreadableTest, FileTheOfficeCannotOpenEndsWithItsError
     QSignalSpy errors(&explorer, &PresentationExplorer::errorOccurred);
     auto const control = explorer.createPresentation(path);
     control->startUploadPresentation();
-    ASSERT_TRUE(
-        waitFor([&] { return control->state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control->state() != PresentationControl::Converting; }, kOfficeWaitMs));
     EXPECT_EQ(control->state(), PresentationControl::NotConverted);
     EXPECT_EQ(control->error(), PresentationNotOpened);
     ASSERT_EQ(errors.size(), 1);
@@ -151,8 +149,7 @@ TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheS
     QString const path = presentation(QStringLiteral("talk.odp"));
     PresentationControl control(&core, &queue, path);
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     ASSERT_EQ(control.slideCount(), 4);
     // Every old slide shown, so that each has its frame; they are held, so that no new frame can take the address
@@ -170,8 +167,7 @@ TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheS
     qunsetenv(platform::presentation::kConverterProgramVariable);
     ASSERT_TRUE(test_support::writeTestPresentation(path, 2));
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     EXPECT_EQ(control.slideCount(), 2);
     EXPECT_EQ(control.currentSlideNumber(), 1);

@@ -150,8 +150,8 @@ TEST(FaceSourceTest, StillPictureEqualsDlibCalledDirectly)
     };
     // Both from one run of the reference program, which loads the model once; the photograph, narrower than the
     // detection width, is searched at its own size there too.
-    auto const answers = face_fixtures::referenceLandmarks(
-        face_fixtures::referenceProgram(), writeFrames(folder, {cases[0].frame, cases[1].frame}), 640);
+    auto const answers = face_fixtures::referenceLandmarks(face_fixtures::referenceProgram(),
+                                                           writeFrames(folder, {cases[0].frame, cases[1].frame}), 640);
     ASSERT_EQ(answers.size(), std::size(cases));
     for (std::size_t n = 0; n < std::size(cases); ++n) {
         Case const& c = cases[n];

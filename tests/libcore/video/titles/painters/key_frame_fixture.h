@@ -52,7 +52,8 @@ inline core::video::lower_third::MetaInfo designTitle(QString const& design,
             QString::fromStdString(folder.str()) + QLatin1Char('/') + design + QStringLiteral(".vzlt2");
         test_support::runProgram(QStringLiteral("/usr/bin/python3"),
                                  {source + QStringLiteral("/resources/titles/make_title_package.py"), package,
-                                  QStringLiteral("--from-dir"), source + QStringLiteral("/resources/titles/") + design});
+                                  QStringLiteral("--from-dir"),
+                                  source + QStringLiteral("/resources/titles/") + design});
         core::video::lower_third::Loader loader(nullptr, false);
         Read fresh;
         fresh.loaded = loader.load(package);
