@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -24,6 +25,22 @@ using namespace core::video::presentation;
 namespace {
 
 constexpr int kOfficeWaitMs = 120000;
+
+// Runs the event loop until the condition holds or the time is up, asleep between events: the office program runs
+// for seconds, and a loop that only polls would spend as much processor time as the office itself. A tick wakes the
+// loop for conditions that no event of this thread makes true.
+bool waitFor(std::function<bool()> const& condition, int timeoutMs = presentation_test::kWaitMs)
+{
+    QDeadlineTimer const deadline(timeoutMs);
+    QTimer tick;
+    tick.start(10);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 class OfficeTest : public presentation_test::FakeOfficeTest
 {
@@ -70,7 +87,7 @@ TEST_F(PresentationOfficeQueueTest, HungConversionEndsWithError3AndTheNextConver
     ASSERT_TRUE(QDir().mkpath(next.destinationPath));
     queue.add(next);
 
-    ASSERT_TRUE(presentation_test::waitFor([&] { return finished.size() == 2; }, kOfficeWaitMs)) << finished.size();
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }, kOfficeWaitMs)) << finished.size();
     EXPECT_EQ(finished.at(0).at(0).value<ConvertingInfo>().presentationPath, hanging.presentationPath);
     EXPECT_EQ(finished.at(0).at(0).value<ConvertingInfo>().error, UnknownError);
     EXPECT_EQ(finished.at(1).at(0).value<ConvertingInfo>().presentationPath, next.presentationPath);
@@ -85,8 +102,7 @@ TEST_F(PresentationOfficeDeckTest, TwelveSlidesOfADottedNameAllBecomeFrames)
     ConvertingQueue queue;
     PresentationControl control(&core, &queue, deck(QStringLiteral("Q3.review.v2.final.odp"), 12));
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        presentation_test::waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     ASSERT_EQ(control.slideCount(), 12);
 
@@ -95,7 +111,7 @@ TEST_F(PresentationOfficeDeckTest, TwelveSlidesOfADottedNameAllBecomeFrames)
         SCOPED_TRACE(slide);
         control.setSlide(slide);
         std::shared_ptr<core::media::IVideoSample> frame;
-        ASSERT_TRUE(presentation_test::waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
         EXPECT_EQ(frame->size(), QSize(1920, 1080));
         frames.insert(frame.get());
     }
@@ -115,8 +131,7 @@ TEST_F(PresentationOfficeUnreadableTest, FileTheOfficeCannotOpenEndsWithItsError
     QSignalSpy errors(&explorer, &PresentationExplorer::errorOccurred);
     auto const control = explorer.createPresentation(path);
     control->startUploadPresentation();
-    ASSERT_TRUE(
-        presentation_test::waitFor([&] { return control->state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control->state() != PresentationControl::Converting; }, kOfficeWaitMs));
     EXPECT_EQ(control->state(), PresentationControl::NotConverted);
     EXPECT_EQ(control->error(), PresentationNotOpened);
     ASSERT_EQ(errors.size(), 1);
@@ -125,15 +140,16 @@ TEST_F(PresentationOfficeUnreadableTest, FileTheOfficeCannotOpenEndsWithItsError
 }
 
 // The deck changes on disk and is converted again: the control then holds the new deck's slides, once each, and
-// none of the old deck's.
+// none of the old deck's. The old deck is only there to be replaced: the stand-in converter makes its four slides
+// (LibreOffice's conversion of a deck is the deck test's), and LibreOffice converts the changed deck.
 TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheSlides)
 {
     ConvertingQueue queue;
-    QString const path = deck(QStringLiteral("talk.odp"), 4);
+    useConverter(convertsTo(4));
+    QString const path = presentation(QStringLiteral("talk.odp"));
     PresentationControl control(&core, &queue, path);
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        presentation_test::waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     ASSERT_EQ(control.slideCount(), 4);
     // Every old slide shown, so that each has its frame; they are held, so that no new frame can take the address
@@ -142,15 +158,16 @@ TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheS
     for (int slide = 3; slide >= 0; --slide) {
         control.setSlide(slide);
         std::shared_ptr<core::media::IVideoSample> frame;
-        ASSERT_TRUE(presentation_test::waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
         oldFrames.push_back(frame);
     }
     control.setSlide(3);
+    EXPECT_EQ(runs(), QStringList({QStringLiteral("start talk.odp"), QStringLiteral("end talk.odp")}));
 
+    qunsetenv(platform::presentation::kConverterProgramVariable);
     ASSERT_TRUE(test_support::writeTestPresentation(path, 2));
     control.startUploadPresentation();
-    ASSERT_TRUE(
-        presentation_test::waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
+    ASSERT_TRUE(waitFor([&] { return control.state() != PresentationControl::Converting; }, kOfficeWaitMs));
     ASSERT_EQ(control.state(), PresentationControl::Converted) << int(control.error());
     EXPECT_EQ(control.slideCount(), 2);
     EXPECT_EQ(control.currentSlideNumber(), 1);
@@ -159,7 +176,7 @@ TEST_F(PresentationOfficeReconversionTest, ChangedDeckConvertedAgainReplacesTheS
         SCOPED_TRACE(slide);
         control.setSlide(slide);
         std::shared_ptr<core::media::IVideoSample> frame;
-        ASSERT_TRUE(presentation_test::waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return (frame = control.currentSlide()) != nullptr; }));
         EXPECT_EQ(std::count(oldFrames.begin(), oldFrames.end(), frame), 0) << "a frame of the old deck";
         EXPECT_EQ(frame->size(), QSize(1920, 1080));
         frames.insert(frame.get());

@@ -6,10 +6,15 @@
 
 #include "libcore/video/effects/face/face_source.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdint>
@@ -26,17 +31,22 @@ inline QString referenceProgram()
     return qEnvironmentVariable("VZ_FACE_REFERENCE");
 }
 
-// Asked of the system's python, so that the picture of the installed package is the one used.
+// Asked of the system's python once per process, so that the picture of the installed package is the one used. The
+// package is only located, not imported: importing scikit-image costs a python start ten times over.
 inline QString astronautPath()
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-I"), QStringLiteral("-c"),
-                  QStringLiteral("import skimage.data, os; print(os.path.join(os.path.dirname("
-                                 "skimage.data.__file__), 'astronaut.png'))")});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    static QString const path = [] {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-I"), QStringLiteral("-c"),
+                      QStringLiteral("import importlib.util, os; package = importlib.util.find_spec('skimage'); "
+                                     "print(os.path.join(package.submodule_search_locations[0], 'data', "
+                                     "'astronaut.png'))")});
+        if (!python.waitForFinished(20000) || python.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    }();
+    return path;
 }
 
 inline QImage astronaut()
@@ -78,10 +88,34 @@ struct Landmarks
     std::vector<std::pair<int, int>> points;
 };
 
-// The reference program's answers for the pictures, in order; nullopt for a picture without a face. Empty when the
-// program failed.
-inline std::vector<std::optional<Landmarks>> referenceLandmarks(QString const& program, QStringList const& pictures,
-                                                                int detectWidth = 0)
+// Size and modification time of a file, for telling one version of it from another.
+inline QByteArray fileStamp(QString const& path)
+{
+    QFileInfo const info(path);
+    return QFile::encodeName(info.absoluteFilePath()) + ' ' + QByteArray::number(info.size()) + ' ' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+}
+
+// What the reference program's answer for a picture depends on besides the picture: the program, the model and
+// the dlib library this process (and so the program, built against the same) is linked with.
+inline QByteArray referenceStamp(QString const& program)
+{
+    QByteArray stamp = fileStamp(program) + fileStamp(systemModel);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (QByteArray const& line : maps.readAll().split('\n')) {
+            int const at = line.indexOf('/');
+            if (at >= 0 && line.contains("libdlib")) {
+                stamp += fileStamp(QFile::decodeName(line.mid(at)));
+                break;
+            }
+        }
+    }
+    return stamp;
+}
+
+// The reference program's output lines for the pictures, in order; empty when the program failed.
+inline QStringList referenceLines(QString const& program, QStringList const& pictures, int detectWidth)
 {
     QStringList arguments{systemModel};
     if (detectWidth > 0)
@@ -89,11 +123,79 @@ inline std::vector<std::optional<Landmarks>> referenceLandmarks(QString const& p
     arguments << pictures;
     QProcess reference;
     reference.start(program, arguments);
-    std::vector<std::optional<Landmarks>> answers;
     if (!reference.waitForFinished(50000) || reference.exitStatus() != QProcess::NormalExit ||
         reference.exitCode() != 0)
-        return answers;
-    for (QString const& line : QString::fromUtf8(reference.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        return {};
+    return QString::fromUtf8(reference.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The reference program's answers for the pictures, in order; nullopt for a picture without a face. Empty when the
+// program failed.
+//
+// With VZ_FACE_REFERENCE_ANSWERS naming a folder, each answer is kept there under a digest of the picture's colours,
+// the detection width it was searched at and the stamp of the program, the model and dlib, and the program is run
+// only for the pictures not answered yet: the test entries of a build share their pictures' answers (dlib's are
+// the same every time), and the program's start alone, loading the model and decoding the detector, takes more
+// processor time than most of the pictures.
+inline std::vector<std::optional<Landmarks>> referenceLandmarks(QString const& program, QStringList const& pictures,
+                                                                int detectWidth = 0)
+{
+    QString const folder = qEnvironmentVariable("VZ_FACE_REFERENCE_ANSWERS");
+    QByteArray const stamp = folder.isEmpty() ? QByteArray() : referenceStamp(program);
+    QStringList lines;
+    QStringList kept;
+    QStringList missing;
+    std::vector<int> missingAt;
+    for (int i = 0; i < pictures.size(); ++i) {
+        lines << QString();
+        kept << QString();
+        if (!folder.isEmpty()) {
+            // By the colours the program reads, whatever file they come in (a PNG and a BMP of the same picture
+            // have the same answer).
+            QImage const picture = QImage(pictures[i]).convertToFormat(QImage::Format_RGB888);
+            if (!picture.isNull()) {
+                // A picture no wider than the detection width is searched at its own size, as without one.
+                int const searched = detectWidth > 0 && picture.width() > detectWidth ? detectWidth : 0;
+                QCryptographicHash digest(QCryptographicHash::Sha1);
+                digest.addData(stamp);
+                digest.addData(QByteArray::number(searched) + ' ' + QByteArray::number(picture.width()) + ' ' +
+                               QByteArray::number(picture.height()) + '\n');
+                for (int y = 0; y < picture.height(); ++y)
+                    digest.addData(reinterpret_cast<char const*>(picture.constScanLine(y)), picture.width() * 3);
+                kept[i] = QDir(folder).filePath(QString::fromLatin1(digest.result().toHex()));
+                QFile answer(kept[i]);
+                if (answer.open(QIODevice::ReadOnly)) {
+                    lines[i] = QString::fromUtf8(answer.readAll()).trimmed();
+                    if (!lines[i].isEmpty())
+                        continue;
+                }
+            }
+        }
+        missing << pictures[i];
+        missingAt.push_back(i);
+    }
+    if (!missing.isEmpty()) {
+        QStringList const found = referenceLines(program, missing, detectWidth);
+        if (found.size() != missing.size())
+            return {};
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        for (int k = 0; k < missing.size(); ++k) {
+            int const i = missingAt[std::size_t(k)];
+            lines[i] = found[k];
+            if (kept[i].isEmpty())
+                continue;
+            // Written whole or not at all, so that an entry beside this one never reads half an answer.
+            QSaveFile answer(kept[i]);
+            if (answer.open(QIODevice::WriteOnly)) {
+                answer.write(found[k].toUtf8() + '\n');
+                answer.commit();
+            }
+        }
+    }
+
+    std::vector<std::optional<Landmarks>> answers;
+    for (QString const& line : lines) {
         QStringList const words = line.split(' ', Qt::SkipEmptyParts);
         if (words.value(0) != QLatin1String("rect") || words.size() < 6 + 2 * 68) {
             answers.emplace_back();

@@ -144,18 +144,20 @@ TEST(FaceSourceTest, StillPictureEqualsDlibCalledDirectly)
     {
         char const* name;
         QImage frame;
-        int detectWidth;
     } const cases[] = {
-        {"photograph", face_fixtures::astronaut(), 0},
-        {"720p frame", face_fixtures::movingFrame(0), 640},
+        {"photograph", face_fixtures::astronaut()},
+        {"720p frame", face_fixtures::movingFrame(0)},
     };
-    for (Case const& c : cases) {
+    // Both from one run of the reference program, which loads the model once; the photograph, narrower than the
+    // detection width, is searched at its own size there too.
+    auto const answers = face_fixtures::referenceLandmarks(face_fixtures::referenceProgram(),
+                                                           writeFrames(folder, {cases[0].frame, cases[1].frame}), 640);
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        Case const& c = cases[n];
         SCOPED_TRACE(c.name);
-        auto const answers = face_fixtures::referenceLandmarks(face_fixtures::referenceProgram(),
-                                                               writeFrames(folder, {c.frame}), c.detectWidth);
-        ASSERT_EQ(answers.size(), 1u);
-        ASSERT_TRUE(answers[0]);
-        face_fixtures::Landmarks const& reference = *answers[0];
+        ASSERT_TRUE(answers[n]);
+        face_fixtures::Landmarks const& reference = *answers[n];
 
         auto clock = std::make_shared<ManualClock>();
         FaceSource source(capsule, clock);

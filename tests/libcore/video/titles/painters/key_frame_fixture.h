@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace key_frame_fixture {
 
 // The program's Roboto faces the designs name, from the fonts' resources.
@@ -34,18 +36,35 @@ inline core::video::lower_third::MetaInfo designTitle(QString const& design,
                                                       core::video::lower_third::AnimationFiles* frames = nullptr)
 {
     registerDesignFonts();
-    QString const source = qEnvironmentVariable("VZ_SOURCE_DIR");
-    test_support::TempFolder folder;
-    QString const package = QString::fromStdString(folder.str()) + QLatin1Char('/') + design + QStringLiteral(".vzlt2");
-    test_support::runProgram(QStringLiteral("/usr/bin/python3"),
-                             {source + QStringLiteral("/resources/titles/make_title_package.py"), package,
-                              QStringLiteral("--from-dir"), source + QStringLiteral("/resources/titles/") + design});
-    core::video::lower_third::Loader loader(nullptr, false);
-    bool const loaded = loader.load(package);
-    EXPECT_TRUE(loaded) << design.toStdString();
-    core::video::lower_third::MetaInfo title = loader.getMetaInfo();
+    // Each design's package is written and read once per process: the tests change only their copies of it.
+    struct Read
+    {
+        bool loaded = false;
+        core::video::lower_third::MetaInfo title;
+        core::video::lower_third::AnimationFiles frames;
+    };
+    static std::map<QString, Read> read;
+    auto known = read.find(design);
+    if (known == read.end()) {
+        QString const source = qEnvironmentVariable("VZ_SOURCE_DIR");
+        test_support::TempFolder folder;
+        QString const package =
+            QString::fromStdString(folder.str()) + QLatin1Char('/') + design + QStringLiteral(".vzlt2");
+        test_support::runProgram(QStringLiteral("/usr/bin/python3"),
+                                 {source + QStringLiteral("/resources/titles/make_title_package.py"), package,
+                                  QStringLiteral("--from-dir"),
+                                  source + QStringLiteral("/resources/titles/") + design});
+        core::video::lower_third::Loader loader(nullptr, false);
+        Read fresh;
+        fresh.loaded = loader.load(package);
+        fresh.title = loader.getMetaInfo();
+        fresh.frames = loader.getAnimationSvgFiles();
+        known = read.emplace(design, std::move(fresh)).first;
+    }
+    EXPECT_TRUE(known->second.loaded) << design.toStdString();
+    core::video::lower_third::MetaInfo title = known->second.title;
     if (frames)
-        *frames = loader.getAnimationSvgFiles();
+        *frames = known->second.frames;
     title.id = id;
     title.animationType = type;
     title.enabled = true;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -65,21 +66,60 @@ template <typename Keep> QRect boxOf(QImage const& image, Keep keep)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The scans below run over whole 1080p frames many times in the test program, which is built without
+// optimisation: they test the pixel values in place, with no call per pixel, and skip the lines (and the pixels)
+// that are equal.
+
+// Everything whose opacity is above 16, that is whose value, alpha in its top byte, is above 0x10ffffff.
 QRect drawnBox(QImage const& image)
 {
-    return boxOf(image, [](QRgb pixel) { return qAlpha(pixel) > 16; });
+    int const width = image.width();
+    int const height = image.height();
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        QRgb const* line = reinterpret_cast<QRgb const*>(image.constScanLine(y));
+        int first = 0;
+        while (first < width && line[first] <= 0x10ffffffu)
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (line[last] <= 0x10ffffffu)
+            --last;
+        left = first < left ? first : left;
+        right = last > right ? last : right;
+        top = y < top ? y : top;
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The largest difference of a channel between the two pixels.
+inline int channelDifference(QRgb a, QRgb b)
+{
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int const d = int((a >> shift) & 0xff) - int((b >> shift) & 0xff);
+        int const size = d < 0 ? -d : d;
+        largest = size > largest ? size : largest;
+    }
+    return largest;
 }
 
 int largestDifference(QImage const& a, QImage const& b)
 {
     int largest = 0;
+    int const width = a.width();
     for (int y = 0; y < a.height(); ++y) {
         QRgb const* lineA = reinterpret_cast<QRgb const*>(a.constScanLine(y));
         QRgb const* lineB = reinterpret_cast<QRgb const*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            largest = std::max(
-                {largest, std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x])), std::abs(qRed(lineA[x]) - qRed(lineB[x])),
-                 std::abs(qGreen(lineA[x]) - qGreen(lineB[x])), std::abs(qBlue(lineA[x]) - qBlue(lineB[x]))});
+        if (std::memcmp(lineA, lineB, std::size_t(width) * sizeof(QRgb)) == 0)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            if (lineA[x] == lineB[x])
+                continue;
+            int const difference = channelDifference(lineA[x], lineB[x]);
+            largest = difference > largest ? difference : largest;
         }
     }
     return largest;
@@ -89,14 +129,15 @@ int largestDifference(QImage const& a, QImage const& b)
 int differingPixels(QImage const& a, QImage const& b, int tolerance)
 {
     int count = 0;
+    int const width = a.width();
     for (int y = 0; y < a.height(); ++y) {
         QRgb const* lineA = reinterpret_cast<QRgb const*>(a.constScanLine(y));
         QRgb const* lineB = reinterpret_cast<QRgb const*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            int const difference =
-                std::max({std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x])), std::abs(qRed(lineA[x]) - qRed(lineB[x])),
-                          std::abs(qGreen(lineA[x]) - qGreen(lineB[x])), std::abs(qBlue(lineA[x]) - qBlue(lineB[x]))});
-            count += difference > tolerance ? 1 : 0;
+        if (std::memcmp(lineA, lineB, std::size_t(width) * sizeof(QRgb)) == 0)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            if (lineA[x] != lineB[x] && channelDifference(lineA[x], lineB[x]) > tolerance)
+                ++count;
         }
     }
     return count;

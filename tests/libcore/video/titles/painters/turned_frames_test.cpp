@@ -51,18 +51,29 @@ Difference differenceOf(QImage const& a, QImage const& b)
     Difference d;
     long long sum = 0;
     int far = 0;
+    // Over whole frames in a test program built without optimisation: the values are tested in place, with no
+    // call per pixel.
+    int const width = a.width();
     for (int y = 0; y < a.height(); ++y) {
         QRgb const* lineA = reinterpret_cast<QRgb const*>(a.constScanLine(y));
         QRgb const* lineB = reinterpret_cast<QRgb const*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (qAlpha(lineA[x]) == 0 && qAlpha(lineB[x]) == 0)
+        for (int x = 0; x < width; ++x) {
+            QRgb const pixelA = lineA[x];
+            QRgb const pixelB = lineB[x];
+            // Alpha is the top byte.
+            if (pixelA < 0x01000000u && pixelB < 0x01000000u)
                 continue;
-            int const largest =
-                std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])), std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
-                          std::abs(qBlue(lineA[x]) - qBlue(lineB[x])), std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+            ++d.covered;
+            if (pixelA == pixelB)
+                continue;
+            int largest = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int const channel = int((pixelA >> shift) & 0xff) - int((pixelB >> shift) & 0xff);
+                int const size = channel < 0 ? -channel : channel;
+                largest = size > largest ? size : largest;
+            }
             sum += largest;
             far += largest > 64 ? 1 : 0;
-            ++d.covered;
         }
     }
     if (d.covered > 0) {
