@@ -100,11 +100,11 @@ TEST(YuvEllipsoidKeyingThreads, EnginesComeAndGoWhileTheKeyChanges)
             ++engines;
         }
     });
-    // Ten changes a millisecond: each engine still sees the key change while it builds its tables, and this thread
-    // does not take a core of its own while it waits for the engines.
+    // The first 2000 changes at once, then one a millisecond while the engines are still being made: each engine
+    // still sees the key change while it builds its tables, and this thread does not take a core of its own.
     for (int i = 0; engines.load() < 20 || i < 2000; ++i) {
         settings->setSoftness(0.1 + 0.0001 * (i % 1000));
-        if (i % 10 == 9)
+        if (i >= 2000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
