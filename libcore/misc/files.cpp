@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace core::misc {
@@ -206,6 +207,28 @@ QByteArray readFile(QString const& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QByteArray readAtMost(QIODevice& device, qint64 limit)
+{
+    QByteArray data;
+    if (limit <= 0)
+        return data;
+    // A file says how much it holds: that and one byte more are read at once, so that one that grew since is seen
+    // to be longer. Whatever else the device gives comes a megabyte at a time.
+    if (!device.isSequential()) {
+        qint64 const left = device.size() - device.pos();
+        if (left > 0)
+            data = device.read(std::min(left + 1, limit));
+    }
+    constexpr qint64 chunk = qint64(1) << 20;
+    while (data.size() < limit) {
+        QByteArray const more = device.read(std::min(limit - data.size(), chunk));
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
+    return data;
 }
 
 bool isReadonly(QString const&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,9 @@ bool isInsideFolder(QString const& path, QString const& folder);
 bool liesDirectlyIn(QString const& path, QString const& folder);
 // The whole file, or an empty array when it cannot be read.
 QByteArray readFile(QString const& path);
+// At most `limit` bytes of the device from its position on. Unlike QIODevice::read(limit), which reserves the whole
+// limit before it reads (hundreds of MB for the bound of a package), this takes only as much memory as it reads.
+QByteArray readAtMost(QIODevice& device, qint64 limit);
 // This system keeps no read-only marks on its files: always false.
 bool isReadonly(QString const& path);
 // Does nothing and reports success.

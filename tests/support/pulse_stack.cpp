@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -450,6 +451,56 @@ std::vector<float> recordNode(std::string const& target, std::size_t frames, std
     return samples;
 }
 
+namespace {
+
+using Complex = std::complex<double>;
+
+// The smallest prime factor of n (n itself when it is prime or 1).
+std::size_t smallestFactor(std::size_t n)
+{
+    for (std::size_t p = 2; p * p <= n; ++p)
+        if (n % p == 0)
+            return p;
+    return n;
+}
+
+// A mixed-radix fast Fourier transform: out[k] = sum over j of in[j * stride] e^(-2 pi i jk / n). `roots` holds the
+// roots of unity of the whole length, of which this length takes every rootStep-th; `scratch` holds the largest
+// factor's worth of values.
+void transform(Complex const* in, std::size_t stride, std::size_t n, Complex* out, std::vector<Complex> const& roots,
+               std::size_t rootStep, std::vector<Complex>& scratch)
+{
+    if (n == 1) {
+        out[0] = in[0];
+        return;
+    }
+    std::size_t const p = smallestFactor(n);
+    std::size_t const m = n / p;
+    // The p interleaved subsequences, each transformed into its own block of m values.
+    for (std::size_t r = 0; r < p; ++r)
+        transform(in + r * stride, stride * p, m, out + r * m, roots, rootStep * p, scratch);
+    // Output k + m q takes the k-th value of every block; the p outputs of one k replace exactly those values.
+    for (std::size_t k = 0; k < m; ++k) {
+        for (std::size_t q = 0; q < p; ++q) {
+            std::size_t const e = k + m * q;
+            Complex sum = out[k];
+            // The exponent r e, kept below n by steps of e.
+            std::size_t exponent = 0;
+            for (std::size_t r = 1; r < p; ++r) {
+                exponent += e;
+                if (exponent >= n)
+                    exponent -= n;
+                sum += roots[exponent * rootStep] * out[r * m + k];
+            }
+            scratch[q] = sum;
+        }
+        for (std::size_t q = 0; q < p; ++q)
+            out[k + m * q] = scratch[q];
+    }
+}
+
+} // namespace
+
 double dominantFrequency(std::vector<std::int16_t> const& interleaved, std::size_t firstFrame, std::size_t frames,
                          int channel, double* level)
 {
@@ -467,22 +518,45 @@ double dominantFrequency(std::vector<std::int16_t> const& interleaved, std::size
     }
     if (level)
         *level = std::sqrt(energy / static_cast<double>(frames));
+
+    std::size_t largestFactor = 1;
+    for (std::size_t rest = frames; rest > 1; rest /= smallestFactor(rest))
+        largestFactor = std::max(largestFactor, smallestFactor(rest));
     double best = 0;
     std::size_t bestBin = 0;
-    for (std::size_t k = 1; k < frames / 2; ++k) {
-        // Goertzel's recurrence: one bin in one pass without a table of sines.
-        double const w = 2 * kPi * static_cast<double>(k) / static_cast<double>(frames);
-        double const coefficient = 2 * std::cos(w);
-        double s1 = 0, s2 = 0;
-        for (double const value : x) {
-            double const s0 = value + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
+    if (largestFactor <= 16) {
+        // The usual lengths (a tenth or half a second of sound) factor into small primes: a fast transform gives
+        // every bin at once, where one pass a bin costs the square of the length (seconds for half a second).
+        std::vector<Complex> const values(x.begin(), x.end());
+        std::vector<Complex> roots(frames);
+        for (std::size_t j = 0; j < frames; ++j)
+            roots[j] = std::polar(1.0, -2 * kPi * static_cast<double>(j) / static_cast<double>(frames));
+        std::vector<Complex> spectrum(frames);
+        std::vector<Complex> scratch(largestFactor);
+        transform(values.data(), 1, frames, spectrum.data(), roots, 1, scratch);
+        for (std::size_t k = 1; k < frames / 2; ++k) {
+            double const power = std::norm(spectrum[k]);
+            if (power > best) {
+                best = power;
+                bestBin = k;
+            }
         }
-        double const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > best) {
-            best = power;
-            bestBin = k;
+    } else {
+        for (std::size_t k = 1; k < frames / 2; ++k) {
+            // Goertzel's recurrence: one bin in one pass without a table of sines.
+            double const w = 2 * kPi * static_cast<double>(k) / static_cast<double>(frames);
+            double const coefficient = 2 * std::cos(w);
+            double s1 = 0, s2 = 0;
+            for (double const value : x) {
+                double const s0 = value + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            double const power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+            if (power > best) {
+                best = power;
+                bestBin = k;
+            }
         }
     }
     return static_cast<double>(bestBin) * 44100.0 / static_cast<double>(frames);

@@ -164,7 +164,7 @@ Info generateInfoFromFile(QString const& path)
     // The read is bounded too, for a device or a file that grows meanwhile.
     QByteArray data;
     if (file.size() <= maxEffectFileSize)
-        data = file.read(maxEffectFileSize + 1);
+        data = misc::readAtMost(file, maxEffectFileSize + 1);
     if (file.size() > maxEffectFileSize || data.size() > maxEffectFileSize)
         throw std::runtime_error(header + " File is too large to be an effect.");
     try {

@@ -58,8 +58,39 @@ inline void paint(std::uint32_t code, int width, int height, int stride, std::ui
 {
     std::size_t const luma = std::size_t(stride) * std::size_t(height);
     int const chromaRows = (height + 1) / 2;
+    // Without the ramp a row depends only on whether it crosses the band, so a row like the one above it is a copy
+    // of that one: the picture costs three painted rows whatever its height.
+    std::size_t rowBytes = 0;
+    switch (code) {
+    case FourCC_BGRA:
+    case FourCC_BGRX:
+    case FourCC_RGBA:
+    case FourCC_RGBX:
+        rowBytes = std::size_t(width) * 4;
+        break;
+    case FourCC_UYVY:
+    case FourCC_UYVA:
+        rowBytes = std::size_t(width) * 2;
+        break;
+    case FourCC_NV12:
+    case FourCC_I420:
+        rowBytes = std::size_t(width);
+        break;
+    default:
+        break;
+    }
+    bool const copyRows = !ramp && width > 0 && stride > 0 && std::size_t(stride) >= rowBytes;
+    auto const inBand = [height](int y) { return y >= height * 3 / 8 && y < height * 5 / 8; };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = data + std::size_t(y) * std::size_t(stride);
+        if (copyRows && y > 0 && inBand(y) == inBand(y - 1)) {
+            std::memcpy(row, row - stride, rowBytes);
+            if (code == FourCC_UYVA) {
+                std::uint8_t* alpha = data + luma + std::size_t(y) * std::size_t(stride / 2);
+                std::memcpy(alpha, alpha - stride / 2, std::size_t(width));
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             int const shade = shadeAt(number, width, height, x, y);
             switch (code) {

@@ -643,9 +643,12 @@ TEST(NdiConcurrency, EntryPointsFromManyThreadsWhileSendersAndReceiversComeAndGo
     TestReceiver steady("Churn");
     std::vector<std::thread> threads;
     // Pictures, sound and counts asked from three threads at once, as the receiver thread, the mixer and the UI do.
+    // Each asks about once a millisecond: ThreadSanitizer orders the calls by their locks, not by how close they
+    // come, and a thread that asked without a pause would take a whole core for the test's length.
     threads.emplace_back([&] {
         while (running) {
             steady.number();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     threads.emplace_back([&] {
@@ -689,9 +692,14 @@ TEST(NdiConcurrency, EntryPointsFromManyThreadsWhileSendersAndReceiversComeAndGo
             Picture pictures[2];
             for (int n = 0; feeding; ++n) {
                 VideoFrame const frame = pictures[n % 2].frame(round * 1000 + n);
-                std::lock_guard<std::mutex> lock(senderMutex);
-                runtime().NDIlib_send_send_video_async_v2(sender->sender, &frame);
-                runtime().NDIlib_send_get_no_connections(sender->sender, 0);
+                {
+                    std::lock_guard<std::mutex> lock(senderMutex);
+                    runtime().NDIlib_send_send_video_async_v2(sender->sender, &frame);
+                    runtime().NDIlib_send_get_no_connections(sender->sender, 0);
+                }
+                // A picture every 5 ms at most, as in the test above: while no receiver is connected a send returns
+                // at once, and every picture costs its copies in the sender and in each receiver.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             std::lock_guard<std::mutex> lock(senderMutex);
             runtime().NDIlib_send_send_video_async_v2(sender->sender, nullptr);

@@ -73,18 +73,28 @@ public:
         if (!inverse.valid())
             return; // the tables are not used while the key is invalid
 
-        for (std::uint32_t i = 0; i < tableSize; ++i) {
-            std::uint32_t const r = 2 * ((i >> 7) & 127);
-            std::uint32_t const g = 2 * (i & 127);
-            std::uint32_t const b = 2 * ((i >> 14) & 127);
-            float const d2 = normalizedSquaredDistance(ellipsoid, inverse, rgbToYUV((r << 16) | (g << 8) | b));
-            float const value = std::clamp((d2 - 1.f) * softnessScale * 255.f, 0.f, 255.f);
-            alpha[i] = std::uint8_t(value);
-            std::uint64_t const bit = std::uint64_t(1) << (i % 64);
-            if (d2 <= spillLimit)
-                spill[i / 64] |= bit;
-            else
-                spill[i / 64] &= ~bit;
+        // The key's values as locals, so that the loop keeps them in registers instead of reading them back after
+        // every store into the tables; each 64-bit word of the spill mask is made whole and stored once.
+        EllipsoidDesc const key = ellipsoid;
+        InverseSquares const inverseKey = inverse;
+        float const scale = softnessScale;
+        float const limit = spillLimit;
+        std::uint8_t* const alphaTable = alpha.data();
+        std::uint64_t* const spillTable = spill.data();
+        for (std::uint32_t word = 0; word < tableSize / 64; ++word) {
+            std::uint64_t bits = 0;
+            for (std::uint32_t bit = 0; bit < 64; ++bit) {
+                std::uint32_t const i = word * 64 + bit;
+                std::uint32_t const r = 2 * ((i >> 7) & 127);
+                std::uint32_t const g = 2 * (i & 127);
+                std::uint32_t const b = 2 * ((i >> 14) & 127);
+                float const d2 = normalizedSquaredDistance(key, inverseKey, rgbToYUV((r << 16) | (g << 8) | b));
+                float const value = std::clamp((d2 - 1.f) * scale * 255.f, 0.f, 255.f);
+                alphaTable[i] = std::uint8_t(value);
+                if (d2 <= limit)
+                    bits |= std::uint64_t(1) << bit;
+            }
+            spillTable[word] = bits;
         }
     }
 

@@ -1,5 +1,6 @@
 #include "libcore/video/effects/vzv2/info.h"
 
+#include "libcore/misc/files.h"
 #include "libcore/video/effects/vzv2/reader.h"
 
 #include <QByteArray>
@@ -84,7 +85,7 @@ Info generateInfoByEffectPath(QString const& path, bool skipThumbnail)
     // The read is bounded too, for a device or a file that grows meanwhile.
     QByteArray data;
     if (file.size() <= maxPackageFileSize)
-        data = file.read(maxPackageFileSize + 1);
+        data = misc::readAtMost(file, maxPackageFileSize + 1);
     if (file.size() > maxPackageFileSize || data.size() > maxPackageFileSize)
         throw std::runtime_error("Vzv effect file is too large.");
     return generateInfoByData(data, skipThumbnail);

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QResource>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -256,6 +260,64 @@ TEST_F(FilesTest, GenerateUniquePathInAMissingOrRelativeFolder)
     QString const unique = generateUniquePath("rel", "Snap", ".png");
     QDir::setCurrent(saved);
     EXPECT_EQ(unique, QDir(root.path()).absolutePath() + "/rel/Snap_1.png");
+}
+
+// A device that gives its bytes as a pipe would: sequential, with no size to ask for, 4 KB a read at most.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(QByteArray bytes) : bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 const n = std::min<qint64>({maxSize, 4096, bytes.size() - offset});
+        std::memcpy(data, bytes.constData() + offset, std::size_t(n));
+        offset += int(n);
+        return n;
+    }
+    qint64 writeData(char const*, qint64) override { return -1; }
+
+private:
+    QByteArray const bytes;
+    int offset = 0;
+};
+
+TEST_F(FilesTest, ReadAtMostTakesTheDeviceUpToTheLimit)
+{
+    struct Case
+    {
+        char const* name;
+        QByteArray contents;
+        qint64 skip;
+        qint64 limit;
+        QByteArray expected;
+    };
+    QByteArray const big(3 << 20, 'b');
+    for (Case const& c : {
+             Case{"empty", "", 0, 10, ""},
+             Case{"shorter than the limit", "abc", 0, 10, "abc"},
+             Case{"as long as the limit", "abcd", 0, 4, "abcd"},
+             // The callers ask for one byte past their bound, to tell a file that is too long.
+             Case{"longer than the limit", "abcdef", 0, 4, "abcd"},
+             Case{"from the position on", "abcdef", 2, 10, "cdef"},
+             Case{"no limit", "abc", 0, 0, ""},
+             Case{"megabytes, cut", big, 0, (2 << 20) + 1, big.left((2 << 20) + 1)},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path("read.bin"), c.contents));
+        QFile file(path("read.bin"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.seek(c.skip));
+        QByteArray const read = readAtMost(file, c.limit);
+        EXPECT_EQ(read, c.expected);
+        // No more memory is kept than was read.
+        EXPECT_LE(read.capacity(), read.size() + 1);
+
+        TrickleDevice pipe(c.contents.mid(int(c.skip)));
+        EXPECT_EQ(readAtMost(pipe, c.limit), c.expected);
+    }
 }
 
 TEST(RemoveReservedFileCharactersTest, RemovesTheNineCharactersAndNothingElse)

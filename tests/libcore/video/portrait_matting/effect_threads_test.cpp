@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -52,6 +53,9 @@ TEST(MattingEffectThreads, SourcesSwappedWhileTheSoundIsReadAndFramesAreAskedFor
                     break;
                 }
             }
+            // A read a millisecond at most, as the sound thread reads a block at a time; without a pause each of
+            // these threads would take a core of its own for the test's length.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     std::thread video([&] {
@@ -62,6 +66,7 @@ TEST(MattingEffectThreads, SourcesSwappedWhileTheSoundIsReadAndFramesAreAskedFor
         while (!stop) {
             if (effect.isReady() || effect.apply(frame, picture.rect(), &context))
                 ++badReads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,6 +21,18 @@ VZ_USE_TEST_MAIN(gui_application);
 using namespace core::video::presentation;
 
 namespace {
+
+// Runs the UI thread's events until the condition holds, with a pause of a millisecond between its looks. The
+// video threads here look as often; were either to look without a pause, it would take a core of its own.
+bool waitPausing(std::function<bool()> const& condition)
+{
+    return presentation_test::waitFor([&] {
+        if (condition())
+            return true;
+        QThread::msleep(1);
+        return false;
+    });
+}
 
 class PresentationControlThreads : public presentation_test::FakeOfficeTest
 {
@@ -48,10 +62,10 @@ TEST_F(PresentationControlThreads, VideoThreadTakesSlidesWhileTheyLoadAndThePage
                 if (frame->size() == QSize(1529, 1080))
                     seen.insert(number);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    bool const allSeen = presentation_test::waitFor([&] {
+    bool const allSeen = waitPausing([&] {
         control.nextSlide();
         std::lock_guard<std::mutex> lock(seenMutex);
         return int(seen.size()) == kSlides;
@@ -80,18 +94,17 @@ TEST_F(PresentationControlThreads, ReconversionsWhileTheVideoThreadTakesSlides)
                 std::lock_guard<std::mutex> lock(seenMutex);
                 seen.insert(number);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     for (int round = 0; round < 3; ++round) {
         control.startUploadPresentation();
-        EXPECT_TRUE(presentation_test::waitFor([&] { return control.state() == PresentationControl::Converted; }));
+        EXPECT_TRUE(waitPausing([&] { return control.state() == PresentationControl::Converted; }));
         control.setSlide(round * 5);
     }
     lastSet = true;
-    bool const allSeen = presentation_test::waitFor([&] {
+    bool const allSeen = waitPausing([&] {
         control.nextSlide();
-        QThread::msleep(1);
         std::lock_guard<std::mutex> lock(seenMutex);
         return int(seen.size()) == kSlides;
     });
@@ -106,6 +119,6 @@ TEST_F(PresentationControlThreads, DestroyedWhileLoading)
     useConverter(convertsTo(20));
     auto control = std::make_unique<PresentationControl>(&core, &queue, presentation(QStringLiteral("deck.odp")));
     control->startUploadPresentation();
-    ASSERT_TRUE(presentation_test::waitFor([&] { return control->state() == PresentationControl::Converted; }));
+    ASSERT_TRUE(waitPausing([&] { return control->state() == PresentationControl::Converted; }));
     control.reset();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,9 @@ TEST(YuvEllipsoidKeyingThreads, FramesKeyedWhileTheUiThreadChangesTheKey)
             if (alpha != 0 && alpha != 255)
                 badAlpha = true;
             ++frames;
+            // A frame a millisecond at most, as a composing thread paced by its clock keys them; one that keyed
+            // without a pause would take a core of its own for the test's length.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     for (int i = 0; i < 30; ++i) {
@@ -96,8 +100,13 @@ TEST(YuvEllipsoidKeyingThreads, EnginesComeAndGoWhileTheKeyChanges)
             ++engines;
         }
     });
-    for (int i = 0; engines.load() < 20 || i < 2000; ++i)
+    // The first 2000 changes at once, then one a millisecond while the engines are still being made: each engine
+    // still sees the key change while it builds its tables, and this thread does not take a core of its own.
+    for (int i = 0; engines.load() < 20 || i < 2000; ++i) {
         settings->setSoftness(0.1 + 0.0001 * (i % 1000));
+        if (i >= 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     stop = true;
     composer.join();
     EXPECT_GE(engines.load(), 20);

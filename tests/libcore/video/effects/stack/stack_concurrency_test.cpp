@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -40,6 +41,9 @@ TEST_F(StackConcurrency, DrawingGoesOnWhileTheStackIsEdited)
             image.fill(stack_fixture::ground);
             stack->draw(&image, nullptr);
             ++frames;
+            // A frame a millisecond at most, as a video thread paced by its clock draws; one that drew without a
+            // pause would take a core of its own for the test's length.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
 
