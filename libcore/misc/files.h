@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
+
+class QIODevice;
 
 // File and folder operations shared by the engine. None of them shows anything to the user; failures are
 // answered by the return value, never by an exception.
