@@ -1,18 +1,20 @@
 #include "tests/support/shared_fixture.h"
 
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -100,7 +102,6 @@ std::string fixtureKey(FixtureRecipe const& recipe)
         std::ifstream in(input, std::ios::binary);
         if (!in)
             throw std::runtime_error("cannot read the fixture input " + input.string());
-        addPart(input.string());
         addPart(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     return hash.result().toHex().toStdString();
@@ -136,6 +137,73 @@ std::filesystem::path sharedFixture(FixtureRecipe const& recipe, FixtureMaker co
     }
     known.insert(final.string());
     return final;
+}
+
+namespace {
+
+// Every occurrence of each path (the longest first, so that "/a/b1" is not taken for "/a/b" and a "1") replaced
+// by its text.
+std::string replacePaths(std::string text, std::vector<std::pair<std::string, std::string>> replacements)
+{
+    std::sort(replacements.begin(), replacements.end(),
+              [](auto const& a, auto const& b) { return a.first.size() > b.first.size(); });
+    std::string result;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (auto const& [from, to] : replacements) {
+            if (!from.empty() && text.compare(at, from.size(), from) == 0) {
+                result += to;
+                at += from.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            result += text[at++];
+    }
+    return result;
+}
+
+} // namespace
+
+void runSharedCommand(SharedCommand const& run)
+{
+    // The name each output has in the shared folder: its number, with its extension.
+    std::vector<std::string> outputNames;
+    for (std::size_t i = 0; i < run.outputs.size(); ++i)
+        outputNames.push_back(std::to_string(i) + run.outputs[i].extension().string());
+
+    std::vector<std::pair<std::string, std::string>> placeholders;
+    for (std::size_t i = 0; i < run.inputs.size(); ++i)
+        placeholders.emplace_back(run.inputs[i].string(), "<input " + std::to_string(i) + ">");
+    for (std::size_t i = 0; i < run.outputs.size(); ++i)
+        placeholders.emplace_back(run.outputs[i].string(), "<output " + outputNames[i] + ">");
+    FixtureRecipe recipe{run.name, {}, run.inputs};
+    for (auto const& argument : run.command)
+        recipe.commands += std::to_string(argument.size()) + ":" + replacePaths(argument, placeholders) + "\n";
+
+    std::filesystem::path const folder = sharedFixture(recipe, [&](std::filesystem::path const& made) {
+        // The inputs stay as they are, also where an output's path is the start of theirs ("a.zip.members/0").
+        std::vector<std::pair<std::string, std::string>> redirected;
+        for (auto const& input : run.inputs)
+            redirected.emplace_back(input.string(), input.string());
+        for (std::size_t i = 0; i < run.outputs.size(); ++i)
+            redirected.emplace_back(run.outputs[i].string(), (made / outputNames[i]).string());
+        std::vector<std::string> command;
+        for (auto const& argument : run.command)
+            command.push_back(replacePaths(argument, redirected));
+        CommandResult const result = runCommand(command);
+        if (result.status != 0)
+            throw std::runtime_error(run.name + ": " + command.front() + " failed (" + std::to_string(result.status) +
+                                     "): " + result.output);
+        for (auto const& name : outputNames) {
+            if (!std::filesystem::exists(made / name))
+                throw std::runtime_error(run.name + ": " + command.front() + " did not write " + name);
+        }
+    });
+    for (std::size_t i = 0; i < run.outputs.size(); ++i)
+        std::filesystem::copy_file(folder / outputNames[i], run.outputs[i],
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace test_support

@@ -27,7 +27,8 @@ struct FixtureRecipe
     std::string name;
     // The command lines and settings the files follow from, as text.
     std::string commands;
-    // Scripts and other files the commands read; their bytes are part of the key.
+    // Scripts and other files the commands read; their bytes (not their paths) are part of the key, so that the
+    // same content in another temporary folder finds the same entry.
     std::vector<std::filesystem::path> inputs;
 };
 
@@ -40,5 +41,18 @@ std::string fixtureKey(FixtureRecipe const& recipe);
 // The folder holding the recipe's files, made by `make` the first time the key is asked for. Throws
 // std::runtime_error when the maker fails (after removing what it wrote).
 std::filesystem::path sharedFixture(FixtureRecipe const& recipe, FixtureMaker const& make);
+
+// One run of a program that reads `inputs` and writes `outputs`, all named in `command` (also inside an argument,
+// as in "name=/tmp/x/member"). The run is made once per build tree: the key is the command with the inputs' and
+// outputs' paths replaced by placeholders, and the inputs' bytes; the outputs are written into the shared folder
+// and copied to their paths. Throws std::runtime_error, with what the program printed, when it fails.
+struct SharedCommand
+{
+    std::string name;
+    std::vector<std::string> command;
+    std::vector<std::filesystem::path> inputs;
+    std::vector<std::filesystem::path> outputs;
+};
+void runSharedCommand(SharedCommand const& run);
 
 } // namespace test_support

@@ -133,8 +133,8 @@ TEST(SharedFixture, TwoProcessesAskingAtOnceMakeItOnce)
     ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
     // The maker counts itself, then waits for the test's word, so that the second process asks while it makes.
     fs::path const script = work.path() / "make.sh";
-    writeFile(script, "echo run >> '" + count.string() + "'\nread word < '" + go.string() +
-                          "'\necho made > \"$1/made.txt\"\n");
+    writeFile(script,
+              "echo run >> '" + count.string() + "'\nread word < '" + go.string() + "'\necho made > \"$1/made.txt\"\n");
     test_support::ChildEnvironment const environment{{"VZ_TEST_FIXTURE_CACHE", cache.qpath()},
                                                      {"FIXTURE_SCRIPT", QString::fromStdString(script.string())}};
 
@@ -174,9 +174,9 @@ TEST(SharedFixture, AFailedOrDeadMakerLeavesNothingThatCounts)
     // A maker process that dies half way leaves only its temporary folder, which the next maker clears away.
     writeFile(script, "echo made > \"$1/made.txt\"\n");
     QProcess dying;
-    test_support::startChild(dying, "SharedFixtureChild.DISABLED_DiesWhileMaking",
-                             {{"VZ_TEST_FIXTURE_CACHE", cache.qpath()},
-                              {"FIXTURE_SCRIPT", QString::fromStdString(script.string())}});
+    test_support::startChild(
+        dying, "SharedFixtureChild.DISABLED_DiesWhileMaking",
+        {{"VZ_TEST_FIXTURE_CACHE", cache.qpath()}, {"FIXTURE_SCRIPT", QString::fromStdString(script.string())}});
     ASSERT_TRUE(dying.waitForFinished(20000));
     EXPECT_EQ(dying.exitCode(), 3);
     auto const left = madeFolders(cache.path());
@@ -210,6 +210,33 @@ TEST(SharedFixture, AChangedScriptGivesAnotherFolder)
     writeScript("one");
     EXPECT_EQ(runScript(script), first);
     EXPECT_EQ(lineCount(count), 2);
+}
+
+// A command run on inputs in temporary folders is found again by their bytes, whatever folder they are in; its
+// output reaches the path the command names, and only the output's path is moved into the shared folder.
+TEST(SharedFixture, ACommandOnTheSameBytesElsewhereRunsOnce)
+{
+    CacheFolder const cache;
+    test_support::TempFolder work;
+    fs::path const count = work.path() / "count";
+    auto const run = [&](std::string const& folder, std::string const& bytes) {
+        fs::create_directories(work.path() / folder);
+        // The output's path starts the input's, as an archive's does its staged members.
+        fs::path const output = work.path() / folder / "out.txt";
+        fs::path const input = work.path() / folder / "out.txt.in";
+        writeFile(input, bytes);
+        test_support::runSharedCommand({"copy",
+                                        {"sh", "-c", "echo run >> \"$0\"; cat \"${1#in=}\" \"${1#in=}\" > \"$2\"",
+                                         count.string(), "in=" + input.string(), output.string()},
+                                        {input},
+                                        {output}});
+        return fileBytes(output);
+    };
+    EXPECT_EQ(run("a", "x"), "xx");
+    EXPECT_EQ(run("b", "x"), "xx");
+    EXPECT_EQ(run("c", "y"), "yy");
+    EXPECT_EQ(lineCount(count), 2);
+    EXPECT_THROW(test_support::runSharedCommand({"failing", {"sh", "-c", "exit 2"}, {}, {}}), std::runtime_error);
 }
 
 } // namespace
