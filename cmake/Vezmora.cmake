@@ -267,7 +267,8 @@ function(vz_add_test name)
         string(APPEND tsan_options " external_symbolizer_path=${VZ_LLVM_SYMBOLIZER}")
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures" "TSAN_OPTIONS=${tsan_options}" ${ARG_ENV})
+        "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures" "VZ_TEST_FIXTURE_CACHE=${PROJECT_BINARY_DIR}/test-fixtures"
+        "TSAN_OPTIONS=${tsan_options}" ${ARG_ENV})
     if(start)
         list(APPEND environment "VZ_TEST_MAIN=${start}")
     endif()

@@ -3,6 +3,7 @@
 #include "libcore/misc/build_values.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/eventually.h"
+#include "tests/support/shared_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,13 +22,26 @@ namespace web_video_servers {
 
 namespace {
 
-// The stream files, made once per program and copied into each nginx root.
+namespace mf = test_support::movie_files;
+
+// Every setting of a movie, for the fixture's key.
+std::string describe(mf::MovieSpec const& spec)
+{
+    std::ostringstream text;
+    text << spec.width << "x" << spec.height << " fps " << spec.fps << " seconds " << spec.seconds << " key "
+         << spec.keyInterval << " audio " << int(spec.audio) << " rate " << spec.audioRate << " channels "
+         << spec.audioChannels << " codec " << int(spec.codec) << " marker " << spec.cornerMarker << " rotate "
+         << spec.rotate << " flashes " << spec.flashes << " variable " << spec.variableRate;
+    return text.str();
+}
+
+// The stream files, made once per build tree (test_support::sharedFixture) and copied into each nginx root, which
+// the tests' servers may change.
 std::filesystem::path const& madeStreams()
 {
-    static test_support::TempFolder folder;
+    static std::filesystem::path folder;
     static std::once_flag once;
     std::call_once(once, [] {
-        namespace mf = test_support::movie_files;
         mf::MovieSpec sd;
         sd.width = 320;
         sd.height = 240;
@@ -44,13 +58,27 @@ std::filesystem::path const& madeStreams()
         longOne.seconds = 60.0;
         // Its sound only has to play for as long as its pictures: one channel takes half the encoder's time.
         longOne.audioChannels = 1;
-        QString const root = QString::fromStdString(folder.str());
-        mf::makeNumberedMovie(root + Streams::kStandard, sd);
-        mf::makeNumberedMovie(root + Streams::kHigh, hd);
-        mf::makeNumberedMovie(root + Streams::kLong, longOne);
-        mf::makeHls(root + "/hls", root + Streams::kStandard, 1.0);
+
+        // The movies are drawn and their ffmpeg command lines built by the movie fixtures, from these settings.
+        std::filesystem::path const here = std::filesystem::path(__FILE__).parent_path();
+        std::filesystem::path const av = here / "../../../platform/av";
+        char const* ffmpeg = std::getenv("VZ_FFMPEG");
+        test_support::FixtureRecipe recipe;
+        recipe.name = "web-video-streams";
+        recipe.commands = std::string("ffmpeg ") + (ffmpeg ? ffmpeg : "") + "\n" + Streams::kStandard + " " +
+                          describe(sd) + "\n" + Streams::kHigh + " " + describe(hd) + "\n" + Streams::kLong + " " +
+                          describe(longOne) + "\nhls/index.m3u8 of " + Streams::kStandard + " segments 1.0\n";
+        recipe.inputs = {av / "movie_fixtures.h", av / "movie_fixtures.cpp", av / "audio_fixtures.h",
+                         av / "audio_fixtures.cpp"};
+        folder = test_support::sharedFixture(recipe, [&](std::filesystem::path const& made) {
+            QString const root = QString::fromStdString(made.string());
+            mf::makeNumberedMovie(root + Streams::kStandard, sd);
+            mf::makeNumberedMovie(root + Streams::kHigh, hd);
+            mf::makeNumberedMovie(root + Streams::kLong, longOne);
+            mf::makeHls(root + "/hls", root + Streams::kStandard, 1.0);
+        });
     });
-    return folder.path();
+    return folder;
 }
 
 std::string resolverScript()

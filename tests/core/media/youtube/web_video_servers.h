@@ -2,7 +2,8 @@
 
 // The servers a web video needs in the tests: the resolver (a Python server that checks the form and its
 // signature and answers the test's JSON files) and nginx, which serves the streams the answers point at and logs
-// which of them were fetched. The streams are numbered movies with sound made by ffmpeg, once per program.
+// which of them were fetched. The streams are numbered movies with sound made by ffmpeg, once per build tree
+// (test_support::sharedFixture), and copied into each nginx root.
 
 #include "tests/support/background_process.h"
 #include "tests/support/http_servers.h"

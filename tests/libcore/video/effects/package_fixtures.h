@@ -3,6 +3,7 @@
 // Effect packages made and inspected by outside tools: python3's zipfile and json modules, unzip, base64 and
 // md5sum, so that what the engine writes is read by something other than the engine.
 
+#include "tests/support/shared_fixture.h"
 #include "tests/support/sqlite_cli.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -47,33 +49,45 @@ struct Archive
     std::vector<Member> members;
 };
 
-// ZIP archives with the members in the given order, all written by one run of python3's zipfile (deflated).
+// ZIP archives with the members in the given order, all written by one run of python3's zipfile (deflated). The
+// run is made once per build tree for the same members (test_support::runSharedCommand) and its archives copied
+// to their paths.
 inline void makeZips(std::vector<Archive> const& archives)
 {
     std::vector<std::string> arguments;
+    std::vector<std::filesystem::path> inputs;
+    std::vector<std::filesystem::path> outputs;
     for (std::size_t a = 0; a < archives.size(); ++a) {
         auto const& [archive, members] = archives[a];
         auto const staging = archive.string() + ".members";
         std::filesystem::create_directories(staging);
         arguments.push_back(archive.string());
+        outputs.push_back(archive);
         arguments.push_back(std::to_string(members.size()));
         for (std::size_t i = 0; i < members.size(); ++i) {
             auto const file = staging + "/" + std::to_string(i);
             test_support::writeFile(file, members[i].bytes.toStdString());
             arguments.push_back(members[i].name);
             arguments.push_back(file);
+            inputs.push_back(file);
         }
     }
-    python("import sys, zipfile\n"
-           "args = sys.argv[1:]\n"
-           "while args:\n"
-           "    z = zipfile.ZipFile(args[0], 'w', zipfile.ZIP_DEFLATED)\n"
-           "    count = int(args[1])\n"
-           "    for i in range(count):\n"
-           "        z.write(args[3 + 2 * i], args[2 + 2 * i])\n"
-           "    z.close()\n"
-           "    args = args[2 + 2 * count:]\n",
-           arguments);
+    std::vector<std::string> command{"/usr/bin/python3", "-c",
+                                     "import sys, zipfile\n"
+                                     "args = sys.argv[1:]\n"
+                                     "while args:\n"
+                                     "    z = zipfile.ZipFile(args[0], 'w', zipfile.ZIP_DEFLATED)\n"
+                                     "    count = int(args[1])\n"
+                                     "    for i in range(count):\n"
+                                     "        z.write(args[3 + 2 * i], args[2 + 2 * i])\n"
+                                     "    z.close()\n"
+                                     "    args = args[2 + 2 * count:]\n"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    try {
+        test_support::runSharedCommand({"effect-zips", command, inputs, outputs});
+    } catch (std::exception const& error) {
+        ADD_FAILURE() << error.what();
+    }
     for (auto const& archive : archives)
         std::filesystem::remove_all(archive.path.string() + ".members");
 }

@@ -5,6 +5,7 @@
 
 #include "libcore/license/data_signing_key.h"
 #include "libcore/misc/simple_ciphers_key.h"
+#include "tests/support/shared_fixture.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,7 @@ public:
         for (auto const& member : members) {
             auto const file = folder.path() / ("member" + std::to_string(counter++));
             test_support::writeFile(file, member.bytes.toStdString());
+            inputs.push_back(file);
             arguments.push_back(member.name + "=" + file.string());
         }
         return run(arguments);
@@ -99,6 +103,7 @@ public:
     {
         auto const file = folder.path() / ("body" + std::to_string(counter++));
         test_support::writeFile(file, body.toStdString());
+        inputs.push_back(file);
         auto arguments = baseArguments();
         arguments.push_back("--body");
         arguments.push_back(file.string());
@@ -110,6 +115,7 @@ public:
     {
         auto const file = folder.path() / ("raw" + std::to_string(counter++));
         test_support::writeFile(file, archive.toStdString());
+        inputs.push_back(file);
         std::vector<std::string> all{"--raw", file.string()};
         all.insert(all.end(), options.begin(), options.end());
         return package({}, all);
@@ -142,14 +148,24 @@ private:
                 output.string(), "--signing-key", signingKey()};
     }
 
+    // The script's run is made once per build tree for the same arguments and member bytes
+    // (test_support::runSharedCommand), and its package copied to `output`.
     QByteArray run(std::vector<std::string> const& arguments)
     {
-        auto const result = test_support::runCommand(arguments);
-        EXPECT_EQ(result.status, 0) << result.output;
+        inputs.push_back(arguments[1]);
+        inputs.push_back(signingKey());
+        try {
+            test_support::runSharedCommand({"vzv1-package", arguments, inputs, {output}});
+        } catch (std::exception const& error) {
+            ADD_FAILURE() << error.what();
+        }
+        inputs.clear();
         return QByteArray::fromStdString(test_support::fileBytes(output));
     }
 
     std::filesystem::path output;
+    // The files the next run reads: its members (or body, or raw archive), its script and its key.
+    std::vector<std::filesystem::path> inputs;
     int counter = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/libcore/video/titles/package/title_package_fixtures.h"
 
+#include "tests/support/shared_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,6 +10,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace title_package_fixtures {
 
@@ -37,25 +44,34 @@ bool writePackage(QString const& path, QByteArray const& meta, Entries const& en
     QTemporaryDir parts;
     if (!parts.isValid())
         return false;
+    std::vector<std::filesystem::path> inputs;
     auto const write = [&](QString const& name, QByteArray const& bytes) {
         QFile file(parts.filePath(name));
+        inputs.push_back(parts.filePath(name).toStdString());
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
     if (!write(QStringLiteral("meta"), meta))
         return false;
-    QStringList arguments{qEnvironmentVariable("VZ_SOURCE_DIR") +
-                              QStringLiteral("/resources/titles/make_title_package.py"),
-                          path, QStringLiteral("--meta"), parts.filePath(QStringLiteral("meta"))};
+    QString const script =
+        qEnvironmentVariable("VZ_SOURCE_DIR") + QStringLiteral("/resources/titles/make_title_package.py");
+    inputs.push_back(script.toStdString());
+    std::vector<std::string> command{"/usr/bin/python3", script.toStdString(), path.toStdString(), "--meta",
+                                     parts.filePath(QStringLiteral("meta")).toStdString()};
     int index = 0;
     for (auto const& [name, bytes] : entries) {
         QString const part = QStringLiteral("entry%1").arg(index++);
         if (!write(part, bytes))
             return false;
-        arguments << QStringLiteral("--entry") << name << parts.filePath(part);
+        command.insert(command.end(), {"--entry", name.toStdString(), parts.filePath(part).toStdString()});
     }
-    ProcessResult const result = runProgram(QStringLiteral("/usr/bin/python3"), arguments);
-    EXPECT_TRUE(result.finished && result.exitCode == 0) << result.errors.toStdString();
-    return result.finished && result.exitCode == 0;
+    // The script's run is made once per build tree for the same parts, and its package copied to `path`.
+    try {
+        test_support::runSharedCommand({"title-package", command, inputs, {path.toStdString()}});
+    } catch (std::exception const& error) {
+        ADD_FAILURE() << error.what();
+        return false;
+    }
+    return true;
 }
 
 bool runPython(QString const& code, QStringList const& arguments)
