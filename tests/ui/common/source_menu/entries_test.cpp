@@ -82,7 +82,13 @@ protected:
     {
         SourceMenuTest::SetUp();
         box = liveBox();
-        layer = layersOf(box, 2).last();
+        QList<LayerPtr> const layers = layersOf(box, 2);
+        layer = layers.last();
+        // The first start gives the live scene's first layer the first camera, which would capture and convert
+        // its frames all through the test: the entries hand their sources to the second layer and look at no
+        // picture.
+        layers.first()->player()->playlist()->clear();
+        settle();
         files = QDir::homePath() + QStringLiteral("/chosen");
         QDir().mkpath(files);
         QSettings().remove(QStringLiteral("ui/open_media_folder"));
