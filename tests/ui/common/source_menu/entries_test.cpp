@@ -82,7 +82,13 @@ protected:
     {
         SourceMenuTest::SetUp();
         box = liveBox();
-        layer = layersOf(box, 2).last();
+        QList<LayerPtr> const layers = layersOf(box, 2);
+        layer = layers.last();
+        // The first start gives the live scene's first layer the first camera, which would capture and convert
+        // its frames all through the test: the entries hand their sources to the second layer and look at no
+        // picture.
+        layers.first()->player()->playlist()->clear();
+        settle();
         files = QDir::homePath() + QStringLiteral("/chosen");
         QDir().mkpath(files);
         QSettings().remove(QStringLiteral("ui/open_media_folder"));
@@ -156,12 +162,17 @@ protected:
                 return;
             }
             // Into the files' folder first, as a person goes there, then the names in it: the dialog takes typed
-            // names of another folder only one at a time.
+            // names of another folder only one at a time. The way is typed from the folder the dialog shows (the
+            // home folder, where the files' folder is), so that the dialog's completer lists no folder on the
+            // way: a whole path from the root would have it read every entry of the system's temporary folder.
             QString const folder = QFileInfo(names.first()).absolutePath();
-            EXPECT_TRUE(test_support::runXdotool(
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), folder + QLatin1Char('/')}));
-            EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
-            QTest::qWait(200);
+            QString const way = QDir(dialog->directory()).relativeFilePath(folder);
+            if (!way.isEmpty()) {
+                EXPECT_TRUE(test_support::runXdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+                                                      QStringLiteral("5"), way + QLatin1Char('/')}));
+                EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
+                QTest::qWait(200);
+            }
             QStringList quoted;
             for (QString const& name : names)
                 quoted << QLatin1Char('"') + QFileInfo(name).fileName() + QLatin1Char('"');

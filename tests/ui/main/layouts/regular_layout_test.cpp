@@ -7,6 +7,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/stacked_widget.h"
 #include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
 #include "ui/video/live_gl_renderer.h"
@@ -33,8 +34,6 @@ using ui::main::RegularContentWidget;
 using ui::main::TabId;
 using Placeholder = ui::main::content_parts::Placeholder;
 
-// Longer than a page switch of the left panel.
-int const switchMs = 450;
 
 class RegularLayout : public LayoutsTest
 {
@@ -52,6 +51,25 @@ protected:
     {
         content.reset();
         LayoutsTest::TearDown();
+    }
+
+    // Lets what the step started run, then waits until every page switch under the content has ended: a stack
+    // that switches with a transition shows its new page only once the transition is over.
+    void settleSwitches()
+    {
+        settle();
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(
+            [&] {
+                for (auto* const stack : content->findChildren<ui::controls::StackedWidget*>()) {
+                    QWidget* const page = stack->currentWidget();
+                    if (stack->isVisible() && page && !page->isVisible())
+                        return false;
+                }
+                return true;
+            },
+            5000))
+            << "a page switch never ended";
+        settle();
     }
 
     bool editorShown() const
@@ -88,14 +106,14 @@ TEST_F(RegularLayout, KeepsItsMinimumSizeAndColumnWidths)
 TEST_F(RegularLayout, EditingAnotherSceneShowsTheEditorAndTheScenesTab)
 {
     content->tabSelector()->selectTab(TabId::Templates);
-    settle(switchMs);
+    settleSwitches();
     ASSERT_EQ(content->leftPanel()->selectedTabId(), TabId::Templates);
     ASSERT_FALSE(editorShown());
 
     core::video::box::IBox* const second = secondScene();
     ASSERT_NE(second, nullptr);
     collection()->editBoxWithID(second->id());
-    settle(switchMs);
+    settleSwitches();
     EXPECT_TRUE(editorShown());
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Scenes);
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Scenes);
@@ -141,19 +159,19 @@ TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
 {
     for (TabId const tab : {TabId::Templates, TabId::Settings, TabId::Scenes}) {
         content->tabSelector()->selectTab(tab);
-        settle(switchMs);
+        settleSwitches();
         EXPECT_EQ(content->leftPanel()->selectedTabId(), tab) << int(tab);
     }
 
     content->openSettingsPage(ui::settings::ViewId::account);
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::account);
     content->leftPanel()->selectTab(TabId::Templates);
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Templates);
 
     content->openSettingsPage(ui::settings::ViewId::audio);
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
@@ -164,16 +182,16 @@ TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
 TEST_F(RegularLayout, EditModeShowsThePropertiesOnTheScenesTab)
 {
     content->tabSelector()->selectTab(TabId::Templates);
-    settle(switchMs);
+    settleSwitches();
     core::video::ObjectController* const controller = collection()->objectController();
     controller->setMode(core::video::ObjectController::ObjectEditing);
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Scenes);
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Scenes);
     EXPECT_EQ(content->leftPanel()->scenesWidget()->currentPage(), 2);
 
     content->tabSelector()->selectTab(TabId::Settings);
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(controller->mode(), core::video::ObjectController::NoObjectEditing);
     EXPECT_EQ(content->leftPanel()->scenesWidget()->currentPage(), 1);
 }
@@ -196,16 +214,16 @@ TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
     ASSERT_NE(prompt, nullptr) << "the first scene has no source";
     EXPECT_EQ(prompt->templateButton()->text(), QStringLiteral("Quickstart Template"));
     test_support::pointerClick(prompt->templateButton());
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Templates);
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Templates);
 
     content->leftPanel()->selectTab(TabId::Scenes);
-    settle(switchMs);
+    settleSwitches();
     auto* const audio = content->leftPanel()->scenesWidget()->findChild<Placeholder*>(QStringLiteral("Audio sources"));
     ASSERT_NE(audio, nullptr);
     emit audio->audioSettingsRequested();
-    settle(switchMs);
+    settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
 }

@@ -69,7 +69,8 @@ TEST_F(RoadFiles, AnImageAMovieAndAPdfShow)
               0);
     ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
                                                            "color=c=" + hex(movieColour) + ":s=640x360:r=25:d=30",
-                                                           "-pix_fmt", "yuv420p", fixtures + "/clip.mp4"}),
+                                                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                                           "yuv420p", fixtures + "/clip.mp4"}),
               0);
     ASSERT_TRUE(test_support::writeTestPdf(fixtures + "/pages.pdf", {test_support::a4LandscapePoints}));
     startSoundServer();

@@ -17,6 +17,8 @@
 #include "ui/main/main_window.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -372,16 +374,33 @@ TEST_F(RoadSlides, APresentationsFirstSlideShows)
 {
     QString const deck = fixtures + QStringLiteral("/talk.odp");
     ASSERT_TRUE(test_support::writeTestPresentation(deck, 2));
-    // The entry takes PowerPoint's and Keynote's files: the deck is saved as one by LibreOffice.
-    QProcess office;
-    office.start(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                             QStringLiteral("pptx"), QStringLiteral("--outdir"), fixtures, deck});
-    bool const saved = office.waitForFinished(40000);
-    if (!saved)
-        office.kill();
-    office.waitForFinished(2000);
-    ASSERT_TRUE(saved && office.exitCode() == 0) << office.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFile::exists(fixtures + QStringLiteral("/talk.pptx")));
+    // The entry takes PowerPoint's and Keynote's files: the deck is saved as one by LibreOffice. The saved deck is
+    // kept beside the test program and made again only when the program is built anew, so that LibreOffice starts
+    // once per build for it rather than on every run (the entry's own conversion still runs every time).
+    QFileInfo const program(QCoreApplication::applicationFilePath());
+    QString const kept = program.absolutePath() + QStringLiteral("/road-talk-%1-%2.pptx")
+                                                      .arg(program.lastModified().toMSecsSinceEpoch())
+                                                      .arg(program.size());
+    QString const pptx = fixtures + QStringLiteral("/talk.pptx");
+    if (!QFile::copy(kept, pptx)) {
+        QProcess office;
+        office.start(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                                 QStringLiteral("pptx"), QStringLiteral("--outdir"), fixtures, deck});
+        bool const saved = office.waitForFinished(40000);
+        if (!saved)
+            office.kill();
+        office.waitForFinished(2000);
+        ASSERT_TRUE(saved && office.exitCode() == 0) << office.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(pptx));
+        // The decks of earlier builds go; this one is written under a name of its own first, so that a run beside
+        // this one never copies half a deck.
+        for (QString const& old : program.absoluteDir().entryList({QStringLiteral("road-talk-*.pptx")}, QDir::Files))
+            QFile::remove(program.absoluteDir().filePath(old));
+        QString const partial = kept + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+        if (QFile::copy(pptx, partial) && !QFile::rename(partial, kept))
+            QFile::remove(partial);
+    }
+    ASSERT_TRUE(QFile::exists(pptx));
 
     QRgb const black = qRgb(0, 0, 0);
     Look const slide =
