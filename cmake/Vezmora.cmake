@@ -268,6 +268,7 @@ function(vz_add_test name)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures" "VZ_TEST_FIXTURE_CACHE=${PROJECT_BINARY_DIR}/test-fixtures"
+        "GST_REGISTRY=${PROJECT_BINARY_DIR}/test-fixtures/gstreamer-registry.bin"
         "TSAN_OPTIONS=${tsan_options}" ${ARG_ENV})
     if(start)
         list(APPEND environment "VZ_TEST_MAIN=${start}")

@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -75,14 +73,6 @@ protected:
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
         qputenv("VZ_CAMERA_EXTENSION_PROGRAM", qgetenv("VZ_CAMERA_EXTENSION_BINARY"));
-        // GStreamer keeps its plugin registry under the home, which is new for every run of the test program: the
-        // first reader of each run would scan every plugin again. The registry beside the test program serves the
-        // readers of every run; GStreamer checks it against the plugins and writes a new one whole when one has
-        // changed. The programs under test are not given it (see environment()).
-        if (qEnvironmentVariableIsEmpty("GST_REGISTRY")) {
-            readerRegistry = QFile::encodeName(QCoreApplication::applicationDirPath() + "/gst-registry.bin");
-            qputenv("GST_REGISTRY", readerRegistry);
-        }
     }
 
     void TearDown() override
@@ -105,8 +95,6 @@ protected:
             env.insert("QT_QPA_PLATFORM", "offscreen");
         else
             env.remove("QT_QPA_PLATFORM");
-        if (!readerRegistry.isEmpty() && qgetenv("GST_REGISTRY") == readerRegistry)
-            env.remove("GST_REGISTRY");
         env.insert("VEZMORA_DATA_HOME", dataHome);
         env.insert("VZ_SYNTHETIC_CAMERA", "1");
         env.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId));
@@ -178,8 +166,6 @@ protected:
 private:
     // The suite's session; made on the test's own thread, which is the one the daemons end with.
     static inline std::unique_ptr<test_support::PipeWireStack> sharedStack;
-    // The registry the readers are given, when this process chose it.
-    static inline QByteArray readerRegistry;
     std::string m_kind;
     bool m_offscreen;
 };
