@@ -8,6 +8,7 @@
 #include "tests/core/media/youtube/web_video_servers.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/presentation_fixtures.h"
+#include "tests/support/shared_fixture.h"
 #include "tests/ui/tools/presets/road/road_fixture.h"
 #include "ui/common/dialog_buttons.h"
 #include "ui/controls/flat_button.h"
@@ -17,8 +18,6 @@
 #include "ui/main/main_window.h"
 
 #include <QBuffer>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -374,32 +373,32 @@ TEST_F(RoadSlides, APresentationsFirstSlideShows)
 {
     QString const deck = fixtures + QStringLiteral("/talk.odp");
     ASSERT_TRUE(test_support::writeTestPresentation(deck, 2));
-    // The entry takes PowerPoint's and Keynote's files: the deck is saved as one by LibreOffice. The saved deck is
-    // kept beside the test program and made again only when the program is built anew, so that LibreOffice starts
-    // once per build for it rather than on every run (the entry's own conversion still runs every time).
-    QFileInfo const program(QCoreApplication::applicationFilePath());
-    QString const kept = program.absolutePath() + QStringLiteral("/road-talk-%1-%2.pptx")
-                                                      .arg(program.lastModified().toMSecsSinceEpoch())
-                                                      .arg(program.size());
-    QString const pptx = fixtures + QStringLiteral("/talk.pptx");
-    if (!QFile::copy(kept, pptx)) {
+    // The entry takes PowerPoint's and Keynote's files: the deck is saved as one by LibreOffice, once per build tree
+    // (the entry's own conversion of it still runs every time).
+    std::filesystem::path const support = std::filesystem::path(__FILE__).parent_path() / "../../../../support";
+    test_support::FixtureRecipe recipe;
+    recipe.name = "road-talk-pptx";
+    recipe.commands = "writeTestPresentation(talk.odp, 2 slides)\nsoffice --headless --convert-to pptx talk.odp\n";
+    recipe.inputs = {support / "presentation_fixtures.h", support / "presentation_fixtures.cpp"};
+    std::filesystem::path const made = test_support::sharedFixture(recipe, [](std::filesystem::path const& folder) {
+        QString const where = QString::fromStdString(folder.string());
+        QString const odp = where + QStringLiteral("/talk.odp");
+        if (!test_support::writeTestPresentation(odp, 2))
+            throw std::runtime_error("the deck was not written");
         QProcess office;
-        office.start(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                                 QStringLiteral("pptx"), QStringLiteral("--outdir"), fixtures, deck});
+        office.start(QStringLiteral("soffice"),
+                     {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pptx"),
+                      QStringLiteral("--outdir"), where, odp});
         bool const saved = office.waitForFinished(40000);
         if (!saved)
             office.kill();
         office.waitForFinished(2000);
-        ASSERT_TRUE(saved && office.exitCode() == 0) << office.readAllStandardError().toStdString();
-        ASSERT_TRUE(QFile::exists(pptx));
-        // The decks of earlier builds go; this one is written under a name of its own first, so that a run beside
-        // this one never copies half a deck.
-        for (QString const& old : program.absoluteDir().entryList({QStringLiteral("road-talk-*.pptx")}, QDir::Files))
-            QFile::remove(program.absoluteDir().filePath(old));
-        QString const partial = kept + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
-        if (QFile::copy(pptx, partial) && !QFile::rename(partial, kept))
-            QFile::remove(partial);
-    }
+        if (!saved || office.exitCode() != 0 || !QFile::exists(where + QStringLiteral("/talk.pptx")))
+            throw std::runtime_error("LibreOffice did not save the deck: " +
+                                     office.readAllStandardError().toStdString());
+    });
+    QString const pptx = fixtures + QStringLiteral("/talk.pptx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString((made / "talk.pptx").string()), pptx));
     ASSERT_TRUE(QFile::exists(pptx));
 
     QRgb const black = qRgb(0, 0, 0);
