@@ -99,7 +99,8 @@ bool StampManager::loadStamp(QString const& path, paint::StampSettings& settings
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray const bytes = file.read(maxStampFileSize + 1);
+    // QIODevice::read(n) would reserve the whole limit first, for a file of a few kilobytes.
+    QByteArray const bytes = misc::readAtMost(file, maxStampFileSize + 1);
     file.close();
     if (bytes.size() > maxStampFileSize)
         return false;

@@ -1,5 +1,7 @@
 #include "libcore/video/time/digital_skin.h"
 
+#include "libcore/misc/files.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -41,8 +43,9 @@ QByteArray readSkinFile(QString const& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(invalidSvg);
-    // The file may have grown since it was looked at; never take more than the limit.
-    QByteArray bytes = file.read(DigitalSkin::maxFileSize + 1);
+    // The file may have grown since it was looked at; never take more than the limit, nor reserve it all first as
+    // QIODevice::read(n) does.
+    QByteArray bytes = misc::readAtMost(file, DigitalSkin::maxFileSize + 1);
     if (bytes.isEmpty() || bytes.size() > DigitalSkin::maxFileSize)
         throw std::runtime_error(invalidSvg);
     return bytes;
