@@ -34,7 +34,6 @@ using ui::main::RegularContentWidget;
 using ui::main::TabId;
 using Placeholder = ui::main::content_parts::Placeholder;
 
-
 class RegularLayout : public LayoutsTest
 {
 protected:
