@@ -69,6 +69,23 @@ QStringList OnvifCameraPeer::operations() const
     return operations;
 }
 
+std::string OnvifCameraPeer::eventsText() const
+{
+    std::string text;
+    for (QJsonObject const& event : events())
+        text += QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n";
+    return text;
+}
+
+std::string OnvifCameraPeer::connections() const
+{
+    std::string const port = std::to_string(m_soapPort);
+    std::string output;
+    test_support::runCommand({"ss", "-tanpi", "( sport = :" + port + " or dport = :" + port + " )"},
+                             m_folder.str() + "/ss.out", 5000, &output);
+    return output;
+}
+
 QString xmllintProblems(QString const& path)
 {
     std::string output;

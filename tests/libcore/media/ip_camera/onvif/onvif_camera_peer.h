@@ -26,6 +26,10 @@ public:
     // The SOAP operations asked so far, in order.
     QStringList operations() const;
     std::string log() const { return m_process.log(); }
+    // For a failure's message: the events so far, a JSON line each, and the SOAP port's TCP connections as ss(8)
+    // lists them (state, queues, processes).
+    std::string eventsText() const;
+    std::string connections() const;
 
 private:
     test_support::TempFolder m_folder;
