@@ -37,6 +37,14 @@ bool AppSettingsObject::TransactionGuard::isOpen() const
 
 AppSettingsObject::AppSettingsObject() = default;
 
+AppSettingsObject::AppSettingsObject(AppSettingsObject const& other) : m_id(other.m_id.load()) {}
+
+AppSettingsObject& AppSettingsObject::operator=(AppSettingsObject const& other)
+{
+    m_id = other.m_id.load();
+    return *this;
+}
+
 AppSettingsObject::~AppSettingsObject() = default;
 
 int AppSettingsObject::ID() const
@@ -159,9 +167,15 @@ bool AppSettingsObject::isBound() const
 
 bool AppSettingsObject::bindNew()
 {
-    if (!isBound())
-        m_id = settingsStore().createObject();
-    return isBound();
+    if (isBound())
+        return true;
+    int const made = settingsStore().createObject();
+    if (made < 0)
+        return isBound();
+    int unbound = -1;
+    if (!m_id.compare_exchange_strong(unbound, made))
+        settingsStore().deleteObjects({made});
+    return true;
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <map>
 
 namespace core {
@@ -22,6 +23,10 @@ data_storing::AppSettings& settingsStore();
 // its identifier (-1 while unbound) and reads and writes the values and child links of that object; the derived
 // class says what its state is through loadFromSettings and saveToSettings. Nothing here throws: with a store
 // that could not be opened, reads give their defaults and writes fail.
+//
+// Threads: the store may be used from any thread. Writes of one instance from several threads at once (a layer's
+// transform set by the interface while the video thread fits it to its source) bind it to one store object: the
+// first thread to make one keeps it, and the object another thread made meanwhile is deleted again.
 class AppSettingsObject
 {
 public:
@@ -45,6 +50,9 @@ public:
     };
 
     AppSettingsObject();
+    // A copy is bound to the same store object.
+    AppSettingsObject(AppSettingsObject const& other);
+    AppSettingsObject& operator=(AppSettingsObject const& other);
     // Leaves the store object in place.
     virtual ~AppSettingsObject();
 
@@ -92,7 +100,7 @@ private:
     bool isBound() const;
     bool bindNew();
 
-    int m_id = -1;
+    std::atomic<int> m_id{-1};
 };
 
 } // namespace core

@@ -86,4 +86,42 @@ TEST(SettingsStoreConcurrency, OpenTransactionTakesInTheWritesOfOtherThreads)
     EXPECT_EQ(after.value, 1);
 }
 
+// An instance written on several threads before it has a store object, as a layer is by the interface and the
+// video thread: it binds to one object, which holds every thread's value.
+TEST(SettingsStoreConcurrency, FirstWritesOfOneInstanceFromManyThreadsBindItToOneObject)
+{
+    class Fields : public AppSettingsObject
+    {
+    public:
+        void loadFromSettings() override {}
+        bool saveToSettings(bool) override { return true; }
+    };
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        Fields shared;
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        std::vector<char> written(kThreads, 0);
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                --waiting;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                written[t] = shared.setValue(QStringLiteral("field%1").arg(t), round * 100 + t);
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_GE(shared.ID(), 0) << "round " << round;
+        Fields seen;
+        seen.setID(shared.ID());
+        for (int t = 0; t < kThreads; ++t) {
+            ASSERT_TRUE(written[t]) << "round " << round << ", thread " << t;
+            EXPECT_EQ(seen.getValue(QStringLiteral("field%1").arg(t), -1).toInt(), round * 100 + t)
+                << "round " << round << ": thread " << t << "'s write went to another object";
+        }
+    }
+}
+
 } // namespace
