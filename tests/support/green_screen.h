@@ -69,9 +69,9 @@ inline GreenScreen makeGreenScreen(QString const& folder, QSize size, QString co
     return made;
 }
 
-// The fixture of the screen at the size, made once per program run (each takes seconds) into a folder that lives as
-// long as the program; a failure to make it is a failed expectation of the calling test. Call it from the tests'
-// thread. In the vz_test_support library.
+// The fixture of the screen at the size, made once per build tree (each takes seconds) and shared by every entry
+// (tests/support/shared_fixture.h: its files are read, never changed); a failure to make it is a failed expectation
+// of the calling test. Call it from the tests' thread. In the vz_test_support library.
 GreenScreen const& greenScreenOf(QString const& screen, QSize size = QSize(1920, 1080));
 
 // Transparency shown as a checkerboard of grey cells of the size, for the saved pictures.
