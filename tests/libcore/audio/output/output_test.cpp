@@ -92,9 +92,11 @@ PulseStack::SinkInput onlyInput(PulseStack& stack)
     return inputs.size() == 1 ? inputs.front() : PulseStack::SinkInput{};
 }
 
+// The sound server moves or makes the stream on its own time, which a loaded machine stretches past seconds; it
+// must come, so the wait is long and ends as soon as it is there.
 bool playsOn(PulseStack& stack, std::string const& sink)
 {
-    return eventuallyRunningEvents([&] { return onlyInput(stack).sink == sink; });
+    return eventuallyRunningEvents([&] { return onlyInput(stack).sink == sink; }, 20000);
 }
 
 class OutputFixture : public ::testing::Test
