@@ -21,16 +21,17 @@ GreenScreen const& greenScreenOf(QString const& screen, QSize size)
         GreenScreen fixture;
         QString const script = greenScreenScript();
         try {
-            std::filesystem::path const folder = sharedFixture(
-                {"green-screen-" + name.toStdString(),
-                 "/usr/bin/python3 green_screen_fixture.py " + std::to_string(size.width()) + " " +
-                     std::to_string(size.height()) + " composite.png alpha.png " + screen.toStdString(),
-                 {script.toStdString()}},
-                [&](std::filesystem::path const& into) {
-                    GreenScreen const fresh = makeGreenScreen(QString::fromStdString(into.string()), size, screen, script);
-                    if (!fresh.error.isEmpty())
-                        throw std::runtime_error(fresh.error.toStdString());
-                });
+            std::filesystem::path const folder =
+                sharedFixture({"green-screen-" + name.toStdString(),
+                               "/usr/bin/python3 green_screen_fixture.py " + std::to_string(size.width()) + " " +
+                                   std::to_string(size.height()) + " composite.png alpha.png " + screen.toStdString(),
+                               {script.toStdString()}},
+                              [&](std::filesystem::path const& into) {
+                                  GreenScreen const fresh =
+                                      makeGreenScreen(QString::fromStdString(into.string()), size, screen, script);
+                                  if (!fresh.error.isEmpty())
+                                      throw std::runtime_error(fresh.error.toStdString());
+                              });
             QString const in = QString::fromStdString(folder.string());
             fixture.compositePath = in + QStringLiteral("/composite.png");
             fixture.alphaPath = in + QStringLiteral("/alpha.png");

@@ -167,10 +167,11 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
     if (QByteArray(hostile.serverEvent) == "stream-cut") {
         // The conversation is over: the camera only has to notice the closed connection, which a loaded machine
         // can keep it from doing for a while. The event loop turns meanwhile, as the program's does.
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] { return !c.camera.events("stream-cut").isEmpty(); }, 30000))
+        ASSERT_TRUE(
+            test_support::eventuallyRunningEvents([&] { return !c.camera.events("stream-cut").isEmpty(); }, 30000))
             << "the client never closed the endless answer; the camera's events:\n"
-            << c.camera.eventsText() << "its connections:\n" << c.camera.connections() << c.camera.log();
+            << c.camera.eventsText() << "its connections:\n"
+            << c.camera.connections() << c.camera.log();
         QJsonObject const cut = c.camera.events("stream-cut").front();
         if (hostile.options.contains("endless")) {
             // Closed at the answer's deadline, not at the first pause.
