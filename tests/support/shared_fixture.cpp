@@ -168,7 +168,8 @@ std::string replacePaths(std::string text, std::vector<std::pair<std::string, st
 
 void runSharedCommand(SharedCommand const& run)
 {
-    // The name each output has in the shared folder: its number, with its extension.
+    // The name each output has in the shared folder: its number, with its extension (none for a folder, whose path
+    // ends in a separator).
     std::vector<std::string> outputNames;
     for (std::size_t i = 0; i < run.outputs.size(); ++i)
         outputNames.push_back(std::to_string(i) + run.outputs[i].extension().string());
@@ -179,11 +180,18 @@ void runSharedCommand(SharedCommand const& run)
     for (std::size_t i = 0; i < run.outputs.size(); ++i)
         placeholders.emplace_back(run.outputs[i].string(), "<output " + outputNames[i] + ">");
     FixtureRecipe recipe{run.name, {}, run.inputs};
-    for (auto const& argument : run.command)
-        recipe.commands += std::to_string(argument.size()) + ":" + replacePaths(argument, placeholders) + "\n";
+    for (auto const& argument : run.command) {
+        // The length is the placeholder form's, so that paths of other lengths give the same key.
+        std::string const general = replacePaths(argument, placeholders);
+        recipe.commands += std::to_string(general.size()) + ":" + general + "\n";
+    }
 
     std::filesystem::path const folder = sharedFixture(recipe, [&](std::filesystem::path const& made) {
         // The inputs stay as they are, also where an output's path is the start of theirs ("a.zip.members/0").
+        for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+            if (!run.outputs[i].has_filename())
+                std::filesystem::create_directories(made / outputNames[i]);
+        }
         std::vector<std::pair<std::string, std::string>> redirected;
         for (auto const& input : run.inputs)
             redirected.emplace_back(input.string(), input.string());
@@ -202,8 +210,9 @@ void runSharedCommand(SharedCommand const& run)
         }
     });
     for (std::size_t i = 0; i < run.outputs.size(); ++i)
-        std::filesystem::copy_file(folder / outputNames[i], run.outputs[i],
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(folder / outputNames[i], run.outputs[i],
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace test_support

@@ -45,7 +45,9 @@ std::filesystem::path sharedFixture(FixtureRecipe const& recipe, FixtureMaker co
 // One run of a program that reads `inputs` and writes `outputs`, all named in `command` (also inside an argument,
 // as in "name=/tmp/x/member"). The run is made once per build tree: the key is the command with the inputs' and
 // outputs' paths replaced by placeholders, and the inputs' bytes; the outputs are written into the shared folder
-// and copied to their paths. Throws std::runtime_error, with what the program printed, when it fails.
+// and copied to their paths. An output whose path ends in a separator ("/tmp/x/archives/") is a folder, made empty
+// for the program to fill; its files are copied into that folder, beside what is there already. Throws
+// std::runtime_error, with what the program printed, when it fails.
 struct SharedCommand
 {
     std::string name;

@@ -234,9 +234,37 @@ TEST(SharedFixture, ACommandOnTheSameBytesElsewhereRunsOnce)
     };
     EXPECT_EQ(run("a", "x"), "xx");
     EXPECT_EQ(run("b", "x"), "xx");
+    // Paths of another length make the same command.
+    EXPECT_EQ(run("a-longer-folder", "x"), "xx");
     EXPECT_EQ(run("c", "y"), "yy");
     EXPECT_EQ(lineCount(count), 2);
     EXPECT_THROW(test_support::runSharedCommand({"failing", {"sh", "-c", "exit 2"}, {}, {}}), std::runtime_error);
+}
+
+// A folder output (its path ends in a separator) is made empty for the command, and what the command put there is
+// copied into the folder it names, beside what that holds already, also where the command did not run again. The
+// folder's name takes no part in the key, dots and all.
+TEST(SharedFixture, AFolderOutputIsCopiedIntoTheFolderItNames)
+{
+    CacheFolder const cache;
+    test_support::TempFolder work;
+    fs::path const count = work.path() / "count";
+    for (std::string const folder : {"a.x1", "b.y2"}) {
+        fs::path const output = work.path() / folder / "archives.d" / "";
+        fs::create_directories(output);
+        writeFile(output / "kept.txt", folder);
+        test_support::runSharedCommand(
+            {"folder",
+             {"sh", "-c",
+              "echo run >> \"$0\"; mkdir \"$1/deep\"; echo one > \"$1/one.txt\"; echo two > \"$1/deep/two.txt\"",
+              count.string(), output.string()},
+             {},
+             {output}});
+        EXPECT_EQ(fileBytes(output / "one.txt"), "one\n") << folder;
+        EXPECT_EQ(fileBytes(output / "deep" / "two.txt"), "two\n") << folder;
+        EXPECT_EQ(fileBytes(output / "kept.txt"), folder) << "what was there stays";
+    }
+    EXPECT_EQ(lineCount(count), 1);
 }
 
 } // namespace
