@@ -205,11 +205,11 @@ vz_ctest() {
         ctest --test-dir "$1" --output-on-failure -j "$(($(vz_jobs) * per_core))"
 }
 
-# vz_report_tsan_failures <ThreadSanitizer folder>: repeats what failed there, for the end of the output.
-vz_report_tsan_failures() {
-    echo "== what failed under ThreadSanitizer"
+# vz_report_failures <build folder> <what>: repeats what failed in a tree's tests, for the end of the output.
+vz_report_failures() {
+    echo "== what failed $2"
     grep -E -A3 '\*\*\*|SUMMARY: ThreadSanitizer|: Failure$|^\[  FAILED  \]' "$1/ctest-output.log" | head -n 60
-    echo "error: concurrency tests failed under ThreadSanitizer" >&2
+    echo "error: tests failed $2" >&2
 }
 
 # vz_processes_from <build folder>...

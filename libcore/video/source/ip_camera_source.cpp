@@ -60,10 +60,15 @@ struct IPCamera::Impl
 {
     ICore* core = nullptr;
     QString cameraName;
-    mutable std::mutex mutex; // guards url and client
+    mutable std::mutex mutex; // guards url, client, pending and pendingUrl
     QString url;
     ClientPointer client;
+    // A fresh try at a failed camera. It becomes the client once it plays; until then the layer keeps showing the
+    // failed one, so that tries at a camera that stays away change nothing for it.
+    ClientPointer pending;
+    QString pendingUrl;
     QTimer retry;
+    QTimer watch; // looks at the pending try until it plays or fails
 
     ClientPointer current() const
     {
@@ -71,25 +76,50 @@ struct IPCamera::Impl
         return client;
     }
 
+    // The current client and the pending try, for play and pause, which reach both.
+    std::pair<ClientPointer, ClientPointer> both() const
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return {client, pending};
+    }
+
     void retryIfFailed()
     {
-        ClientPointer const now = current();
-        if (now && now->state() != media::StreamState::Failed)
+        auto const [now, tried] = both();
+        if (tried || (now && now->state() != media::StreamState::Failed))
             return;
         QString newUrl;
         media::ip_camera::Description const description = describeCamera(cameraName, &newUrl);
-        ClientPointer fresh = connectClient(description, core);
+        ClientPointer const fresh = connectClient(description, core);
         if (!fresh)
             return;
-        bool const paused = now && now->isPaused();
-        if (paused)
+        if (now && now->isPaused())
             fresh->pause();
         {
             std::unique_lock<std::mutex> lock(mutex);
-            client.swap(fresh);
-            url = newUrl;
+            pending = fresh;
+            pendingUrl = newUrl;
         }
-        // The old client goes here, outside the lock.
+        watch.start();
+        watchPending();
+    }
+
+    // On the source's thread, as retryIfFailed, which alone makes a pending try.
+    void watchPending()
+    {
+        ClientPointer const tried = both().second;
+        media::StreamState const state = tried ? tried->state() : media::StreamState::Failed;
+        if (state != media::StreamState::Playing && state != media::StreamState::Failed)
+            return;
+        watch.stop();
+        ClientPointer gone; // released outside the lock
+        std::unique_lock<std::mutex> lock(mutex);
+        gone.swap(pending);
+        if (state == media::StreamState::Playing) {
+            client.swap(gone);
+            url = pendingUrl;
+        }
+        // A failed try is only dropped: the next retry tries again.
     }
 };
 
@@ -105,15 +135,20 @@ IPCamera::IPCamera(ICore* core, QSharedPointer<info::IPCameraInfo> info, int id)
     d->retry.setInterval(static_cast<int>(kRetryInterval.count()));
     QObject::connect(&d->retry, &QTimer::timeout, this, [this] { d->retryIfFailed(); });
     d->retry.start();
+    d->watch.setParent(this);
+    d->watch.setInterval(100);
+    QObject::connect(&d->watch, &QTimer::timeout, this, [this] { d->watchPending(); });
 }
 
 IPCamera::~IPCamera()
 {
     d->retry.stop();
-    ClientPointer client;
+    d->watch.stop();
+    ClientPointer client, pending;
     {
         std::unique_lock<std::mutex> lock(d->mutex);
         client.swap(d->client);
+        pending.swap(d->pending);
     }
 }
 
@@ -134,15 +169,19 @@ int IPCamera::state() const
 
 void IPCamera::play()
 {
-    if (ClientPointer const client = d->current())
-        client->play();
+    auto const [client, tried] = d->both();
+    for (ClientPointer const& each : {client, tried})
+        if (each)
+            each->play();
     DurationSource::play();
 }
 
 void IPCamera::pause()
 {
-    if (ClientPointer const client = d->current())
-        client->pause();
+    auto const [client, tried] = d->both();
+    for (ClientPointer const& each : {client, tried})
+        if (each)
+            each->pause();
     DurationSource::pause();
 }
 
