@@ -734,8 +734,9 @@ TEST_F(VirtualCameraRunning, AKilledProgramLeavesTheWaitingPictureAndComesBackOn
     QElapsedTimer killed;
     killed.start();
     ASSERT_EQ(::kill(pid_t(vezmora->processId()), SIGKILL), 0);
-    // The extension notices at once, as the program's end closes the link.
-    EXPECT_TRUE(waitFor([&] { return !reader.lastFrame().isNull() && stripeRow(reader.lastFrame()) >= 0; }, 500))
+    // The extension notices at once, as the program's end closes the link; it has no later way of noticing, so the
+    // bound only leaves room for a loaded machine (the picture took 527 ms on 15 busy cores).
+    EXPECT_TRUE(waitFor([&] { return !reader.lastFrame().isNull() && stripeRow(reader.lastFrame()) >= 0; }, 2000))
         << "no waiting picture " << killed.elapsed() << " ms after the program was killed";
     ASSERT_TRUE(vezmora->waitForFinished(10000));
 

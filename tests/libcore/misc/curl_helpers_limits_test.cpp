@@ -144,8 +144,9 @@ TEST_F(CurlLimitsTest, ABodyUpToTheLimitArrivesWhole)
     }
 }
 
-// The start of a body, then nothing: a connection error between the stall limit and about a second after it.
-// A slow but moving body, longer in all than the limit, arrives whole.
+// The start of a body, then nothing: a connection error after the stall limit, long before the default limit of a
+// minute (the upper bound leaves room for a loaded machine). A slow but moving body, longer in all than the limit,
+// arrives whole.
 TEST_F(CurlLimitsTest, AStallEndsTheRequestInTimeAndASlowBodyArrives)
 {
     core::network::RequestTimeouts const saved = core::network::requestTimeouts();
@@ -159,9 +160,9 @@ TEST_F(CurlLimitsTest, AStallEndsTheRequestInTimeAndASlowBodyArrives)
         std::size_t size;
     } const cases[] = {
         {"stalled get", [] { return curl::loadDataFromUrl(scripted_->url("/stall/1024")); }, "Connection error", 3000,
-         4500, 0},
+         8000, 0},
         {"stalled post", [] { return curl::post(nginx_->url("/scripted/stall/1024"), "a=1"); }, "Connection error",
-         3000, 4500, 0},
+         3000, 8000, 0},
         {"slow get", [] { return curl::loadDataFromUrl(nginx_->url("/trickle.bin")); }, "", 3500, 60000, 4500},
     };
     // All at once, to keep the test short.

@@ -182,12 +182,21 @@ TEST(TransitionEngine, ARandomStartIsDrawnAsTheTypeItPicked)
         engine.start(Type::Random, aLongTime);
         Type const picked = engine.type();
         SCOPED_TRACE(static_cast<int>(picked));
-        QImage const viaEngine = drawWithEngine(engine, rect);
+        // The progress counts whole milliseconds: a draw between two equal readings was made at that progress. On
+        // a loaded machine it is past 0 (a split then shows a row of the incoming picture).
+        QImage viaEngine;
+        double progress = 0;
+        for (double before = -1; before != progress;) {
+            before = engine.progress();
+            viaEngine = drawWithEngine(engine, rect);
+            progress = engine.progress();
+        }
 
         QImage direct = solid(canvasColor, QSize(140, 80));
         QPainter painter(&direct);
-        core::video::transition::drawBackgroundWithTransition(&painter, QRectF(rect), solid(red), 0.0f, picked);
-        core::video::transition::drawForegroundWithTransition(&painter, QRectF(rect), solid(blue), 0.0f, picked);
+        float const x = float(progress);
+        core::video::transition::drawBackgroundWithTransition(&painter, QRectF(rect), solid(red), x, picked);
+        core::video::transition::drawForegroundWithTransition(&painter, QRectF(rect), solid(blue), x, picked);
         painter.end();
         EXPECT_EQ(viaEngine, direct);
         EXPECT_EQ(viaEngine.pixelColor(30, 30), red) << "at the start the outgoing picture shows";
