@@ -16,9 +16,10 @@ namespace core::video::source {
 // source joins the camera's shared hub through the connector and shows what its client gives. The crop is the
 // hub's, shared by every layer of the camera. While the client reports the camera failed, the source asks the
 // connector for a new client every retry interval (5 s), with the entry as it is then, so a camera that comes
-// back plays again without the layer being made anew.
+// back plays again without the layer being made anew. The new client replaces the failed one once it plays; one
+// that fails too is dropped, and the layer stays failed meanwhile.
 //
-// Threads: construction, play, pause, the crop and the retry timer on the UI thread; draw, currentFrame and
+// Threads: construction, play, pause, the crop and the retry timers on the UI thread; draw, currentFrame and
 // frameSize on the video thread; readAudio on the mixer's thread. The client pointer is swapped by a retry under
 // the source's mutex; the others copy it under that mutex and use the copy without it. The client guards its own
 // frames and sound.

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -50,13 +51,20 @@ TEST(BlankSourceConcurrency, TheColourChangesWhileTheVideoThreadDraws)
     while (frames.load() == 0)
         std::this_thread::yield();
     int const from = frames.load();
-    for (int change = 0; change < 4000 && (change < 200 || frames.load() < from + 200); ++change)
+    // Changes go on until the video thread has drawn 200 frames among them, however long a loaded machine keeps it
+    // waiting for a core (a fixed number of changes can all come before its next frame); the deadline only ends a
+    // thread that never draws again.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int change = 0; change < 200 || frames.load() < from + 200; ++change) {
+        if (change % 1024 == 0 && std::chrono::steady_clock::now() > deadline)
+            break;
         descriptor->setColor(change % 2 ? first : second);
+    }
     descriptor->setColor(last);
     done = true;
     video.join();
 
-    EXPECT_GT(frames.load(), from);
+    EXPECT_GE(frames.load(), from + 200) << "the video thread drew among the changes";
     EXPECT_EQ(torn.load(), 0);
     QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     {
