@@ -21,6 +21,7 @@ if(VZ_SANITIZE)
     target_link_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE})
     if(VZ_SANITIZE STREQUAL "thread")
         target_compile_definitions(vz_base INTERFACE VZ_TSAN=1)
+        target_compile_options(vz_base INTERFACE -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/tsan-ignore.txt)
     endif()
 endif()
 

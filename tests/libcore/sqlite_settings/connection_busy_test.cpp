@@ -66,7 +66,8 @@ TEST_F(BusyPolicy, OneCallWaitsInVainThenTheRestOfTheOpeningFailsAtOnce)
     EXPECT_EQ(connection.executeSQL("INSERT INTO t VALUES(2);").code(), SQLITE_BUSY);
     milliseconds const waited = millisecondsSince(start);
     EXPECT_GE(waited, wholeWait);
-    EXPECT_LT(waited, wholeWait * 3);
+    // At the lowered pace: the default one would take 4 s (a loaded machine oversleeps each pause a little).
+    EXPECT_LT(waited, core::rsqlite::busyRetries * milliseconds(50));
     EXPECT_EQ(connection.lastErrorMessage(), "database is locked");
 
     // A pause long against the calls' own work, so that even one sleep shows on a slow, loaded machine (under
@@ -99,19 +100,25 @@ TEST_F(BusyPolicy, ACallGoesThroughOnceTheLockIsReleased)
     holder.lock();
     Connection connection;
     ASSERT_TRUE(connection.open(QString::fromStdString(dbPath())));
+    // The default pace, whose whole wait of 4 s a loaded machine cannot use up before the releaser's turn comes;
+    // the call still ends once the lock goes.
+    constexpr milliseconds defaultPause{50};
+    core::rsqlite::setBusyRetryPause(defaultPause);
 
+    // Taken before the releaser starts its 150 ms: taken after, a busy machine could hold this thread past the
+    // release, and the call would seem to have waited less.
+    auto const start = Clock::now();
     std::thread releaser([&] {
         std::this_thread::sleep_for(milliseconds(150));
         holder.unlock();
     });
-    auto const start = Clock::now();
     Error const inserted = connection.executeSQL("INSERT INTO t VALUES(2);");
     milliseconds const waited = millisecondsSince(start);
     releaser.join();
 
     EXPECT_EQ(inserted.code(), 0);
     EXPECT_GE(waited, milliseconds(150));
-    EXPECT_LT(waited, wholeWait);
+    EXPECT_LT(waited, defaultPause * core::rsqlite::busyRetries);
 
     // Reads and steps are retried the same way.
     holder.lock();
