@@ -40,6 +40,11 @@ CommandProcessor::~CommandProcessor() = default;
 
 void CommandProcessor::pushCommand(QSharedPointer<commands::BaseCommand> const& command)
 {
+    if (d->queue.size() >= kMaxQueuedCommands) {
+        if (command)
+            command->refuse(QString::fromLatin1(errors::kInternalError));
+        return;
+    }
     d->queue.append(command);
     emit nextCommand();
 }

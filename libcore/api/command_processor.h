@@ -26,6 +26,11 @@ public:
     // Commands still queued are dropped unrun and never answer.
     ~CommandProcessor() override;
 
+    // Commands waiting at most. A command pushed while the queue is full is refused at once with "internal
+    // error" and never runs: a client that sends faster than the engine runs its requests cannot grow the queue
+    // without end, and it hears of each one that was dropped.
+    static constexpr int kMaxQueuedCommands = 1024;
+
     // Queues the command and posts a turn; it never runs a command itself. Virtual so that a test can watch what
     // the parser dispatches.
     virtual void pushCommand(QSharedPointer<core::api::commands::BaseCommand> const& command);

@@ -7,7 +7,6 @@
 #include "libcore/api/json/parser.h"
 #include "libcore/api/json/server.h"
 #include "libcore/api/json/websocket_server.h"
-#include "libcore/api/results/general_result.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/remote_control.h"
 #include "libcore/settings/settings.h"
@@ -235,9 +234,7 @@ void Manager::Impl::processExternalRequest(QString const& json)
             continue;
         }
         qDebug() << "Expired session token";
-        request["status"] = "failed";
-        request["error_message"] = errors::kExpiredSessionToken;
-        channel->sendData(styled(request));
+        channel->sendData(styled(json::expiredSessionAnswer(command, token)));
     }
 }
 

@@ -75,6 +75,11 @@ QSharedPointer<BaseCommand> BaseCommand::self()
     return sharedFromThis();
 }
 
+void BaseCommand::refuse(QString const& error)
+{
+    emitResult(error);
+}
+
 void BaseCommand::emitResult(QString const& error)
 {
     emitResult(QSharedPointer<results::GeneralResult>::create(self(), error));

@@ -35,6 +35,8 @@ public:
     // Does the work through the engine root, then emits result exactly once, with a result whose command is this
     // one.
     virtual void execute(core::Core* core) = 0;
+    // Emits the failure result with that text instead of running: for a command that cannot be taken.
+    void refuse(QString const& error);
 
 signals:
     void result(QSharedPointer<core::api::results::GeneralResult> const& result);

@@ -22,6 +22,10 @@ constexpr char const kTokenAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabc
 constexpr quint32 kTokenAlphabetSize = sizeof(kTokenAlphabet) - 1;
 constexpr unsigned long kSessionTokenLength = 16;
 constexpr char const kMask[] = "***";
+// The longest command name or token a refusal repeats; real ones have 16 to 30 characters.
+constexpr std::size_t kMaxRepeatedText = 64;
+// A socket without a session can only present the key, a message of some 80 bytes: a longer one is refused unread.
+constexpr int kMaxRequestBeforeAccess = 4096;
 
 QByteArray styled(Json::Value const& value)
 {
@@ -73,13 +77,35 @@ void logDebug(char const* prefix, QString const& text)
 
 bool parseStrictObject(QString const& text, Json::Value& value)
 {
+    static Json::CharReaderBuilder const builder = [] {
+        Json::CharReaderBuilder made;
+        Json::CharReaderBuilder::strictMode(&made.settings_);
+        made["stackLimit"] = kMaxJsonDepth;
+        // As the strict reader of old: what follows the root is not looked at, and of repeated members the last
+        // one holds.
+        made["failIfExtra"] = false;
+        made["rejectDupKeys"] = false;
+        return made;
+    }();
     try {
-        Json::Reader reader(Json::Features::strictMode());
+        std::unique_ptr<Json::CharReader> const reader(builder.newCharReader());
         QByteArray const bytes = text.toUtf8();
-        return reader.parse(bytes.constData(), bytes.constData() + bytes.size(), value, false) && value.isObject();
+        return reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &value, nullptr) && value.isObject();
     } catch (std::exception const&) {
         return false;
     }
+}
+
+Json::Value expiredSessionAnswer(std::string const& command, std::string const& token)
+{
+    Json::Value answer(Json::objectValue);
+    if (!command.empty() && command.size() <= kMaxRepeatedText)
+        answer["command"] = command;
+    if (!token.empty() && token.size() <= kMaxRepeatedText)
+        answer["session_token"] = token;
+    answer["status"] = "failed";
+    answer["error_message"] = errors::kExpiredSessionToken;
+    return answer;
 }
 
 bool envelopeText(Json::Value const& object, char const* name, std::string& text)
@@ -240,6 +266,12 @@ void Server::processRequest(QObject* socket, QByteArray const& data)
 
 void Server::dispatchRequest(QObject* socket, QString const& json)
 {
+    // Neither read nor logged: it would cost what the sender chose.
+    if (json.size() > kMaxRequestBeforeAccess && !isAdmitted(socket)) {
+        qDebug() << "Expired session token";
+        sendDataToSocket(socket, styled(expiredSessionAnswer({}, {})));
+        return;
+    }
     logDebug("Processing: ", json);
     Json::Value request;
     if (!parseStrictObject(json, request))
@@ -265,13 +297,7 @@ void Server::dispatchRequest(QObject* socket, QString const& json)
         return;
     }
     qDebug() << "Expired session token";
-    try {
-        request["status"] = "failed";
-        request["error_message"] = errors::kExpiredSessionToken;
-    } catch (std::exception const&) {
-        return;
-    }
-    sendDataToSocket(socket, styled(request));
+    sendDataToSocket(socket, styled(expiredSessionAnswer(commandName, token)));
 }
 
 void Server::runHandshake(QObject* socket, std::string const& accessKey)

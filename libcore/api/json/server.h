@@ -18,13 +18,22 @@ class Value;
 
 namespace core::api::json {
 
-// Strict JSON with an object at the root; false for anything else, also for what makes the reader throw (nesting
-// past its limit).
+// Requests nest a few levels ("data"."config"); the reader goes no deeper than this.
+inline constexpr int kMaxJsonDepth = 32;
+
+// Strict JSON with an object at the root; false for anything else, also for nesting deeper than kMaxJsonDepth,
+// which is refused when the reader reaches it.
 bool parseStrictObject(QString const& text, Json::Value& value);
 // A member of the envelope ("command", "session_token", "access_key") read as text: numbers and truth values as
 // their JSON text, a missing member or null as the empty text. False for an object or an array: such a message
 // cannot be read.
 bool envelopeText(Json::Value const& object, char const* name, std::string& text);
+
+// The refusal of a request that names no live session: "status" "failed" and "error_message" "expired session
+// token", with the request's "command" and "session_token" when they are short texts. Nothing else of the request
+// comes back: a stranger's message may be of any size and depth, and an answer that repeated it would cost the
+// server many times its size.
+Json::Value expiredSessionAnswer(std::string const& command, std::string const& token);
 
 // Cuts a text that may hold several JSON objects one after another into pieces, by counting braces outside
 // strings (a brace inside a name, a path or a password neither cuts nor swallows a root). Text before the first

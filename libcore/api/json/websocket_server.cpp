@@ -15,6 +15,9 @@ WebsocketServer::WebsocketServer(QHostAddress const& address, unsigned long port
 {
     m_server = new QWebSocketServer(QStringLiteral("API Server"), QWebSocketServer::NonSecureMode, this);
     m_server->setHandshakeTimeout(m_handshakeTimeoutMs);
+    // Upgraded clients beyond Qt's queue of 30 are turned away in the upgrade, before the server could make room
+    // for them: a flood of upgrades would turn the controller away there.
+    m_server->setMaxPendingConnections(kMaxWaitingConnections);
     connect(m_server, &QWebSocketServer::newConnection, this, &WebsocketServer::onNewConnection, Qt::QueuedConnection);
     // Decided while the handshake is read, so the connection is direct. Pages in a browser always send their
     // Origin; a local program sends none.
@@ -92,6 +95,11 @@ void WebsocketServer::setMaxUnsentBytes(qint64 bytes)
     m_maxUnsentBytes = bytes;
 }
 
+void WebsocketServer::setMaxWaitingConnections(int count)
+{
+    m_maxWaitingConnections = count;
+}
+
 void WebsocketServer::onNewConnection()
 {
     while (m_server->hasPendingConnections()) {
@@ -99,14 +107,57 @@ void WebsocketServer::onNewConnection()
         QWebSocket* const socket = m_server->nextPendingConnection();
         if (!socket)
             return;
-        if (m_sockets.size() >= m_maxConnections) {
-            qDebug() << "API server holds" << m_sockets.size() << "clients; closing a further one";
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many clients"));
+        int admitted = 0;
+        for (QObject* held : qAsConst(m_sockets))
+            admitted += isAdmitted(held) ? 1 : 0;
+        int const waiting = m_sockets.size() - admitted;
+        if (admitted >= m_maxConnections) {
+            qDebug() << "API server holds" << admitted << "clients; closing a further one";
+            turnAway(socket, QStringLiteral("too many clients"));
             continue;
+        }
+        // A newcomer may be the controller: it gets the place of the client that has waited longest without
+        // presenting the key.
+        if (waiting > 0 && waiting >= m_maxWaitingConnections) {
+            QWebSocket* const oldest = longestWaiting();
+            qDebug() << "API server holds" << waiting << "clients without the access key; closing the oldest";
+            forgetSocket(oldest);
+            turnAway(oldest, QStringLiteral("too many waiting clients"));
         }
         accept(socket);
     }
+}
+
+QWebSocket* WebsocketServer::longestWaiting() const
+{
+    // Sockets are held in the order they came. One whose message is on its way to the session layer may be
+    // presenting the key: it keeps its place while another waits with nothing to say.
+    QObject* oldest = nullptr;
+    for (QObject* held : m_sockets) {
+        if (isAdmitted(held))
+            continue;
+        if (m_messagesOnTheWay.value(held) == 0)
+            return qobject_cast<QWebSocket*>(held);
+        if (!oldest)
+            oldest = held;
+    }
+    return qobject_cast<QWebSocket*>(oldest);
+}
+
+void WebsocketServer::turnAway(QWebSocket* socket, QString const& reason)
+{
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    m_unsent.remove(socket);
+    m_messagesOnTheWay.remove(socket);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    QPointer<QWebSocket> const closing(socket);
+    QTimer::singleShot(kCloseGraceMs, socket, [closing] {
+        if (closing && closing->state() != QAbstractSocket::UnconnectedState)
+            closing->abort();
+    });
 }
 
 void WebsocketServer::accept(QWebSocket* socket)
@@ -114,9 +165,16 @@ void WebsocketServer::accept(QWebSocket* socket)
     socket->setMaxAllowedIncomingMessageSize(kMaxMessageSize);
     socket->setMaxAllowedIncomingFrameSize(kMaxFrameSize);
     connect(socket, &QWebSocket::disconnected, this, &Server::onDisconnect, Qt::QueuedConnection);
+    // Counted as it is read, handled in a later turn.
+    connect(
+        socket, &QWebSocket::textMessageReceived, this, [this, socket] { ++m_messagesOnTheWay[socket]; },
+        Qt::DirectConnection);
     connect(socket, &QWebSocket::textMessageReceived, this, &WebsocketServer::processTextMessage, Qt::QueuedConnection);
     connect(socket, &QWebSocket::bytesWritten, this, &WebsocketServer::onBytesWritten);
-    connect(socket, &QObject::destroyed, this, [this](QObject* gone) { m_unsent.remove(gone); });
+    connect(socket, &QObject::destroyed, this, [this](QObject* gone) {
+        m_unsent.remove(gone);
+        m_messagesOnTheWay.remove(gone);
+    });
     m_sockets.append(socket);
     m_unsent.insert(socket, 0);
 
@@ -132,7 +190,8 @@ void WebsocketServer::onAccessDeadline(QWebSocket* socket)
     if (!m_sockets.contains(socket) || isAdmitted(socket))
         return;
     qDebug() << "API client did not present the access key in time";
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no access request"));
+    forgetSocket(socket);
+    turnAway(socket, QStringLiteral("no access request"));
 }
 
 void WebsocketServer::processTextMessage(QString const& message)
@@ -140,6 +199,9 @@ void WebsocketServer::processTextMessage(QString const& message)
     auto* const socket = qobject_cast<QWebSocket*>(sender());
     if (!socket || !m_sockets.contains(socket))
         return;
+    auto const onTheWay = m_messagesOnTheWay.find(socket);
+    if (onTheWay != m_messagesOnTheWay.end() && --onTheWay.value() <= 0)
+        m_messagesOnTheWay.erase(onTheWay);
     QStringList roots;
     if (!splitMultipleJsonRoots(message, roots)) {
         qDebug() << "Can't split json roots!";
@@ -159,15 +221,17 @@ void WebsocketServer::sendDataToSocket(QObject* object, QByteArray const& data)
     auto* const socket = qobject_cast<QWebSocket*>(object);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    QString const text = QString::fromUtf8(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size())));
     qint64& unsent = m_unsent[socket];
-    unsent += socket->sendTextMessage(text);
-    if (unsent > m_maxUnsentBytes) {
+    // Looked at before the text is made and queued: a client past the bound only loses it with the rest.
+    if (unsent + data.size() > m_maxUnsentBytes) {
         qDebug() << "API client does not read what it is sent; dropping it";
         // What it has not read is dropped with it; a close frame would only queue behind it.
         unsent = 0;
         socket->abort();
+        return;
     }
+    QString const text = QString::fromUtf8(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size())));
+    unsent += socket->sendTextMessage(text);
 }
 
 void WebsocketServer::onBytesWritten(qint64 bytes)

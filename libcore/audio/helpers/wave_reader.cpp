@@ -41,12 +41,14 @@ std::vector<float> readMonoWaveAsStereoFloatData(QString const& path)
     if (le16(header + 34) != 16 || le16(header + 22) != 1 || le32(header + 24) != 44100) {
         throw std::runtime_error("Unsupported wave format");
     }
-    std::uint32_t const dataBytes = le32(header + 40);
+    // The header's size is believed only as far as the file goes: a header that claims 4 GiB in a file of a few
+    // bytes would otherwise cost 17 GB of silence.
+    qint64 const present = std::max<qint64>(0, file.size() - headerSize);
+    std::size_t const dataBytes = std::min<std::size_t>(le32(header + 40), static_cast<std::size_t>(present));
     std::size_t const frames = dataBytes / 2;
     std::vector<float> result(frames * 2, 0.0f);
 
-    // A file shorter than its header says leaves the missing frames silent; reading goes in pieces so that a wrong
-    // size costs no buffer of that size.
+    // A file that ends before its size said (one still being written) leaves the missing frames silent.
     unsigned char chunk[8192];
     std::size_t frame = 0;
     while (frame < frames) {

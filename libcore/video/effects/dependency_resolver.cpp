@@ -30,9 +30,7 @@ namespace {
 QString const logModule = QStringLiteral("video_effects");
 // Where Debian's libdlib-data puts the landmark model.
 QString const defaultSystemModelPath = QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
-// Group files name their members by hash, so a cycle cannot be built; the bound only keeps a damaged catalogue
-// from recursing without end.
-int const maxGroupDepth = 16;
+int const maxGroupDepth = GroupEffectFile::kMaxDepth;
 
 // The kind the first package reader that accepts the file gives it; None when none does.
 EngineType kindOf(QString const& path)

@@ -18,6 +18,11 @@ namespace core::video::effects {
 class GroupEffectFile
 {
 public:
+    // Groups nest at most this deep, counting the outermost. Group files name their members by hash, so a cycle
+    // cannot be built; the bound keeps a damaged catalogue (a file replaced by a group behind its back) from
+    // recursing without end.
+    static constexpr int kMaxDepth = 16;
+
     struct InitItem
     {
         EffectHash hash;

@@ -2,6 +2,7 @@
 
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/serialization.h"
+#include "libcore/video/source/info/type.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -37,7 +38,7 @@ struct ReadResult
 enum class RecordRead
 {
     Taken,
-    // Whole, but of a kind that this program cannot play: left out, as older programs did.
+    // Whole, but of a kind of the enumeration that this program cannot play: left out, as older programs did.
     Skipped,
     // Cut short, damaged or holding what no writer writes: the whole file is refused.
     Damaged,
@@ -58,6 +59,10 @@ RecordRead readRecord(QDataStream const& file, QByteArray const& record, qint8 v
     if (itemId < 0 || result.identifiers.contains(itemId))
         return RecordRead::Damaged;
     result.identifiers.insert(itemId);
+    // A kind outside the enumeration is in no file a program wrote: a damaged kind would otherwise drop its item
+    // from a file that reads. The kinds of the enumeration that have no body form are still left out below.
+    if (type != qint32(source::info::Type::None) && source::info::typeName(source::info::Type(type)).isEmpty())
+        return RecordRead::Damaged;
 
     // Whether a kind has a body form does not depend on the record, and a throw for every record of a file full of
     // such kinds would cost more than reading it.

@@ -49,9 +49,10 @@ public:
     void serialize(QDataStream& stream) const;
     // Reads the rest of the stream's device whole and checks all of it before replacing anything: a file of an
     // unknown version, cut short, with counts or lengths its bytes cannot hold, a record that does not read back
-    // exactly, a negative or repeated identifier, or bytes after the last record is refused, and the duration and
-    // items stay as they were. Returns why it was refused, empty on success. Records that read whole but are of a
-    // kind that has no readable body (or no source at all) are skipped.
+    // exactly, a negative or repeated identifier, a kind outside the enumeration, or bytes after the last record is
+    // refused, and the duration and items stay as they were. Returns why it was refused, empty on success. Records
+    // that read whole but are of a kind of the enumeration that has no readable body (or no source at all) are
+    // skipped.
     QString deserialize(QDataStream& stream);
 
 private:

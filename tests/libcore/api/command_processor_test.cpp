@@ -104,6 +104,37 @@ TEST(CommandProcessor, NullCommandIsSkippedAndTheQueueGoesOn)
     EXPECT_EQ(journal, QStringList({"A begin", "A end"}));
 }
 
+// A client that sends faster than the engine runs its requests: beyond the bound, each further command is refused
+// at once, with a result, instead of growing the queue; those taken still run, and room frees as they do.
+TEST(CommandProcessor, ACommandBeyondTheBoundIsRefusedAtOnceWithAResult)
+{
+    CommandProcessor processor(nullptr);
+    QStringList journal;
+    QStringList refusals;
+    auto watched = [&](QString const& name) {
+        auto const command = journalCommand(name, &journal);
+        QObject::connect(command.data(), &core::api::commands::BaseCommand::result,
+                         [&refusals, name](QSharedPointer<core::api::results::GeneralResult> const& result) {
+                             if (!result->isOk())
+                                 refusals << name + QStringLiteral(": ") + result->error();
+                         });
+        return command;
+    };
+    for (int i = 0; i < CommandProcessor::kMaxQueuedCommands; ++i)
+        processor.pushCommand(journalCommand(QString::number(i), &journal));
+    processor.pushCommand(watched(QStringLiteral("over")));
+    EXPECT_EQ(refusals, QStringList{"over: internal error"}) << "refused during the push";
+    EXPECT_TRUE(journal.isEmpty());
+
+    waitFor(journal, 2 * CommandProcessor::kMaxQueuedCommands);
+    ASSERT_EQ(journal.size(), 2 * CommandProcessor::kMaxQueuedCommands) << "every command taken ran";
+    EXPECT_FALSE(journal.contains(QStringLiteral("over begin")));
+    processor.pushCommand(watched(QStringLiteral("after")));
+    waitFor(journal, 2 * CommandProcessor::kMaxQueuedCommands + 2);
+    EXPECT_EQ(journal.last(), QStringLiteral("after end")) << "room again once the queue ran";
+    EXPECT_EQ(refusals.size(), 1);
+}
+
 TEST(CommandProcessor, DestroyedWithCommandsQueuedRunsNoneAndReleasesThem)
 {
     QStringList journal;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace core::video::effects::vzv2 {
 
@@ -72,9 +73,31 @@ struct GroupEffect::Impl
     QSharedPointer<AbstractEffect> focusedMember;
 };
 
+namespace {
+
+// The groups being built on this thread, one inside the other.
+thread_local int buildingGroups = 0;
+
+struct GroupNesting
+{
+    GroupNesting()
+    {
+        // Thrown to the member's group, which leaves the member out as it does any member that fails to build.
+        if (buildingGroups >= GroupEffectFile::kMaxDepth)
+            throw std::runtime_error("groups nested deeper than the bound");
+        ++buildingGroups;
+    }
+    ~GroupNesting() { --buildingGroups; }
+    GroupNesting(GroupNesting const&) = delete;
+    GroupNesting& operator=(GroupNesting const&) = delete;
+};
+
+} // namespace
+
 GroupEffect::GroupEffect(EffectHash const& hash, QString const& path, QByteArray const& settings)
     : AbstractEffect(EffectType::Vzv2Group, EngineType::Group, hash), d(std::make_unique<Impl>(this))
 {
+    GroupNesting const nesting;
     QVector<GroupEffectFile::InitItem> const items = GroupEffectFile::extractFromEffectData(path);
     QVector<QByteArray> const saved = GroupEffectFile::deserializeConfigurations(settings);
     Explorer* const catalogue = Explorer::instance();

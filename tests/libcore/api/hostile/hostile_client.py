@@ -5,6 +5,9 @@
     hostile_client.py huge PORT PHRASE              a message of 100 MB, in one frame and in fragments
     hostile_client.py deaf PORT PHRASE              a client that stops reading while it is sent notifications
     hostile_client.py origin PORT PHRASE            a handshake as a page in a browser makes it
+    hostile_client.py lockout PORT PHRASE N SECONDS N connections held without the key while the controller
+                                                    connects again and again
+    hostile_client.py costly PORT PHRASE COUNT      deep, large messages without a session, COUNT times
 
 Each mode checks what the server did from the client's side, raises AssertionError (exit code 1) on a fault and
 prints one line of JSON with what it counted, for the test to check against the engine's side. Every wait is
@@ -446,13 +449,95 @@ async def crowd(port, phrase, count):
     turned_away = [c for c in closes if c[0] == 'refused']
     closes = [c for c in closes if c[0] != 'refused']
     too_many = [c for c in closes if c[1] == 'too many clients'] + turned_away
+    gave_way = [c for c in closes if c[1] == 'too many waiting clients']
     idle = [c for c in closes if c[1] == 'no access request']
-    other = [c for c in closes if c[1] not in ('too many clients', 'no access request')]
+    other = [c for c in closes if c[1] not in ('too many clients', 'too many waiting clients', 'no access request')]
     report(too_many=len(too_many), turned_away=len(turned_away),
            too_many_codes=sorted({c[0] for c in too_many if c[0] != 'refused'}),
-           too_many_latest=max([c[2] for c in too_many] or [0]), idle=len(idle),
+           gave_way=len(gave_way), gave_way_codes=sorted({c[0] for c in gave_way}),
+           gave_way_latest=max([c[2] for c in gave_way] or [0]), idle=len(idle),
            idle_codes=sorted({c[0] for c in idle}), idle_earliest=min([c[2] for c in idle] or [0]),
            other=[list(map(str, c)) for c in other[:5]], served=served, silent_closed=silent_closed)
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# lockout
+
+
+async def lockout(port, phrase, holders, seconds):
+    """A local program holds HOLDERS connections without the key and opens a new one whenever one is closed,
+    for SECONDS; meanwhile the controller connects afresh and asks for access again and again."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    loop = asyncio.get_running_loop()
+    end = loop.time() + seconds
+    opened = 0
+
+    async def hold():
+        nonlocal opened
+        while loop.time() < end:
+            try:
+                ws = await websockets.connect(URL % port, open_timeout=WAIT, close_timeout=1.0)
+            except (OSError, websockets.InvalidHandshake, asyncio.TimeoutError):
+                await asyncio.sleep(0.05)
+                continue
+            opened += 1
+            try:
+                await asyncio.wait_for(ws.wait_closed(), max(0.1, end - loop.time()))
+            except asyncio.TimeoutError:
+                await ws.close()
+
+    held = [asyncio.ensure_future(hold()) for _ in range(holders)]
+    # The holders take their places first.
+    while opened < holders and loop.time() < end:
+        await asyncio.sleep(0.05)
+    held_at_start = opened
+    tries, admitted_count, worst, refusals = 0, 0, 0.0, []
+    while loop.time() < end - 1.0:
+        tries += 1
+        began = loop.time()
+        try:
+            async with ApiClient(port) as controller:
+                answer = await controller.handshake(phrase)
+                if answer.get('status') == 'success':
+                    served = await controller.request('get_ui_state', timeout=WAIT)
+                    if served.get('status') == 'success':
+                        admitted_count += 1
+                        worst = max(worst, loop.time() - began)
+                        continue
+                refusals.append(repr(answer))
+        except Exception as error:  # noqa: BLE001 - every way of being refused counts
+            refusals.append(repr(error))
+        await asyncio.sleep(0.2)
+    await asyncio.gather(*held)
+    report(tries=tries, admitted=admitted_count, worst=worst, held_at_start=held_at_start, opened=opened,
+           refusals=refusals[:5])
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# costly
+
+
+async def costly(port, phrase, count):
+    """Messages that cost the server far more than their size when read whole or repeated: 402 KB of 990 nested
+    arrays around 200,000 zeros, under an unknown token, from a socket without a session; each must come back as
+    a short refusal."""
+    zeros = ','.join(['0'] * 200000)
+    message = '{"command": "get_ui_state", "session_token": "AAAAAAAAAAAAAAAA", "data": %s%s%s}' % (
+        '[' * 990, zeros, ']' * 990)
+    sizes = []
+    async with websockets.connect(URL % port, max_size=None, open_timeout=WAIT) as ws:
+        for _ in range(count):
+            await ws.send(message)
+            answer = await asyncio.wait_for(ws.recv(), 30.0)
+            sizes.append(len(answer))
+            refusal = json.loads(answer)
+            assert refusal.get('error_message') == 'expired session token', answer[:200]
+    # The server goes on serving.
+    after = await admitted(port, phrase)
+    assert (await after.request('get_ui_state')).get('status') == 'success'
+    await after.__aexit__()
+    report(message_size=len(message), answer_sizes=sorted(set(sizes)), answers=len(sizes))
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -648,6 +733,10 @@ def main():
         asyncio.run(deaf(port, phrase))
     elif mode == 'origin':
         asyncio.run(origin(port, phrase))
+    elif mode == 'lockout':
+        asyncio.run(lockout(port, phrase, int(sys.argv[4]), float(sys.argv[5])))
+    elif mode == 'costly':
+        asyncio.run(costly(port, phrase, int(sys.argv[4])))
     else:
         raise SystemExit('unknown mode ' + mode)
 

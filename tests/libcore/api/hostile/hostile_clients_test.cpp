@@ -1,10 +1,12 @@
 // Hostile clients of the remote-control API on a real engine root, its server started through the manager: a
-// seeded flood of malformed messages on admitted and unadmitted sockets, a thousand connections held, a message
-// of 100 MB, a client that never reads, a page in a browser and a binding address off the machine. The clients
+// seeded flood of malformed messages on admitted and unadmitted sockets, a thousand connections held, connections
+// held without the key against the controller, a message of 100 MB, a deep one without a session, a client that
+// never reads, a page in a browser and a binding address off the machine. The clients
 // are Python programs on python3-websockets (hostile_client.py), each run as a child process that checks what it
 // received and prints what it counted; the test checks the engine's side: what ran, what changed, what it held.
 
 #include "core/core/core.h"
+#include "libcore/api/json/websocket_server.h"
 #include "libcore/api/manager.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/remote_control.h"
@@ -215,6 +217,9 @@ class HostileFlood : public HostileClients
 class HostileCrowd : public HostileClients
 {
 };
+class HostileLockout : public HostileClients
+{
+};
 class HostileMessages : public HostileClients
 {
 };
@@ -259,28 +264,70 @@ TEST_F(HostileFlood, AFloodOfMalformedMessagesRunsOnlyTheValidRequests)
     }
 }
 
-// 1,000 connections at once: those beyond the server's bound are closed at once, those within it that never
-// present the key are closed at the deadline, as is a TCP connection that never asks for the upgrade, and an
-// admitted client is served throughout.
-TEST_F(HostileCrowd, ConnectionsBeyondTheBoundAreClosedAndIdleOnesAtTheDeadline)
+// 1,000 connections at once, none of which presents the key: each newcomer takes the place of the one that has
+// waited longest, the last ones are closed at the deadline, as is a TCP connection that never asks for the upgrade,
+// and an admitted client is served throughout.
+TEST_F(HostileCrowd, ConnectionsWithoutTheKeyGiveWayAndIdleOnesCloseAtTheDeadline)
 {
     DebugLines lines;
     ClientRun const run = runClient({"crowd", portText(), kPhrase, "1000"}, 55000);
     EXPECT_CLIENT_PASSED(run);
     QJsonObject const& s = run.summary;
-    EXPECT_TRUE(s.value("other").toArray().isEmpty()) << QJsonDocument(s).toJson().toStdString();
-    // 64 places, one of them the admitted client's.
-    EXPECT_EQ(s.value("idle").toInt(), 63);
-    // Beyond them, closed with "too many clients", or turned away in the upgrade when more wait to be accepted
-    // than the WebSocket server queues.
-    EXPECT_EQ(s.value("too_many").toInt(), 999 - 63);
-    EXPECT_EQ(s.value("too_many_codes").toArray(), QJsonArray{1008});
+    std::string const all = QJsonDocument(s).toJson().toStdString();
+    EXPECT_TRUE(s.value("other").toArray().isEmpty()) << all;
+    // The waiting clients' share of the places is held to the end; a stall of the server past the deadline
+    // while the crowd comes closes a few more there.
+    int const idle = s.value("idle").toInt();
+    EXPECT_GE(idle, core::api::json::WebsocketServer::kMaxWaitingConnections) << all;
+    EXPECT_EQ(lines.count("API client did not present the access key in time"), idle);
+    // The others gave way to newcomers, or were turned away in the upgrade when more waited to be accepted than
+    // the WebSocket server queues. None was refused for want of places: one admitted client holds one.
+    EXPECT_EQ(s.value("gave_way").toInt() + s.value("turned_away").toInt() + idle, 999) << all;
+    EXPECT_EQ(s.value("too_many").toInt(), s.value("turned_away").toInt()) << all;
+    EXPECT_EQ(s.value("gave_way_codes").toArray(), QJsonArray{1008});
     EXPECT_EQ(s.value("idle_codes").toArray(), QJsonArray{1008});
-    // The refused ones did not wait for the deadline that closed the idle ones.
-    EXPECT_LT(s.value("too_many_latest").toDouble(), s.value("idle_earliest").toDouble());
+    // Those that gave way did not wait for the deadline that closed the idle ones.
+    EXPECT_LT(s.value("gave_way_latest").toDouble(), s.value("idle_earliest").toDouble());
     EXPECT_FALSE(s.value("silent_closed").isNull()) << "a connection without an upgrade was never closed";
     EXPECT_GT(s.value("served").toInt(), 10);
-    EXPECT_EQ(lines.count("API client did not present the access key in time"), 63);
+}
+
+// A local program holds connections without the key and opens a new one whenever one is closed; 62 of them took
+// every place, and the controller was refused again and again. Here 400 do, more than the server keeps waiting,
+// so that each of their new connections closes an older one: over a thousand a second. The controller,
+// connecting afresh every 0.2 s for 8 s, is admitted every time, at once.
+TEST_F(HostileLockout, ConnectionsHeldWithoutTheKeyDoNotKeepTheControllerOut)
+{
+    ClientRun const run = runClient({"lockout", portText(), kPhrase, "400", "8"}, 50000);
+    EXPECT_CLIENT_PASSED(run);
+    QJsonObject const& s = run.summary;
+    std::string const all = QJsonDocument(s).toJson().toStdString();
+    EXPECT_GE(s.value("held_at_start").toInt(), 400) << all;
+    EXPECT_GT(s.value("opened").toInt(), 2 * 400) << "the holders' connections gave way to each other: " << all;
+    EXPECT_GE(s.value("tries").toInt(), 5) << all;
+    EXPECT_EQ(s.value("admitted").toInt(), s.value("tries").toInt()) << all;
+    EXPECT_LT(s.value("worst").toDouble(), 3.0) << all;
+}
+
+// A stranger's message of 402 KB, 990 nested arrays around 200,000 zeros under an unknown token, was answered by
+// repeating it re-indented: over a gigabyte for each. It is now refused in a few dozen bytes, unread.
+TEST_F(HostileMessages, ADeepMessageWithoutASessionGetsAShortRefusal)
+{
+    DebugLines lines;
+    test_support::resetPeakResident();
+    long long const startKiB = test_support::peakResidentKiB();
+    ClientRun const run = runClient({"costly", portText(), kPhrase, "5"}, 55000);
+    EXPECT_CLIENT_PASSED(run);
+    long long const peakKiB = test_support::peakResidentKiB();
+    std::string const all = QJsonDocument(run.summary).toJson().toStdString();
+    EXPECT_EQ(run.summary.value("answers").toInt(), 5) << all;
+    for (QJsonValue const size : run.summary.value("answer_sizes").toArray())
+        EXPECT_LT(size.toInt(), 100) << all;
+    EXPECT_EQ(lines.count("Expired session token"), 5);
+    std::cout << "peak resident " << startKiB << " KiB before, " << peakKiB << " KiB after" << std::endl;
+    if (startKiB > 0 && peakKiB > 0) {
+        EXPECT_LT(peakKiB - startKiB, 64 * 1024) << "peak grew from " << startKiB << " KiB to " << peakKiB;
+    }
 }
 
 // A message of 100 MB, in one frame and in fragments of a megabyte, is refused with 1009 at the server's bound

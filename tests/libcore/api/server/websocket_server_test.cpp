@@ -218,28 +218,41 @@ TEST_F(ApiServer, RequestsWithoutALiveTokenOfTheirOwnSocketComeBackExpired)
     Client stranger;
     ASSERT_TRUE(stranger.open(port));
 
+    // The refusal repeats the command and the token, when they are short texts, and nothing else.
+    QJsonObject const refusal{{"status", "failed"}, {"error_message", "expired session token"}};
+    auto refused = [&](QJsonObject const& repeated) {
+        QJsonObject answer = refusal;
+        for (auto it = repeated.begin(); it != repeated.end(); ++it)
+            answer.insert(it.key(), it.value());
+        return answer;
+    };
+    QString const longName = QString(65, 'c');
     struct
     {
         char const* name;
         QJsonObject request;
+        QJsonObject answer;
     } const cases[] = {
-        {"no token", {{"command", "get_ui_state"}}},
-        {"empty token", {{"command", "get_ui_state"}, {"session_token", ""}}},
-        {"unknown token", {{"command", "get_ui_state"}, {"session_token", "AAAAAAAAAAAAAAAA"}}},
-        {"a token of another socket", {{"command", "get_ui_state"}, {"session_token", ownerToken}}},
-        {"status and error of the request replaced",
+        {"no token", {{"command", "get_ui_state"}}, refused({{"command", "get_ui_state"}})},
+        {"empty token", {{"command", "get_ui_state"}, {"session_token", ""}}, refused({{"command", "get_ui_state"}})},
+        {"unknown token",
+         {{"command", "get_ui_state"}, {"session_token", "AAAAAAAAAAAAAAAA"}},
+         refused({{"command", "get_ui_state"}, {"session_token", "AAAAAAAAAAAAAAAA"}})},
+        {"a token of another socket",
+         {{"command", "get_ui_state"}, {"session_token", ownerToken}},
+         refused({{"command", "get_ui_state"}, {"session_token", ownerToken}})},
+        {"status, error and data of the request not repeated",
          {{"command", "get_ui_state"},
           {"session_token", "nope"},
           {"status", "success"},
           {"error_message", "x"},
-          {"data", QJsonObject{{"pip_number", 2}}}}},
+          {"data", QJsonObject{{"pip_number", 2}}}},
+         refused({{"command", "get_ui_state"}, {"session_token", "nope"}})},
+        {"a command and a token of 65 characters", {{"command", longName}, {"session_token", longName}}, refusal},
     };
     for (auto const& c : cases) {
         stranger.send(c.request);
-        QJsonObject expected = c.request;
-        expected["status"] = "failed";
-        expected["error_message"] = "expired session token";
-        EXPECT_EQ(stranger.next(), expected) << c.name;
+        EXPECT_EQ(stranger.next(), c.answer) << c.name;
     }
     EXPECT_TRUE(commands.isEmpty()) << "nothing reaches the parser";
     EXPECT_FALSE(stranger.closed) << "the socket stays open";
@@ -269,6 +282,45 @@ TEST_F(ApiServer, UnreadableRequestsGetNoAnswer)
     EXPECT_FALSE(client->closed);
 }
 
+// A message of 402 KB: 990 nested arrays around 200,000 zeros. Repeated re-indented in a refusal, it cost over a
+// gigabyte; read whole, it reaches a depth no request has.
+TEST_F(ApiServer, ADeepMessageIsRefusedWithoutBeingReadOrRepeated)
+{
+    QSignalSpy commands(server.get(), &core::api::json::Server::command);
+    QString zeros = QStringLiteral("0");
+    zeros += QStringLiteral(",0").repeated(199999);
+    QString const nested = QString(990, '[') + zeros + QString(990, ']');
+    auto deep = [&](QString const& token) {
+        return QStringLiteral(R"({"command": "get_ui_state", "session_token": "%1", "data": %2})").arg(token, nested);
+    };
+    ASSERT_GT(deep("AAAAAAAAAAAAAAAA").size(), 400000);
+
+    // A socket without a session: refused unread, with the refusal alone.
+    Client stranger;
+    ASSERT_TRUE(stranger.open(port));
+    stranger.socket.sendTextMessage(deep("AAAAAAAAAAAAAAAA"));
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return !stranger.texts.isEmpty(); }));
+    EXPECT_LT(stranger.texts.first().size(), 100) << stranger.texts.first().left(200).toStdString();
+    EXPECT_EQ(stranger.next(), (QJsonObject{{"status", "failed"}, {"error_message", "expired session token"}}));
+
+    // An admitted socket, under its own token and under one it does not hold: too deep to read, so it is
+    // neither run nor answered.
+    auto client = admitted();
+    QString const token = client->handshake();
+    client->socket.sendTextMessage(deep(token));
+    client->socket.sendTextMessage(deep("AAAAAAAAAAAAAAAA"));
+    // Nesting just within the reader's bound still reads.
+    QString const deepest =
+        QString(core::api::json::kMaxJsonDepth - 2, '[') + QString(core::api::json::kMaxJsonDepth - 2, ']');
+    client->socket.sendTextMessage(
+        QStringLiteral(R"({"command": "get_ui_state", "session_token": "%1", "data": %2})").arg(token, deepest));
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return commands.size() == 1; }));
+    EXPECT_TRUE(commands.first().at(0).toString().contains(deepest));
+    EXPECT_TRUE(client->staysQuiet());
+    EXPECT_FALSE(client->closed);
+    EXPECT_FALSE(stranger.closed);
+}
+
 TEST_F(ApiServer, OneMessageWithSeveralRootsIsDispatchedInOrder)
 {
     Client client;
@@ -279,10 +331,11 @@ TEST_F(ApiServer, OneMessageWithSeveralRootsIsDispatchedInOrder)
     QJsonObject const first = client.next();
     EXPECT_EQ(first.value("command").toString(), "request_for_access");
     EXPECT_EQ(first.value("status").toString(), "success");
+    // Read whole, the second root is refused under its command: the braces in its string neither cut nor drop it.
     QJsonObject const second = client.next();
     EXPECT_EQ(second.value("command").toString(), "get_ui_state");
-    EXPECT_EQ(second.value("name").toString(), "{ not a root }") << "the braces in the string neither cut nor drop";
     EXPECT_EQ(second.value("error_message").toString(), "expired session token");
+    EXPECT_TRUE(client.staysQuiet());
 }
 
 TEST_F(ApiServer, ABinaryFrameIsIgnored)
@@ -372,17 +425,16 @@ TEST_F(ApiServer, SecretsAreMaskedInTheLog)
     EXPECT_FALSE(log.contains(core::api::json::calculateMd5Hash(kPhrase)));
 }
 
-TEST_F(ApiServer, ClientsBeyondTheBoundAreClosedAtOnce)
+TEST_F(ApiServer, WhenAllPlacesHoldAdmittedClientsANewcomerIsClosedAtOnce)
 {
     server->setMaxConnections(2);
     auto first = admitted();
-    Client second;
-    ASSERT_TRUE(second.open(port));
+    auto second = admitted();
     Client third;
     third.open(port);
     ASSERT_TRUE(third.waitClosed());
     EXPECT_EQ(third.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
-    EXPECT_EQ(second.handshake().size(), 16) << "those held are served";
+    EXPECT_EQ(second->handshake().size(), 16) << "those held are served";
     EXPECT_FALSE(first->closed);
 
     // A place that frees up can be taken again.
@@ -392,6 +444,39 @@ TEST_F(ApiServer, ClientsBeyondTheBoundAreClosedAtOnce)
     Client fourth;
     ASSERT_TRUE(fourth.open(port));
     EXPECT_EQ(fourth.handshake().size(), 16);
+}
+
+// Connections held open without the key took every place, and the controller was refused again and again. Those
+// without the key now have places of their own, and a newcomer beyond them takes the place of the one that has
+// waited longest.
+TEST_F(ApiServer, ANewcomerTakesThePlaceOfTheClientThatHasWaitedLongest)
+{
+    server->setMaxConnections(4);
+    server->setMaxWaitingConnections(2);
+    auto admittedClient = admitted();
+    Client a, b, c;
+    ASSERT_TRUE(a.open(port));
+    ASSERT_TRUE(b.open(port));
+    ASSERT_TRUE(c.open(port));
+    ASSERT_TRUE(a.waitClosed()) << "the longest waiting gives way to the third";
+    EXPECT_EQ(a.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(a.socket.closeReason(), "too many waiting clients");
+    EXPECT_FALSE(b.closed);
+    EXPECT_EQ(c.handshake().size(), 16) << "the newcomer is served";
+
+    // Two clients are admitted and one waits: the second place for waiting is free.
+    Client d;
+    ASSERT_TRUE(d.open(port));
+    EXPECT_TRUE(d.staysQuiet(200));
+    EXPECT_FALSE(b.closed) << "a free place is taken before a waiting client gives way";
+    // Both places for waiting held: the next newcomer takes b's.
+    Client e;
+    ASSERT_TRUE(e.open(port));
+    ASSERT_TRUE(b.waitClosed());
+    EXPECT_FALSE(d.closed);
+    EXPECT_EQ(e.handshake().size(), 16);
+    EXPECT_FALSE(admittedClient->closed);
+    EXPECT_FALSE(c.closed);
 }
 
 TEST_F(ApiServer, AClientThatDoesNotPresentTheKeyInTimeIsClosed)

@@ -163,23 +163,29 @@ TEST(AudioWaveReader, OtherFormatsAndLayoutsAreRefused)
     }
 }
 
-TEST(AudioWaveReader, FileShorterThanItsHeaderSaysLeavesTheRestSilent)
+// A header that claimed more than its file held was believed: 4 GiB announced in a file of a few bytes made a
+// vector of 17 GB. The file's samples are what it gives.
+TEST(AudioWaveReader, FileShorterThanItsHeaderSaysGivesTheSamplesItHolds)
 {
     test_support::TempFolder folder;
-    // 100 data bytes announced, 3 samples and half of a fourth present.
-    QByteArray truncated = header(1, 1, 44100, 16, 100);
-    put16(truncated, 32767);
-    put16(truncated, 16384);
-    put16(truncated, std::uint16_t(-32768));
-    truncated.append('\x7f');
-    std::vector<float> const frames =
-        helpers::readMonoWaveAsStereoFloatData(QString::fromStdString(writeBytes(folder, "cut.wav", truncated)));
-    ASSERT_EQ(frames.size(), 100u);
-    EXPECT_FLOAT_EQ(frames[0], 1.0f);
-    EXPECT_FLOAT_EQ(frames[3], 16384.0f / 32767.0f);
-    EXPECT_FLOAT_EQ(frames[5], -32768.0f / 32767.0f);
-    for (std::size_t i = 6; i < frames.size(); ++i) {
-        ASSERT_EQ(frames[i], 0.0f) << i;
+    struct Cut
+    {
+        char const* name;
+        std::uint32_t announced;
+    } const cut[] = {{"100 bytes announced", 100}, {"4 GiB announced", 0xFFFFFFFFu}};
+    for (Cut const& c : cut) {
+        // 3 samples and half of a fourth present.
+        QByteArray truncated = header(1, 1, 44100, 16, c.announced);
+        put16(truncated, 32767);
+        put16(truncated, 16384);
+        put16(truncated, std::uint16_t(-32768));
+        truncated.append('\x7f');
+        std::vector<float> const frames =
+            helpers::readMonoWaveAsStereoFloatData(QString::fromStdString(writeBytes(folder, "cut.wav", truncated)));
+        ASSERT_EQ(frames.size(), 6u) << c.name;
+        EXPECT_FLOAT_EQ(frames[0], 1.0f) << c.name;
+        EXPECT_FLOAT_EQ(frames[3], 16384.0f / 32767.0f) << c.name;
+        EXPECT_FLOAT_EQ(frames[5], -32768.0f / 32767.0f) << c.name;
     }
 
     // An odd data size gives its whole samples only; one byte gives none.

@@ -209,7 +209,7 @@ std::string outsideFile(int version, int duration)
     return R"({"version": )" + std::to_string(version) + R"(, "duration": )" + std::to_string(duration) +
            R"(, "records": [
         {"id": 5, "type": 1, "color": [1, 65535, 65535, 0, 0, 0], "duration": 4, "name": "Red"},
-        {"raw": "000000070000000c00000000"},
+        {"raw": "000000070000000f00000000"},
         {"id": 9, "type": 3, "file": "/p/sea.png", "duration": 6, "name": "Sea", "crop": [0.5, 0.25, 0.5, 0.5]},
         {"raw": "0000000800000000"},
         {"id": 2, "type": 2, "duration": 0, "name": "FaceTime", "crop": null}
@@ -229,7 +229,7 @@ TEST(PlayListFileRead, FilesOfBothVersionsFromAnOutsideEncoder)
         EXPECT_EQ(readInto(*list, codec.encode(outsideFile(version, 21))), QString());
         EXPECT_EQ(deleted.count(), 1);
         EXPECT_EQ(list->commonDuration(), Seconds(21));
-        // The kind 12 and the kind 0 are skipped; the rest keep their identifiers.
+        // The web page (a kind without a body form) and the kind 0 are skipped; the rest keep their identifiers.
         ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{5, 9, 2}));
 
         auto* blank = descriptorAs<info::BlankInfo>(list->item(5));
@@ -493,15 +493,30 @@ TEST(PlayListFileDamaged, EditedFilesAreRefusedWhole)
         EXPECT_TRUE(control.list->item(file.ids[i])->compare(file.infos[i].data())) << i;
 }
 
-TEST(PlayListFileDamaged, WholeRecordsOfKindsWithoutABodyAreStillSkipped)
+// The blank colour's record given kinds that this program has no body form for: those of the enumeration are
+// left out, as older programs did; any other value is a damaged kind, which made a file of one item fewer read, and
+// refuses the file.
+TEST(PlayListFileDamaged, OnlyKindsOfTheEnumerationWithoutABodyAreSkipped)
 {
     WrittenFile const file = writtenFile();
-    // The blank colour's record given kinds that this program has no body form for.
-    for (qint32 const kind : {10, 12, 15, 16, 17, 21, 1000, -1}) {
-        SCOPED_TRACE(kind);
+    struct Case
+    {
+        qint32 kind;
+        bool skipped;
+    } const cases[] = {{10, true},  {15, true},    {16, true},  {17, true},          {12, false},
+                       {21, false}, {1000, false}, {-1, false}, {0x01000001, false}, {0x00010003, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QByteArray const bytes = withWord(file.bytes, file.starts[1] + 8, quint32(c.kind));
+        if (!c.skipped) {
+            KeptList const kept;
+            EXPECT_EQ(readInto(*kept.list, bytes), kRefused);
+            kept.expectUnchanged();
+            continue;
+        }
         auto const list = listInStore();
         list->pushSource(image(QStringLiteral("/old.png")));
-        EXPECT_EQ(readInto(*list, withWord(file.bytes, file.starts[1] + 8, quint32(kind))), QString());
+        EXPECT_EQ(readInto(*list, bytes), QString());
         ASSERT_EQ(list->orderedIdentifiers(), (std::vector<int>{file.ids[0], file.ids[2]}));
         EXPECT_TRUE(list->item(file.ids[0])->compare(file.infos[0].data()));
         EXPECT_TRUE(list->item(file.ids[2])->compare(file.infos[2].data()));
@@ -552,13 +567,20 @@ TEST(PlayListFileDamaged, SeededByteFlipsNeverLoadPartOfTheFile)
         std::unique_ptr<PlayList> const list = std::move(kept->list);
         kept.reset();
         // A flip inside a value changes that value; it never takes a record away, except by turning the record's
-        // kind into one that has no body form, which is skipped as such a record always is.
+        // kind into one of the enumeration that has no body form, which is skipped as such a record always is.
         std::vector<int> const ids = list->orderedIdentifiers();
         std::vector<std::size_t> listed;
         for (std::size_t i = 0; i < records; ++i)
             listed.push_back(i);
-        if (inKind && ids.size() == records - 1)
-            listed.erase(listed.begin() + record);
+        if (inKind) {
+            auto const kind = info::Type(qFromBigEndian<qint32>(flipped.constData() + file.starts[record] + 8));
+            bool const bodiless = kind == info::Type::None || kind == info::Type::Game ||
+                                  kind == info::Type::WebSource || kind == info::Type::RtmpSource ||
+                                  kind == info::Type::VideoCall;
+            EXPECT_TRUE(bodiless || ids.size() == records) << "kind " << int(kind);
+            if (bodiless)
+                listed.erase(listed.begin() + record);
+        }
         ASSERT_EQ(ids.size(), listed.size());
         for (std::size_t position = 0; position < listed.size(); ++position) {
             std::size_t const i = listed[position];
@@ -605,7 +627,7 @@ TEST(PlayListFileDamaged, MillionSkippedRecordsReadInTimeOfTheFile)
     {
         QDataStream stream(&records, QIODevice::WriteOnly);
         for (qint32 i = 0; i < 1000000; ++i)
-            stream << quint32(8) << i << qint32(12);
+            stream << quint32(8) << i << qint32(info::Type::WebSource);
     }
     QByteArray const bytes = header(1000000) + records;
     auto const list = listInStore();

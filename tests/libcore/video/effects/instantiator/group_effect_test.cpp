@@ -13,6 +13,7 @@
 #include "tests/support/test_main.h"
 
 #include <QDataStream>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,35 @@ TEST_F(GroupEffectTest, AMemberThatFailsToBuildIsLeftOutAndLogged)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, "ERROR");
     EXPECT_EQ(lines[0].text, "Can not init hash: " + broken[0].serialize().toHex().toStdString() + " what: " + report);
+}
+
+// A member's file replaced by the group behind the catalogue's back makes the group its own member: each group
+// built its members without end, until the stack ran out. The nesting now stops at the bound the dependency
+// check keeps, its innermost group without the member, and the log says why.
+TEST_F(GroupEffectTest, AGroupThatBecameItsOwnMemberStopsAtTheDepthBound)
+{
+    auto const objects = addObjects({{Qt::red, {0.1, 0.1, 0.2, 0.2}}});
+    QString const memberPath = core::video::effects::Explorer::instance()->effectPath(objects[0]);
+    QString const group = writeGroup({{objects[0], {}}});
+    ASSERT_TRUE(QFile::remove(memberPath));
+    ASSERT_TRUE(QFile::copy(group, memberPath));
+
+    Opened opened;
+    auto const records = test_support::recordsLoggedBy([&] { opened = open(group); });
+    int depth = 1;
+    QVector<QSharedPointer<AbstractEffect>> members = opened.members;
+    while (!members.isEmpty() && depth <= GroupEffectFile::kMaxDepth) {
+        ASSERT_EQ(members.size(), 1);
+        auto const inner = members.first().dynamicCast<GroupEffect>();
+        ASSERT_TRUE(inner) << "depth " << depth;
+        members = inner->effects();
+        ++depth;
+    }
+    EXPECT_EQ(depth, GroupEffectFile::kMaxDepth);
+    int refusals = 0;
+    for (auto const& record : records)
+        refusals += record.text.find("groups nested deeper than the bound") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refusals, 1);
 }
 
 // Three members, the second gone from the catalogue: the third keeps its own settings when the group is saved and
