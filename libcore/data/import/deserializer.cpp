@@ -1,6 +1,7 @@
 #include "libcore/data/import/deserializer.h"
 
 #include "libcore/data/import/deserializer_p.h"
+#include "libcore/data/import/json_shape.h"
 #include "libcore/data/tags.h"
 #include "libcore/info/records.h"
 #include "libcore/log/log_wrapper.h"
@@ -63,7 +64,46 @@ bool parseDocument(QByteArray const& text, Json::Value& document)
     return reader.parse(text.constData(), text.constData() + text.size(), document);
 }
 
-// Refuses documents that list more than a box can hold before any record is built for them.
+std::uint64_t rootArrayLength(JsonShape const& shape, std::string const& name)
+{
+    auto const found = shape.rootArrays.find(name);
+    return found == shape.rootArrays.end() ? 0 : found->second;
+}
+
+void checkValues(JsonShape const& shape)
+{
+    if (shape.values > maxDocumentValues)
+        throw std::length_error(std::to_string(shape.values) + " values, at most " + std::to_string(maxDocumentValues));
+}
+
+// Refuses a preset document that lists more than a box can hold, or holds more values than any box's description,
+// from its text: before the reader builds anything for it.
+void checkPresetShape(QByteArray const& text)
+{
+    using namespace core::data::tags;
+    JsonShape const shape = jsonShapeOf(text);
+    std::uint64_t const layers = rootArrayLength(shape, kLayers);
+    if (layers > std::uint64_t(maxPresetLayers))
+        throw std::length_error(std::to_string(layers) + " layers, at most " + std::to_string(maxPresetLayers));
+    std::uint64_t objects = 0;
+    for (std::string const* key : {&kEffects, &kTextObject, &kTimeObject, &kDrawObject, &kLowerThirdObject})
+        objects += rootArrayLength(shape, *key);
+    if (objects > std::uint64_t(maxPresetObjects))
+        throw std::length_error(std::to_string(objects) + " objects, at most " + std::to_string(maxPresetObjects));
+    checkValues(shape);
+}
+
+void checkProjectShape(QByteArray const& text)
+{
+    JsonShape const shape = jsonShapeOf(text);
+    std::uint64_t const presets = rootArrayLength(shape, core::data::tags::kPresets);
+    if (presets > std::uint64_t(maxProjectPresets))
+        throw std::length_error(std::to_string(presets) + " presets, at most " + std::to_string(maxProjectPresets));
+    checkValues(shape);
+}
+
+// Refuses documents that list more than a box can hold before any record is built for them; members that are no
+// arrays, which the text's count leaves alone, are counted here.
 void checkBounds(Json::Value const& document)
 {
     using namespace core::data::tags;
@@ -189,6 +229,7 @@ bool loadPreset(QString const& path, core::info::PresetInfo& out)
         if (!zip.hasFile(entryName(tags::kMemberPresetJson)))
             return false;
         QByteArray const text = documentText(zip, entryName(tags::kMemberPresetJson));
+        checkPresetShape(text);
         Json::Value document;
         if (!parseDocument(text, document))
             return false;
@@ -218,8 +259,10 @@ bool loadProject(QString const& path, core::info::ProjectInfo& out)
         QString const documentName = entryName(kMemberProjectJson);
         if (!zip.hasFile(documentName))
             return false;
+        QByteArray const bytes = documentText(zip, documentName);
+        checkProjectShape(bytes);
         Json::Value document;
-        if (!parseDocument(documentText(zip, documentName), document))
+        if (!parseDocument(bytes, document))
             return false;
 
         Json::Value const& presets = plain(document, kPresets);

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+
 class QString;
 
 namespace core::info {
@@ -31,6 +33,10 @@ constexpr int maxPresetObjects = 1000;
 constexpr qint64 maxPackageDocumentBytes = qint64(16) << 20;
 // A project holds the 200 box slots and the global box; a document listing more presets is refused.
 constexpr int maxProjectPresets = 201;
+// The values of one document (each number, text, array and object), counted before it is parsed: the largest box
+// a document may describe takes some tens of thousands, and a parsed value about a hundred bytes, so that no
+// document's tree takes more than some 40 MB.
+constexpr std::uint64_t maxDocumentValues = 400000;
 // Pictures of a package (the preview, drawings) larger than this are left out, judged from their header before any
 // pixel memory is taken: well above the side and area of any output frame.
 constexpr int maxPackagePictureSide = 16384;

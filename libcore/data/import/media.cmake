@@ -4,4 +4,4 @@ pkg_check_modules(VZ_DATA_MEDIA_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 vz_add_library(vz_data_media
     SOURCES import/media_files_extractor.h import/media_files_extractor.cpp
     PUBLIC Qt5::Core
-    PRIVATE vz_data_tags vz_misc PkgConfig::VZ_DATA_MEDIA_JSONCPP)
+    PRIVATE vz_data_tags vz_data_json_shape vz_misc PkgConfig::VZ_DATA_MEDIA_JSONCPP)

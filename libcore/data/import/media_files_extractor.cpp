@@ -1,5 +1,6 @@
 #include "libcore/data/import/media_files_extractor.h"
 
+#include "libcore/data/import/json_shape.h"
 #include "libcore/data/tags.h"
 #include "libcore/misc/zip_reader.h"
 
@@ -8,6 +9,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -19,6 +21,10 @@ namespace {
 // Entries this large only fit the ZIP64 form; packages of ours stay in the classic one, so such an entry is
 // refused rather than written.
 constexpr qint64 maxMediaEntrySize = qint64(4) << 30;
+// A project's 201 boxes of at most 200 layers each name some tens of thousands of files at most; a list naming
+// more, or holding more values than such a list, is refused before it is parsed.
+constexpr int maxMediaListFiles = 50000;
+constexpr std::uint64_t maxMediaListValues = 8 * std::uint64_t(maxMediaListFiles);
 
 // The member as text: missing or null reads as empty, a number or a boolean as its text; nullopt for an array or
 // an object, which no list of ours holds.
@@ -98,6 +104,10 @@ bool MediaFilesExtractor::open(QString const& packagePath)
         return false;
     }
 
+    // Counted before it is parsed: a list of hundreds of thousands of files would cost gigabytes as a tree.
+    JsonShape shape = jsonShapeOf(list);
+    if (shape.values > maxMediaListValues || shape.rootArrays[tags::kFileList] > std::uint64_t(maxMediaListFiles))
+        return false;
     Json::Value root;
     try {
         Json::Reader reader;

@@ -3,6 +3,7 @@
 #include "libcore/misc/zip_reader.h"
 
 #include "tests/support/hostile_archives.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
@@ -130,6 +131,48 @@ TEST_F(MediaFilesExtractorTest, ListsThatAreMissingOrNotListsReadNothing)
     writeFile(at("not-a-zip.vzbox"), "this is no archive");
     EXPECT_FALSE(extractor.open(at("not-a-zip.vzbox")));
     EXPECT_FALSE(extractor.open(at({})));
+}
+
+// A project's media list of 400,000 files, 6 MB of text, cost 406 MB once parsed and kept. A list is now counted
+// before it is parsed: up to its bound it opens, beyond it (or holding more values than such a list) it reads
+// nothing, and memory stays near the text's size.
+TEST_F(MediaFilesExtractorTest, ListsBeyondTheirBoundReadNothing)
+{
+    auto list = [](int files, QByteArray const& extra) {
+        QByteArray text = "{" + extra + "\"file_list\": [";
+        for (int i = 0; i < files; ++i) {
+            QByteArray const n = QByteArray::number(i);
+            text += (i ? ",{" : "{") + ("\"name\": \"" + n + ".png\", \"archive_path\": \"media/" + n +
+                                        ".png\", \"orginal_path\": \"/p/" + n + ".png\"}");
+        }
+        return QString::fromUtf8(text + "]}");
+    };
+    struct Case
+    {
+        char const* what;
+        QString text;
+        bool opens;
+    } const cases[] = {
+        {"50,000 files", list(50000, ""), true},
+        {"50,001 files", list(50001, ""), false},
+        {"400,000 files", list(400000, ""), false},
+        {"10 files beside 500,000 other values", list(10, "\"other\": [" + QByteArray("0,").repeated(499999) + "0], "),
+         false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString const package = at("list.vzbox");
+        QFile::remove(package);
+        makePackage(package, {listEntry(c.text)});
+        test_support::resetPeakResident();
+        long long const before = test_support::peakResidentKiB();
+        MediaFilesExtractor extractor;
+        EXPECT_EQ(extractor.open(package), c.opens);
+        long long const peak = test_support::peakResidentKiB();
+        EXPECT_EQ(bool(extractor.findByOriginalPath("/p/7.png")), c.opens);
+        if (!c.opens && before > 0 && peak > 0)
+            EXPECT_LT(peak - before, 64 * 1024) << "peak grew from " << before << " KiB to " << peak << " KiB";
+    }
 }
 
 // A bad element ends the reading: what came before it stays, nothing after it is read. A null element and members
