@@ -4,6 +4,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -262,8 +263,10 @@ TEST(StampStrokeTest, AStampFromOutsideNeverMakesTheRendererOpenAnotherFile)
     test_support::TempFolder folder;
     test_support::BlockingFifo const fifo(folder.str() + "/sheet.css");
     ASSERT_TRUE(fifo.made());
-    QByteArray const hostile = "<?xml version='1.0'?><?xml-stylesheet type='text/css' href='" +
-                               QByteArray::fromStdString(fifo.path()) + "'?>" + redSquare;
+    QByteArray const hostile = "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"" +
+                               QByteArray::fromStdString(fifo.path()) + "\"?>" + redSquare;
+    // The fixture would show the open: the renderer opens the sheet when nothing stands in between.
+    ASSERT_FALSE(fifo.endsWithoutOpening([&] { QSvgRenderer{hostile}.isValid(); }, std::chrono::milliseconds(2000)));
     QImage image = blank();
     EXPECT_TRUE(fifo.endsWithoutOpening([&] {
         DrawStampCommand command(10, Qt::black, stamp(0, 0, {hostile}), 1);
