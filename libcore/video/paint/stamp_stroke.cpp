@@ -1,5 +1,7 @@
 #include "libcore/video/paint/stamp_stroke.h"
 
+#include "libcore/misc/svg_guard.h"
+
 #include <QLineF>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -33,13 +35,19 @@ struct DrawStampCommand::Impl
         : weight(std::isfinite(weight) ? weight : 1.0), color(color), stampSettings(std::move(settings)),
           sizeRange(finiteOrZero(stampSettings.sizeRange())), scatterRange(finiteOrZero(stampSettings.scatterRange())),
           randomSize(std::abs(sizeRange) >= std::numeric_limits<double>::epsilon()), random(seed)
-    {}
+    {
+        // Stamps are the user's files and packages from anywhere: only their guarded form is rendered, and an icon
+        // the guard refuses draws nothing. Guarded once here, not for every copy.
+        for (int i = 0; i < stampSettings.iconsCount(); ++i)
+            icons.append(misc::safeSvgData(stampSettings.icon(i)).value_or(QByteArray()));
+    }
 
     static double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
     double weight;
     QColor color;
     StampSettings stampSettings;
+    QVector<QByteArray> icons;
     double sizeRange;
     double scatterRange;
     QPoint backupPos;
@@ -67,7 +75,7 @@ struct DrawStampCommand::Impl
 
     QImage renderCopy(double width, QSize const& bufferSize)
     {
-        int const count = stampSettings.iconsCount();
+        int const count = icons.size();
         if (count == 0)
             return QImage();
         double const base = std::max(10.0, width);
@@ -81,7 +89,7 @@ struct DrawStampCommand::Impl
             return QImage();
         QImage copy(pixels, pixels, QImage::Format_ARGB32);
         copy.fill(Qt::transparent);
-        QSvgRenderer renderer(stampSettings.icon(index));
+        QSvgRenderer renderer(icons.at(index));
         if (renderer.isValid()) {
             QPainter painter(&copy);
             renderer.render(&painter, QRectF(0, 0, pixels, pixels));

@@ -1,6 +1,7 @@
 #include "libcore/video/time/digital_skin.h"
 
 #include "libcore/misc/files.h"
+#include "libcore/misc/svg_guard.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 // The built-in skins are compiled-in resources. Reading a skin registers them first, so that every program that
@@ -106,9 +108,13 @@ struct DigitalSkin::Impl
 
 DigitalSkin::DigitalSkin(QString const& path, QColor const& color) : d(std::make_unique<Impl>())
 {
-    QByteArray const bytes = readSkinFile(path);
+    // A skin is any file a stored clock names, and scenes come from anywhere: only its guarded form is read, so
+    // that neither the DOM's entities nor the renderer's references to other files are taken from it.
+    std::optional<QByteArray> const bytes = misc::safeSvgData(readSkinFile(path));
+    if (!bytes)
+        throw std::runtime_error(invalidSvg);
     QDomDocument document;
-    if (!document.setContent(bytes))
+    if (!document.setContent(*bytes))
         throw std::runtime_error(invalidSvg);
     QDomElement const root = document.documentElement();
     recolour(root, color.name(QColor::HexRgb));

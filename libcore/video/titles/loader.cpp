@@ -5,17 +5,13 @@
 #include "libcore/video/titles/font_family_checker.h"
 #include "libcore/video/titles/names.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <exception>
@@ -36,142 +32,6 @@ char const subtitleBackgroundColorPlaceholder[] = "{subtitle-background-color}";
 char const subtitleBackgroundOpacityPlaceholder[] = "{subtitle-background-opacity}";
 
 QString const fallbackFontFamily = QStringLiteral("Roboto");
-
-bool isHrefAttribute(QStringRef const& qualifiedName)
-{
-    return qualifiedName == QLatin1String("href") || qualifiedName.endsWith(QLatin1String(":href"));
-}
-
-// Whether the picture of a data: URI may be decoded. The renderer decodes whatever follows the last "base64," as a
-// picture of any format Qt reads: only pictures whose header names a size within the bound pass, and no SVG, which
-// a renderer of its own would draw with nobody to clean its references.
-bool isEmbeddedPictureSafe(QStringRef const& uri)
-{
-    int const at = uri.lastIndexOf(QLatin1String("base64,"));
-    if (at < 0)
-        return true;
-    QByteArray const bytes = QByteArray::fromBase64(uri.mid(at + 7).toLatin1());
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    if (reader.format().startsWith("svg"))
-        return false;
-    QSize const size = reader.size();
-    return size.isValid() && qint64(size.width()) * size.height() <= maxEmbeddedImagePixels;
-}
-
-bool isSafeReference(QStringRef const& element, QStringRef const& value)
-{
-    QStringRef const trimmed = value.trimmed();
-    // Case as the renderer reads it: "DATA:" would be a file name to it.
-    if (trimmed.startsWith(QLatin1String("data:")))
-        return isEmbeddedPictureSafe(trimmed);
-    bool const isImage = element == QLatin1String("image") || element.endsWith(QLatin1String(":image"));
-    return !isImage && trimmed.startsWith(QLatin1Char('#'));
-}
-
-enum class SvgCheck
-{
-    Clean,
-    NeedsRewrite,
-    Refused
-};
-
-SvgCheck checkSvg(QByteArray const& svg, QString* why)
-{
-    QXmlStreamReader reader(svg);
-    reader.setNamespaceProcessing(false);
-    bool rewrite = false;
-    int depth = 0;
-    int elements = 0;
-    while (!reader.atEnd()) {
-        QXmlStreamReader::TokenType const token = reader.readNext();
-        if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty()) {
-            if (why)
-                *why = QStringLiteral("it declares entities");
-            return SvgCheck::Refused;
-        }
-        if (token == QXmlStreamReader::EntityReference) {
-            if (why)
-                *why = QStringLiteral("it refers to an entity");
-            return SvgCheck::Refused;
-        }
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (++depth > maxSvgElementDepth || ++elements > maxSvgElements) {
-            if (why)
-                *why = depth > maxSvgElementDepth
-                           ? QStringLiteral("its elements nest deeper than %1").arg(maxSvgElementDepth)
-                           : QStringLiteral("it holds more than %1 elements").arg(maxSvgElements);
-            return SvgCheck::Refused;
-        }
-        for (QXmlStreamAttribute const& attribute : reader.attributes()) {
-            if (isHrefAttribute(attribute.qualifiedName()) &&
-                !isSafeReference(reader.qualifiedName(), attribute.value()))
-                rewrite = true;
-        }
-    }
-    if (reader.hasError()) {
-        if (why)
-            *why = QStringLiteral("it is no well-formed XML (%1 at line %2)")
-                       .arg(reader.errorString())
-                       .arg(reader.lineNumber());
-        return SvgCheck::Refused;
-    }
-    return rewrite ? SvgCheck::NeedsRewrite : SvgCheck::Clean;
-}
-
-QByteArray rewriteSvg(QByteArray const& svg)
-{
-    QByteArray out;
-    QXmlStreamReader reader(svg);
-    reader.setNamespaceProcessing(false);
-    QXmlStreamWriter writer(&out);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument(reader.documentVersion().isEmpty() ? QStringLiteral("1.0")
-                                                                         : reader.documentVersion().toString());
-            break;
-        case QXmlStreamReader::EndDocument:
-            writer.writeEndDocument();
-            break;
-        case QXmlStreamReader::DTD:
-            writer.writeDTD(reader.text().toString());
-            break;
-        case QXmlStreamReader::StartElement:
-            writer.writeStartElement(reader.qualifiedName().toString());
-            for (QXmlStreamAttribute const& attribute : reader.attributes()) {
-                if (isHrefAttribute(attribute.qualifiedName()) &&
-                    !isSafeReference(reader.qualifiedName(), attribute.value()))
-                    continue;
-                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (reader.isCDATA())
-                writer.writeCDATA(reader.text().toString());
-            else
-                writer.writeCharacters(reader.text().toString());
-            break;
-        case QXmlStreamReader::Comment:
-            writer.writeComment(reader.text().toString());
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            writer.writeProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                              reader.processingInstructionData().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
-}
 
 // A double as the int it truncates to; nothing beyond the range of int.
 std::optional<int> truncatedInt(double value)
@@ -235,19 +95,6 @@ std::optional<QByteArray> readEntry(misc::ZipReader const& zip, QString const& n
 }
 
 } // namespace
-
-std::optional<QByteArray> safeSvgData(QByteArray const& svg, QString* why)
-{
-    switch (checkSvg(svg, why)) {
-    case SvgCheck::Clean:
-        return svg;
-    case SvgCheck::NeedsRewrite:
-        return rewriteSvg(svg);
-    case SvgCheck::Refused:
-        break;
-    }
-    return std::nullopt;
-}
 
 Loader::Loader(std::shared_ptr<IThumbnailCreator> thumbnailCreator, bool rightToLeft)
     : m_thumbnailCreator(std::move(thumbnailCreator)), m_rightToLeft(rightToLeft)

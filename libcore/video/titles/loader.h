@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/misc/svg_guard.h"
 #include "libcore/video/titles/i_package.h"
 
 #include <QByteArray>
@@ -35,22 +36,11 @@ constexpr double maxRectValue = 10.0;
 // A title stays on air at most a day before it switches itself off; beyond that the seconds would overflow the
 // milliseconds of the timers that count them.
 constexpr int maxAutoTurnOffAfterSec = 24 * 60 * 60;
-// A picture embedded in an SVG as a data: URI is decoded whole by the renderer: more pixels than this (64 MB of
-// ARGB) are no title background, and a few hundred bytes of PNG can declare them.
-constexpr qint64 maxEmbeddedImagePixels = qint64(4096) * 4096;
 
-// The renderer builds a node per element and draws the tree recursively: editors nest groups a few dozen deep and
-// draw backgrounds of some thousand elements, while a package of nested groups would exhaust the stack and one of
-// millions of elements the memory.
-constexpr int maxSvgElementDepth = 256;
-constexpr int maxSvgElements = 200000;
-
-// The SVG as the painters may render it: every reference by which the renderer would read another file
-// ("href" and "xlink:href" that are neither a data: URI nor, outside <image>, a reference "#id" into the document
-// itself) and every embedded picture beyond maxEmbeddedImagePixels are taken out. Bytes that need no change come
-// back unchanged. Nothing for bytes that are no well-formed XML, that declare entities in a DOCTYPE (entities
-// expand without bound) or that pass the bounds on elements above; why then says why.
-std::optional<QByteArray> safeSvgData(QByteArray const& svg, QString* why = nullptr);
+// The SVG as the painters may render it: the SVG guard's cleaned form (misc::safeSvgData), which takes out every
+// reference by which the renderer would read another file and the embedded pictures beyond its bounds. Nothing
+// for bytes the guard refuses; why then says why.
+using misc::safeSvgData;
 
 // Reads a ".vzlt2" title package: its description into a MetaInfo, its general SVG and the frames of a custom
 // animation, with the placeholders filled, and makes its thumbnail.

@@ -1,7 +1,10 @@
 #include "libcore/video/paint/stamp_stroke.h"
+#include "tests/support/blocking_fifo.h"
 #include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
 
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +254,27 @@ TEST(StampStrokeTest, ScatterIsAFractionOfEachSideOfTheFrame)
     EXPECT_GE(maxX - minX, 15);
     EXPECT_LE(maxY - minY, 11);
     EXPECT_GE(maxY - minY, 8);
+}
+
+TEST(StampStrokeTest, AStampFromOutsideNeverMakesTheRendererOpenAnotherFile)
+{
+    // A stamp is any file the user adds, from anywhere: its style sheet instruction names a FIFO nobody writes to,
+    // whose open would block the drawing.
+    test_support::TempFolder folder;
+    test_support::BlockingFifo const fifo(folder.str() + "/sheet.css");
+    ASSERT_TRUE(fifo.made());
+    QByteArray const hostile = "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"" +
+                               QByteArray::fromStdString(fifo.path()) + "\"?>" + redSquare;
+    // The fixture would show the open: the renderer opens the sheet when nothing stands in between.
+    ASSERT_FALSE(fifo.endsWithoutOpening([&] { QSvgRenderer{hostile}.isValid(); }, std::chrono::milliseconds(2000)));
+    QImage image = blank();
+    EXPECT_TRUE(fifo.endsWithoutOpening([&] {
+        DrawStampCommand command(10, Qt::black, stamp(0, 0, {hostile}), 1);
+        command.addPoint(at(100, 100));
+        command.redoCommand(image);
+    }));
+    // The stamp itself is still drawn.
+    EXPECT_TRUE(isRed(image, 110, 110));
 }
 
 } // namespace stamp_stroke_test

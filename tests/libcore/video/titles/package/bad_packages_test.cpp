@@ -7,6 +7,7 @@
 #include "libcore/video/titles/thumbnail_creator.h"
 
 #include "tests/libcore/video/titles/package/title_package_fixtures.h"
+#include "tests/support/blocking_fifo.h"
 #include "tests/support/hostile_archives.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <functional>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -260,6 +264,165 @@ TEST(TitlePackageBadInput, ReferencesToOtherFilesNeverReachTheRenderer)
     Loader::processSvgPlaceholders(true, false, false, false, loader.getMetaInfo(), outside);
     EXPECT_FALSE(outside.data.contains("red.png"));
     EXPECT_EQ(countColour(ThumbnailCreator().create(hostile, loader.getMetaInfo(), false), isRed), 0);
+}
+
+// Every way an SVG has of naming another file, each taken out by the guard while what the drawing needs stays.
+TEST(TitlePackageBadInput, TheSvgGuardTakesOutEveryReferenceToAnotherFile)
+{
+    QString const rect = QStringLiteral(R"(<rect id="x" width="10" height="10" fill="#f00"/>)");
+    struct Row
+    {
+        char const* attack;
+        QByteArray svg;
+        std::vector<char const*> gone;
+        std::vector<char const*> kept;
+    } const rows[] = {
+        {"a style sheet instruction naming an absolute path",
+         svgOfSize("10", "10", rect).replace("?>\n", "?>\n<?xml-stylesheet type=\"text/css\" href=\"/etc/passwd\"?>\n"),
+         {"xml-stylesheet", "/etc/passwd"},
+         {"<?xml version=\"1.0\"", "<rect"}},
+        {"a style sheet instruction climbing out with ../..",
+         svgOfSize("10", "10", rect)
+             .replace("?>\n", "?>\n<?xml-stylesheet type=\"text/css\" href=\"../../../../../etc/passwd\"?>\n"),
+         {"xml-stylesheet", "../"},
+         {"<rect"}},
+        {"a style sheet instruction inside the root element",
+         svgOfSize("10", "10", QStringLiteral("<?xml-stylesheet href=\"/etc/passwd\"?>") + rect),
+         {"xml-stylesheet", "/etc/passwd"},
+         {"<rect"}},
+        {"a processing instruction of another target",
+         svgOfSize("10", "10", QStringLiteral("<?other /etc/x?>") + rect),
+         {"<?other", "/etc/x"},
+         {"<rect"}},
+        {"a DOCTYPE whose external subset names a file",
+         svgOfSize("10", "10", rect).replace("?>\n", "?>\n<!DOCTYPE svg SYSTEM \"file:///etc/passwd\">\n"),
+         {"DOCTYPE", "/etc/passwd"},
+         {"<rect"}},
+        {"the DOCTYPE an editor writes, naming the W3C's DTD",
+         svgOfSize("10", "10", rect)
+             .replace("?>\n", "?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                              "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"),
+         {"DOCTYPE", "svg11.dtd"},
+         {"<rect"}},
+        {"<image href> naming a system file",
+         svgOfSize("10", "10", QStringLiteral(R"(<image width="10" height="10" href="/etc/passwd"/>)")),
+         {"/etc/passwd"},
+         {"<image"}},
+        {"<use href> naming an element of another file",
+         svgOfSize("10", "10", QStringLiteral(R"(<defs>%1</defs><use href="file:///etc/passwd#x"/>)").arg(rect)),
+         {"file:", "/etc/passwd"},
+         {"<use", "<rect"}},
+        {"<use xlink:href> naming an element of a relative file",
+         svgOfSize("10", "10", QStringLiteral(R"(<defs>%1</defs><use xlink:href="../other.svg#x"/>)").arg(rect)),
+         {"other.svg"},
+         {"<use"}},
+        {"not an attack: <use> of an element of the document itself",
+         svgOfSize("10", "10", QStringLiteral(R"(<defs>%1</defs><use xlink:href="#x"/>)").arg(rect)),
+         {},
+         {R"(xlink:href="#x")"}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.attack);
+        QString why;
+        std::optional<QByteArray> const safe = safeSvgData(row.svg, &why);
+        ASSERT_TRUE(safe) << why.toStdString();
+        for (char const* part : row.gone)
+            EXPECT_FALSE(safe->contains(part)) << part << " in " << safe->toStdString();
+        for (char const* part : row.kept)
+            EXPECT_TRUE(safe->contains(part)) << part << " not in " << safe->toStdString();
+        EXPECT_TRUE(QSvgRenderer(*safe).isValid()) << safe->toStdString();
+    }
+}
+
+// The renderer given the guarded bytes never opens the style sheet an instruction names: the sheet is a FIFO
+// nobody writes to, whose open would block the rendering.
+TEST(TitlePackageBadInput, TheRendererNeverOpensTheStyleSheetOfAnInstruction)
+{
+    test_support::TempFolder folder;
+    test_support::BlockingFifo const fifo(folder.str() + "/sheet.css");
+    ASSERT_TRUE(fifo.made());
+    QString const absolute = QString::fromStdString(fifo.path());
+    QString const climbing = QDir::current().relativeFilePath(absolute);
+    ASSERT_TRUE(climbing.startsWith(QLatin1String("../"))) << climbing.toStdString();
+
+    for (QString const& href : {absolute, climbing}) {
+        SCOPED_TRACE(href.toStdString());
+        QByteArray const hostile =
+            svgOfSize("10", "10", QStringLiteral(R"(<rect width="10" height="10" fill="#f00"/>)"))
+                .replace("?>\n",
+                         QStringLiteral("?>\n<?xml-stylesheet type=\"text/css\" href=\"%1\"?>\n").arg(href).toUtf8());
+        auto const render = [](QByteArray const& svg) {
+            return [svg] {
+                QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QSvgRenderer renderer(svg);
+                QPainter painter(&image);
+                renderer.render(&painter);
+            };
+        };
+        // The fixture would show the open: the renderer opens the sheet when nothing stands in between.
+        ASSERT_FALSE(fifo.endsWithoutOpening(render(hostile), std::chrono::milliseconds(2000)));
+
+        std::optional<QByteArray> const safe = safeSvgData(hostile);
+        ASSERT_TRUE(safe);
+        EXPECT_TRUE(fifo.endsWithoutOpening(render(*safe)));
+    }
+}
+
+// A PNG of no pixel data whose header claims the size: the renderer would reserve the whole picture for it.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    auto const chunk = [](char const* type, QByteArray const& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        quint32 crc = 0xffffffffu;
+        for (char const byte : body) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        QByteArray out(4, '\0');
+        qToBigEndian(quint32(data.size()), out.data());
+        QByteArray tail(4, '\0');
+        qToBigEndian(crc ^ 0xffffffffu, tail.data());
+        return out + body + tail;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // 8 bits a sample
+    header[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", {}) + chunk("IEND", {});
+}
+
+// The embedded pictures of one document share one budget of pixels: those beyond it are dropped in document order,
+// as a picture beyond the bound of one is.
+TEST(TitlePackageBadInput, TheEmbeddedPicturesOfOneSvgShareOneBudget)
+{
+    struct Row
+    {
+        char const* attack;
+        std::vector<QSize> pictures;
+        int kept;
+    } const rows[] = {
+        {"40 pictures claiming 4096 x 4096, 2.6 GB once decoded", std::vector<QSize>(40, QSize(4096, 4096)), 1},
+        {"three pictures of half the budget", std::vector<QSize>(3, QSize(4096, 2048)), 2},
+        {"a small picture after the budget is spent", {QSize(4096, 4096), QSize(16, 16)}, 1},
+        {"not an attack: ten pictures of 1024 x 1024", std::vector<QSize>(10, QSize(1024, 1024)), 10},
+        {"one picture beyond the bound of one, then one within", {QSize(4097, 4096), QSize(4096, 4096)}, 1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.attack);
+        QString body;
+        for (QSize const& size : row.pictures) {
+            body +=
+                QStringLiteral(R"(<image width="10" height="10" xlink:href="data:image/png;base64,%1"/>)")
+                    .arg(QString::fromLatin1(pngClaiming(quint32(size.width()), quint32(size.height())).toBase64()));
+        }
+        std::optional<QByteArray> const safe = safeSvgData(svgOfSize("10", "10", body));
+        ASSERT_TRUE(safe);
+        EXPECT_EQ(safe->count("data:image/png"), row.kept);
+        EXPECT_EQ(safe->count("<image"), int(row.pictures.size()));
+    }
 }
 
 } // namespace bad_packages_test
