@@ -25,24 +25,22 @@ public:
     bool made() const { return m_made; }
     std::string const& path() const { return m_path; }
 
-    // Runs the work on a thread of its own. True when it ends within the wait, so it never opened the FIFO. When
-    // it does not, it is blocked in an open of the FIFO: every open it makes is then let through (a writer comes
-    // and goes at once, so the reader sees an empty file) until it ends, and the answer is false.
-    bool endsWithoutOpening(std::function<void()> work,
-                            std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) const
+    // Runs the work on a thread of its own until it ends; true when it never opened the FIFO. A reader blocked in
+    // an open of it is seen at once, as a writer's open that does not block then succeeds: every such open is let
+    // through (the writer comes and goes, so the reader sees an empty file), and the answer is false.
+    bool endsWithoutOpening(std::function<void()> work) const
     {
         std::future<void> done = std::async(std::launch::async, std::move(work));
-        if (done.wait_for(wait) == std::future_status::ready) {
-            done.get();
-            return true;
-        }
-        while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        bool opened = false;
+        while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
             int const writer = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
+            if (writer >= 0) {
                 ::close(writer);
+                opened = true;
+            }
         }
         done.get();
-        return false;
+        return !opened;
     }
 
 private:

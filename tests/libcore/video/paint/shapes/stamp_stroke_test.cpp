@@ -266,7 +266,7 @@ TEST(StampStrokeTest, AStampFromOutsideNeverMakesTheRendererOpenAnotherFile)
     QByteArray const hostile = "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"" +
                                QByteArray::fromStdString(fifo.path()) + "\"?>" + redSquare;
     // The fixture would show the open: the renderer opens the sheet when nothing stands in between.
-    ASSERT_FALSE(fifo.endsWithoutOpening([&] { QSvgRenderer{hostile}.isValid(); }, std::chrono::milliseconds(2000)));
+    ASSERT_FALSE(fifo.endsWithoutOpening([&] { QSvgRenderer{hostile}.isValid(); }));
     QImage image = blank();
     EXPECT_TRUE(fifo.endsWithoutOpening([&] {
         DrawStampCommand command(10, Qt::black, stamp(0, 0, {hostile}), 1);

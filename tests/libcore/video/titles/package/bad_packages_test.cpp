@@ -361,7 +361,7 @@ TEST(TitlePackageBadInput, TheRendererNeverOpensTheStyleSheetOfAnInstruction)
             };
         };
         // The fixture would show the open: the renderer opens the sheet when nothing stands in between.
-        ASSERT_FALSE(fifo.endsWithoutOpening(render(hostile), std::chrono::milliseconds(2000)));
+        ASSERT_FALSE(fifo.endsWithoutOpening(render(hostile)));
 
         std::optional<QByteArray> const safe = safeSvgData(hostile);
         ASSERT_TRUE(safe);
