@@ -187,8 +187,13 @@ TEST_F(VideoReaderTest, FailuresToOpen)
 // the end as before.
 TEST_F(VideoReaderTest, NoPictureAtAllFailsAtAnyPosition)
 {
+    // The index and some sound first; the first key frame, of large pictures, ends past a tenth of the file.
+    movies::MovieSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.audio = movies::Audio::Tone;
     QString const served = path("served.mp4");
-    sounds::make(served, {"-i", plain, "-c", "copy", "-movflags", "+faststart"});
+    movies::makeServedMovie(served, spec);
     qint64 const size = QFileInfo(served).size();
     QString const tenth = path("served-tenth.mp4");
     sounds::writeHead(served, tenth, size / 10);
