@@ -197,6 +197,9 @@ struct MediaDecoder::Impl
     std::int64_t lastVideoPacketUs = 0;
     std::int64_t lastAudioPacketUs = 0;
     bool decodedPicture = false;
+    // Reading began at the start of the input: since opening, or since a seek to time 0. A seek elsewhere may land
+    // past the last picture there is, which is an end and no damage.
+    bool readingFromStart = true;
     std::int64_t lastVideoUs = -1;
     std::int64_t lastVideoEndUs = 0;
     std::int64_t nextAudioUs = 0;
@@ -989,6 +992,12 @@ MediaDecoder::Result MediaDecoder::Impl::readNext(Picture& picture, Sound& sound
                 fail(media_error::decodeFailed);
                 return Result::Error;
             }
+            // The input ended before its first picture: an index with no pictures behind it (a file cut short
+            // after its header, or a picture track with no samples) is as broken as one that cannot be parsed.
+            if (video && !decodedPicture && readingFromStart) {
+                fail(media_error::failedToParse);
+                return Result::Error;
+            }
             return Result::End;
         }
         if (draining) {
@@ -1189,6 +1198,7 @@ bool MediaDecoder::seek(std::int64_t timeUs)
         avcodec_flush_buffers(d->audio.get());
     }
     d->resetReading();
+    d->readingFromStart = target == 0;
     d->videoTarget = d->video ? target : -1;
     d->audioTarget = d->audio ? target : -1;
     d->nextAudioUs = target;

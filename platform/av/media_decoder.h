@@ -99,7 +99,9 @@ public:
     {
         Picture,
         Sound,
-        // The end of the input: nothing more comes until a seek.
+        // The end of the input: nothing more comes until a seek. With video, an input that ends before its first
+        // picture (read from the start, since opening or a seek to 0) gives Error with failedToParse instead: its
+        // index promises pictures that are not there.
         End,
         // error() tells which; nothing more comes until a seek. Broken packets that the stream reads around are
         // skipped, not errors.
@@ -162,7 +164,6 @@ private:
 };
 
 // A proxy text for Options::proxy from the user's settings values; empty when the host or the port is empty.
-std::string proxyText(std::string const& host, unsigned int port, std::string const& user,
-                      std::string const& password);
+std::string proxyText(std::string const& host, unsigned int port, std::string const& user, std::string const& password);
 
 } // namespace platform::av

@@ -765,6 +765,64 @@ TEST(MediaDecoderDamage, CutFilePlaysToTheCutAndEnds)
     EXPECT_EQ(numberOf(nextPicture(decoder)), 2);
 }
 
+// An index whose pictures are not behind it ends before a first picture: that is a file that fails to parse, not an
+// empty movie. A seek elsewhere may land past the last picture there is, which stays a plain end, and a file cut
+// after its first pictures still plays them and ends as it did.
+TEST(MediaDecoderDamage, EndBeforeTheFirstPictureFailsToParse)
+{
+    test_support::TempFolder folder;
+    QString const whole = QString::fromStdString(madeMovie(folder, true));
+    qint64 const size = QFile(whole).size();
+    QString const tenth = inFolder(folder, "tenth.mp4");
+    test_support::audio_files::writeHead(whole, tenth, size / 10);
+    QString const most = inFolder(folder, "most.mp4");
+    test_support::audio_files::writeHead(whole, most, size * 6 / 10);
+    // A picture track with its header and not one sample, beside a sound track that has them all.
+    QString const tone = inFolder(folder, "tone.m4a");
+    test_support::audio_files::makeTone(tone, 440, 1.0, 48000, 2, {"-c:a", "aac"});
+    QString const silentPictures = inFolder(folder, "no-pictures.mkv");
+    test_support::audio_files::make(silentPictures, {"-i", whole, "-i", tone, "-map", "0:v", "-map", "1:a", "-c",
+                                                     "copy", "-bsf:v", "noise=drop=1"});
+
+    struct Case
+    {
+        char const* name;
+        QString path;
+        // Before reading; -1 for none.
+        std::int64_t seekUs;
+        bool failsToParse;
+        bool pictures;
+    } const cases[] = {
+        {"cut at a tenth", tenth, -1, true, false},
+        {"cut at a tenth, from a seek to the start", tenth, 0, true, false},
+        {"cut at a tenth, from a seek into the cut part", tenth, 1000000, false, false},
+        {"picture track without samples", silentPictures, -1, true, false},
+        {"cut at six tenths", most, -1, false, true},
+        {"cut at six tenths, from a seek past the cut", most, 1800000, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaDecoder decoder(c.path.toStdString(), {});
+        ASSERT_EQ(decoder.error(), media_error::none);
+        ASSERT_TRUE(decoder.hasVideo());
+        if (c.seekUs >= 0) {
+            ASSERT_TRUE(decoder.seek(c.seekUs));
+        }
+        Decoded const decoded = readAll(decoder);
+        EXPECT_EQ(!decoded.pictures.empty(), c.pictures);
+        if (c.failsToParse) {
+            EXPECT_EQ(decoded.last, MediaDecoder::Result::Error);
+            EXPECT_EQ(decoder.error(), media_error::failedToParse);
+            // Until a seek, reading goes on failing.
+            MediaDecoder::Picture picture;
+            MediaDecoder::Sound sound;
+            EXPECT_EQ(decoder.read(picture, sound), MediaDecoder::Result::Error);
+        } else {
+            EXPECT_NE(decoder.error(), media_error::failedToParse);
+        }
+    }
+}
+
 TEST(MediaDecoderDamage, NoiseInTheMiddleIsReadAround)
 {
     test_support::TempFolder folder;

@@ -116,6 +116,13 @@ VideoReader::VideoReader(QString const& path, unsigned int position, bool gpu) :
             qWarning() << "Cannot seek video file to" << position << "ms";
         }
         d->current = d->readPicture();
+        if (!d->current && d->error == 0 && position > 0 && d->decoder->seek(0)) {
+            // Nothing at the position: either it lies past the last picture, which is the end as usual, or the
+            // file has no picture at all, which the decoder tells as a failure when read from its start.
+            d->ended = false;
+            d->readPicture();
+            d->ended = true;
+        }
     } catch (std::bad_alloc const&) {
         d->error = static_cast<int>(Error::OutOfMemory);
         d->current.reset();

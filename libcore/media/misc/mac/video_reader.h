@@ -22,7 +22,9 @@ namespace core::media::misc::mac {
 class VideoReader
 {
 public:
-    // Opens the file at `position` (ms); failures land in error().
+    // Opens the file at `position` (ms) and decodes the first picture; failures land in error(). A file without a
+    // single picture (cut short after its index, or a picture track with no samples) fails with failedToParse at
+    // any position.
     VideoReader(QString const& path, unsigned int position, bool gpu);
     ~VideoReader();
 

@@ -182,6 +182,43 @@ TEST_F(VideoReaderTest, FailuresToOpen)
     }
 }
 
+// A file whose index promises pictures that are not there fails to parse at whatever position it is opened, so that
+// a seek does not turn the failed movie into an empty one; a position past the cut of a file that has pictures is
+// the end as before.
+TEST_F(VideoReaderTest, NoPictureAtAllFailsAtAnyPosition)
+{
+    // The index and some sound first; the first key frame, of large pictures, ends past a tenth of the file.
+    movies::MovieSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.audio = movies::Audio::Tone;
+    QString const served = path("served.mp4");
+    movies::makeServedMovie(served, spec);
+    qint64 const size = QFileInfo(served).size();
+    QString const tenth = path("served-tenth.mp4");
+    sounds::writeHead(served, tenth, size / 10);
+    QString const most = path("served-most.mp4");
+    sounds::writeHead(served, most, size * 6 / 10);
+
+    struct Case
+    {
+        char const* name;
+        QString path;
+        unsigned int position;
+        int error;
+    } const cases[] = {
+        {"cut at a tenth, at the start", tenth, 0, 14},
+        {"cut at a tenth, at a second", tenth, 1000, 14},
+        {"cut at six tenths, past the cut", most, 1900, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoReader reader(c.path, c.position, false);
+        EXPECT_EQ(reader.error(), c.error);
+        EXPECT_FALSE(reader.readNextSample());
+    }
+}
+
 // For the GPU the pictures are upload frames: NV12 from H.264, packed 4:2:2 ('2vuy') from anything else, with the
 // same times.
 TEST_F(VideoReaderTest, UploadFramesInTheDecodersLayout)

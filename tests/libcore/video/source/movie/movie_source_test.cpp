@@ -10,6 +10,7 @@
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/movie_source.h"
 #include "libcore/video/transition/transition.h"
+#include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pictures.h"
@@ -78,6 +79,31 @@ QString twoSecondMovie()
     return moviePath(QStringLiteral("two.mp4"), &spec);
 }
 
+// A two-second movie with its index first and a tone, as a web server streams it. Its pictures are large enough
+// that the first key frame ends past a tenth of the file: the index and some sound come first.
+QString servedMovie()
+{
+    static QString const path = [] {
+        QString const made = moviePath(QStringLiteral("served.mp4"));
+        files::MovieSpec spec;
+        spec.width = 1280;
+        spec.height = 720;
+        spec.seconds = 2.0;
+        spec.audio = files::Audio::Tone;
+        files::makeServedMovie(made, spec);
+        return made;
+    }();
+    return path;
+}
+
+// The first `tenths` tenths of the bytes of `whole`.
+QString cutMovie(QString const& whole, QString const& name, int tenths)
+{
+    QString const cut = moviePath(name);
+    test_support::audio_files::writeHead(whole, cut, QFile(whole).size() * tenths / 10);
+    return cut;
+}
+
 QSharedPointer<MovieSource> makeSource(QString const& path, QRectF crop = QRectF(0, 0, 1, 1))
 {
     QSharedPointer<info::MovieInfo> const descriptor(new info::MovieInfo(path));
@@ -130,6 +156,19 @@ TEST(MovieSourceFailures, NoiseAndTheMoviesText)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("a shopping list, not a movie\n");
     }
+    // A movie written with its index at the end, cut at a tenth, has no index: it cannot be opened. The same movie
+    // with its index first, cut there, has its index and no pictures behind it, and a picture track without a
+    // single sample is no better: both fail the same way instead of loading for ever.
+    files::MovieSpec spec;
+    spec.seconds = 2.0;
+    spec.audio = files::Audio::Tone;
+    QString const indexLast =
+        cutMovie(moviePath(QStringLiteral("index-last.mp4"), &spec), QStringLiteral("index-last-tenth.mp4"), 1);
+    QString const indexFirst = cutMovie(servedMovie(), QStringLiteral("index-first-tenth.mp4"), 1);
+    QString const noPictures = moviePath(QStringLiteral("no-pictures.mkv"));
+    test_support::audio_files::make(
+        noPictures, {"-i", servedMovie(), "-map", "0:v", "-map", "0:a", "-c", "copy", "-bsf:v", "noise=drop=1"});
+    QString const unparsed = QStringLiteral("File failed to parse.");
     struct Case
     {
         QString path;
@@ -138,6 +177,9 @@ TEST(MovieSourceFailures, NoiseAndTheMoviesText)
     } const cases[] = {
         {moviePath(QStringLiteral("missing.mp4")), QStringLiteral("Movie file does not exist."), "movie_missing"},
         {text, QStringLiteral("Movie file format not recognized."), "movie_not_a_movie"},
+        {indexLast, unparsed, "movie_cut_before_its_index"},
+        {indexFirst, unparsed, "movie_cut_after_its_index"},
+        {noPictures, unparsed, "movie_without_pictures"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -330,39 +372,42 @@ TEST(MovieSourceLayer, WithoutLoopingTheLastPictureStays)
         EXPECT_TRUE(numbers.count(n)) << "picture " << n;
 }
 
-// A file cut in the middle plays to the cut and ends there, without hanging.
+// A file cut after its first pictures plays to the cut and ends there, without hanging: a Matroska file cut in the
+// middle, and a movie with its index first cut at six tenths (the index promises pictures past the cut).
 TEST(MovieSourcePlayback, TruncatedFilePlaysToTheCut)
 {
     files::MovieSpec spec;
     spec.seconds = 2.0;
     spec.audio = files::Audio::Tone;
-    QString const whole = moviePath(QStringLiteral("whole.mkv"), &spec);
-    QString const cut = moviePath(QStringLiteral("cut.mkv"));
+    struct Case
     {
-        QFile in(whole);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QByteArray const bytes = in.readAll();
-        QFile out(cut);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.left(bytes.size() / 2));
+        char const* name;
+        QString path;
+    } const cases[] = {
+        {"Matroska cut at half", cutMovie(moviePath(QStringLiteral("whole.mkv"), &spec), QStringLiteral("cut.mkv"), 5)},
+        {"index first, cut at six tenths", cutMovie(servedMovie(), QStringLiteral("index-first-six-tenths.mp4"), 6)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSharedPointer<MovieSource> const source = makeSource(c.path);
+        ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
+        ASSERT_EQ(source->state(), Source::Ready);
+        std::vector<float> block(1764 * 2);
+        int last = -1;
+        bool ended = waitFor(
+            [&] {
+                source->readAudio(block.data(), 1764);
+                auto const* image = dynamic_cast<core::media::ImageSample const*>(source->currentFrame().get());
+                if (image)
+                    last = std::max(last, files::frameNumber(image->image()));
+                return source->position() >= 1.0f;
+            },
+            15s);
+        EXPECT_GT(last, 5);
+        EXPECT_LT(last, 49);
+        EXPECT_TRUE(ended || source->state() != Source::Ready) << "stuck at picture " << last;
+        EXPECT_TRUE(source->errorMessage().isEmpty());
     }
-    QSharedPointer<MovieSource> const source = makeSource(cut);
-    ASSERT_TRUE(waitFor([&] { return source->state() != Source::Loading; }));
-    ASSERT_EQ(source->state(), Source::Ready);
-    std::vector<float> block(1764 * 2);
-    int last = -1;
-    bool ended = waitFor(
-        [&] {
-            source->readAudio(block.data(), 1764);
-            auto const* image = dynamic_cast<core::media::ImageSample const*>(source->currentFrame().get());
-            if (image)
-                last = std::max(last, files::frameNumber(image->image()));
-            return source->position() >= 1.0f;
-        },
-        15s);
-    EXPECT_GT(last, 5);
-    EXPECT_LT(last, 49);
-    EXPECT_TRUE(ended || source->state() != Source::Ready) << "stuck at picture " << last;
 }
 
 } // namespace movie_source_test
