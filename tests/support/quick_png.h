@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -10,5 +11,9 @@ namespace test_support {
 // picture, which over a whole run of the suite came to minutes of processor time. False for a null picture or a
 // failed write, which leaves no file behind.
 bool writeQuickPng(QImage const& image, QString const& path);
+
+// A PNG whose header declares width x height, with one small deflated row of data and no more: what a crafted file
+// would cost a reader is judged from its header, and a few bytes can declare gigabytes.
+QByteArray pngHeaderOnly(quint32 width, quint32 height);
 
 } // namespace test_support

@@ -63,27 +63,6 @@ test_support::TempFolder& programFolder()
     return folder;
 }
 
-quint32 crc32Of(QByteArray const& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char const c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(QByteArray const& type, QByteArray const& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += type + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32Of(type + data), crc.data());
-    return chunk + crc;
-}
-
 info::SourceInfo pictureSource(QString const& file)
 {
     info::SourceInfo source;
@@ -233,19 +212,6 @@ QByteArray pngBytes(QColor const& color, int side)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(width, header.data());
-    qToBigEndian<quint32>(height, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 2; // truecolour
-    // A single deflated empty row: the rest of the picture is missing, as in a crafted file.
-    QByteArray const row = qCompress(QByteArray(4, '\0')).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", row) +
-           pngChunk("IEND", QByteArray());
 }
 
 QByteArray jpegDeclaring(quint16 width, quint16 height)

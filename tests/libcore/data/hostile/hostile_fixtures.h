@@ -48,8 +48,6 @@ std::string loggedTexts(std::vector<test_support::LogRecord> const& records);
 void writeFile(QString const& path, QByteArray const& bytes);
 
 QByteArray pngBytes(QColor const& color, int side = 8);
-// A PNG whose header declares width x height, with one small row of data: what a picture costs is decided from it.
-QByteArray pngHeaderOnly(quint32 width, quint32 height);
 // A real small JPEG whose frame header is rewritten to declare width x height (at most 65,535 each).
 QByteArray jpegDeclaring(quint16 width, quint16 height);
 

@@ -14,6 +14,7 @@
 #include "tests/support/hostile_archives.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
+#include "tests/support/quick_png.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
 
@@ -418,8 +419,8 @@ TEST(HostilePackages, CraftedArchivesAreRefusedByEveryReaderWithinBoundedMemory)
 TEST(HostilePackages, PicturesDeclaringHundredThousandPixelsASideAreLeftOutBeforeTheirPixelsAreTaken)
 {
     root();
-    QByteArray const huge = pngHeaderOnly(100000, 100000);
-    QByteArray const wide = pngHeaderOnly(100000, 1);
+    QByteArray const huge = test_support::pngHeaderOnly(100000, 100000);
+    QByteArray const wide = test_support::pngHeaderOnly(100000, 1);
     QByteArray const draw =
         QJsonDocument(
             QJsonObject{{"index", 0},

@@ -12,6 +12,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/pictures.h"
+#include "tests/support/quick_png.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -22,8 +23,6 @@
 #include <QSvgRenderer>
 
 #include <gtest/gtest.h>
-
-#include <QtEndian>
 
 #include <functional>
 #include <vector>
@@ -369,31 +368,6 @@ TEST(TitlePackageBadInput, TheRendererNeverOpensTheStyleSheetOfAnInstruction)
     }
 }
 
-// A PNG of no pixel data whose header claims the size: the renderer would reserve the whole picture for it.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    auto const chunk = [](char const* type, QByteArray const& data) {
-        QByteArray body = QByteArray(type, 4) + data;
-        quint32 crc = 0xffffffffu;
-        for (char const byte : body) {
-            crc ^= quint8(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-        QByteArray out(4, '\0');
-        qToBigEndian(quint32(data.size()), out.data());
-        QByteArray tail(4, '\0');
-        qToBigEndian(crc ^ 0xffffffffu, tail.data());
-        return out + body + tail;
-    };
-    QByteArray header(13, '\0');
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // 8 bits a sample
-    header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", {}) + chunk("IEND", {});
-}
-
 // The embedded pictures of one document share one budget of pixels: those beyond it are dropped in document order,
 // as a picture beyond the bound of one is.
 TEST(TitlePackageBadInput, TheEmbeddedPicturesOfOneSvgShareOneBudget)
@@ -414,9 +388,9 @@ TEST(TitlePackageBadInput, TheEmbeddedPicturesOfOneSvgShareOneBudget)
         SCOPED_TRACE(row.attack);
         QString body;
         for (QSize const& size : row.pictures) {
-            body +=
-                QStringLiteral(R"(<image width="10" height="10" xlink:href="data:image/png;base64,%1"/>)")
-                    .arg(QString::fromLatin1(pngClaiming(quint32(size.width()), quint32(size.height())).toBase64()));
+            body += QStringLiteral(R"(<image width="10" height="10" xlink:href="data:image/png;base64,%1"/>)")
+                        .arg(QString::fromLatin1(
+                            test_support::pngHeaderOnly(quint32(size.width()), quint32(size.height())).toBase64()));
         }
         std::optional<QByteArray> const safe = safeSvgData(svgOfSize("10", "10", body));
         ASSERT_TRUE(safe);
