@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -100,7 +99,7 @@ bool ThumbnailCache::save(QByteArray const& bytes, QString const& id, QString co
         return false;
     if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> const lock(m_mutex);
     m_files[key] = path;
     return true;
 }
@@ -109,7 +108,7 @@ QImage ThumbnailCache::load(QString const& id) const
 {
     QString path;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> const lock(m_mutex);
         auto const found = m_files.find(cacheKey(id));
         if (found != m_files.end())
             path = found->second;
@@ -122,7 +121,7 @@ bool ThumbnailCache::remove(QString const& id)
     QString const key = cacheKey(id);
     QString path;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> const lock(m_mutex);
         auto const found = m_files.find(key);
         if (found == m_files.end())
             return false;
@@ -131,7 +130,7 @@ bool ThumbnailCache::remove(QString const& id)
     // The file is deleted outside the lock; the entry goes only when it still names that file.
     if (!QFile::remove(path) && QFileInfo::exists(path))
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> const lock(m_mutex);
     auto const found = m_files.find(key);
     if (found != m_files.end() && found->second == path)
         m_files.erase(found);
@@ -140,7 +139,7 @@ bool ThumbnailCache::remove(QString const& id)
 
 QSet<QString> ThumbnailCache::idSet() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> const lock(m_mutex);
     QSet<QString> ids;
     for (auto const& entry : m_files)
         ids.insert(entry.first);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -63,7 +62,8 @@ public:
     static QString cacheKey(QString const& id);
 
 private:
-    mutable QMutex m_mutex;
+    // A standard mutex rather than a QMutex, so that ThreadSanitizer sees what it orders.
+    mutable std::mutex m_mutex;
     QDir m_folder;
     std::map<QString, QString> m_files;
 };
