@@ -358,6 +358,10 @@ void Introspector::collectEffectInfo(video::effects::AbstractEffect const* effec
     info.groupHash = std::move(groupHash);
     if (video::effects::Explorer const* const explorer = video::effects::Explorer::instance())
         info.path = explorer->effectPath(effect->hash());
+    // An effect the catalogue does not hold, such as one a project named by a path of this machine, keeps the file
+    // it was made from: without it an export would leave the effect out.
+    if (info.path.isEmpty())
+        info.path = effect->sourcePath();
     info.hidden = effect->visualState() != AbstractEffect::VisualState::Shown;
     if (effect->type() == AbstractEffect::EffectType::Vzv2Group) {
         info.group = true;

@@ -15,6 +15,7 @@ struct AbstractEffect::Impl
     EffectType const type;
     EngineType const engineType;
     EffectHash const hash;
+    QString sourcePath;
     // A standard mutex rather than QMutex: ThreadSanitizer follows its hand-over between the video thread and the
     // editing thread.
     mutable std::mutex stateLock;
@@ -102,6 +103,16 @@ EngineType AbstractEffect::engineType() const
 EffectHash AbstractEffect::hash() const
 {
     return d->hash;
+}
+
+QString AbstractEffect::sourcePath() const
+{
+    return d->sourcePath;
+}
+
+void AbstractEffect::setSourcePath(QString const& path)
+{
+    d->sourcePath = path;
 }
 
 bool AbstractEffect::focus() const

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QRectF>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,10 @@ public:
     EngineType engineType() const;
     EffectHash hash() const;
     bool focus() const;
+    // The file the effect was made from, empty for one made from bytes. Set once by instantiate(), before the
+    // effect is handed out, and only read afterwards.
+    QString sourcePath() const;
+    void setSourcePath(QString const& path);
 
     void setVisualState(VisualState state);
 

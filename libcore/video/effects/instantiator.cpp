@@ -24,7 +24,9 @@
 
 namespace core::video::effects {
 
-std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray const& data)
+namespace {
+
+std::unique_ptr<AbstractEffect> instantiateByFormat(QString const& path, QByteArray const& data)
 {
     QString report = QStringLiteral("File '") + path + QStringLiteral("' is not valid effect.\n");
     if (!QFileInfo(path).isFile()) {
@@ -67,6 +69,17 @@ std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray cons
 #endif
 
     throw std::runtime_error(report.toStdString());
+}
+
+} // namespace
+
+std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray const& data)
+{
+    std::unique_ptr<AbstractEffect> effect = instantiateByFormat(path, data);
+    // The path goes with the effect, so that one the catalogue does not hold is still found (and packed) by it.
+    if (effect)
+        effect->setSourcePath(path);
+    return effect;
 }
 
 struct Factory::Impl

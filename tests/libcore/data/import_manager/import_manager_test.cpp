@@ -10,6 +10,7 @@
 #include "libcore/data/import/deserializer.h"
 #include "libcore/data/import/import_manager.h"
 #include "libcore/data/import/media_files_extractor.h"
+#include "libcore/info/introspector.h"
 #include "libcore/info/records.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/ip_camera.h"
@@ -18,6 +19,7 @@
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/effects/abstract_effect.h"
 #include "libcore/video/effects/effect_hash.h"
+#include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/i_stack.h"
 #include "libcore/video/effects/stack.h"
 #include "libcore/video/i_core.h"
@@ -903,6 +905,38 @@ TEST(ImportManagerEffects, APackedEffectMissingHereIsWrittenIntoTheTemporaryEffe
     ASSERT_EQ(stacked.size(), 1);
     EXPECT_EQ(stacked[0]->hash().toHexString(), hash);
     EXPECT_EQ(placement(stacked[0]->rect()), placement(QRectF(0.2, 0.2, 0.2, 0.2)));
+}
+
+// An effect the catalogue does not hold stays at the path the project named; reading the box back, as an export
+// does, must still name that file, or a second export leaves the effect out of its package.
+TEST(ImportManagerEffects, AnEffectKeptAtItsOriginalPathIsNamedByItWhenTheBoxIsReadBack)
+{
+    test_support::TempFolder folder;
+    // A colour of its own, so that no other test put this effect into the catalogue.
+    instantiator_fixtures::Vzv2Package package;
+    package.colour = Qt::darkCyan;
+    QString const kept = instantiator_fixtures::writePackage(folder.path() / "kept" / "cyan.vzv", package);
+    QString const hash = core::video::effects::calculateHash(kept).toHexString();
+    ASSERT_TRUE(core::video::effects::Explorer::instance());
+    ASSERT_TRUE(core::video::effects::Explorer::instance()
+                    ->effectPath(core::video::effects::EffectHash(QByteArray::fromHex(hash.toLatin1())))
+                    .isEmpty());
+
+    info::EffectsInfo effects;
+    effects.effects = {effectRecord(hash, kept, QRectF(0.2, 0.2, 0.2, 0.2), false)};
+    prepareBoxes(1);
+    info::PresetInfo preset;
+    preset.index = 0;
+    preset.objects.effects = {effects};
+    ASSERT_TRUE(ImportManager(root().root.get()).importPreset(preset, nullptr));
+    ASSERT_EQ(stackOf(collection()->boxAtIndex(0))->effects().size(), 1);
+
+    info::PresetInfo const readBack =
+        info::Introspector(root().root.get()).presetInfo(collection()->idAtIndex(std::size_t(0)));
+    ASSERT_EQ(readBack.objects.effects.size(), 1u);
+    ASSERT_EQ(readBack.objects.effects[0].effects.size(), 1u);
+    EXPECT_EQ(readBack.objects.effects[0].effects[0].hash, hash);
+    EXPECT_EQ(readBack.objects.effects[0].effects[0].path, kept);
 }
 
 // The whole way from a Python-written project package: read by the reader, packed media found through the
