@@ -6,6 +6,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/tsan_annotations.h"
+#include "libcore/misc/zip_reader.h"
 #include "libcore/misc/zip_writer.h"
 
 #include <json/value.h>
@@ -39,9 +40,6 @@ QString const logModule = QStringLiteral("Data");
 
 // Only its address is used: the happens-before edge from starting a job to running it.
 char const jobHandOver = 0;
-
-// Packages stay in the classic ZIP form, which other tools read everywhere: the packed media must stay under 4 GiB.
-constexpr qint64 kMaximalMediaBytes = qint64(4) * 1024 * 1024 * 1024;
 
 QString name(std::string const& tag)
 {
@@ -253,7 +251,8 @@ protected:
     SerializeOptions serializeOptions() const { return {m_options.exportEffects, m_options.asTemplate}; }
 
     // Packs the selected media, writes the media list and closes the package; a failure on the way, a cancel
-    // request seen before a file, or media of 4 GiB and more delete the package.
+    // request seen before a file, or media beyond what the package reader takes delete the package. The writer
+    // takes the ZIP64 form where media need it.
     bool packMediaAndClose(core::misc::ZipWriter& writer, QSet<QString> const& paths)
     {
         QStringList const selected = selectMedia(paths, m_options);
@@ -264,9 +263,11 @@ protected:
                 if (!path.startsWith(QLatin1Char(':')))
                     total += QFileInfo(path).size();
             }
-            if (total >= kMaximalMediaBytes) {
-                VZ_LOG(P7::Error, logModule) << "The package " << m_path << " is not written: its media add up to "
-                                             << total << " bytes, 4 GiB or more";
+            // A package is only worth writing when it can be read back.
+            if (total >= core::misc::maxProjectInflated) {
+                VZ_LOG(P7::Error, logModule)
+                    << "The package " << m_path << " is not written: its media add up to " << total
+                    << " bytes, more than the " << core::misc::maxProjectInflated << " a package may hold";
                 ok = false;
             }
             MediaPacker packer(writer);

@@ -18,9 +18,6 @@ namespace core::data {
 
 namespace {
 
-// Entries this large only fit the ZIP64 form; packages of ours stay in the classic one, so such an entry is
-// refused rather than written.
-constexpr qint64 maxMediaEntrySize = qint64(4) << 30;
 // A project's 201 boxes of at most 200 layers each name some tens of thousands of files at most; a list naming
 // more, or holding more values than such a list, is refused before it is parsed.
 constexpr int maxMediaListFiles = 50000;
@@ -67,7 +64,7 @@ public:
             if (index < 0)
                 return false;
             qint64 const size = reader.fileSize(unsigned(index));
-            if (size <= 0 || size >= maxMediaEntrySize)
+            if (size <= 0)
                 return false;
 
             // The entry goes to disk in chunks; the destination takes its place only once all of it is there.

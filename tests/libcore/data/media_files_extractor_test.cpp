@@ -317,9 +317,9 @@ TEST_F(MediaFilesExtractorTest, ExtractsWholeEntriesOnly)
     EXPECT_EQ(written(), "big.out, packed.out, target.png");
 }
 
-// Entries of 4 GiB and more need the ZIP64 form, which our packages do not use: such an entry is refused before
-// anything is written, though the archive itself reads.
-TEST_F(MediaFilesExtractorTest, EntriesOfFourGiBAreRefused)
+// An entry of 4 GiB and more is in the ZIP64 form, which the reader takes. This one's directory declares far more
+// than the megabytes it stores: it is refused once its data runs out, and nothing is written.
+TEST_F(MediaFilesExtractorTest, AnEntryBeyondFourGiBThatStoresLessIsRefusedUnwritten)
 {
     qint64 const fourGiB = qint64(4) << 30;
     makePackage(at("p.vzbox"), {listEntry(mediaList({listed("huge.bin", "media/0_huge.bin", "/huge")})),

@@ -463,12 +463,11 @@ TEST(ExportFailure, FailedRunsLeaveNoPackage)
 {
     test_support::TempFolder folder;
     PrivateTemp temp;
-    QString const big = qpath(folder.path() / "big.mov");
-    ASSERT_EQ(QProcess::execute("truncate", {"-s", "4G", big}), 0);
-    QString const almost = qpath(folder.path() / "almost.mov");
-    ASSERT_EQ(QProcess::execute("truncate", {"-s", "2147483648", almost}), 0);
-    QString const almostToo = qpath(folder.path() / "almost_too.mov");
-    ASSERT_EQ(QProcess::execute("truncate", {"-s", "2147483648", almostToo}), 0);
+    // Sparse: the refusal comes before a byte of them is read.
+    QString const half = qpath(folder.path() / "half.mov");
+    ASSERT_EQ(QProcess::execute("truncate", {"-s", "4G", half}), 0);
+    QString const otherHalf = qpath(folder.path() / "other_half.mov");
+    ASSERT_EQ(QProcess::execute("truncate", {"-s", "4G", otherHalf}), 0);
 
     core::info::PresetInfo badTransition;
     badTransition.layers.emplace_back().player.transition.type = static_cast<core::video::transition::Type>(999);
@@ -496,8 +495,8 @@ TEST(ExportFailure, FailedRunsLeaveNoPackage)
          }},
         {"missing media file", qpath(folder.path() / "m.vzbox"),
          preset(presetShowing({qpath(folder.path() / "gone.mov")}))},
-        {"one media file of 4 GiB", qpath(folder.path() / "big.vzbox"), preset(presetShowing({big}))},
-        {"media adding up to 4 GiB", qpath(folder.path() / "sum.vzbox"), preset(presetShowing({almost, almostToo}))},
+        {"media adding up to more than a package is read with", qpath(folder.path() / "sum.vzbox"),
+         preset(presetShowing({half, otherHalf}))},
     };
     core::data::ExportManager manager;
     int held = 0;
