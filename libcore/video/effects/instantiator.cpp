@@ -29,11 +29,6 @@ namespace {
 std::unique_ptr<AbstractEffect> instantiateByFormat(QString const& path, QByteArray const& data)
 {
     QString report = QStringLiteral("File '") + path + QStringLiteral("' is not valid effect.\n");
-    if (!QFileInfo(path).isFile()) {
-        VZ_LOG(P7::Warning, "Effects") << "There is no such file " << path;
-        return nullptr;
-    }
-
     try {
         return vzv2::instantiate(path, data);
     } catch (std::runtime_error const& error) {
@@ -75,6 +70,10 @@ std::unique_ptr<AbstractEffect> instantiateByFormat(QString const& path, QByteAr
 
 std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray const& data)
 {
+    if (!QFileInfo(path).isFile()) {
+        VZ_LOG(P7::Warning, "Effects") << "There is no such file " << path;
+        return nullptr;
+    }
     std::unique_ptr<AbstractEffect> effect = instantiateByFormat(path, data);
     // The path goes with the effect, so that one the catalogue does not hold is still found (and packed) by it.
     if (effect)
