@@ -72,6 +72,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     std::uint64_t nodeGeneration = 0;
     std::vector<std::uint8_t> toldClients;
     std::vector<std::uint8_t> toldForce;
+    int toldRate = 0;
 
     Impl(CameraExtensionProviderSource& owner, Options const& givenOptions) : provider(owner), options(givenOptions) {}
 
@@ -88,7 +89,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         nodeOptions.nodeName = options.nodeName;
         nodeOptions.description = kDeviceName;
         nodeOptions.sizes = nodeSizes(device->streamSource().formats());
-        nodeOptions.framesPerSecond = 60;
+        nodeOptions.framesPerSecond = device->frameRate();
 
         std::uint64_t const generation = ++nodeGeneration;
         platform::pipewire::VideoSourceNode::Callbacks callbacks;
@@ -114,8 +115,9 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         };
         try {
             auto created = std::make_shared<platform::pipewire::VideoSourceNode>(nodeOptions, std::move(callbacks));
-            // Sizes forced while the node was being made.
+            // Sizes forced and a rate told while the node was being made.
             created->setSizes(nodeSizes(device->streamSource().formats()));
+            created->setFramesPerSecond(device->frameRate());
             {
                 std::lock_guard<std::mutex> lock(nodeMutex);
                 node = std::move(created);
@@ -161,6 +163,20 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
             applySize(current->negotiatedSize());
     }
 
+    // On the queue: the main program told its output rate. The node offers it, and its readers are negotiated
+    // again at it.
+    void applyFrameRate()
+    {
+        auto current = currentNode();
+        if (!current)
+            return;
+        try {
+            current->setFramesPerSecond(device->frameRate());
+        } catch (std::exception const& error) {
+            logError("Unable to offer %d frames a second: %s", device->frameRate(), error.what());
+        }
+    }
+
     // On the queue. Tells the main program's connections which of the device's properties changed since they
     // were last told.
     void tellChanges()
@@ -175,6 +191,11 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         if (force != toldForce) {
             toldForce = std::move(force);
             changed.push_back(platform::cmio::makeFourCC('f', 'o', 'r', 'e'));
+        }
+        int const rate = device->frameRate();
+        if (rate != toldRate) {
+            toldRate = rate;
+            changed.push_back(platform::cmio::makeFourCC('r', 'a', 't', 'e'));
         }
         if (!changed.empty())
             server.notifyPropertiesChanged(platform::cmio::Server::deviceId, changed);
@@ -246,11 +267,11 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         return true;
     }
 
-    // Both custom properties take writes, as the main program writes the client list before reading it; only the
-    // forced resolution is acted on.
+    // The custom properties take writes, as the main program writes the client list before reading it; the forced
+    // resolution and the frame rate are acted on.
     bool isPropertySettable(std::string const& name) override
     {
-        return name == kPropertyClients || name == kPropertyForceResolution;
+        return name == kPropertyClients || name == kPropertyForceResolution || name == kPropertyFrameRate;
     }
 
     int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
@@ -260,6 +281,11 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
             // A force sets the device's output to the forced size, which may not be what the reader negotiated.
             queue.post([this] {
                 applyNegotiatedSize();
+                tellChanges();
+            });
+        } else if (name == kPropertyFrameRate) {
+            queue.post([this] {
+                applyFrameRate();
                 tellChanges();
             });
         }
@@ -313,6 +339,7 @@ CameraExtensionProviderSource::CameraExtensionProviderSource(Options const& opti
     d->device->streamSource().setOutput(d.get());
     d->toldClients = d->device->clientsInfo();
     d->toldForce = encodeForceResolution(d->device->forceResolutionInfo());
+    d->toldRate = d->device->frameRate();
     try {
         d->server.start(options.bundleId);
     } catch (platform::cmio::AnotherServerRuns const&) {

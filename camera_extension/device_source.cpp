@@ -18,8 +18,13 @@ namespace camera_extension {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kTimerInterval{16666666};
 constexpr Resolution kDefaultResolution{1280, 720};
+constexpr std::size_t kFrameRateSize = 4;
+
+std::chrono::nanoseconds frameInterval(int framesPerSecond)
+{
+    return std::chrono::nanoseconds(std::chrono::seconds(1)) / framesPerSecond;
+}
 
 std::string newIdentifier()
 {
@@ -67,6 +72,7 @@ std::unique_ptr<DeviceSource> DeviceSource::deviceWithLocalizedName(std::string 
 DeviceSource::DeviceSource(std::string localizedName, Options const& options)
     : _localizedName(std::move(localizedName)), _deviceID(newIdentifier())
 {
+    _frameRate = Settings().loadFrameRate(kDefaultFrameRate);
     Resolution loaded = loadForcedResolutionWithDefault(Resolution{});
     if (loaded != Resolution{} && !isForcibleResolution(loaded)) {
         // A hand-edited or foreign preferences file must not bring back a size the device refuses.
@@ -107,7 +113,7 @@ DeviceSource::~DeviceSource()
 
 std::vector<std::string> DeviceSource::availableProperties() const
 {
-    return {kPropertyTransportType, kPropertyModel, kPropertyClients, kPropertyForceResolution};
+    return {kPropertyTransportType, kPropertyModel, kPropertyClients, kPropertyForceResolution, kPropertyFrameRate};
 }
 
 DeviceProperties DeviceSource::devicePropertiesForProperties(std::vector<std::string> const& properties) const
@@ -125,6 +131,10 @@ DeviceProperties DeviceSource::devicePropertiesForProperties(std::vector<std::st
             answer[name] = clientsInfo();
         } else if (name == kPropertyForceResolution) {
             answer[name] = encodeForceResolution(forceResolutionInfo());
+        } else if (name == kPropertyFrameRate) {
+            auto const rate = std::uint32_t(frameRate());
+            answer[name] = {std::uint8_t(rate), std::uint8_t(rate >> 8), std::uint8_t(rate >> 16),
+                            std::uint8_t(rate >> 24)};
         }
     }
     return answer;
@@ -132,16 +142,58 @@ DeviceProperties DeviceSource::devicePropertiesForProperties(std::vector<std::st
 
 bool DeviceSource::setDeviceProperties(DeviceProperties const& properties)
 {
+    bool applied = true;
+    auto const rate = properties.find(kPropertyFrameRate);
+    if (rate != properties.end()) {
+        std::vector<std::uint8_t> const& bytes = rate->second;
+        if (bytes.size() != kFrameRateSize) {
+            logError("Device::setFrameRate refused: %zu bytes", bytes.size());
+            applied = false;
+        } else {
+            std::uint32_t const value = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                        std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+            // Compared unsigned: a value past the int range is as out of range as any other.
+            if (value < std::uint32_t(kMinFrameRate) || value > std::uint32_t(kMaxFrameRate)) {
+                logError("Device::setFrameRate %u refused", value);
+                applied = false;
+            } else {
+                applied = setFrameRate(int(value));
+            }
+        }
+    }
     auto const found = properties.find(kPropertyForceResolution);
     if (found == properties.end())
-        return true;
+        return applied;
     std::optional<ForceResolution> const value = decodeForceResolution(found->second);
     if (!value) {
         logError("Device::forceResolution refused: %zu bytes", found->second.size());
         return false;
     }
     Resolution const pair = value->force != 0 ? Resolution{int(value->width), int(value->height)} : Resolution{};
-    return forceResolution(pair);
+    return forceResolution(pair) && applied;
+}
+
+bool DeviceSource::setFrameRate(int framesPerSecond)
+{
+    if (framesPerSecond < kMinFrameRate || framesPerSecond > kMaxFrameRate) {
+        logError("Device::setFrameRate %d refused", framesPerSecond);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> streaming(_streamingMutex);
+        if (framesPerSecond == _frameRate)
+            return true;
+        logInfo("Device::setFrameRate %d", framesPerSecond);
+        _frameRate = framesPerSecond;
+        // The waiting picture goes on at the new rate at once. The old timer is joined first (the tick takes _lock,
+        // not this one): two ticks at a time would draw the stripe from two threads.
+        if (_timer) {
+            _timer.reset();
+            _timer = std::make_unique<RepeatingTimer>(frameInterval(framesPerSecond), [this] { tick(); });
+        }
+    }
+    Settings().saveFrameRate(framesPerSecond);
+    return true;
 }
 
 bool DeviceSource::onClientConnected(std::int32_t pid)
@@ -169,7 +221,7 @@ std::vector<std::uint8_t> DeviceSource::clientsInfo() const
             record.pid = std::uint32_t(pid);
             record.width = std::uint32_t(_resolution.width);
             record.height = std::uint32_t(_resolution.height);
-            record.fps = 60.0;
+            record.fps = double(_frameRate.load());
             records.push_back(record);
         }
     }
@@ -277,7 +329,7 @@ void DeviceSource::startStreaming()
         ++_streamingCounter;
     }
     if (!_timer)
-        _timer = std::make_unique<RepeatingTimer>(kTimerInterval, [this] { tick(); });
+        _timer = std::make_unique<RepeatingTimer>(frameInterval(_frameRate), [this] { tick(); });
 }
 
 void DeviceSource::stopStreaming()

@@ -29,6 +29,8 @@ constexpr char kPropertyTransportType[] = "transportType";
 constexpr char kPropertyModel[] = "model";
 constexpr char kPropertyClients[] = "4cc_clie_glob_0000";
 constexpr char kPropertyForceResolution[] = "4cc_fore_glob_0000";
+// The main program's output frame rate: a little-endian uint32 of frames per second.
+constexpr char kPropertyFrameRate[] = "4cc_rate_glob_0000";
 
 // 'virt', as a little-endian uint32 on the link.
 constexpr std::uint32_t kTransportTypeVirtual = 0x76697274;
@@ -66,8 +68,9 @@ public:
     std::vector<std::string> availableProperties() const;
     // The values of the asked properties this device has.
     DeviceProperties devicePropertiesForProperties(std::vector<std::string> const& properties) const;
-    // Applies a forced resolution of exactly 12 bytes. False when one was given but not applied: of another
-    // length, or of a size forceResolution refuses. Properties of other names are ignored.
+    // Applies a forced resolution of exactly 12 bytes and a frame rate of exactly 4. False when one was given but
+    // not applied: of another length, or of a size forceResolution or a rate setFrameRate refuses. Properties of
+    // other names are ignored.
     bool setDeviceProperties(DeviceProperties const& properties);
 
     // False when 32 clients are connected already.
@@ -82,6 +85,12 @@ public:
     void setResolution(int width, int height);
     Resolution resolution() const;
     Resolution forcedResolution() const;
+
+    // The rate every format is offered at and the waiting picture comes at: the main program's output rate as it
+    // last told it (kept between starts), kDefaultFrameRate before it ever did. A rate outside kMinFrameRate to
+    // kMaxFrameRate is refused (false); a new one is saved and retimes a running waiting picture.
+    bool setFrameRate(int framesPerSecond);
+    int frameRate() const { return _frameRate; }
 
     Resolution loadForcedResolutionWithDefault(Resolution const& defaultResolution) const;
     void saveForcedResolution(Resolution const& resolution) const;
@@ -108,8 +117,9 @@ private:
     std::unique_ptr<SinkStream> _streamSink;
     std::unique_ptr<StreamSource> _streamSource;
 
-    // Written under _lock (and _streamingMutex for the source counter, which also guards _timer); the tick and
-    // the sink path read them without either.
+    // Written under _lock (and _streamingMutex for the source counter, which also guards _timer and the writes of
+    // the frame rate); the tick and the sink path read them without either.
+    std::atomic<int> _frameRate{kDefaultFrameRate};
     std::atomic<std::uint32_t> _streamingCounter{0};
     std::atomic<std::uint32_t> _streamingSinkCounter{0};
     std::atomic<bool> _sinkStarted{false};

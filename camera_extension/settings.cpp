@@ -11,6 +11,7 @@ namespace {
 
 QString const kForcedWidthKey = QStringLiteral("ForcedWidth");
 QString const kForcedHeightKey = QStringLiteral("ForcedHeight");
+QString const kFrameRateKey = QStringLiteral("FrameRate");
 
 } // namespace
 
@@ -59,6 +60,28 @@ void Settings::saveForcedResolution(Resolution const& resolution) const
     settings.sync();
     bool const synchronized = settings.status() == QSettings::NoError;
     logDebug("force resoluton saved %dx%d, %d", resolution.width, resolution.height, int(synchronized));
+}
+
+int Settings::loadFrameRate(int defaultRate) const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    bool ok = false;
+    int const rate = settings.value(kFrameRateKey).toInt(&ok);
+    if (!ok)
+        return defaultRate;
+    if (rate < kMinFrameRate || rate > kMaxFrameRate) {
+        logError("Frame rate %d refused", rate);
+        return defaultRate;
+    }
+    return rate;
+}
+
+void Settings::saveFrameRate(int rate) const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(kFrameRateKey, qint32(rate));
+    settings.sync();
+    logDebug("frame rate saved %d, %d", rate, int(settings.status() == QSettings::NoError));
 }
 
 } // namespace camera_extension

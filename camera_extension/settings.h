@@ -17,7 +17,14 @@ struct Resolution
 // side), else the one the build gives both programs.
 QString bundleIdentifier();
 
-// The preferences of the extension: the forced resolution, kept between starts in
+// The frame rate the device offers and delivers until the main program says another: the main program's default
+// output rate.
+constexpr int kDefaultFrameRate = 30;
+// The rates the device takes (the main program offers 5 to 60).
+constexpr int kMinFrameRate = 1;
+constexpr int kMaxFrameRate = 240;
+
+// The preferences of the extension: the forced resolution and the frame rate, kept between starts in
 // $XDG_CONFIG_HOME/<bundle identifier>/<bundle identifier>.ini (~/.config when XDG_CONFIG_HOME is not set).
 class Settings
 {
@@ -28,6 +35,9 @@ public:
     Resolution loadForcedResolutionWithDefault(Resolution const& defaultResolution) const;
     Resolution loadForcedResolution() const;
     void saveForcedResolution(Resolution const& resolution) const;
+    // The default when none is kept or the kept one is out of range (a hand-edited file, say).
+    int loadFrameRate(int defaultRate) const;
+    void saveFrameRate(int rate) const;
 };
 
 } // namespace camera_extension

@@ -8,13 +8,11 @@
 
 namespace camera_extension {
 
-// One format a stream offers: 'BGRA' of one size at 60 frames a second.
+// One format a stream offers: 'BGRA' of one size. Every format goes at the device's frame rate
+// (DeviceSource::frameRate), the main program's output rate, which may change while the format is offered.
 struct StreamFormat
 {
     std::shared_ptr<VideoDescription const> formatDescription;
-    // The shortest and longest frame duration, value / timescale seconds (1/60).
-    std::int64_t frameDurationValue = 1;
-    std::int32_t frameDurationTimescale = 60;
 
     int width() const { return formatDescription ? formatDescription->width : 0; }
     int height() const { return formatDescription ? formatDescription->height : 0; }

@@ -79,7 +79,7 @@ StreamProperties StreamSource::streamPropertiesForProperties(std::vector<StreamP
             answer.activeFormatIndex = activeFormatIndex();
         } else if (property == StreamProperty::FrameDuration) {
             answer.frameDurationValue = 1;
-            answer.frameDurationTimescale = 60;
+            answer.frameDurationTimescale = _device.frameRate();
         }
     }
     return answer;

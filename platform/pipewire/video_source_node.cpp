@@ -82,7 +82,7 @@ struct VideoSourceNode::Impl
 
     Callbacks callbacks;
     NodeOptions options;
-    int framesPerSecond = 60;
+    int framesPerSecond = 30;
 
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
@@ -177,7 +177,6 @@ struct VideoSourceNode::Impl
         }();
         pw_registry_add_listener(registry, &registryListener, &registryEvents, this);
 
-        std::string const rate = std::to_string(framesPerSecond) + "/1";
         pw_properties* props =
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
                               PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeOptions.nodeName.c_str(),
@@ -339,10 +338,39 @@ struct VideoSourceNode::Impl
     void offerSizes()
     {
         sizesPending = false;
-        std::vector<std::uint8_t> storage(4096 + 512 * options.sizes.size());
+        offer(options.sizes);
+    }
+
+    void offer(std::vector<FrameSize> const& sizes)
+    {
+        std::vector<std::uint8_t> storage(4096 + 512 * sizes.size());
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
-        std::vector<spa_pod const*> params = formatParams(builder, options.sizes);
+        std::vector<spa_pod const*> params = formatParams(builder, sizes);
         pw_stream_update_params(stream, params.data(), static_cast<std::uint32_t>(params.size()));
+    }
+
+    // With the loop's lock held. Changed formats make the daemon negotiate the node's links again. While readers
+    // read, only the size they read is offered, so that the new negotiation keeps it (a reader that takes a range
+    // of sizes would otherwise be moved to the first of the list) and changes the rate alone; the whole list comes
+    // back once the last of them has left, as a list set meanwhile does.
+    void changeRate(int rate)
+    {
+        if (rate == framesPerSecond)
+            return;
+        framesPerSecond = rate;
+        if (!stream || !connected || closing)
+            return;
+        FrameSize running;
+        {
+            std::lock_guard<std::mutex> lock(sizeMutex);
+            running = negotiated;
+        }
+        if (streaming && running.width > 0) {
+            sizesPending = true;
+            offer({running});
+        } else {
+            offerSizes();
+        }
     }
 
     void updateConsumers()
@@ -678,6 +706,28 @@ void VideoSourceNode::setSizes(std::vector<FrameSize> const& sizes)
         }
     }
     pw_thread_loop_unlock(d->loop);
+}
+
+void VideoSourceNode::setFramesPerSecond(int framesPerSecond)
+{
+    if (framesPerSecond <= 0 || framesPerSecond > 1000)
+        throw std::invalid_argument("Invalid frame rate " + std::to_string(framesPerSecond));
+    pw_thread_loop_lock(d->loop);
+    try {
+        d->changeRate(framesPerSecond);
+    } catch (...) {
+        pw_thread_loop_unlock(d->loop);
+        throw;
+    }
+    pw_thread_loop_unlock(d->loop);
+}
+
+int VideoSourceNode::framesPerSecond() const
+{
+    pw_thread_loop_lock(d->loop);
+    int const rate = d->framesPerSecond;
+    pw_thread_loop_unlock(d->loop);
+    return rate;
 }
 
 bool VideoSourceNode::pushFrame(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow,

@@ -31,7 +31,7 @@ struct NodeOptions
     std::string nodeName;         // node.name
     std::string description;      // node.description
     std::vector<FrameSize> sizes; // offered sizes, in order; the first is the default
-    int framesPerSecond = 60;
+    int framesPerSecond = 30;     // the rate every size is offered at, 1 to 1000
 };
 
 class VideoSourceNode
@@ -68,6 +68,11 @@ public:
     // anyway (a port has one), and offering other formats under running consumers makes PipeWire renegotiate the
     // links of those that accept a range of sizes, which then get no more frames.
     void setSizes(std::vector<FrameSize> const& sizes);
+    // Offers every size at another frame rate (1 to 1000, else std::invalid_argument), the rate the caller then
+    // pushes frames at. Unlike a list of sizes, it reaches the running consumers at once: their links are
+    // negotiated again at the new rate and the size they read, and they go on reading.
+    void setFramesPerSecond(int framesPerSecond);
+    int framesPerSecond() const;
     // Copies one BGRA frame (its size must be the negotiated one; otherwise false) into the next PipeWire buffer
     // and sends it; false when no consumer reads or the consumers still hold the buffers (the frame is dropped;
     // a few buffers always stay out of their hands, so that one consumer dying with the buffers it holds leaves

@@ -82,8 +82,6 @@ TEST_F(DeviceSourceTest, StandardFormatsAreTheTwentyThreeSizesInOrder)
     std::vector<Resolution> sizes;
     for (auto const& format : formats) {
         EXPECT_EQ(format->formatDescription->mediaSubtype, kPixelFormatBGRA);
-        EXPECT_EQ(format->frameDurationValue, 1);
-        EXPECT_EQ(format->frameDurationTimescale, 60);
         sizes.push_back({format->width(), format->height()});
     }
     std::vector<Resolution> const expected = {
@@ -244,7 +242,7 @@ TEST_F(DeviceSourceTest, FormatSelection)
         {StreamProperty::ActiveFormatIndex, StreamProperty::FrameDuration});
     EXPECT_EQ(read.activeFormatIndex, 12u);
     EXPECT_EQ(read.frameDurationValue, 1);
-    EXPECT_EQ(read.frameDurationTimescale, 60);
+    EXPECT_EQ(read.frameDurationTimescale, 30) << "the device's rate";
     EXPECT_EQ(device->resolution(), (Resolution{1920, 1080}));
 
     log.clear();
@@ -271,7 +269,7 @@ TEST_F(DeviceSourceTest, ClientListHoldsThirtyTwoInConnectionOrder)
         EXPECT_EQ(records[i].pid, std::uint32_t(1001 + i));
         EXPECT_EQ(records[i].width, 1280u);
         EXPECT_EQ(records[i].height, 720u);
-        EXPECT_EQ(records[i].fps, 60.0);
+        EXPECT_EQ(records[i].fps, 30.0) << "the rate delivered before the main program tells its own";
         EXPECT_EQ(records[i].reserved, 0u);
     }
 
@@ -299,8 +297,9 @@ TEST_F(DeviceSourceTest, ClientConnectedTwiceLeavesWithItsFirstDisconnection)
 TEST_F(DeviceSourceTest, DevicePropertiesAsTheMainProgramReadsThem)
 {
     auto device = makeDevice();
-    EXPECT_EQ(device->availableProperties(), (std::vector<std::string>{kPropertyTransportType, kPropertyModel,
-                                                                       kPropertyClients, kPropertyForceResolution}));
+    EXPECT_EQ(device->availableProperties(),
+              (std::vector<std::string>{kPropertyTransportType, kPropertyModel, kPropertyClients,
+                                        kPropertyForceResolution, kPropertyFrameRate}));
     device->onClientConnected(321);
     writeFore(*device, foreValue(960, 540, 1));
     DeviceProperties const values = device->devicePropertiesForProperties(device->availableProperties());
@@ -311,7 +310,64 @@ TEST_F(DeviceSourceTest, DevicePropertiesAsTheMainProgramReadsThem)
     EXPECT_EQ(clients[0].pid, 321u);
     EXPECT_EQ(clients[0].width, 960u) << "the current output size";
     EXPECT_EQ(values.at(kPropertyForceResolution), foreValue(960, 540, 1));
+    EXPECT_EQ(values.at(kPropertyFrameRate), (std::vector<std::uint8_t>{30, 0, 0, 0}));
     EXPECT_TRUE(device->devicePropertiesForProperties({"4cc_what_glob_0000"}).empty());
+}
+
+TEST_F(DeviceSourceTest, TheMainProgramsFrameRateIsOfferedAndKeptForTheNextStart)
+{
+    auto device = makeDevice();
+    EXPECT_EQ(device->frameRate(), 30);
+    device->onClientConnected(321);
+    EXPECT_TRUE(device->setDeviceProperties({{kPropertyFrameRate, {25, 0, 0, 0}}}));
+    EXPECT_EQ(device->frameRate(), 25);
+    EXPECT_EQ(decodeClientsInfo(device->clientsInfo())[0].fps, 25.0);
+    EXPECT_EQ(
+        device->streamSource().streamPropertiesForProperties({StreamProperty::FrameDuration}).frameDurationTimescale,
+        25);
+    EXPECT_EQ(device->devicePropertiesForProperties({kPropertyFrameRate}).at(kPropertyFrameRate),
+              (std::vector<std::uint8_t>{25, 0, 0, 0}));
+    EXPECT_EQ(QSettings(Settings::filePath(), QSettings::IniFormat).value("FrameRate").toInt(), 25);
+    device.reset();
+    EXPECT_EQ(makeDevice()->frameRate(), 25) << "the waiting picture comes at the last rate told";
+
+    // Both properties in one write: each is applied.
+    device = makeDevice();
+    EXPECT_TRUE(device->setDeviceProperties(
+        {{kPropertyFrameRate, {60, 0, 0, 0}}, {kPropertyForceResolution, foreValue(640, 480, 1)}}));
+    EXPECT_EQ(device->frameRate(), 60);
+    EXPECT_EQ(device->forcedResolution(), (Resolution{640, 480}));
+}
+
+TEST_F(DeviceSourceTest, FrameRatesTheDeviceRefuses)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::uint8_t> value;
+    };
+    Case const cases[] = {
+        {"no bytes", {}},
+        {"3 bytes", {25, 0, 0}},
+        {"5 bytes", {25, 0, 0, 0, 0}},
+        {"zero", {0, 0, 0, 0}},
+        {"above the highest", {241, 0, 0, 0}},
+        {"negative as a signed number", {0xE7, 0xFF, 0xFF, 0xFF}},
+        {"a high byte set", {25, 0, 0, 1}},
+    };
+    auto device = makeDevice();
+    for (Case const& c : cases) {
+        EXPECT_FALSE(device->setDeviceProperties({{kPropertyFrameRate, c.value}})) << c.what;
+        EXPECT_EQ(device->frameRate(), 30) << c.what;
+    }
+    EXPECT_FALSE(device->setFrameRate(0));
+    EXPECT_FALSE(device->setFrameRate(241));
+    EXPECT_FALSE(QSettings(Settings::filePath(), QSettings::IniFormat).contains("FrameRate")) << "nothing saved";
+    // The bounds themselves are taken.
+    EXPECT_TRUE(device->setDeviceProperties({{kPropertyFrameRate, {1, 0, 0, 0}}}));
+    EXPECT_EQ(device->frameRate(), 1);
+    EXPECT_TRUE(device->setDeviceProperties({{kPropertyFrameRate, {240, 0, 0, 0}}}));
+    EXPECT_EQ(device->frameRate(), 240);
 }
 
 TEST_F(DeviceSourceTest, RecordsOfTheLinkAreLittleEndianAndPacked)

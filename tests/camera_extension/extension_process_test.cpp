@@ -1039,6 +1039,70 @@ TEST(CameraExtensionDesktop, ReadersOfEverySizeGetFramesWhileTheMainProgramForce
     EXPECT_EQ(extension.stop(), 0) << extension.output();
 }
 
+namespace {
+
+// The rate at which the reader received frames, over `count` frames from the next one on (waited for).
+double deliveredRate(test_support::RawVideoReader const& reader, int count)
+{
+    int const from = reader.framesReceived();
+    if (!reader.waitForFrames(from + count + 1, 20000))
+        return 0;
+    auto const arrivals = reader.arrivals();
+    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
+    return count / span.count();
+}
+
+std::vector<std::uint8_t> rateValue(std::uint32_t rate)
+{
+    return {std::uint8_t(rate), std::uint8_t(rate >> 8), std::uint8_t(rate >> 16), std::uint8_t(rate >> 24)};
+}
+
+} // namespace
+
+TEST(CameraExtensionDesktop, TheWaitingPictureComesAtTheRateTheMainProgramTold)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-rate-" + std::to_string(::getpid());
+    std::string const bundleId = testBundleId("rate");
+    {
+        ExtensionProcess extension(bundleId, node);
+        auto connection = extension.connect();
+        ASSERT_TRUE(connection);
+        RawPeer listener(bundleId);
+        ASSERT_TRUE(listener.hello());
+        test_support::RawVideoReader reader(node);
+        ASSERT_TRUE(reader.waitForFrames(5, 20000)) << reader.error() << extension.output();
+        EXPECT_EQ(reader.negotiatedRate(), std::make_pair(30, 1)) << "the main program's default";
+        EXPECT_NEAR(deliveredRate(reader, 60), 30, 1.0);
+
+        PropertyAddress const rate{makeFourCC('r', 'a', 't', 'e')};
+        std::vector<std::uint8_t> const value = rateValue(25);
+        ASSERT_EQ(connection->setPropertyData(Server::deviceId, rate, 4, value.data()), status::ok);
+        ASSERT_TRUE(reader.waitForRate(25, 1, 5000)) << reader.negotiatedRate().first << extension.output();
+        EXPECT_NEAR(deliveredRate(reader, 50), 25, 1.0);
+        // The main program's connections hear of it, and of the client list whose records carry the rate (the
+        // reader's arrival may be told first).
+        std::optional<std::vector<std::uint32_t>> change;
+        do
+            change = listener.nextChange(5000);
+        while (change && *change == std::vector<std::uint32_t>{kClientsSelector});
+        EXPECT_EQ(change, (std::vector<std::uint32_t>{kClientsSelector, makeFourCC('r', 'a', 't', 'e')}));
+        std::vector<DeviceClientInfo> const clients = readClients(*connection);
+        ASSERT_FALSE(clients.empty());
+        EXPECT_EQ(clients[0].fps, 25.0);
+
+        std::vector<std::uint8_t> const zero = rateValue(0);
+        EXPECT_EQ(connection->setPropertyData(Server::deviceId, rate, 4, zero.data()), status::invalidArgument);
+        EXPECT_EQ(extension.stop(), 0) << extension.output();
+    }
+    // The next start offers the last rate told, before the main program says anything.
+    ExtensionProcess again(bundleId, node);
+    ASSERT_TRUE(again.connect());
+    test_support::GstFrames const read = test_support::readFrames(node, 2);
+    EXPECT_EQ(read.exitStatus, 0) << read.log;
+    EXPECT_EQ(std::make_pair(read.rateNumerator, read.rateDenominator), std::make_pair(25, 1)) << read.log;
+}
+
 TEST(CameraExtensionDesktop, TheNodeComesBackAfterThePipeWireDaemonRestarts)
 {
     test_support::PipeWireStack stack;

@@ -103,17 +103,24 @@ protected:
 
 } // namespace
 
-TEST_F(DeviceFramePath, WaitingPictureAtSixtyFramesWithAMovingStripe)
+// The rate of the frames sent from frame `from` on, over `count` more (waited for).
+double sentRate(RecordingOutput const& output, std::size_t from, std::size_t count)
 {
-    auto const started = std::chrono::steady_clock::now();
+    if (!output.waitForFrames(from + count + 1))
+        return 0;
+    auto const frames = output.frames();
+    return double(count) * 1e9 / double(frames[from + count].presentationTime - frames[from].presentationTime);
+}
+
+TEST_F(DeviceFramePath, WaitingPictureAtTheFrameRateWithAMovingStripe)
+{
     device->streamSource().startStream();
     ASSERT_TRUE(output.waitForFrames(30));
-    auto const elapsed = std::chrono::steady_clock::now() - started;
+    // Before the main program tells its rate: its default output rate.
+    EXPECT_NEAR(sentRate(output, 0, 30), 30, 1.5);
     device->streamSource().stopStream();
 
     auto const frames = output.frames();
-    // 30 frames at 60 a second take half a second; far fewer in that time would be a wrong interval.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(400));
     for (std::size_t i = 0; i < 30; ++i) {
         EXPECT_EQ(frames[i].width, 1280);
         EXPECT_EQ(frames[i].height, 720);
@@ -124,6 +131,24 @@ TEST_F(DeviceFramePath, WaitingPictureAtSixtyFramesWithAMovingStripe)
         }
     }
     EXPECT_NE(frames[0].pixel(640, 360), 0u) << "the picture, not black";
+}
+
+TEST_F(DeviceFramePath, ANewFrameRateRetimesTheRunningWaitingPicture)
+{
+    device->streamSource().startStream();
+    ASSERT_TRUE(output.waitForFrames(3));
+    ASSERT_TRUE(device->setFrameRate(50));
+    std::size_t const changed = output.frameCount() + 1;
+    EXPECT_NEAR(sentRate(output, changed, 50), 50, 2.5);
+    ASSERT_TRUE(device->setFrameRate(20));
+    std::size_t const again = output.frameCount() + 1;
+    EXPECT_NEAR(sentRate(output, again, 20), 20, 1.0);
+    device->streamSource().stopStream();
+
+    // One stripe, moving on by a row a frame across the changes: no second timer drew beside the first.
+    auto const frames = output.frames();
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(stripeRow(frames[i]), stripeRow(frames[i - 1]) + 1) << "frame " << i;
 }
 
 TEST_F(DeviceFramePath, TwoStartsNeedTwoStops)

@@ -44,6 +44,35 @@ TEST(CameraExtensionSettings, MissingKeyTakesTheDefaultsField)
     EXPECT_EQ(Settings().loadForcedResolutionWithDefault({640, 480}), (Resolution{640, 1080}));
 }
 
+TEST(CameraExtensionSettings, FrameRateSurvivesAndAStoredValueOutOfRangeGivesTheDefault)
+{
+    PreferencesHome home;
+    EXPECT_EQ(Settings().loadFrameRate(30), 30) << "nothing kept";
+    Settings().saveFrameRate(25);
+    EXPECT_EQ(Settings().loadFrameRate(30), 25);
+    EXPECT_EQ(QSettings(Settings::filePath(), QSettings::IniFormat).value("FrameRate").toInt(), 25);
+
+    struct Case
+    {
+        char const* what;
+        QVariant stored;
+        int loaded;
+    };
+    Case const cases[] = {
+        {"the lowest", 1, 1},
+        {"the highest", 240, 240},
+        {"zero", 0, 30},
+        {"negative", -25, 30},
+        {"too high", 241, 30},
+        {"not a number", "fast", 30},
+        {"overflowing", "99999999999", 30},
+    };
+    for (Case const& c : cases) {
+        QSettings(Settings::filePath(), QSettings::IniFormat).setValue("FrameRate", c.stored);
+        EXPECT_EQ(Settings().loadFrameRate(30), c.loaded) << c.what;
+    }
+}
+
 TEST(CameraExtensionSettings, BundleIdentifierIsTheMainProgramsAndMayBeOverridden)
 {
     // The two programs meet only through this name: a mismatch leaves the main program without a camera.

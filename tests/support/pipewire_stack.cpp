@@ -220,6 +220,11 @@ struct GstReader::Impl
             result.width = std::stoi((*match)[1]);
             result.height = std::stoi((*match)[2]);
         }
+        static std::regex const rate(R"(filesink[^\n]*caps = video/x-raw[^\n]*framerate=\(fraction\)(\d+)/(\d+))");
+        for (std::sregex_iterator match(result.log.begin(), result.log.end(), rate), end; match != end; ++match) {
+            result.rateNumerator = std::stoi((*match)[1]);
+            result.rateDenominator = std::stoi((*match)[2]);
+        }
         if (result.width <= 0 || result.height <= 0)
             return;
         // videoconvert's RGB rows start on 4-byte boundaries.

@@ -55,6 +55,9 @@ struct GstFrames
 {
     int width = 0;
     int height = 0;
+    // The negotiated frame rate, numerator / denominator; 0 / 0 when its caps named none.
+    int rateNumerator = 0;
+    int rateDenominator = 0;
     std::vector<QImage> frames; // QImage::Format_RGB888, oldest first
     // The exit status of the timeout wrapper: 0 when gst-launch-1.0 read all its frames, 124 when it was still
     // waiting after 20 s; -1 when the reader was stopped by stop().

@@ -26,6 +26,8 @@ struct RawVideoReader::Impl
     int frames = 0;
     QImage last;
     QSize size;
+    std::pair<int, int> rate{0, 0};
+    std::vector<Clock::time_point> arrivals;
     std::string error;
     bool wantedSeen = false;
     Clock::time_point wantedArrival;
@@ -66,6 +68,8 @@ struct RawVideoReader::Impl
             return;
         std::lock_guard<std::mutex> lock(self->mutex);
         self->size = QSize(int(info.size.width), int(info.size.height));
+        self->rate = {int(info.framerate.num), int(info.framerate.denom)};
+        self->changed.notify_all();
     }
 
     static void onProcess(void* data)
@@ -113,6 +117,7 @@ struct RawVideoReader::Impl
         bool const accepted = self->wanted && !self->wantedSeen && !stale && !frame.isNull() && self->wanted(frame);
         std::lock_guard<std::mutex> lock(self->mutex);
         ++self->frames;
+        self->arrivals.push_back(arrival);
         if (!frame.isNull())
             self->last = std::move(frame);
         if (accepted && !self->wantedSeen) {
@@ -208,6 +213,25 @@ QSize RawVideoReader::negotiatedSize() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->size;
+}
+
+std::pair<int, int> RawVideoReader::negotiatedRate() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->rate;
+}
+
+std::vector<RawVideoReader::Clock::time_point> RawVideoReader::arrivals() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->arrivals;
+}
+
+bool RawVideoReader::waitForRate(int numerator, int denominator, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return d->rate == std::make_pair(numerator, denominator); });
 }
 
 std::string RawVideoReader::error() const

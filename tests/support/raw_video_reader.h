@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test_support {
 
@@ -64,11 +66,18 @@ public:
     QImage lastFrame() const;
     // The negotiated size, 0 x 0 before negotiation.
     QSize negotiatedSize() const;
+    // The negotiated frame rate as numerator and denominator, {0, 0} before negotiation; the newest one after the
+    // node's formats changed under the reader.
+    std::pair<int, int> negotiatedRate() const;
+    // When each frame arrived, oldest first.
+    std::vector<Clock::time_point> arrivals() const;
     // The stream's error text, empty while there is none.
     std::string error() const;
 
     // Waits until at least `frames` frames arrived; false after timeoutMs.
     bool waitForFrames(int frames, int timeoutMs) const;
+    // Waits until the negotiated rate is numerator / denominator; false after timeoutMs.
+    bool waitForRate(int numerator, int denominator, int timeoutMs) const;
     // Waits until a frame was accepted by `wanted`; false after timeoutMs.
     bool waitForWanted(int timeoutMs) const;
     // From started() to the arrival of the first wanted frame; negative while there is none.

@@ -75,6 +75,8 @@ struct ExtensionDriver::Impl
     std::optional<ForcedSize> written;
     std::optional<ForcedSize> refused;
     bool refusalLogged = false;
+    std::optional<unsigned> writtenRate;
+    std::optional<unsigned> refusedRate;
     bool clientsStale = false;
     std::chrono::steady_clock::time_point clientsRetryAt;
 
@@ -83,6 +85,8 @@ struct ExtensionDriver::Impl
     ICore* videoCore = nullptr;
     std::shared_ptr<media::ImageSample> mailbox;
     bool mailboxForce = false;
+    // The engine's output rate, as last read with a frame or from a new engine; 0 while none is known.
+    unsigned frameRate = 0;
     std::vector<ClientInfo> clients;
 
     std::mutex listenerMutex;
@@ -176,6 +180,28 @@ struct ExtensionDriver::Impl
         return true;
     }
 
+    // Writes 'rate' when it differs from what was written; false when the link went meanwhile. A refusal (an
+    // older extension without the property, say) is not asked again until the rate changes.
+    bool writeFrameRate(unsigned rate)
+    {
+        if (rate == 0 || writtenRate == rate || refusedRate == rate)
+            return true;
+        int const result = connection->setOutputFrameRate(rate);
+        if (result == status::ok) {
+            writtenRate = rate;
+            refusedRate.reset();
+            return true;
+        }
+        if (!connection->isRunning())
+            return false;
+        if (result == status::timedOut)
+            return true;
+        refusedRate = rate;
+        VZ_LOG(P7::Warning, kModule) << deviceName << ": the output frame rate " << rate << " was refused (" << result
+                                     << "), the camera offers its own";
+        return true;
+    }
+
     // Takes in the extension's messages and sends what is due. False when the sink was lost. Every call that may
     // read the socket comes before the checks of what it read, so that nothing taken in is left for a wait that
     // the socket would not end.
@@ -194,6 +220,14 @@ struct ExtensionDriver::Impl
                 refreshClients();
                 progress = true;
             }
+            // Before the frames: the camera offers the rate they come at.
+            unsigned rate = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                rate = frameRate;
+            }
+            if (!writeFrameRate(rate))
+                return false;
             if (sinkFree) {
                 std::shared_ptr<media::ImageSample> frame;
                 bool force = false;
@@ -246,6 +280,8 @@ struct ExtensionDriver::Impl
         written.reset();
         refused.reset();
         refusalLogged = false;
+        writtenRate.reset();
+        refusedRate.reset();
         if (lost) {
             VZ_LOG(P7::Info, kModule) << deviceName << " connection has been started again";
             lost = false;
@@ -324,8 +360,15 @@ ExtensionDriver::~ExtensionDriver()
 
 void ExtensionDriver::setVideoCore(ICore* core)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->videoCore = core;
+    // Read here, on the frame-pushing thread, as with every frame: the link thread never calls the engine.
+    unsigned const rate = core ? unsigned(core->fps()) : 0;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->videoCore = core;
+        if (rate != 0)
+            d->frameRate = rate;
+    }
+    d->wakeUp();
 }
 
 void ExtensionDriver::setListener(IDriverListener* listener)
@@ -358,10 +401,13 @@ void ExtensionDriver::push(std::shared_ptr<media::ImageSample> const& sample)
         core = d->videoCore;
     }
     bool const force = core ? core->isForceDriverOutputResolution() : false;
+    unsigned const rate = core ? unsigned(core->fps()) : 0;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->mailbox = sample;
         d->mailboxForce = force;
+        if (rate != 0)
+            d->frameRate = rate;
     }
     d->wakeUp();
 }

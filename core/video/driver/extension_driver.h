@@ -17,6 +17,9 @@ namespace core::video::driver {
 //    wrote, enqueues the newest frame whenever the sink's queue is free (again when the extension reports the
 //    previous frame consumed), and reads the client list ('clie') at every start, after every notification that it
 //    changed and when clientsInfo() was called (the owner's poll), into a cache that clientsInfo() answers from;
+//  - it writes the engine's output frame rate ('rate', read from the video core with each frame and when the core
+//    is set) whenever it differs from what it last wrote on this connection, before the next frame, so that the
+//    camera offers the rate its frames come at;
 //  - when the sink is lost (the link closed, the extension went or was restarted, a frame was refused as not
 //    started) it tells the listener and starts the connection again every linkRetryInterval until the extension
 //    answers, logging the loss and the return once each.

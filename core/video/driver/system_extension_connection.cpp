@@ -26,6 +26,7 @@ constexpr char kModule[] = "SysExt";
 
 constexpr cmio::Selector kClientsSelector = cmio::makeFourCC('c', 'l', 'i', 'e');
 constexpr cmio::Selector kForceResolutionSelector = cmio::makeFourCC('f', 'o', 'r', 'e');
+constexpr cmio::Selector kFrameRateSelector = cmio::makeFourCC('r', 'a', 't', 'e');
 
 // 'clie': 32 packed little-endian records of pid, width, height (uint32 each), fps (float64), reserved (uint32).
 constexpr std::size_t kClientRecordSize = 24;
@@ -429,6 +430,16 @@ int SystemExtensionConnection::forceOutputResolution(unsigned width, unsigned he
         store32(record + 8, 1);
     }
     return d->writeProperty(d->deviceId, kForceResolutionSelector, record, kForceResolutionSize);
+}
+
+int SystemExtensionConnection::setOutputFrameRate(unsigned framesPerSecond)
+{
+    if (d->deviceId == 0)
+        return cmio::status::peerGone;
+    // 'rate': frames per second (uint32).
+    std::uint8_t record[4] = {};
+    store32(record, framesPerSecond);
+    return d->writeProperty(d->deviceId, kFrameRateSelector, record, sizeof record);
 }
 
 } // namespace core::video::driver

@@ -40,6 +40,9 @@ public:
     // Writes 'fore' ({width, height, 1}, or zeros when force is false). The status of the write: status::ok, or
     // why it was not written (status::unknownProperty / notSettable when the device does not take it).
     int forceOutputResolution(unsigned width, unsigned height, bool force);
+    // Writes 'rate', the output frame rate in frames per second, which the camera offers and times its waiting
+    // picture by. The status of the write, as forceOutputResolution's (an older extension lacks the property).
+    int setOutputFrameRate(unsigned framesPerSecond);
 
     // Whether the link to the extension is open and its sink started.
     bool isRunning() const;

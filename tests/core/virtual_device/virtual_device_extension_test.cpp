@@ -15,6 +15,7 @@
 #include "platform/sysext/extension_manager.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/raw_video_reader.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/test_main.h"
 
@@ -428,6 +429,86 @@ TEST_F(VirtualDeviceWithExtension, ANewReaderReachesTheDeviceAsAnEvent)
     std::cout << "reader started to extension's notification: " << ms(told - started)
               << " ms; notification to videoClientsChanged: " << ms(signalled - told) << " ms" << std::endl;
     EXPECT_LT(signalled - told, 100ms);
+}
+
+// An engine whose output rate the test sets, as the video settings set the engine's.
+class RateEngine : public test_support::NeutralCore
+{
+public:
+    std::uint32_t fps() const override { return rate; }
+    std::atomic<std::uint32_t> rate{30};
+};
+
+// The rate at which the reader received frames, over `count` frames from the next one on, waited for with the
+// event loop running.
+double deliveredRate(test_support::RawVideoReader const& reader, int count)
+{
+    int const from = reader.framesReceived();
+    if (!QTest::qWaitFor([&] { return reader.framesReceived() > from + count; }, generousMs))
+        return 0;
+    auto const arrivals = reader.arrivals();
+    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
+    return count / span.count();
+}
+
+TEST_F(VirtualDeviceWithExtension, TheCameraOffersAndDeliversTheEnginesOutputRate)
+{
+    test_support::PipeWireStack stack;
+    ExtensionProcess extension(bundleId);
+    std::string const node = "vz-test-device-" + bundleId;
+    {
+        // Before the main program ever fed it: the waiting picture, at the engine's default rate.
+        test_support::RawVideoReader waiting(node);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.framesReceived() >= 5; }, generousMs)) << waiting.error();
+        EXPECT_EQ(waiting.negotiatedRate(), std::make_pair(30, 1));
+        EXPECT_NEAR(deliveredRate(waiting, 60), 30, 1.0);
+    }
+
+    DeviceRig rig;
+    RateEngine engine;
+    VirtualDevice device(rig.environment());
+    device.setVideoCore(&engine);
+    device.setIsFullScreenBroadcast(true);
+    rig.callback->onExtensionRequestEnabledResult({{true, false, false}});
+    ASSERT_NE(rig.driver, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.driver->isLinked(); }, generousMs));
+
+    // The engine's frames at its rate, as the video thread pushes them.
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        auto const frame = makeFrame(1280, 720);
+        auto next = Clock::now();
+        while (!stop) {
+            next += std::chrono::nanoseconds(1s) / engine.rate.load();
+            std::this_thread::sleep_until(next);
+            if (device.canReceiveNextVideoFrame())
+                device.pushVideoFrame(frame);
+        }
+    });
+    struct StopPusher
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~StopPusher()
+        {
+            stop = true;
+            thread.join();
+        }
+    } stopPusher{stop, pusher};
+
+    test_support::RawVideoReader reader(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.framesReceived() >= 5; }, generousMs)) << reader.error();
+    EXPECT_EQ(reader.negotiatedRate(), std::make_pair(30, 1));
+    EXPECT_NEAR(deliveredRate(reader, 60), 30, 1.0);
+
+    // The output rate changes: the camera offers the new one, and its reader is negotiated again at it.
+    engine.rate = 25;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.negotiatedRate() == std::make_pair(25, 1); }, generousMs))
+        << reader.negotiatedRate().first << " " << reader.error();
+    EXPECT_NEAR(deliveredRate(reader, 50), 25, 1.0);
+    EXPECT_TRUE(reader.error().empty()) << reader.error();
+    for (auto const& client : device.videoClientsInfo())
+        EXPECT_EQ(client.fps, 25.0f);
 }
 
 TEST_F(VirtualDeviceWithExtension, AnExtensionThatDiedIsStartedAgainAndFedWithinThreeSeconds)

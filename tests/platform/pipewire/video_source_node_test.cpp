@@ -1,6 +1,7 @@
 #include "platform/pipewire/video_source_node.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/raw_video_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <QProcess>
@@ -137,8 +138,8 @@ std::vector<std::uint8_t> quadrantFrame(FrameSize size)
     return frame;
 }
 
-// Pushes the quadrant frame at the negotiated size 60 times a second, as the extension's timer does, from a
-// thread of its own.
+// Pushes the quadrant frame at the negotiated size at the node's rate, as the extension's timer does, from a thread
+// of its own.
 class Pusher
 {
 public:
@@ -169,7 +170,7 @@ private:
                 if (node_.pushFrame(frame.data(), size.width, size.height, size.width * 4u, pts))
                     ++sent_;
             }
-            next += 16667us;
+            next += std::chrono::nanoseconds(1s) / node_.framesPerSecond();
             std::this_thread::sleep_until(next);
         }
     }
@@ -273,6 +274,58 @@ TEST_F(VideoSourceNodeReading, NewSizesReachTheNextReader)
     EXPECT_EQ(after.height, 1080);
     expectQuadrants(after);
     EXPECT_TRUE(recorder.waitFor([](Recorder const& r) { return r.chose({1920, 1080}); }));
+}
+
+// The rate of the frames the reader received from its frame `from` on, over `count` more frames (waited for).
+double measuredRate(test_support::RawVideoReader const& reader, int from, int count)
+{
+    if (!reader.waitForFrames(from + count + 1, 20000))
+        return 0;
+    auto const arrivals = reader.arrivals();
+    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
+    return count / span.count();
+}
+
+TEST_F(VideoSourceNodeReading, ARunningReaderFollowsANewRateAtTheSizeItReads)
+{
+    NodeOptions options = nodeOptions();
+    options.framesPerSecond = 30;
+    VideoSourceNode node(options, recorder.callbacks());
+    Pusher pusher(node);
+    // A reader that takes any size and rate, as a browser's camera is.
+    test_support::RawVideoReader reader("vz-test-camera");
+    ASSERT_TRUE(reader.waitForFrames(5, 20000)) << reader.error();
+    EXPECT_EQ(reader.negotiatedRate(), std::make_pair(30, 1));
+    EXPECT_EQ(reader.negotiatedSize(), QSize(1280, 720));
+    EXPECT_NEAR(measuredRate(reader, reader.framesReceived(), 60), 30, 1.0);
+    // Sizes that wait for the reader to leave, whose first it would take if they were offered now.
+    node.setSizes({{640, 480}, {1280, 720}});
+
+    node.setFramesPerSecond(25);
+    EXPECT_EQ(node.framesPerSecond(), 25);
+    ASSERT_TRUE(reader.waitForRate(25, 1, 5000)) << reader.negotiatedRate().first << " " << reader.error();
+    EXPECT_EQ(reader.negotiatedSize(), QSize(1280, 720)) << "kept its size";
+    EXPECT_NEAR(measuredRate(reader, reader.framesReceived(), 50), 25, 1.0);
+    EXPECT_TRUE(reader.error().empty()) << reader.error();
+}
+
+TEST_F(VideoSourceNodeReading, TheNextReaderGetsEverySizeAtTheNewRate)
+{
+    VideoSourceNode node(nodeOptions(), recorder.callbacks());
+    Pusher pusher(node);
+    {
+        GstReader reading("vz-test-camera", 0, 320, 240);
+        ASSERT_TRUE(waitUntil([&] { return reading.framesReceived() > 0; }));
+        node.setFramesPerSecond(25);
+        ASSERT_TRUE(waitUntil([&] { return reading.framesReceived() > 20; }));
+    }
+    ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return !r.lastStreaming(); }));
+    // The whole list is back, at the new rate: one asking no size gets the first.
+    GstFrames const after = test_support::readFrames("vz-test-camera", 2);
+    EXPECT_EQ(after.exitStatus, 0) << after.log;
+    EXPECT_EQ(QSize(after.width, after.height), QSize(1280, 720));
+    EXPECT_EQ(std::make_pair(after.rateNumerator, after.rateDenominator), std::make_pair(25, 1)) << after.log;
+    expectQuadrants(after);
 }
 
 class VideoSourceNodeConsumers : public ::testing::Test
@@ -487,6 +540,9 @@ TEST_F(VideoSourceNodeErrors, PushFrameRefusesWhatCannotGoOut)
     // Nobody reads yet.
     EXPECT_FALSE(node.pushFrame(frame.data(), 1280, 720, 1280 * 4, 0));
     EXPECT_THROW(node.setSizes({}), std::invalid_argument);
+    for (int rate : {0, -25, 1001})
+        EXPECT_THROW(node.setFramesPerSecond(rate), std::invalid_argument) << rate;
+    EXPECT_EQ(node.framesPerSecond(), 30) << "a refused rate leaves the one offered";
 
     GstReader reader("vz-test-camera", 0);
     ASSERT_TRUE(recorder.waitFor([](Recorder const& r) { return r.lastStreaming(); }));
