@@ -17,6 +17,10 @@ namespace core::video::driver {
 //    wrote, enqueues the newest frame whenever the sink's queue is free (again when the extension reports the
 //    previous frame consumed), and reads the client list ('clie') at every start, after every notification that it
 //    changed and when clientsInfo() was called (the owner's poll), into a cache that clientsInfo() answers from;
+//  - after every start and every notification that 'hold' changed it reads the extension's word on another program
+//    of the user that held the camera when this program connected, or asked for it while this program had it; it
+//    logs each such event and tells the listener (driverCameraContested), keeping those that came before a listener
+//    was set until one is;
 //  - when the sink is lost (the link closed, the extension went or was restarted, a frame was refused as not
 //    started) it tells the listener and starts the connection again every linkRetryInterval until the extension
 //    answers, logging the loss and the return once each.
