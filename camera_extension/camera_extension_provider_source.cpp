@@ -9,6 +9,7 @@
 #include "camera_extension/stream_format_factory.h"
 #include "camera_extension/stream_source.h"
 
+#include "platform/cmio/other_producer.h"
 #include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "platform/pipewire/video_source_node.h"
@@ -51,6 +52,7 @@ CameraExtensionProviderSource::Options CameraExtensionProviderSource::Options::f
     options.bundleId = bundleIdentifier().toStdString();
     options.nodeName = platform::cmio::cameraNodeName();
     options.waitingFramePath = DeviceSource::Options().waitingFramePath;
+    options.mainProgram = platform::cmio::registeredMainProgram();
     return options;
 }
 
@@ -73,6 +75,18 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     std::vector<std::uint8_t> toldClients;
     std::vector<std::uint8_t> toldForce;
     int toldRate = 0;
+
+    // Server thread only: the open connections of the link as the kernel described them, whether each is the
+    // main program's, and the last time another program fed the camera or asked to while the main program had
+    // it ('hold'), with the connections already reported refused.
+    struct Peer
+    {
+        platform::cmio::Client client;
+        bool mainProgram = false;
+    };
+    std::map<std::uint64_t, Peer> peers;
+    platform::cmio::OtherProducer otherProducer;
+    std::set<std::uint64_t> reportedRefusals;
 
     Impl(CameraExtensionProviderSource& owner, Options const& givenOptions) : provider(owner), options(givenOptions) {}
 
@@ -245,20 +259,90 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     }
 
     // IServerHandler: from the server's thread. The main program's connections are not clients of the device:
-    // the list holds the desktop's readers, and the server keeps its own limit of connections.
-    bool connectClient(std::int32_t pid) override
+    // the list holds the desktop's readers, and the server keeps its own limit of connections. Another program
+    // of the user may connect too; it feeds the camera only while the main program is not connected.
+    bool acceptClient(platform::cmio::Client const& client) override
     {
-        logInfo("Camera link: connection from %d", pid);
+        bool const mainProgram = platform::cmio::isRegisteredProgram(client.executable, options.mainProgram);
+        logInfo("Camera link: connection from %d (%s)%s", int(client.pid), client.executable.c_str(),
+                mainProgram ? ", the main program" : "");
+        peers[client.id] = {client, mainProgram};
+        if (mainProgram)
+            cutOffOtherProducer(client);
         return true;
     }
-    void disconnectClient(std::int32_t pid) override { logInfo("Camera link: %d disconnected", pid); }
+
+    void clientGone(platform::cmio::Client const& client) override
+    {
+        logInfo("Camera link: %d disconnected", int(client.pid));
+        peers.erase(client.id);
+        reportedRefusals.erase(client.id);
+    }
+
+    bool isMainProgram(std::uint64_t id) const
+    {
+        auto const found = peers.find(id);
+        return found != peers.end() && found->second.mainProgram;
+    }
+
+    // A connection of the main program, if one is open.
+    platform::cmio::Client const* connectedMainProgram() const
+    {
+        for (auto const& [id, peer] : peers)
+            if (peer.mainProgram)
+                return &peer.client;
+        return nullptr;
+    }
+
+    // The main program connected: another program that feeds the camera stops now, not when the main program
+    // gets round to starting the sink.
+    void cutOffOtherProducer(platform::cmio::Client const& mainProgram)
+    {
+        SinkStream* sink = device->streamSink();
+        if (!sink)
+            return;
+        SinkClient const holder = sink->runningClient();
+        if (holder.id == 0 || holder.mainProgram)
+            return;
+        sink->stopStream();
+        tookOver(holder, mainProgram);
+    }
+
+    // The other program's sink is stopped: its link is told, and the main program can read who it was.
+    void tookOver(SinkClient const& holder, platform::cmio::Client const& mainProgram)
+    {
+        server.stopSinkOf(holder.id);
+        logError("Camera link: %d (%s) fed the camera; it is cut off for the main program (%d)", int(holder.pid),
+                 holder.executable.c_str(), int(mainProgram.pid));
+        report(platform::cmio::OtherProducer::cutOff, holder.pid, holder.executable, mainProgram.pid);
+    }
+
+    void report(platform::cmio::OtherProducer::Kind kind, std::int32_t pid, std::string const& executable,
+                std::int32_t mainPid)
+    {
+        otherProducer.serial = otherProducer.serial + 1 == 0 ? 1 : otherProducer.serial + 1;
+        otherProducer.kind = kind;
+        otherProducer.pid = pid;
+        otherProducer.mainPid = mainPid;
+        otherProducer.executable = executable;
+        server.notifyPropertiesChanged(platform::cmio::Server::deviceId, {platform::cmio::otherProducerSelector});
+    }
     void serverTrouble(std::string const& message) override { logError("Camera link: %s", message.c_str()); }
     std::string deviceName() override { return device->localizedName(); }
     std::string deviceUniqueId() override { return device->deviceID(); }
-    std::vector<std::string> availableProperties() override { return device->availableProperties(); }
+    std::vector<std::string> availableProperties() override
+    {
+        std::vector<std::string> names = device->availableProperties();
+        names.push_back(platform::cmio::otherProducerProperty);
+        return names;
+    }
 
     bool propertyData(std::string const& name, std::vector<std::uint8_t>& value) override
     {
+        if (name == platform::cmio::otherProducerProperty) {
+            value = otherProducer.encode();
+            return true;
+        }
         DeviceProperties const answer = device->devicePropertiesForProperties({name});
         auto const found = answer.find(name);
         if (found == answer.end())
@@ -297,9 +381,23 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         SinkStream* sink = device->streamSink();
         if (!sink)
             return false;
-        SinkClient const sinkClient{client.id, client.pid};
-        if (!sink->authorizedToStartStreamForClient(sinkClient))
+        SinkClient const sinkClient{client.id, client.pid, isMainProgram(client.id), client.executable};
+        if (!sinkClient.mainProgram) {
+            if (platform::cmio::Client const* mainProgram = connectedMainProgram()) {
+                // Told once per connection: a program that asks again and again is no news.
+                if (reportedRefusals.insert(client.id).second) {
+                    logError("Camera link: %d (%s) may not feed the camera: the main program (%d) has it",
+                             int(client.pid), client.executable.c_str(), int(mainProgram->pid));
+                    report(platform::cmio::OtherProducer::refused, client.pid, client.executable, mainProgram->pid);
+                }
+                return false;
+            }
+        }
+        SinkClient displaced;
+        if (!sink->authorizedToStartStreamForClient(sinkClient, &displaced))
             return false;
+        if (displaced.id != 0)
+            tookOver(displaced, client);
         return sink->startStream();
     }
 
@@ -307,7 +405,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         SinkStream* sink = device->streamSink();
         // Only the peer the sink runs for may stop it: another one leaving must not cut the main program off.
-        if (sink && sink->authorizedClient().id == client.id)
+        if (sink && sink->runningClient().id == client.id)
             sink->stopStream();
     }
 
@@ -317,7 +415,8 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
         if (!sink || !sample)
             return;
         auto frame = std::make_shared<SinkFrame>();
-        frame->client = {sample->client().id, sample->client().pid};
+        frame->client.id = sample->client().id;
+        frame->client.pid = sample->client().pid;
         frame->sequenceNumber = sample->sequenceNumber();
         frame->pixelFormat = sample->pixelFormat();
         frame->width = sample->width();

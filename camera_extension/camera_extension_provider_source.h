@@ -30,7 +30,11 @@ public:
         // While the desktop's PipeWire daemon cannot be reached (also after it went away under the node), another
         // try after this long.
         int nodeRetryMilliseconds = 500;
-        // Options of the installed program: bundleIdentifier(), VZ_CAMERA_NODE_NAME or "vezmora-virtual-camera".
+        // The executable of the main program, which always gets the camera (platform/cmio/other_producer.h); empty
+        // for none, when every peer is another program.
+        std::string mainProgram;
+        // Options of the installed program: bundleIdentifier(), VZ_CAMERA_NODE_NAME or "vezmora-virtual-camera",
+        // registeredMainProgram().
         static Options fromEnvironment();
     };
 

@@ -79,16 +79,32 @@ bool SinkStream::setStreamProperties(StreamProperties const& properties)
     return true;
 }
 
-bool SinkStream::authorizedToStartStreamForClient(SinkClient const& client)
+bool SinkStream::authorizedToStartStreamForClient(SinkClient const& client, SinkClient* displaced)
 {
-    std::lock_guard<std::mutex> lock(_lock);
-    // The main program that runs the sink keeps it until it stops it or goes: another connection starting it
-    // would cut the owner's frames off.
-    if (_started && _client.id != 0 && _client.id != client.id) {
-        logError("Sink::start refused for %d: the sink runs for %d", int(client.pid), int(_client.pid));
-        return false;
+    SinkClient holder;
+    {
+        std::lock_guard<std::mutex> lock(_lock);
+        if (!_started || _client.id == 0 || _client.id == client.id) {
+            _client = client;
+            return true;
+        }
+        // The connection of the main program that runs the sink keeps it until it stops it or goes: another
+        // connection starting it would cut the owner's frames off. Another program never takes it.
+        if (!client.mainProgram || _client.mainProgram) {
+            logError("Sink::start refused for %d: the sink runs for %d", int(client.pid), int(_client.pid));
+            return false;
+        }
+        holder = _client;
     }
-    _client = client;
+    // Another program runs it, and the main program asks for it: the main program always gets the camera.
+    stopStream();
+    {
+        std::lock_guard<std::mutex> lock(_lock);
+        _client = client;
+    }
+    logInfo("Sink::start for %d: the sink no longer runs for %d", int(client.pid), int(holder.pid));
+    if (displaced)
+        *displaced = holder;
     return true;
 }
 
@@ -96,6 +112,12 @@ SinkClient SinkStream::authorizedClient() const
 {
     std::lock_guard<std::mutex> lock(_lock);
     return _client;
+}
+
+SinkClient SinkStream::runningClient() const
+{
+    std::lock_guard<std::mutex> lock(_lock);
+    return _started ? _client : SinkClient();
 }
 
 bool SinkStream::startStream()
@@ -133,6 +155,8 @@ void SinkStream::consumeSampleBufferFromClient(SinkClient const& client, Consume
     std::shared_ptr<SinkFrame> sample;
     {
         std::lock_guard<std::mutex> lock(_lock);
+        if (client.id != _client.id)
+            return;
         if (_pending && _pending->client.id == client.id) {
             sample = std::move(_pending);
             _inFlight.push_back(sample);

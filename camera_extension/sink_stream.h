@@ -9,18 +9,28 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace camera_extension {
 
 class DeviceSource;
 
-// A peer that writes into the sink: one connection of the main program.
+// A peer that writes into the sink: one connection, of the main program or of another program of the user.
 struct SinkClient
 {
+    SinkClient() = default;
+    SinkClient(std::uint64_t id, std::int32_t pid, bool mainProgram = false, std::string executable = {})
+        : id(id), pid(pid), mainProgram(mainProgram), executable(std::move(executable))
+    {}
+
     // Unique per connection, never 0.
     std::uint64_t id = 0;
     std::int32_t pid = 0;
+    // Whether the kernel's word on the peer (its executable) names the main program the extension serves.
+    bool mainProgram = false;
+    // The peer's executable as the kernel named it; for the logs.
+    std::string executable;
 };
 
 // A frame the main program wrote into the sink, 'BGRA' in memory it lends: it stays readable while the frame
@@ -51,7 +61,8 @@ struct ScheduledOutput
 };
 
 // The stream the main program writes into: one format, one frame at a time, frames only from the peer it last
-// authorised.
+// authorised. The main program always gets it: another peer that runs it gives way when the main program starts
+// it, while one connection of the main program that runs it keeps it against another.
 class SinkStream
 {
 public:
@@ -74,15 +85,21 @@ public:
     StreamProperties streamPropertiesForProperties(std::vector<StreamProperty> const& properties) const;
     bool setStreamProperties(StreamProperties const& properties);
 
-    // False while the sink runs for another client; otherwise the client becomes the authorised one.
-    bool authorizedToStartStreamForClient(SinkClient const& client);
+    // False while the sink runs for another client, unless the client is the main program and the other is not:
+    // then the other's sink is stopped (its frames are refused from now on) and written to displaced, for the
+    // caller to tell it. Otherwise the client becomes the authorised one.
+    bool authorizedToStartStreamForClient(SinkClient const& client, SinkClient* displaced = nullptr);
     // The last peer authorised to start the sink; id 0 when none was.
     SinkClient authorizedClient() const;
+    // The peer the sink runs for now; id 0 while it is stopped.
+    SinkClient runningClient() const;
     bool startStream();
     bool stopStream();
 
     // Asks for the client's next frame: the handler runs once, with the frame waiting now or with the next one
-    // that arrives (on the thread that delivers it). A newer request replaces one still waiting.
+    // that arrives (on the thread that delivers it). A newer request replaces one still waiting. A request for a
+    // client that is not the authorised one (one that gave way, whose last frame was still on its way) is dropped,
+    // so that it cannot take the place of the authorised client's request.
     void consumeSampleBufferFromClient(SinkClient const& client, ConsumeHandler handler);
     // The frame of that sequence number has been consumed: its buffer goes back to the main program.
     void notifyScheduledOutputChanged(ScheduledOutput const& output);

@@ -60,6 +60,7 @@ public:
     void driverClientsChanged(IDriver* driver) override;
     void driverLinkLost(IDriver* driver) override;
     void driverLinkRestored(IDriver* driver) override;
+    void driverCameraContested(IDriver* driver, video::driver::OtherCameraProducer const& producer) override;
 
     void installExtension();
     bool startExtensionVideoDriverInstantly(bool fromPoll = false);
@@ -340,6 +341,16 @@ void VirtualDevice::Impl::driverLinkRestored(IDriver* driver)
 {
     QMetaObject::invokeMethod(
         q, [this, driver] { onLinkRestored(driver); }, Qt::QueuedConnection);
+}
+
+void VirtualDevice::Impl::driverCameraContested(IDriver*, video::driver::OtherCameraProducer const& producer)
+{
+    QMetaObject::invokeMethod(
+        q,
+        [this, producer] {
+            emit q->cameraContested(producer.pid, QString::fromStdString(producer.executable), producer.cutOff);
+        },
+        Qt::QueuedConnection);
 }
 
 void VirtualDevice::Impl::onLinkLost(IDriver* driver)

@@ -3,6 +3,7 @@
 #include "core/core/i_sample_stealer.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -77,6 +78,9 @@ signals:
     void videoClientsChanged();
     void clientsResolutionChanged();
     void extensionInstallationInProgress();
+    // Another program of the user fed the virtual camera when this program connected to it (cutOff: it has been
+    // cut off) or asked to while this program had it (refused). Its pid and executable as the kernel named them.
+    void cameraContested(int pid, QString const& executable, bool cutOff);
 
 private:
     class Impl;

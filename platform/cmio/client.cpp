@@ -131,6 +131,23 @@ struct ClientConnection::Link
         return status::ok;
     }
 
+    // The extension ended this connection's sink (another program took the camera): frames are refused here from
+    // now on, and the queue tells its owner as it tells of a frame refused as not started.
+    int sinkStopped(protocol::Message const& message)
+    {
+        protocol::Reader reader(message.payload);
+        reader.u32(); // the stream: the sink is the only one that takes frames
+        if (!reader.complete())
+            return broken();
+        sinkStarted = false;
+        if (queue) {
+            queue->refusal = status::notStarted;
+            if (queue->altered)
+                queue->altered();
+        }
+        return status::ok;
+    }
+
     int changed(protocol::Message const& message)
     {
         protocol::Reader reader(message.payload);
@@ -158,6 +175,9 @@ struct ClientConnection::Link
                 consumed(message);
             } else if (message.type == protocol::propertiesChanged && message.requestId == 0) {
                 if (changed(message) != status::ok)
+                    return status::protocolError;
+            } else if (message.type == protocol::sinkStopped && message.requestId == 0) {
+                if (sinkStopped(message) != status::ok)
                     return status::protocolError;
             } else if (message.type == (protocol::enqueueFrame | protocol::replyFlag) &&
                        pendingFrames.count(message.requestId)) {

@@ -62,8 +62,8 @@ public:
     // The sink stream's queue. queueAltered (may be empty) runs on the calling thread whenever a sample enters
     // the queue or the extension has consumed one.
     int copyBufferQueue(ObjectId stream, std::function<void()> queueAltered, std::shared_ptr<SimpleQueue>* queue);
-    // A successful start lets the queue send frames; a stop, or the extension's refusal of a frame as
-    // status::notStarted, ends that.
+    // A successful start lets the queue send frames; a stop, the extension's refusal of a frame as
+    // status::notStarted, or its word that it ended the sink (another program took the camera), ends that.
     int startStream(ObjectId device, ObjectId stream);
     int stopStream(ObjectId device, ObjectId stream);
 
@@ -101,7 +101,8 @@ public:
     // its place is given back (queueAltered runs) and takeRefusal() tells why.
     int enqueue(std::shared_ptr<SampleBuffer>& sample);
     // The status the extension refused the last refused sample with (status::notStarted when it no longer runs
-    // the sink for this connection), once; status::ok when none was refused since the last call.
+    // the sink for this connection, also when it said so unasked), once; status::ok when none was refused since the
+    // last call.
     int takeRefusal();
     // 1.
     std::size_t capacity() const;

@@ -19,7 +19,9 @@ namespace platform::cmio::protocol {
 
 constexpr std::uint32_t magic = 0x4D435A56;
 // 2: the frame's answer is no longer waited for (it arrives with the next messages), and the extension tells of
-// changed device properties unasked.
+// changed device properties unasked. sinkStopped came later under the same version: it only goes to a connection
+// whose sink the extension ends unasked, and a client that does not know it closes the link, which ends its frames
+// all the same.
 constexpr std::uint16_t version = 2;
 constexpr std::size_t headerSize = 16;
 // Property values are small; nothing of the pixels travels in a message.
@@ -46,6 +48,7 @@ enum Type : std::uint16_t
     forgetBuffers = 12,         // u32 count, u64 buffer ids (no reply)
     bufferConsumed = 0x4001,    // notification: u64 sequence, u64 buffer id
     propertiesChanged = 0x4002, // notification: u32 object, u32 count, count x u32 selector (at most 64)
+    sinkStopped = 0x4003,       // notification: u32 stream; the extension ended this connection's sink unasked
 };
 
 // An address on the wire: u32 object, u32 selector, u32 scope, u32 element.

@@ -71,8 +71,10 @@ struct Completions
 {
     std::mutex mutex;
     std::vector<Completion> pending;
-    // Changed properties to tell the peers of; they ride on the same wake-up.
+    // Changed properties to tell the peers of, and connections whose sink the handler ended; they ride on the
+    // same wake-up.
     std::vector<Change> changes;
+    std::vector<std::uint64_t> sinkStops;
     int wake = -1;
     bool closed = false;
 
@@ -91,6 +93,15 @@ struct Completions
         if (closed)
             return;
         changes.push_back(std::move(change));
+        wakeLocked();
+    }
+
+    void postSinkStop(std::uint64_t connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return;
+        sinkStops.push_back(connection);
         wakeLocked();
     }
 
@@ -163,6 +174,17 @@ std::vector<std::uint8_t> idList(std::initializer_list<ObjectId> ids)
     for (ObjectId id : ids)
         writer.u32(id);
     return std::move(writer.data());
+}
+
+// The program a process runs, as the kernel names it; empty when it cannot be read (the process is gone).
+std::string executableOf(pid_t pid)
+{
+    std::string const link = "/proc/" + std::to_string(pid) + "/exe";
+    std::vector<char> path(4096);
+    ssize_t const length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || std::size_t(length) >= path.size())
+        return {};
+    return std::string(path.data(), std::size_t(length));
 }
 
 } // namespace
@@ -307,6 +329,7 @@ struct Server::Impl
                 (void)taken;
                 deliverCompletions();
                 deliverChanges();
+                deliverSinkStops();
             }
             if (waits[0].fd >= 0 && (waits[0].revents & POLLIN))
                 acceptAll();
@@ -359,9 +382,16 @@ struct Server::Impl
                 ::close(fd);
                 continue;
             }
+            auto connection = std::make_unique<Connection>();
+            connection->fd = fd;
+            connection->client.id = nextClientId++;
+            connection->client.pid = std::int32_t(peer.pid);
+            connection->client.uid = peer.uid;
+            // Read once, now: the handler decides from it, and a later exec of the peer changes nothing.
+            connection->client.executable = executableOf(peer.pid);
             bool accepted = false;
             try {
-                accepted = handler.connectClient(std::int32_t(peer.pid));
+                accepted = handler.acceptClient(connection->client);
             } catch (...) {
                 accepted = false;
             }
@@ -369,10 +399,6 @@ struct Server::Impl
                 ::close(fd);
                 continue;
             }
-            auto connection = std::make_unique<Connection>();
-            connection->fd = fd;
-            connection->client.id = nextClientId++;
-            connection->client.pid = std::int32_t(peer.pid);
             connection->helloDeadline = Clock::now() + std::chrono::milliseconds(Server::helloTimeoutMilliseconds);
             connections[connection->client.id] = std::move(connection);
         }
@@ -403,7 +429,7 @@ struct Server::Impl
         try {
             if (connection->sinkStarted)
                 handler.stopSink(connection->client);
-            handler.disconnectClient(connection->client.pid);
+            handler.clientGone(connection->client);
         } catch (...) {
         }
     }
@@ -525,6 +551,26 @@ struct Server::Impl
         }
         for (std::uint64_t id : broken)
             drop(id);
+    }
+
+    // The handler ended these connections' sinks: their frames are refused from now on, and each is told.
+    void deliverSinkStops()
+    {
+        std::vector<std::uint64_t> stops;
+        {
+            std::lock_guard<std::mutex> lock(completions->mutex);
+            stops.swap(completions->sinkStops);
+        }
+        for (std::uint64_t id : stops) {
+            auto it = connections.find(id);
+            if (it == connections.end() || !it->second->sinkStarted)
+                continue;
+            it->second->sinkStarted = false;
+            protocol::Writer payload;
+            payload.u32(sinkStreamId);
+            if (!send(*it->second, protocol::sinkStopped, 0, payload))
+                drop(id);
+        }
     }
 
     // The value of a property, or false when the object has none such. status is set for a bad object.
@@ -844,6 +890,13 @@ void Server::notifyPropertiesChanged(ObjectId object, std::vector<Selector> cons
     std::shared_ptr<Completions> completions = std::atomic_load(&d->completions);
     if (completions)
         completions->postChange({object, selectors});
+}
+
+void Server::stopSinkOf(std::uint64_t clientId)
+{
+    std::shared_ptr<Completions> completions = std::atomic_load(&d->completions);
+    if (completions)
+        completions->postSinkStop(clientId);
 }
 
 void Server::start(std::string const& bundleId)

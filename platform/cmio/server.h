@@ -24,8 +24,13 @@ struct Client
 {
     // Unique among the connections of one server's life; never 0.
     std::uint64_t id = 0;
-    // The peer's process identifier, as the kernel reports it for the socket.
+    // The peer's process identifier and user, as the kernel reports them for the socket (SO_PEERCRED).
     std::int32_t pid = 0;
+    std::uint32_t uid = 0;
+    // The program the peer runs, as the kernel names it: /proc/<pid>/exe read as the connection was accepted
+    // (with " (deleted)" at the end when that file has since been removed or replaced); empty when it cannot be
+    // read. Nothing the peer says about itself goes into it.
+    std::string executable;
 };
 
 // A frame the main program enqueued into the sink. The pixels are the main program's shared buffer, mapped
@@ -70,12 +75,19 @@ class IServerHandler
 public:
     virtual ~IServerHandler() = default;
 
-    // A peer of this user connected (within maxConnections). False refuses it: the connection is closed at once
-    // and disconnectClient is not called for it.
-    virtual bool connectClient(std::int32_t pid) = 0;
+    // A peer of this user connected (within maxConnections), with what the kernel says of it. False refuses it:
+    // the connection is closed at once and clientGone is not called for it. By default connectClient decides.
+    virtual bool acceptClient(Client const& client) { return connectClient(client.pid); }
     // An accepted peer went (closed its end, sent a malformed message, or the server stops). When its sink was
-    // started, stopSink has been called for it first.
-    virtual void disconnectClient(std::int32_t pid) = 0;
+    // started, stopSink has been called for it first. By default disconnectClient hears of it.
+    virtual void clientGone(Client const& client) { disconnectClient(client.pid); }
+    // The same two for a handler that needs no more than the pid.
+    virtual bool connectClient(std::int32_t pid)
+    {
+        (void)pid;
+        return true;
+    }
+    virtual void disconnectClient(std::int32_t pid) { (void)pid; }
 
     // The device as discovery lists it, and its 'uid '.
     virtual std::string deviceName() = 0;
@@ -144,6 +156,12 @@ public:
     // propertiesChanged notification; long lists go in several). Any thread; never waits for a peer: the message
     // joins the connection's output and the server's thread is woken to send it.
     void notifyPropertiesChanged(ObjectId object, std::vector<Selector> const& selectors);
+
+    // Ends the sink of that connection on the handler's word (the handler has let go of it already, so it hears
+    // no stopSink for it): the connection's frames are refused as not started from then on, and it is told with a
+    // sinkStopped notification. It may start the sink again, which the handler decides as ever. Any thread; never
+    // waits for a peer. A connection that is gone, or whose sink is not started, is left alone.
+    void stopSinkOf(std::uint64_t clientId);
 
     // Connections open at once; the next one is closed as it comes.
     static constexpr std::size_t maxConnections = 32;

@@ -29,6 +29,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace platform::sysext {
 
@@ -94,10 +97,32 @@ bool processAlive(int pid)
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
+// This process's environment with VZ_CAMERA_MAIN_PROGRAM set to this program's own executable, as the kernel names
+// it: the extension then serves this program, whatever any other program of the user says of itself.
+std::vector<std::string> extensionEnvironment()
+{
+    constexpr char name[] = "VZ_CAMERA_MAIN_PROGRAM=";
+    std::vector<std::string> variables;
+    for (char** variable = environ; variable && *variable; ++variable)
+        if (std::strncmp(*variable, name, sizeof name - 1) != 0)
+            variables.emplace_back(*variable);
+    char self[4096];
+    ssize_t const length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0)
+        variables.push_back(name + std::string(self, static_cast<std::size_t>(length)));
+    return variables;
+}
+
 // Starts the program in a session of its own, stdio on /dev/null, not a child of this process (so that it outlives
 // the program and leaves no zombie here). The pid of the started program, or -1 with errno set.
 int startDetached(std::string const& program)
 {
+    // Made before the fork: the child of a program with threads may only make async-signal-safe calls.
+    std::vector<std::string> const variables = extensionEnvironment();
+    std::vector<char*> environment;
+    for (std::string const& variable : variables)
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return -1;
@@ -132,7 +157,7 @@ int startDetached(std::string const& program)
                 ::close(fd);
         }
         char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execv(program.c_str(), argv);
+        ::execve(program.c_str(), argv, environment.data());
         int const value = -errno;
         (void)!::write(report[1], &value, sizeof value);
         ::_exit(127);

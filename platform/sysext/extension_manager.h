@@ -93,7 +93,8 @@ struct Request
 void submitRequest(Request request);
 
 // The extension program: VZ_CAMERA_EXTENSION_PROGRAM when set, else "vezmora-camera-extension" next to the
-// running program. Never a path taken from anything else.
+// running program. Never a path taken from anything else. The program is started with this program's executable in
+// VZ_CAMERA_MAIN_PROGRAM, the main program it then serves (platform/cmio/other_producer.h).
 std::string extensionProgram();
 // The autostart entry of the extension: <autostart folder>/<identifier>.desktop.
 std::string autostartEntry(std::string const& identifier);

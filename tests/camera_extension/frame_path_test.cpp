@@ -273,6 +273,64 @@ TEST_F(DeviceFramePath, SinkOnlyTakesFramesOfThePeerItStartedFor)
     device->streamSource().stopStream();
 }
 
+TEST_F(DeviceFramePath, TheMainProgramTakesTheSinkFromAnotherProgramAndKeepsItAgainstAll)
+{
+    struct Row
+    {
+        char const* name;
+        bool holderIsMain;
+        bool newcomerIsMain;
+        bool newcomerGetsIt;
+    };
+    Row const rows[] = {
+        {"the main program comes to another program's sink", false, true, true},
+        {"another program comes to the main program's sink", true, false, false},
+        {"two other programs: the first keeps it", false, false, false},
+        {"two connections of the main program: the first keeps it", true, true, false},
+    };
+    device->streamSource().startStream();
+    std::int64_t time = 100;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        SinkClient const holder{10, 1000, row.holderIsMain, "/holder"};
+        SinkClient const newcomer{11, 1001, row.newcomerIsMain, "/newcomer"};
+        startSink(holder);
+        MainProgramFrame held;
+        device->streamSink()->sampleReceived(held.make(holder, 1, 640, 480, bgra(1, 1, 1, 0xFF), ++time));
+        ASSERT_TRUE(waitFor([&] { return sentWithTime(time) != nullptr; }));
+
+        SinkClient displaced;
+        bool const allowed = device->streamSink()->authorizedToStartStreamForClient(newcomer, &displaced);
+        EXPECT_EQ(allowed, row.newcomerGetsIt);
+        EXPECT_EQ(displaced.id, row.newcomerGetsIt ? holder.id : 0u);
+        if (allowed)
+            ASSERT_TRUE(device->streamSink()->startStream());
+        SinkClient const owner = allowed ? newcomer : holder;
+        SinkClient const other = allowed ? holder : newcomer;
+        EXPECT_EQ(device->streamSink()->runningClient().id, owner.id);
+
+        // The one that lost, or never had it: its frames are given back unsent, also when its last request for a
+        // frame comes after the change (as a frame of it was still on its way then).
+        if (allowed)
+            device->streamSink()->consumeSampleBufferFromClient(
+                other, [](std::shared_ptr<SinkFrame> const&, std::uint64_t, bool, bool, int) {
+                    ADD_FAILURE() << "a request of the client that gave way was answered";
+                });
+        MainProgramFrame refused;
+        std::int64_t const refusedTime = ++time;
+        device->streamSink()->sampleReceived(refused.make(other, 2, 640, 480, bgra(2, 2, 2, 0xFF), refusedTime));
+        EXPECT_EQ(*refused.completions, 1);
+        MainProgramFrame kept;
+        device->streamSink()->sampleReceived(kept.make(owner, 2, 640, 480, bgra(3, 3, 3, 0xFF), ++time));
+        ASSERT_TRUE(waitFor([&] { return sentWithTime(time) != nullptr; }));
+        auto const sent = sentWithTime(time);
+        EXPECT_EQ(sent->pixel(sent->width / 2, sent->height / 2), bgra(3, 3, 3, 0xFF));
+        EXPECT_EQ(sentWithTime(refusedTime), nullptr);
+        device->streamSink()->stopStream();
+    }
+    device->streamSource().stopStream();
+}
+
 TEST_F(DeviceFramePath, SinkFramesWithoutReadersAreGivenBackUnsent)
 {
     SinkClient const main{1, 4242};

@@ -67,6 +67,21 @@ void showExtensionDriverError()
     dialog.showDialog(-1);
 }
 
+void showCameraContested(int pid, QString const& executable, bool cutOff)
+{
+    QString const program = executable.isEmpty() ? QCoreApplication::translate("VirtualWebcamsDialog", "unknown")
+                                                 : executable.toHtmlEscaped();
+    QString const message =
+        cutOff ? QCoreApplication::translate("VirtualWebcamsDialog",
+                                             "Another program was feeding the virtual webcam: %1 (process %2). It "
+                                             "has been cut off; the webcam shows Vezmora's picture now.")
+               : QCoreApplication::translate("VirtualWebcamsDialog",
+                                             "Another program tried to feed the virtual webcam: %1 (process %2). It "
+                                             "was refused; the webcam shows Vezmora's picture.");
+    showWarningDialog(QCoreApplication::translate("VirtualWebcamsDialog", "Another program used the virtual webcam"),
+                      message.arg(program).arg(pid), true, -1);
+}
+
 bool showNewVersionDialog(QString const& version, bool install)
 {
     QString suffix;

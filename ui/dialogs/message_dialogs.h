@@ -23,6 +23,10 @@ namespace misc {
 // The camera extension does not answer: a title and a link to the help page.
 void showExtensionDriverError();
 
+// Another program of the user fed the virtual camera when this program came (cutOff: it has been cut off), or
+// asked to while this program had it: which one, by its executable and pid.
+void showCameraContested(int pid, QString const& executable, bool cutOff);
+
 // Offers the new version; the button says "Install Update" or "Download Update". True only for that button.
 bool showNewVersionDialog(QString const& version, bool install);
 

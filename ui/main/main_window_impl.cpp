@@ -41,6 +41,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <set>
+#include <utility>
+
 namespace ui::main {
 
 namespace {
@@ -87,9 +90,11 @@ public:
         qRegisterMetaType<Qt::ApplicationState>("Qt::ApplicationState");
         connect(qApp, &QGuiApplication::applicationStateChanged, this, &Impl::onApplicationStateChanged,
                 Qt::QueuedConnection);
-        if (core)
+        if (core) {
             connect(core->virtualDevice(), &core::VirtualDevice::extensionInstallationInProgress, this,
                     &Impl::showActivateInvitationDialog);
+            connect(core->virtualDevice(), &core::VirtualDevice::cameraContested, this, &Impl::showCameraContested);
+        }
         if (common::theme::ThemeManager* const themes = common::themeManager())
             connect(themes, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme, Qt::QueuedConnection);
         updateTheme();
@@ -271,6 +276,17 @@ private:
 
     void showActivateInvitationDialog() { ui::dialogs::misc::showExtensionDriverError(); }
 
+    // Once per program and outcome in a run, and never a second notice over the first: a program that asks for
+    // the camera again and again must not bury the window in dialogs.
+    void showCameraContested(int pid, QString const& executable, bool cutOff)
+    {
+        if (cameraNoticeShown || !cameraNotices.insert({executable, cutOff}).second)
+            return;
+        cameraNoticeShown = true;
+        ui::dialogs::misc::showCameraContested(pid, executable, cutOff);
+        cameraNoticeShown = false;
+    }
+
     // The window's background, seen where no page paints, is the header's colour; the menu bar row above the
     // header shares it, with a text colour that reads on it.
     void updateTheme()
@@ -334,6 +350,8 @@ private:
     MainWidget* mainWidget = nullptr;
     ui::profile::MainWidget* profileWidget = nullptr;
     QSharedPointer<core::metrics::Action> stateAction;
+    std::set<std::pair<QString, bool>> cameraNotices;
+    bool cameraNoticeShown = false;
 };
 
 MainWindow::MainWindow(core::Core* core) : MainWindow(Adopt(), nullptr)

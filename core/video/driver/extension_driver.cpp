@@ -91,6 +91,10 @@ struct ExtensionDriver::Impl
 
     std::mutex listenerMutex;
     IDriverListener* listener = nullptr;
+    // Under listenerMutex: what another program did to the camera before there was a listener to tell (the first
+    // start comes before the owner sets one); told from the link thread once there is one.
+    std::vector<OtherCameraProducer> untold;
+    std::atomic<bool> anyUntold{false};
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
@@ -110,6 +114,57 @@ struct ExtensionDriver::Impl
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, kModule) << "Driver event failed: " << error.what();
         }
+    }
+
+    void tellContested(OtherCameraProducer const& producer)
+    {
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        if (!listener) {
+            untold.push_back(producer);
+            anyUntold = true;
+            return;
+        }
+        callContested(producer);
+    }
+
+    void tellUntold()
+    {
+        if (!anyUntold)
+            return;
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        if (!listener)
+            return;
+        for (OtherCameraProducer const& producer : untold)
+            callContested(producer);
+        untold.clear();
+        anyUntold = false;
+    }
+
+    // Under listenerMutex.
+    void callContested(OtherCameraProducer const& producer)
+    {
+        try {
+            listener->driverCameraContested(q, producer);
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, kModule) << "Driver event failed: " << error.what();
+        }
+    }
+
+    // The extension's word on another program of the user that held the camera or asked for it.
+    void takeOtherProducer()
+    {
+        OtherCameraProducer producer;
+        if (!connection->takeOtherProducer(producer))
+            return;
+        if (producer.cutOff)
+            VZ_LOG(P7::Warning, kModule) << deviceName << " was fed by another program, "
+                                         << QString::fromStdString(producer.executable) << " (pid " << producer.pid
+                                         << "): it has been cut off, this program has the camera";
+        else
+            VZ_LOG(P7::Warning, kModule) << "Another program, " << QString::fromStdString(producer.executable)
+                                         << " (pid " << producer.pid << "), asked to feed " << deviceName
+                                         << " and was refused";
+        tellContested(producer);
     }
 
     void wakeUp()
@@ -210,6 +265,8 @@ struct ExtensionDriver::Impl
         for (;;) {
             if (!connection->processIncoming())
                 return false;
+            takeOtherProducer();
+            tellUntold();
             bool const sinkFree = connection->isSinkFree();
             int const refusal = connection->takeSinkRefusal();
             if (refusal == status::notStarted || refusal == status::peerGone || !connection->isRunning())
@@ -373,8 +430,13 @@ void ExtensionDriver::setVideoCore(ICore* core)
 
 void ExtensionDriver::setListener(IDriverListener* listener)
 {
-    std::lock_guard<std::mutex> lock(d->listenerMutex);
-    d->listener = listener;
+    {
+        std::lock_guard<std::mutex> lock(d->listenerMutex);
+        d->listener = listener;
+    }
+    // What came before the listener is told from the link thread.
+    if (listener && d->anyUntold)
+        d->wakeUp();
 }
 
 std::vector<int> ExtensionDriver::clients()

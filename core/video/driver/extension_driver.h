@@ -20,6 +20,10 @@ namespace core::video::driver {
 //  - it writes the engine's output frame rate ('rate', read from the video core with each frame and when the core
 //    is set) whenever it differs from what it last wrote on this connection, before the next frame, so that the
 //    camera offers the rate its frames come at;
+//  - after every start and every notification that 'hold' changed it reads the extension's word on another program
+//    of the user that held the camera when this program connected, or asked for it while this program had it; it
+//    logs each such event and tells the listener (driverCameraContested), keeping those that came before a listener
+//    was set until one is;
 //  - when the sink is lost (the link closed, the extension went or was restarted, a frame was refused as not
 //    started) it tells the listener and starts the connection again every linkRetryInterval until the extension
 //    answers, logging the loss and the return once each.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace core::media {
@@ -25,6 +26,17 @@ struct ClientInfo
     // Copied from the driver's record, not interpreted.
     std::int32_t reserved = 0;
     float fps = 0;
+};
+
+// Another program of the user that fed the virtual camera, or asked to, while this program had it, as the camera's
+// side learnt it from the kernel.
+struct OtherCameraProducer
+{
+    std::int32_t pid = 0;
+    std::string executable;
+    // True: it fed the camera when this program came, and was cut off; false: it asked to while this program had
+    // the camera, and was refused.
+    bool cutOff = false;
 };
 
 // Takes composed frames one at a time.
@@ -55,6 +67,12 @@ public:
     virtual void driverLinkLost(IDriver* driver) = 0;
     // The sink is back and takes frames again.
     virtual void driverLinkRestored(IDriver* driver) = 0;
+    // Another program held the camera or asked for it (see OtherCameraProducer); once per event.
+    virtual void driverCameraContested(IDriver* driver, OtherCameraProducer const& producer)
+    {
+        (void)driver;
+        (void)producer;
+    }
 };
 
 // One way out to a virtual camera. A driver is called from the frame-pushing thread (push, processSample,

@@ -7,6 +7,7 @@
 #include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/little_endian.h"
+#include "platform/cmio/other_producer.h"
 
 #include <QTextStream>
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+
+#include <unistd.h>
 
 namespace core::video::driver {
 
@@ -114,6 +117,9 @@ struct SystemExtensionConnection::Impl
     std::unique_ptr<cmio::ClientConnection> client;
     // Set by the extension's notification that 'clie' changed; taken by takeClientsChanged().
     bool clientsChanged = false;
+    // The same for 'hold', and the last event of it taken (kept across starts: the extension's answer stays).
+    bool otherProducerChanged = false;
+    cmio::OtherProducer lastOtherProducer;
     bool log = true;
     // The selectors whose last read failed: an extension that does not answer (stopped, say) is asked again and
     // again, and the same failure is logged once, not at every try.
@@ -279,9 +285,12 @@ bool SystemExtensionConnection::start(bool log)
     Impl* impl = d.get();
     // Runs on this connection's thread, inside whichever call takes the notification in.
     d->client->setPropertiesChangedHandler([impl](cmio::ObjectId object, std::vector<cmio::Selector> const& selectors) {
-        if (object == impl->deviceId &&
-            std::find(selectors.begin(), selectors.end(), kClientsSelector) != selectors.end())
+        if (object != impl->deviceId)
+            return;
+        if (std::find(selectors.begin(), selectors.end(), kClientsSelector) != selectors.end())
             impl->clientsChanged = true;
+        if (std::find(selectors.begin(), selectors.end(), cmio::otherProducerSelector) != selectors.end())
+            impl->otherProducerChanged = true;
     });
     std::vector<cmio::CaptureDevice> devices;
     if (d->client->connect(bundleId()) == cmio::status::ok)
@@ -321,8 +330,10 @@ bool SystemExtensionConnection::start(bool log)
     }
     d->sinkStreamId = streams[1];
     d->initSink(d->deviceId, d->sinkStreamId);
-    // Whatever the list was before, the one of this connection is read anew.
+    // Whatever the list was before, the one of this connection is read anew; so is the word on another program,
+    // which the extension wrote as this connection came if another one held the camera then.
     d->clientsChanged = true;
+    d->otherProducerChanged = true;
     // A sink that was found but did not start would drop every frame: the caller is told, and tries again.
     return d->sinkStarted;
 }
@@ -417,6 +428,30 @@ bool SystemExtensionConnection::isSinkFree()
 int SystemExtensionConnection::takeSinkRefusal()
 {
     return d->queue ? d->queue->takeRefusal() : cmio::status::ok;
+}
+
+bool SystemExtensionConnection::takeOtherProducer(OtherCameraProducer& producer)
+{
+    if (!d->otherProducerChanged || d->deviceId == 0 || !d->client || !d->client->isConnected())
+        return false;
+    d->otherProducerChanged = false;
+    std::vector<std::uint8_t> value;
+    cmio::OtherProducer event;
+    // An extension without the property has nothing to say.
+    if (!readWhole(*d->client, d->deviceId, cmio::otherProducerSelector, value) ||
+        !cmio::OtherProducer::decode(value, event))
+        return false;
+    // Events of another run of the main program (the extension keeps its last one) are not this process's news.
+    if (event.kind == cmio::OtherProducer::none || event.mainPid != std::int32_t(::getpid()))
+        return false;
+    cmio::OtherProducer const& last = d->lastOtherProducer;
+    if (event.serial == last.serial && event.kind == last.kind && event.pid == last.pid)
+        return false;
+    d->lastOtherProducer = event;
+    producer.pid = event.pid;
+    producer.executable = event.executable;
+    producer.cutOff = event.kind == cmio::OtherProducer::cutOff;
+    return true;
 }
 
 int SystemExtensionConnection::forceOutputResolution(unsigned width, unsigned height, bool force)

@@ -56,6 +56,10 @@ public:
     bool isSinkFree();
     // The status of the last frame the extension refused, once; status::ok when none was.
     int takeSinkRefusal();
+    // After a start, and whenever the extension tells of a change, reads its word ('hold') on another program that
+    // fed the camera when this process connected (cut off) or asked to while this process had it (refused): true,
+    // with what it says, once for each such event concerning this process; false otherwise.
+    bool takeOtherProducer(OtherCameraProducer& producer);
 
 private:
     struct Impl;

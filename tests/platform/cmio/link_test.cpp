@@ -341,6 +341,56 @@ TEST_F(CmioLink, SinkTakesFramesOnlyWhileStarted)
     EXPECT_EQ(handler.events, (std::vector<std::string>{"connect", "sink refused", "start sink", "stop sink"}));
 }
 
+TEST_F(CmioLink, TheHandlerKnowsThePeerByTheKernelsWordAndMayEndItsSink)
+{
+    char self[4096];
+    ssize_t const length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    cmio::Client peer;
+    {
+        auto guard = handler.lock();
+        ASSERT_EQ(handler.clients.size(), 1u);
+        peer = handler.clients[0];
+    }
+    EXPECT_EQ(peer.pid, ::getpid());
+    EXPECT_EQ(peer.uid, ::getuid());
+    EXPECT_EQ(peer.executable, std::string(self, std::size_t(length)));
+
+    {
+        auto guard = handler.lock();
+        handler.completeAtOnce = true;
+    }
+    auto queue = startSink();
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    auto frame = makeFrame(*pool, 1);
+    ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
+    ASSERT_TRUE(waitForEmptyQueue(*queue));
+
+    // The extension ends the sink unasked: the connection hears of it without sending anything.
+    server.stopSinkOf(peer.id);
+    int refusal = cmio::status::ok;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (refusal == cmio::status::ok && std::chrono::steady_clock::now() < deadline) {
+        pollfd wait = {client.descriptor(), POLLIN, 0};
+        ::poll(&wait, 1, 100);
+        ASSERT_EQ(client.processIncoming(), cmio::status::ok);
+        refusal = queue->takeRefusal();
+    }
+    EXPECT_EQ(refusal, cmio::status::notStarted);
+    frame = makeFrame(*pool, 2);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::notStarted);
+    EXPECT_EQ(client.stopStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::notStarted)
+        << "the server's side is stopped too";
+
+    // Starting again is the handler's to decide, as ever.
+    EXPECT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    EXPECT_EQ(queue->enqueue(frame), cmio::status::ok);
+    auto guard = handler.lock();
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"connect", "start sink", "start sink"}))
+        << "the handler that ended the sink hears no stop of it";
+}
+
 TEST_F(CmioLink, ClosingTheConnectionStopsItsSink)
 {
     auto link = std::make_unique<cmio::ClientConnection>();

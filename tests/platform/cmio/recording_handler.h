@@ -57,6 +57,8 @@ public:
     bool completeAtOnce = false;
 
     std::vector<std::string> events;
+    // Every peer as the server described it, refused ones too.
+    std::vector<cmio::Client> clients;
     // What the server said of its own failures.
     std::vector<std::string> troubles;
     std::vector<std::shared_ptr<cmio::SinkSample>> samples;
@@ -81,16 +83,16 @@ public:
         return n;
     }
 
-    bool connectClient(std::int32_t pid) override
+    bool acceptClient(cmio::Client const& client) override
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         events.push_back(refuseConnections ? "refused" : "connect");
-        (void)pid;
+        clients.push_back(client);
         m_changed.notify_all();
         return !refuseConnections;
     }
 
-    void disconnectClient(std::int32_t) override { record("disconnect"); }
+    void clientGone(cmio::Client const&) override { record("disconnect"); }
 
     std::string deviceName() override
     {
