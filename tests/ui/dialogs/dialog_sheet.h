@@ -97,6 +97,13 @@ protected:
             EXPECT_EQ(icon->size(), ui::helpers::considerDpi(QSize(24, 24)));
         });
         ui::dialogs::misc::showExtensionDriverError();
+        // The executable is the other program's own path: shown as text, never as markup.
+        keepShown(QStringLiteral("camera_contested"), [&](ui::dialogs::StandardDialog& dialog) {
+            EXPECT_TRUE(dialog.message().contains(QStringLiteral("/home/jane/bin/&lt;b&gt;feeder&lt;/b&gt;")))
+                << dialog.message().toStdString();
+            EXPECT_TRUE(dialog.message().contains(QStringLiteral("(process 4242)")));
+        });
+        ui::dialogs::misc::showCameraContested(4242, QStringLiteral("/home/jane/bin/<b>feeder</b>"), true);
     }
 
     // The dialog a message function shows, drawn once it is on screen and closed by its cross.
