@@ -88,8 +88,9 @@ bool constantTimeEqual(std::uint8_t const* a, std::uint8_t const* b, std::size_t
 //
 // When the PipeWire daemon goes away (it ends or restarts), the node goes with it: the device says so to the engine
 // (StopStream) and publishes the node again, with the same name and properties, once the daemon answers again. It
-// tries 0.1 s after the loss and then backs off, doubling the wait up to one second between attempts. The link,
-// its port and its password stay, so the engine's connection lives through the restart.
+// tries 0.1 s after losing a node that had served for a few seconds (0.2 s after a younger one) and then backs off,
+// doubling the wait up to one second between attempts. The link, its port and its password stay, so the engine's
+// connection lives through the restart.
 //
 // Threads: start() and stop() run on the caller's thread (any one, not both at once). While running, threads of its
 // own work: the PipeWire loop thread ("vz-microphone") follows the node's state, and its data thread runs the
