@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -274,22 +275,48 @@ struct VirtualMicrophone::Impl
     static constexpr auto kAuthTime = std::chrono::seconds(5);
     static constexpr std::size_t kMaxFramesPerMessage = (link::kMaxMessageSize - link::kHeaderSize) / 4;
 
+    // One connection to the daemon and the node published over it, made anew each time the daemon comes back. Its
+    // callbacks run on its loop thread ("vz-microphone") with the loop's lock held, its process callback on its
+    // context's data thread.
+    struct Node
+    {
+        Impl* owner = nullptr;
+        pw_thread_loop* loop = nullptr;
+        pw_context* context = nullptr;
+        pw_core* core = nullptr;
+        spa_hook coreListener{};
+        pw_stream* stream = nullptr;
+        spa_hook streamListener{};
+        // The loop's lock.
+        bool closing = false;
+        bool connected = false;
+        std::uint32_t nodeId = SPA_ID_INVALID;
+        std::string streamError;
+        // Also read by the keeper, without the lock.
+        std::atomic<bool> registered{false};
+        std::atomic<bool> lost{false};
+    };
+
+    // Waiting for the daemon again: the first attempt this long after a node that had served for kSettled was lost,
+    // each failed one doubling the wait up to kRetryMost. A node that was refused, or lost soon after it was
+    // published, counts as a failed attempt, so that a daemon that keeps turning the node away is not asked ten
+    // times a second.
+    static constexpr auto kRetryFirst = std::chrono::milliseconds(100);
+    static constexpr auto kRetryMost = std::chrono::milliseconds(1000);
+    static constexpr auto kSettled = std::chrono::seconds(5);
+    static constexpr auto kRegisterTime = std::chrono::seconds(10);
+
     Options options;
     Callbacks callbacks;
     bool running = false;
 
-    // PipeWire.
-    pw_thread_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
-    spa_hook coreListener{};
-    pw_stream* stream = nullptr;
-    spa_hook streamListener{};
-    bool closing = false;   // loop's lock
-    bool connected = false; // loop's lock
-    std::uint32_t nodeId = SPA_ID_INVALID;
-    std::string streamError;
-    std::vector<float> silenceScratch;
+    // PipeWire. The node is touched by start() and stop() while the keeper thread does not run, and by the keeper
+    // alone while it runs.
+    std::unique_ptr<Node> node;
+    std::thread keeper;
+    int keeperWake = -1; // eventfd: stop, or the node lost its daemon
+    std::atomic<bool> keeperStopping{false};
+    std::atomic<std::uint64_t> attempts{0};
 
     // The link.
     int listener = -1;
@@ -308,46 +335,61 @@ struct VirtualMicrophone::Impl
 
     JitterBuffer jitter;
 
-    void startNode()
+    // Connects to the daemon and publishes the node, without waiting for the daemon to register it. Everything is
+    // sent before the loop thread starts, so none of it needs the loop's lock. Throws std::runtime_error; nothing
+    // is left then.
+    std::unique_ptr<Node> openNode()
     {
+        // No context without a daemon to talk to: this spares a thread loop and a context per attempt while the
+        // daemon is away, and keeps clear of the client library's stop of a context's data loop, which has been
+        // seen to hang when the context was made just before.
         pipewire::DaemonSocket const daemon = pipewire::probeDaemonSocket();
         if (!daemon.reachable)
             throw std::runtime_error("No PipeWire daemon: " + daemon.reason);
         initialiseLibrary();
-        closing = false;
-        connected = false;
-        nodeId = SPA_ID_INVALID;
-        loop = pw_thread_loop_new("vz-microphone", nullptr);
-        if (!loop)
-            throw std::runtime_error("Cannot create the PipeWire thread loop");
-        context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
-        if (!context)
-            throw std::runtime_error("Cannot create the PipeWire context");
-        if (pw_thread_loop_start(loop) < 0)
-            throw std::runtime_error("Cannot start the PipeWire thread loop");
-        pw_thread_loop_lock(loop);
+        auto made = std::make_unique<Node>();
+        made->owner = this;
         try {
-            connectNode();
-            timespec deadline{};
-            pw_thread_loop_get_time(loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
-            while (connected && nodeId == SPA_ID_INVALID) {
-                if (pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT)
-                    throw std::runtime_error("The PipeWire daemon did not register the microphone node");
-            }
-            if (!connected)
-                throw std::runtime_error("The PipeWire daemon refused the microphone node" +
-                                         (streamError.empty() ? std::string() : ": " + streamError));
+            made->loop = pw_thread_loop_new("vz-microphone", nullptr);
+            if (!made->loop)
+                throw std::runtime_error("Cannot create the PipeWire thread loop");
+            made->context = pw_context_new(pw_thread_loop_get_loop(made->loop), nullptr, 0);
+            if (!made->context)
+                throw std::runtime_error("Cannot create the PipeWire context");
+            connectNode(*made);
+            if (pw_thread_loop_start(made->loop) < 0)
+                throw std::runtime_error("Cannot start the PipeWire thread loop");
         } catch (...) {
-            pw_thread_loop_unlock(loop);
+            closeNode(std::move(made));
             throw;
         }
-        pw_thread_loop_unlock(loop);
+        return made;
     }
 
-    void connectNode()
+    // The first node is there once start() returns, so that a reader that starts right after finds it.
+    void waitUntilRegistered(Node& made)
     {
-        core = pw_context_connect(context, nullptr, 0);
-        if (!core)
+        pw_thread_loop_lock(made.loop);
+        timespec deadline{};
+        pw_thread_loop_get_time(made.loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
+        bool timedOut = false;
+        while (made.connected && made.nodeId == SPA_ID_INVALID && !timedOut)
+            timedOut = pw_thread_loop_timed_wait_full(made.loop, &deadline) == -ETIMEDOUT;
+        bool const connected = made.connected;
+        bool const registered = made.nodeId != SPA_ID_INVALID;
+        std::string const error = made.streamError;
+        pw_thread_loop_unlock(made.loop);
+        if (!connected)
+            throw std::runtime_error("The PipeWire daemon refused the microphone node" +
+                                     (error.empty() ? std::string() : ": " + error));
+        if (!registered)
+            throw std::runtime_error("The PipeWire daemon did not register the microphone node");
+    }
+
+    void connectNode(Node& made)
+    {
+        made.core = pw_context_connect(made.context, nullptr, 0);
+        if (!made.core)
             throw std::runtime_error(std::string("Cannot connect to the PipeWire daemon: ") + errnoText());
         static pw_core_events const coreEvents = [] {
             pw_core_events events{};
@@ -355,15 +397,17 @@ struct VirtualMicrophone::Impl
             events.error = &Impl::onCoreError;
             return events;
         }();
-        pw_core_add_listener(core, &coreListener, &coreEvents, this);
-        connected = true;
+        pw_core_add_listener(made.core, &made.coreListener, &coreEvents, &made);
+        made.connected = true;
 
+        // The same name and properties every time: readers and the session manager's stored routes find the node
+        // by them.
         pw_properties* props =
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_CLASS,
                               "Audio/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(), PW_KEY_NODE_DESCRIPTION,
                               options.description.c_str(), PW_KEY_NODE_RATE, "1/48000", nullptr);
-        stream = pw_stream_new(core, options.nodeName.c_str(), props);
-        if (!stream)
+        made.stream = pw_stream_new(made.core, options.nodeName.c_str(), props);
+        if (!made.stream)
             throw std::runtime_error(std::string("Cannot create the PipeWire stream: ") + errnoText());
         static pw_stream_events const streamEvents = [] {
             pw_stream_events events{};
@@ -372,7 +416,7 @@ struct VirtualMicrophone::Impl
             events.process = &Impl::onProcess;
             return events;
         }();
-        pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+        pw_stream_add_listener(made.stream, &made.streamListener, &streamEvents, &made);
 
         std::uint8_t storage[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
@@ -384,7 +428,7 @@ struct VirtualMicrophone::Impl
         info.position[1] = SPA_AUDIO_CHANNEL_FR;
         spa_pod const* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
         int const result =
-            pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+            pw_stream_connect(made.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                               static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                            PW_STREAM_FLAG_RT_PROCESS),
                               params, 1);
@@ -392,90 +436,173 @@ struct VirtualMicrophone::Impl
             throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
     }
 
-    void stopNode()
+    // The lock is taken only to raise the flag that ends the callbacks. The closing itself, which writes to the
+    // daemon's socket, runs once the loop thread has ended; disconnecting the stream takes it off the data thread
+    // before its listener goes.
+    void closeNode(std::unique_ptr<Node> gone)
     {
-        if (!loop)
+        if (!gone || !gone->loop)
             return;
-        pw_thread_loop_lock(loop);
-        closing = true;
-        if (stream) {
-            spa_hook_remove(&streamListener);
-            pw_stream_disconnect(stream);
-            pw_stream_destroy(stream);
-            stream = nullptr;
+        pw_thread_loop_lock(gone->loop);
+        gone->closing = true;
+        pw_thread_loop_unlock(gone->loop);
+        pw_thread_loop_stop(gone->loop);
+        if (gone->stream) {
+            pw_stream_disconnect(gone->stream);
+            spa_hook_remove(&gone->streamListener);
+            pw_stream_destroy(gone->stream);
+            gone->stream = nullptr;
         }
-        if (core) {
-            spa_hook_remove(&coreListener);
-            pw_core_disconnect(core);
-            core = nullptr;
+        if (gone->core) {
+            spa_hook_remove(&gone->coreListener);
+            pw_core_disconnect(gone->core);
+            gone->core = nullptr;
         }
-        pw_thread_loop_unlock(loop);
-        pw_thread_loop_stop(loop);
-        if (context) {
-            pw_context_destroy(context);
-            context = nullptr;
+        if (gone->context) {
+            pw_context_destroy(gone->context);
+            gone->context = nullptr;
         }
-        pw_thread_loop_destroy(loop);
-        loop = nullptr;
+        pw_thread_loop_destroy(gone->loop);
+        gone->loop = nullptr;
     }
 
-    void wakeLink()
+    void startKeeper()
+    {
+        keeperStopping = false;
+        keeper = std::thread([this] { runKeeper(); });
+    }
+
+    void stopKeeper()
+    {
+        keeperStopping = true;
+        poke(keeperWake);
+        if (keeper.joinable())
+            keeper.join();
+    }
+
+    // The keeper thread ("vz-mic-keeper"): closes a node whose daemon went away and publishes a new one once the
+    // daemon answers again, backing off between the attempts. It sleeps in poll() on its event descriptor, with a
+    // timeout only while an attempt or a registration is due.
+    void runKeeper()
+    {
+        using Clock = std::chrono::steady_clock;
+        pthread_setname_np(pthread_self(), "vz-mic-keeper");
+        auto retryIn = std::chrono::milliseconds(kRetryFirst);
+        Clock::time_point retryAt;
+        Clock::time_point openedAt = Clock::now();
+        Clock::time_point registerBy = openedAt + kRegisterTime;
+        while (!keeperStopping) {
+            auto now = Clock::now();
+            if (node && (node->lost || (!node->registered && now >= registerBy))) {
+                bool const served = node->registered && now - openedAt >= kSettled;
+                retryIn = served ? std::chrono::milliseconds(kRetryFirst) : std::min(retryIn * 2, kRetryMost);
+                closeNode(std::move(node));
+                now = Clock::now();
+                retryAt = now + retryIn;
+            }
+            if (!node && now >= retryAt) {
+                attempts.fetch_add(1, std::memory_order_relaxed);
+                try {
+                    node = openNode();
+                    openedAt = Clock::now();
+                    registerBy = openedAt + kRegisterTime;
+                } catch (std::exception const&) {
+                    retryIn = std::min(retryIn * 2, kRetryMost);
+                    retryAt = Clock::now() + retryIn;
+                }
+            }
+            int timeout = -1;
+            if (!node || !node->registered) {
+                auto const due = node ? registerBy : retryAt;
+                auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+                timeout = static_cast<int>(std::max<std::int64_t>(left.count() + 1, 0));
+            }
+            pollfd poller{keeperWake, POLLIN, 0};
+            if (::poll(&poller, 1, timeout) > 0)
+                drain(keeperWake);
+        }
+    }
+
+    static void poke(int fd)
     {
         std::uint64_t const one = 1;
-        if (wake >= 0)
-            (void)!::write(wake, &one, sizeof one);
+        if (fd >= 0)
+            (void)!::write(fd, &one, sizeof one);
     }
 
-    void setStreaming(bool value)
+    static void drain(int fd)
+    {
+        std::uint64_t count = 0;
+        (void)!::read(fd, &count, sizeof count);
+    }
+
+    void wakeLink() { poke(wake); }
+
+    void setStreaming(Node const& from, bool value)
     {
         if (streaming.exchange(value) == value)
             return;
         wakeLink();
-        if (!closing && callbacks.streamingChanged)
+        if (!from.closing && callbacks.streamingChanged)
             callbacks.streamingChanged(value);
+    }
+
+    // The daemon went away or turned the node down: nobody reads it any more, and the keeper makes a new one. On
+    // the loop thread; also on start()'s thread while the first node is made.
+    void loseDaemon(Node& from)
+    {
+        if (!from.connected)
+            return;
+        from.connected = false;
+        // start() may be waiting for the node.
+        pw_thread_loop_signal(from.loop, false);
+        if (from.closing)
+            return;
+        setStreaming(from, false);
+        from.lost = true;
+        poke(keeperWake);
     }
 
     static void onCoreError(void* data, std::uint32_t id, int seq, int res, char const* message)
     {
-        auto* self = static_cast<Impl*>(data);
-        if (id == PW_ID_CORE && res == -EPIPE && self->connected) {
-            self->connected = false;
-            pw_thread_loop_signal(self->loop, false);
-            self->setStreaming(false);
-        }
+        auto* from = static_cast<Node*>(data);
+        // A broken connection to the daemon comes as an error on the core itself.
+        if (id == PW_ID_CORE && res == -EPIPE)
+            from->owner->loseDaemon(*from);
     }
 
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, char const* error)
     {
-        auto* self = static_cast<Impl*>(data);
-        if (self->closing)
+        auto* from = static_cast<Node*>(data);
+        if (from->closing)
             return;
-        if (self->nodeId == SPA_ID_INVALID && self->stream) {
-            self->nodeId = pw_stream_get_node_id(self->stream);
-            if (self->nodeId != SPA_ID_INVALID)
-                pw_thread_loop_signal(self->loop, false);
+        if (from->nodeId == SPA_ID_INVALID && from->stream) {
+            from->nodeId = pw_stream_get_node_id(from->stream);
+            if (from->nodeId != SPA_ID_INVALID) {
+                from->registered = true;
+                pw_thread_loop_signal(from->loop, false);
+            }
         }
         if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
             if (error)
-                self->streamError = error;
-            self->connected = false;
-            pw_thread_loop_signal(self->loop, false);
-            self->setStreaming(false);
+                from->streamError = error;
+            from->owner->loseDaemon(*from);
             return;
         }
-        self->setStreaming(state == PW_STREAM_STATE_STREAMING);
+        from->owner->setStreaming(*from, state == PW_STREAM_STATE_STREAMING);
     }
 
     // On the data thread: every cycle asks for one buffer of sound.
     static void onProcess(void* data)
     {
-        auto* self = static_cast<Impl*>(data);
-        pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
+        auto* from = static_cast<Node*>(data);
+        Impl* self = from->owner;
+        pw_buffer* buffer = pw_stream_dequeue_buffer(from->stream);
         if (!buffer)
             return;
         spa_data& plane = buffer->buffer->datas[0];
         if (!plane.data) {
-            pw_stream_queue_buffer(self->stream, buffer);
+            pw_stream_queue_buffer(from->stream, buffer);
             return;
         }
         std::size_t const stride = 2 * sizeof(float);
@@ -487,14 +614,17 @@ struct VirtualMicrophone::Impl
         plane.chunk->offset = 0;
         plane.chunk->stride = static_cast<std::int32_t>(stride);
         plane.chunk->size = static_cast<std::uint32_t>(frames * stride);
-        pw_stream_queue_buffer(self->stream, buffer);
+        pw_stream_queue_buffer(from->stream, buffer);
     }
 
-    // Before the node: its state callbacks wake the link thread through it.
-    void makeWake()
+    // Before the node: its callbacks wake the link thread and the keeper through these.
+    void makeWakes()
     {
         wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake < 0)
+            throw std::runtime_error("cannot make an event descriptor: " + errnoText());
+        keeperWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (keeperWake < 0)
             throw std::runtime_error("cannot make an event descriptor: " + errnoText());
     }
 
@@ -543,16 +673,19 @@ struct VirtualMicrophone::Impl
         resampler = nullptr;
     }
 
-    void closeWake()
+    void closeWakes()
     {
-        if (wake >= 0)
-            ::close(wake);
-        wake = -1;
+        for (int* fd : {&wake, &keeperWake}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
     }
 
     // The link thread.
     void runLink()
     {
+        pthread_setname_np(pthread_self(), "vz-mic-link");
         std::vector<pollfd> fds;
         while (!stopping) {
             announceStreaming();
@@ -792,13 +925,16 @@ void VirtualMicrophone::start()
     // The record's folder is checked first: no node is published for a device nobody could reach.
     deviceRecordPath(d->options.deviceUid);
     try {
-        d->makeWake();
-        d->startNode();
+        d->makeWakes();
+        d->node = d->openNode();
+        d->waitUntilRegistered(*d->node);
         d->startLink();
+        d->startKeeper();
     } catch (...) {
-        d->stopNode();
+        d->stopKeeper();
+        d->closeNode(std::move(d->node));
         d->stopLink();
-        d->closeWake();
+        d->closeWakes();
         removeDeviceRecord(d->options.deviceUid);
         throw;
     }
@@ -811,10 +947,12 @@ void VirtualMicrophone::stop()
         return;
     d->running = false;
     removeDeviceRecord(d->options.deviceUid);
-    // The node first: its callbacks use the link's wake descriptor.
-    d->stopNode();
+    // The keeper first, so that no node is made any more; then the node, whose callbacks use the link's wake
+    // descriptor.
+    d->stopKeeper();
+    d->closeNode(std::move(d->node));
     d->stopLink();
-    d->closeWake();
+    d->closeWakes();
     d->streaming = false;
 }
 
@@ -841,6 +979,11 @@ std::uint64_t VirtualMicrophone::framesReceived() const
 std::uint64_t VirtualMicrophone::underrunFrames() const
 {
     return d->underruns.load();
+}
+
+std::uint64_t VirtualMicrophone::reconnectAttempts() const
+{
+    return d->attempts.load();
 }
 
 } // namespace platform::audio

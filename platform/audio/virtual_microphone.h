@@ -86,13 +86,22 @@ bool constantTimeEqual(std::uint8_t const* a, std::uint8_t const* b, std::size_t
 
 // The virtual microphone: the PipeWire node and the device end of the link.
 //
-// Threads: start() and stop() run on the caller's thread (any one, not both at once). While running, two threads of
-// its own work: the PipeWire loop thread ("vz-microphone") runs the node's process callback, which drains the
-// jitter buffer (silence when it runs dry), and follows the node's state; the link thread ("vz-mic-link") accepts
-// the engine's connections, checks their password, sends StartStream when the node starts streaming and
-// StopStream after the last consumer left, and resamples the AudioData it receives from 44100 Hz to 48000 Hz into
-// the jitter buffer. The two meet only in that lock-free buffer and in atomics. The callbacks run on one of the two
-// threads and must not call start() or stop().
+// When the PipeWire daemon goes away (it ends or restarts), the node goes with it: the device says so to the engine
+// (StopStream) and publishes the node again, with the same name and properties, once the daemon answers again. It
+// tries 0.1 s after losing a node that had served for a few seconds (0.2 s after a younger one) and then backs off,
+// doubling the wait up to one second between attempts. The link, its port and its password stay, so the engine's
+// connection lives through the restart.
+//
+// Threads: start() and stop() run on the caller's thread (any one, not both at once). While running, threads of its
+// own work: the PipeWire loop thread ("vz-microphone") follows the node's state, and its data thread runs the
+// node's process callback, which drains the jitter buffer (silence when it runs dry); the link thread
+// ("vz-mic-link") accepts the engine's connections, checks their password, sends StartStream when the node starts
+// streaming and StopStream after the last consumer left, and resamples the AudioData it receives from 44100 Hz to
+// 48000 Hz into the jitter buffer; the keeper thread ("vz-mic-keeper") closes a node whose daemon went away and
+// makes the next one (with a loop thread and a data thread of its own), so that neither the audio nor the link
+// waits for the daemon. They meet only in that lock-free buffer, in atomics and event descriptors; no lock is held
+// across the keeper's talk with the daemon. The callbacks run on the loop thread or the link thread and must not
+// call start() or stop().
 class VirtualMicrophone
 {
 public:
@@ -122,7 +131,8 @@ public:
     // reason (no PipeWire daemon, an unsafe runtime folder, ...); nothing is left running then. Nothing when
     // running already.
     void start();
-    // Removes the record, closes the link and the node; no callback runs after it returns.
+    // Removes the record, closes the link and the node; no callback runs after it returns. Also while the daemon is
+    // away or the device is publishing the node again: it does not wait for the daemon.
     void stop();
     bool isRunning() const;
 
@@ -133,6 +143,8 @@ public:
     // filled with silence because the buffer was empty; for diagnostics.
     std::uint64_t framesReceived() const;
     std::uint64_t underrunFrames() const;
+    // The attempts to publish the node again after the daemon was lost, since construction; for diagnostics.
+    std::uint64_t reconnectAttempts() const;
 
 private:
     struct Impl;

@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +31,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +273,282 @@ TEST(VirtualMicrophoneNode, PlaysSilenceUntilTheEngineComes)
     ASSERT_GT(samples.size(), 24000u) << recorder.readAllStandardError().toStdString();
     EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + 24000, [](double s) { return s == 0.0; }));
 }
+
+// The node as a client sees it again after the daemon restarted: the same name, class and description.
+void expectListedAsBefore(QJsonObject const& props)
+{
+    ASSERT_FALSE(props.isEmpty()) << "no node " << kNodeName;
+    EXPECT_EQ(props.value("media.class").toString(), "Audio/Source");
+    EXPECT_EQ(props.value("node.description").toString(), kDescription);
+}
+
+// Records the node with pw-record until the file holds two seconds of sound, checking on the way that the engine
+// is asked for sound once the recorder reads and no more once it ended; the left channel.
+std::vector<double> recordTone(test_support::PipeWireStack const& stack, core::audio::Driver& driver,
+                               std::string const& name)
+{
+    std::string const file = stack.runtimeDir() + "/" + name;
+    QProcess recorder;
+    recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2",
+                               "--format", "s16", QString::fromStdString(file)});
+    if (!recorder.waitForStarted(5000)) {
+        ADD_FAILURE() << "pw-record did not start";
+        return {};
+    }
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000))
+        << "no StartStream when the recorder started";
+    // 44-byte header, then 48000 frames of 4 bytes a second.
+    std::uint64_t const enough = 44 + 2 * 48000 * 4;
+    bool const recorded = test_support::eventually(
+        [&] {
+            struct stat info = {};
+            return ::stat(file.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= enough;
+        },
+        10000);
+    EXPECT_TRUE(recorded) << "the recording did not grow to two seconds";
+    EXPECT_TRUE(interrupt(recorder));
+    EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+        << "no StopStream when the recorder ended";
+    if (!recorded)
+        return {};
+    return test_support::readWave(file).channel(0);
+}
+
+// The daemon restarting under the running device (an update, a crash, the user restarting the sound server): the
+// node is published again with the same name and properties, the engine's link stays, and a new recorder hears the
+// tone.
+TEST(VirtualMicrophoneRestart, TheNodeAndItsSoundComeBackAfterPipeWireRestarts)
+{
+    test_support::PipeWireStack stack;
+    std::atomic<int> streamingOn{0};
+    std::atomic<int> streamingOff{0};
+    VirtualMicrophone::Callbacks callbacks;
+    callbacks.streamingChanged = [&](bool streaming) { ++(streaming ? streamingOn : streamingOff); };
+    VirtualMicrophone microphone(microphoneOptions(), callbacks);
+    microphone.start();
+    std::uint16_t const port = microphone.port();
+    core::audio::Driver driver(1);
+    ASSERT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000));
+    TonePusher pusher(driver);
+    expectTone(recordTone(stack, driver, "before.wav"));
+
+    {
+        QProcess recorder;
+        recorder.start("timeout", {"20", "pw-record", "--target", kNodeName, "/dev/null"});
+        ASSERT_TRUE(recorder.waitForStarted(5000));
+        ASSERT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Streaming; }, 5000));
+        stack.stopPipeWire();
+        EXPECT_TRUE(test_support::eventually([&] { return !microphone.isStreaming(); }, 5000));
+        EXPECT_TRUE(test_support::eventually([&] { return driver.state() == core::audio::Driver::Authorised; }, 5000))
+            << "the engine still sends for a reader that went with the daemon";
+        recorder.kill();
+        recorder.waitForFinished(5000);
+    }
+
+    stack.startPipeWire();
+    QJsonObject props;
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+            props = listedNode(kNodeName);
+            return !props.isEmpty();
+        },
+        10000))
+        << "the node did not come back";
+    expectListedAsBefore(props);
+    EXPECT_TRUE(microphone.isRunning());
+    EXPECT_EQ(microphone.port(), port);
+    EXPECT_EQ(platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1").port, port);
+
+    std::uint64_t const framesBefore = microphone.framesReceived();
+    std::vector<double> const samples = recordTone(stack, driver, "after.wav");
+    expectTone(samples);
+    EXPECT_GT(microphone.framesReceived(), framesBefore + 44100);
+    EXPECT_EQ(streamingOn.load(), 3);
+    EXPECT_GE(streamingOff.load(), 2);
+
+    microphone.stop();
+    EXPECT_TRUE(listedNode(kNodeName).isEmpty());
+}
+
+// The threads of this process, from /proc. A thread sanitizer starts one of its own along with the process's first
+// new thread, which a short-lived thread takes care of before the first count.
+int threadCount()
+{
+    static bool const warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
+    int count = 0;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// The device stopped while the daemon is away, at several points of its waiting for the daemon: stop() (or the
+// destructor) returns at once, no callback runs after it, the record is gone, no thread of it is left, and nothing
+// is published when the daemon comes back.
+struct AwayStop
+{
+    char const* name;
+    bool destroy;       // the destructor instead of stop()
+    int attempts;       // the stop comes once the device has tried this many times to reach the daemon again
+    bool daemonReturns; // the daemon is started again just before the stop, while the device may be reconnecting
+};
+
+class VirtualMicrophoneAwayStop : public ::testing::TestWithParam<AwayStop>
+{
+};
+
+TEST_P(VirtualMicrophoneAwayStop, EndsAtOnceAndLeavesNothing)
+{
+    AwayStop const row = GetParam();
+    test_support::PipeWireStack stack;
+    int const threadsBefore = threadCount();
+    std::atomic<bool> stopped{false};
+    std::atomic<int> late{0};
+    VirtualMicrophone::Callbacks callbacks;
+    callbacks.streamingChanged = [&](bool) { late += stopped ? 1 : 0; };
+    callbacks.clientChanged = [&](bool) { late += stopped ? 1 : 0; };
+    auto microphone = std::make_unique<VirtualMicrophone>(microphoneOptions(), callbacks);
+    microphone->start();
+    std::string const path = stack.runtimeDir() + "/VezmoraAudioDeviceUID1.properties";
+
+    stack.stopPipeWire();
+    EXPECT_TRUE(test_support::eventually(
+        [&] { return microphone->reconnectAttempts() >= static_cast<std::uint64_t>(row.attempts); }, 5000))
+        << microphone->reconnectAttempts() << " attempts";
+    if (row.daemonReturns)
+        stack.startPipeWire();
+
+    auto const started = Clock::now();
+    if (row.destroy)
+        microphone.reset();
+    else
+        microphone->stop();
+    stopped = true;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    struct stat info = {};
+    EXPECT_NE(::stat(path.c_str(), &info), 0) << "the record outlived the device";
+    if (!row.destroy)
+        EXPECT_FALSE(microphone->isRunning());
+    EXPECT_TRUE(test_support::eventually([&] { return threadCount() <= threadsBefore; }, 2000))
+        << threadCount() << " threads, " << threadsBefore << " before";
+
+    if (!row.daemonReturns)
+        stack.startPipeWire();
+    EXPECT_TRUE(listedNode(kNodeName).isEmpty()) << "a stopped device published its node";
+    EXPECT_EQ(late.load(), 0) << "callbacks after the stop";
+    microphone.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, VirtualMicrophoneAwayStop,
+                         ::testing::Values(AwayStop{"StopRightAfterTheLoss", false, 0, false},
+                                           AwayStop{"StopWhileBackingOff", false, 3, false},
+                                           AwayStop{"DestroyWhileBackingOff", true, 3, false},
+                                           AwayStop{"StopAsTheDaemonReturns", false, 1, true},
+                                           AwayStop{"DestroyAsTheDaemonReturns", true, 1, true}),
+                         [](::testing::TestParamInfo<AwayStop> const& info) { return std::string(info.param.name); });
+
+// A listener in the daemon's place that takes every connection and closes it at once: a daemon that is there but
+// turns every client away. The number of connections it took.
+class HangingUpDaemon
+{
+public:
+    explicit HangingUpDaemon(std::string const& path) : m_path(path)
+    {
+        ::unlink(path.c_str());
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 64) != 0)
+            throw std::runtime_error("cannot listen on " + path + ": " + std::strerror(errno));
+    }
+    ~HangingUpDaemon()
+    {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    // Takes and closes what is waiting.
+    int hangUp()
+    {
+        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++m_taken)
+            ::close(fd);
+        return m_taken;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    int m_taken = 0;
+};
+
+// While the daemon is away, or there but hanging up on every client, the device tries again with growing pauses,
+// not in a tight loop: its fourth attempt comes no sooner than 0.1 + 0.2 + 0.4 s after its first. Once the real
+// daemon is back the node is published again.
+struct Absence
+{
+    char const* name;
+    bool hangsUp; // a listener takes the daemon's socket and hangs up on every connection
+};
+
+class VirtualMicrophoneBackOff : public ::testing::TestWithParam<Absence>
+{
+};
+
+TEST_P(VirtualMicrophoneBackOff, TriesAgainWithGrowingPauses)
+{
+    test_support::PipeWireStack stack;
+    VirtualMicrophone microphone(microphoneOptions());
+    microphone.start();
+    stack.stopPipeWire();
+    std::optional<HangingUpDaemon> daemon;
+    if (GetParam().hangsUp)
+        daemon.emplace(stack.runtimeDir() + "/pipewire-0");
+
+    ASSERT_TRUE(test_support::eventually(
+        [&] {
+            if (daemon)
+                daemon->hangUp();
+            return microphone.reconnectAttempts() >= 1;
+        },
+        5000));
+    auto const first = Clock::now();
+    ASSERT_TRUE(test_support::eventually(
+        [&] {
+            if (daemon)
+                daemon->hangUp();
+            return microphone.reconnectAttempts() >= 4;
+        },
+        5000))
+        << microphone.reconnectAttempts() << " attempts";
+    EXPECT_GE(Clock::now() - first, std::chrono::milliseconds(650)) << microphone.reconnectAttempts() << " attempts";
+    if (daemon)
+        EXPECT_GE(daemon->hangUp(), 3) << "the device did not reach the listener";
+    EXPECT_TRUE(microphone.isRunning());
+    EXPECT_FALSE(microphone.isStreaming());
+
+    daemon.reset();
+    stack.startPipeWire();
+    QJsonObject props;
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+            props = listedNode(kNodeName);
+            return !props.isEmpty();
+        },
+        10000))
+        << "the node did not come back";
+    expectListedAsBefore(props);
+}
+
+INSTANTIATE_TEST_SUITE_P(Absences, VirtualMicrophoneBackOff,
+                         ::testing::Values(Absence{"NoDaemon", false}, Absence{"DaemonHangsUp", true}),
+                         [](::testing::TestParamInfo<Absence> const& info) { return std::string(info.param.name); });
 
 // Applications that speak the pulse protocol (through pipewire-pulse) find the microphone by its name too.
 TEST(VirtualMicrophonePulse, RecordsTheMixThroughParecord)
