@@ -6,7 +6,7 @@
     python3 rtmp_responder.py <port> <folder> scripted <answers file>
 
 mode "open" takes any publisher. Modes "adobe" and "llnw" ask for a publisher login. "adobe" asks the publisher for a login the way Adobe's media servers do
-(the "authmod=adobe" challenge, which librtmp answers from its pubUser/pubPasswd link settings):
+(the "authmod=adobe" challenge, which the publisher answers from the login of its server entry):
 
   1. a connect without "authmod=adobe" in its app is refused with "code=403 need auth; authmod=adobe";
   2. a connect with "?authmod=adobe&user=<user>" gets "?reason=needauth&user=..&salt=..&challenge=..&opaque=..";
