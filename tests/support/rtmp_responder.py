@@ -3,8 +3,10 @@
 
     python3 rtmp_responder.py <port> <folder> <mode> [<user> <password>]
 
+    python3 rtmp_responder.py <port> <folder> scripted <answers file>
+
 mode "open" takes any publisher. Modes "adobe" and "llnw" ask for a publisher login. "adobe" asks the publisher for a login the way Adobe's media servers do
-(the "authmod=adobe" challenge, which librtmp answers from its pubUser/pubPasswd link settings):
+(the "authmod=adobe" challenge, which the publisher answers from the login of its server entry):
 
   1. a connect without "authmod=adobe" in its app is refused with "code=403 need auth; authmod=adobe";
   2. a connect with "?authmod=adobe&user=<user>" gets "?reason=needauth&user=..&salt=..&challenge=..&opaque=..";
@@ -14,6 +16,11 @@ mode "open" takes any publisher. Modes "adobe" and "llnw" ask for a publisher lo
 "llnw" (Limelight's form, an HTTP digest) goes the same three steps with "?reason=needauth&user=..&nonce=.." and
 an answer of "&nonce=..&cnonce=..&nc=..&response=<hex digest>".
 
+mode "scripted" refuses every connect with the next answer of <answers file> (the last one again once they run
+out): a line "<form> <description in base64>", the description being any bytes. Form "string" sends it as an AMF
+string (a long string past 65535 bytes), "tail" as the last bytes of the message with the object left unclosed,
+"number" sends the description as a number instead, "none" leaves it out.
+
 Every refusal closes the connection, as those servers do. What the server got goes to <folder>/events.jsonl, one
 JSON object a line: "connect" (app, tcUrl), "login" (user, accepted), "refused" (reason), "publish" (name),
 "metadata" (the onMetaData object), "media" (type, timestamp, size; audio 8, video 9) and "closed".
@@ -22,6 +29,7 @@ JSON object a line: "connect" (app, tcUrl), "login" (user, accepted), "refused" 
 
 import base64
 import hashlib
+import itertools
 import json
 import os
 import socket
@@ -111,12 +119,24 @@ def amf_encode(value):
     raise TypeError(type(value))
 
 
+def amf_encode_key(name):
+    raw = name.encode()
+    return struct.pack(">H", len(raw)) + raw
+
+
+def amf_encode_bytes(raw):
+    if len(raw) > 0xFFFF:
+        return b"\x0c" + struct.pack(">I", len(raw)) + raw
+    return b"\x02" + struct.pack(">H", len(raw)) + raw
+
+
 # RTMP chunks -----------------------------------------------------------------------------------------------------
 
 
 class Connection:
-    def __init__(self, sock, folder, mode, user, password):
+    def __init__(self, sock, folder, mode, user, password, answers=None):
         self.sock = sock
+        self.answers = answers
         self.folder = folder
         self.mode = mode
         self.user = user
@@ -192,6 +212,24 @@ class Connection:
                           {"level": "error", "code": "NetConnection.Connect.Rejected", "description": description})
         raise EOFError()
 
+    def refuse_scripted(self, transaction):
+        with LOCK:
+            form, description = next(self.answers)
+        record(self.folder, {"event": "refused", "reason": description[:200].decode("utf-8", "replace")})
+        head = amf_encode("_error") + amf_encode(transaction) + amf_encode(None) + b"\x03"
+        head += amf_encode_key("level") + amf_encode("error")
+        head += amf_encode_key("code") + amf_encode("NetConnection.Connect.Rejected")
+        if form == "none":
+            payload = head + b"\x00\x00\x09"
+        elif form == "number":
+            payload = head + amf_encode_key("description") + amf_encode(7) + b"\x00\x00\x09"
+        else:
+            payload = head + amf_encode_key("description") + amf_encode_bytes(description)
+            if form != "tail":
+                payload += b"\x00\x00\x09"
+        self.send_message(3, 0x14, 0, payload)
+        raise EOFError()
+
     def check_login(self, app, transaction):
         """True when the connect may go on; refuses (and ends the connection) otherwise."""
         if self.mode not in ("adobe", "llnw"):
@@ -231,7 +269,7 @@ class Connection:
         accepted = fields["response"] == expected
         record(self.folder, {"event": "login", "user": user, "accepted": accepted})
         if not accepted:
-            self.refuse(transaction, "[ AccessManager.Reject ] : [ authmod=adobe ] : ?reason=authfailed")
+            self.refuse(transaction, "[ AccessManager.Reject ] : [ authmod=%s ] : ?reason=authfailed" % mode)
         return True
 
     def run(self):
@@ -247,6 +285,8 @@ class Connection:
                     info = values[2] if len(values) > 2 and isinstance(values[2], dict) else {}
                     app = info.get("app", "")
                     record(self.folder, {"event": "connect", "app": app, "tcUrl": info.get("tcUrl", "")})
+                    if self.answers:
+                        self.refuse_scripted(transaction)
                     self.check_login(app, transaction)
                     self.send_message(2, 5, 0, struct.pack(">I", 2500000))
                     self.send_message(2, 6, 0, struct.pack(">IB", 2500000, 2))
@@ -275,9 +315,9 @@ class Connection:
                                      "size": len(payload), "head": payload[:2].hex()})
 
 
-def serve(sock, folder, mode, user, password):
+def serve(sock, folder, mode, user, password, answers):
     try:
-        Connection(sock, folder, mode, user, password).run()
+        Connection(sock, folder, mode, user, password, answers).run()
     except (EOFError, ConnectionError, OSError, ValueError):
         pass
     finally:
@@ -296,8 +336,19 @@ def serve(sock, folder, mode, user, password):
 
 def main():
     port, folder, mode = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    user = sys.argv[4] if len(sys.argv) > 4 else ""
-    password = sys.argv[5] if len(sys.argv) > 5 else ""
+    answers = None
+    if mode == "scripted":
+        script = []
+        with open(sys.argv[4]) as f:
+            for line in f:
+                words = line.split()
+                if words:
+                    script.append((words[0], base64.b64decode(words[1]) if len(words) > 1 else b""))
+        answers = itertools.chain(script, itertools.repeat(script[-1]))
+        user = password = ""
+    else:
+        user = sys.argv[4] if len(sys.argv) > 4 else ""
+        password = sys.argv[5] if len(sys.argv) > 5 else ""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
@@ -307,7 +358,7 @@ def main():
     os.replace(os.path.join(folder, "ready.tmp"), os.path.join(folder, "ready"))
     while True:
         sock, _ = listener.accept()
-        threading.Thread(target=serve, args=(sock, folder, mode, user, password), daemon=True).start()
+        threading.Thread(target=serve, args=(sock, folder, mode, user, password, answers), daemon=True).start()
 
 
 if __name__ == "__main__":

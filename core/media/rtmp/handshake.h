@@ -19,6 +19,10 @@ struct LinkStrings
     QByteArray streamKey;
     QByteArray login;
     QByteArray password;
+    QByteArray playPath;
+    // The application name and the connection URL, with what a publisher login adds to them.
+    QByteArray application;
+    QByteArray connectionUrl;
 };
 
 // Configures a librtmp handle for one server entry and connects it as a publisher: a 5 s time-out per read, the
@@ -39,7 +43,10 @@ public:
     Handshake(Handshake const&) = delete;
     Handshake& operator=(Handshake const&) = delete;
 
-    // Blocks through TCP connect (at most 5 s), RTMP handshake, connect and publish (at most 5 s a read). A URL librtmp
+    // Blocks through TCP connect (at most 5 s), RTMP handshake, connect and publish (at most 5 s a read). A server
+    // that refuses the connect ends it at once, with the reason in librtmp's log; one that asks for a publisher login
+    // (Adobe's or Limelight's challenge) gets it from an entry that has one, over at most three connects, and a
+    // challenge that is malformed or over-long ends the connection instead. A URL librtmp
     // cannot parse, one whose scheme is not one of RTMP's, or one with white space or control characters in it (librtmp
     // would read what follows a space as options of its own, able to replace the time-out, the play path or the login),
     // is checked whole before librtmp sees it, logs "Setup Url Err" and fails.

@@ -16,9 +16,9 @@ namespace core::network::rtmp {
 
 class Packet;
 
-// One RTMP publishing connection to one server: librtmp does the protocol (handshake, connect, publish, chunking,
-// publisher login); this class configures it, sends the "@setDataFrame"/"onMetaData" message and hands packets
-// over.
+// One RTMP publishing connection to one server: librtmp does the protocol (handshake, connect, publish, chunking);
+// the handshake reads the server's answer to the connect and does the publisher login itself; this class configures
+// it, sends the "@setDataFrame"/"onMetaData" message and hands packets over.
 //
 // Threads: connectToHost() runs on the UI thread and blocks it (at most 5 s per read); after `ready` only the
 // broadcaster thread uses the stream. It holds no lock; the pool serialises itself. Writing to a server that went

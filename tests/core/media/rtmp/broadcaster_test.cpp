@@ -13,6 +13,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QImage>
@@ -227,6 +229,29 @@ TEST_F(BroadcasterTest, ServersThatCannotBeReachedFailOnceWithinTheTimeLimit)
     // Nothing tries again on its own.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(reports.failures, expected);
+}
+
+// A server that answers the connect with a login challenge (one that librtmp's own login code overran a buffer with,
+// whatever the entry): the broadcast to it fails once, as any connection that fails, and the log says why.
+TEST_F(BroadcasterTest, AServerThatAsksForALoginTheEntryLacksFailsOnceAndTheLogSaysWhy)
+{
+    test_support::TempFolder folder;
+    std::string const challenge =
+        "[ AccessManager.Reject ] : [ authmod=adobe ] : ?reason=needauth&user=u&salt=" + std::string(600, 'S');
+    test_support::writeFileMakingFolders(folder.path() / "answers.txt",
+                                         "string " + QByteArray::fromStdString(challenge).toBase64().toStdString());
+    test_support::PythonServer responder("rtmp_responder.py", {"scripted", (folder.path() / "answers.txt").string()});
+    ServerInfo const server("asking", "Server asking", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(responder.port()),
+                            "asking-key", false, QString(), QString());
+    std::string const log = test_support::textLoggedBy([&] {
+        broadcaster.addServer(server);
+        ASSERT_TRUE(test_support::eventually([&] { return reports.failures == 1 && reports.ends == 1; }, 8000));
+    });
+    EXPECT_EQ(reports.begins, 0);
+    EXPECT_FALSE(broadcaster.isGrabbing());
+    EXPECT_TRUE(responder.isRunning());
+    EXPECT_NE(log.find("asks for a publisher login (authmod=adobe), and the server entry has none"), std::string::npos)
+        << log;
 }
 
 TEST_F(BroadcasterTest, AServerThatGoesAwayIsDroppedAndTheOthersGoOn)

@@ -11,6 +11,7 @@
 #include "tests/support/log_reader.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <librtmp/log.h>
@@ -545,9 +546,8 @@ TEST_F(RtmpStreamMetadata, ThePlayPathIsTheKeyOrWhatTheAddressGives)
     }
 }
 
-// The responder asks for a login the way Limelight's servers do (an HTTP digest over three connects); librtmp
-// answers only from the login the stream gave it. (Debian's librtmp also knows Adobe's form, but its answer to that
-// one writes past a buffer of its own: it is not tried here.)
+// The responder asks for a login the way Adobe's or Limelight's servers do (a challenge over three connects); the
+// answer comes only from the login of an entry that says the server asks for one.
 TEST_F(RtmpLogin, TheLoginGoesOutOnlyWhenTheEntrySaysTheServerAsksForIt)
 {
     std::string const user = "publisher";
@@ -559,13 +559,16 @@ TEST_F(RtmpLogin, TheLoginGoesOutOnlyWhenTheEntrySaysTheServerAsksForIt)
         bool accessRequired;
         std::string password;
         bool ready;
-        int connects;         // librtmp's challenge takes three connects; none is a retry
+        int connects;         // a challenge takes three connects; none is a retry
         char const* accepted; // the "login" event the responder recorded: "", "true", "false"
     };
     Case const cases[] = {
         {"asked and answered", "llnw", true, password, true, 3, "true"},
         {"asked, wrong password", "llnw", true, "wrong-Pw-99", false, 3, "false"},
         {"asked, but the entry does not require access", "llnw", false, password, false, 1, ""},
+        {"Adobe's form, asked and answered", "adobe", true, password, true, 3, "true"},
+        {"Adobe's form, wrong password", "adobe", true, "wrong-Pw-99", false, 3, "false"},
+        {"Adobe's form, but the entry does not require access", "adobe", false, password, false, 1, ""},
         {"not asked", "open", true, password, true, 1, ""},
     };
     for (auto const& c : cases) {
@@ -599,6 +602,185 @@ TEST_F(RtmpLogin, TheLoginGoesOutOnlyWhenTheEntrySaysTheServerAsksForIt)
         EXPECT_EQ(eventsNamed(responder, "publish").size(), c.ready ? 1u : 0u);
     }
 }
+
+namespace {
+
+// What a server may answer a connect with to end it: the "_error" whose description librtmp's own publisher login
+// code would read. Each row is a refusal sequence of the scripted responder, one answer a connect; the stream must
+// end with an error that says why, at once, without another connect.
+struct RefusalAnswer
+{
+    char const* form; // how the description travels: "string", "tail" (the object left open), "number", "none"
+    std::string description;
+};
+
+struct HostileRefusal
+{
+    char const* name;
+    std::vector<RefusalAnswer> answers;
+    bool login;         // the entry says the server asks for a login, and gives one
+    char const* logged; // what the log says
+    int connects;       // the connects the responder saw
+};
+
+void PrintTo(HostileRefusal const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string const kReject = "[ AccessManager.Reject ] : ";
+
+RefusalAnswer needAuth(char const* mode)
+{
+    return {"string", kReject + "[ code=403 need auth; authmod=" + mode + " ] : "};
+}
+
+RefusalAnswer challenge(char const* mode, std::string const& fields, char const* form = "string")
+{
+    return {form, kReject + "[ authmod=" + mode + " ] : ?reason=needauth" + fields};
+}
+
+std::vector<HostileRefusal> hostileRefusals()
+{
+    std::string const good = "&user=publisher&salt=c2FsdA==&challenge=Y2hhbA==&opaque=b3BhcQ==";
+    std::string const prefix = kReject + "[ authmod=adobe ] : ?reason=needauth&user=publisher&salt=";
+    char const* const noLogin = "asks for a publisher login (authmod=adobe), and the server entry has none";
+    char const* const malformed = "publisher login challenge is malformed (authmod=adobe)";
+    char const* const malformedLlnw = "publisher login challenge is malformed (authmod=llnw)";
+    char const* const refusedLogin = "refused the publisher login (authmod=adobe)";
+    return {
+        // librtmp answers a challenge even for an entry without a login, and its answer overruns a buffer.
+        {"AdobeChallengeToAnEntryWithoutLogin", {challenge("adobe", good)}, false, noLogin, 1},
+        {"AdobeNeedAuthToAnEntryWithoutLogin", {needAuth("adobe")}, false, noLogin, 1},
+        {"LlnwChallengeToAnEntryWithoutLogin",
+         {challenge("llnw", "&user=publisher&nonce=bm9uY2U3Nw")},
+         false,
+         "asks for a publisher login (authmod=llnw), and the server entry has none",
+         1},
+        {"AdobeLongSalt",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher&salt=" + std::string(8000, 'S'))},
+         true,
+         malformed,
+         2},
+        {"AdobeLongChallenge",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher&salt=c2FsdA==&challenge=" + std::string(8000, 'C'))},
+         true,
+         malformed,
+         2},
+        {"AdobeLongOpaque",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher&salt=c2FsdA==&opaque=" + std::string(8000, 'O'))},
+         true,
+         malformed,
+         2},
+        {"AdobeLongUser",
+         {needAuth("adobe"), challenge("adobe", "&user=" + std::string(8000, 'U') + "&salt=c2FsdA==&opaque=b3A=")},
+         true,
+         malformed,
+         2},
+        {"AdobeOpaqueWithoutValue",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher&salt=c2FsdA==&challenge=Y2g=&opaque")},
+         true,
+         malformed,
+         2},
+        {"AdobeSaltWithoutValue",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher&salt&challenge=Y2g=&opaque=b3A=")},
+         true,
+         malformed,
+         2},
+        {"AdobeNoFields", {needAuth("adobe"), challenge("adobe", "")}, true, malformed, 2},
+        {"AdobeNulInTheSalt",
+         {needAuth("adobe"), challenge("adobe", std::string("&user=publisher&salt=c2F\0sdA==&opaque=b3A=", 42))},
+         true,
+         malformed,
+         2},
+        {"AdobeThousandsOfAmpersands",
+         {needAuth("adobe"), challenge("adobe", "&user=publisher" + std::string(5000, '&') + "&salt=c2FsdA==")},
+         true,
+         malformed,
+         2},
+        {"AdobeDescriptionOf64KB",
+         {needAuth("adobe"), {"string", prefix + std::string(65535 - prefix.size(), 'S')}},
+         true,
+         malformed,
+         2},
+        {"AdobeDescriptionOf200KBAsLongString",
+         {needAuth("adobe"), {"string", prefix + std::string(200000, 'S')}},
+         true,
+         malformed,
+         2},
+        {"AdobeNotUtf8",
+         {needAuth("adobe"),
+          challenge("adobe", "&user=\xff\xfe&salt=\x80\x81\x82&challenge=\xc3\x28&opaque=\xed\xa0\x80")},
+         true,
+         malformed,
+         2},
+        // A string that ends the message: librtmp searches it as a C string, past the end of its buffer.
+        {"AdobeUnknownReasonEndingTheMessage",
+         {{"tail", kReject + "[ authmod=adobe ] : ?reason=unknown"}},
+         true,
+         refusedLogin,
+         1},
+        {"AdobeNeedAuthAgainAfterTheUserWasNamed", {needAuth("adobe")}, true, refusedLogin, 2},
+        {"AdobeChallengeAgainAfterItWasAnswered", {needAuth("adobe"), challenge("adobe", good)}, true, refusedLogin, 3},
+        {"LlnwNonceWithoutValue",
+         {needAuth("llnw"), challenge("llnw", "&user=publisher&nonce")},
+         true,
+         malformedLlnw,
+         2},
+        {"LlnwNoNonce", {needAuth("llnw"), challenge("llnw", "&user=publisher")}, true, malformedLlnw, 2},
+        {"LlnwLongNonce",
+         {needAuth("llnw"), challenge("llnw", "&user=publisher&nonce=" + std::string(8000, 'N'))},
+         true,
+         malformedLlnw,
+         2},
+        {"NoDescription", {{"none", ""}}, false, "refused the connection: NetConnection.Connect.Rejected", 1},
+        {"DescriptionNotAString", {{"number", ""}}, true, "refused the connection: NetConnection.Connect.Rejected", 1},
+        {"PlainRefusal",
+         {{"string", "Publishing is not allowed\x01 here"}},
+         true,
+         "refused the connection: NetConnection.Connect.Rejected: Publishing is not allowed? here",
+         1},
+    };
+}
+
+class RtmpHostileLogin : public RtmpStreamTest, public ::testing::WithParamInterface<HostileRefusal>
+{
+};
+
+} // namespace
+
+TEST_P(RtmpHostileLogin, TheConnectionEndsWithAnErrorThatSaysWhy)
+{
+    HostileRefusal const& row = GetParam();
+    std::string script;
+    for (auto const& answer : row.answers) {
+        script += std::string(answer.form) + " " +
+                  QByteArray::fromStdString(answer.description).toBase64().toStdString() + "\n";
+    }
+    auto const answers = m_folder.path() / "answers.txt";
+    test_support::writeFileMakingFolders(answers, script);
+    test_support::PythonServer responder("rtmp_responder.py", {"scripted", answers.string()});
+    std::string const url = "rtmp://127.0.0.1:" + std::to_string(responder.port()) + "/live";
+    expectLogged(row.logged);
+
+    Stream stream(entry(url, "Key-hostile-4b7e", row.login, "publisher", "Pw-h0stile-93"), options320(), m_pool);
+    StreamReports reports;
+    reports.watch(stream);
+    auto const start = Clock::now();
+    stream.connectToHost();
+    // Every answer comes at once: the stream ends at the refusal, not at a read's time-out.
+    EXPECT_LT(msSince(start), 4000);
+    EXPECT_EQ(reports.ready.load(), 0);
+    EXPECT_EQ(reports.errors.load(), 1);
+    // The responder recorded each connect before it answered it.
+    EXPECT_EQ(static_cast<int>(eventsNamed(responder, "connect").size()), row.connects) << rtmpLog();
+    EXPECT_TRUE(eventsNamed(responder, "publish").empty());
+    stream.write(m_pool->getPacket());
+    EXPECT_EQ(reports.errors.load(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RtmpHostileLogin, ::testing::ValuesIn(hostileRefusals()),
+                         [](::testing::TestParamInfo<HostileRefusal> const& info) { return info.param.name; });
 
 TEST_F(RtmpStreamFailure, AddressesThatCannotBeUsedFailAtOnceWithoutAConnection)
 {
