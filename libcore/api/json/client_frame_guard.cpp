@@ -95,16 +95,10 @@ void ClientFrameGuard::look()
     qint64 const held = m_socket->bytesAvailable();
     qint64 const read = held - unread;
     qint64 const known = m_seen - m_taken;
-    if (read > known) {
-        // Bytes were read that the guard never looked at: it cannot vouch for the frames that follow.
-        qDebug() << "API server lost track of a client's frames; cutting it off";
-        m_stage = Stage::Refused;
-        m_socket->abort();
-        emit unmaskedFrame();
-        return;
-    }
-    if (read > 0 && m_socket->skip(read) != read) {
-        m_socket->abort();
+    // More read than the guard looked at: bytes came in and were read before it saw them, and it cannot vouch
+    // for the frames that follow.
+    if (read > known || (read > 0 && m_socket->skip(read) != read)) {
+        loseTrack();
         return;
     }
     m_taken += read;
@@ -117,17 +111,25 @@ void ClientFrameGuard::follow(qint64 from, qint64 to)
 {
     // The unread bytes up to `to`, peeked once, when the first byte of a request or header among them is needed.
     QByteArray bytes;
-    auto byteAt = [&](qint64 position) {
-        if (bytes.size() < to)
+    bool peeked = false;
+    auto contentAt = [&](qint64 position) {
+        if (!peeked) {
             bytes = m_socket->peek(to);
-        return static_cast<unsigned char>(bytes.at(static_cast<int>(position)));
+            peeked = true;
+        }
+        return position < bytes.size();
     };
     qint64 position = from;
     while (position < to) {
+        if (m_stage != Stage::Payload && !contentAt(position)) {
+            // The socket holds fewer bytes than it counted: nothing it holds can be vouched for.
+            loseTrack();
+            return;
+        }
         switch (m_stage) {
         case Stage::Request: {
             // The WebSocket layer takes the request up to the first blank line and reads frames from there on.
-            char const c = static_cast<char>(byteAt(position++));
+            char const c = bytes.at(static_cast<int>(position++));
             if (c == kBlankLine[m_blankLineMatched])
                 ++m_blankLineMatched;
             else
@@ -140,7 +142,7 @@ void ClientFrameGuard::follow(qint64 from, qint64 to)
             break;
         }
         case Stage::Header:
-            m_header[m_headerSize++] = byteAt(position++);
+            m_header[m_headerSize++] = static_cast<unsigned char>(bytes.at(static_cast<int>(position++)));
             if (m_headerSize == 2 && !(m_header[1] & kMaskBit)) {
                 m_seen = m_taken + position;
                 refuse();
@@ -166,6 +168,14 @@ void ClientFrameGuard::follow(qint64 from, qint64 to)
         }
     }
     m_seen = m_taken + to;
+}
+
+void ClientFrameGuard::loseTrack()
+{
+    qDebug() << "API server lost track of a client's frames; cutting it off";
+    m_stage = Stage::Refused;
+    m_release->stop();
+    m_socket->abort();
 }
 
 void ClientFrameGuard::refuse()

@@ -35,7 +35,7 @@ public:
 
     // How far into the client's stream it has looked, in bytes from the first byte of the upgrade request.
     qint64 bytesSeen() const { return m_seen; }
-    // Whether the connection was failed for an unmasked frame.
+    // Whether the guard failed the connection: for an unmasked frame, or for bytes read before it saw them.
     bool refused() const { return m_stage == Stage::Refused; }
     // Whether the WebSocket layer has read the whole upgrade request, and so answered it; the guard looks first.
     bool upgradeRequestTaken();
@@ -58,6 +58,8 @@ private:
     // Follows the bytes from `from` to `to`, positions counted from the first unread byte.
     void follow(qint64 from, qint64 to);
     void refuse();
+    // Cuts the connection off when what the socket holds no longer matches what the guard followed.
+    void loseTrack();
 
     QTcpSocket* const m_socket;
     // Cleared as soon as the socket's destruction begins, before the guard as its child goes.

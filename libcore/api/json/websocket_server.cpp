@@ -119,11 +119,14 @@ void WebsocketServer::onTcpConnection()
         if (!socket)
             return;
         auto* const guard = new ClientFrameGuard(socket, kCloseGraceMs);
-        // Qt's WebSocket server keeps its deadline for the upgrade only on connections it accepts itself.
-        QTimer::singleShot(m_handshakeTimeoutMs, guard, [guard, socket] {
-            if (!guard->upgradeRequestTaken())
-                socket->close();
-        });
+        // Qt's WebSocket server keeps its deadline for the upgrade only on connections it accepts itself; a
+        // negative time means none, as there.
+        if (m_handshakeTimeoutMs >= 0) {
+            QTimer::singleShot(m_handshakeTimeoutMs, guard, [guard, socket] {
+                if (!guard->upgradeRequestTaken())
+                    socket->close();
+            });
+        }
         m_server->handleConnection(socket);
     }
 }
