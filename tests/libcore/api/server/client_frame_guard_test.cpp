@@ -74,7 +74,7 @@ QByteArray frame(QByteArray const& payload, Opcode opcode, bool masked = true, b
 
 // One frame of a stream: its bytes, what Qt delivers once it is read (a text message, "binary N" for a binary
 // one, nothing for a fragment before the last or a control frame) and whether it is the unmasked one.
-struct Part
+struct SentFrame
 {
     QByteArray bytes;
     QString delivers;
@@ -188,7 +188,7 @@ std::vector<qint64> piecesOfSeven(std::vector<qint64> const& frameStarts, qint64
 
 using namespace client_frame_guard_test;
 
-// Streams of frames, each cut in three ways. Qt reads a frame header by parts as they come and a payload only
+// Streams of frames, each cut in three ways. Qt reads a frame header piece by piece as it comes and a payload only
 // whole, so the unread bytes the guard finds begin at every kind of place. The guard must fail the connection at
 // the unmasked frame's second byte exactly, not on bytes of a payload that look like an unmasked header, and Qt
 // must deliver every message completed before that and nothing after.
@@ -200,7 +200,7 @@ TEST(FrameGuard, FollowsFramesAcrossReadsAndRefusesTheFirstUnmaskedOne)
         lookalike.append("\x81\x02hi", 4);
     QByteArray const large(65536, 'c');
     auto streamOf = [&](bool withUnmasked) {
-        std::vector<Part> parts = {
+        std::vector<SentFrame> frames = {
             {frame("short", Text), "short"},
             {frame(lookalike.left(100), Binary, true, true, 0), "binary 100"},
             {frame(lookalike, Binary, true, true, 0), "binary 300"},
@@ -212,14 +212,14 @@ TEST(FrameGuard, FollowsFramesAcrossReadsAndRefusesTheFirstUnmaskedOne)
             {frame("st", Continuation), "first"},
         };
         if (withUnmasked)
-            parts.push_back({frame("bad", Text, false), "bad", true});
-        parts.push_back({frame("after", Text), "after"});
-        return parts;
+            frames.push_back({frame("bad", Text, false), "bad", true});
+        frames.push_back({frame("after", Text), "after"});
+        return frames;
     };
     struct Stream
     {
         char const* name;
-        std::vector<Part> parts;
+        std::vector<SentFrame> frames;
     };
     Stream const streams[] = {
         {"only masked frames", streamOf(false)},
@@ -244,14 +244,14 @@ TEST(FrameGuard, FollowsFramesAcrossReadsAndRefusesTheFirstUnmaskedOne)
         std::vector<qint64> messageEnds;
         QStringList messages;
         qint64 unmaskedAt = -1;
-        for (Part const& part : stream.parts) {
+        for (SentFrame const& each : stream.frames) {
             frameStarts.push_back(bytes.size());
-            if (part.unmasked && unmaskedAt < 0)
+            if (each.unmasked && unmaskedAt < 0)
                 unmaskedAt = bytes.size();
-            bytes += part.bytes;
-            if (!part.delivers.isNull() && unmaskedAt < 0) {
+            bytes += each.bytes;
+            if (!each.delivers.isNull() && unmaskedAt < 0) {
                 messageEnds.push_back(bytes.size());
-                messages << part.delivers;
+                messages << each.delivers;
             }
         }
         for (Cutting const& cutting : cuttings) {
