@@ -1,7 +1,11 @@
 #include "libcore/api/json/websocket_server.h"
 
+#include "libcore/api/json/client_frame_guard.h"
+
 #include <QDebug>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -13,6 +17,11 @@ WebsocketServer::WebsocketServer(QHostAddress const& address, unsigned long port
                                  QObject* parent)
     : Server(address, port, hashedAccessKey, parent)
 {
+    m_listener = new QTcpServer(this);
+    // Connections are taken as they come; the bound only keeps accepting from stopping under a burst.
+    m_listener->setMaxPendingConnections(kMaxWaitingConnections + 1);
+    // Direct: each socket gets its guard before it could have read a byte.
+    connect(m_listener, &QTcpServer::newConnection, this, &WebsocketServer::onTcpConnection);
     m_server = new QWebSocketServer(QStringLiteral("API Server"), QWebSocketServer::NonSecureMode, this);
     m_server->setHandshakeTimeout(m_handshakeTimeoutMs);
     // Upgraded clients beyond Qt's queue of 30 are turned away in the upgrade, before the server could make room
@@ -39,9 +48,9 @@ WebsocketServer::WebsocketServer(QHostAddress const& address, unsigned long port
         qDebug() << "API server could not start";
         return;
     }
-    if (port > 0xFFFF || !m_server->listen(address, static_cast<quint16>(port))) {
+    if (port > 0xFFFF || !m_listener->listen(address, static_cast<quint16>(port))) {
         qDebug().noquote() << "API server cannot listen on" << address.toString() << port << ":"
-                           << m_server->errorString();
+                           << m_listener->errorString();
         qDebug() << "API server could not start";
     }
 }
@@ -52,13 +61,16 @@ WebsocketServer::~WebsocketServer()
     m_sockets.clear();
     m_sessions.clear();
     for (QObject* object : sockets) {
-        if (auto* socket = qobject_cast<QWebSocket*>(object)) {
+        auto* const socket = qobject_cast<QWebSocket*>(object);
+        // One failed by its guard is closed already.
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->disconnect(this);
             socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
             // The close frame goes out now: the socket is destroyed before the event loop would write it.
             socket->flush();
         }
     }
+    m_listener->close();
     m_server->close();
     delete m_server;
     m_server = nullptr;
@@ -66,12 +78,12 @@ WebsocketServer::~WebsocketServer()
 
 bool WebsocketServer::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener && m_listener->isListening();
 }
 
 quint16 WebsocketServer::serverPort() const
 {
-    return isListening() ? m_server->serverPort() : 0;
+    return isListening() ? m_listener->serverPort() : 0;
 }
 
 void WebsocketServer::setAllowedOrigins(QStringList origins)
@@ -100,6 +112,25 @@ void WebsocketServer::setMaxWaitingConnections(int count)
     m_maxWaitingConnections = count;
 }
 
+void WebsocketServer::onTcpConnection()
+{
+    while (m_listener->hasPendingConnections()) {
+        QTcpSocket* const socket = m_listener->nextPendingConnection();
+        if (!socket)
+            return;
+        auto* const guard = new ClientFrameGuard(socket, kCloseGraceMs);
+        // Qt's WebSocket server keeps its deadline for the upgrade only on connections it accepts itself; a
+        // negative time means none, as there.
+        if (m_handshakeTimeoutMs >= 0) {
+            QTimer::singleShot(m_handshakeTimeoutMs, guard, [guard, socket] {
+                if (!guard->upgradeRequestTaken())
+                    socket->close();
+            });
+        }
+        m_server->handleConnection(socket);
+    }
+}
+
 void WebsocketServer::onNewConnection()
 {
     while (m_server->hasPendingConnections()) {
@@ -107,6 +138,11 @@ void WebsocketServer::onNewConnection()
         QWebSocket* const socket = m_server->nextPendingConnection();
         if (!socket)
             return;
+        // Its guard may have failed it while it waited to be taken: it is closing and takes no place.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            turnAway(socket, QString());
+            continue;
+        }
         int admitted = 0;
         for (QObject* held : qAsConst(m_sockets))
             admitted += isAdmitted(held) ? 1 : 0;
@@ -151,8 +187,14 @@ void WebsocketServer::turnAway(QWebSocket* socket, QString const& reason)
     socket->disconnect(this);
     m_unsent.remove(socket);
     m_messagesOnTheWay.remove(socket);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater, Qt::QueuedConnection);
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    // One that is closing already (its guard failed it) has had its close frame.
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
     QPointer<QWebSocket> const closing(socket);
     QTimer::singleShot(kCloseGraceMs, socket, [closing] {
         if (closing && closing->state() != QAbstractSocket::UnconnectedState)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -13,8 +14,9 @@ namespace core::api::json {
 // The session layer's transport: a plain WebSocket server on a loopback address. Each text message is cut into
 // JSON roots for the session layer; binary frames are not read. It refuses what a page in a browser or a
 // misbehaving local program could do to it: handshakes that carry an Origin not allowed, more clients than it
-// holds, clients that never present the key or hold places without it, oversized messages and clients that stop
-// reading.
+// holds, clients that never present the key or hold places without it, oversized messages, clients that stop
+// reading and frames that come unmasked. It accepts the TCP connections itself and puts a ClientFrameGuard in
+// front of each before Qt's WebSocket server takes it over.
 class WebsocketServer : public Server
 {
     Q_OBJECT
@@ -68,16 +70,19 @@ protected:
     void closeSocket(QObject* socket) override;
 
 private:
+    void onTcpConnection();
     void accept(QWebSocket* socket);
     void onBytesWritten(qint64 bytes);
     void onAccessDeadline(QWebSocket* socket);
     // Closes a socket the server no longer holds, with the code for a policy violation (1008) and the reason, and
-    // cuts it off if it does not answer in time; it is deleted once it is gone.
+    // cuts it off if it does not answer in time; it is deleted once it is gone, at once when it is gone already.
     void turnAway(QWebSocket* socket, QString const& reason);
     // The socket that has waited longest among those without a session, preferring one with no message on its
     // way to the session layer; none when none waits.
     QWebSocket* longestWaiting() const;
 
+    // Listens and accepts; the WebSocket server only upgrades what it is handed.
+    QTcpServer* m_listener = nullptr;
     QWebSocketServer* m_server = nullptr;
     QStringList m_allowedOrigins;
     int m_handshakeTimeoutMs = kHandshakeTimeoutMs;

@@ -8,6 +8,7 @@
     hostile_client.py lockout PORT PHRASE N SECONDS N connections held without the key while the controller
                                                     connects again and again
     hostile_client.py costly PORT PHRASE COUNT      deep, large messages without a session, COUNT times
+    hostile_client.py unmasked PORT PHRASE          frames sent without a mask, and masked ones of every length form
 
 Each mode checks what the server did from the client's side, raises AssertionError (exit code 1) on a fault and
 prints one line of JSON with what it counted, for the test to check against the engine's side. Every wait is
@@ -22,6 +23,7 @@ import resource
 import socket
 import struct
 import sys
+import time
 
 import websockets
 
@@ -605,17 +607,24 @@ async def huge(port, phrase):
 # deaf
 
 
-def frame(text):
-    """A masked text frame, as a client sends it."""
-    payload = text.encode()
-    mask = os.urandom(4)
-    head = bytes([0x81])
+OP_CONT, OP_TEXT, OP_BINARY, OP_CLOSE, OP_PING, OP_PONG = 0x0, 0x1, 0x2, 0x8, 0x9, 0xA
+
+
+def frame(payload, opcode=OP_TEXT, masked=True, final=True):
+    """A frame as a client sends it, masked unless told otherwise, its length in the shortest of the three forms."""
+    if isinstance(payload, str):
+        payload = payload.encode()
+    mask_bit = 0x80 if masked else 0
+    head = bytes([(0x80 if final else 0) | opcode])
     if len(payload) < 126:
-        head += bytes([0x80 | len(payload)])
+        head += bytes([mask_bit | len(payload)])
     elif len(payload) < 65536:
-        head += bytes([0x80 | 126]) + struct.pack('!H', len(payload))
+        head += bytes([mask_bit | 126]) + struct.pack('!H', len(payload))
     else:
-        head += bytes([0x80 | 127]) + struct.pack('!Q', len(payload))
+        head += bytes([mask_bit | 127]) + struct.pack('!Q', len(payload))
+    if not masked:
+        return head + payload
+    mask = os.urandom(4)
     return head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
 
 
@@ -720,6 +729,202 @@ async def origin(port, phrase):
     report(refused=refused)
 
 
+# ---------------------------------------------------------------------------------------------------------------
+# unmasked
+
+UPGRADE = (b'GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+           b'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n')
+# Between the writes of a frame cut in pieces, so that the server reads each piece on its own.
+PACE = 0.05
+
+
+class RawClient:
+    """A client that speaks WebSocket by hand, so that it can send what a library would not."""
+
+    def __init__(self, port):
+        self.port = port
+        self.connection = socket.create_connection(('127.0.0.1', port), timeout=WAIT)
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.received = b''
+        self.token = ''
+
+    def close(self):
+        self.connection.close()
+
+    def send(self, data):
+        """False when the server has ended the connection already."""
+        try:
+            self.connection.sendall(data)
+            return True
+        except ConnectionError:
+            return False
+
+    def _more(self):
+        chunk = self.connection.recv(1 << 16)
+        if not chunk:
+            raise ConnectionError('closed')
+        self.received += chunk
+
+    def _take(self, count):
+        while len(self.received) < count:
+            self._more()
+        taken, self.received = self.received[:count], self.received[count:]
+        return taken
+
+    def upgrade(self, following=b''):
+        """The upgrade request, with `following` in the same write; the status line of the answer."""
+        self.send(UPGRADE % self.port + following)
+        while b'\r\n\r\n' not in self.received:
+            self._more()
+        response, self.received = self.received.split(b'\r\n\r\n', 1)
+        return response.split(b'\r\n')[0]
+
+    def read_frame(self):
+        """(opcode, payload) of the server's next frame, which is never masked."""
+        first, second = self._take(2)
+        assert not second & 0x80, 'the server masked a frame'
+        length = second & 0x7F
+        if length == 126:
+            length = struct.unpack('!H', self._take(2))[0]
+        elif length == 127:
+            length = struct.unpack('!Q', self._take(8))[0]
+        return first & 0x0F, self._take(length)
+
+    def answer(self, command):
+        """The next message that is not a notification, which must answer `command`."""
+        while True:
+            opcode, payload = self.read_frame()
+            assert opcode == OP_TEXT, 'frame %d while waiting for the answer to %s' % (opcode, command)
+            message = json.loads(payload)
+            if message.get('command') != 'notification':
+                assert message.get('command') == command, message
+                return message
+
+    def request(self, request, framed=None):
+        self.send(framed if framed is not None else frame(json.dumps(request)))
+        return self.answer(request['command'])
+
+    def admit(self, phrase):
+        answer = self.request({'command': 'request_for_access', 'access_key': access_key(phrase)})
+        assert answer.get('status') == 'success', answer
+        self.token = answer['session_token']
+
+    def until_ended(self):
+        """The frames the server sends until it ends the connection, and how it ended it: 'closed', 'reset', or
+        None when it kept the connection open."""
+        frames = []
+        try:
+            while True:
+                frames.append(self.read_frame())
+        except ConnectionResetError:
+            return frames, 'reset'
+        except ConnectionError:
+            return frames, 'closed'
+        except socket.timeout:
+            return frames, None
+
+
+def padded(token, size):
+    """A get_ui_state request of exactly `size` bytes: blanks between its members make up the length."""
+    head, tail = '{"command": "get_ui_state",', ' "session_token": "%s"}' % token
+    assert size >= len(head) + len(tail)
+    return head + ' ' * (size - len(head) - len(tail)) + tail
+
+
+def unmasked(port, phrase):
+    """Each row on a connection of its own, after the access request and one request answered: writes that carry
+    an unmasked frame, a request to rename the first preset. The server must answer with a close frame of code 1002
+    and end the connection, and neither answer the rename nor act on a ping or close frame it was sent unmasked.
+    Then masked frames of every length form, control frames and fragments on one connection are served as before."""
+
+    def rename(token, name):
+        return json.dumps({'command': 'edit_preset', 'session_token': token, 'data': {'index': 0, 'name': name}})
+
+    def cut(data, *at):
+        ends = list(at) + [len(data)]
+        return [data[start:end] for start, end in zip([0] + list(at), ends)]
+
+    def split(token):
+        """A masked request in five pieces, answered, then the unmasked rename in four."""
+        masked = frame(padded(token, 300))
+        return ([(piece, None) for piece in cut(masked, 1, 2, 3, 5)[:-1]] + [(cut(masked, 5)[1], 'get_ui_state')] +
+                [(piece, None) for piece in cut(frame(rename(token, 'split'), masked=False), 1, 2, 3)])
+
+    # Each row: its name and, given the token, the writes: (bytes, the command whose answer is awaited after it).
+    rows = [
+        ('text', lambda t: [(frame(rename(t, 'text'), masked=False), None)]),
+        ('binary', lambda t: [(frame(rename(t, 'binary'), OP_BINARY, masked=False), None)]),
+        ('ping', lambda t: [(frame(b'are you there', OP_PING, masked=False), None)]),
+        ('close', lambda t: [(frame(struct.pack('!H', 1000) + b'bye', OP_CLOSE, masked=False), None)]),
+        ('16-bit length', lambda t: [(frame(rename(t, 'x' * 300), masked=False), None)]),
+        ('64-bit length', lambda t: [(frame(rename(t, 'x' * 70000), masked=False), None)]),
+        ('masked then unmasked in one write',
+         lambda t: [(frame(padded(t, 100)) + frame(rename(t, 'after a masked one'), masked=False), None)]),
+        ('unmasked continuation of a masked fragment',
+         lambda t: [(frame(rename(t, 'continued')[:20], final=False) +
+                     frame(rename(t, 'continued')[20:], OP_CONT, masked=False), None)]),
+        ('split across writes', split),
+    ]
+    closes, ends = {}, {}
+    for name, writes in rows:
+        client = RawClient(port)
+        status = client.upgrade()
+        assert b' 101 ' in status, status
+        client.admit(phrase)
+        assert client.request({'command': 'get_ui_state', 'session_token': client.token}).get('status') == 'success'
+        answered = []
+        steps = writes(client.token)
+        for number, (data, awaited) in enumerate(steps):
+            if number > 0:
+                time.sleep(PACE)
+            if not client.send(data):
+                break
+            if awaited:
+                answered.append(client.answer(awaited).get('status'))
+        frames, ended = client.until_ended()
+        client.close()
+        assert answered == ['success' for _, awaited in steps if awaited], (name, answered)
+        texts = [json.loads(payload) for opcode, payload in frames if opcode == OP_TEXT]
+        assert not [m for m in texts if m.get('command') == 'edit_preset'], (name, 'the unmasked request', texts)
+        assert not [f for f in frames if f[0] == OP_PONG], (name, 'a ping sent unmasked was answered')
+        close_frames = [payload for opcode, payload in frames if opcode == OP_CLOSE]
+        assert len(close_frames) == 1, (name, frames)
+        closes[name] = struct.unpack('!H', close_frames[0][:2])[0]
+        assert ended, (name, 'the connection stayed open')
+        ends[name] = ended
+
+    # An unmasked frame in the same write as the upgrade request: the connection is dropped before it is upgraded,
+    # or, should the server read the request on its own first, closed as above. Either way nothing answers it.
+    early = RawClient(port)
+    try:
+        status = early.upgrade(frame(json.dumps({'command': 'request_for_access', 'access_key': access_key(phrase)}),
+                                     masked=False))
+    except ConnectionError:
+        status = None
+    frames, ended = early.until_ended() if status else ([], 'dropped')
+    early.close()
+    assert not [f for f in frames if f[0] == OP_TEXT], ('with the upgrade', frames)
+    assert ended, 'the connection of an unmasked frame sent with the upgrade stayed open'
+
+    # Masked frames of every length form, at the edges of each, control frames and fragments: all served.
+    client = RawClient(port)
+    assert b' 101 ' in client.upgrade()
+    client.admit(phrase)
+    sizes = [125, 126, 65535, 65536, 70000]
+    for size in sizes:
+        answer = client.request({'command': 'get_ui_state'}, frame(padded(client.token, size)))
+        assert answer.get('status') == 'success', (size, answer)
+    for payload in (b'', b'x' * 125):
+        client.send(frame(payload, OP_PING))
+        assert client.read_frame() == (OP_PONG, payload), 'no pong for a masked ping of %d bytes' % len(payload)
+    whole = padded(client.token, 200)
+    client.send(frame(whole[:50], final=False) + frame(b'', OP_PING) + frame(whole[50:], OP_CONT))
+    assert client.read_frame() == (OP_PONG, b'')
+    assert client.answer('get_ui_state').get('status') == 'success'
+    client.close()
+    report(closes=closes, ends=ends, early=ended, sizes=sizes)
+
+
 def main():
     mode, port = sys.argv[1], int(sys.argv[2])
     phrase = sys.argv[3]
@@ -737,6 +942,8 @@ def main():
         asyncio.run(lockout(port, phrase, int(sys.argv[4]), float(sys.argv[5])))
     elif mode == 'costly':
         asyncio.run(costly(port, phrase, int(sys.argv[4])))
+    elif mode == 'unmasked':
+        unmasked(port, phrase)
     else:
         raise SystemExit('unknown mode ' + mode)
 

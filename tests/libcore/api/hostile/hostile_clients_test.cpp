@@ -1,7 +1,7 @@
 // Hostile clients of the remote-control API on a real engine root, its server started through the manager: a
 // seeded flood of malformed messages on admitted and unadmitted sockets, a thousand connections held, connections
-// held without the key against the controller, a message of 100 MB, a deep one without a session, a client that
-// never reads, a page in a browser and a binding address off the machine. The clients
+// held without the key against the controller, a message of 100 MB, a deep one without a session, frames sent
+// without a mask, a client that never reads, a page in a browser and a binding address off the machine. The clients
 // are Python programs on python3-websockets (hostile_client.py), each run as a child process that checks what it
 // received and prints what it counted; the test checks the engine's side: what ran, what changed, what it held.
 
@@ -348,6 +348,28 @@ TEST_F(HostileMessages, AHundredMegabyteMessageIsClosedAtTheBound)
     if (startKiB > 0 && peakKiB > 0) {
         EXPECT_LT(peakKiB - startKiB, 48 * 1024) << "peak grew from " << startKiB << " KiB to " << peakKiB;
     }
+}
+
+// Frames sent without a mask were read and answered as if masked; a server must fail such a connection. Text,
+// binary, ping and close frames, with each length form, after a masked frame in the same write, as the
+// continuation of a masked fragment and cut across several writes, each after an answered request: each is met
+// with a close frame of code 1002 and the end of the connection, and the renames they carry never run. One sent
+// with the upgrade request gets no answer either. Masked frames of every length form are served as before.
+TEST_F(HostileMessages, AnUnmaskedFrameClosesTheConnectionWithAProtocolError)
+{
+    EngineState const before = engineState(root);
+    DebugLines lines;
+    ClientRun const run = runClient({"unmasked", portText(), kPhrase}, 55000);
+    EXPECT_CLIENT_PASSED(run);
+    std::string const all = QJsonDocument(run.summary).toJson().toStdString();
+    QJsonObject const closes = run.summary.value("closes").toObject();
+    EXPECT_EQ(closes.size(), 9) << all;
+    for (auto it = closes.begin(); it != closes.end(); ++it)
+        EXPECT_EQ(it.value().toInt(), 1002) << it.key().toStdString();
+    EXPECT_EQ(engineState(root), before) << "a request sent unmasked ran";
+    // Each row and the one sent with the upgrade.
+    EXPECT_EQ(lines.count("API client sent an unmasked frame"), closes.size() + 1);
+    EXPECT_EQ(run.summary.value("sizes").toArray().size(), 5) << all;
 }
 
 // A client that stops reading while every rename by another client sends it a presets snapshot is dropped once
