@@ -211,7 +211,7 @@ TEST_F(ExtensionDriverTest, RefusedForcedSizeIsLoggedOnceAndFramesStillGo)
             delivered = delivered && deliver(driver, extension, i < 4 ? 64 : 32, i < 4 ? 36 : 18);
     });
     EXPECT_TRUE(delivered) << "every frame reaches the sink although its size cannot be forced";
-    EXPECT_EQ(countDriverLines(records, "was refused"), 1u);
+    EXPECT_EQ(countDriverLines(records, "the forced output resolution"), 1u);
     EXPECT_EQ(countDriverLines(records, "connection has been lost"), 0u);
 }
 

@@ -117,7 +117,7 @@ TEST_F(VideoPanelCamera, APipeWireReaderIsListedAndPausedFromTheMenu)
 
     auto const listed =
         openStreamMenu(choosing(QStringLiteral("Pause driver streams")), QStringLiteral("stream_menu_camera_reader"));
-    EXPECT_TRUE(textsOf(listed).contains(QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 60.0")))
+    EXPECT_TRUE(textsOf(listed).contains(QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 30.0")))
         << textsOf(listed).join(QStringLiteral("; ")).toStdString();
     EXPECT_FALSE(root->isStreamingEnabled());
 
@@ -139,7 +139,7 @@ TEST_F(VideoPanelCamera, APipeWireReaderIsListedAndPausedFromTheMenu)
     auto const last = openStreamMenu([&](QMenu* menu) {
         reader->kill();
         QTest::qWait(300);
-        EXPECT_TRUE(choose(menu, QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 60.0")));
+        EXPECT_TRUE(choose(menu, QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 30.0")));
     });
     EXPECT_EQ(last.size(), 2);
     EXPECT_TRUE(waitUntil([&] { return root->clientsInfo().empty(); }, 20000));
