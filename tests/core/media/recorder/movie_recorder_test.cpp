@@ -19,8 +19,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-#include <QProcessEnvironment>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -740,31 +738,6 @@ TEST(MovieRecorderCrash, WriteFailureEndsTheRecordingAndKeepsTheFile)
     EXPECT_EQ(movie::decodeErrors(path), "");
 }
 
-// Starts the child in a mount namespace of its own, where `folder` is a disk of `size` (a tmpfs): a real disk
-// that fills up, which goes away with the child. Root makes the namespace itself; anyone else needs a user namespace.
-bool startChildOnSmallDisk(QProcess& child, char const* name, QString const& folder, char const* size,
-                           test_support::ChildEnvironment const& environment)
-{
-    QString const namespaceOption = ::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm");
-    if (QProcess::execute(QStringLiteral("unshare"), {namespaceOption, QStringLiteral("true")}) != 0) {
-        return false;
-    }
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (auto const& [key, value] : environment) {
-        variables.insert(key, value);
-    }
-    child.setProcessEnvironment(variables);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {namespaceOption, QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount -t tmpfs -o size=%1 vz-small-disk \"$1\" && shift && exec \"$0\" \"$@\"")
-                     .arg(QLatin1String(size)),
-                 QFileInfo(test_support::testProgramPath()).canonicalFilePath(), folder,
-                 QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=") + test_support::childTestName(name)});
-    return true;
-}
-
 // The disk fills up while recording: the recording fails as a full disk, and its file ends at its last whole
 // fragment, which plays and decodes clean to its end.
 TEST(MovieRecorderCrash, FullDiskEndsTheMovieAtItsLastWholeFragment)
@@ -774,8 +747,9 @@ TEST(MovieRecorderCrash, FullDiskEndsTheMovieAtItsLastWholeFragment)
     QString const copy = QString::fromStdString(folder.str() + "/kept.mp4");
     ASSERT_TRUE(QDir().mkpath(disk));
     QProcess child;
-    if (!startChildOnSmallDisk(child, "MovieRecordingOntoAFullDisk", disk, "1m",
-                               {{"VZ_MOVIE_CHILD_PATH", disk + "/full.mp4"}, {"VZ_MOVIE_CHILD_COPY", copy}})) {
+    if (!test_support::startChildOnSmallDisk(
+            child, "MovieRecordingOntoAFullDisk", disk, QStringLiteral("1m"),
+            {{"VZ_MOVIE_CHILD_PATH", disk + "/full.mp4"}, {"VZ_MOVIE_CHILD_COPY", copy}})) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
     test_support::expectChildPassed(child, "MovieRecordingOntoAFullDisk", 40000);
