@@ -262,13 +262,9 @@ public:
         QPointer<Impl> const guard = self;
         if (state == State::Stopped) {
             if (std::int32_t const error = movie.lastError(); error != 0) {
-                // The back end has closed the file: what is left there is a whole movie, or nothing.
-                QString const file = movie.outputFile();
-                QFileInfo const info(file);
-                bool const kept = info.isFile() && info.size() > 0;
-                postToUIThread([guard, error, file, kept] {
+                postToUIThread([guard, error, file = movie.outputFile()] {
                     if (guard)
-                        guard->onMovieFailed(error, file, kept);
+                        guard->onMovieFailed(error, file);
                 });
             } else {
                 postToUIThread([guard, file = movie.outputFile()] {
@@ -289,10 +285,13 @@ public:
         emit owner->failed(error, file, kept);
     }
 
-    // On the owner's thread, after a movie whose writer failed has reached Stopped. What it kept is a recording
-    // like any other: it is copied and announced.
-    void onMovieFailed(qint32 error, QString const& file, bool kept)
+    // On the owner's thread, after a movie whose writer failed has reached Stopped. The back end has closed the
+    // file: what is left there is a whole movie, or nothing. What it kept is a recording like any other: it is
+    // copied and announced.
+    void onMovieFailed(qint32 error, QString const& file)
     {
+        QFileInfo const info(file);
+        bool const kept = info.isFile() && info.size() > 0;
         VZ_LOG(P7::Error, kLogModule) << "The recording " << file << " failed with error " << error
                                       << (kept ? ", what was recorded before is kept" : ", nothing was kept");
         // A new movie recording may have started since; it is left alone.
