@@ -102,7 +102,9 @@ int comparePriority(Codec lhs, Codec rhs);
 
 // Media error values of capture, recording and the movie and audio readers. Most come from the platform media
 // framework's error codes (AVErrorCodeToMediaError); InvalidOutputFilePath is set by the recorder itself and
-// Timeout by a camera hub whose connection never answers. The values 6 to 9 are not used.
+// Timeout by a camera hub whose connection never answers. The recorder also gives DiskFull, MaximumFileSizeReached,
+// NoWritePermission and OutputFolderMissing from the system's error where its file failed. The values 6 to 9 are not
+// used.
 enum class Error : std::int32_t
 {
     NoError = 0,
@@ -127,6 +129,10 @@ enum class Error : std::int32_t
     Timeout = 23,
     NotAuthorizedToUseDevice = 24,
     Unknown = 25,
+    // The folder may not be written to: no permission, or a read-only file system.
+    NoWritePermission = 26,
+    // The folder of the output file does not exist, or a part of its path is not a folder.
+    OutputFolderMissing = 27,
 };
 
 Error AVErrorCodeToMediaError(int code);

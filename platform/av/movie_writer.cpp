@@ -39,34 +39,61 @@ using ffmpeg::FramePtr;
 using ffmpeg::PacketPtr;
 
 // The file is written through our own descriptor, opened with O_EXCL: a file that appears at the path between any
-// check and the creation is never truncated or replaced.
+// check and the creation is never truncated or replaced. The sink keeps the position and the end of what was
+// written, and the errno of a failed call, which FFmpeg's own error value would only pass on as a number.
+struct FileSink
+{
+    int fd = -1;
+    std::int64_t position = 0;
+    std::int64_t end = 0;
+    int error = 0;
+};
+
 int writeToFile(void* opaque, std::uint8_t* data, int size)
 {
-    int const fd = *static_cast<int*>(opaque);
+    auto* const sink = static_cast<FileSink*>(opaque);
     int left = size;
     while (left > 0) {
-        ssize_t const written = ::write(fd, data, static_cast<size_t>(left));
+        ssize_t const written = ::write(sink->fd, data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return AVERROR(errno);
+            sink->error = errno;
+            return AVERROR(sink->error);
         }
         data += written;
         left -= static_cast<int>(written);
+        sink->position += written;
+        sink->end = std::max(sink->end, sink->position);
     }
     return size;
 }
 
 std::int64_t seekInFile(void* opaque, std::int64_t offset, int whence)
 {
-    int const fd = *static_cast<int*>(opaque);
+    auto* const sink = static_cast<FileSink*>(opaque);
     if (whence == AVSEEK_SIZE) {
         struct stat info;
-        return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+        if (::fstat(sink->fd, &info) != 0) {
+            sink->error = errno;
+            return AVERROR(sink->error);
+        }
+        return static_cast<std::int64_t>(info.st_size);
     }
-    off_t const position = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return position < 0 ? AVERROR(errno) : static_cast<std::int64_t>(position);
+    off_t const position = ::lseek(sink->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    if (position < 0) {
+        sink->error = errno;
+        return AVERROR(sink->error);
+    }
+    sink->position = static_cast<std::int64_t>(position);
+    return sink->position;
+}
+
+// The errno inside one of FFmpeg's error values, 0 for its own codes (which are large tags).
+int systemErrorOf(int averror)
+{
+    return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
 } // namespace
@@ -77,10 +104,15 @@ struct MovieWriter::Impl
     MovieSettings settings;
     Status status = Status::Ok;
     std::string errorText;
+    int systemError = 0;
     bool finished = false;
 
-    int fd = -1;
+    FileSink sink;
     bool createdFile = false;
+    // The end of the movie's header and of its last whole fragment: everything the muxer handed over before the
+    // last successful write is in the file, and the muxer hands over only whole fragments.
+    std::int64_t headerEnd = 0;
+    std::int64_t wholeEnd = 0;
     std::uint8_t* ioBuffer = nullptr;
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -105,13 +137,22 @@ struct MovieWriter::Impl
     std::uint64_t audioFramesTaken = 0;
     std::int64_t audioFramesEncoded = 0;
 
-    void fail(Status s, std::string text)
+    void fail(Status s, std::string text, int code = 0)
     {
         if (status == Status::Ok) {
             status = s;
             errorText = std::move(text);
+            systemError = code;
         }
     }
+    // A failure of writing into the file, with the errno that the sink saw or, failing that, FFmpeg's.
+    void failWriting(std::string const& what, int averror)
+    {
+        int const code = sink.error != 0 ? sink.error : systemErrorOf(averror);
+        fail(Status::Failed, what + ": " + ffmpeg::errorText(code != 0 ? AVERROR(code) : averror), code);
+    }
+    // Everything handed to the file so far is written; it ends at a whole fragment.
+    bool flushWhole(std::string const& what);
 
     bool open();
     bool openVideo();
@@ -121,8 +162,20 @@ struct MovieWriter::Impl
     bool write(AVCodecContext* codec, AVStream* stream, AVPacket* encoded);
     bool encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     bool encodeAudioFrames(bool last);
+    void cutToWholeFragments();
     void close();
 };
+
+bool MovieWriter::Impl::flushWhole(std::string const& what)
+{
+    avio_flush(io);
+    if (io->error < 0) {
+        failWriting(what, io->error);
+        return false;
+    }
+    wholeEnd = sink.end;
+    return true;
+}
 
 bool MovieWriter::Impl::open()
 {
@@ -135,15 +188,15 @@ bool MovieWriter::Impl::open()
         fail(Status::Failed, "invalid settings");
         return false;
     }
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (sink.fd < 0) {
         int const code = errno;
         if (code == EEXIST) {
-            fail(Status::FileExists, "file already exists");
+            fail(Status::FileExists, "file already exists", code);
         } else if (code == ENAMETOOLONG || code == ENOENT || code == ENOTDIR || code == EISDIR) {
-            fail(Status::BadPath, std::strerror(code));
+            fail(Status::BadPath, std::strerror(code), code);
         } else {
-            fail(Status::Failed, std::strerror(code));
+            fail(Status::Failed, std::strerror(code), code);
         }
         return false;
     }
@@ -155,7 +208,7 @@ bool MovieWriter::Impl::open()
         return false;
     }
     ioBuffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
-    io = ioBuffer ? avio_alloc_context(ioBuffer, ioBufferSize, 1, &fd, nullptr, writeToFile, seekInFile) : nullptr;
+    io = ioBuffer ? avio_alloc_context(ioBuffer, ioBufferSize, 1, &sink, nullptr, writeToFile, seekInFile) : nullptr;
     if (!io) {
         fail(Status::Failed, "out of memory");
         return false;
@@ -177,15 +230,14 @@ bool MovieWriter::Impl::open()
     result = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (result < 0) {
-        fail(Status::Failed, "cannot write the movie header: " + ffmpeg::errorText(result));
+        failWriting("cannot write the movie header", result);
         return false;
     }
     headerWritten = true;
-    avio_flush(io);
-    if (io->error < 0) {
-        fail(Status::Failed, "cannot write the movie header: " + ffmpeg::errorText(io->error));
+    if (!flushWhole("cannot write the movie header")) {
         return false;
     }
+    headerEnd = wholeEnd;
     return true;
 }
 
@@ -338,10 +390,10 @@ bool MovieWriter::Impl::write(AVCodecContext* codec, AVStream* stream, AVPacket*
     int const result = av_interleaved_write_frame(format, encoded);
     av_packet_unref(encoded);
     if (result < 0 || io->error < 0) {
-        fail(Status::Failed, "writing failed: " + ffmpeg::errorText(result < 0 ? result : io->error));
+        failWriting("writing failed", result < 0 ? result : io->error);
         return false;
     }
-    return true;
+    return flushWhole("writing failed");
 }
 
 bool MovieWriter::Impl::encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
@@ -386,6 +438,31 @@ bool MovieWriter::Impl::encodeAudioFrames(bool last)
     return true;
 }
 
+// After a failure the file may end in part of a fragment, which players and decoders report as damage: the file
+// goes back to the end of the last whole one. A file with no whole fragment holds no picture and is removed, and only
+// while the path still names the file that this writer created.
+void MovieWriter::Impl::cutToWholeFragments()
+{
+    if (status == Status::Ok || !createdFile || sink.fd < 0) {
+        return;
+    }
+    if (!headerWritten || wholeEnd <= headerEnd) {
+        struct stat open;
+        struct stat named;
+        if (::fstat(sink.fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+            open.st_ino == named.st_ino) {
+            ::unlink(path.c_str());
+        }
+        return;
+    }
+    while (::ftruncate(sink.fd, static_cast<off_t>(wholeEnd)) != 0) {
+        if (errno != EINTR) {
+            errorText += std::string("; cannot cut the file back to its last whole fragment: ") + std::strerror(errno);
+            return;
+        }
+    }
+}
+
 void MovieWriter::Impl::close()
 {
     if (format) {
@@ -398,9 +475,11 @@ void MovieWriter::Impl::close()
     }
     av_free(ioBuffer);
     ioBuffer = nullptr;
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
+    // Only now: freeing the muxer writes nothing more, but what it did write must be cut too.
+    cutToWholeFragments();
+    if (sink.fd >= 0) {
+        ::close(sink.fd);
+        sink.fd = -1;
     }
 }
 
@@ -409,12 +488,8 @@ MovieWriter::MovieWriter(std::string const& path, MovieSettings const& settings)
     d->path = path;
     d->settings = settings;
     if (!d->open()) {
-        bool const remove = d->createdFile;
+        // A file that this writer created is removed again: it holds nothing playable.
         d->close();
-        // Only what this writer created itself, and only because it holds nothing playable.
-        if (remove) {
-            ::unlink(path.c_str());
-        }
         d->finished = true;
     }
 }
@@ -432,6 +507,11 @@ MovieWriter::Status MovieWriter::status() const
 std::string const& MovieWriter::errorText() const
 {
     return d->errorText;
+}
+
+int MovieWriter::systemError() const
+{
+    return d->systemError;
 }
 
 bool MovieWriter::writeVideo(std::uint8_t const* bgra, int stride, std::int64_t timeMs)
@@ -491,8 +571,7 @@ bool MovieWriter::finish()
         int const result = av_write_trailer(d->format);
         avio_flush(d->io);
         if (result < 0 || d->io->error < 0) {
-            d->fail(Status::Failed,
-                    "cannot finish the movie: " + ffmpeg::errorText(result < 0 ? result : d->io->error));
+            d->failWriting("cannot finish the movie", result < 0 ? result : d->io->error);
             ok = false;
         }
     }

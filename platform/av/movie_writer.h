@@ -25,8 +25,10 @@ struct MovieSettings
 
 // Writes one QuickTime movie through FFmpeg's "mov" muxer in fragments (one starting at each key frame, and at
 // least every half second), each written to the file as soon as it is complete: a process that dies leaves a file
-// that plays up to about the last fragment. The file is created only when nothing exists at the path. Video time is
-// given per frame in milliseconds; sound time is the count of its samples. Used by one thread at a time.
+// that plays up to about the last fragment. A write that fails (a full disk, say) leaves the file cut back to the
+// end of its last whole fragment, so that it plays without a damaged piece at its end; a file that holds no whole
+// fragment then is removed. The file is created only when nothing exists at the path. Video time is given per frame
+// in milliseconds; sound time is the count of its samples. Used by one thread at a time.
 class MovieWriter
 {
 public:
@@ -52,6 +54,9 @@ public:
 
     Status status() const;
     std::string const& errorText() const;
+    // The errno of the file operation that failed (creating, writing, seeking: ENOSPC, EACCES, ENOENT...); 0 while
+    // healthy and when the failure was not the file's (an encoder, the settings).
+    int systemError() const;
 
     // One frame of height rows, `stride` bytes apart, in byte order B, G, R, A. A time not after the one before is
     // moved just past it. False, with status() Failed, when it could not be encoded or written.

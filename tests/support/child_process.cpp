@@ -1,12 +1,15 @@
 #include "tests/support/child_process.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace test_support {
 
@@ -37,6 +40,27 @@ void startChild(QProcess& process, char const* name, ChildEnvironment const& env
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(testProgramPath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
                                       QStringLiteral("--gtest_filter=") + childTestName(name)});
+}
+
+bool startChildOnSmallDisk(QProcess& process, char const* name, QString const& folder, QString const& size,
+                           ChildEnvironment const& environment)
+{
+    QString const namespaceOption = ::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm");
+    if (QProcess::execute(QStringLiteral("unshare"), {namespaceOption, QStringLiteral("true")}) != 0)
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto const& [key, value] : environment)
+        env.insert(key, value);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The shell mounts the disk and becomes the test program; the mount is private to the namespace.
+    process.start(
+        QStringLiteral("unshare"),
+        {namespaceOption, QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs -o size=%1 vz-small-disk \"$1\" && shift && exec \"$0\" \"$@\"").arg(size),
+         QFileInfo(testProgramPath()).canonicalFilePath(), folder, QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=") + childTestName(name)});
+    return true;
 }
 
 void expectChildEnded(QProcess& process, char const* name, QString const& success, int timeoutMs)

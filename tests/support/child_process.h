@@ -25,6 +25,12 @@ QString childTestName(char const* name);
 void startChild(QProcess& process, char const* name);
 void startChild(QProcess& process, char const* name, ChildEnvironment const& environment);
 
+// Starts the child as startChild does, in a mount namespace of its own where `folder` is a disk of `size` (a tmpfs;
+// "1m", "64k"): a real disk that fills up, which goes away with the child. False, with nothing started, where no
+// mount namespace can be made (root makes one itself; anyone else needs user namespaces).
+bool startChildOnSmallDisk(QProcess& process, char const* name, QString const& folder, QString const& size,
+                           ChildEnvironment const& environment);
+
 // Expects a started child to end normally, within the time and with exit code 0, having printed `success`: the
 // line a child that ends itself (as a crash would) prints in place of gtest's report.
 void expectChildEnded(QProcess& process, char const* name, QString const& success, int timeoutMs = 20000);

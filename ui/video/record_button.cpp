@@ -5,6 +5,7 @@
 #include "core/video/recorder/recorder.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
+#include "libcore/media/pixel_format.h"
 #include "libcore/video/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
@@ -15,7 +16,9 @@
 #include "ui/controls/flat_button.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
@@ -51,6 +54,58 @@ QString formatRecordingTime(qint64 milliseconds)
     return QString::number(hours) + QLatin1Char(':') + minutesAndSeconds;
 }
 
+QString recordingFailureText(qint32 error, QString const& file, bool kept)
+{
+    using core::media::Error;
+    auto const cause = static_cast<Error>(error);
+    if (kept) {
+        QString const where = QDir::toNativeSeparators(file);
+        switch (cause) {
+        case Error::DiskFull:
+            return windowText("Recording stopped: there is no space left on the disk. The recording up to that point "
+                              "was saved to “%1”.")
+                .arg(where);
+        case Error::MaximumFileSizeReached:
+            return windowText("Recording stopped: the file has reached the largest size that its disk allows. The "
+                              "recording up to that point was saved to “%1”.")
+                .arg(where);
+        case Error::NoWritePermission:
+            return windowText("Recording stopped: writing in its folder is no longer permitted. The recording up to "
+                              "that point was saved to “%1”.")
+                .arg(where);
+        default:
+            return windowText("Recording stopped: the file could not be written any further. The recording up to "
+                              "that point was saved to “%1”.")
+                .arg(where);
+        }
+    }
+    QString const folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    switch (cause) {
+    case Error::DiskFull:
+        return windowText("Unable to record: there is no space left on the disk of the folder “%1”. "
+                          "Please free some space, or choose another folder for recordings at settings.")
+            .arg(folder);
+    case Error::MaximumFileSizeReached:
+        return windowText("Unable to record: the disk of the folder “%1” does not take a file of this "
+                          "size. Please choose another folder for recordings at settings.")
+            .arg(folder);
+    case Error::NoWritePermission:
+        return windowText("Unable to start recording: there is no permission to write in the folder "
+                          "“%1”. Please choose another folder for recordings at settings.")
+            .arg(folder);
+    case Error::OutputFolderMissing:
+        return windowText("Unable to start recording: the folder “%1” does not exist. Please choose "
+                          "another folder for recordings at settings.")
+            .arg(folder);
+    case Error::InvalidOutputFilePath:
+        return windowText("Unable to start recording: “%1” cannot be used as a file name. Please choose "
+                          "another folder or file name for recordings at settings.")
+            .arg(QDir::toNativeSeparators(file));
+    default:
+        return windowText("Unable to start recording. Please choose another recording format at settings.");
+    }
+}
+
 class RecordButton::Impl : public QObject
 {
     Q_OBJECT
@@ -64,7 +119,7 @@ public slots:
     void onThemeChanged();
     void onRecordingStateChanged();
     void onRecordingTimer(qint64 ms);
-    void onRecordingError();
+    void onRecordingError(qint32 error, QString const& file, bool kept);
     void onStartStopClicked();
     void onPlayPauseClicked();
 
@@ -203,10 +258,9 @@ void RecordButton::Impl::onRecordingTimer(qint64 ms)
     stopButton->setText(formatRecordingTime(ms));
 }
 
-void RecordButton::Impl::onRecordingError()
+void RecordButton::Impl::onRecordingError(qint32 error, QString const& file, bool kept)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Vezmora"),
-                    windowText("Unable to start recording. Please choose another recording format at settings."),
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vezmora"), recordingFailureText(error, file, kept),
                     QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     if (auto const* const features = core::feature::manager()) {
         if (auto const ui = features->uiFeatureManager())

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace core::media::recorder {
@@ -36,6 +37,29 @@ double qualityForBitRate(std::int32_t bitRate, std::uint32_t channels)
 
 } // namespace
 
+Error errorForFileFailure(int systemError, Error otherwise)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return Error::DiskFull;
+    case EFBIG:
+        return Error::MaximumFileSizeReached;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Error::NoWritePermission;
+    case ENOENT:
+    case ENOTDIR:
+        return Error::OutputFolderMissing;
+    case ENAMETOOLONG:
+    case EISDIR:
+        return Error::InvalidOutputFilePath;
+    default:
+        return otherwise;
+    }
+}
+
 struct Writer::Impl
 {
     QString fileName;
@@ -48,10 +72,13 @@ struct Writer::Impl
     std::unique_ptr<platform::av::MovieWriter> movie;
     int stride = 0;
 
+    // The movie layer has failed; the cause comes from the errno where it failed. The movie layer has cut the
+    // file back to its last whole fragment, or removed it when it held none, by the time it is closed.
     void failWriting(char const* what)
     {
-        error = static_cast<std::int32_t>(Error::Unknown);
-        logError(QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromStdString(movie->errorText()));
+        error = static_cast<std::int32_t>(errorForFileFailure(movie->systemError(), Error::Unknown));
+        logError(QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromStdString(movie->errorText()) +
+                 QStringLiteral(" (error ") + QString::number(error) + QLatin1Char(')'));
     }
 };
 
@@ -105,12 +132,15 @@ Writer::Writer(QString const& fileName, Dictionary const& settings) : d(std::mak
         d->error = static_cast<std::int32_t>(Error::FileAlreadyExists);
         break;
     case platform::av::MovieWriter::Status::BadPath:
-        logError(QStringLiteral("InvalidFilePath: ") + QString::fromStdString(d->movie->errorText()));
-        d->error = static_cast<std::int32_t>(Error::InvalidOutputFilePath);
+        d->error =
+            static_cast<std::int32_t>(errorForFileFailure(d->movie->systemError(), Error::InvalidOutputFilePath));
+        logError(QStringLiteral("InvalidFilePath: ") + QString::fromStdString(d->movie->errorText()) +
+                 QStringLiteral(" (error ") + QString::number(d->error) + QLatin1Char(')'));
         break;
     case platform::av::MovieWriter::Status::Failed:
-        logError(QStringLiteral("cannot start writing: ") + QString::fromStdString(d->movie->errorText()));
-        d->error = static_cast<std::int32_t>(Error::Unknown);
+        d->error = static_cast<std::int32_t>(errorForFileFailure(d->movie->systemError(), Error::Unknown));
+        logError(QStringLiteral("cannot start writing: ") + QString::fromStdString(d->movie->errorText()) +
+                 QStringLiteral(" (error ") + QString::number(d->error) + QLatin1Char(')'));
         break;
     }
 }

@@ -10,9 +10,15 @@
 
 namespace core::media::recorder {
 
+// The error value for a file operation that failed with the errno `systemError`: DiskFull (ENOSPC, EDQUOT),
+// MaximumFileSizeReached (EFBIG), NoWritePermission (EACCES, EPERM, EROFS), OutputFolderMissing (ENOENT, ENOTDIR),
+// InvalidOutputFilePath (ENAMETOOLONG, EISDIR), and `otherwise` for any other errno and for 0.
+Error errorForFileFailure(int systemError, Error otherwise);
+
 // Writes one QuickTime movie: H.264 from 32-bit frames and, when the settings enable it, AAC from interleaved float
-// samples. The file is written in fragments as it goes, so what was written before a crash or a failed write stays
-// playable. A writer never replaces a file: a file at the path gives error 19 and is left as it is.
+// samples. The file is written in fragments as it goes, so what was written before a crash stays playable; after a
+// failed write the file ends at its last whole fragment and plays clean to its end (a file without one is removed).
+// A writer never replaces a file: a file at the path gives error 19 and is left as it is.
 //
 // Used by one thread at a time (the movie back end's writer thread). Failures are logged with lines that begin
 // "Recorder Error: ".
@@ -28,7 +34,8 @@ public:
     Writer& operator=(Writer const&) = delete;
 
     // A core::media::Error value: 0 while healthy, 19 when the file exists, 10 for a path that cannot name a file,
-    // 25 when the file cannot be created or written or an encoder cannot start.
+    // the cause from errorForFileFailure when the file cannot be created or written, 25 when an encoder cannot
+    // start or fails.
     std::int32_t error() const;
     bool isCanceled() const;
     // Stops writing; the movie is not finished and what was written stays on disk.

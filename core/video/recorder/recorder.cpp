@@ -197,6 +197,7 @@ public:
         type = settings->type();
         outputFile = makeOutputPath();
         elapsed = 0;
+        lastError = 0;
         try {
             if (type == RecordingType::Gif) {
                 createGifRecorder();
@@ -218,7 +219,7 @@ public:
                 sampleSender->unregisterStealer(&movie);
                 movie.stop();
             }
-            emit owner->failed();
+            fail(static_cast<qint32>(core::media::Error::Unknown), outputFile, false);
             emit owner->stateChanged();
             return;
         }
@@ -260,10 +261,10 @@ public:
     {
         QPointer<Impl> const guard = self;
         if (state == State::Stopped) {
-            if (movie.lastError() != 0) {
-                postToUIThread([guard] {
+            if (std::int32_t const error = movie.lastError(); error != 0) {
+                postToUIThread([guard, error, file = movie.outputFile()] {
                     if (guard)
-                        guard->onMovieFailed();
+                        guard->onMovieFailed(error, file);
                 });
             } else {
                 postToUIThread([guard, file = movie.outputFile()] {
@@ -278,17 +279,32 @@ public:
         });
     }
 
-    // On the owner's thread, after a movie whose writer failed has reached Stopped.
-    void onMovieFailed()
+    void fail(qint32 error, QString const& file, bool kept)
     {
-        emit owner->failed();
+        lastError = error;
+        emit owner->failed(error, file, kept);
+    }
+
+    // On the owner's thread, after a movie whose writer failed has reached Stopped. The back end has closed the
+    // file: what is left there is a whole movie, or nothing. What it kept is a recording like any other: it is
+    // copied and announced.
+    void onMovieFailed(qint32 error, QString const& file)
+    {
+        QFileInfo const info(file);
+        bool const kept = info.isFile() && info.size() > 0;
+        VZ_LOG(P7::Error, kLogModule) << "The recording " << file << " failed with error " << error
+                                      << (kept ? ", what was recorded before is kept" : ", nothing was kept");
         // A new movie recording may have started since; it is left alone.
-        if (movie.state() != State::Stopped)
-            return;
-        sampleSender->unregisterStealer(&movie);
-        movie.stop();
-        if (type == RecordingType::Mp4)
-            timer.stop();
+        bool const current = movie.state() == State::Stopped;
+        if (current) {
+            sampleSender->unregisterStealer(&movie);
+            movie.stop();
+            if (type == RecordingType::Mp4)
+                timer.stop();
+        }
+        if (kept)
+            fileCreated(file);
+        fail(error, file, kept);
     }
 
     void onGifCreated()
@@ -306,7 +322,7 @@ public:
         timer.stop();
         // A GIF that could not even be created has nothing to announce; the failure is told instead.
         if (!QFileInfo(outputFile).isFile())
-            emit owner->failed();
+            fail(static_cast<qint32>(core::media::Error::Unknown), outputFile, false);
     }
 
     // The copies of one finished file, made on a thread of the global pool; the list comes back to the UI thread.
@@ -364,6 +380,7 @@ public:
     core::SampleSender* const sampleSender;
     core::settings::Recordings* const settings;
     qint64 elapsed = 0;
+    qint32 lastError = 0;
     QTimer timer;
     core::media::recorder::Recorder movie;
     std::unique_ptr<core::media::recorder::GifCustomRender> gif;
@@ -435,6 +452,11 @@ void Recorder::pause(bool paused)
 QString Recorder::lastOutputFile() const
 {
     return d->outputFile;
+}
+
+qint32 Recorder::lastError() const
+{
+    return d->lastError;
 }
 
 void Recorder::onFileCreated(QString file)

@@ -29,7 +29,8 @@ namespace core::video {
 //
 // Callers start only in state Stopped, stop in Starting, Recording or Paused, pause in Recording and resume in
 // Paused. A back end that refuses a start (a movie still finishing its file, say) is logged and reported with
-// failed().
+// failed(). A movie whose file fails is reported with the cause (a full disk, a folder that may not be written or
+// does not exist); what it wrote before stays a movie that plays to its end, which is announced as well.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -52,11 +53,15 @@ public:
 
     // The file of the current or last recording.
     QString lastOutputFile() const;
+    // The core::media::Error value of the last failed recording; 0 after a start and after a good recording.
+    qint32 lastError() const;
 
 signals:
     void timeChanged(qint64 newTime);
     void stateChanged();
-    void failed();
+    // The recording failed with `error`, a core::media::Error value (Unknown when the cause is not the file's).
+    // `file` is the recording's file; `kept` tells that it holds what was recorded up to the failure.
+    void failed(qint32 error, QString file, bool kept);
     // The recorded file first, then its copies in the order of the duplicate folders. A copy that could not be
     // made is left out (and logged); a recording that left no file is not announced.
     void filesCreated(QStringList file);

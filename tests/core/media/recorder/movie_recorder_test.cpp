@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -320,6 +322,37 @@ TEST(RecorderWriter, RefusesMisuseWithTheMessagesTheCallersKnow)
     EXPECT_NE(logged.find("Recorder Error: Invalid writer state."), std::string::npos) << logged;
 }
 
+// The causes that the user is told, from the errno where the file failed; the other failures stay Unknown.
+TEST(RecorderWriter, FileFailuresNameTheirCause)
+{
+    using core::media::Error;
+    struct Case
+    {
+        char const* name;
+        int code;
+        Error error;
+    } const cases[] = {
+        {"no space", ENOSPC, Error::DiskFull},
+        {"quota", EDQUOT, Error::DiskFull},
+        {"file size limit", EFBIG, Error::MaximumFileSizeReached},
+        {"no access", EACCES, Error::NoWritePermission},
+        {"not permitted", EPERM, Error::NoWritePermission},
+        {"read-only file system", EROFS, Error::NoWritePermission},
+        {"no folder", ENOENT, Error::OutputFolderMissing},
+        {"a file as folder", ENOTDIR, Error::OutputFolderMissing},
+        {"name too long", ENAMETOOLONG, Error::InvalidOutputFilePath},
+        {"input and output", EIO, Error::Unknown},
+        {"not the file's", 0, Error::Unknown},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(static_cast<int>(core::media::recorder::errorForFileFailure(c.code, Error::Unknown)),
+                  static_cast<int>(c.error))
+            << c.name;
+    }
+    EXPECT_EQ(static_cast<int>(Error::NoWritePermission), 26);
+    EXPECT_EQ(static_cast<int>(Error::OutputFolderMissing), 27);
+}
+
 TEST(MovieRecorder, RefusesChangesAndStartsOutsideStopped)
 {
     test_support::TempFolder folder;
@@ -398,7 +431,10 @@ TEST(MovieRecorder, FailsToStartWithoutTouchingThePath)
         std::int32_t error;
     } const cases[] = {
         {taken, 19},
-        {QString::fromStdString(folder.str() + "/missing/clip.mp4"), 10},
+        // A folder that is not there, and one that is a file.
+        {QString::fromStdString(folder.str() + "/missing/clip.mp4"), 27},
+        {taken + "/clip.mp4", 27},
+        {QString::fromStdString(folder.str() + "/") + QString(300, QLatin1Char('n')) + ".mp4", 10},
     };
     for (Case const& c : cases) {
         Recorder recorder;
@@ -588,7 +624,7 @@ TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
     }
     sender.unregisterStealer(&recorder);
     EXPECT_EQ(recorder.state(), State::Stopped) << "the failed write went unnoticed";
-    EXPECT_EQ(recorder.lastError(), 25);
+    EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::MaximumFileSizeReached));
     EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Recording, State::Stopped}));
     // The front end stops the back end it was told has failed; that must end quietly.
     recorder.stop();
@@ -610,8 +646,49 @@ TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
     recorder.setOutputFile(childPath());
     recorder.start();
     ASSERT_TRUE(waitForStopped(recorder));
-    EXPECT_EQ(recorder.lastError(), 25);
+    EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::NoWritePermission));
     EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Stopped}));
+}
+
+// The disk of its own that the parent has mounted for this process alone, with VZ_MOVIE_CHILD_PATH on it: the
+// recording fills it and fails, and its file is copied out to VZ_MOVIE_CHILD_COPY for the parent to read. Then, with
+// the disk filled up to a few pages, a second recording cannot write its first fragment and leaves no file.
+TEST(Child, DISABLED_MovieRecordingOntoAFullDisk)
+{
+    QString const path = childPath();
+    Dictionary settings = movieSettings();
+    settings.setVideoBitRate(4000000);
+    auto const record = [&](QString const& file, std::vector<State> const& expected) {
+        core::SampleSender sender;
+        Recorder recorder;
+        StateLog log;
+        log.attach(recorder);
+        recorder.setOutputSettings(settings);
+        recorder.setOutputFile(file);
+        Feed feed(sender, noiseFrames(8));
+        recorder.start();
+        sender.registerStealer(&recorder);
+        for (int i = 0; i < 100 && recorder.state() != State::Stopped; ++i) {
+            feed.runFor(100ms);
+        }
+        sender.unregisterStealer(&recorder);
+        EXPECT_EQ(recorder.state(), State::Stopped) << "the full disk went unnoticed";
+        EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::DiskFull));
+        EXPECT_EQ(log.states(), expected);
+    };
+    record(path, {State::Starting, State::Recording, State::Stopped});
+    ASSERT_TRUE(QFile::copy(path, qEnvironmentVariable("VZ_MOVIE_CHILD_COPY")));
+
+    QFile filler(QFileInfo(path).dir().filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    QByteArray const block(64 * 1024, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - 16384)));
+    QString const second = QFileInfo(path).dir().filePath(QStringLiteral("second.mp4"));
+    record(second, {State::Starting, State::Recording, State::Stopped});
+    EXPECT_FALSE(QFileInfo::exists(second)) << "a file without a whole fragment was left";
 }
 
 // A recording process that dies keeps what was written up to about half a second before, in sync.
@@ -657,6 +734,35 @@ TEST(MovieRecorderCrash, WriteFailureEndsTheRecordingAndKeepsTheFile)
     ASSERT_TRUE(info.readable) << info.error.toStdString();
     std::vector<movie::FrameInfo> const frames = movie::frames(path);
     EXPECT_GE(frames.size(), 10u);
+    // The write that failed left nothing of its fragment behind.
+    EXPECT_EQ(movie::decodeErrors(path), "");
+}
+
+// The disk fills up while recording: the recording fails as a full disk, and its file ends at its last whole
+// fragment, which plays and decodes clean to its end.
+TEST(MovieRecorderCrash, FullDiskEndsTheMovieAtItsLastWholeFragment)
+{
+    test_support::TempFolder folder;
+    QString const disk = QString::fromStdString(folder.str() + "/disk");
+    QString const copy = QString::fromStdString(folder.str() + "/kept.mp4");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QProcess child;
+    if (!test_support::startChildOnSmallDisk(
+            child, "MovieRecordingOntoAFullDisk", disk, QStringLiteral("1m"),
+            {{"VZ_MOVIE_CHILD_PATH", disk + "/full.mp4"}, {"VZ_MOVIE_CHILD_COPY", copy}})) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    test_support::expectChildPassed(child, "MovieRecordingOntoAFullDisk", 40000);
+
+    EXPECT_GT(QFileInfo(copy).size(), 0);
+    EXPECT_LT(QFileInfo(copy).size(), 1024 * 1024);
+    movie::MovieInfo const info = movie::probe(copy);
+    ASSERT_TRUE(info.readable) << info.error.toStdString();
+    EXPECT_EQ(info.video.codec, "h264");
+    EXPECT_EQ(info.audio.codec, "aac");
+    EXPECT_GE(movie::frames(copy).size(), 10u);
+    EXPECT_EQ(movie::decodeErrors(copy), "");
+    EXPECT_FALSE(QFileInfo::exists(disk + "/full.mp4")) << "the small disk stayed after the child";
 }
 
 TEST(MovieRecorderCrash, UnwritableFolderFailsTheRecording)

@@ -6,6 +6,7 @@
 #include "libcore/settings/recordings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -15,10 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,13 +47,17 @@ namespace {
 class EngineFeed
 {
 public:
-    EngineFeed(core::SampleSender& sender, QSize frameSize) : m_sender(sender)
+    // Plain frames of a changing colour, or the given pictures in turn.
+    EngineFeed(core::SampleSender& sender, QSize frameSize, std::vector<QImage> pictures = {}) : m_sender(sender)
     {
-        m_video = std::thread([this, frameSize] {
+        m_video = std::thread([this, frameSize, pictures = std::move(pictures)] {
             auto const begin = std::chrono::steady_clock::now();
             for (int i = 0; !m_stop; ++i) {
                 QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
-                image.fill(QColor::fromHsv((i * 7) % 360, 200, 220));
+                if (pictures.empty())
+                    image.fill(QColor::fromHsv((i * 7) % 360, 200, 220));
+                else
+                    image = pictures[static_cast<std::size_t>(i) % pictures.size()];
                 auto frame = std::make_shared<core::media::ImageSample>(image);
                 frame->m_startTime =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
@@ -87,6 +96,50 @@ private:
     std::atomic<int> m_blocksSent{0};
     std::thread m_video;
     std::thread m_audio;
+};
+
+// Pictures with a band of noise, which the encoder cannot make small: a file grows at about the full bit rate.
+std::vector<QImage> noisePictures(QSize size)
+{
+    std::vector<QImage> pictures;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 6; ++i) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(16, 16, 16));
+        for (int y = 0; y < size.height() / 4; ++y) {
+            auto* const line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0x3f3f3fu);
+        }
+        pictures.push_back(image);
+    }
+    return pictures;
+}
+
+// While it lives, no file of this process grows past `bytes`: a write beyond fails with EFBIG, as on a disk whose
+// files have a largest size, instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    sighandler_t m_signal = SIG_DFL;
+    bool m_set = false;
 };
 
 QString path(test_support::TempFolder const& folder, QString const& name)
@@ -439,10 +492,54 @@ TEST_F(RecordingControl, AnUnwritableFolderFailsWithoutAnnouncingAFile)
             << static_cast<int>(type);
         EXPECT_EQ(sender.registeredStealerCount(), 0) << static_cast<int>(type);
         QTest::qWait(200);
-        EXPECT_EQ(failures.count(), 1) << static_cast<int>(type);
+        ASSERT_EQ(failures.count(), 1) << static_cast<int>(type);
         EXPECT_EQ(files.count(), 0) << static_cast<int>(type);
+        // The movie tells the cause, the folder that is not one; the GIF does not know it.
+        auto const cause =
+            type == RecordingType::Mp4 ? core::media::Error::OutputFolderMissing : core::media::Error::Unknown;
+        QList<QVariant> const failure = failures.takeFirst();
+        EXPECT_EQ(failure.at(0).toInt(), static_cast<int>(cause)) << static_cast<int>(type);
+        EXPECT_EQ(failure.at(1).toString(), recorder.lastOutputFile()) << static_cast<int>(type);
+        EXPECT_FALSE(failure.at(2).toBool()) << static_cast<int>(type);
+        EXPECT_EQ(recorder.lastError(), static_cast<int>(cause)) << static_cast<int>(type);
         recorder.stop();
     }
+}
+
+// The movie runs into the largest size its file may have: the failure says so and that the file was kept, the file
+// plays clean to its last whole fragment and is announced like any recording; the next start begins without error.
+TEST_F(RecordingControl, AMovieThatCannotGrowFurtherIsKeptAndAnnounced)
+{
+    constexpr rlim_t limit = 1024 * 1024;
+    settings.setType(RecordingType::Mp4);
+    Recorder recorder(&sender, &settings);
+    QSize const size(640, 360);
+    recorder.setFrameSize(size);
+    QSignalSpy files(&recorder, &Recorder::filesCreated);
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    QString const file = QDir(folder).filePath("My Recording.mp4");
+    {
+        FileSizeLimit const limited(limit);
+        ASSERT_TRUE(limited.isSet());
+        EngineFeed feed(sender, size, noisePictures(size));
+        recorder.start();
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return failures.count() > 0; }, 20000));
+        EXPECT_EQ(announced(files), QStringList{file});
+    }
+    QList<QVariant> const failure = failures.takeFirst();
+    EXPECT_EQ(failure.at(0).toInt(), static_cast<int>(core::media::Error::MaximumFileSizeReached));
+    EXPECT_EQ(failure.at(1).toString(), file);
+    EXPECT_TRUE(failure.at(2).toBool());
+    EXPECT_EQ(recorder.lastError(), static_cast<int>(core::media::Error::MaximumFileSizeReached));
+    EXPECT_EQ(recorder.state(), State::Stopped);
+    EXPECT_EQ(sender.registeredStealerCount(), 0);
+    EXPECT_LE(QFileInfo(file).size(), static_cast<qint64>(limit));
+    EXPECT_EQ(test_support::movie::decodeErrors(file), "");
+    EXPECT_GE(test_support::movie::frames(file).size(), 10u);
+
+    recorder.start();
+    EXPECT_EQ(recorder.lastError(), 0);
+    recorder.stop();
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 // The record button on a real engine root and its recorder: a recording started, timed, paused, resumed and
-// stopped by clicks, the movie read back by ffprobe, and a start that fails with its message box. The running time
-// past a day keeps counting hours.
+// stopped by clicks, the movie read back by ffprobe, and recordings that fail, each with a message box that tells
+// the cause and, for one that stopped midway, where the recording up to then went. The running time past a day
+// keeps counting hours.
 
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
+#include "libcore/media/pixel_format.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
+#include "tests/support/child_process.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/pointer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/video/extras/extras_fixture.h"
 #include "ui/controls/flat_button.h"
 #include "ui/video/record_button.h"
@@ -18,6 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <functional>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -52,6 +65,72 @@ TEST(RecordingTime, ReadsMinutesThenHoursThatKeepCountingPastADay)
     for (Case const& c : cases)
         EXPECT_EQ(ui::video::formatRecordingTime(c.ms), QString::fromLatin1(c.shown)) << c.ms;
 }
+
+TEST(RecordingFailureText, TellsTheCauseAndWhereTheRecordingWent)
+{
+    using core::media::Error;
+    QString const file = QStringLiteral("/media/disk/Recordings/Clip.mp4");
+    struct Case
+    {
+        char const* name;
+        Error error;
+        bool kept;
+        char const* shown;
+    };
+    Case const cases[] = {
+        {"disk full midway", Error::DiskFull, true,
+         "Recording stopped: there is no space left on the disk. The recording up to that point was saved to "
+         "“/media/disk/Recordings/Clip.mp4”."},
+        {"disk full at the start", Error::DiskFull, false,
+         "Unable to record: there is no space left on the disk of the folder “/media/disk/Recordings”. Please free "
+         "some space, or choose another folder for recordings at settings."},
+        {"largest file midway", Error::MaximumFileSizeReached, true,
+         "Recording stopped: the file has reached the largest size that its disk allows. The recording up to that "
+         "point was saved to “/media/disk/Recordings/Clip.mp4”."},
+        {"read-only folder", Error::NoWritePermission, false,
+         "Unable to start recording: there is no permission to write in the folder “/media/disk/Recordings”. "
+         "Please choose another folder for recordings at settings."},
+        {"folder gone", Error::OutputFolderMissing, false,
+         "Unable to start recording: the folder “/media/disk/Recordings” does not exist. Please choose another "
+         "folder for recordings at settings."},
+        {"other failure midway", Error::Unknown, true,
+         "Recording stopped: the file could not be written any further. The recording up to that point was saved "
+         "to “/media/disk/Recordings/Clip.mp4”."},
+        {"encoder failure", Error::Unknown, false,
+         "Unable to start recording. Please choose another recording format at settings."},
+        {"no encoder", Error::EncoderNotFound, false,
+         "Unable to start recording. Please choose another recording format at settings."},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ui::video::recordingFailureText(static_cast<qint32>(c.error), file, c.kept),
+                  QString::fromUtf8(c.shown))
+            << c.name;
+}
+
+// Root may write into any folder. While this lives, this thread and the threads it starts (the recorder's writer
+// among them) are held to the folders' modes as any other user is; it gives the capability back at the end.
+class FolderModesBindRoot
+{
+public:
+    FolderModesBindRoot()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct held[2] = {m_saved[0], m_saved[1]};
+        held[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = ::syscall(SYS_capset, &m_header, held) == 0;
+    }
+    ~FolderModesBindRoot()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
 
 class RecordButtonTest : public extras_fixture::ExtrasTest
 {
@@ -100,6 +179,50 @@ protected:
     bool reaches(State state, int timeoutMs = 10000)
     {
         return test_support::eventuallyRunningEvents([&] { return recorder()->state() == state; }, timeoutMs);
+    }
+
+    // Clicks start and, once the failure brings its message box, reads it and keeps its picture; closes it with
+    // Return. The box runs its own loop, inside which a timer of this loop's finds it.
+    struct Shown
+    {
+        bool shown = false;
+        QString text;
+        QString title;
+        bool okOnly = false;
+    };
+    Shown failureMessage(QString const& picture, int timeoutMs = 10000)
+    {
+        Shown result;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || result.shown)
+                return;
+            poll.stop();
+            result.shown = true;
+            QTest::qWaitForWindowExposed(box);
+            QTest::qWait(100);
+            result.text = box->text();
+            result.title = box->windowTitle();
+            result.okOnly = box->button(QMessageBox::Ok) != nullptr && box->buttons().size() == 1;
+            test_support::keepWidgetPicture(*box, picture);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start();
+        test_support::pointerClick(start);
+        test_support::eventuallyRunningEvents([&] { return result.shown && !QApplication::activeModalWidget(); },
+                                              timeoutMs);
+        poll.stop();
+        return result;
+    }
+
+    void expectIdleAgain()
+    {
+        ASSERT_TRUE(reaches(State::Stopped));
+        settle(100);
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_FALSE(stop->isVisible());
     }
 
     core::settings::Recordings* recordings() const { return core()->settings()->recordings(); }
@@ -208,41 +331,95 @@ TEST_F(RecordButtonTest, StopWhilePausedEndsTheRecording)
     EXPECT_FALSE(stop->isVisible());
 }
 
-TEST_F(RecordButtonTest, AFailedStartTellsSoInAMessageBoxAndReturnsToIdle)
+// A start that fails at once names the cause and the folder, in each theme; the button is idle again.
+TEST_F(RecordButtonTest, AFailedStartTellsTheCauseInAMessageBoxAndReturnsToIdle)
 {
-    // The recordings folder has become a file: nothing can be written in it.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    {
-        QFile blocker(folder);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        blocker.write("x");
+    QString const missing =
+        QStringLiteral("Unable to start recording: the folder “%1” does not exist. Please choose another folder for "
+                       "recordings at settings.")
+            .arg(folder);
+    QString const locked = QStringLiteral("Unable to start recording: there is no permission to write in the folder "
+                                          "“%1”. Please choose another folder for recordings at settings.")
+                               .arg(folder);
+    for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+        SCOPED_TRACE(theme.toStdString());
+        test_support::useTheme(*application, theme);
+        make(true);
+
+        // The recordings folder has become a file: nothing can be written in it.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(test_support::writeFile(folder, "x"));
+        Shown const gone = failureMessage(QStringLiteral("record_failed_folder_missing_") + theme);
+        ASSERT_TRUE(gone.shown) << "no message box";
+        EXPECT_EQ(gone.text.toStdString(), missing.toStdString());
+        EXPECT_EQ(gone.title, QStringLiteral("Vezmora"));
+        EXPECT_TRUE(gone.okOnly);
+        expectIdleAgain();
+
+        // A folder that may only be read.
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+        Shown shownLocked;
+        {
+            FolderModesBindRoot const asAUser;
+            shownLocked = failureMessage(QStringLiteral("record_failed_no_permission_") + theme);
+        }
+        ASSERT_TRUE(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        ASSERT_TRUE(shownLocked.shown) << "no message box";
+        EXPECT_EQ(shownLocked.text.toStdString(), locked.toStdString());
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing was left in the folder";
+        expectIdleAgain();
     }
-    make(true);
-    QString text;
-    QString title;
-    bool ok = false;
-    bool const shown = whileOpen(
-        [&](QWidget* window) {
-            auto* const box = qobject_cast<QMessageBox*>(window);
-            ASSERT_NE(box, nullptr);
-            text = box->text();
-            title = box->windowTitle();
-            ok = box->button(QMessageBox::Ok) != nullptr && box->buttons().size() == 1;
-            test_support::keepWidgetPicture(*box, QStringLiteral("record_failed_message"));
-            QTest::keyClick(box, Qt::Key_Return);
-        },
-        [&] {
-            test_support::pointerClick(start);
-            test_support::eventuallyRunningEvents([&] { return !text.isEmpty(); }, 10000);
-        });
-    ASSERT_TRUE(shown) << "no message box";
-    EXPECT_EQ(text, QStringLiteral("Unable to start recording. Please choose another recording format at settings."));
-    EXPECT_EQ(title, QStringLiteral("Vezmora"));
-    EXPECT_TRUE(ok);
-    ASSERT_TRUE(reaches(State::Stopped));
-    settle(100);
-    EXPECT_TRUE(start->isVisible());
-    EXPECT_FALSE(stop->isVisible());
+}
+
+// The disk of the recordings folder fills up midway: the message says so and where the recording up to then went,
+// and that file plays clean to its end. The disk is a small one of the child's own.
+TEST_F(RecordButtonTest, ARecordingOnADiskThatFillsUpTellsWhereItWasSaved)
+{
+    test_support::TempFolder outside;
+    QString const disk = QString::fromStdString(outside.str()) + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QProcess child;
+    if (!test_support::startChildOnSmallDisk(child, "RecordButtonChild.DISABLED_RecordingOntoADiskThatFillsUp", disk,
+                                             QStringLiteral("1m"), {{QStringLiteral("VZ_RECORD_DISK"), disk}}))
+        GTEST_SKIP() << "no mount namespace can be made here";
+    test_support::expectChildPassed(child, "RecordButtonChild.DISABLED_RecordingOntoADiskThatFillsUp", 50000);
+}
+
+class RecordButtonChild : public RecordButtonTest
+{
+};
+
+TEST_F(RecordButtonChild, DISABLED_RecordingOntoADiskThatFillsUp)
+{
+    folder = qEnvironmentVariable("VZ_RECORD_DISK");
+    ASSERT_FALSE(folder.isEmpty());
+    recordings()->setFolder(folder);
+    for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+        SCOPED_TRACE(theme.toStdString());
+        test_support::useTheme(*application, theme);
+        make(true);
+        // The still scene's few large pictures fill the disk in about ten seconds, once the muxer has waited its
+        // longest for sound that this engine does not make.
+        Shown const shown = failureMessage(QStringLiteral("record_stopped_disk_full_") + theme, 30000);
+        QString const file = recorder()->lastOutputFile();
+        ASSERT_TRUE(shown.shown) << "no message box";
+        EXPECT_EQ(shown.text.toStdString(),
+                  QStringLiteral("Recording stopped: there is no space left on the disk. The recording up "
+                                 "to that point was saved to “%1”.")
+                      .arg(file)
+                      .toStdString());
+        EXPECT_TRUE(shown.okOnly);
+        expectIdleAgain();
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        EXPECT_EQ(test_support::movie::decodeErrors(file), "");
+        // Room for the next theme's recording.
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 } // namespace record_button_test
