@@ -362,12 +362,33 @@ public:
         return frame;
     }
 
-    // Under the boxes lock for reading. The frame to publish, or null.
-    std::shared_ptr<media::ImageSample> compose(misc::ThreadContext* threadContext, QSize const& frameSize,
-                                                render::IContext* context, bool thumbnails)
+    // Whether the composition renders the box at the frame size. Under the boxes lock.
+    bool shownAtFullSize(int id) const
+    {
+        return matches(id, liveBoxId) || matches(id, outgoingBoxId) || matches(id, previewBoxId) ||
+               matches(id, overlayBoxId);
+    }
+
+    // Video thread: the thumbnails of the boxes the composition does not show at full size, each under the boxes
+    // lock for reading on its own. A pass over 200 scenes of many layers takes far longer than a frame, and a
+    // change of the UI thread waits for the lock only as long as one box's thumbnail. A change between two boxes
+    // may move a box past the pass or into its way, so that it misses this pass or is drawn twice; the next pass
+    // comes a fifth of a second later.
+    void renderThumbnails(misc::ThreadContext* threadContext, QSize const& frameSize, render::IContext* context)
     {
         QSize const thumbnailSize = frameSize.scaled(kThumbnailBounds, Qt::KeepAspectRatio);
+        for (std::size_t index = 0; index < kSlotCount; ++index) {
+            misc::ReadLocker lock(boxesLock);
+            Box* const box = sceneSlots[index].get();
+            if (box && !shownAtFullSize(box->id()))
+                box->render(threadContext, thumbnailSize, frameSize, context, true);
+        }
+    }
 
+    // Under the boxes lock for reading. The frame to publish, or null.
+    std::shared_ptr<media::ImageSample> compose(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                                render::IContext* context)
+    {
         std::shared_ptr<media::ImageSample> globalPicture;
         if (globalBox && !globalBox->isHidden())
             globalPicture = globalBox->render(threadContext, frameSize, frameSize, context, false);
@@ -398,8 +419,6 @@ public:
             } else if (matches(id, previewBoxId) || matches(id, overlayBoxId)) {
                 // Kept by the box for its own preview.
                 box->render(threadContext, frameSize, frameSize, context, false);
-            } else if (thumbnails) {
-                box->render(threadContext, thumbnailSize, frameSize, context, true);
             }
         }
         if (live)
@@ -686,10 +705,13 @@ std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* thre
     bool const thumbnails = d->thumbnailPassDue();
     if (frameSize.isEmpty())
         return nullptr;
+    // The thumbnails first, each box under the lock on its own; then the frame under one lock, the live box last.
+    if (thumbnails)
+        d->renderThumbnails(threadContext, frameSize, context);
     std::shared_ptr<media::ImageSample> frame;
     {
         misc::ReadLocker lock(d->boxesLock);
-        frame = d->compose(threadContext, frameSize, context, thumbnails);
+        frame = d->compose(threadContext, frameSize, context);
     }
     if (!frame)
         return nullptr;

@@ -34,6 +34,17 @@ namespace core::video::box {
 // changes them, each time under the lock for writing, so its own reads take no lock; the threads that render and
 // mix the boxes hold it for reading while they use them. A box is destroyed only after it left its slot under the
 // lock. The collection's signals come after the lock is released.
+//
+// The lock prefers writers: a reader that asks while a writer waits waits behind the writer, so that frames and
+// mixes coming back to back do not shut a change out. A thread that holds it for reading therefore never asks for
+// it again, and never waits for a thread that may be waiting for it. Each hold is short: the video thread holds it
+// for the frame's full-size boxes (live, outgoing, preview, overlay window) and then for one thumbnail at a time,
+// the audio thread for one mix, so that a change waits about a frame whatever the number of scenes and layers.
+//
+// Lock order: the boxes lock before a box's own locks (its layer set's, its renderer's), which the UI thread takes
+// under it for writing and the video and audio threads under it for reading; nothing takes the boxes lock while
+// it holds one of them. The live-frame lock is taken under the boxes lock for reading or without it; nothing
+// that holds the live-frame lock takes the boxes lock.
 class Collection : public ICollection, public audio::LiveSource, public AppSettingsObject
 {
     Q_OBJECT
@@ -83,7 +94,7 @@ public:
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
-    // Held for reading by the threads that use the boxes outside the UI thread.
+    // Held for reading by the threads that use the boxes outside the UI thread; see the lock order above.
     QReadWriteLock& boxesLock() const;
 
 public slots:
