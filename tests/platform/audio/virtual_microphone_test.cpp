@@ -282,6 +282,20 @@ void expectListedAsBefore(QJsonObject const& props)
     EXPECT_EQ(props.value("node.description").toString(), kDescription);
 }
 
+// Waits for the node to be listed again, and checks it is listed as it was.
+void expectNodeBackAsBefore()
+{
+    QJsonObject props;
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+            props = listedNode(kNodeName);
+            return !props.isEmpty();
+        },
+        10000))
+        << "the node did not come back";
+    expectListedAsBefore(props);
+}
+
 // Records the node with pw-record until the file holds two seconds of sound, checking on the way that the engine
 // is asked for sound once the recorder reads and no more once it ended; the left channel.
 std::vector<double> recordTone(test_support::PipeWireStack const& stack, core::audio::Driver& driver,
@@ -346,15 +360,7 @@ TEST(VirtualMicrophoneRestart, TheNodeAndItsSoundComeBackAfterPipeWireRestarts)
     }
 
     stack.startPipeWire();
-    QJsonObject props;
-    EXPECT_TRUE(test_support::eventually(
-        [&] {
-            props = listedNode(kNodeName);
-            return !props.isEmpty();
-        },
-        10000))
-        << "the node did not come back";
-    expectListedAsBefore(props);
+    expectNodeBackAsBefore();
     EXPECT_TRUE(microphone.isRunning());
     EXPECT_EQ(microphone.port(), port);
     EXPECT_EQ(platform::audio::readDeviceRecord("VezmoraAudioDeviceUID1").port, port);
@@ -535,15 +541,7 @@ TEST_P(VirtualMicrophoneBackOff, TriesAgainWithGrowingPauses)
 
     daemon.reset();
     stack.startPipeWire();
-    QJsonObject props;
-    EXPECT_TRUE(test_support::eventually(
-        [&] {
-            props = listedNode(kNodeName);
-            return !props.isEmpty();
-        },
-        10000))
-        << "the node did not come back";
-    expectListedAsBefore(props);
+    expectNodeBackAsBefore();
 }
 
 INSTANTIATE_TEST_SUITE_P(Absences, VirtualMicrophoneBackOff,

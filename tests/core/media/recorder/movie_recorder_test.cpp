@@ -602,12 +602,12 @@ TEST(Child, DISABLED_MovieRecordingUntilKilled)
     ADD_FAILURE() << "not killed";
 }
 
-TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
+namespace {
+
+// Records noise at a high rate into `file` until the recording stops by itself, within ten seconds: it must stop
+// with `error` after passing through `expected`.
+void recordUntilItFails(QString const& file, core::media::Error error, std::vector<State> const& expected)
 {
-    // Without this the first write beyond the limit would end the process; the writer sees EFBIG instead.
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit const limit{fileSizeLimit, fileSizeLimit};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     core::SampleSender sender;
     Recorder recorder;
     StateLog log;
@@ -615,7 +615,7 @@ TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
     Dictionary settings = movieSettings();
     settings.setVideoBitRate(4000000);
     recorder.setOutputSettings(settings);
-    recorder.setOutputFile(childPath());
+    recorder.setOutputFile(file);
     Feed feed(sender, noiseFrames(8));
     recorder.start();
     sender.registerStealer(&recorder);
@@ -624,12 +624,24 @@ TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
     }
     sender.unregisterStealer(&recorder);
     EXPECT_EQ(recorder.state(), State::Stopped) << "the failed write went unnoticed";
-    EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::MaximumFileSizeReached));
-    EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Recording, State::Stopped}));
+    EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(error));
+    EXPECT_EQ(log.states(), expected);
     // The front end stops the back end it was told has failed; that must end quietly.
     recorder.stop();
     EXPECT_EQ(recorder.state(), State::Stopped);
     EXPECT_TRUE(recorder.canStart());
+}
+
+} // namespace
+
+TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
+{
+    // Without this the first write beyond the limit would end the process; the writer sees EFBIG instead.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit const limit{fileSizeLimit, fileSizeLimit};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    recordUntilItFails(childPath(), core::media::Error::MaximumFileSizeReached,
+                       {State::Starting, State::Recording, State::Stopped});
 }
 
 TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
@@ -656,25 +668,8 @@ TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
 TEST(Child, DISABLED_MovieRecordingOntoAFullDisk)
 {
     QString const path = childPath();
-    Dictionary settings = movieSettings();
-    settings.setVideoBitRate(4000000);
-    auto const record = [&](QString const& file, std::vector<State> const& expected) {
-        core::SampleSender sender;
-        Recorder recorder;
-        StateLog log;
-        log.attach(recorder);
-        recorder.setOutputSettings(settings);
-        recorder.setOutputFile(file);
-        Feed feed(sender, noiseFrames(8));
-        recorder.start();
-        sender.registerStealer(&recorder);
-        for (int i = 0; i < 100 && recorder.state() != State::Stopped; ++i) {
-            feed.runFor(100ms);
-        }
-        sender.unregisterStealer(&recorder);
-        EXPECT_EQ(recorder.state(), State::Stopped) << "the full disk went unnoticed";
-        EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::DiskFull));
-        EXPECT_EQ(log.states(), expected);
+    auto const record = [](QString const& file, std::vector<State> const& expected) {
+        recordUntilItFails(file, core::media::Error::DiskFull, expected);
     };
     record(path, {State::Starting, State::Recording, State::Stopped});
     ASSERT_TRUE(QFile::copy(path, qEnvironmentVariable("VZ_MOVIE_CHILD_COPY")));
