@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace test_support {
 
@@ -52,6 +54,35 @@ std::map<int, std::pair<std::string, long long>> threadTicks(int pid)
 double percentOfACore(long long ticks, double seconds)
 {
     return 100.0 * double(ticks) / double(::sysconf(_SC_CLK_TCK)) / seconds;
+}
+
+int threadCount()
+{
+    static bool const warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
+    int count = 0;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+std::string threadNames()
+{
+    std::string names;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names += name + " ";
+    }
+    return names;
 }
 
 } // namespace test_support

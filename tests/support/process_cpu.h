@@ -19,4 +19,10 @@ std::map<int, std::pair<std::string, long long>> threadTicks(int pid);
 // Ticks spent over `seconds` as a percentage of one core.
 double percentOfACore(long long ticks, double seconds);
 
+// The threads of this process now, from /proc. A thread sanitizer starts one of its own along with the process's
+// first new thread: a short-lived thread takes care of that before the first count.
+int threadCount();
+// Their names, for the message of a failed check.
+std::string threadNames();
+
 } // namespace test_support

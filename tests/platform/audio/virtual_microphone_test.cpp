@@ -3,6 +3,7 @@
 #include "libcore/audio/driver/mac/driver.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/process_cpu.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
 #include "tests/support/wave_file.h"
@@ -376,24 +377,6 @@ TEST(VirtualMicrophoneRestart, TheNodeAndItsSoundComeBackAfterPipeWireRestarts)
     EXPECT_TRUE(listedNode(kNodeName).isEmpty());
 }
 
-// The threads of this process, from /proc. A thread sanitizer starts one of its own along with the process's first
-// new thread, which a short-lived thread takes care of before the first count.
-int threadCount()
-{
-    static bool const warmedUp = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warmedUp;
-    int count = 0;
-    std::error_code error;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 // The device stopped while the daemon is away, at several points of its waiting for the daemon: stop() (or the
 // destructor) returns at once, no callback runs after it, the record is gone, no thread of it is left, and nothing
 // is published when the daemon comes back.
@@ -413,7 +396,7 @@ TEST_P(VirtualMicrophoneAwayStop, EndsAtOnceAndLeavesNothing)
 {
     AwayStop const row = GetParam();
     test_support::PipeWireStack stack;
-    int const threadsBefore = threadCount();
+    int const threadsBefore = test_support::threadCount();
     std::atomic<bool> stopped{false};
     std::atomic<int> late{0};
     VirtualMicrophone::Callbacks callbacks;
@@ -441,8 +424,8 @@ TEST_P(VirtualMicrophoneAwayStop, EndsAtOnceAndLeavesNothing)
     EXPECT_NE(::stat(path.c_str(), &info), 0) << "the record outlived the device";
     if (!row.destroy)
         EXPECT_FALSE(microphone->isRunning());
-    EXPECT_TRUE(test_support::eventually([&] { return threadCount() <= threadsBefore; }, 2000))
-        << threadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::threadCount() <= threadsBefore; }, 2000))
+        << test_support::threadCount() << " threads, " << threadsBefore << " before";
 
     if (!row.daemonReturns)
         stack.startPipeWire();

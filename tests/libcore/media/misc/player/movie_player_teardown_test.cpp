@@ -3,6 +3,7 @@
 #include "tests/libcore/media/misc/player/player_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
+#include "tests/support/process_cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ using player_fixture::Served;
 TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
 {
     std::string const url = Served::instance().url("/tone25.mp4");
-    int const threadsBefore = player_fixture::threadCount();
-    std::string const namesBefore = player_fixture::threadNames();
+    int const threadsBefore = test_support::threadCount();
+    std::string const namesBefore = test_support::threadNames();
     struct Case
     {
         int delayMs;
@@ -64,8 +65,8 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheTapAndTheReaderDeliver)
         reader.join();
         player.reset();
     }
-    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000))
-        << "before: " << namesBefore << "after: " << player_fixture::threadNames();
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::threadCount() <= threadsBefore; }, 5000))
+        << "before: " << namesBefore << "after: " << test_support::threadNames();
 }
 
 // Players destroyed while their reading thread is blocked on a server that stopped sending, during the opening
@@ -74,7 +75,7 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheStreamStalls)
 {
     test_support::ScriptedHttpServer server;
     std::string const url = server.url("/stall/100");
-    int const threadsBefore = player_fixture::threadCount();
+    int const threadsBefore = test_support::threadCount();
     for (int delayMs : {0, 50, 400}) {
         SCOPED_TRACE(delayMs);
         auto player = std::make_unique<MoviePlayer>(QString::fromStdString(url), 0, nullptr, 2, 44100);
@@ -85,8 +86,8 @@ TEST(MoviePlayerTeardown, DestroyedWhileTheStreamStalls)
         player.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
-    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000))
-        << player_fixture::threadNames();
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::threadCount() <= threadsBefore; }, 5000))
+        << test_support::threadNames();
 }
 
 } // namespace movie_player_teardown_test

@@ -6,6 +6,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/pictures.h"
+#include "tests/support/process_cpu.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -267,7 +268,7 @@ TEST(MoviePlayer, StalledStreamFailsAfterTheStallLimit)
     core::network::RequestTimeouts const saved = core::network::requestTimeouts();
     core::network::setRequestTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
     test_support::ScriptedHttpServer server;
-    int const threadsBefore = player_fixture::threadCount();
+    int const threadsBefore = test_support::threadCount();
     {
         auto player =
             std::make_unique<MoviePlayer>(QString::fromStdString(server.url("/stall/100")), 0, nullptr, 2, 44100);
@@ -282,7 +283,7 @@ TEST(MoviePlayer, StalledStreamFailsAfterTheStallLimit)
         player.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
-    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 5000));
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::threadCount() <= threadsBefore; }, 5000));
 
     // Gone while the opening is still stalled: the destructor does not wait for the stall limit.
     core::network::setRequestTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
@@ -295,7 +296,7 @@ TEST(MoviePlayer, StalledStreamFailsAfterTheStallLimit)
         player.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
-    EXPECT_TRUE(test_support::eventually([&] { return player_fixture::threadCount() <= threadsBefore; }, 8000));
+    EXPECT_TRUE(test_support::eventually([&] { return test_support::threadCount() <= threadsBefore; }, 8000));
     core::network::setRequestTimeouts(saved);
 }
 

@@ -191,30 +191,4 @@ bool atEnd(MoviePlayer& player, std::vector<Taken> const& taken)
            std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
 }
 
-int threadCount()
-{
-    // A checker may start a thread of its own with the first thread the program makes: that one comes before any
-    // count is taken.
-    static bool const warmedUp = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warmedUp;
-    int count = 0;
-    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-std::string threadNames()
-{
-    std::string names;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        QFile comm(QString::fromStdString((entry.path() / "comm").string()));
-        if (comm.open(QIODevice::ReadOnly))
-            names += comm.readAll().trimmed().toStdString() + " ";
-    }
-    return names;
-}
-
 } // namespace player_fixture

@@ -73,9 +73,4 @@ std::vector<Taken> takePaced(core::media::misc::mac::MoviePlayer& player, int ti
 // Stops once position() has reached duration() and no frame came for 300 ms.
 bool atEnd(core::media::misc::mac::MoviePlayer& player, std::vector<Taken> const& taken);
 
-// Threads of this process now.
-int threadCount();
-// Their names, for the message of a failed check.
-std::string threadNames();
-
 } // namespace player_fixture
