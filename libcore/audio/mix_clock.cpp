@@ -14,7 +14,8 @@ namespace core::audio {
 namespace {
 
 constexpr std::size_t kWindowBlocks = 50; // about one second of 20 ms blocks
-constexpr double kSlewPerBlock = 5.0;     // ms
+constexpr double kSlewUp = 5.0;           // ms a block
+constexpr double kLeastStep = 1.0;        // ms between two stamps when they come back
 constexpr double kStall = 200.0;          // ms
 constexpr double kFrameRate = 44100.0;
 
@@ -59,10 +60,14 @@ long long MixClock::beginBlock()
         m_sorted = m_offsets;
         auto const middle = m_sorted.begin() + static_cast<std::ptrdiff_t>(m_sorted.size() / 2);
         std::nth_element(m_sorted.begin(), middle, m_sorted.end());
-        m_correction += std::clamp(*middle - m_correction, -kSlewPerBlock, kSlewPerBlock);
+        // Forward by a few ms a block; back as fast as the stamps may go without standing still, so that the
+        // blocks of the start's burst are soon behind.
+        double const block = counted - m_lastCounted;
+        m_correction += std::clamp(*middle - m_correction, kLeastStep - block, kSlewUp);
     }
+    m_lastCounted = counted;
     long long const stamp = m_start + std::llround(counted + m_correction);
-    m_blockClock = std::max(stamp, m_blockClock);
+    m_blockClock = std::max(stamp, m_blockClock + 1);
     return m_blockClock;
 }
 

@@ -14,9 +14,11 @@ namespace core::audio {
 // ever makes a pull late, and at the start (or after the device ran dry) several blocks come at once while the device
 // fills its buffer. So each stamp is the count of the frames mixed, at 44100 Hz, from the first pull, plus a
 // correction that follows the median pull of the last second (a few late pulls and the blocks of a refill do not
-// move it) by at most 5 ms a block. That keeps the stamps on the steady clock whether the device's own clock runs
-// fast or slow, and a 20 ms block's stamp is never less than 15 ms after the one before. When the pulls are 200 ms or more behind the stamps (the device stalled or
-// started again) the correction jumps forward at once, and says so in the log. The stamps never go backwards.
+// move it): forward by at most 5 ms a block, back as fast as the stamps may go while each still comes at least 1 ms
+// after the one before. That keeps the stamps on the steady clock whether the device's own clock runs fast or slow,
+// and puts the blocks of the start's burst behind within a few blocks. When the pulls are 200 ms or more behind the
+// stamps (the device stalled or started again) the correction jumps forward at once, and says so in the log. The stamps
+// never go backwards.
 //
 // One thread (the playback thread) calls everything; the clock is read on that thread only.
 class MixClock
@@ -43,6 +45,8 @@ private:
     long long m_start = 0;
     // Frames counted since the first pull.
     std::uint64_t m_frames = 0;
+    // The count, in ms, at the last block begun.
+    double m_lastCounted = 0.0;
     // What the stamps add to the count, in milliseconds; it only moves by the rules above.
     double m_correction = 0.0;
     // How far each pull of the last second came after the count alone would put it (pull time less count time).

@@ -47,7 +47,7 @@ TEST(MixClock, PullsInStepGetTheirOwnTimes)
 }
 
 // Each case: the steady clock at pull i, the pull from which on the stamps must be within `within` ms of the pull
-// times, and the warnings. Every stamp comes at least 15 ms after the one before.
+// times, and the warnings. Every stamp comes after the one before.
 TEST(MixClock, StampsFollowTheSteadyClockTable)
 {
     struct Case
@@ -96,7 +96,7 @@ TEST(MixClock, StampsFollowTheSteadyClockTable)
         EXPECT_LE(farthest, c.within) << "the stamps left the steady clock";
         for (int i = 1; i < 30000; ++i) {
             long long const step = run.stamps[i] - run.stamps[i - 1];
-            ASSERT_GE(step, 15) << "pull " << i;
+            ASSERT_GE(step, 1) << "pull " << i;
         }
     }
 }

@@ -139,7 +139,9 @@ inline core::media::recorder::Dictionary movieSettings()
     return settings;
 }
 
-inline Timing analyse(QString const& path)
+// Flashes before `from` seconds of the movie are left out: the sound did not run yet, and its first sound could
+// begin in the middle of a beep.
+inline Timing analyse(QString const& path, double from = 0.0)
 {
     Timing timing;
     timing.movieDuration = test_support::movie::probe(path).duration;
@@ -147,6 +149,8 @@ inline Timing analyse(QString const& path)
         test_support::movie::flashTimesAfterWholeFrames(test_support::movie::frames(path));
     std::vector<double> const beeps = test_support::movie::beepTimes(test_support::movie::sound(path));
     for (double const flash : flashes) {
+        if (flash < from)
+            continue;
         double nearest = 1e9;
         for (double const beep : beeps)
             if (std::fabs(beep - flash) < std::fabs(nearest - flash))
@@ -210,7 +214,8 @@ Timing record(QString const& path, std::chrono::milliseconds duration, std::chro
         wait(std::chrono::milliseconds(20));
     bool const stopped = recorder.state() == core::media::recorder::State::Stopped;
     int const error = recorder.lastError();
-    Timing timing = stopped ? analyse(path) : Timing{};
+    // A quarter of a second for the playback's own start.
+    Timing timing = stopped ? analyse(path, double(playbackDelay.count()) / 1000.0 + 0.25) : Timing{};
     timing.stopped = stopped;
     timing.lastError = error;
     return timing;

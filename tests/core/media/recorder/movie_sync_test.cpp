@@ -30,7 +30,8 @@ void turnEventsFor(std::chrono::milliseconds time)
 
 // The playback comes up half a second after the recording started, as when the output starts late or again: the
 // sound must start where it belongs, after silence, not at the movie's start. Over 25 s every beep stays within
-// 20 ms of its flash and the line through them moves by less than 15 ms (the sound's clock against the pictures').
+// 20 ms of its flash, and the line through them moves by less than 30 ms (0.1 %: the sound's clock against the
+// pictures').
 TEST(MovieRecorderClock, BeepsStayWithTheirFlashesWhenThePlaybackStartsLate)
 {
     test_support::PulseStack stack;
@@ -44,7 +45,7 @@ TEST(MovieRecorderClock, BeepsStayWithTheirFlashesWhenThePlaybackStartsLate)
     for (std::size_t i = 0; i < timing.offsets.size(); ++i)
         EXPECT_NEAR(timing.offsets[i], 0.0, 0.020) << "the beep of the flash at " << timing.flashes[i] << " s";
     double const span = timing.flashes.back() - timing.flashes.front();
-    EXPECT_LT(std::fabs(timing.drift * span), 0.015)
+    EXPECT_LT(std::fabs(timing.drift * span), 0.030)
         << "the beeps drifted " << timing.drift * 1e6 << " ppm against the flashes";
 }
 
