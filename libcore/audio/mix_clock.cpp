@@ -4,17 +4,20 @@
 
 #include <QTextStream>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cmath>
 #include <utility>
 
 namespace core::audio {
 
 namespace {
 
-constexpr long long checkInterval = 1000; // ms of blocks between two checks
-constexpr int checksBeforeCorrection = 20;
-constexpr std::int32_t tolerance = 30; // ms
+constexpr std::size_t kWindowBlocks = 50; // about one second of 20 ms blocks
+constexpr double kSlewUp = 5.0;           // ms a block
+constexpr double kLeastStep = 1.0;        // ms between two stamps when they come back
+constexpr double kStall = 200.0;          // ms
+constexpr double kFrameRate = 44100.0;
 
 long long steadyMilliseconds()
 {
@@ -30,40 +33,47 @@ MixClock::MixClock(Now now) : m_now(std::move(now)) {}
 
 long long MixClock::beginBlock()
 {
+    long long const now = m_now();
     if (m_blockClock == -1) {
-        m_blockClock = m_now();
-        m_lastReference = m_blockClock;
+        m_start = now;
+        m_blockClock = now;
+        m_offsets.assign(1, 0.0);
+        m_next = 1;
+        return m_blockClock;
     }
-    checkSyncWithReferenceClock();
+    double const counted = double(m_frames) * 1000.0 / kFrameRate;
+    double const offset = double(now - m_start) - counted;
+    if (offset - m_correction >= kStall) {
+        // The device stood still (or started again): what the pulls say now holds, and the window starts afresh.
+        VZ_LOG(P7::Warning, "audio") << "Warning: core audio lag: " << qint64(std::llround(m_correction - offset));
+        m_correction = offset;
+        m_offsets.assign(1, offset);
+        m_next = 1;
+    } else {
+        if (m_offsets.size() < kWindowBlocks) {
+            m_offsets.push_back(offset);
+        } else {
+            m_offsets[m_next % kWindowBlocks] = offset;
+        }
+        ++m_next;
+        // The median: a few late pulls, or the blocks of a refill, do not move it.
+        m_sorted = m_offsets;
+        auto const middle = m_sorted.begin() + static_cast<std::ptrdiff_t>(m_sorted.size() / 2);
+        std::nth_element(m_sorted.begin(), middle, m_sorted.end());
+        // Forward by a few ms a block; back as fast as the stamps may go without standing still, so that the
+        // blocks of the start's burst are soon behind.
+        double const block = counted - m_lastCounted;
+        m_correction += std::clamp(*middle - m_correction, kLeastStep - block, kSlewUp);
+    }
+    m_lastCounted = counted;
+    long long const stamp = m_start + std::llround(counted + m_correction);
+    m_blockClock = std::max(stamp, m_blockClock + 1);
     return m_blockClock;
 }
 
 void MixClock::endBlock(unsigned int frames)
 {
-    m_blockClock += static_cast<std::uint32_t>(frames * 1000u) / 44100u;
-}
-
-void MixClock::checkSyncWithReferenceClock()
-{
-    if (m_countdown == 0) {
-        if (m_blockClock - m_lastReference < checkInterval)
-            return;
-        m_countdown = checksBeforeCorrection;
-    }
-    --m_countdown;
-    m_lastReference = m_now();
-    // The difference of the low 32 bits, as the blocks' own arithmetic is 32-bit.
-    auto const d = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_blockClock) -
-                                             static_cast<std::uint32_t>(m_lastReference));
-    if (std::abs(d) < tolerance) {
-        m_countdown = 0;
-        return;
-    }
-    if (m_countdown > 0)
-        return;
-    VZ_LOG(P7::Warning, "audio") << "Warning: core audio lag:" << ' ' << d;
-    if (d < 0)
-        m_blockClock = m_lastReference;
+    m_frames += frames;
 }
 
 } // namespace core::audio

@@ -2,13 +2,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace core::audio {
 
-// The time stamps of the mixed blocks. The playback device pulls the mix at its own pace, so the blocks are counted
-// rather than timed: every block starts where the one before ended. The count is held in step with the machine's
-// steady clock: when it has been 30 ms or more behind for 20 blocks in a row it jumps to the steady clock (and says
-// so in the log); a count that runs ahead is only reported, never moved back, so time stamps never go backwards.
+// The time stamps of the mixed blocks: the moment each block is mixed, in milliseconds of the machine's steady clock,
+// the clock the video engine stamps its frames with, so that a consumer (the recorder, a broadcaster) can put sound
+// and pictures on one time line.
+//
+// The playback device pulls the mix at its own pace, so the pulls themselves are not the stamps: the scheduler only
+// ever makes a pull late, and at the start (or after the device ran dry) several blocks come at once while the device
+// fills its buffer. So each stamp is the count of the frames mixed, at 44100 Hz, from the first pull, plus a
+// correction that follows the median pull of the last second (a few late pulls and the blocks of a refill do not
+// move it): forward by at most 5 ms a block, back as fast as the stamps may go while each still comes at least 1 ms
+// after the one before. That keeps the stamps on the steady clock whether the device's own clock runs fast or slow,
+// and puts the blocks of the start's burst behind within a few blocks. When the pulls are 200 ms or more behind the
+// stamps (the device stalled or started again) the correction jumps forward at once, and says so in the log. The stamps
+// never go backwards.
 //
 // One thread (the playback thread) calls everything; the clock is read on that thread only.
 class MixClock
@@ -20,22 +30,30 @@ public:
     MixClock();
     explicit MixClock(Now now);
 
-    // Called once per block before it is mixed: starts the count at the steady clock on the first call, runs the
-    // check against the steady clock, and returns the time stamp of this block (its first frame).
+    // Called once per block before it is mixed: reads the steady clock, corrects the count and returns the time
+    // stamp of this block (its first frame).
     long long beginBlock();
     // Moves the count past a block of that many frames at 44100 Hz (20 ms for 882).
     void endBlock(unsigned int frames);
 
-    // −1 before the first block.
+    // −1 before the first block, else the stamp of the last block begun.
     long long blockClock() const { return m_blockClock; }
 
 private:
-    void checkSyncWithReferenceClock();
-
     Now m_now;
     long long m_blockClock = -1;
-    long long m_lastReference = 0;
-    int m_countdown = 0;
+    long long m_start = 0;
+    // Frames counted since the first pull.
+    std::uint64_t m_frames = 0;
+    // The count, in ms, at the last block begun.
+    double m_lastCounted = 0.0;
+    // What the stamps add to the count, in milliseconds; it only moves by the rules above.
+    double m_correction = 0.0;
+    // How far each pull of the last second came after the count alone would put it (pull time less count time).
+    std::vector<double> m_offsets;
+    std::size_t m_next = 0;
+    // Scratch for the median, kept to allocate nothing per block.
+    std::vector<double> m_sorted;
 };
 
 } // namespace core::audio

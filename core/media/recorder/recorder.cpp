@@ -5,11 +5,13 @@
 #include "libcore/media/image_sample.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QTextStream>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -24,6 +26,15 @@ char const* const recorderLogModule = "Recorder";
 constexpr int maxQueuedFrames = 10;
 constexpr int maxAudioBytes = 4194304;
 constexpr auto inputPollInterval = std::chrono::milliseconds(10);
+// Sound is placed by its time stamp, but a block that lands within this of where the sound before it ended simply
+// follows it: the stamps' own wobble must not cut or pad the sound. Beyond it, the gap is filled with silence or
+// the overlap cut away. Well under a picture at any frame rate.
+constexpr std::int64_t placementToleranceMs = 15;
+// The most silence one block brings in before it (the rest comes with the next blocks), so that a stamp far off
+// cannot fill the memory at once.
+constexpr std::int64_t longestSilenceMs = 5000;
+// A time stamp this far from the steady clock is not of it: such stamps are taken relative to the first one.
+constexpr std::int64_t foreignClockMs = 5000;
 
 char const* const changeRefused = "You can change settings only in states: Failed, Stopped, Canceled.";
 char const* const startRefused = "You can start recording only in states: Failed, Stopped, Canceled.";
@@ -40,6 +51,12 @@ char const* const audioRefused = "Invalid recorder state or audio buffer is over
 bool isTaking(State state)
 {
     return state == State::Starting || state == State::Recording;
+}
+
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct QueuedFrame
@@ -61,9 +78,18 @@ struct Recorder::Impl
     mutable std::mutex stateLock;
     std::mutex callbackLock;
     std::condition_variable wakeUp;
-    // The picture's time base: valid from the first frame of a segment (a start or a resume) to its end.
-    QElapsedTimer clock;
+    // The movie's time line is the steady clock, on which the engine stamps its frames and its sound blocks, with
+    // the paused time left out: a segment (a start or a resume) begins at its first frame, at segmentStart, and the
+    // segments before it account for `accumulated` milliseconds.
+    bool segmentRunning = false;
+    std::int64_t segmentStart = 0;
     std::int64_t accumulated = 0;
+    // Sound frames queued for the movie since the start, silence put in included: where the next frame falls.
+    std::int64_t audioFramesPlaced = 0;
+    // For sound stamped on another clock: what turns its stamps into the steady clock's (set by its first block).
+    bool foreignStamps = false;
+    std::int64_t stampOffset = 0;
+    bool stampsSeen = false;
     QByteArray audio;
     QList<QueuedFrame> queue;
 
@@ -73,7 +99,57 @@ struct Recorder::Impl
     void callBack(State s);
     void writerLoop();
     void writerThreadMain();
+    // Under the state lock: the movie time (ms) of a moment of the steady clock, in the running segment.
+    std::int64_t movieTime(std::int64_t steady) const { return accumulated + (steady - segmentStart); }
+    void endSegment(std::int64_t now);
+    void placeAudio(float const* samples, std::uint32_t frameCount, std::int64_t stamp);
 };
+
+void Recorder::Impl::endSegment(std::int64_t now)
+{
+    if (segmentRunning) {
+        accumulated += std::max<std::int64_t>(0, now - segmentStart);
+    }
+    segmentRunning = false;
+}
+
+// Puts a block where its stamp says on the movie's time line: after silence when it comes later than the sound
+// before it ended (the sound started after the pictures, or the playback stood still), without its start when it
+// overlaps that sound, and straight after it otherwise.
+void Recorder::Impl::placeAudio(float const* samples, std::uint32_t frameCount, std::int64_t stamp)
+{
+    std::int64_t const now = steadyMilliseconds();
+    if (!stampsSeen) {
+        stampsSeen = true;
+        foreignStamps = std::llabs(stamp - now) > foreignClockMs;
+        stampOffset = foreignStamps ? now - stamp : 0;
+    }
+    std::int64_t const steady = stamp + stampOffset;
+    auto const rate = static_cast<std::int64_t>(outputSettings.audioSampleRate());
+    auto const channels = static_cast<std::int64_t>(outputSettings.audioChannelCount());
+    if (rate <= 0 || channels <= 0) {
+        return;
+    }
+    // Where the block's first frame belongs, and where the sound queued so far ends, in frames of the movie.
+    std::int64_t const wanted = movieTime(steady) * rate / 1000;
+    std::int64_t const gap = wanted - audioFramesPlaced;
+    std::int64_t const tolerance = placementToleranceMs * rate / 1000;
+    std::int64_t skip = 0;
+    if (gap > tolerance) {
+        std::int64_t const silence = std::min(gap, longestSilenceMs * rate / 1000);
+        audio.append(QByteArray(static_cast<int>(silence * channels * std::int64_t(sizeof(float))), '\0'));
+        audioFramesPlaced += silence;
+    } else if (gap < -tolerance) {
+        skip = std::min<std::int64_t>(-gap, frameCount);
+    }
+    std::int64_t const kept = std::int64_t(frameCount) - skip;
+    if (kept <= 0) {
+        return;
+    }
+    audio.append(reinterpret_cast<char const*>(samples + skip * channels),
+                 static_cast<int>(kept * channels * std::int64_t(sizeof(float))));
+    audioFramesPlaced += kept;
+}
 
 void Recorder::Impl::setState(State s)
 {
@@ -223,7 +299,7 @@ void Recorder::Impl::writerThreadMain()
         std::lock_guard<std::mutex> lock(stateLock);
         queue.clear();
         audio.clear();
-        clock.invalidate();
+        segmentRunning = false;
     }
     setState(State::Stopped);
 }
@@ -313,7 +389,11 @@ void Recorder::start()
         }
         d->lastError = 0;
         d->accumulated = 0;
-        d->clock.invalidate();
+        d->segmentRunning = false;
+        d->audioFramesPlaced = 0;
+        d->stampsSeen = false;
+        d->foreignStamps = false;
+        d->stampOffset = 0;
         d->queue.clear();
         d->audio.clear();
     }
@@ -335,7 +415,7 @@ void Recorder::stop()
             d->state = State::Stopping;
             stopping = true;
         }
-        d->clock.invalidate();
+        d->endSegment(steadyMilliseconds());
         if (d->state == State::Stopped) {
             d->queue.clear();
             d->audio.clear();
@@ -357,16 +437,13 @@ void Recorder::setPause(bool paused)
             if (!isTaking(d->state)) {
                 return;
             }
-            if (d->clock.isValid()) {
-                d->accumulated += d->clock.elapsed();
-            }
-            d->clock.invalidate();
+            d->endSegment(steadyMilliseconds());
             d->state = changed = State::Paused;
         } else {
             if (d->state != State::Paused) {
                 return;
             }
-            d->clock.start();
+            // The next segment begins with the next frame.
             d->state = changed = State::Recording;
         }
     }
@@ -406,12 +483,18 @@ void Recorder::pushVideoFrame(std::shared_ptr<ImageSample> const& frame)
     if (!frame) {
         return;
     }
-    std::int64_t timestamp = d->accumulated;
-    if (d->clock.isValid()) {
-        timestamp += d->clock.elapsed();
-    } else {
-        d->clock.start();
+    // The frame's own time when the engine stamped it on the steady clock, else the moment it comes.
+    std::int64_t const now = steadyMilliseconds();
+    std::int64_t at = static_cast<std::int64_t>(frame->startTime().count());
+    if (std::llabs(at - now) > foreignClockMs) {
+        at = now;
     }
+    if (!d->segmentRunning) {
+        d->segmentRunning = true;
+        d->segmentStart = at;
+    }
+    // Times only go forward: a frame stamped before the segment began counts as at its start.
+    std::int64_t const timestamp = std::max(d->accumulated, d->movieTime(at));
     d->queue.append({timestamp, frame});
     d->wakeUp.notify_one();
 }
@@ -422,23 +505,21 @@ bool Recorder::canReceiveNextAudioFrame() const
     return isTaking(d->state) && d->outputSettings.isAudioEnabled() && d->audio.size() < maxAudioBytes;
 }
 
-void Recorder::pushAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds)
+void Recorder::pushAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds timestamp)
 {
     std::unique_lock<std::mutex> lock(d->stateLock);
     if (!isTaking(d->state) || !d->outputSettings.isAudioEnabled() || d->audio.size() >= maxAudioBytes) {
         lock.unlock();
         fail(audioRefused, audioRefused);
     }
-    // The sound's time is the count of its samples from the movie's start, which is the first frame: sound that
-    // comes before it would put the sound ahead of the picture.
-    if (!d->clock.isValid() && d->accumulated == 0) {
+    // The movie starts with the first frame: sound before it has no place yet.
+    if (!d->segmentRunning) {
         return;
     }
     if (!samples || frameCount == 0) {
         return;
     }
-    int const bytes = static_cast<int>(frameCount * d->outputSettings.audioChannelCount() * sizeof(float));
-    d->audio.append(reinterpret_cast<char const*>(samples), bytes);
+    d->placeAudio(samples, frameCount, timestamp.count());
     d->wakeUp.notify_one();
 }
 

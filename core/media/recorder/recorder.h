@@ -15,8 +15,13 @@ namespace core::media::recorder {
 
 // The movie back end: a frame consumer that queues the composed frames (video thread) and the mixed sound (audio
 // thread) and writes them into a QuickTime movie on a writer thread of its own, one thread per recording. The
-// movie's time base is this object's clock with the paused time left out; the frames' own times are not used, and
-// the sound's time is the count of its samples.
+// movie's time line is the steady clock with the paused time left out, and it begins with the first frame. Frames
+// are placed at their own time stamps (the engine stamps them on the steady clock; a frame without such a stamp at
+// the moment it comes) and sound blocks at theirs (the moment the block was mixed; stamps of another clock are taken
+// relative to the first block's arrival). The sound stays one unbroken run of samples as long as its stamps agree
+// with it within 15 ms; beyond that the recorder fills a gap with silence (sound that starts after the pictures, a
+// playback that stood still) or cuts an overlap away, so that sound and pictures keep together however the sound
+// device's clock runs.
 //
 // Threads: start(), stop(), setPause() and the setters on the caller's thread; the stealer calls on the video and
 // audio threads; the writer thread owns the file. Locks: the state lock guards the state, the clock, the queue and

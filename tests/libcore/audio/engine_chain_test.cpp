@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -272,8 +273,10 @@ TEST(AudioEngineChain, AnUnpluggedMicrophoneQueuesItsError)
     EXPECT_NEAR(chain.audioCore->audioSignalEnergy(), 0.0f, 1e-3f) << "the mix goes on, silent";
 }
 
-// The playback device paces everything: the sample sender's blocks come 20 ms apart by their stamps, and their
-// stamps stay within 30 ms of the steady clock over 20 seconds.
+// The playback device paces everything, and the sample sender's blocks carry the moment they were mixed on the
+// steady clock, the clock of the frames: over 20 seconds their stamps come 15 to 25 ms apart, and in every second
+// the middle block came within 10 ms of its stamp (the device fills its buffer in a burst at the start, which puts a
+// count of blocks 80 ms ahead of the pulls).
 TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
 {
     test_support::PulseStack stack;
@@ -288,29 +291,26 @@ TEST(AudioEngineClock, TheSampleSendersBlocksKeepTheSteadyClock)
 
     auto const blocks = watch.blocks();
     ASSERT_GT(blocks.size(), 900u) << "about 1000 blocks in 20 s";
-    // The device starts by filling its buffer in a burst; from the second second on, the stamps and the steady
-    // clock each move at the device's pace.
+    // From the second second on, once the burst is over.
     std::size_t const from = 50;
     for (std::size_t i = from; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].frames, 882u);
-        if (i > from && blocks[i].stamp - blocks[i - 1].stamp != 20)
-            ADD_FAILURE() << "block " << i << " is " << blocks[i].stamp - blocks[i - 1].stamp
-                          << " ms after the one before";
+        long long const step = blocks[i].stamp - blocks[i - 1].stamp;
+        if (step < 15 || step > 25)
+            ADD_FAILURE() << "block " << i << " is " << step << " ms after the one before";
     }
-    // A block can only arrive late, when the receiving thread is not scheduled at once (a loaded machine), never
-    // early; so the earliest arrival of each second shows the clocks' drift without that delay.
+    // A block can arrive late, when the receiving thread is not scheduled at once (a loaded machine); the middle of
+    // each second's arrivals shows where the stamps stand without that delay.
     std::size_t const window = 50;
-    auto const earliest = [&](std::size_t first) {
-        long long least = blocks[first].arrived - blocks[first].stamp;
-        for (std::size_t i = first; i < std::min(first + window, blocks.size()); ++i)
-            least = std::min(least, blocks[i].arrived - blocks[i].stamp);
-        return least;
-    };
-    long long const offset = earliest(from);
     long long worst = 0;
-    for (std::size_t first = from; first + window <= blocks.size(); first += window)
-        worst = std::max(worst, std::llabs(earliest(first) - offset));
-    EXPECT_LE(worst, 30) << "the blocks drifted from the steady clock by " << worst << " ms";
+    for (std::size_t first = from; first + window <= blocks.size(); first += window) {
+        std::vector<long long> late;
+        for (std::size_t i = first; i < first + window; ++i)
+            late.push_back(blocks[i].arrived - blocks[i].stamp);
+        std::nth_element(late.begin(), late.begin() + window / 2, late.end());
+        worst = std::max(worst, std::llabs(late[window / 2]));
+    }
+    EXPECT_LE(worst, 10) << "the blocks' stamps stood " << worst << " ms from the moments they were mixed";
 }
 
 } // namespace engine_chain_test

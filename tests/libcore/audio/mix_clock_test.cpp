@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,77 +38,67 @@ Pulls pull(int count, std::function<long long(int)> const& steadyAt)
     return result;
 }
 
-// The steady clock ticks 20 ms a block from 5000 ms; from pull 10 on it is `offset` ms off that, except at the
-// pulls listed in `inStep`.
-std::function<long long(int)> offBy(long long offset, std::vector<int> inStep = {})
+TEST(MixClock, PullsInStepGetTheirOwnTimes)
 {
-    return [=](int i) {
-        for (int j : inStep)
-            if (i == j)
-                return 5000 + 20LL * i;
-        return 5000 + 20LL * i + (i >= 10 ? offset : 0);
-    };
-}
-
-TEST(MixClock, BlocksAreTwentyMillisecondsApartFromTheFirstPull)
-{
-    Pulls const run = pull(200, offBy(0));
+    Pulls const run = pull(200, [](int i) { return 5000 + 20LL * i; });
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(run.stamps[i], 5000 + 20LL * i) << i;
     EXPECT_TRUE(run.warnings.empty());
 }
 
-// The first check is due at pull 50 (1000 ms of blocks after the first); a difference that holds for 20 checks in a
-// row is acted on at the 20th, pull 69.
-TEST(MixClock, LagTable)
+// Each case: the steady clock at pull i, the pull from which on the stamps must be within `within` ms of the pull
+// times, and the warnings. Every stamp comes after the one before.
+TEST(MixClock, StampsFollowTheSteadyClockTable)
 {
     struct Case
     {
         char const* name;
-        long long offset;
-        std::vector<int> inStep;
-        int pulls;
+        std::function<long long(int)> steadyAt;
+        int settledFrom;
+        long long within;
         std::vector<std::string> warnings;
-        bool movesToSteadyClock;
     };
     std::vector<Case> const cases = {
-        {"steady clock 40 ms ahead: warned, the blocks jump to it",
-         40,
-         {},
-         100,
-         {"WARNING Warning: core audio lag: -40"},
-         true},
-        {"blocks 40 ms ahead: warned, never moved back", -40, {}, 100, {"WARNING Warning: core audio lag: 40"}, false},
-        {"29 ms off is in step", 29, {}, 300, {}, false},
-        {"29 ms the other way is in step", -29, {}, 300, {}, false},
-        {"30 ms off is not", 30, {}, 100, {"WARNING Warning: core audio lag: -30"}, true},
-        // One block in step at pull 60 ends the run of checks; the next is due 1000 ms later, at pull 110, and would
-        // act at pull 129.
-        {"one block in step resets the count", 40, {60}, 125, {}, false},
-        {"and the next run still acts", 40, {60}, 140, {"WARNING Warning: core audio lag: -40"}, true},
+        // A device 851 ppm fast pulls 20 ms blocks every 19.983 ms: the count alone would run 510 ms ahead in ten
+        // minutes.
+        {"a fast device", [](int i) { return 5000 + (i * 19983LL) / 1000; }, 0, 2, {}},
+        {"a slow device", [](int i) { return 5000 + (i * 20017LL) / 1000; }, 0, 2, {}},
+        // The device fills its 100 ms buffer at once, then pulls a block each 20 ms: the stamps come back from the
+        // count, which ran 80 ms ahead, to the pulls.
+        {"a buffer filled at the start", [](int i) { return 5000 + (i < 5 ? 0 : 20LL * (i - 4)); }, 40, 1, {}},
+        // Late pulls (every fifth by 15 ms, and a few by 60 ms) do not pull the stamps after them, once a second of
+        // pulls has shown the pace.
+        {"late pulls",
+         [](int i) { return 5000 + 20LL * i + (i % 5 == 1 ? 15 : 0) + (i % 97 == 50 ? 60 : 0); },
+         50,
+         1,
+         {}},
+        // The device stands still for 300 ms: the stamps jump after it, and say so.
+        {"a stall",
+         [](int i) { return 5000 + 20LL * i + (i >= 100 ? 300 : 0); },
+         101,
+         1,
+         {"WARNING Warning: core audio lag: -300"}},
+        // 150 ms behind is no stall: the stamps catch up a few ms a block.
+        {"a short stand-still", [](int i) { return 5000 + 20LL * i + (i >= 100 ? 150 : 0); }, 170, 1, {}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const steadyAt = offBy(c.offset, c.inStep);
-        Pulls const run = pull(c.pulls, steadyAt);
+        Pulls const run = pull(30000, c.steadyAt);
         EXPECT_EQ(run.warnings, c.warnings);
-        int const actedAt = c.inStep.empty() ? 69 : 129;
-        for (int i = 0; i < c.pulls; ++i) {
-            long long const expected =
-                c.movesToSteadyClock && i >= actedAt ? steadyAt(actedAt) + 20LL * (i - actedAt) : 5000 + 20LL * i;
-            ASSERT_EQ(run.stamps[i], expected) << "pull " << i;
+        long long farthest = 0;
+        for (int i = c.settledFrom; i < 30000; ++i) {
+            // The earliest pull around i is what the stamps follow; a late pull is not the time of its block.
+            long long const due = std::min({c.steadyAt(i), i + 1 < 30000 ? c.steadyAt(i + 1) - 20 : c.steadyAt(i),
+                                            i > 0 ? c.steadyAt(i - 1) + 20 : c.steadyAt(i)});
+            farthest = std::max(farthest, std::llabs(run.stamps[i] - due));
+        }
+        EXPECT_LE(farthest, c.within) << "the stamps left the steady clock";
+        for (int i = 1; i < 30000; ++i) {
+            long long const step = run.stamps[i] - run.stamps[i - 1];
+            ASSERT_GE(step, 1) << "pull " << i;
         }
     }
-}
-
-TEST(MixClock, ThirtyTwoBitDifferenceAcrossTheWrap)
-{
-    // The steady clock sits just past a 2^32 boundary while the blocks are just before it: the difference is still
-    // the small one, not four billion.
-    long long const base = (1LL << 32) - 1500;
-    Pulls const run = pull(100, [&](int i) { return base + 20LL * i + (i >= 10 ? 40 : 0); });
-    ASSERT_EQ(run.warnings, std::vector<std::string>{"WARNING Warning: core audio lag: -40"});
-    EXPECT_EQ(run.stamps[69], base + 20LL * 69 + 40);
 }
 
 } // namespace

@@ -500,8 +500,9 @@ TEST(MovieRecorder, StopWritesWhatIsStillQueued)
     for (int i = 0; i < total; ++i) {
         ASSERT_TRUE(test_support::eventually([&] { return recorder.canReceiveNextVideoFrame(); }, 10000));
         recorder.pushVideoFrame(frameOf(frames[static_cast<std::size_t>(i % 2)]));
-        // A frame's worth of sound (1/30 s), as the sender interleaves them.
-        recorder.pushAudioFrame(sound.data(), 1470, 0ms);
+        // A frame's worth of sound (1/30 s), as the sender interleaves them, stamped one after the other: the
+        // recorder places sound where its stamps say.
+        recorder.pushAudioFrame(sound.data(), 1470, std::chrono::milliseconds(i * 1000 / 30));
     }
     recorder.stop();
     ASSERT_TRUE(waitForStopped(recorder, 40000));
