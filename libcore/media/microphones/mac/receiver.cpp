@@ -4,6 +4,8 @@
 
 #include <QTextStream>
 
+#include <cstdint>
+
 namespace core::media::microphone {
 
 namespace {
@@ -32,6 +34,11 @@ struct Receiver::Impl
     QAudioFormat outputFormat = engineFormat();
     DataCallback callback;
     QByteArray conversion;
+    // Frames taken in and handed on since the formats were last set. Each write hands on as many frames as the
+    // whole run so far calls for: rounding each write alone would drift (a 1024-frame write at 48000 Hz is 940.8
+    // frames at 44100 Hz, and 940 of them run 851 ppm fast).
+    std::uint64_t framesIn = 0;
+    std::uint64_t framesOut = 0;
 };
 
 Receiver::Receiver(QObject* parent) : QIODevice(parent), d(std::make_unique<Impl>(this)) {}
@@ -63,6 +70,7 @@ bool Receiver::setInputFormat(QAudioFormat const& format)
         return false;
     }
     d->inputFormat = format;
+    d->framesIn = d->framesOut = 0;
     return true;
 }
 
@@ -75,6 +83,7 @@ bool Receiver::setOutputFormat(QAudioFormat const& format)
         return false;
     }
     d->outputFormat = format;
+    d->framesIn = d->framesOut = 0;
     return true;
 }
 
@@ -111,7 +120,10 @@ qint64 Receiver::writeData(char const* data, qint64 size)
     auto const inChannels = unsigned(in.channelCount());
     auto const outChannels = unsigned(out.channelCount());
     auto const frames = unsigned(size / in.channelCount() / (in.sampleSize() / 8));
-    auto const outFrames = unsigned(qint64(frames) * out.sampleRate() / in.sampleRate());
+    d->framesIn += frames;
+    std::uint64_t const due = d->framesIn * std::uint64_t(out.sampleRate()) / std::uint64_t(in.sampleRate());
+    auto const outFrames = unsigned(due - d->framesOut);
+    d->framesOut = due;
     qint64 const outBytes = qint64(out.sampleSize() / 8) * outChannels * outFrames;
     if (d->conversion.size() < outBytes) {
         d->conversion.resize(int(outBytes));

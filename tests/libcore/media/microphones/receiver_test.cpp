@@ -105,6 +105,45 @@ TEST(MicrophoneReceiver, Converts48kHz16BitToTheEngineFormat)
     EXPECT_NEAR(capture_test::rms(last), 0.5 / std::sqrt(2.0), 0.01);
 }
 
+// Writes of a size that does not divide into the two rates keep the rate over the run: 470 writes of 1024 frames
+// at 48000 Hz give the 442,200 frames of 44100 Hz, not 470 x 940 (851 ppm short).
+TEST(MicrophoneReceiver, WritesOfAnyLengthKeepTheRateOverTheRun)
+{
+    struct Case
+    {
+        char const* name;
+        int inRate;
+        int outRate;
+        unsigned int framesPerWrite;
+    };
+    std::vector<Case> const cases{
+        {"1024 frames of 48000 Hz", 48000, 44100, 1024},
+        {"441 frames of 44100 Hz to 48000 Hz", 44100, 48000, 441},
+        {"7 frames of 22050 Hz", 22050, 44100, 7},
+        {"333 frames of 96000 Hz", 96000, 44100, 333},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receiver receiver;
+        ASSERT_TRUE(receiver.setInputFormat(makeFormat(c.inRate, 2, 16, QAudioFormat::SignedInt)));
+        ASSERT_TRUE(receiver.setOutputFormat(engine));
+        QAudioFormat out = engine;
+        out.setSampleRate(c.outRate);
+        ASSERT_TRUE(receiver.setOutputFormat(out));
+        Delivered delivered;
+        receiver.setDataCallback(delivered.callback());
+        ASSERT_TRUE(receiver.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        std::vector<std::int16_t> const block = toneShorts(c.framesPerWrite, 2, 1000, unsigned(c.inRate));
+        std::uint64_t framesIn = 0;
+        while (framesIn < std::uint64_t(c.inRate) * 10) {
+            receiver.write(reinterpret_cast<char const*>(block.data()), qint64(block.size() * 2));
+            framesIn += c.framesPerWrite;
+        }
+        std::uint64_t const exact = framesIn * std::uint64_t(c.outRate) / std::uint64_t(c.inRate);
+        EXPECT_EQ(delivered.bytes.size() / 8, exact);
+    }
+}
+
 // Sample type, channel count and rate each convert alone; equal formats pass the caller's bytes on as they are.
 TEST(MicrophoneReceiver, ConvertsEachFormatPairAndPassesEqualFormatsUntouched)
 {
