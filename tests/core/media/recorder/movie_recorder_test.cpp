@@ -606,8 +606,8 @@ TEST(Child, DISABLED_MovieRecordingUntilKilled)
 namespace {
 
 // Records noise at a high rate into `file` until the recording stops by itself, within ten seconds: it must stop
-// with `error` after passing through `expected`.
-void recordUntilItFails(QString const& file, core::media::Error error, std::vector<State> const& expected)
+// with `error`; the states it passed through.
+std::vector<State> recordUntilItFails(QString const& file, core::media::Error error)
 {
     core::SampleSender sender;
     Recorder recorder;
@@ -626,11 +626,11 @@ void recordUntilItFails(QString const& file, core::media::Error error, std::vect
     sender.unregisterStealer(&recorder);
     EXPECT_EQ(recorder.state(), State::Stopped) << "the failed write went unnoticed";
     EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(error));
-    EXPECT_EQ(log.states(), expected);
     // The front end stops the back end it was told has failed; that must end quietly.
     recorder.stop();
     EXPECT_EQ(recorder.state(), State::Stopped);
     EXPECT_TRUE(recorder.canStart());
+    return log.states();
 }
 
 } // namespace
@@ -641,8 +641,8 @@ TEST(Child, DISABLED_MovieRecordingBeyondTheFileSizeLimit)
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit const limit{fileSizeLimit, fileSizeLimit};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    recordUntilItFails(childPath(), core::media::Error::MaximumFileSizeReached,
-                       {State::Starting, State::Recording, State::Stopped});
+    EXPECT_EQ(recordUntilItFails(childPath(), core::media::Error::MaximumFileSizeReached),
+              (std::vector<State>{State::Starting, State::Recording, State::Stopped}));
 }
 
 TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
@@ -669,10 +669,8 @@ TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
 TEST(Child, DISABLED_MovieRecordingOntoAFullDisk)
 {
     QString const path = childPath();
-    auto const record = [](QString const& file, std::vector<State> const& expected) {
-        recordUntilItFails(file, core::media::Error::DiskFull, expected);
-    };
-    record(path, {State::Starting, State::Recording, State::Stopped});
+    EXPECT_EQ(recordUntilItFails(path, core::media::Error::DiskFull),
+              (std::vector<State>{State::Starting, State::Recording, State::Stopped}));
     ASSERT_TRUE(QFile::copy(path, qEnvironmentVariable("VZ_MOVIE_CHILD_COPY")));
 
     QFile filler(QFileInfo(path).dir().filePath(QStringLiteral("filler")));
@@ -683,7 +681,11 @@ TEST(Child, DISABLED_MovieRecordingOntoAFullDisk)
     filler.close();
     ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - 16384)));
     QString const second = QFileInfo(path).dir().filePath(QStringLiteral("second.mp4"));
-    record(second, {State::Starting, State::Recording, State::Stopped});
+    // Whether the first fragment fails before the start is reported or just after depends on the writer's pace.
+    std::vector<State> const states = recordUntilItFails(second, core::media::Error::DiskFull);
+    EXPECT_TRUE(states == (std::vector<State>{State::Starting, State::Recording, State::Stopped}) ||
+                states == (std::vector<State>{State::Starting, State::Stopped}))
+        << ::testing::PrintToString(states);
     EXPECT_FALSE(QFileInfo::exists(second)) << "a file without a whole fragment was left";
 }
 
