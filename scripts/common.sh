@@ -211,15 +211,20 @@ vz_asan_build_and_test() {
     { vz_ctest "$dir" asan; echo $? >"$log.status"; } 2>&1 | tee "$log"
     vz_asan_status=$(cat "$log.status")
     vz_step "AddressSanitizer tests" "$t"
-    vz_asan_reports=$(find "$dir/sanitizer-reports" -type f | wc -l)
+    vz_asan_reports=$(grep -l -r -E "$VZ_SANITIZER_REPORT" "$dir/sanitizer-reports" | wc -l)
 }
+
+# What starts a sanitizer's report in a log. The run-time also writes notes there that report no fault (a failed
+# allocation that returns null, as allocator_may_return_null asks): those are listed, not counted.
+VZ_SANITIZER_REPORT='ERROR: (Address|Leak)Sanitizer|runtime error:'
+
 
 # vz_sanitizer_summary <folder>: each report of the last run (entry, program and its summary line), then one line
 # with the tests' and the reports' counts.
 vz_sanitizer_summary() {
     dir=$1
     reports="$dir/sanitizer-reports"
-    asan=0 leaks=0 undefined=0 other=0
+    asan=0 leaks=0 undefined=0 notes=0
     for file in $(find "$reports" -type f | sort); do
         if grep -q 'ERROR: LeakSanitizer' "$file"; then
             leaks=$((leaks + 1))
@@ -228,7 +233,9 @@ vz_sanitizer_summary() {
         elif grep -q 'runtime error:' "$file"; then
             undefined=$((undefined + 1))
         else
-            other=$((other + 1))
+            notes=$((notes + 1))
+            echo "${file#"$reports"/}: (a note, no report) $(grep -m 1 . "$file")"
+            continue
         fi
         what=$(grep -m 1 -E '^SUMMARY: |runtime error:' "$file" || head -n 1 "$file")
         echo "${file#"$reports"/}: $what"
@@ -240,8 +247,8 @@ vz_sanitizer_summary() {
     passed=?
     [ "$total" != ? ] && passed=$((total - failed))
     echo "== AddressSanitizer tree: $passed tests passed, $failed failed out of $total;" \
-        "$((asan + leaks + undefined + other)) sanitizer reports ($asan memory, $leaks leaks, $undefined undefined" \
-        "behaviour, $other other) in $reports"
+        "$((asan + leaks + undefined)) sanitizer reports ($asan memory, $leaks leaks, $undefined undefined" \
+        "behaviour; $notes notes) in $reports"
 }
 
 # vz_fail_tsan_build <log>: the end of a ThreadSanitizer build that failed, and the end of the script.
