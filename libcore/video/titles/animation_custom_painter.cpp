@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -158,15 +157,7 @@ int AnimationCustomPainter::frameIndex(std::size_t count, double progress)
 std::shared_ptr<QSvgRenderer> AnimationCustomPainter::makeFrameRenderer(QByteArray const& data,
                                                                         QString const& errorText)
 {
-    // Deleted at once on its own thread: a worker without an event loop would never run a later deletion, and the
-    // renderer would be left behind with its thread's data. From another thread it is handed to its own, where an
-    // animated picture's timer runs.
-    std::shared_ptr<QSvgRenderer> renderer(new QSvgRenderer(), [](QSvgRenderer* object) {
-        if (object->thread() == QThread::currentThread())
-            delete object;
-        else
-            object->deleteLater();
-    });
+    std::shared_ptr<QSvgRenderer> renderer(new QSvgRenderer(), [](QSvgRenderer* object) { object->deleteLater(); });
     if (!renderer->load(data))
         VZ_LOG(P7::Error, "Titles") << errorText;
     return renderer;
