@@ -348,9 +348,11 @@ function(vz_address_sanitizer_environment variable entry)
         string(APPEND common " external_symbolizer_path=${VZ_LLVM_SYMBOLIZER}")
     endif()
     # A request for more memory than there is fails as it would without the sanitizer (null, or std::bad_alloc),
-    # which the tests of oversized inputs expect, instead of ending the program.
+    # which the tests of oversized inputs expect, instead of ending the program. Freed memory is held back 8 MiB at
+    # most before it is reused (256 by default): the tests that bound a hostile input's memory measure the process's
+    # peak, which the default quarantine alone raised past their bounds.
     set(asan "${common} detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1"
-             " strict_init_order=1 allocator_may_return_null=1")
+             " strict_init_order=1 allocator_may_return_null=1 quarantine_size_mb=8")
     string(REPLACE ";" "" asan "${asan}")
     set(${variable} "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=${common} print_stacktrace=1 halt_on_error=1"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp print_suppressions=0" PARENT_SCOPE)
