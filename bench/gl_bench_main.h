@@ -4,6 +4,7 @@
 // "UI Shared" context current on the main thread for the whole run. Needs a display with OpenGL (xvfb-run).
 
 #include "bench/timing_reporter.h"
+#include "libcore/misc/leak_check_gl_driver.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/fence.h"

@@ -17,8 +17,23 @@ if(VZ_SANITIZE)
         find_program(VZ_LLVM_SYMBOLIZER NAMES llvm-symbolizer-${vz_clang_major} llvm-symbolizer
                      HINTS /usr/lib/llvm-${vz_clang_major}/bin)
     endif()
-    target_compile_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE} -fno-omit-frame-pointer)
-    target_link_options(vz_base INTERFACE -fsanitize=${VZ_SANITIZE})
+    set(vz_sanitizers ${VZ_SANITIZE})
+    set(vz_sanitizer_exceptions)
+    if(VZ_SANITIZE STREQUAL "address")
+        # Undefined behaviour is looked for in the same tree: it costs little beside AddressSanitizer. A report of
+        # either ends the program, so that the test fails. The check of an object's dynamic type (vptr) is left
+        # out: it needs each polymorphic class's type information in every program that calls through it, and
+        # lower libraries call interfaces whose type information lies in a library above them (libcore/media calls
+        # the render factory's), so that programs that link only the lower one would not link.
+        set(vz_sanitizers address,undefined)
+        set(vz_sanitizer_exceptions -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                                    -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/ubsan-ignore.txt)
+        target_compile_definitions(vz_base INTERFACE VZ_ASAN=1)
+    endif()
+    # (The exceptions come after the list they take from.)
+    target_compile_options(vz_base INTERFACE -fsanitize=${vz_sanitizers} ${vz_sanitizer_exceptions}
+                                             -fno-omit-frame-pointer)
+    target_link_options(vz_base INTERFACE -fsanitize=${vz_sanitizers})
     if(VZ_SANITIZE STREQUAL "thread")
         target_compile_definitions(vz_base INTERFACE VZ_TSAN=1)
         target_compile_options(vz_base INTERFACE -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/tsan-ignore.txt)
@@ -271,6 +286,10 @@ function(vz_add_test name)
         "VZ_TEST_PICTURES=${CMAKE_CURRENT_BINARY_DIR}/pictures" "VZ_TEST_FIXTURE_CACHE=${PROJECT_BINARY_DIR}/test-fixtures"
         "GST_REGISTRY=${PROJECT_BINARY_DIR}/test-fixtures/gstreamer-registry.bin"
         "TSAN_OPTIONS=${tsan_options}" ${ARG_ENV})
+    if(VZ_SANITIZE STREQUAL "address")
+        # Under AddressSanitizer every program and library runs about twice as slowly.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
+    endif()
     if(start)
         list(APPEND environment "VZ_TEST_MAIN=${start}")
     endif()
@@ -289,6 +308,11 @@ function(vz_add_test name)
         elseif(ARG_LOCK)
             set(priority)
         endif()
+        set(entry_environment ${environment})
+        if(VZ_SANITIZE STREQUAL "address")
+            vz_address_sanitizer_environment(sanitizer_environment ${name}.${suite})
+            list(APPEND entry_environment ${sanitizer_environment})
+        endif()
         add_test(NAME ${name}.${suite}
                  COMMAND $<TARGET_FILE:vz_test_reaper> ${priority} ${program} ${name}.${suite}
                          sh ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh ${wrapper_args} $<TARGET_FILE:${program}>
@@ -296,7 +320,7 @@ function(vz_add_test name)
         set_tests_properties(${name}.${suite} PROPERTIES
             TIMEOUT ${ARG_TIMEOUT}
             LABELS "${labels}"
-            ENVIRONMENT "${environment}")
+            ENVIRONMENT "${entry_environment}")
         vz_set_test_load(${name}.${suite})
         if(ARG_LOCK)
             set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
@@ -306,6 +330,32 @@ function(vz_add_test name)
         endif()
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY VZ_TEST_SUITES ${suites})
+endfunction()
+
+# vz_address_sanitizer_environment(<variable> <entry>)
+# The sanitizer options of an entry of the AddressSanitizer tree, for every program the entry runs, the test program
+# and those it starts. Each program writes its reports to <build>/sanitizer-reports/<entry>.<program>.<pid> rather
+# than to its standard error, so that a report of a helper whose output a test reads or drops is kept all the same,
+# and scripts/test --asan finds them all. A report ends the program with a failure: a memory fault or undefined
+# behaviour at once, a leak at its exit. Leaks whose allocation lies wholly inside a system library (the OpenGL
+# driver, fontconfig, GLib, PipeWire) are suppressed by tests/support/lsan.supp; our own are mended.
+function(vz_address_sanitizer_environment variable entry)
+    set(reports "${PROJECT_BINARY_DIR}/sanitizer-reports")
+    # The folder must exist before any program writes there: the run-time ends a program whose log it cannot open.
+    file(MAKE_DIRECTORY "${reports}")
+    set(common "log_path=${reports}/${entry} log_exe_name=1")
+    if(VZ_LLVM_SYMBOLIZER)
+        string(APPEND common " external_symbolizer_path=${VZ_LLVM_SYMBOLIZER}")
+    endif()
+    # A request for more memory than there is fails as it would without the sanitizer (null, or std::bad_alloc),
+    # which the tests of oversized inputs expect, instead of ending the program. Freed memory is held back 8 MiB at
+    # most before it is reused (256 by default): the tests that bound a hostile input's memory measure the process's
+    # peak, which the default quarantine alone raised past their bounds.
+    set(asan "${common} detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1"
+             " strict_init_order=1 allocator_may_return_null=1 quarantine_size_mb=8")
+    string(REPLACE ";" "" asan "${asan}")
+    set(${variable} "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=${common} print_stacktrace=1 halt_on_error=1"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp print_suppressions=0" PARENT_SCOPE)
 endfunction()
 
 # Four slots per core: an entry that mostly waits takes one slot and runs beside the others, one that computes takes

@@ -10,6 +10,7 @@
 #include "libcore/log/logger.h"
 #include "libcore/misc/assert.h"
 #include "libcore/misc/files.h"
+#include "libcore/misc/leak_check_gl_driver.h"
 #include "libcore/misc/shutdown.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"

@@ -67,6 +67,10 @@ vz_tsan_options() {
 vz_main_options() {
     echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=Release"
 }
+# The tree of scripts/test --asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+vz_asan_options() {
+    echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address"
+}
 # The tree scripts/run builds when scripts/test has not configured one: the programs alone.
 vz_program_options() {
     echo "$(vz_compiler_options) -DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_TESTS=OFF"
@@ -187,6 +191,64 @@ vz_build_and_test() {
 
     echo "== the whole suite, again"
     sed -n -e '/tests passed, .* tests failed out of/,$p' "$main_log"
+}
+
+# vz_asan_build_and_test <folder>
+# What scripts/test --asan runs after installing: the AddressSanitizer tree built with VZ_BUILD_JOBS jobs (8 unless
+# set: the machine is shared) and the whole suite run there, each step timed. Every program of an entry writes its
+# reports to <folder>/sanitizer-reports (cmake/Vezmora.cmake), emptied first; ctest's output is kept in
+# <folder>/ctest-output.log. Sets vz_asan_status to ctest's exit status and vz_asan_reports to the number of reports.
+vz_asan_build_and_test() {
+    dir=$1
+    t=$(vz_now)
+    VZ_BUILD_JOBS=${VZ_BUILD_JOBS:-8} vz_build "$dir" $(vz_asan_options)
+    vz_step "AddressSanitizer build" "$t"
+    echo "== all tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    t=$(vz_now)
+    rm -rf "$dir/sanitizer-reports"
+    mkdir -p "$dir/sanitizer-reports"
+    log="$dir/ctest-output.log"
+    { vz_ctest "$dir" asan; echo $? >"$log.status"; } 2>&1 | tee "$log"
+    vz_asan_status=$(cat "$log.status")
+    vz_step "AddressSanitizer tests" "$t"
+    vz_asan_reports=$(grep -l -r -E "$VZ_SANITIZER_REPORT" "$dir/sanitizer-reports" | wc -l)
+}
+
+# What starts a sanitizer's report in a log. The run-time also writes notes there that report no fault (a failed
+# allocation that returns null, as allocator_may_return_null asks): those are listed, not counted.
+VZ_SANITIZER_REPORT='ERROR: (Address|Leak)Sanitizer|runtime error:'
+
+
+# vz_sanitizer_summary <folder>: each report of the last run (entry, program and its summary line), then one line
+# with the tests' and the reports' counts.
+vz_sanitizer_summary() {
+    dir=$1
+    reports="$dir/sanitizer-reports"
+    asan=0 leaks=0 undefined=0 notes=0
+    for file in $(find "$reports" -type f | sort); do
+        if grep -q 'ERROR: LeakSanitizer' "$file"; then
+            leaks=$((leaks + 1))
+        elif grep -q 'ERROR: AddressSanitizer' "$file"; then
+            asan=$((asan + 1))
+        elif grep -q 'runtime error:' "$file"; then
+            undefined=$((undefined + 1))
+        else
+            notes=$((notes + 1))
+            echo "${file#"$reports"/}: (a note, no report) $(grep -m 1 . "$file")"
+            continue
+        fi
+        what=$(grep -m 1 -E '^SUMMARY: |runtime error:' "$file" || head -n 1 "$file")
+        echo "${file#"$reports"/}: $what"
+    done
+    tests=$(sed -n -e 's/.*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$dir/ctest-output.log")
+    failed=${tests% *}
+    total=${tests#* }
+    [ -z "$tests" ] && failed=? total=?
+    passed=?
+    [ "$total" != ? ] && passed=$((total - failed))
+    echo "== AddressSanitizer tree: $passed tests passed, $failed failed out of $total;" \
+        "$((asan + leaks + undefined)) sanitizer reports ($asan memory, $leaks leaks, $undefined undefined" \
+        "behaviour; $notes notes) in $reports"
 }
 
 # vz_fail_tsan_build <log>: the end of a ThreadSanitizer build that failed, and the end of the script.

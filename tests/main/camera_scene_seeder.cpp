@@ -14,6 +14,7 @@
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/misc/leak_check_gl_driver.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/remote_control.h"
 #include "libcore/settings/settings.h"

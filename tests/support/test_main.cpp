@@ -1,5 +1,7 @@
 #include "tests/support/test_main.h"
 
+#include "libcore/misc/leak_check_gl_driver.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 

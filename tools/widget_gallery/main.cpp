@@ -3,6 +3,7 @@
 
 #include "tools/widget_gallery/gallery.h"
 
+#include "libcore/misc/leak_check_gl_driver.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme.h"

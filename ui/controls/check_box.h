@@ -21,7 +21,8 @@ class CheckBox : public BaseButton
     Q_OBJECT
 
 public:
-    enum Style
+    // A fixed underlying type, so that any number a caller casts to it is a value (taken as a switch, below).
+    enum Style : int
     {
         SwitcherStyle = 0,
         CheckMarkStyle = 1,

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace ui::layout_factory {
 
@@ -20,10 +22,11 @@ core::Core* applicationCore()
     return application ? application->core() : nullptr;
 }
 
-// Made on first request and kept for the process: callers hold the pointers without owning them.
-std::map<core::feature::InterfaceLayoutType, ILayoutFactory*>& factories()
+// Made on first request and kept for the process: callers hold the pointers without owning them. The map owns
+// them, so that they go with it when the process ends instead of being left behind unreachable.
+std::map<core::feature::InterfaceLayoutType, std::unique_ptr<ILayoutFactory>>& factories()
 {
-    static std::map<core::feature::InterfaceLayoutType, ILayoutFactory*> made;
+    static std::map<core::feature::InterfaceLayoutType, std::unique_ptr<ILayoutFactory>> made;
     return made;
 }
 
@@ -34,19 +37,19 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
     auto& made = factories();
     auto const found = made.find(type);
     if (found != made.end())
-        return found->second;
-    ILayoutFactory* factory = nullptr;
+        return found->second.get();
+    std::unique_ptr<ILayoutFactory> factory;
     switch (type) {
     case core::feature::InterfaceLayoutType::Regular:
-        factory = new RegularLayoutFactory();
+        factory = std::make_unique<RegularLayoutFactory>();
         break;
     case core::feature::InterfaceLayoutType::Lite:
-        factory = new LiteLayoutFactory();
+        factory = std::make_unique<LiteLayoutFactory>();
         break;
     }
-    if (factory)
-        made.emplace(type, factory);
-    return factory;
+    if (!factory)
+        return nullptr;
+    return made.emplace(type, std::move(factory)).first->second.get();
 }
 
 ui::main::IMainContent* RegularLayoutFactory::createMainWidget() const

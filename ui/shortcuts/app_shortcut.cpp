@@ -137,13 +137,13 @@ QString getKeyboardModifierName(Qt::KeyboardModifier modifier)
     }
 }
 
-QString getKeyName(Qt::Key key)
+QString getKeyName(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         return QStringLiteral("Enter");
-    if (key == Qt::Key_Meta || static_cast<int>(key) == Qt::META)
+    if (key == Qt::Key_Meta || key == Qt::META)
         return QStringLiteral("Meta");
-    return QKeySequence(static_cast<int>(key)).toString(QKeySequence::NativeText);
+    return QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
 QString keySequenceToString(QKeySequence const& sequence)
@@ -159,7 +159,7 @@ QString keySequenceToString(QKeySequence const& sequence)
         if (key & modifier)
             append(getKeyboardModifierName(modifier));
     if ((key & tableKeyMask) != 0)
-        append(getKeyName(static_cast<Qt::Key>(key & tableKeyMask)));
+        append(getKeyName(int(key & tableKeyMask)));
     return result;
 }
 

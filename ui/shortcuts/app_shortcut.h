@@ -80,7 +80,9 @@ std::vector<Qt::Key> const& tiedKeysTo(AppShortcut shortcut);
 
 // "Shift", "Ctrl", "Alt", "Meta" for the four modifiers.
 QString getKeyboardModifierName(Qt::KeyboardModifier modifier);
-QString getKeyName(Qt::Key key);
+// A key code: a Qt::Key, or Qt::META alone (which no Qt::Key holds: casting it to one is undefined), read as
+// "Meta".
+QString getKeyName(int key);
 // The first key of the sequence as menus and messages show it, such as "Ctrl+Shift+O".
 QString keySequenceToString(QKeySequence const& sequence);
 

@@ -10,7 +10,8 @@ namespace core::audio::effects {
 class Environment : public Effect
 {
 public:
-    enum Type
+    // A fixed underlying type, so that any number a caller casts to it is a value the constructor can refuse.
+    enum Type : int
     {
         Bathroom = 0,
         Auditorium = 1,

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace core::media::ip_camera {
@@ -133,14 +134,17 @@ void HttpStream::Impl::run()
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     }
 
-    auto lastStart = std::chrono::steady_clock::time_point::min();
+    // None before the first transfer: the time since the clock's earliest point would overflow.
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
     while (!stop) {
         // A camera that answers 200 and closes at once would otherwise be asked again in a tight loop.
-        auto const sinceLast = std::chrono::steady_clock::now() - lastStart;
-        if (lastStart != std::chrono::steady_clock::time_point::min() && sinceLast < kMinTransferInterval) {
-            pause(std::chrono::duration_cast<std::chrono::milliseconds>(kMinTransferInterval - sinceLast));
-            if (stop)
-                break;
+        if (lastStart) {
+            auto const sinceLast = std::chrono::steady_clock::now() - *lastStart;
+            if (sinceLast < kMinTransferInterval) {
+                pause(std::chrono::duration_cast<std::chrono::milliseconds>(kMinTransferInterval - sinceLast));
+                if (stop)
+                    break;
+            }
         }
         lastStart = std::chrono::steady_clock::now();
         responseStatus = 0;

@@ -52,7 +52,8 @@ void logBuffered(char const* folder)
         std::_Exit(2);
 }
 
-int crash(std::string const& kind, char const* folder)
+// The division by zero is meant to trap: the undefined-behaviour check must not report it first.
+__attribute__((no_sanitize("undefined"))) int crash(std::string const& kind, char const* folder)
 {
     P7::Logger logger(options(folder));
     logBuffered(folder);
@@ -139,6 +140,16 @@ int termWithoutHandler(char const* folder)
 }
 
 } // namespace
+
+#if defined(VZ_ASAN)
+// The faults here are the point: they must end the process by their signal, through the logger's handlers, as in
+// any other build, not be caught and reported by AddressSanitizer. (The options of the environment come after
+// these.)
+extern "C" char const* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+#endif
 
 int main(int argc, char** argv)
 {

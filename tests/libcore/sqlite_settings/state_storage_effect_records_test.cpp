@@ -308,15 +308,18 @@ TEST(Child, DISABLED_SeesRows)
     ASSERT_FALSE(file.isEmpty());
     int const expected = qEnvironmentVariableIntValue(qPrintable(kRowsVariable));
     // While the parent holds the write lock, the compaction at exit would only wait for it; the process ends
-    // without it then.
-    auto* const storage = new StateStorage(file);
+    // without it then. The storage is held by a static, so that being left to the process's end is not a leak.
+    static StateStorage* storage = nullptr;
+    storage = new StateStorage(file);
     int rows = 0;
     for (auto const all = storage->allEffects(); all->next();)
         ++rows;
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(storage->effectInfo(effect(1).hash, false).name.isEmpty(), expected == 0);
-    if (expected > 0)
+    if (expected > 0) {
         delete storage;
+        storage = nullptr;
+    }
 }
 
 } // namespace

@@ -172,8 +172,9 @@ TEST_F(DisplayStreamTest, ScaledAndCursorPictures)
     options.outputWidth = 200;
     options.outputHeight = 100;
     options.showCursor = false;
-    stream = DisplayStream::create(options, scaled.handler());
-    ASSERT_TRUE(stream && stream->start());
+    // Declared after its collector, so that the stream's thread has ended before the collector goes.
+    std::unique_ptr<DisplayStream> const scaledStream = DisplayStream::create(options, scaled.handler());
+    ASSERT_TRUE(scaledStream && scaledStream->start());
     ASSERT_TRUE(scaled.waitFor([&] { return scaled.last != nullptr; }));
     std::lock_guard<std::mutex> lock(scaled.mutex);
     EXPECT_EQ(scaled.last->width(), 200);

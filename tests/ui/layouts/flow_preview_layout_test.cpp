@@ -294,7 +294,10 @@ TEST(PreviewLayout, HiddenItemsGiveUpTheirPlace)
 
     for (Tile* const tile : tiles)
         tile->hide();
-    layout->removeItem(layout->itemAt(4));
+    // A removed item is the caller's.
+    QLayoutItem* const spacer = layout->itemAt(4);
+    layout->removeItem(spacer);
+    delete spacer;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_FALSE(layout->isEmpty());
     EXPECT_EQ(layout->sizeHint(), QSize(-1, -1));

@@ -142,7 +142,7 @@ TEST(AppShortcutTexts, KeyAndModifierNames)
     EXPECT_EQ(getKeyName(Qt::Key_Enter), QStringLiteral("Enter"));
     EXPECT_EQ(getKeyName(Qt::Key_Return), QStringLiteral("Enter"));
     EXPECT_EQ(getKeyName(Qt::Key_Meta), QStringLiteral("Meta"));
-    EXPECT_EQ(getKeyName(static_cast<Qt::Key>(Qt::META)), QStringLiteral("Meta"));
+    EXPECT_EQ(getKeyName(Qt::META), QStringLiteral("Meta"));
     EXPECT_EQ(getKeyName(Qt::Key_F2), QStringLiteral("F2"));
     EXPECT_EQ(getKeyboardModifierName(Qt::ShiftModifier), QStringLiteral("Shift"));
     EXPECT_EQ(getKeyboardModifierName(Qt::ControlModifier), QStringLiteral("Ctrl"));

@@ -15,7 +15,8 @@ class Border : public QGraphicsEffect
 public:
     // Where the stroke lies relative to the widget's rectangle. Any value other than Inner and Middle is taken as
     // Outer.
-    enum Type
+    // A fixed underlying type, so that any number a caller casts to it is a value (drawn as the outer border).
+    enum Type : int
     {
         Inner = 0,
         Middle = 1,

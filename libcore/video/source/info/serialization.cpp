@@ -122,12 +122,20 @@ void markCorrupt(QDataStream& stream)
 
 QColor readColor(QDataStream& stream)
 {
+    // QDataStream takes any colour model number, and a QColor holding one it does not know has no model at all
+    // (even asking for it is undefined): the number, the colour's first byte, is looked at before it is read.
+    bool known = true;
+    if (QIODevice* const device = stream.device(); device && stream.version() >= QDataStream::Qt_4_0) {
+        QByteArray const first = device->peek(1);
+        int const spec = first.size() == 1 ? int(qint8(first[0])) : int(QColor::Invalid);
+        known = spec >= int(QColor::Invalid) && spec <= int(QColor::ExtendedRgb);
+    }
     QColor color;
     stream >> color;
-    // QDataStream takes any colour model number; one QColor does not know would give meaningless colours.
-    int const spec = int(color.spec());
-    if (spec < int(QColor::Invalid) || spec > int(QColor::ExtendedRgb))
+    if (!known) {
         markCorrupt(stream);
+        return QColor();
+    }
     return color;
 }
 

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -41,33 +43,35 @@ using namespace camera_hub_test;
 QString const kTestCamera = QString::fromLatin1(synthetic::defaultDeviceName);
 QString const kMissingCamera = QStringLiteral("No Such Camera");
 
-// Whether a hub has deleted itself on the explorer's thread.
+// Whether a hub has deleted itself on the explorer's thread. The flag is shared with the connection, which outlives
+// this object when the hub does.
 class Deletion
 {
 public:
     explicit Deletion(QObject* object)
     {
-        QObject::connect(object, &QObject::destroyed, [this] { m_done = true; });
+        QObject::connect(object, &QObject::destroyed, [done = m_done] { *done = true; });
     }
-    bool done() const { return m_done.load(); }
+    bool done() const { return m_done->load(); }
 
 private:
-    std::atomic<bool> m_done{false};
+    std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
 };
 
-// How often a hub has dropped its session; counted on the hub's thread, read on the test's.
+// How often a hub has dropped its session; counted on the hub's thread, read on the test's. The count is shared
+// with the connection: the hub may outlive this object and drop its session once more as it goes.
 class Disconnections
 {
 public:
     explicit Disconnections(Hub* hub)
     {
         QObject::connect(
-            hub, &Hub::disconnected, hub, [this] { m_count.fetch_add(1); }, Qt::DirectConnection);
+            hub, &Hub::disconnected, hub, [count = m_count] { count->fetch_add(1); }, Qt::DirectConnection);
     }
-    int count() const { return m_count.load(); }
+    int count() const { return m_count->load(); }
 
 private:
-    std::atomic<int> m_count{0};
+    std::shared_ptr<std::atomic<int>> m_count = std::make_shared<std::atomic<int>>(0);
 };
 
 class CameraExplorerTest : public ::testing::Test

@@ -108,7 +108,7 @@ void Receiver::onError(int code)
 void Receiver::audioDecoded(float const* samples, unsigned int frames, unsigned long timestamp)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_audio.emplace_back(samples, samples + std::size_t(frames) * 2);
+    m_audio.emplace_back(samples, samples + std::size_t(frames) * m_channels);
     m_audioTimestamps.push_back(timestamp);
     blockWhileHeld(lock);
 }

@@ -59,6 +59,10 @@ struct DecodedFrame
 class Receiver : public core::media::decoder::Callback
 {
 public:
+    // The samples of each frame of the sound it is handed: two, as the decoders deliver it to the engine, unless a
+    // decoder made for another channel count is tested.
+    explicit Receiver(unsigned int channels = 2) : m_channels(channels) {}
+
     void formatChanged(platform::media::VideoFormatDescription const& format) override;
     void onError(int code) override;
     void audioDecoded(float const* samples, unsigned int frames, unsigned long timestamp) override;
@@ -94,6 +98,7 @@ public:
 private:
     void blockWhileHeld(std::unique_lock<std::mutex>& lock);
 
+    unsigned int const m_channels;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_holding = false;

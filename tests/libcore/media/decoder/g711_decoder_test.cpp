@@ -90,14 +90,14 @@ TEST(G711DecoderTest, OutputLengthFollowsTheRates)
         std::size_t frames;
     } const cases[] = {{44100, 2, 160, 882}, {48000, 1, 160, 960}, {8000, 2, 37, 37}, {44100, 2, 1, 5}};
     for (Case const& c : cases) {
-        decoder_test::Receiver receiver;
+        // The receiver copies as many values a frame as the decoder was made for.
+        decoder_test::Receiver receiver(c.channels);
         G711Decoder decoder(&receiver, c.rate, c.channels);
         std::vector<unsigned char> bytes(c.bytes, 0x00);
         decoder.decompress(bytes.data(), c.bytes, 0);
         auto const blocks = receiver.audio();
         ASSERT_EQ(blocks.size(), 1u);
-        // The receiver copies two values a frame; only the frame count is checked here.
-        EXPECT_EQ(blocks[0].size() / 2, c.frames) << c.rate << " Hz, " << c.channels << " channels";
+        EXPECT_EQ(blocks[0].size() / c.channels, c.frames) << c.rate << " Hz, " << c.channels << " channels";
         EXPECT_FLOAT_EQ(blocks[0][0], -32124.0f / 32767.0f);
     }
 }

@@ -266,8 +266,5 @@ TEST(MicrophoneReceiver, WritesFormatsForTheLog)
         stream << c.type;
         EXPECT_EQ(result, c.text);
     }
-    QString unknownOrder;
-    QTextStream stream(&unknownOrder);
-    stream << QAudioFormat::Endian(7);
-    EXPECT_EQ(unknownOrder, "");
+    // (No byte order beyond the two: Qt's enumeration holds no other value, and casting one to it is undefined.)
 }

@@ -27,8 +27,9 @@ protected:
     // Runs `answer` once a modal dialog of that class shows, from inside its own wait.
     template <typename Shown> void whenShown(std::function<void(Shown*)> answer)
     {
+        // The poll holds itself only weakly, and each pending timer holds it: it goes once it has run its course.
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [answer, poll] {
+        *poll = [answer, self = std::weak_ptr<std::function<void()>>(poll)] {
             // Found among the windows: a frameless full-screen window need not count as the active modal one.
             Shown* dialog = nullptr;
             for (QWidget* const window : QApplication::topLevelWidgets()) {
@@ -36,7 +37,7 @@ protected:
                     dialog = shown;
             }
             if (!dialog || !dialog->isVisible()) {
-                QTimer::singleShot(50, *poll);
+                QTimer::singleShot(50, [again = self.lock()] { (*again)(); });
                 return;
             }
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog->window()));
@@ -51,7 +52,7 @@ protected:
                 }
             });
         };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, [poll] { (*poll)(); });
     }
 
     // Without a window manager the keys go to the window under the pointer.

@@ -145,11 +145,12 @@ protected:
     void answerFileDialog(QStringList const& names, std::function<void()> onAccept = {})
     {
         dialogSeen = false;
+        // The poll holds itself only weakly, and each pending timer holds it: it goes once it has run its course.
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, names, onAccept, poll] {
+        *poll = [this, names, onAccept, self = std::weak_ptr<std::function<void()>>(poll)] {
             auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) {
-                QTimer::singleShot(50, *poll);
+                QTimer::singleShot(50, [again = self.lock()] { (*again)(); });
                 return;
             }
             dialogSeen = true;
@@ -168,8 +169,8 @@ protected:
             QString const folder = QFileInfo(names.first()).absolutePath();
             QString const way = QDir(dialog->directory()).relativeFilePath(folder);
             if (!way.isEmpty()) {
-                EXPECT_TRUE(test_support::runXdotool({QStringLiteral("type"), QStringLiteral("--delay"),
-                                                      QStringLiteral("5"), way + QLatin1Char('/')}));
+                EXPECT_TRUE(test_support::runXdotool(
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), way + QLatin1Char('/')}));
                 EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
                 QTest::qWait(200);
             }
@@ -188,7 +189,7 @@ protected:
                     answered->reject();
             });
         };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, [poll] { (*poll)(); });
     }
 
     // As the menu does on a choice: its windows close, then the entry runs.

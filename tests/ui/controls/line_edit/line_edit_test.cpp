@@ -129,11 +129,12 @@ protected:
     std::shared_ptr<bool> onceTheMenuIsUp(std::function<void(QMenu&)> step)
     {
         auto const seen = std::make_shared<bool>(false);
+        // The poll holds itself only weakly, and each pending timer holds it: it goes once it has run its course.
         auto const look = std::make_shared<std::function<void()>>();
-        *look = [seen, step, look] {
+        *look = [seen, step, self = std::weak_ptr<std::function<void()>>(look)] {
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
-                QTimer::singleShot(5, *look);
+                QTimer::singleShot(5, [again = self.lock()] { (*again)(); });
                 return;
             }
             *seen = true;
@@ -142,7 +143,7 @@ protected:
             if (menu->isVisible())
                 menu->close();
         };
-        QTimer::singleShot(0, *look);
+        QTimer::singleShot(0, [look] { (*look)(); });
         return seen;
     }
 

@@ -228,11 +228,12 @@ protected:
         ASSERT_NE(picture, nullptr);
         ASSERT_FALSE(picture->badgeRect().isEmpty()) << "the thumbnail has been painted";
         bool seen = false;
+        // The poll holds itself only weakly, and each pending timer holds it: it goes once it has run its course.
         auto const look = std::make_shared<std::function<void()>>();
-        *look = [&seen, step, look] {
+        *look = [&seen, step, self = std::weak_ptr<std::function<void()>>(look)] {
             auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
-                QTimer::singleShot(5, *look);
+                QTimer::singleShot(5, [again = self.lock()] { (*again)(); });
                 return;
             }
             seen = true;
@@ -241,7 +242,7 @@ protected:
             if (menu->isVisible())
                 menu->close();
         };
-        QTimer::singleShot(0, *look);
+        QTimer::singleShot(0, [look] { (*look)(); });
         QPoint const badge = picture->badgeRect().center();
         test_support::moveCursorTo(picture, badge);
         QTest::mouseClick(picture->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,

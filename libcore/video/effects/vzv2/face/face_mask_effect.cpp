@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
+#include "libcore/misc/leak_check.h"
 #include "libcore/misc/thread_context.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/face/shape_predictor_capsule.h"
@@ -239,12 +240,13 @@ FaceMaskEffect::~FaceMaskEffect()
         // The renderer's OpenGL objects belong to the drawing thread's context. The job holds a plain pointer: if
         // the context drops it unrun, the renderer is left rather than deleted where no context of its is current.
         fm::FaceTexturerAbstract* const texturer = d->texturer.release();
+        core::misc::leak_check::leftOnPurpose(texturer);
         d->renderThread->runAsynchronously([texturer] { delete texturer; });
     } else if (d->openGLRenderer && !QOpenGLContext::currentContext()) {
         // Drawn by a thread that gave no thread context, and destroyed where no OpenGL context is current: deleting
         // the OpenGL objects here would call into a context that is gone. Left, as a dropped job leaves it.
         VZ_LOG(P7::Debug, "video_effects") << "A face mask's renderer is left: no OpenGL context to release it on";
-        static_cast<void>(d->texturer.release());
+        core::misc::leak_check::leftOnPurpose(d->texturer.release());
     }
 }
 

@@ -366,7 +366,9 @@ TEST_F(GLObjectsTest, BgraTextureGetsStorageAndSwapsChannels)
     std::vector<std::uint8_t> const bgra = {10, 20, 30, 40, 50, 60, 70, 80};
     texture.loadImageData(bgra.data(), 2, 1, fm::BGRA);
     EXPECT_EQ(boundTextureBytes(2, 1), (std::vector<std::uint8_t>{30, 20, 10, 40, 70, 60, 50, 80}));
-    texture.loadImageData(bgra.data(), 3, 1, fm::BGRA);
+    // Three pixels' worth: OpenGL reads width x height x 4 bytes.
+    std::vector<std::uint8_t> const wider = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    texture.loadImageData(wider.data(), 3, 1, fm::BGRA);
     EXPECT_EQ(m_qt->glGetError(), GLenum(GL_NO_ERROR)) << "a new size of BGRA storage";
 
     fm::GLTexture2D switched(fm::RGBA, 0);

@@ -367,7 +367,7 @@ TEST(KeyFramePainters, AFlipNarrowsTheTitleAcrossItsAxisOnly)
         std::shared_ptr<IPainter> const painter = painterOf(title, {});
         QImage const picture = pictureAt(*painter, true, 0.1);
         test_support::keepPicture(picture, QStringLiteral("key-frame-%1-in-10").arg(animationTypeName(type)));
-        KeyFrame const& frame = frameShown(keyFrameLists(type, title).frames, 0.1);
+        KeyFrame const frame = frameShown(keyFrameLists(type, title).frames, 0.1); // a copy: the lists are a temporary
         ASSERT_GT(frame.angle, 45.0);
         QRectF const rest = placeOf(title.rectPosition);
         QRect const box = drawnBox(picture);
