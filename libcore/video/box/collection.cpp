@@ -86,7 +86,8 @@ QString sceneName(std::size_t index)
 } // namespace
 
 // The members are destroyed in reverse order: the services first, then the global box, then the slot boxes from
-// the last slot down, the locks last.
+// the last slot down, then the paint tools' settings, which the boxes' paint handlers read until they go, the locks
+// last.
 class Collection::Impl : public QObject
 {
 public:
@@ -97,11 +98,11 @@ public:
     int previewBoxId = -1;
     int liveBoxId = -1;
     int outgoingBoxId = -1;
+    std::unique_ptr<paint::PaintToolSettings> paintTools;
     Slots sceneSlots;
     std::unique_ptr<Box> globalBox;
     std::size_t count = 1;
     transition::Transition transition;
-    std::unique_ptr<paint::PaintToolSettings> paintTools;
     transition::Engine transitionEngine;
     BoxSelection overlayBoxSelection;
 
