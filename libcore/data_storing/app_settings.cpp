@@ -48,6 +48,11 @@ char const* const schemaStatements[] = {
     "REFERENCES object(id) ON DELETE CASCADE,name TEXT NOT NULL,data BLOB);",
     "CREATE UNIQUE INDEX IF NOT EXISTS object_field_uniqueness ON object(field_name, item_index, parent_id);",
     "CREATE UNIQUE INDEX IF NOT EXISTS value_field_uniqueness ON value(object_id, name);",
+    // A parent's lists are looked up by parent and field (every read and store of a list, the children of an
+    // object, the cascade of a deleted object to its children); the uniqueness index leads with the field name and
+    // left each lookup a walk over that field's rows of every parent, so that saving a layer cost as much as there
+    // were layers. Only an index is added: files of older versions open as they are and get it here.
+    "CREATE INDEX IF NOT EXISTS object_parent_lists ON object(parent_id, field_name, item_index);",
     "INSERT OR IGNORE INTO object(id, field_name, item_index, parent_id) VALUES (0, \"root\", 0, 0);",
 };
 

@@ -116,6 +116,10 @@ public slots:
 private:
     void connectLayers(int id);
     void connectLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    void sendPresets();
+
+    // A snapshot is owed: a change came since the last one was sent, and sendPresets is queued.
+    bool m_presetsPending = false;
 
     Notificator* m_owner;
     core::Core* m_core;
@@ -212,6 +216,20 @@ void Notificator::Impl::connectLayer(QSharedPointer<core::video::layer::ILayer> 
 
 void Notificator::Impl::onPresetsChanged()
 {
+    // The snapshot lists every preset with all its layers and sources, so building one per change made a burst
+    // (an import, a scene with many layers made at once) cost the square of the project. The change only marks
+    // the snapshot as owed; it is built once, from the state of that moment, when the event loop next runs.
+    if (m_presetsPending)
+        return;
+    m_presetsPending = true;
+    QMetaObject::invokeMethod(this, &Impl::sendPresets, Qt::QueuedConnection);
+}
+
+void Notificator::Impl::sendPresets()
+{
+    if (!m_presetsPending)
+        return;
+    m_presetsPending = false;
     emit m_owner->jsonNotification(styledText(makePresetsNotification(m_videoCore)));
 }
 
@@ -229,6 +247,8 @@ void Notificator::Impl::onAuthorizationChanged()
         // A sign-in still waiting for the web service is not a state of its own for clients.
         return;
     }
+    // A presets snapshot that is owed goes first: clients hear the changes in the order they happened.
+    sendPresets();
     Json::Value notification(Json::objectValue);
     notification["type"] = "authorization_state_changed";
     notification["data"]["state"] = state;

@@ -15,9 +15,11 @@ class ICore;
 
 namespace core::api::json {
 
-// Watches the engine and sends remote-control clients what changed: a full presets snapshot for every change of a
+// Watches the engine and sends remote-control clients what changed: a full presets snapshot after a change of a
 // preset, a layer, a layer's geometry, a playlist or the playing item, and the sign-in state when the web client
-// signs in or out. UI thread; made and owned by the API manager.
+// signs in or out. The changes made before the event loop next runs share one snapshot, built then with the state
+// of that moment; a snapshot still owed when the sign-in state changes is sent before it. UI thread; made and
+// owned by the API manager.
 class Notificator : public QObject
 {
     Q_OBJECT

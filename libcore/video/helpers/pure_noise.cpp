@@ -7,25 +7,26 @@
 #include <QPainter>
 #include <QRectF>
 #include <QTime>
+#include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace core::video::helpers {
 
-QImage generateNoiseImage(int width, int height)
+namespace {
+
+// The picture of noise whose blocks the seed gives. Each splitmix64 step gives four blocks, a 16-bit quarter each
+// scaled to 0..39.
+QImage noiseImage(int width, int height, std::uint64_t state)
 {
     if (width <= 0 || height <= 0)
         return QImage();
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    // One draw of the C library's generator seeds a local one for the blocks: the picture is as repeatable
-    // after srand() as before, but a frame that shows noise in many layers at once no longer spends most of its
-    // time in rand(), which locks and unlocks on every call. Each splitmix64 step gives four blocks, a 16-bit
-    // quarter each scaled to 0..39.
-    std::uint64_t state = std::uint64_t(std::rand());
     std::uint64_t bits = 0;
     int left = 0;
     auto const nextGrey = [&] {
@@ -59,18 +60,53 @@ QImage generateNoiseImage(int width, int height)
     return image;
 }
 
+} // namespace
+
+QImage generateNoiseImage(int width, int height)
+{
+    // One draw of the C library's generator seeds a local one for the blocks: the picture is repeatable after
+    // srand(), and a picture of many blocks costs one call of rand(), which locks and unlocks on every call.
+    return noiseImage(width, height, std::uint64_t(std::rand()));
+}
+
 namespace {
+
+constexpr int tileSide = 200;
+constexpr int tileCount = 8;
+
+// A few noise pictures made once, shared by every draw and every thread (the pictures are only read). Making a new
+// 200 x 200 picture on each draw of each layer without a picture of its own took a third of the video thread in a
+// project of many such layers; a frame now picks one of these and shifts it, which looks as much like moving noise.
+// Their seeds are fixed, so that making them takes nothing from the C library's sequence: the first draw after
+// srand() shows what every later one with the same seed shows.
+std::array<QImage, tileCount> const& noiseTiles()
+{
+    static std::array<QImage, tileCount> const tiles = [] {
+        std::array<QImage, tileCount> made;
+        for (std::size_t k = 0; k < made.size(); ++k)
+            made[k] = noiseImage(tileSide, tileSide, 0x5EED0000u + k);
+        return made;
+    }();
+    return tiles;
+}
 
 // Noise with the band at `phase` milliseconds into its three-second sweep.
 void drawNoise(QPainter* painter, QRectF const& rect, int phase)
 {
     if (!painter)
         throw std::invalid_argument("pure_noise: no painter");
-    QImage const noise = generateNoiseImage(200, 200);
+    // One draw of the C library's generator picks the picture and its shift (by whole blocks, so that the blocks
+    // stay where the picture puts them): repeatable after srand(), as the picture made on each draw was.
+    unsigned const pick = unsigned(std::rand());
+    QImage const& tile = noiseTiles()[pick % tileCount];
+    int const dx = 2 * int((pick / tileCount) % (tileSide / 2));
+    int const dy = 2 * int((pick / tileCount / (tileSide / 2)) % (tileSide / 2));
+    QBrush noise(tile);
+    noise.setTransform(QTransform::fromTranslate(-dx, -dy));
 
     painter->save();
     painter->setClipRect(rect, Qt::ReplaceClip);
-    painter->fillRect(rect, QBrush(noise));
+    painter->fillRect(rect, noise);
     qreal const k = phase * 1.2 / 3000.0 - 0.2;
     QRectF const band(rect.x(), rect.y() + k * rect.height(), rect.width(), 0.2 * rect.height());
     painter->fillRect(band, QBrush(QColor::fromRgba64(0xffff, 0xffff, 0xffff, 0x0707)));

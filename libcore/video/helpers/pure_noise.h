@@ -11,8 +11,9 @@ namespace core::video::helpers {
 QImage generateNoiseImage(int width, int height);
 
 // Fills the rectangle with tiled noise and a faint white band, one fifth of the rectangle high, that sweeps down
-// once every three seconds of the local clock. Clips to the rectangle; the painter's state is restored afterwards.
-// Throws std::invalid_argument for a null painter.
+// once every three seconds of the local clock. The noise is one of a few 200 x 200 noise pictures made once, tiled
+// from the painter's origin and shifted by whole blocks, the picture and the shift drawn from rand() on each call.
+// Clips to the rectangle; the painter's state is restored afterwards. Throws std::invalid_argument for a null painter.
 void pure_noise(QPainter* painter, QRectF const& rect);
 // The same at the given time of day.
 void pure_noise(QPainter* painter, QRectF const& rect, QTime const& time);

@@ -233,14 +233,17 @@ struct Pip::Impl
         layout->setItems(std::move(items));
     }
 
-    bool storeLayers(bool deleting)
+    // Under a lock: the stored identifiers of the layers, in their order.
+    QVector<int> layerIds() const
     {
         QVector<int> ids;
         ids.reserve(static_cast<int>(layers.size()));
         for (auto const& l : layers)
             ids.push_back(l->ID());
-        return owner->setObjectsID(settings_fields::layers, ids, deleting);
+        return ids;
     }
+
+    bool storeLayers(bool deleting) { return owner->setObjectsID(settings_fields::layers, layerIds(), deleting); }
 
     std::size_t required() const { return layout->requiredItemCount(); }
 
@@ -418,21 +421,38 @@ void Pip::Impl::load(bool construction)
 
 Pip::LayerPtr Pip::Impl::createNew(bool playlist, QByteArray const& bytes)
 {
-    QSharedPointer<Layer> made;
     {
-        WriteLocker locker(lock);
+        ReadLocker locker(lock);
         if (mode != defaultMode)
             return {};
-        made = newLayer(playlist);
-        // Bytes that do not import would give a layer with none of the values asked for: refuse it instead.
-        if (!bytes.isEmpty() && !made->importObject(bytes))
-            return {};
-        made->save(false);
-        layers.push_back(made);
-        emit owner->layerAdded(made.data());
-        applyItems();
-        storeLayers(false);
     }
+    // The new layer is nobody else's yet: it is made and written to the settings store before the lock is taken,
+    // which the video thread waits for to draw this set, and the list is stored after it is released.
+    QSharedPointer<Layer> const made = newLayer(playlist);
+    // Bytes that do not import would give a layer with none of the values asked for: refuse it instead.
+    if (!bytes.isEmpty() && !made->importObject(bytes))
+        return {};
+    AppSettingsObject::TransactionGuard transaction;
+    made->save(false);
+    QVector<int> ids;
+    bool joined = false;
+    {
+        WriteLocker locker(lock);
+        // The mode changed meanwhile: the layer joins no list, and its stored object goes at the next start.
+        if (mode == defaultMode) {
+            layers.push_back(made);
+            emit owner->layerAdded(made.data());
+            applyItems();
+            ids = layerIds();
+            joined = true;
+        }
+    }
+    if (joined)
+        owner->setObjectsID(settings_fields::layers, ids, false);
+    // Committed either way: other threads' writes of the meantime are in the transaction too.
+    transaction.commit();
+    if (!joined)
+        return {};
     if (!owner->activeLayer())
         owner->setActiveLayer(made);
     emit owner->layersChanged();
@@ -475,24 +495,44 @@ int Pip::createLayers(int count)
 {
     if (count <= 0)
         return 0;
-    QSharedPointer<Layer> first;
     {
-        WriteLocker locker(d->lock);
+        ReadLocker locker(d->lock);
         if (d->mode != d->defaultMode)
             return 0;
-        for (int i = 0; i < count; ++i) {
-            auto const made = d->newLayer(false);
-            made->save(false);
-            d->layers.push_back(made);
-            emit layerAdded(made.data());
-            if (!first)
-                first = made;
-        }
-        d->applyItems();
-        d->storeLayers(false);
     }
+    // The new layers are made and written to the settings store, in one transaction, before the lock is taken:
+    // the video thread waits for it to draw this set, and writing a scene's worth of layers took far longer than
+    // a frame. The list is stored after the lock is released.
+    AppSettingsObject::TransactionGuard transaction;
+    std::vector<QSharedPointer<Layer>> made;
+    made.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        made.push_back(d->newLayer(false));
+        made.back()->save(false);
+    }
+    QVector<int> ids;
+    bool joined = false;
+    {
+        WriteLocker locker(d->lock);
+        // The mode changed meanwhile: the layers join no list, and their stored objects go at the next start.
+        if (d->mode == d->defaultMode) {
+            for (auto const& layer : made) {
+                d->layers.push_back(layer);
+                emit layerAdded(layer.data());
+            }
+            d->applyItems();
+            ids = d->layerIds();
+            joined = true;
+        }
+    }
+    if (joined)
+        setObjectsID(Impl::settings_fields::layers, ids, false);
+    // Committed either way: other threads' writes of the meantime are in the transaction too.
+    transaction.commit();
+    if (!joined)
+        return 0;
     if (!activeLayer())
-        setActiveLayer(first);
+        setActiveLayer(made.front());
     emit layersChanged();
     return count;
 }

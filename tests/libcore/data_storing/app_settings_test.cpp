@@ -62,6 +62,7 @@ TEST_F(Store, ANewFileInAMissingFolderGetsTheSchemaAndTheRoot)
     EXPECT_EQ(test_support::sqlite3Cli(path, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name;"),
               "table|object|object\n"
               "index|object_field_uniqueness|object\n"
+              "index|object_parent_lists|object\n"
               "table|sqlite_sequence|sqlite_sequence\n"
               "table|value|value\n"
               "index|value_field_uniqueness|value\n");
@@ -229,6 +230,51 @@ TEST_F(Store, ObjectListsKeepTheirIndexesAndGaps)
     EXPECT_THAT(store->getObjectsID(box, "empty"), IsEmpty());
     EXPECT_THAT(store->getChildren(a), IsEmpty());
     EXPECT_EQ(store->createAndAppendObject(424242, "orphans"), -1) << "no such parent";
+}
+
+// Every lookup of a parent's lists goes straight to the parent's rows through an index, also in a file written
+// before the index existed: a walk over the rows of every parent made saving a layer cost as much as there were
+// layers in the project. The plans are SQLite's own for the store's lookups, on a file the program opened.
+TEST_F(Store, ListLookupsOfAParentUseTheParentsIndexAlsoInAnOlderFile)
+{
+    // The file as the older version left it: its tables and uniqueness indexes, a box with a list, no other index.
+    sql("CREATE TABLE object(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,field_name TEXT,item_index INTEGER NOT "
+        "NULL,parent_id INT NOT NULL REFERENCES object(id) ON DELETE CASCADE);"
+        "CREATE TABLE value(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,object_id INTEGER NOT NULL REFERENCES "
+        "object(id) ON DELETE CASCADE,name TEXT NOT NULL,data BLOB);"
+        "CREATE UNIQUE INDEX object_field_uniqueness ON object(field_name, item_index, parent_id);"
+        "CREATE UNIQUE INDEX value_field_uniqueness ON value(object_id, name);"
+        "INSERT INTO object VALUES (0, 'root', 0, 0), (1, 'boxes', 0, 0), (2, 'layers', 0, 1), (3, 'layers', 1, 1);"
+        "PRAGMA user_version = 2;");
+    {
+        auto store = openStore();
+        EXPECT_EQ(store->getObjectsID(1, "layers"), (QVector<int>{2, 3})) << "the older file's lists read as before";
+    }
+    EXPECT_EQ(sql("SELECT count(*) FROM sqlite_master WHERE name = 'object_parent_lists';"), "1\n");
+
+    struct Lookup
+    {
+        char const* what;
+        std::string query;
+    };
+    std::vector<Lookup> const lookups{
+        {"a list", "SELECT id, item_index FROM object WHERE parent_id = 1 AND field_name = 'layers' ORDER BY "
+                   "item_index DESC"},
+        {"one place of a list",
+         "SELECT id FROM object WHERE parent_id = 1 AND field_name = 'layers' AND item_index = 1"},
+        {"the end of a list", "SELECT ifnull(MAX(item_index) + 1, 0) FROM object WHERE field_name = 'layers' AND "
+                              "parent_id = 1"},
+        {"every list of an object", "SELECT id, field_name, item_index FROM object WHERE parent_id == 1 AND "
+                                    "field_name NOT NULL ORDER BY item_index DESC"},
+        // A deleted object's children go with it: the cascade looks them up by their parent.
+        {"the children a deletion takes", "SELECT id FROM object WHERE parent_id = 1"},
+    };
+    // The search names the parent: only that parent's rows are read.
+    for (auto const& lookup : lookups) {
+        std::string const plan = sql("EXPLAIN QUERY PLAN " + lookup.query + ";");
+        EXPECT_NE(plan.find("parent_id=?"), std::string::npos) << lookup.what << "\n" << plan;
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << lookup.what << "\n" << plan;
+    }
 }
 
 // A list stored again over the one it replaces, step after step: objects keep, change or swap their places,
@@ -478,7 +524,8 @@ TEST_F(Store, DestructionCompactsTheFile)
         sqlite3_finalize(statement);
         sqlite3_close(db);
     }
-    EXPECT_EQ(sql("PRAGMA freelist_count; PRAGMA page_count;"), "0\n6\n");
+    // A page for each table and index, the schema's and the sequence's: nothing else is left.
+    EXPECT_EQ(sql("PRAGMA freelist_count; PRAGMA page_count;"), "0\n7\n");
 }
 
 TEST_F(Store, AStoreThatFailedToOpenFailsEveryOperationAndReportsOnce)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -97,22 +98,53 @@ TEST(PureNoiseTest, PaintsOnlyInsideTheRectangle)
     }
 }
 
-// The noise picture is 200 x 200 and tiles from the painter's origin, not from the rectangle's corner: a rectangle
-// that starts off the origin and is wider than one tile shows the picture at (x mod 200, y mod 200).
+// The noise is a 200 x 200 picture of 2 x 2 blocks tiled from the painter's origin, not from the rectangle's
+// corner: a rectangle that starts off the origin and is wider than one picture repeats it 200 pixels on, and its
+// blocks start at even coordinates of the painter.
 TEST(PureNoiseTest, TilesTheNoisePictureFromThePainterOrigin)
 {
-    // noiseAt seeds the generator with 1234 before it paints.
-    std::srand(1234);
-    QImage const tile = generateNoiseImage(200, 200);
-    QRectF const rect(30, 150, 250, 40);
-    // At the start of the sweep the band lies just above the rectangle: only the tiles show.
+    QRectF const rect(31, 151, 250, 40);
+    // At the start of the sweep the band lies just above the rectangle: only the noise shows.
     QImage const image = noiseAt(QTime(8, 30, 3, 0), rect, QSize(300, 200));
+    bool varied = false;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            QRgb const expected = rect.contains(x + 0.5, y + 0.5) ? tile.pixel(x % 200, y % 200) : qRgb(255, 255, 255);
-            ASSERT_EQ(image.pixel(x, y), expected) << x << ", " << y;
+            QRgb const pixel = image.pixel(x, y);
+            if (!rect.contains(x + 0.5, y + 0.5)) {
+                ASSERT_EQ(pixel, qRgb(255, 255, 255)) << x << ", " << y;
+                continue;
+            }
+            ASSERT_EQ(qRed(pixel), qBlue(pixel)) << x << ", " << y;
+            ASSERT_LT(qRed(pixel), 40) << x << ", " << y;
+            if (rect.contains(x + 200.5, y + 0.5))
+                ASSERT_EQ(image.pixel(x + 200, y), pixel) << x << ", " << y;
+            if (rect.contains((x & ~1) + 0.5, (y & ~1) + 0.5))
+                ASSERT_EQ(image.pixel(x & ~1, y & ~1), pixel) << x << ", " << y;
+            varied = varied || pixel != image.pixel(int(rect.x()), int(rect.y()));
         }
     }
+    EXPECT_TRUE(varied);
+}
+
+// Draw after draw the noise changes, as moving noise does, and the draws after one seed of rand() are the same.
+TEST(PureNoiseTest, EachDrawShowsOtherNoiseAndASeedRepeatsThem)
+{
+    auto const draws = [](unsigned seed) {
+        std::srand(seed);
+        std::vector<QImage> images;
+        for (int k = 0; k < 6; ++k) {
+            QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            pure_noise(&painter, QRectF(0, 0, 64, 48), QTime(0, 0, 0, 0));
+            painter.end();
+            images.push_back(image);
+        }
+        return images;
+    };
+    std::vector<QImage> const first = draws(99);
+    for (std::size_t k = 1; k < first.size(); ++k)
+        EXPECT_NE(first[k], first[k - 1]) << "draw " << k;
+    EXPECT_EQ(draws(99), first);
 }
 
 TEST(PureNoiseTest, NullPainterIsRefused)

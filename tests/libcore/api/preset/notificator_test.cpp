@@ -210,6 +210,58 @@ TEST(NotificatorPresets, ANewPresetsLayersAndThePlayingItemAreFollowed)
     EXPECT_EQ(presetAt(last, 1)["pip_mode"].asString(), "vertically_splitted");
 }
 
+// Changes made without the event loop running in between (an import, a scene filled with layers at once) share
+// one snapshot, built when the loop next runs: building one per change made the cost grow with the square of the
+// project. The one snapshot holds the state after the last change.
+TEST(NotificatorPresets, ABurstOfChangesGivesOneSnapshotOfTheFinalState)
+{
+    shapePresets(2);
+    IBox* const box = collection()->boxAtIndex(1);
+    Watch watch;
+    struct Burst
+    {
+        char const* what;
+        std::function<void()> make;
+        std::function<void(Json::Value const&)> check;
+    };
+    std::vector<Burst> const bursts{
+        {"forty renames",
+         [box] {
+             for (int k = 1; k <= 40; ++k)
+                 box->setName(QStringLiteral("Name %1").arg(k));
+         },
+         [](Json::Value const& n) { EXPECT_EQ(presetAt(n, 1)["name"].asString(), "Name 40"); }},
+        {"twenty layers, each given a source",
+         [box] {
+             for (int k = 0; k < 20; ++k)
+                 box->createLayer()->player()->playlist()->pushSource(
+                     QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::green)));
+         },
+         [](Json::Value const& n) {
+             Json::Value const& layers = presetAt(n, 1)["layers"];
+             ASSERT_EQ(layers.size(), 21u);
+             EXPECT_EQ(layers[20]["sources"].size(), 1u);
+         }},
+        {"three presets made and one renamed",
+         [] {
+             for (int k = 0; k < 3; ++k)
+                 collection()->createBoxAtIndex(std::size_t(2 + k));
+             collection()->boxAtIndex(4)->setName(QStringLiteral("Last"));
+         },
+         [](Json::Value const& n) {
+             EXPECT_EQ(n["data"]["presets"].size(), 5u);
+             EXPECT_EQ(presetAt(n, 4)["name"].asString(), "Last");
+         }},
+    };
+    for (auto const& burst : bursts) {
+        watch.take();
+        burst.make();
+        Json::Value last;
+        EXPECT_EQ(watch.take(&last), 1) << burst.what;
+        burst.check(last);
+    }
+}
+
 TEST(NotificatorPresets, MembersAndTypesAreExactlyTheProtocols)
 {
     shapePresets(2);
@@ -302,8 +354,16 @@ TEST(NotificatorAuthorization, SignInAndSignOutAreSentAndAPendingSignInIsNot)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 10000));
     EXPECT_EQ(states, QStringList{QStringLiteral("authorized")});
 
+    // A snapshot still owed when the sign-in state changes goes out before it: the order of the changes holds.
+    QStringList types;
+    QObject::connect(&watch.notificator, &Notificator::jsonNotification,
+                     [&](QString const& text) { types << QString::fromStdString(parse(text)["type"].asString()); });
+    collection()->boxAtIndex(0)->setName(QStringLiteral("Before sign-out"));
     ASSERT_TRUE(client->pushCommand(new core::network::web::api::LogoutCommand(client->accessToken())));
     EXPECT_EQ(states, (QStringList{QStringLiteral("authorized"), QStringLiteral("unauthorized")}));
+    settle();
+    EXPECT_EQ(types,
+              (QStringList{QStringLiteral("presets_state_changed"), QStringLiteral("authorization_state_changed")}));
 }
 
 TEST(NotificatorPresets, BoxesThatOutliveTheNotificatorCanStillChange)

@@ -1,4 +1,5 @@
 #include "libcore/media/image_sample.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/pip/pip.h"
 #include "libcore/video/render/cpu_context.h"
@@ -10,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -116,4 +123,65 @@ TEST(PipThreads, DrawingDuringMouseEditing)
     EXPECT_EQ(pip.count(), 2);
 }
 
+// New layers are written to the settings store while the store is slow to take them (another connection holds its
+// write lock for a second): the video thread meanwhile draws the set without waiting, because the Pip does not hold
+// its lock while it writes. Holding it made every frame wait for a whole scene's worth of writes.
+TEST(PipThreads, DrawingGoesOnWhileNewLayersWaitForTheStore)
+{
+    using Clock = std::chrono::steady_clock;
+    pip_test::TestCore core;
+    core.m_frameSize = QSize(64, 36);
+    Pip pip(&core, false, Type::FreePip);
+    // The store is open and holds the set before the other connection takes the write lock.
+    ASSERT_TRUE(pip.createLayer());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(core::misc::settingsPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool adding = false;
+    bool drawn = false;
+    // Lets the store write again once the video thread has drawn for its second, or at the latest after two.
+    std::thread release([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return adding; });
+        changed.wait_until(lock, Clock::now() + std::chrono::seconds(2), [&] { return drawn; });
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    Clock::duration longest{};
+    std::thread video([&] {
+        core::video::render::CpuContext context;
+        auto target = std::make_shared<core::media::ImageSample>(QImage(64, 36, QImage::Format_ARGB32));
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return adding; });
+        }
+        auto const until = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < until) {
+            auto const start = Clock::now();
+            pip.draw(nullptr, target, &context);
+            (void)pip.count();
+            longest = std::max(longest, Clock::now() - start);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        drawn = true;
+        changed.notify_all();
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        adding = true;
+        changed.notify_all();
+    }
+    int const made = pip.createLayers(3);
+    video.join();
+    release.join();
+    sqlite3_close(other);
+
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(pip.count(), 5);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 250)
+        << "the longest draw while the layers were being written";
+}
 } // namespace
