@@ -18,6 +18,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -224,6 +225,10 @@ bool MovieWriter::Impl::open()
         return false;
     }
 
+    // The muxer hands nothing on until every track has a packet, by default for up to 10 s: a movie whose sound
+    // does not come would keep that much picture in memory only, lost in a crash. It waits as long as a fragment
+    // lasts at most.
+    format->max_interleave_delta = std::atoll(maxFragmentMicroseconds);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     av_dict_set(&options, "frag_duration", maxFragmentMicroseconds, 0);

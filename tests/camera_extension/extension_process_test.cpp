@@ -1047,9 +1047,7 @@ double deliveredRate(test_support::RawVideoReader const& reader, int count)
     int const from = reader.framesReceived();
     if (!reader.waitForFrames(from + count + 1, 20000))
         return 0;
-    auto const arrivals = reader.arrivals();
-    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
-    return count / span.count();
+    return reader.rateOver(from, count);
 }
 
 std::vector<std::uint8_t> rateValue(std::uint32_t rate)

@@ -71,6 +71,10 @@ public:
     std::pair<int, int> negotiatedRate() const;
     // When each frame arrived, oldest first.
     std::vector<Clock::time_point> arrivals() const;
+    // Frames per second from frame `from` over `count` more frames, which must have arrived: the slope of arrival
+    // time over frame number fitted over all of them, which a frame or two delayed by a busy machine, at either
+    // end, moves far less than it moves the span from the first to the last. 0 when they have not all arrived.
+    double rateOver(int from, int count) const;
     // The stream's error text, empty while there is none.
     std::string error() const;
 

@@ -120,8 +120,9 @@ Stream::~Stream()
 {
     if (!d->handle)
         return;
-    if (RTMP_IsConnected(d->handle))
-        RTMP_Close(d->handle);
+    // Also when the server has already closed the connection: closing frees the calls still waiting for an answer,
+    // which freeing the handle does not.
+    RTMP_Close(d->handle);
     RTMP_Free(d->handle);
 }
 

@@ -446,9 +446,7 @@ double deliveredRate(test_support::RawVideoReader const& reader, int count)
     int const from = reader.framesReceived();
     if (!QTest::qWaitFor([&] { return reader.framesReceived() > from + count; }, generousMs))
         return 0;
-    auto const arrivals = reader.arrivals();
-    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
-    return count / span.count();
+    return reader.rateOver(from, count);
 }
 
 TEST_F(VirtualDeviceWithExtension, TheCameraOffersAndDeliversTheEnginesOutputRate)

@@ -281,9 +281,7 @@ double measuredRate(test_support::RawVideoReader const& reader, int from, int co
 {
     if (!reader.waitForFrames(from + count + 1, 20000))
         return 0;
-    auto const arrivals = reader.arrivals();
-    std::chrono::duration<double> const span = arrivals[std::size_t(from + count)] - arrivals[std::size_t(from)];
-    return count / span.count();
+    return reader.rateOver(from, count);
 }
 
 TEST_F(VideoSourceNodeReading, ARunningReaderFollowsANewRateAtTheSizeItReads)

@@ -115,12 +115,17 @@ public:
         }
     }
 
+    // Pictures only, as when the sound never comes although the recording has a sound track.
+    void leaveOutSound() { m_withSound = false; }
+
     void runFor(std::chrono::milliseconds duration)
     {
         auto const end = std::chrono::steady_clock::now() + duration;
         for (;;) {
             auto const nextFrame = m_start + std::chrono::microseconds(m_frames * 1000000 / fps);
-            auto const nextSound = m_start + std::chrono::microseconds(m_soundFrames * 1000000 / sampleRate);
+            auto const nextSound = m_withSound
+                                       ? m_start + std::chrono::microseconds(m_soundFrames * 1000000 / sampleRate)
+                                       : std::chrono::steady_clock::time_point::max();
             auto const next = std::min(nextFrame, nextSound);
             if (next >= end) {
                 std::this_thread::sleep_until(end);
@@ -162,6 +167,7 @@ private:
     std::chrono::steady_clock::time_point m_start;
     std::int64_t m_frames = 0;
     std::int64_t m_soundFrames = 0;
+    bool m_withSound = true;
 };
 
 // Each flash has its beep, within the 40 ms that a viewer does not notice.
@@ -594,6 +600,8 @@ TEST(Child, DISABLED_MovieRecordingUntilKilled)
     recorder.setOutputSettings(movieSettings());
     recorder.setOutputFile(childPath());
     Feed feed(sender);
+    if (qEnvironmentVariableIsSet("VZ_MOVIE_CHILD_WITHOUT_SOUND"))
+        feed.leaveOutSound();
     recorder.start();
     sender.registerStealer(&recorder);
     std::printf("recording\n");
@@ -690,22 +698,35 @@ TEST(Child, DISABLED_MovieRecordingOntoAFullDisk)
 }
 
 // A recording process that dies keeps what was written up to about half a second before, in sync.
-TEST(MovieRecorderCrash, KilledRecordingLeavesAPlayableMovie)
+namespace {
+
+// Starts the recording child, lets it record for `recording` and kills it; the movie's path.
+QString recordAndKill(test_support::TempFolder const& folder, std::chrono::milliseconds recording,
+                      test_support::ChildEnvironment environment)
 {
-    test_support::TempFolder folder;
     QString const path = QString::fromStdString(folder.str() + "/killed.mp4");
+    environment.emplace_back("VZ_MOVIE_CHILD_PATH", path);
     QProcess child;
-    test_support::startChild(child, "MovieRecordingUntilKilled", {{"VZ_MOVIE_CHILD_PATH", path}});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    test_support::startChild(child, "MovieRecordingUntilKilled", environment);
+    EXPECT_TRUE(child.waitForStarted(10000));
     QByteArray output;
     while (!output.contains("recording\n") && child.waitForReadyRead(10000)) {
         output += child.readAll();
     }
-    ASSERT_TRUE(output.contains("recording\n")) << output.toStdString();
-    std::this_thread::sleep_for(6000ms);
+    EXPECT_TRUE(output.contains("recording\n")) << output.toStdString();
+    // The time being recorded, not a wait for an event.
+    std::this_thread::sleep_for(recording);
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_TRUE(child.waitForFinished(10000));
+    return path;
+}
 
+} // namespace
+
+TEST(MovieRecorderCrash, KilledRecordingLeavesAPlayableMovie)
+{
+    test_support::TempFolder folder;
+    QString const path = recordAndKill(folder, 6000ms, {});
     movie::MovieInfo const info = movie::probe(path);
     ASSERT_TRUE(info.readable) << info.error.toStdString();
     EXPECT_EQ(info.video.codec, "h264");
@@ -715,6 +736,19 @@ TEST(MovieRecorderCrash, KilledRecordingLeavesAPlayableMovie)
     EXPECT_GE(frames.back().time, 5.0);
     EXPECT_GE(movie::sound(path).samples.size(), static_cast<std::size_t>(5 * sampleRate));
     expectFlashesMatchBeeps(path, 5);
+}
+
+// A movie with a sound track whose sound never comes: the muxer must not hold the pictures back waiting for it,
+// or a crash loses them.
+TEST(MovieRecorderCrash, KilledRecordingWithoutItsSoundKeepsItsPictures)
+{
+    test_support::TempFolder folder;
+    QString const path = recordAndKill(folder, 4000ms, {{"VZ_MOVIE_CHILD_WITHOUT_SOUND", "1"}});
+    movie::MovieInfo const info = movie::probe(path);
+    ASSERT_TRUE(info.readable) << info.error.toStdString();
+    std::vector<movie::FrameInfo> const frames = movie::frames(path);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(frames.back().time, 2.5);
 }
 
 // Writing fails midway (the file size limit): the recording reports the failure and ends, and the file keeps

@@ -403,8 +403,8 @@ TEST_F(RecordButtonChild, DISABLED_RecordingOntoADiskThatFillsUp)
         SCOPED_TRACE(theme.toStdString());
         test_support::useTheme(*application, theme);
         make(true);
-        // The still scene's few large pictures fill the disk in about ten seconds, once the muxer has waited its
-        // longest for sound that this engine does not make.
+        // The still scene's few large pictures fill the disk in a few seconds; the muxer does not hold them back
+        // for the sound this engine does not make.
         Shown const shown = failureMessage(QStringLiteral("record_stopped_disk_full_") + theme, 30000);
         QString const file = recorder()->lastOutputFile();
         ASSERT_TRUE(shown.shown) << "no message box";
