@@ -164,9 +164,14 @@ std::vector<std::uint8_t> readForce(ClientConnection& connection)
     return bytes;
 }
 
+// A write the extension has not answered within the link's second (a loaded machine) is asked again, as the main
+// program's driver does with the next frame; a few seconds in all.
 int writeForce(ClientConnection& connection, std::vector<std::uint8_t> const& value)
 {
-    return connection.setPropertyData(Server::deviceId, kForce, std::uint32_t(value.size()), value.data());
+    int result = status::timedOut;
+    for (int attempt = 0; attempt < 8 && result == status::timedOut; ++attempt)
+        result = connection.setPropertyData(Server::deviceId, kForce, std::uint32_t(value.size()), value.data());
+    return result;
 }
 
 // Generous: the machine may be loaded.
