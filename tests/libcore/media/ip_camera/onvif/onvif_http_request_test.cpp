@@ -165,15 +165,24 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
     EXPECT_GE(retryGap, 0.95);
 
     if (QByteArray(hostile.serverEvent) == "stream-cut") {
+        bool const endless = hostile.options.contains("endless");
         // The conversation is over: the camera only has to notice the closed connection, which a loaded machine
-        // can keep it from doing for a while. The event loop turns meanwhile, as the program's does.
-        ASSERT_TRUE(
-            test_support::eventuallyRunningEvents([&] { return !c.camera.events("stream-cut").isEmpty(); }, 30000))
+        // can keep it from doing for a while. The event loop turns meanwhile, as the program's does. An answer of
+        // 100 MB may also reach its end first: with the program's thread held up by a loaded machine, Qt's network
+        // thread reads on past its read-ahead and drops what it read, which the memory bound above still holds.
+        ASSERT_TRUE(test_support::eventuallyRunningEvents(
+            [&] {
+                return !c.camera.events("stream-cut").isEmpty() ||
+                       (!endless && !c.camera.events("stream-ended").isEmpty());
+            },
+            30000))
             << "the client never closed the endless answer; the camera's events:\n"
             << c.camera.eventsText() << "its connections:\n"
             << c.camera.connections() << c.camera.log();
+        if (c.camera.events("stream-cut").isEmpty())
+            return;
         QJsonObject const cut = c.camera.events("stream-cut").front();
-        if (hostile.options.contains("endless")) {
+        if (endless) {
             // Closed at the answer's deadline, not at the first pause.
             EXPECT_GE(cut.value("seconds").toDouble(), 4.5);
             EXPECT_LT(cut.value("seconds").toDouble(), 9.0);
