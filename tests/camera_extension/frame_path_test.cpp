@@ -3,6 +3,7 @@
 #include "camera_extension/sink_stream.h"
 #include "camera_extension/stream_source.h"
 #include "tests/camera_extension/extension_test_support.h"
+#include "tests/support/raw_video_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -108,20 +109,11 @@ double sentRate(RecordingOutput const& output, std::size_t from, std::size_t cou
 {
     if (!output.waitForFrames(from + count + 1))
         return 0;
-    // The slope of presentation time over frame number, fitted over all of them: one late tick at either end moves
-    // it far less than it moves the span from the first to the last.
     auto const frames = output.frames();
-    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-    double const n = double(count + 1);
-    for (std::size_t i = 0; i <= count; ++i) {
-        double const y = double(frames[from + i].presentationTime - frames[from].presentationTime) / 1e9;
-        sumX += double(i);
-        sumY += y;
-        sumXX += double(i) * double(i);
-        sumXY += double(i) * y;
-    }
-    double const secondsPerFrame = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
-    return secondsPerFrame > 0 ? 1.0 / secondsPerFrame : 0;
+    std::vector<double> seconds;
+    for (std::size_t i = 0; i <= count; ++i)
+        seconds.push_back(double(frames[from + i].presentationTime - frames[from].presentationTime) / 1e9);
+    return test_support::fittedFramesPerSecond(seconds);
 }
 
 TEST_F(DeviceFramePath, WaitingPictureAtTheFrameRateWithAMovingStripe)

@@ -227,22 +227,32 @@ std::vector<RawVideoReader::Clock::time_point> RawVideoReader::arrivals() const
     return d->arrivals;
 }
 
+double fittedFramesPerSecond(std::vector<double> const& seconds)
+{
+    if (seconds.size() < 2)
+        return 0;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    double const n = double(seconds.size());
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        sumX += double(i);
+        sumY += seconds[i];
+        sumXX += double(i) * double(i);
+        sumXY += double(i) * seconds[i];
+    }
+    double const secondsPerFrame = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    return secondsPerFrame > 0 ? 1.0 / secondsPerFrame : 0;
+}
+
 double RawVideoReader::rateOver(int from, int count) const
 {
     std::vector<Clock::time_point> const times = arrivals();
     if (from < 0 || count < 1 || std::size_t(from + count) >= times.size())
         return 0;
-    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-    int const n = count + 1;
-    for (int i = 0; i < n; ++i) {
-        double const y = std::chrono::duration<double>(times[std::size_t(from + i)] - times[std::size_t(from)]).count();
-        sumX += i;
-        sumY += y;
-        sumXX += double(i) * i;
-        sumXY += i * y;
-    }
-    double const secondsPerFrame = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
-    return secondsPerFrame > 0 ? 1.0 / secondsPerFrame : 0;
+    std::vector<double> seconds;
+    for (int i = 0; i <= count; ++i)
+        seconds.push_back(
+            std::chrono::duration<double>(times[std::size_t(from + i)] - times[std::size_t(from)]).count());
+    return fittedFramesPerSecond(seconds);
 }
 
 bool RawVideoReader::waitForRate(int numerator, int denominator, int timeoutMs) const

@@ -41,6 +41,11 @@ struct RawVideoReaderOptions
     bool keepFrames = true;
 };
 
+// Frames per second of frames at these times (seconds, one per frame, in order): the slope of time over frame
+// number fitted over all of them, which one late frame at either end moves far less than it moves the span from the
+// first to the last. 0 for fewer than two frames.
+double fittedFramesPerSecond(std::vector<double> const& seconds);
+
 class RawVideoReader
 {
 public:
