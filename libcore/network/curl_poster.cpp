@@ -74,6 +74,7 @@ struct CurlPoster::Impl
     QTimer* timer = nullptr;
     std::map<curl_socket_t, SocketWatch> sockets;
     std::set<CurlTransfer::Impl*> running;
+    bool direct = false;
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
     {
@@ -384,6 +385,8 @@ CurlTransfer* CurlPoster::post(QUrl const& url, QByteArray const& body,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (d->direct)
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
     CURLMcode const added = curl_multi_add_handle(d->multi, easy);
     if (added != CURLM_OK) {
         VZ_LOG(P7::Warning, kPosterModule)
@@ -418,6 +421,22 @@ bool CurlTransfer::isFailed() const
 int CurlTransfer::error() const
 {
     return d->error;
+}
+
+QString CurlTransfer::errorString() const
+{
+    if (!d->finished || d->error == 0)
+        return QString();
+    if (d->error == CURLE_FILESIZE_EXCEEDED)
+        return QString::fromStdString(bodyLimitError(size_t(d->limit)));
+    if (d->error == CURLE_HTTP_RETURNED_ERROR)
+        return QStringLiteral("HTTP status %1").arg(d->httpCode);
+    return QString::fromUtf8(curl_easy_strerror(CURLcode(d->error)));
+}
+
+void CurlPoster::bypassProxy()
+{
+    d->direct = true;
 }
 
 int CurlTransfer::httpCode() const

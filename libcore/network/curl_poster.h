@@ -35,6 +35,10 @@ public:
     // value with a line break in it) fails without anything sent; its finished() comes queued as well.
     CurlTransfer* post(QUrl const& url, QByteArray const& body, QList<QPair<QByteArray, QByteArray>> const& headers);
 
+    // Posts made after it go straight to their hosts, whatever proxy the environment names (http_proxy and the
+    // like): for devices on the local network.
+    void bypassProxy();
+
 private:
     friend class CurlTransfer;
     struct Impl;
@@ -55,6 +59,8 @@ public:
     // (CURLE_HTTP_RETURNED_ERROR for another HTTP status, CURLE_FILESIZE_EXCEEDED for a body above the limit,
     // CURLE_ABORTED_BY_CALLBACK for an abort, CURLE_UNSUPPORTED_PROTOCOL for an address that is not http or https).
     int error() const;
+    // What went wrong, for a log line: "HTTP status 404", the body limit, or libcurl's text. Empty when it worked.
+    QString errorString() const;
     // -1 when no HTTP answer arrived.
     int httpCode() const;
     // The body; empty on failure.

@@ -1,5 +1,5 @@
 # ONVIF discovery: the WS-Discovery Probe over UDP multicast and the SOAP conversation that learns each camera's
-# RTSP addresses, on Qt Network and Qt Xml.
+# RTSP addresses, on Qt Network, Qt Xml and the network library's libcurl poster.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Network Xml)
 vz_add_library(vz_onvif
     SOURCES ws_discovery_transport_layer.h ws_discovery_transport_layer.cpp
@@ -9,5 +9,5 @@ vz_add_library(vz_onvif
             onvif_soap_generator.h onvif_soap_generator.cpp
             onvif_http_request.h onvif_http_request.cpp
             onvif_scanner.h onvif_scanner.cpp
-    PUBLIC Qt5::Core Qt5::Network Qt5::Xml
+    PUBLIC Qt5::Core Qt5::Network Qt5::Xml vz_network
     PRIVATE vz_log)

@@ -3,15 +3,10 @@
 #include "libcore/log/log_wrapper.h"
 
 #include <QHostAddress>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace core::media::ip_camera {
 
 namespace {
-
-char const failureProperty[] = "vzOnvifFailure";
 
 // A media service elsewhere than the device that answered the Probe is not followed.
 bool onSameHost(QUrl const& url, QUrl const& deviceServiceUrl)
@@ -28,10 +23,17 @@ ONVIFHTTPRequest::ONVIFHTTPRequest(QUrl const& deviceServiceUrl, QObject* parent
     : QObject(parent), m_deviceServiceUrl(deviceServiceUrl)
 {
     qRegisterMetaType<core::media::ip_camera::DeviceDescription>();
-    m_networkAccessManager.setProxy(QNetworkProxy::NoProxy);
-    m_networkAccessManager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_poster.bypassProxy();
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &ONVIFHTTPRequest::onRetryTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, &ONVIFHTTPRequest::sendCurrentStageRequest);
+    // The whole answer, not only each pause between its bytes, has a deadline: a device that trickles forever
+    // would otherwise hold the conversation until the next search.
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_deadlinePassed = true;
+        if (m_transfer)
+            m_transfer->abort();
+    });
     m_stage = 0;
     sendCurrentStageRequest();
 }
@@ -45,12 +47,9 @@ void ONVIFHTTPRequest::cancel()
 {
     m_stage = 3;
     m_retryTimer.stop();
-    // Aborting emits finished; nothing of this object may run from it any more.
-    for (QNetworkReply* reply : m_networkAccessManager.findChildren<QNetworkReply*>()) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    m_deadline.stop();
+    // A transfer destroyed ends without a signal.
+    m_transfer.reset();
 }
 
 void ONVIFHTTPRequest::sendCurrentStageRequest()
@@ -74,87 +73,39 @@ void ONVIFHTTPRequest::sendCurrentStageRequest()
 
 void ONVIFHTTPRequest::sendRequest(QUrl const& url, QByteArray const& document, QString const& tag)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/soap+xml; charset=utf-8"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("gSOAP/2.8"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, document.size());
-    request.setAttribute(QNetworkRequest::User, tag);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_networkAccessManager.post(request, document);
-    connect(reply, &QNetworkReply::finished, this, &ONVIFHTTPRequest::onRequestFinished);
-    limitReply(reply);
+    m_transfer.reset(m_poster.post(
+        url, document, {{"Content-Type", "application/soap+xml; charset=utf-8"}, {"User-Agent", "gSOAP/2.8"}}));
+    m_transfer->setMaxBodySize(maximumAnswerSize);
+    m_transferTag = tag;
+    m_transferUrl = url;
+    m_deadlinePassed = false;
+    connect(m_transfer.get(), &core::network::CurlTransfer::finished, this, &ONVIFHTTPRequest::onTransferFinished);
+    m_deadline.start(answerTimeoutMs);
 }
 
-void ONVIFHTTPRequest::limitReply(QNetworkReply* reply)
+void ONVIFHTTPRequest::onTransferFinished()
 {
-    // The whole answer, not only each pause between its bytes, has a deadline: a device that trickles forever
-    // would otherwise hold the conversation until the next search.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply] {
-        reply->setProperty(failureProperty, QStringLiteral("no whole answer within %1 ms").arg(answerTimeoutMs));
-        reply->abort();
-    });
-    deadline->start(answerTimeoutMs);
+    m_deadline.stop();
+    // The transfer goes once this slot is done with it; a retry or the next stage may post meanwhile.
+    core::network::CurlTransfer* const transfer = m_transfer.release();
+    transfer->deleteLater();
+    QString const tag = m_transferTag;
 
-    // The network thread reads only a little ahead of what is taken here, so that an answer without end neither
-    // fills memory nor is read much past the limit before it is cut.
-    reply->setReadBufferSize(readAheadSize);
-    m_answer.clear();
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        bool known = false;
-        qint64 const announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > maximumAnswerSize)
-            cutTooLarge(reply);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeAnswerBytes(reply); });
-}
-
-void ONVIFHTTPRequest::takeAnswerBytes(QNetworkReply* reply)
-{
-    if (reply->property(failureProperty).isValid())
-        return;
-    m_answer.append(reply->read(maximumAnswerSize + 1 - m_answer.size()));
-    if (m_answer.size() > maximumAnswerSize)
-        cutTooLarge(reply);
-}
-
-void ONVIFHTTPRequest::cutTooLarge(QNetworkReply* reply)
-{
-    m_answer.clear();
-    reply->setProperty(failureProperty, QStringLiteral("answer larger than %1 bytes").arg(maximumAnswerSize));
-    reply->abort();
-}
-
-void ONVIFHTTPRequest::onRequestFinished()
-{
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    QString const tag = reply->request().attribute(QNetworkRequest::User).toString();
-    int const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-
-    QString failure = reply->property(failureProperty).toString();
+    QString failure;
+    if (m_deadlinePassed)
+        failure = QStringLiteral("no whole answer within %1 ms").arg(answerTimeoutMs);
+    else if (transfer->isFailed())
+        failure = transfer->errorString();
     QDomDocument document;
-    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
-        failure = reply->errorString();
-    if (failure.isEmpty() && (status < 200 || status > 299))
-        failure = QStringLiteral("HTTP status %1").arg(status);
-    if (failure.isEmpty()) {
-        takeAnswerBytes(reply);
-        failure = reply->property(failureProperty).toString();
-    }
-    if (failure.isEmpty() && !WSDiscoverySoapParser::loadAnswerDocument(m_answer, document))
+    if (failure.isEmpty() && !WSDiscoverySoapParser::loadAnswerDocument(transfer->loadedData(), document))
         failure = QStringLiteral("answer is not XML or declares a DTD");
-    m_answer.clear();
 
     if (failure.isEmpty()) {
         m_retryCount = 0;
         processReply(document, tag);
         return;
     }
-    VZ_LOG(P7::Debug, "ip-cam") << "ONVIF request to " << reply->url().toString(QUrl::RemoveUserInfo)
+    VZ_LOG(P7::Debug, "ip-cam") << "ONVIF request to " << m_transferUrl.toString(QUrl::RemoveUserInfo)
                                 << " failed: " << failure;
     if (m_retryCount < m_maximumRetries) {
         ++m_retryCount;
@@ -162,11 +113,6 @@ void ONVIFHTTPRequest::onRequestFinished()
     } else {
         emit errorOccured();
     }
-}
-
-void ONVIFHTTPRequest::onRetryTimer()
-{
-    sendCurrentStageRequest();
 }
 
 void ONVIFHTTPRequest::processReply(QDomDocument const& document, QString const& tag)

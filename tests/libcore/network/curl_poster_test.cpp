@@ -244,6 +244,35 @@ TEST_F(CurlPosterTest, RedirectsAreNotFollowed)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A device on the local network is posted to directly, even with a proxy named in the environment; a poster
+// not told so takes the proxy, as libcurl does by default. The "proxy" here is a raw peer that answers itself.
+TEST_F(CurlPosterTest, BypassedProxyIsNotAsked)
+{
+    struct Row
+    {
+        char const* name;
+        bool bypass;
+        QByteArray answer;
+    };
+    server.setScript(QJsonArray{QJsonObject{{"text", "direct"}}});
+    for (Row const& row : {Row{"environment's proxy", false, "proxied"}, Row{"bypassed", true, "direct"}}) {
+        SCOPED_TRACE(row.name);
+        RawPeer proxy(QStringLiteral("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied"));
+        ASSERT_GT(proxy.port(), 0);
+        QByteArray const proxyAddress = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+        qputenv("http_proxy", proxyAddress);
+        CurlPoster direct;
+        if (row.bypass)
+            direct.bypassProxy();
+        std::unique_ptr<CurlTransfer> transfer(direct.post(url(), "{}", kJson));
+        EXPECT_TRUE(network_test::spinUntil([&] { return transfer->isFinished(); }, 15000));
+        qunsetenv("http_proxy");
+        EXPECT_EQ(transfer->error(), 0) << transfer->errorString().toStdString();
+        EXPECT_EQ(transfer->loadedData(), row.answer);
+        EXPECT_EQ(server.requests().size(), row.bypass ? 1u : 0u);
+    }
+}
+
 TEST_F(CurlPosterTest, PostsToOneOriginShareOneKeptAliveConnection)
 {
     server.setScript(QJsonArray{QJsonObject{{"path", "/missing"}, {"status", 404}}, QJsonObject{}});

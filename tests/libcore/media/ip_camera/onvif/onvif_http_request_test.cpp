@@ -97,6 +97,19 @@ TEST(ONVIFConversation, RepeatedTokenIsAskedTwiceAndKeepsItsFirstAddress)
     EXPECT_EQ(c.description().profiles, expected);
 }
 
+// The devices are on the local network: a proxy the environment names (here one that refuses every connection)
+// is not asked.
+TEST(ONVIFConversation, EnvironmentProxyIsNotUsed)
+{
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    Conversation c({});
+    bool const ended = c.waitForEnd(10000);
+    qunsetenv("http_proxy");
+    ASSERT_TRUE(ended) << c.camera.log();
+    EXPECT_EQ(c.completed.count(), 1);
+    EXPECT_EQ(c.camera.operations().size(), 5);
+}
+
 TEST(ONVIFConversation, DeviceWithoutProfilesEndsIdle)
 {
     Conversation c({"--tokens", ""});
@@ -154,8 +167,9 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
     Conversation c(QStringList(hostile.options) << "--hostile-count"
                                                 << "1");
     ASSERT_TRUE(c.waitForEnd(20000)) << c.camera.log();
-    // Nothing of a hostile answer is held much past the 1 MiB limit.
-    EXPECT_LT(test_support::peakResidentKiB() - startKiB, 16 * 1024);
+    // Nothing of a hostile answer is held much past the 1 MiB limit, however fast it comes. (Qt's network thread,
+    // which read a body without a length into a buffer of its own as fast as it came, held 11-18 MiB of it.)
+    EXPECT_LT(test_support::peakResidentKiB() - startKiB, 4 * 1024);
     ASSERT_EQ(c.completed.count(), 1) << c.camera.log();
     EXPECT_EQ(c.description().profiles.size(), 3);
     EXPECT_EQ(c.camera.operations(), QStringList({"GetCapabilities", "GetCapabilities", "GetProfiles", "GetStreamUri",
@@ -165,24 +179,15 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
     EXPECT_GE(retryGap, 0.95);
 
     if (QByteArray(hostile.serverEvent) == "stream-cut") {
-        bool const endless = hostile.options.contains("endless");
         // The conversation is over: the camera only has to notice the closed connection, which a loaded machine
-        // can keep it from doing for a while. The event loop turns meanwhile, as the program's does. An answer of
-        // 100 MB may also reach its end first: with the program's thread held up by a loaded machine, Qt's network
-        // thread reads on past its read-ahead and drops what it read, which the memory bound above still holds.
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                return !c.camera.events("stream-cut").isEmpty() ||
-                       (!endless && !c.camera.events("stream-ended").isEmpty());
-            },
-            30000))
-            << "the client never closed the endless answer; the camera's events:\n"
+        // can keep it from doing for a while. The event loop turns meanwhile, as the program's does.
+        ASSERT_TRUE(
+            test_support::eventuallyRunningEvents([&] { return !c.camera.events("stream-cut").isEmpty(); }, 30000))
+            << "the client never closed the hostile answer; the camera's events:\n"
             << c.camera.eventsText() << "its connections:\n"
             << c.camera.connections() << c.camera.log();
-        if (c.camera.events("stream-cut").isEmpty())
-            return;
         QJsonObject const cut = c.camera.events("stream-cut").front();
-        if (endless) {
+        if (hostile.options.contains("endless")) {
             // Closed at the answer's deadline, not at the first pause.
             EXPECT_GE(cut.value("seconds").toDouble(), 4.5);
             EXPECT_LT(cut.value("seconds").toDouble(), 9.0);
@@ -190,7 +195,7 @@ TEST_P(ONVIFHostileAnswers, AreAFailedTryAndTheRetryCarriesOn)
             EXPECT_GE(retryGap, 5.6);
         } else {
             // Cut before the end. What the server got rid of by then includes the kernel's socket buffers on
-            // loopback, tens of megabytes, and what a loaded machine let the client read before its check came.
+            // loopback, tens of megabytes.
             EXPECT_LT(cut.value("sent").toDouble(), 90.0 * 1000 * 1000);
         }
     }
