@@ -152,7 +152,7 @@ void Painter::drawNoise(QRectF const& target, QRect* outRect)
         return;
     if (d->deferred)
         d->deferred->flush();
-    // Random on every call, from a generator that is not thread-safe: always on the calling thread.
+    // One picture per step of the noise, on the calling thread.
     pure_noise(&m_painter, target);
     storePainted(target, outRect);
 }

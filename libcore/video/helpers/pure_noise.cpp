@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
-#include <QTime>
 #include <QTransform>
 
 #include <array>
@@ -77,8 +76,8 @@ constexpr int tileCount = 8;
 // A few noise pictures made once, shared by every draw and every thread (the pictures are only read). Making a new
 // 200 x 200 picture on each draw of each layer without a picture of its own took a third of the video thread in a
 // project of many such layers; a frame now picks one of these and shifts it, which looks as much like moving noise.
-// Their seeds are fixed, so that making them takes nothing from the C library's sequence: the first draw after
-// srand() shows what every later one with the same seed shows.
+// Their seeds are fixed, so that making them takes nothing from the C library's sequence and every run shows the
+// same pictures.
 std::array<QImage, tileCount> const& noiseTiles()
 {
     static std::array<QImage, tileCount> const tiles = [] {
@@ -90,14 +89,17 @@ std::array<QImage, tileCount> const& noiseTiles()
     return tiles;
 }
 
-// Noise with the band at `phase` milliseconds into its three-second sweep.
-void drawNoise(QPainter* painter, QRectF const& rect, int phase)
+// The picture of one step: the band at the step's place in its sweep, and one of the noise pictures shifted by
+// whole blocks (so that the blocks stay where the picture puts them), both given by the step's place in the sweep.
+void drawNoise(QPainter* painter, QRectF const& rect, std::int64_t step)
 {
     if (!painter)
         throw std::invalid_argument("pure_noise: no painter");
-    // One draw of the C library's generator picks the picture and its shift (by whole blocks, so that the blocks
-    // stay where the picture puts them): repeatable after srand(), as the picture made on each draw was.
-    unsigned const pick = unsigned(std::rand());
+    std::int64_t const place = ((step % kNoiseStepsPerSweep) + kNoiseStepsPerSweep) % kNoiseStepsPerSweep;
+    std::uint64_t pick = 0x5EEDF00Du + std::uint64_t(place) * 0x9E3779B97F4A7C15ull;
+    pick = (pick ^ (pick >> 30)) * 0xBF58476D1CE4E5B9ull;
+    pick = (pick ^ (pick >> 27)) * 0x94D049BB133111EBull;
+    pick ^= pick >> 31;
     QImage const& tile = noiseTiles()[pick % tileCount];
     int const dx = 2 * int((pick / tileCount) % (tileSide / 2));
     int const dy = 2 * int((pick / tileCount / (tileSide / 2)) % (tileSide / 2));
@@ -107,6 +109,7 @@ void drawNoise(QPainter* painter, QRectF const& rect, int phase)
     painter->save();
     painter->setClipRect(rect, Qt::ReplaceClip);
     painter->fillRect(rect, noise);
+    int const phase = int(place) * kNoiseStepMs;
     qreal const k = phase * 1.2 / 3000.0 - 0.2;
     QRectF const band(rect.x(), rect.y() + k * rect.height(), rect.width(), 0.2 * rect.height());
     painter->fillRect(band, QBrush(QColor::fromRgba64(0xffff, 0xffff, 0xffff, 0x0707)));
@@ -115,17 +118,28 @@ void drawNoise(QPainter* painter, QRectF const& rect, int phase)
 
 } // namespace
 
-void pure_noise(QPainter* painter, QRectF const& rect)
+std::int64_t noiseStepAt(std::int64_t msecsSinceEpoch)
 {
-    // The phase of the local clock without the local clock: every time zone is a whole number of minutes off
-    // UTC, and a minute is twenty sweeps, so the milliseconds since the epoch give the same phase. Converting to
-    // local time on every call took a twentieth of a frame that shows noise in many layers.
-    drawNoise(painter, rect, int(QDateTime::currentMSecsSinceEpoch() % 3000));
+    // Every time zone is a whole number of minutes off UTC, and a minute is a whole number of sweeps, so the
+    // milliseconds since the epoch give the local clock's place in the sweep without converting to local time
+    // (which took a twentieth of a frame that shows noise in many layers).
+    std::int64_t const step = msecsSinceEpoch / kNoiseStepMs;
+    return msecsSinceEpoch < 0 && step * kNoiseStepMs != msecsSinceEpoch ? step - 1 : step;
 }
 
-void pure_noise(QPainter* painter, QRectF const& rect, QTime const& time)
+std::int64_t currentNoiseStep()
 {
-    drawNoise(painter, rect, time.isValid() ? (time.second() * 1000 + time.msec()) % 3000 : 0);
+    return noiseStepAt(QDateTime::currentMSecsSinceEpoch());
+}
+
+void pure_noise(QPainter* painter, QRectF const& rect)
+{
+    drawNoise(painter, rect, currentNoiseStep());
+}
+
+void pure_noise(QPainter* painter, QRectF const& rect, std::int64_t step)
+{
+    drawNoise(painter, rect, step);
 }
 
 } // namespace core::video::helpers

@@ -4,8 +4,9 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QTime>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -46,46 +47,53 @@ TEST(NoiseImageTest, EmptySizesGiveNullImages)
     EXPECT_TRUE(generateNoiseImage(10, -1).isNull());
 }
 
-QImage noiseAt(QTime const& time, QRectF const& rect, QSize canvas = QSize(100, 100))
+using core::video::helpers::kNoiseStepMs;
+using core::video::helpers::kNoiseStepsPerSweep;
+using core::video::helpers::noiseStepAt;
+
+QImage noiseAt(std::int64_t step, QRectF const& rect, QSize canvas = QSize(100, 100))
 {
-    // The same random sequence each time, so that only the band differs between two times.
-    std::srand(1234);
     QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setClipRect(QRect(0, 0, 1, 1));
-    pure_noise(&painter, rect, time);
+    pure_noise(&painter, rect, step);
     // The clip is restored: the caller's clip is back in force.
     EXPECT_TRUE(painter.hasClipping());
     EXPECT_EQ(painter.clipBoundingRect(), QRectF(0, 0, 1, 1));
     return image;
 }
 
-// At 1.5 s into the three-second sweep the band covers rows 40 to 59 of a 100 high rectangle; at 0 s it lies
-// above the rectangle, clipped away.
+// The step of a time of day on the first day of the epoch.
+std::int64_t stepOf(int seconds, int msec)
+{
+    return noiseStepAt(std::int64_t(seconds) * 1000 + msec);
+}
+
+// At 1.4 s into the three-second sweep the band covers rows 36 to 55 of a 100 high rectangle: lifted by the white
+// band, none of their greys is below 5, where every other row of noise has some. The same place in the next
+// sweep shows the same picture.
 TEST(PureNoiseTest, BandSweepsDownEveryThreeSeconds)
 {
     QRectF const rect(0, 0, 100, 100);
-    QImage const without = noiseAt(QTime(12, 0, 0, 0), rect);
-    QImage const middle = noiseAt(QTime(12, 0, 1, 500), rect);
-    QImage const sameTimeNextCycle = noiseAt(QTime(12, 0, 4, 500), rect);
-    EXPECT_EQ(middle, sameTimeNextCycle);
+    QImage const middle = noiseAt(stepOf(43201, 400), rect);
+    EXPECT_EQ(middle, noiseAt(stepOf(43204, 400), rect));
     for (int y = 0; y < 100; ++y) {
-        bool const inBand = y >= 40 && y < 60;
-        for (int x = 0; x < 100; ++x) {
-            int const lift = qRed(middle.pixel(x, y)) - qRed(without.pixel(x, y));
-            if (inBand) {
-                ASSERT_TRUE(lift >= 5 && lift <= 8) << x << ", " << y << ": " << lift;
-            } else {
-                ASSERT_EQ(lift, 0) << x << ", " << y;
-            }
+        bool const inBand = y >= 36 && y < 56;
+        int darkest = 255;
+        for (int x = 0; x < 100; ++x)
+            darkest = std::min(darkest, qRed(middle.pixel(x, y)));
+        if (inBand) {
+            EXPECT_GE(darkest, 5) << "row " << y;
+        } else {
+            EXPECT_LT(darkest, 5) << "row " << y;
         }
     }
 }
 
 TEST(PureNoiseTest, PaintsOnlyInsideTheRectangle)
 {
-    QImage const image = noiseAt(QTime(0, 0, 2, 0), QRectF(20, 30, 40, 10));
+    QImage const image = noiseAt(stepOf(2, 0), QRectF(20, 30, 40, 10));
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
             bool const inside = x >= 20 && x < 60 && y >= 30 && y < 40;
@@ -105,7 +113,7 @@ TEST(PureNoiseTest, TilesTheNoisePictureFromThePainterOrigin)
 {
     QRectF const rect(31, 151, 250, 40);
     // At the start of the sweep the band lies just above the rectangle: only the noise shows.
-    QImage const image = noiseAt(QTime(8, 30, 3, 0), rect, QSize(300, 200));
+    QImage const image = noiseAt(stepOf(8 * 3600 + 30 * 60 + 3, 0), rect, QSize(300, 200));
     bool varied = false;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -126,25 +134,38 @@ TEST(PureNoiseTest, TilesTheNoisePictureFromThePainterOrigin)
     EXPECT_TRUE(varied);
 }
 
-// Draw after draw the noise changes, as moving noise does, and the draws after one seed of rand() are the same.
-TEST(PureNoiseTest, EachDrawShowsOtherNoiseAndASeedRepeatsThem)
+// The noise is still within a step, whatever rand() gives meanwhile, and moves from step to step: the frames
+// composed within one step are the same picture, and the steps come five times a second.
+TEST(PureNoiseTest, OnePictureInEachStepAndAnotherInTheNext)
 {
-    auto const draws = [](unsigned seed) {
-        std::srand(seed);
-        std::vector<QImage> images;
-        for (int k = 0; k < 6; ++k) {
-            QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            pure_noise(&painter, QRectF(0, 0, 64, 48), QTime(0, 0, 0, 0));
-            painter.end();
-            images.push_back(image);
-        }
-        return images;
+    auto const draw = [](std::int64_t step) {
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        pure_noise(&painter, QRectF(0, 0, 64, 48), step);
+        painter.end();
+        return image;
     };
-    std::vector<QImage> const first = draws(99);
-    for (std::size_t k = 1; k < first.size(); ++k)
-        EXPECT_NE(first[k], first[k - 1]) << "draw " << k;
-    EXPECT_EQ(draws(99), first);
+    EXPECT_EQ(kNoiseStepMs, 200);
+    struct Row
+    {
+        char const* name;
+        std::int64_t first;
+        std::int64_t second;
+    };
+    Row const same[] = {
+        {"start and end of a step", 1'700'000'000'000, 1'700'000'000'199},
+        {"the step before the epoch", -1, -200},
+    };
+    for (Row const& row : same) {
+        EXPECT_EQ(noiseStepAt(row.first), noiseStepAt(row.second)) << row.name;
+        std::srand(1);
+        QImage const before = draw(noiseStepAt(row.first));
+        std::srand(2);
+        EXPECT_EQ(draw(noiseStepAt(row.second)), before) << row.name;
+    }
+    EXPECT_EQ(noiseStepAt(-1), -1);
+    for (std::int64_t step = 0; step < kNoiseStepsPerSweep; ++step)
+        EXPECT_NE(draw(step + 1), draw(step)) << "step " << step;
 }
 
 TEST(PureNoiseTest, NullPainterIsRefused)
