@@ -684,6 +684,26 @@ bool Box::isEmpty() const
     return !(playlist && playlist->count() > 0);
 }
 
+QRgb Box::clearColor() const
+{
+    return d->renderer->clearColor();
+}
+
+bool Box::showsPlaceholdersOnly() const
+{
+    if (d->objectList->hasVisibleObjects())
+        return false;
+    for (auto const& layer : d->pip->layers()) {
+        if (layer->isHidden())
+            continue;
+        player::Player* const player = layer->player();
+        auto const playlist = player ? player->playlist() : nullptr;
+        if (playlist && playlist->count() > 0)
+            return false;
+    }
+    return true;
+}
+
 void Box::loadObjectCollection()
 {
     d->objectCollection->load(getObjectID(kObjectsField));

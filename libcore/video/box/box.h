@@ -4,6 +4,8 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/box/i_box.h"
 
+#include <QColor>
+
 #include <memory>
 
 namespace core::misc {
@@ -116,6 +118,11 @@ public:
     void setCanBeEmpty(bool canBeEmpty);
     // Nothing to show: no visible layer or object, and no active layer with something in its playlist.
     bool isEmpty() const;
+    // Video and UI thread. Nothing but placeholders: no visible object, and no visible layer with something in
+    // its playlist (such a layer draws the placeholder noise). The box's picture then changes only with the noise.
+    bool showsPlaceholdersOnly() const;
+    // Video and UI thread: the colour under the layers.
+    QRgb clearColor() const;
     void loadObjectCollection();
     bool saveObjectCollection();
 

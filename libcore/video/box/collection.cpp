@@ -12,6 +12,7 @@
 #include "libcore/video/box/renderer/banded_pixels.h"
 #include "libcore/video/box_selection.h"
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/pure_noise.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/mouse_manager.h"
 #include "libcore/video/object_controller.h"
@@ -118,6 +119,8 @@ public:
     int const thumbnailSlackMs = 2;
     // Under the live-frame lock.
     std::shared_ptr<media::ImageSample> liveFrame;
+    // Video thread only: what made the live frame, when it was a still picture (see stillPicture).
+    std::optional<std::vector<std::int64_t>> liveFrameStill;
 
     QMetaObject::Connection liveLayersConnection;
     QMetaObject::Connection globalLayersConnection;
@@ -339,6 +342,46 @@ public:
             return false;
         lastThumbnailPass = now;
         return true;
+    }
+
+    // What the frame composed now would be made of, when that is a still picture: every box the composition draws
+    // is hidden or shows nothing but placeholders, and no transition runs. Such a picture changes only with the
+    // noise's step, the frame size, the boxes it shows and their clear colours; any other picture gives nothing. A
+    // change to such a box that leaves it a placeholder (a layer moved) shows at the next step, a fifth of a second on.
+    // Under the boxes lock.
+    std::optional<std::vector<std::int64_t>> stillPicture(QSize const& frameSize) const
+    {
+        if (transitionRunning || outgoingBoxId != -1)
+            return std::nullopt;
+        std::vector<std::int64_t> key{frameSize.width(), frameSize.height(), helpers::currentNoiseStep()};
+        // Each box drawn: its id and its clear colour, or nothing for a hidden one.
+        auto const still = [&key](Box const* box) {
+            if (!box || box->isHidden())
+                return true;
+            if (!box->showsPlaceholdersOnly())
+                return false;
+            key.push_back(box->id());
+            key.push_back(std::int64_t(box->clearColor()));
+            return true;
+        };
+        if (!still(globalBox.get()))
+            return std::nullopt;
+        bool liveFound = false;
+        for (auto const& box : sceneSlots) {
+            if (!box)
+                continue;
+            int const id = box->id();
+            bool const drawn = matches(id, liveBoxId) || matches(id, previewBoxId) || matches(id, overlayBoxId);
+            liveFound = liveFound || matches(id, liveBoxId);
+            if (drawn && !still(box.get()))
+                return std::nullopt;
+        }
+        if (!liveFound)
+            return std::nullopt;
+        key.push_back(liveBoxId);
+        key.push_back(previewBoxId);
+        key.push_back(overlayBoxId);
+        return key;
     }
 
     // A frame of the output pool of that size that nobody else holds, or null when all are held or there is no
@@ -710,12 +753,28 @@ std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* thre
     if (thumbnails)
         d->renderThumbnails(threadContext, frameSize, context);
     std::shared_ptr<media::ImageSample> frame;
+    std::optional<std::vector<std::int64_t>> still;
     {
         misc::ReadLocker lock(d->boxesLock);
-        frame = d->compose(threadContext, frameSize, context);
+        still = d->stillPicture(frameSize);
+        if (!still || still != d->liveFrameStill)
+            frame = d->compose(threadContext, frameSize, context);
     }
+    if (still && still == d->liveFrameStill) {
+        // The still picture of the last frame, unchanged: the consumers get it again in a frame of their own (a
+        // published frame is never written again, and each frame carries its own times), the views nothing new.
+        std::shared_ptr<media::ImageSample> const last = currentLiveFrame();
+        std::shared_ptr<media::ImageSample> const again = last ? d->outputFrame(frameSize, context) : nullptr;
+        if (!again || last->image().size() != again->image().size() ||
+            last->image().format() != again->image().format())
+            return nullptr;
+        renderer::copyInBands(again->image(), last->image(), &helpers::BandPool::shared());
+        return again;
+    }
+    d->liveFrameStill.reset();
     if (!frame)
         return nullptr;
+    d->liveFrameStill = still;
     std::shared_ptr<media::ImageSample> previous;
     {
         misc::WriteLocker lock(d->liveFrameLock);

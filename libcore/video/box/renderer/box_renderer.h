@@ -90,6 +90,7 @@ public:
     std::shared_ptr<media::TextureSample>& getSecondTextureBuffer();
 
     void setClearColor(QColor const& color);
+    QRgb clearColor() const { return m_clearColor; }
     void setCanBeEmpty(bool canBeEmpty);
 
     static int gpuBuffersCount();

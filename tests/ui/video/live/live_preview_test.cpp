@@ -1,4 +1,9 @@
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/live/live_fixture.h"
@@ -222,6 +227,56 @@ TEST_F(LivePreviews, AtSixtyFramesTheOpenGLPreviewAsksAtMostThirtyRepaintsASecon
     preview.update();
     settle(100);
     EXPECT_EQ(preview.uploadCount(), uploadsWhenStill);
+}
+
+// The painter preview with a count of its paints.
+class CountingLiveRenderer : public LiveRenderer
+{
+public:
+    using LiveRenderer::LiveRenderer;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        LiveRenderer::paintEvent(event);
+    }
+};
+
+// An empty scene shows its placeholder, whose noise moves five times a second: the engine goes on giving frames at
+// its rate, but the preview paints only when the picture has changed, not on every frame.
+TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlaceholderMoves)
+{
+    core()->settings()->video()->setFps(30);
+    core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
+    ASSERT_NE(live, nullptr);
+    auto layers = live->layers();
+    for (int i = 1; i < layers.size(); ++i)
+        live->removeLayer(layers[i]);
+    auto const layer = layers.empty() ? live->createLayer() : layers.front();
+    ASSERT_TRUE(layer);
+    layer->player()->playlist()->clear();
+    ASSERT_EQ(layer->player()->playlist()->count(), 0);
+
+    CountingLiveRenderer preview(core());
+    showAtOrigin(&preview, QSize(640, 480));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.paints > 0; }));
+    // The engine's own count of the frames it gave, once a second.
+    unsigned measured = 0;
+    QObject counter;
+    QObject::connect(video(), &core::video::ICore::actualFpsUpdated, &counter, [&](unsigned fps) { measured = fps; });
+    settle(300);
+    int const paintsBefore = preview.paints;
+    QElapsedTimer span;
+    span.start();
+    QTest::qWait(2500);
+    qint64 const elapsed = span.elapsed();
+    int const paints = preview.paints - paintsBefore;
+    EXPECT_GE(measured, 20u) << "the engine did not give frames at its rate, so the preview's share was not tried";
+    // One paint per 200 ms step of the noise, and one more for a step that began within the span.
+    EXPECT_LE(paints, int(elapsed / 200) + 2) << measured << " frames a second";
+    EXPECT_GT(paints, 0) << "the placeholder's noise no longer moves";
 }
 
 TEST_F(LivePreviews, TheOpenGLPreviewStillDrawsAfterItsContextIsMadeAgain)
