@@ -478,8 +478,8 @@ public slots:
     void onMediaFilesMenuTriggered()
     {
         guarded("media files", [&] {
-            QStringList const paths = ui::helpers::openFileDialog(QStringLiteral("ui/open_media_folder"),
-                                                                  ui::helpers::openMediaFilesFilter(), parent);
+            QStringList const paths =
+                ui::helpers::openFilesDialog(ui::helpers::FileKind::Media, ui::helpers::openMediaFilesFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (!isOpenableFile(path))
@@ -498,10 +498,10 @@ public slots:
         guarded("presentations", [&] {
             ui::Application* const application = ui::app();
             auto* const manager = application ? application->presentationManager() : nullptr;
-            QStringList const paths =
-                manager ? manager->getPathsUsingExplorer(parent)
-                        : ui::helpers::openFileDialog(QStringLiteral("ui/open_presentation_detection"),
-                                                      ui::helpers::openPresentationFilter(), parent);
+            QStringList const paths = manager
+                                          ? manager->getPathsUsingExplorer(parent)
+                                          : ui::helpers::openFilesDialog(ui::helpers::FileKind::Presentations,
+                                                                         ui::helpers::openPresentationFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPresentation(path))
@@ -515,7 +515,7 @@ public slots:
     {
         guarded("PDF", [&] {
             QStringList const paths =
-                ui::helpers::openFileDialog(QStringLiteral("ui/open_pdf_folder"), ui::helpers::openPdfFilter(), parent);
+                ui::helpers::openFilesDialog(ui::helpers::FileKind::Pdf, ui::helpers::openPdfFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPdf(path))
