@@ -248,14 +248,14 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
             current->setSizes(nodeSizes(formats));
     }
 
-    void sendSampleBuffer(SampleBuffer const& sample, bool, std::int64_t hostTimeInNanoseconds) override
+    bool sendSampleBuffer(SampleBuffer const& sample, bool, std::int64_t hostTimeInNanoseconds) override
     {
         auto current = currentNode();
         if (!current || !sample.imageBuffer)
-            return;
+            return false;
         PixelBuffer const& image = *sample.imageBuffer;
-        current->pushFrame(image.baseAddress(), image.width(), image.height(), image.bytesPerRow(),
-                           hostTimeInNanoseconds);
+        return current->pushFrame(image.baseAddress(), image.width(), image.height(), image.bytesPerRow(),
+                                  hostTimeInNanoseconds);
     }
 
     // IServerHandler: from the server's thread. The main program's connections are not clients of the device:

@@ -213,6 +213,10 @@ void DeviceSource::onClientDisconnected(std::int32_t pid)
 
 std::vector<std::uint8_t> DeviceSource::clientsInfo() const
 {
+    // The rate the readers get, not the one offered: the main program may feed fewer frames than it said, and
+    // frames the readers had no buffer for never reach them. PipeWire hands every frame of the node to all its
+    // readers, so they share it. Asked before the device's lock, which the stream's own locks never follow.
+    double const delivered = _streamSource ? _streamSource->deliveredFrameRate() : 0;
     std::vector<DeviceClientInfo> records;
     {
         std::lock_guard<std::recursive_mutex> lock(_lock);
@@ -221,7 +225,7 @@ std::vector<std::uint8_t> DeviceSource::clientsInfo() const
             record.pid = std::uint32_t(pid);
             record.width = std::uint32_t(_resolution.width);
             record.height = std::uint32_t(_resolution.height);
-            record.fps = double(_frameRate.load());
+            record.fps = delivered;
             records.push_back(record);
         }
     }

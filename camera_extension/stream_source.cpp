@@ -3,7 +3,17 @@
 #include "camera_extension/device_source.h"
 #include "camera_extension/log.h"
 
+#include <iterator>
+
 namespace camera_extension {
+
+namespace {
+
+constexpr std::chrono::seconds kDeliveryWindow{2};
+// A reader that got nothing for this long gets no rate: the last frames' pace is no longer what it sees.
+constexpr std::chrono::seconds kDeliveryStall{1};
+
+} // namespace
 
 StreamSource::StreamSource(std::string localizedName, std::string streamID, DeviceSource& device)
     : _localizedName(std::move(localizedName)), _streamID(std::move(streamID)), _device(device),
@@ -149,8 +159,27 @@ void StreamSource::sendSampleBuffer(SampleBuffer const& sample, bool discontinui
         std::lock_guard<std::recursive_mutex> lock(_lock);
         output = _output;
     }
-    if (output)
-        output->sendSampleBuffer(sample, discontinuity, hostTimeInNanoseconds);
+    if (!output || !output->sendSampleBuffer(sample, discontinuity, hostTimeInNanoseconds))
+        return;
+    auto const now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(_deliveriesMutex);
+    _deliveries.push_back(now);
+    while (!_deliveries.empty() && now - _deliveries.front() > kDeliveryWindow)
+        _deliveries.pop_front();
+}
+
+double StreamSource::deliveredFrameRate() const
+{
+    auto const now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(_deliveriesMutex);
+    auto first = _deliveries.begin();
+    while (first != _deliveries.end() && now - *first > kDeliveryWindow)
+        ++first;
+    auto const count = std::distance(first, _deliveries.end());
+    if (count < 2 || now - _deliveries.back() > kDeliveryStall)
+        return 0;
+    std::chrono::duration<double> const span = _deliveries.back() - *first;
+    return span.count() > 0 ? double(count - 1) / span.count() : 0;
 }
 
 } // namespace camera_extension

@@ -4,7 +4,9 @@
 #include "camera_extension/stream_format_factory.h"
 #include "camera_extension/stream_properties.h"
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@ public:
     virtual ~ISourceStreamOutput() = default;
     // The list of formats offered changed (a forced resolution began or ended).
     virtual void formatsChanged(std::vector<StreamFormatPtr> const& formats) = 0;
-    virtual void sendSampleBuffer(SampleBuffer const& sample, bool discontinuity,
+    // True when the frame reached the readers; false when it was dropped (no reader, or the readers still hold
+    // every buffer).
+    virtual bool sendSampleBuffer(SampleBuffer const& sample, bool discontinuity,
                                   std::int64_t hostTimeInNanoseconds) = 0;
 };
 
@@ -54,6 +58,9 @@ public:
     bool forceAvailableFormats(int width, int height, bool force);
 
     void sendSampleBuffer(SampleBuffer const& sample, bool discontinuity, std::int64_t hostTimeInNanoseconds);
+    // The frames per second that reached the readers over the last two seconds, as they arrived: what the readers
+    // get, whatever rate is offered. 0 before two frames came, and once none came for a second.
+    double deliveredFrameRate() const;
 
 private:
     void selectFormat(std::uint64_t index, bool evenIfSelected);
@@ -67,6 +74,10 @@ private:
     std::uint64_t _activeFormatIndex = 0;
     std::vector<StreamFormatPtr> _formats;
     ISourceStreamOutput* _output = nullptr;
+    // When the frames of the last two seconds reached the readers; a lock of its own, taken alone, so that the
+    // device may ask while it holds its own lock.
+    mutable std::mutex _deliveriesMutex;
+    std::deque<std::chrono::steady_clock::time_point> _deliveries;
 };
 
 } // namespace camera_extension

@@ -1,6 +1,8 @@
 #include "camera_extension/device_source.h"
 
 #include "camera_extension/device_client_info.h"
+#include "camera_extension/pixel_buffer.h"
+#include "camera_extension/sample_buffer.h"
 #include "camera_extension/settings.h"
 #include "camera_extension/sink_stream.h"
 #include "camera_extension/stream_source.h"
@@ -10,7 +12,9 @@
 
 #include <QSettings>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace camera_extension;
@@ -269,7 +273,7 @@ TEST_F(DeviceSourceTest, ClientListHoldsThirtyTwoInConnectionOrder)
         EXPECT_EQ(records[i].pid, std::uint32_t(1001 + i));
         EXPECT_EQ(records[i].width, 1280u);
         EXPECT_EQ(records[i].height, 720u);
-        EXPECT_EQ(records[i].fps, 30.0) << "the rate delivered before the main program tells its own";
+        EXPECT_EQ(records[i].fps, 0.0) << "no frame reached a reader yet";
         EXPECT_EQ(records[i].reserved, 0u);
     }
 
@@ -321,7 +325,6 @@ TEST_F(DeviceSourceTest, TheMainProgramsFrameRateIsOfferedAndKeptForTheNextStart
     device->onClientConnected(321);
     EXPECT_TRUE(device->setDeviceProperties({{kPropertyFrameRate, {25, 0, 0, 0}}}));
     EXPECT_EQ(device->frameRate(), 25);
-    EXPECT_EQ(decodeClientsInfo(device->clientsInfo())[0].fps, 25.0);
     EXPECT_EQ(
         device->streamSource().streamPropertiesForProperties({StreamProperty::FrameDuration}).frameDurationTimescale,
         25);
@@ -337,6 +340,41 @@ TEST_F(DeviceSourceTest, TheMainProgramsFrameRateIsOfferedAndKeptForTheNextStart
         {{kPropertyFrameRate, {60, 0, 0, 0}}, {kPropertyForceResolution, foreValue(640, 480, 1)}}));
     EXPECT_EQ(device->frameRate(), 60);
     EXPECT_EQ(device->forcedResolution(), (Resolution{640, 480}));
+}
+
+// The readers are listed with the rate their frames come at, not with the one offered: told 60, fed 30, the menu of
+// the main program says 30; frames dropped for want of a free buffer do not count.
+TEST_F(DeviceSourceTest, ClientsAreListedWithTheRateTheirFramesReachThem)
+{
+    struct Case
+    {
+        char const* name;
+        int takeEvery;
+        double expected;
+    };
+    for (Case const& c : {Case{"every frame taken", 1, 30.0}, Case{"every second frame dropped", 2, 15.0}}) {
+        SCOPED_TRACE(c.name);
+        RecordingOutput readers;
+        readers.takeEvery(c.takeEvery);
+        auto device = DeviceSource::deviceWithLocalizedName("Vezmora Virtual Webcam Extension");
+        device->streamSource().setOutput(&readers);
+        ASSERT_TRUE(device->setFrameRate(60));
+        ASSERT_TRUE(device->onClientConnected(321));
+        SampleBuffer frame;
+        frame.imageBuffer = std::make_shared<PixelBuffer>(kPixelFormatBGRA, 64, 36);
+        // A second of frames at 30 a second, paced by the clock as the main program sends them.
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i <= 30; ++i) {
+            std::this_thread::sleep_until(next);
+            frame.presentationTimeNanoseconds = hostTimeNanoseconds();
+            device->streamSource().sendSampleBuffer(frame, false, frame.presentationTimeNanoseconds);
+            next += std::chrono::microseconds(33333);
+        }
+        double const fps = decodeClientsInfo(device->clientsInfo())[0].fps;
+        EXPECT_NEAR(fps, c.expected, c.expected * 0.1);
+        EXPECT_EQ(device->frameRate(), 60) << "still offered at the rate told";
+        device->streamSource().setOutput(nullptr);
+    }
 }
 
 TEST_F(DeviceSourceTest, FrameRatesTheDeviceRefuses)

@@ -1092,7 +1092,7 @@ TEST(CameraExtensionDesktop, TheWaitingPictureComesAtTheRateTheMainProgramTold)
         EXPECT_EQ(change, (std::vector<std::uint32_t>{kClientsSelector, makeFourCC('r', 'a', 't', 'e')}));
         std::vector<DeviceClientInfo> const clients = readClients(*connection);
         ASSERT_FALSE(clients.empty());
-        EXPECT_EQ(clients[0].fps, 25.0);
+        EXPECT_NEAR(clients[0].fps, 25.0, 1.0) << "the rate the reader's frames come at";
 
         std::vector<std::uint8_t> const zero = rateValue(0);
         EXPECT_EQ(connection->setPropertyData(Server::deviceId, rate, 4, zero.data()), status::invalidArgument);

@@ -111,9 +111,15 @@ public:
         formatLists_.push_back(formats);
     }
 
-    void sendSampleBuffer(camera_extension::SampleBuffer const& sample, bool,
+    // Takes every frame, unless told to drop all but every n-th, as readers that hold the buffers make the node do.
+    bool sendSampleBuffer(camera_extension::SampleBuffer const& sample, bool,
                           std::int64_t hostTimeInNanoseconds) override
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (takeEvery_ > 1 && offered_++ % takeEvery_ != 0)
+                return false;
+        }
         SentFrame frame;
         auto const& image = *sample.imageBuffer;
         frame.width = image.width();
@@ -130,6 +136,14 @@ public:
             frames_.push_back(std::move(frame));
         }
         changed_.notify_all();
+        return true;
+    }
+
+    // Set before frames flow.
+    void takeEvery(int n)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        takeEvery_ = n;
     }
 
     std::size_t frameCount() const
@@ -155,6 +169,8 @@ public:
     }
 
 private:
+    int takeEvery_ = 1;
+    std::uint64_t offered_ = 0;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<SentFrame> frames_;

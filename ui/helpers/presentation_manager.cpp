@@ -23,8 +23,6 @@ namespace ui::presentation {
 
 namespace {
 
-QString const presentationFolderKey = QStringLiteral("ui/open_presentation_detection");
-
 enum SlideKey
 {
     previousSlideKey = 0,
@@ -143,7 +141,8 @@ PresentationManager::~PresentationManager() = default;
 
 QStringList PresentationManager::getPathsUsingExplorer(QWidget* parent) const
 {
-    return ui::helpers::openFileDialog(presentationFolderKey, ui::helpers::openPresentationFilter(), parent);
+    return ui::helpers::openFilesDialog(ui::helpers::FileKind::Presentations, ui::helpers::openPresentationFilter(),
+                                        parent);
 }
 
 void PresentationManager::createSource(QStringList const& paths, core::video::layer::ILayer* layer)

@@ -7,6 +7,7 @@
 #include "ui/helpers/language_change_notifier.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
+#include "ui/shortcuts/shortcut.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -25,6 +26,16 @@ constexpr bool projectFilesAvailable = false;
 QString translated(char const* context, char const* text)
 {
     return QCoreApplication::translate(context, text);
+}
+
+// The entry runs the command of the application shortcut: it shows the shortcut's sequence as it stands (the user
+// may have changed it), and is marked as that command, as the layer's own menu marks its entries.
+template <typename Menu> QAction* addShortcutEntry(Menu* menu, QString const& text, ui::shortcuts::AppShortcut shortcut)
+{
+    QAction* const entry =
+        menu->addAction(text, ui::shortcuts::AppShortcutManager::instance()->sequenceOfShortcut(shortcut));
+    ui::shortcuts::markAsShortcutEntry(entry, shortcut);
+    return entry;
 }
 
 core::feature::InterfaceLayoutType layoutOfThisBuild()
@@ -92,8 +103,8 @@ void MainMenu::Impl::updateMenu()
     scenePanelAction = nullptr;
 
     Menu* const file = owner->addMenu(translated("Mix", "File"));
-    QAction* const newProject =
-        file->addAction(translated("MainMenu", "New Project"), QKeySequence(Qt::CTRL + Qt::Key_N));
+    // No key hint: Ctrl+N is the hot key that adds a layer, and no key opens a project in this build.
+    QAction* const newProject = file->addAction(translated("MainMenu", "New Project"));
     forward(newProject, &MainMenu::triggeredNewProject);
     file->addSeparator();
     QAction* const saveProject = file->addAction(translated("MainMenu", "Save Project As File"));
@@ -112,7 +123,8 @@ void MainMenu::Impl::updateMenu()
     if (layout == core::feature::InterfaceLayoutType::Regular)
         forward(layer->addAction(translated("MainMenu", "Show/Hide"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_H)),
                 &MainMenu::triggeredLayerShowHide);
-    forward(layer->addAction(translated("MainMenu", "Lock/Unlock"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_L)),
+    using ui::shortcuts::AppShortcut;
+    forward(addShortcutEntry(layer, translated("MainMenu", "Lock/Unlock"), AppShortcut::lock_unlock_layer),
             &MainMenu::triggeredLayerLockUnlock);
     layer->addSeparator();
     forward(layer->addAction(translated("MainMenu", "Flip Horizontally"), QKeySequence(Qt::SHIFT + Qt::Key_H)),
@@ -123,12 +135,13 @@ void MainMenu::Impl::updateMenu()
     forward(layer->addAction(translated("MainMenu", "Rotate Counter-Clockwise")), &MainMenu::triggeredLayerRotateLeft);
     forward(layer->addAction(translated("MainMenu", "Rotate Clockwise")), &MainMenu::triggeredLayerRotateRight);
     layer->addSeparator();
-    forward(layer->addAction(translated("SourceMenu", "Bring to front"), QKeySequence(Qt::CTRL + Qt::Key_BracketRight)),
+    forward(addShortcutEntry(layer, translated("SourceMenu", "Bring to front"), AppShortcut::bring_layer_to_front),
             &MainMenu::triggeredLayerBringToFront);
-    forward(layer->addAction(translated("SourceMenu", "Send to back"), QKeySequence(Qt::CTRL + Qt::Key_BracketLeft)),
+    forward(addShortcutEntry(layer, translated("SourceMenu", "Send to back"), AppShortcut::send_layer_to_back),
             &MainMenu::triggeredLayerSendToBack);
     layer->addSeparator();
-    forward(layer->addAction(translated("SourceMenu", "Fit to screen")), &MainMenu::triggeredLayerFitToScreen);
+    forward(addShortcutEntry(layer, translated("SourceMenu", "Fit to screen"), AppShortcut::fit_layer_to_screen),
+            &MainMenu::triggeredLayerFitToScreen);
 
     owner->addSeparator();
     // The entry is not checkable, so the view passed on is always 0, the general one.

@@ -66,7 +66,8 @@ public:
         settingsAction->setText(QCoreApplication::translate("Mix", "Settings"));
         accountAction->setText(QCoreApplication::translate("SettingsDialog", "Account"));
         aboutAction->setText(QCoreApplication::translate("AboutDialog", "About"));
-        howToVideosAction->setText(QCoreApplication::translate("MainMenu", "How-to videos"));
+        // The main menu names the same entry so.
+        howToVideosAction->setText(QCoreApplication::translate("MainMenu", "Video Tutorials"));
         helpAction->setText(QCoreApplication::translate("MainMenu", "Help"));
     }
 

@@ -10,6 +10,7 @@
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/main/content_parts.h"
 #include "ui/main/left_panel.h"
+#include "ui/main/scenes_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
 #include "ui/settings/main_widget_settings.h"
@@ -65,6 +66,7 @@ public:
                 &Impl::onChangeScenePanelVisibility);
         connect(leftPanel, &LeftPanel::selectedTabChanged, this, &Impl::onTabChangedByLeftPanel);
         connect(tabSelector, &TabSelector::selectedTabChanged, this, &Impl::onTabChangedBySelector);
+        connect(tabSelector, &TabSelector::tabClicked, this, &Impl::onTabClicked);
         connect(topToolBar, &TopToolBar::snapshotButtonClicked, this, &Impl::onSnapshotClicked);
 
         themeManager = common::themeManager();
@@ -216,6 +218,14 @@ public:
     }
 
     void onTabChangedBySelector() { leftPanel->selectTab(tabSelector->selectedTabId()); }
+
+    // The Scenes tab clicked while it is already up, showing a layer's panels: back to the scene. (Clicked from
+    // another tab, the page switch alone brings the scenes: hiding the page ends editing.)
+    void onTabClicked(TabId id)
+    {
+        if (id == TabId::Scenes && leftPanel->selectedTabId() == TabId::Scenes)
+            leftPanel->scenesWidget()->leaveProperties();
+    }
 
     void onTabChangedByLeftPanel() { tabSelector->selectTab(leftPanel->selectedTabId()); }
 

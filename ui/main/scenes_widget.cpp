@@ -12,7 +12,13 @@
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/settings.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace ui::main {
@@ -25,6 +31,21 @@ int const scenesPage = 1;
 int const propertiesPage = 2;
 int const scenesSwitchDurationMs = 300;
 
+// A field the user types into, which Escape first leaves, as it does when no shortcut takes the key.
+bool isTextField(QWidget const* widget)
+{
+    if (!widget)
+        return false;
+    if (widget->inherits("ui::controls::LineEdit") || qobject_cast<QLineEdit const*>(widget) ||
+        qobject_cast<QAbstractSpinBox const*>(widget))
+        return true;
+    if (auto const* const text = qobject_cast<QTextEdit const*>(widget))
+        return !text->isReadOnly();
+    if (auto const* const plain = qobject_cast<QPlainTextEdit const*>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
 } // namespace
 
 class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
@@ -36,6 +57,15 @@ public:
         createSplitter();
         properties = new PropertiesWidgetRegular(core, stack);
         stack->addWidget(propertiesPage, properties);
+        // Escape leaves a layer's panels from anywhere in the window: the layer was most likely picked in the live
+        // view, which keeps the keyboard. Taken only while the panels are up, so that the key stays the window's
+        // otherwise.
+        escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner, nullptr, nullptr, Qt::WindowShortcut);
+        escape->setEnabled(false);
+        connect(escape, &QShortcut::activated, this, &Impl::onEscape);
+        // Another part of the window may take Escape for a mode of its own at the same time; the panels on show
+        // are what the user sees and leaves.
+        connect(escape, &QShortcut::activatedAmbiguously, this, &Impl::onEscape);
         presenter = new ScenesWidgetPresenter(this, core);
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -101,9 +131,25 @@ public:
     {
         emit owner->openRequested();
         stack->setCurrentId(propertiesPage, scenesSwitchDurationMs);
+        escape->setEnabled(true);
     }
 
-    void showScenes() override { stack->setCurrentId(scenesPage, scenesSwitchDurationMs); }
+    void showScenes() override
+    {
+        escape->setEnabled(false);
+        stack->setCurrentId(scenesPage, scenesSwitchDurationMs);
+    }
+
+    void onEscape()
+    {
+        QWidget* const focus = QApplication::focusWidget();
+        if (isTextField(focus) && owner->isAncestorOf(focus)) {
+            focus->clearFocus();
+            return;
+        }
+        if (presenter)
+            presenter->stopEditing();
+    }
 
     ScenesWidget* const owner;
     core::Core* const core;
@@ -113,6 +159,7 @@ public:
     QPointer<QWidget> sceneWidget;
     content_parts::Placeholder* audioSources = nullptr;
     PropertiesWidgetRegular* properties = nullptr;
+    QShortcut* escape = nullptr;
 };
 
 ScenesWidget::ScenesWidget(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
@@ -136,6 +183,12 @@ QWidget* ScenesWidget::sceneWidget() const
 int ScenesWidget::currentPage() const
 {
     return d->stack->currentId();
+}
+
+void ScenesWidget::leaveProperties()
+{
+    if (d->stack->currentId() == propertiesPage && d->presenter)
+        d->presenter->stopEditing();
 }
 
 void ScenesWidget::hideEvent(QHideEvent* event)

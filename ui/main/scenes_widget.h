@@ -12,7 +12,8 @@ class ScenesWidgetPresenter;
 
 // The Scenes page of the left panel: the scene being edited (or the empty-scene prompt while it has no source)
 // over the audio sources panel, split by a splitter whose position is kept; while the object controller edits, the
-// regular properties panel takes the whole page. Hiding the page ends editing.
+// regular properties panel takes the whole page. Hiding the page ends editing, and so do Escape anywhere in the
+// window and leaveProperties() (the Scenes tab clicked again): both bring the scenes back.
 class ScenesWidget : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     QWidget* sceneWidget() const;
     // 1 the scenes, 2 the properties panel.
     int currentPage() const;
+    // Ends editing, which brings the scenes back; nothing while the scenes are shown.
+    void leaveProperties();
 
 signals:
     // Editing started: the left panel brings this page forward.

@@ -14,8 +14,13 @@ class TabSelector::Impl : public ui::WidgetImplBase
 public:
     explicit Impl(TabSelector* owner) : owner(owner), bar(new ui::controls::tabs::TabLabelBar(owner))
     {
-        for (int const id : {int(TabId::Scenes), int(TabId::Templates), int(TabId::Settings)})
-            bar->addTab(new ui::controls::tabs::TabLabel(id, bar));
+        for (int const id : {int(TabId::Scenes), int(TabId::Templates), int(TabId::Settings)}) {
+            auto* const label = new ui::controls::tabs::TabLabel(id, bar);
+            bar->addTab(label);
+            // The bar selects on the click first (its own connection was made in addTab), then the click is told.
+            connect(label, &ui::controls::BaseButton::clicked, owner,
+                    [owner, id] { emit owner->tabClicked(TabId(id)); });
+        }
         bar->selectTabById(int(TabId::Scenes));
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,8 @@ public:
 
 signals:
     void selectedTabChanged();
+    // A tab's label was clicked, the selected one's too (after the selection moved to it).
+    void tabClicked(ui::main::TabId id);
 
 private:
     class Impl;

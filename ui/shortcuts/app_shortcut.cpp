@@ -1,7 +1,9 @@
 #include "ui/shortcuts/app_shortcut.h"
 
 #include <QKeySequence>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <stdexcept>
@@ -11,6 +13,7 @@ namespace ui::shortcuts {
 namespace {
 
 constexpr int lastShortcut = 34;
+constexpr char entryProperty[] = "vzAppShortcut";
 constexpr int tableKeyMask = 0x01FFFFFF;
 
 struct TableRow
@@ -115,6 +118,19 @@ std::vector<Qt::Key> const& tiedKeysTo(AppShortcut shortcut)
     default:
         return none;
     }
+}
+
+void markAsShortcutEntry(QObject* entry, AppShortcut shortcut)
+{
+    if (entry)
+        entry->setProperty(entryProperty, int(shortcut));
+}
+
+AppShortcut shortcutOfEntry(QObject const* entry)
+{
+    bool ok = false;
+    int const value = entry ? entry->property(entryProperty).toInt(&ok) : 0;
+    return ok && inTable(AppShortcut(value)) ? AppShortcut(value) : no_shortcut;
 }
 
 QString getKeyboardModifierName(Qt::KeyboardModifier modifier)

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QKeySequence;
+class QObject;
 class QString;
 
 namespace ui::shortcuts {
@@ -77,6 +78,11 @@ bool defaultGlobalStateFor(AppShortcut shortcut);
 
 // The keys that, with the shortcut's modifiers, fire it; a key's position is the index of the Shortcut it fires.
 std::vector<Qt::Key> const& tiedKeysTo(AppShortcut shortcut);
+
+// A menu entry that runs a shortcut's command is marked with it, so that the entry, its key hint and the bound key
+// are known as one command wherever menus show it. no_shortcut for an entry without a mark.
+void markAsShortcutEntry(QObject* entry, AppShortcut shortcut);
+AppShortcut shortcutOfEntry(QObject const* entry);
 
 // "Shift", "Ctrl", "Alt", "Meta" for the four modifiers.
 QString getKeyboardModifierName(Qt::KeyboardModifier modifier);

@@ -46,8 +46,8 @@
 #include "ui/shortcuts/app_shortcut.h"
 #include "ui/shortcuts/shortcut.h"
 
-#include "ui/dialogs/youtube/dialog.h"
 #include "ui/desktop/custom_area_selection.h"
+#include "ui/dialogs/youtube/dialog.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -393,9 +393,11 @@ public:
         q->addSeparator();
         using ui::shortcuts::AppShortcut;
         if (free) {
-            connect(q->addAction(QStringLiteral("source_menu/add_layer"), translated("SourceMenu", "Add new layer"),
-                                 shortcutText(AppShortcut::add_new_layer)),
-                    &QAction::triggered, this, &Impl::onCreateLayer);
+            QAction* const addLayer =
+                q->addAction(QStringLiteral("source_menu/add_layer"), translated("SourceMenu", "Add new layer"),
+                             shortcutText(AppShortcut::add_new_layer));
+            ui::shortcuts::markAsShortcutEntry(addLayer, AppShortcut::add_new_layer);
+            connect(addLayer, &QAction::triggered, this, &Impl::onCreateLayer);
             if (box->canRemoveLayers()) {
                 connect(q->addAction(QStringLiteral("source_menu/remove_layer"),
                                      translated("SourceMenu", "Remove layer"), QKeySequence(Qt::Key_Backspace)),
@@ -408,9 +410,11 @@ public:
                 connect(q->addAction(translated("SourceMenu", "Paste layer"), QKeySequence(QKeySequence::Paste)),
                         &QAction::triggered, this, &Impl::onPasteLayer);
             }
-            connect(q->addAction(QStringLiteral("source_menu/clear"), translated("SourceMenu", "Clear layer"),
-                                 shortcutText(AppShortcut::clear_layer)),
-                    &QAction::triggered, this, [this] { emit q->itemTriggeredClear(content); });
+            QAction* const clear =
+                q->addAction(QStringLiteral("source_menu/clear"), translated("SourceMenu", "Clear layer"),
+                             shortcutText(AppShortcut::clear_layer));
+            ui::shortcuts::markAsShortcutEntry(clear, AppShortcut::clear_layer);
+            connect(clear, &QAction::triggered, this, [this] { emit q->itemTriggeredClear(content); });
         }
         if (!free || !info.layer)
             return;
@@ -419,14 +423,19 @@ public:
         auto add = [&](char const* text, QKeySequence const& sequence, void (Impl::*slot)()) {
             connect(manage->addAction(translated("SourceMenu", text), sequence), &QAction::triggered, this, slot);
         };
-        add("Bring forward", shortcutText(AppShortcut::bring_layer_forward), &Impl::onBringForward);
-        add("Bring to front", shortcutText(AppShortcut::bring_layer_to_front), &Impl::onBringToFront);
-        add("Send backward", shortcutText(AppShortcut::send_layer_backward), &Impl::onSendBackward);
-        add("Send to back", shortcutText(AppShortcut::send_layer_to_back), &Impl::onSendToBack);
-        add("Fit to screen", QKeySequence(), &Impl::onFitToScreen);
+        auto addShortcut = [&](char const* text, AppShortcut shortcut, void (Impl::*slot)()) {
+            QAction* const entry = manage->addAction(translated("SourceMenu", text), shortcutText(shortcut));
+            ui::shortcuts::markAsShortcutEntry(entry, shortcut);
+            connect(entry, &QAction::triggered, this, slot);
+        };
+        addShortcut("Bring forward", AppShortcut::bring_layer_forward, &Impl::onBringForward);
+        addShortcut("Bring to front", AppShortcut::bring_layer_to_front, &Impl::onBringToFront);
+        addShortcut("Send backward", AppShortcut::send_layer_backward, &Impl::onSendBackward);
+        addShortcut("Send to back", AppShortcut::send_layer_to_back, &Impl::onSendToBack);
+        addShortcut("Fit to screen", AppShortcut::fit_layer_to_screen, &Impl::onFitToScreen);
         add("Scale to source size", QKeySequence(), &Impl::onScaleToNative);
-        add(info.layer->isLocked() ? "Unlock layer" : "Lock layer", shortcutText(AppShortcut::lock_unlock_layer),
-            &Impl::onLockLayer);
+        addShortcut(info.layer->isLocked() ? "Unlock layer" : "Lock layer", AppShortcut::lock_unlock_layer,
+                    &Impl::onLockLayer);
         add("Copy layer", QKeySequence(QKeySequence::Copy), &Impl::onCopyLayer);
         if (pastable)
             add("Paste layer", QKeySequence(QKeySequence::Paste), &Impl::onPasteLayer);
@@ -441,10 +450,7 @@ public:
         emit q->itemTriggeredCreateSources(content, std::move(items));
     }
 
-    void emitSource(info::info_ptr item)
-    {
-        emitSources({std::move(item)});
-    }
+    void emitSource(info::info_ptr item) { emitSources({std::move(item)}); }
 
     // Slots run inside the menu's event loop: nothing may leave them.
     template <typename Action> void guarded(char const* what, Action action)
@@ -458,10 +464,7 @@ public:
         }
     }
 
-    QList<LayerPtr> layers() const
-    {
-        return info.box ? info.box->layers() : QList<LayerPtr>();
-    }
+    QList<LayerPtr> layers() const { return info.box ? info.box->layers() : QList<LayerPtr>(); }
 
 public slots:
     void onCameraMenuTriggered()
@@ -475,8 +478,8 @@ public slots:
     void onMediaFilesMenuTriggered()
     {
         guarded("media files", [&] {
-            QStringList const paths = ui::helpers::openFileDialog(QStringLiteral("ui/open_media_folder"),
-                                                                  ui::helpers::openMediaFilesFilter(), parent);
+            QStringList const paths =
+                ui::helpers::openFilesDialog(ui::helpers::FileKind::Media, ui::helpers::openMediaFilesFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (!isOpenableFile(path))
@@ -495,10 +498,10 @@ public slots:
         guarded("presentations", [&] {
             ui::Application* const application = ui::app();
             auto* const manager = application ? application->presentationManager() : nullptr;
-            QStringList const paths =
-                manager ? manager->getPathsUsingExplorer(parent)
-                        : ui::helpers::openFileDialog(QStringLiteral("ui/open_presentation_detection"),
-                                                      ui::helpers::openPresentationFilter(), parent);
+            QStringList const paths = manager
+                                          ? manager->getPathsUsingExplorer(parent)
+                                          : ui::helpers::openFilesDialog(ui::helpers::FileKind::Presentations,
+                                                                         ui::helpers::openPresentationFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPresentation(path))
@@ -512,7 +515,7 @@ public slots:
     {
         guarded("PDF", [&] {
             QStringList const paths =
-                ui::helpers::openFileDialog(QStringLiteral("ui/open_pdf_folder"), ui::helpers::openPdfFilter(), parent);
+                ui::helpers::openFilesDialog(ui::helpers::FileKind::Pdf, ui::helpers::openPdfFilter(), parent);
             std::vector<info::info_ptr> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPdf(path))
@@ -588,15 +591,9 @@ public slots:
         guarded("area under cursor", [&] { emitSource(make<info::CursorAreaInfo>()); });
     }
 
-    void onDesktopMenuAppWindowActionTriggered()
-    {
-        emitWindow(qobject_cast<QAction*>(sender()), false);
-    }
+    void onDesktopMenuAppWindowActionTriggered() { emitWindow(qobject_cast<QAction*>(sender()), false); }
 
-    void onDesktopMenuAppAreaActionTriggered()
-    {
-        emitWindow(qobject_cast<QAction*>(sender()), true);
-    }
+    void onDesktopMenuAppAreaActionTriggered() { emitWindow(qobject_cast<QAction*>(sender()), true); }
 
     void onDesktopMenuCustomAreaTriggered()
     {

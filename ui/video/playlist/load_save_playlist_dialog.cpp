@@ -3,33 +3,21 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/player/playlist.h"
 #include "ui/dialogs/warning_dialog.h"
+#include "ui/helpers/file_dialog.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
 #include <QString>
 
 namespace ui::video::playlist {
 
 namespace {
 
-QString const folderKey = QStringLiteral("ui/open_playlist_folder");
 QString const filter = QStringLiteral("Playlist (*.mpl4)");
-
-QString lastFolder()
-{
-    return QSettings().value(folderKey, QDir::homePath()).toString();
-}
-
-void rememberFolderOf(QString const& path)
-{
-    QSettings().setValue(folderKey, QFileInfo(path).dir().path());
-}
 
 // The user chose the file and expects it to be used: a failure is told, not only logged.
 void warn(QString const& title, QString const& path, QString const& reason)
@@ -74,7 +62,8 @@ QString save(QString const& path, core::video::player::PlayList const& playlist)
 
 bool LoadSavePlaylistDialog::execLoad(QSharedPointer<core::video::player::PlayList> playlist)
 {
-    QString const path = QFileDialog::getOpenFileName(nullptr, QString(), lastFolder(), filter);
+    QString const path =
+        ui::helpers::openFileDialog(ui::helpers::FileKind::Playlists, filter, nullptr, ui::helpers::Remember::WhenTold);
     if (path.isEmpty())
         return false;
     QString const error = playlist ? load(path, *playlist) : QString();
@@ -82,13 +71,14 @@ bool LoadSavePlaylistDialog::execLoad(QSharedPointer<core::video::player::PlayLi
         warn(QCoreApplication::translate("PlayListMenu", "The playlist could not be opened"), path, error);
         return true;
     }
-    rememberFolderOf(path);
+    ui::helpers::rememberFolderOf(ui::helpers::FileKind::Playlists, path);
     return true;
 }
 
 bool LoadSavePlaylistDialog::execSave(QSharedPointer<core::video::player::PlayList> playlist)
 {
-    QString const path = QFileDialog::getSaveFileName(nullptr, QString(), lastFolder(), filter);
+    QString const path =
+        ui::helpers::saveFileDialog(ui::helpers::FileKind::Playlists, filter, nullptr, ui::helpers::Remember::WhenTold);
     if (path.isEmpty())
         return false;
     QString const error = playlist ? save(path, *playlist) : QString();
@@ -96,7 +86,7 @@ bool LoadSavePlaylistDialog::execSave(QSharedPointer<core::video::player::PlayLi
         warn(QCoreApplication::translate("PlayListMenu", "The playlist could not be saved"), path, error);
         return true;
     }
-    rememberFolderOf(path);
+    ui::helpers::rememberFolderOf(ui::helpers::FileKind::Playlists, path);
     return true;
 }
 

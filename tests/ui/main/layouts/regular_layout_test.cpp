@@ -1,17 +1,20 @@
 #include "core/core/core.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
+#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/live_renderer_mode.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/blank_info.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/stacked_widget.h"
+#include "ui/controls/tabs/tab_label.h"
 #include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
-#include "ui/video/live_gl_renderer.h"
-#include "ui/video/video_panel.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/regular_content_widget.h"
@@ -22,8 +25,13 @@
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/view_id.h"
+#include "ui/video/live_gl_renderer.h"
+#include "ui/video/mouse_area.h"
+#include "ui/video/video_panel.h"
 
 #include <QPointer>
+
+#include <functional>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -193,6 +201,91 @@ TEST_F(RegularLayout, EditModeShowsThePropertiesOnTheScenesTab)
     settleSwitches();
     EXPECT_EQ(controller->mode(), core::video::ObjectController::NoObjectEditing);
     EXPECT_EQ(content->leftPanel()->scenesWidget()->currentPage(), 1);
+}
+
+// A layer picked with the pointer in the live view puts its panels in place of the scenes; the way back is the
+// Escape key, wherever the keyboard is, or the Scenes tab clicked again. Leaving through another tab also works.
+TEST_F(RegularLayout, EscapeAndTheScenesTabLeaveTheLayersPanels)
+{
+    core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
+    ASSERT_NE(live, nullptr);
+    auto layers = live->layers();
+    auto const layer = layers.isEmpty() ? live->createLayer() : layers.front();
+    ASSERT_TRUE(layer);
+    layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    layer->player()->playlist()->pushSource(
+        QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(20, 90, 40)));
+    layer->player()->play();
+    // The scenes are stored in the home the suite's tests share: the next test finds the layer empty again.
+    struct Emptied
+    {
+        QSharedPointer<core::video::layer::ILayer> layer;
+        ~Emptied()
+        {
+            layer->player()->playlist()->clear();
+            settle();
+        }
+    } const emptied{layer};
+    settle(100);
+    core::video::ObjectController* const controller = collection()->objectController();
+    ui::main::ScenesWidget* const scenes = content->leftPanel()->scenesWidget();
+
+    auto pickTheLayer = [&] {
+        auto* const area = content->liveRendererWidget()->findChild<ui::video::MouseArea*>();
+        ASSERT_NE(area, nullptr);
+        test_support::pointerClick(area, Qt::LeftButton, Qt::NoModifier, area->rect().center());
+        settleSwitches();
+        ASSERT_EQ(controller->mode(), core::video::ObjectController::ObjectEditing);
+        ASSERT_EQ(scenes->currentPage(), 2) << "the layer's panels are shown";
+    };
+
+    struct Way
+    {
+        char const* name;
+        std::function<void()> leave;
+    };
+    Way const ways[] = {
+        {"Escape in the live view, which has the keyboard after the click",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : content.get(), Qt::Key_Escape);
+         }},
+        {"Escape with the keyboard on the tab row",
+         [&] {
+             content->tabSelector()->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(content->tabSelector(), Qt::Key_Escape);
+         }},
+        {"the Scenes tab clicked again",
+         [&] {
+             auto* const tabs = content->tabSelector()->findChild<ui::controls::tabs::TabLabelBar*>();
+             ASSERT_NE(tabs, nullptr);
+             test_support::pointerClick(tabs->findTabById(int(TabId::Scenes)));
+         }},
+        {"the Templates tab, then Scenes",
+         [&] {
+             content->tabSelector()->selectTab(TabId::Templates);
+             settleSwitches();
+             content->tabSelector()->selectTab(TabId::Scenes);
+         }},
+    };
+    content->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(content.get()));
+    for (Way const& way : ways) {
+        SCOPED_TRACE(way.name);
+        pickTheLayer();
+        if (HasFatalFailure())
+            return;
+        way.leave();
+        settleSwitches();
+        EXPECT_EQ(controller->mode(), core::video::ObjectController::NoObjectEditing);
+        EXPECT_EQ(scenes->currentPage(), 1) << "the scene is shown again";
+        EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Scenes);
+        EXPECT_TRUE(scenes->sceneWidget() && scenes->sceneWidget()->isVisible());
+    }
+
+    // With the scenes up, Escape belongs to the window again: it changes nothing here.
+    QTest::keyClick(content.get(), Qt::Key_Escape);
+    settleSwitches();
+    EXPECT_EQ(scenes->currentPage(), 1);
 }
 
 // The top tool bar's snapshot button asks the live preview for a snapshot.

@@ -27,7 +27,7 @@ using ui::main::MainMenu;
 // The whole regular menu, top to bottom, with the presets panel shown.
 QStringList const regularRows = {
     QStringLiteral("File >"),
-    QStringLiteral("  New Project | Ctrl+N (disabled)"),
+    QStringLiteral("  New Project (disabled)"),
     QStringLiteral("  ---"),
     QStringLiteral("  Save Project As File (disabled)"),
     QStringLiteral("  Open File (disabled)"),
@@ -43,8 +43,8 @@ QStringList const regularRows = {
     QStringLiteral("  Rotate Counter-Clockwise"),
     QStringLiteral("  Rotate Clockwise"),
     QStringLiteral("  ---"),
-    QStringLiteral("  Bring to front | Ctrl+]"),
-    QStringLiteral("  Send to back | Ctrl+["),
+    QStringLiteral("  Bring to front | Ctrl+Shift+{"),
+    QStringLiteral("  Send to back | Ctrl+Shift+}"),
     QStringLiteral("  ---"),
     QStringLiteral("  Fit to screen"),
     QStringLiteral("---"),
@@ -235,7 +235,7 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
         [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
     QStringList const expected = {
         QStringLiteral("Mix:File >"),
-        QStringLiteral("  MainMenu:New Project | Ctrl+N (disabled)"),
+        QStringLiteral("  MainMenu:New Project (disabled)"),
         QStringLiteral("  ---"),
         QStringLiteral("  MainMenu:Save Project As File (disabled)"),
         QStringLiteral("  MainMenu:Open File (disabled)"),
@@ -250,8 +250,8 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
         QStringLiteral("  MainMenu:Rotate Counter-Clockwise"),
         QStringLiteral("  MainMenu:Rotate Clockwise"),
         QStringLiteral("  ---"),
-        QStringLiteral("  SourceMenu:Bring to front | Ctrl+]"),
-        QStringLiteral("  SourceMenu:Send to back | Ctrl+["),
+        QStringLiteral("  SourceMenu:Bring to front | Ctrl+Shift+{"),
+        QStringLiteral("  SourceMenu:Send to back | Ctrl+Shift+}"),
         QStringLiteral("  ---"),
         QStringLiteral("  SourceMenu:Fit to screen"),
         QStringLiteral("---"),

@@ -84,7 +84,7 @@ TEST_F(MenuBarTest, HasTheApplicationAndHelpMenusWithTheirRolesAndNothingElse)
         QAction::MenuRole role;
     } const expected[] = {
         {"Vezmora", "Settings", QAction::PreferencesRole}, {"Vezmora", "Account", QAction::ApplicationSpecificRole},
-        {"Vezmora", "About", QAction::AboutRole},          {"Help", "How-to videos", QAction::TextHeuristicRole},
+        {"Vezmora", "About", QAction::AboutRole},          {"Help", "Video Tutorials", QAction::TextHeuristicRole},
         {"Help", "Help", QAction::TextHeuristicRole},
     };
     QList<Entry> const entries = entriesOf(bar());
@@ -116,7 +116,7 @@ TEST_F(MenuBarTest, ALanguageChangeRetranslatesTheEntriesButNotTheMenuTitles)
     }
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(texts, (QStringList{"SETTINGS [Mix]", "ACCOUNT [SettingsDialog]", "ABOUT [AboutDialog]",
-                                  "HOW-TO VIDEOS [MainMenu]", "HELP [MainMenu]"}));
+                                  "VIDEO TUTORIALS [MainMenu]", "HELP [MainMenu]"}));
     EXPECT_EQ(menus, (QStringList{"Vezmora", "Help"}));
 
     menuBar->retranslateUI();
@@ -219,7 +219,7 @@ TEST_F(MenuBarTest, AboutShowsTheAboutDialogAndTheHelpEntriesOpenTheirPages)
     entry(bar(), QStringLiteral("About"))->trigger();
     EXPECT_TRUE(aboutShown);
 
-    entry(bar(), QStringLiteral("How-to videos"))->trigger();
+    entry(bar(), QStringLiteral("Video Tutorials"))->trigger();
     entry(bar(), QStringLiteral("Help"))->trigger();
     ASSERT_TRUE(waitFor([&] { return browser.opened().size() == 2; })) << browser.opened().join(' ').toStdString();
     QStringList const opened = browser.opened();

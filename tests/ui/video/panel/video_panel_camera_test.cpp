@@ -117,8 +117,15 @@ TEST_F(VideoPanelCamera, APipeWireReaderIsListedAndPausedFromTheMenu)
 
     auto const listed =
         openStreamMenu(choosing(QStringLiteral("Pause driver streams")), QStringLiteral("stream_menu_camera_reader"));
-    EXPECT_TRUE(textsOf(listed).contains(QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 30.0")))
-        << textsOf(listed).join(QStringLiteral("; ")).toStdString();
+    // The rate is the one the reader's frames come at, measured by the camera: about the engine's 30.
+    QString const readerEntry = [&] {
+        for (QString const& text : textsOf(listed))
+            if (text.startsWith(QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS ")))
+                return text;
+        return QString();
+    }();
+    ASSERT_FALSE(readerEntry.isEmpty()) << textsOf(listed).join(QStringLiteral("; ")).toStdString();
+    EXPECT_NEAR(readerEntry.section(QStringLiteral("FPS "), 1).toDouble(), 30.0, 1.5) << readerEntry.toStdString();
     EXPECT_FALSE(root->isStreamingEnabled());
 
     // Held: no frame reaches the reader while the driver's streams are paused. (The camera's own waiting picture
@@ -139,7 +146,11 @@ TEST_F(VideoPanelCamera, APipeWireReaderIsListedAndPausedFromTheMenu)
     auto const last = openStreamMenu([&](QMenu* menu) {
         reader->kill();
         QTest::qWait(300);
-        EXPECT_TRUE(choose(menu, QStringLiteral("gst-launch-1.0 | RES 1280 x 720 | FPS 30.0")));
+        QString entry;
+        for (QString const& text : textsOf(entriesOf(menu)))
+            if (text.startsWith(QStringLiteral("gst-launch-1.0 | RES 1280 x 720")))
+                entry = text;
+        EXPECT_TRUE(choose(menu, entry)) << entry.toStdString();
     });
     EXPECT_EQ(last.size(), 2);
     EXPECT_TRUE(waitUntil([&] { return root->clientsInfo().empty(); }, 20000));

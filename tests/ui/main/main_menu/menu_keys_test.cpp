@@ -1,0 +1,204 @@
+// Every key the program offers, read from every menu of its window and from its table of hot keys: one key sequence
+// runs one command, and one command is offered under one key sequence.
+
+#include "tests/support/program_start.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/application_assembly/assembly_fixture.h"
+#include "tests/ui/main/main_menu/menu_fixture.h"
+
+#include "core/core/core.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
+#include "libcore/video/pip/type.h"
+#include "ui/common/source_menu/source_menu.h"
+#include "ui/main/main_menu.h"
+#include "ui/main/main_window.h"
+#include "ui/shortcuts/shortcut.h"
+
+#include <QKeySequence>
+#include <QMenuBar>
+
+#include <functional>
+#include <map>
+#include <set>
+
+VZ_USE_TEST_MAIN(whole_program_with_menu);
+
+namespace {
+
+using ui::shortcuts::AppShortcut;
+
+// Where each key sequence is offered, and for which command. An entry marked with a shortcut's command is known by
+// the shortcut's program name, so that its texts in the several menus ("Lock/Unlock", "Lock layer") count as one;
+// any other entry by its text.
+class KeyMap
+{
+public:
+    void add(QKeySequence const& sequence, QString const& command, QString const& where)
+    {
+        if (sequence.isEmpty())
+            return;
+        QString const key = sequence.toString(QKeySequence::PortableText);
+        commandsOfKey[key][command] << where;
+        keysOfCommand[command][key] << where;
+    }
+
+    void addMenu(QMenu* menu, QString const& where)
+    {
+        for (QAction* const action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            QString const text = QString(action->text()).remove(QLatin1Char('&'));
+            QString const place = where + QStringLiteral(" > ") + text;
+            if (action->menu()) {
+                addMenu(action->menu(), place);
+                continue;
+            }
+            AppShortcut const shortcut = ui::shortcuts::shortcutOfEntry(action);
+            QString const command =
+                shortcut != AppShortcut::no_shortcut ? ui::shortcuts::programNameOfShortcut(shortcut) : text;
+            // A bound shortcut of the action, or the hint the program's own menus draw at the right.
+            add(action->shortcut(), command, place);
+            QString const hint = main_menu_fixture::rightTextOf(action);
+            if (!hint.isEmpty())
+                add(QKeySequence::fromString(hint, QKeySequence::NativeText), command, place);
+        }
+    }
+
+    // The hot keys as the manager binds them; a shortcut with tied keys fires on its modifiers with each of them.
+    void addHotKeys()
+    {
+        ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+        for (AppShortcut const shortcut : ui::shortcuts::allAppShortcuts()) {
+            QKeySequence const sequence = manager->sequenceOfShortcut(shortcut);
+            QString const name = ui::shortcuts::programNameOfShortcut(shortcut);
+            std::vector<Qt::Key> const& tied = ui::shortcuts::tiedKeysTo(shortcut);
+            if (tied.empty()) {
+                add(sequence, name, QStringLiteral("hot keys"));
+                continue;
+            }
+            if (sequence.isEmpty())
+                continue;
+            // Each tied key is a command of its own: the scene slot, or previous and next.
+            for (std::size_t index = 0; index < tied.size(); ++index)
+                add(QKeySequence(sequence[0] | tied[index]), QStringLiteral("%1[%2]").arg(name).arg(index),
+                    QStringLiteral("hot keys"));
+        }
+    }
+
+    // "Ctrl+N: New Project (main menu > File > New Project), add_new_layer (hot keys)" for each clash.
+    QStringList clashes() const
+    {
+        QStringList found;
+        for (auto const& [key, commands] : commandsOfKey) {
+            if (commands.size() < 2)
+                continue;
+            QStringList parts;
+            for (auto const& [command, places] : commands)
+                parts << QStringLiteral("%1 (%2)").arg(command, places.join(QStringLiteral("; ")));
+            found << key + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        }
+        return found;
+    }
+
+    // "bring_layer_to_front: Ctrl+] (main menu …), Ctrl+Shift+{ (hot keys)" for each command with several keys.
+    QStringList commandsUnderSeveralKeys() const
+    {
+        QStringList found;
+        for (auto const& [command, keys] : keysOfCommand) {
+            if (keys.size() < 2)
+                continue;
+            QStringList parts;
+            for (auto const& [key, places] : keys)
+                parts << QStringLiteral("%1 (%2)").arg(key, places.join(QStringLiteral("; ")));
+            found << command + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        }
+        return found;
+    }
+
+    std::size_t commandCount() const { return keysOfCommand.size(); }
+    bool offers(QString const& command, QString const& key) const
+    {
+        auto const found = keysOfCommand.find(command);
+        return found != keysOfCommand.end() && found->second.count(key) != 0;
+    }
+
+private:
+    std::map<QString, std::map<QString, QStringList>> commandsOfKey;
+    std::map<QString, std::map<QString, QStringList>> keysOfCommand;
+};
+
+class MenuKeys : public assembly_test::AssemblyTest
+{
+protected:
+    void SetUp() override
+    {
+        build(true);
+        ASSERT_NE(application->window(), nullptr);
+        box = application->core()->videoCore()->boxCollection()->boxByID(
+            application->core()->videoCore()->boxCollection()->liveBoxID());
+        ASSERT_NE(box, nullptr);
+        // The free layout, whose layer menu has every layer entry, with a layer on which it opens.
+        box->setPipMode(core::video::pip::FreePip);
+        if (box->layers().isEmpty())
+            box->createLayer();
+        ASSERT_FALSE(box->layers().isEmpty());
+    }
+
+    // Every menu the window shows, made afresh as the window makes them on opening.
+    KeyMap keysOfTheWindow()
+    {
+        KeyMap keys;
+        for (QMenuBar* const bar : application->window()->windowWidget()->findChildren<QMenuBar*>())
+            for (QAction* const top : bar->actions())
+                if (top->menu())
+                    keys.addMenu(top->menu(), QStringLiteral("menu bar > ") + top->text());
+        ui::main::MainMenu mainMenu;
+        keys.addMenu(static_cast<QMenu*>(mainMenu.qMenu()), QStringLiteral("main menu"));
+        auto const layer = box->layers().last();
+        ui::common::SourceMenu layerMenu(true, true, true, {box, layer}, QVariant::fromValue(layer), nullptr);
+        keys.addMenu(static_cast<QMenu*>(layerMenu.qMenu()), QStringLiteral("layer menu"));
+        keys.addHotKeys();
+        return keys;
+    }
+
+    core::video::box::IBox* box = nullptr;
+};
+
+TEST_F(MenuKeys, EachKeySequenceRunsOneCommandAndEachCommandHasOneKey)
+{
+    struct Case
+    {
+        char const* name;
+        std::function<void()> before;
+        // A key the walk must find for the command, which shows that the menus were read at all.
+        char const* command;
+        char const* key;
+    };
+    ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+    Case const cases[] = {
+        {"the keys of a first start", [] {}, "bring_layer_to_front", "Ctrl+Shift+{"},
+        // The menus show the key the user chose for a hot key, not the one it had at first.
+        {"a hot key the user changed",
+         [&] {
+             ASSERT_EQ(manager->setSequenceForShortcut(AppShortcut::bring_layer_to_front,
+                                                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)),
+                       ui::shortcuts::NoError);
+         },
+         "bring_layer_to_front", "Ctrl+Alt+F"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        KeyMap const keys = keysOfTheWindow();
+        EXPECT_GT(keys.commandCount(), 30u) << "the menus and the hot keys were all read";
+        EXPECT_TRUE(keys.offers(QString::fromLatin1(c.command), QString::fromLatin1(c.key)));
+        EXPECT_EQ(keys.clashes().join(QLatin1Char('\n')).toStdString(), "") << "one key sequence, two commands";
+        EXPECT_EQ(keys.commandsUnderSeveralKeys().join(QLatin1Char('\n')).toStdString(), "")
+            << "one command, several key sequences";
+    }
+    manager->resetAllShortcuts();
+}
+
+} // namespace
