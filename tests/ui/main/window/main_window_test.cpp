@@ -104,7 +104,9 @@ TEST_F(MainWindowTest, IsHiddenUntilShownAndTheEngineRendersOnlyWhileItIsShown)
     build();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(engine->root->isMainWindowVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(engine->video(), 300) == 0; }, 5000))
+    // The empty scene's picture changes five times a second while the engine composes: half a second without a
+    // change means it does not.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(engine->video(), 500) == 0; }, 5000))
         << "nothing else needs the engine's frames";
 
     struct Step
@@ -126,9 +128,9 @@ TEST_F(MainWindowTest, IsHiddenUntilShownAndTheEngineRendersOnlyWhileItIsShown)
         EXPECT_EQ(window && window->isVisible(), step.rendering);
         EXPECT_EQ(engine->root->isMainWindowVisible(), step.rendering);
         if (step.rendering)
-            EXPECT_GE(framesWithin(engine->video(), 600), 5) << "the engine composes while the window is shown";
+            EXPECT_GE(framesWithin(engine->video(), 1500), 4) << "the engine composes while the window is shown";
         else
-            EXPECT_TRUE(QTest::qWaitFor([&] { return framesWithin(engine->video(), 200) == 0; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return framesWithin(engine->video(), 500) == 0; }, 5000));
     }
 }
 
