@@ -268,6 +268,7 @@ TEST_F(LiteWindowOutputs, ARecordingThatCannotStartIsToldWithItsCause)
     EXPECT_EQ(noticeMeanwhile.toStdString(), cause.toStdString()) << "the notice tells the cause as the box comes";
     ASSERT_TRUE(waitUntil([&] { return engine->root->recorder()->state() == State::Stopped; }));
     QTest::qWait(100);
+    ASSERT_TRUE(notice()) << "no notice of the failure";
     EXPECT_EQ(noticeText().toStdString(), cause.toStdString()) << "a failure stays until closed";
     EXPECT_EQ(folderButton(), nullptr);
     test_support::keepWidgetPicture(*notice(), QStringLiteral("lite_window_recording_failed_notice_night"));
