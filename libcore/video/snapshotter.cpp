@@ -120,7 +120,7 @@ struct Snapshotter::Impl : public QObject
         }
         explorer->addSnapshot(path);
         running = false;
-        emit q->onCreated();
+        emit q->onCreated(path);
     }
 
     Snapshotter* const q;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -36,9 +37,9 @@ public:
     bool isRunning() const;
 
 signals:
-    // A snapshot file was written and entered into the gallery. A snapshot that could not be written emits
-    // nothing.
-    void onCreated();
+    // A snapshot file was written and entered into the gallery; `file` is its path in the snapshot folder (the
+    // copies in the duplicate folders are not named). A snapshot that could not be written emits nothing.
+    void onCreated(QString const& file);
 
 private:
     struct Impl;

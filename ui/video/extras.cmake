@@ -1,5 +1,6 @@
 # The buttons and painters of the live picture: the snapshot countdown with its shutter and shutter sound, the
-# stream posters, the record button, and the quality and full-screen buttons with the quality item's menu.
+# stream posters, the record button with its recording mark, the notice of a saved or failed output, and the quality
+# and full-screen buttons with the quality item's menu.
 set(vz_extras_dir ${CMAKE_CURRENT_LIST_DIR})
 qt5_add_resources(vz_extras_resources ${vz_extras_dir}/extras_resources/snapshot_animation.qrc)
 vz_add_library(vz_ui_video_extras
@@ -7,6 +8,7 @@ vz_add_library(vz_ui_video_extras
         ${vz_extras_dir}/snapshot_animation_sound.h ${vz_extras_dir}/snapshot_animation_sound.cpp
         ${vz_extras_dir}/stream_posters.h ${vz_extras_dir}/stream_posters.cpp
         ${vz_extras_dir}/record_button.h ${vz_extras_dir}/record_button.cpp
+        ${vz_extras_dir}/output_notice.h ${vz_extras_dir}/output_notice.cpp
         ${vz_extras_dir}/quality_item.h ${vz_extras_dir}/quality_item.cpp
         ${vz_extras_dir}/quality_button.h ${vz_extras_dir}/quality_button.cpp
         ${vz_extras_dir}/fullscreen_button.h ${vz_extras_dir}/fullscreen_button.cpp ${vz_extras_resources}

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 
 namespace ui::video {
@@ -37,6 +38,83 @@ QString windowText(char const* text)
 {
     return QCoreApplication::translate("VideoWindow", text);
 }
+
+// The mark beside the pause and stop buttons that says a recording runs: a red dot and "REC"; while paused a hollow
+// dot and "PAUSED" in the text colour.
+class RecordingMark : public QWidget
+{
+public:
+    explicit RecordingMark(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("recordingIndicator"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        retranslate();
+    }
+
+    void setPaused(bool value)
+    {
+        paused = value;
+        retranslate();
+    }
+
+    void setColors(QColor const& textColor, QColor const& recordingColor, QFont const& textFont)
+    {
+        text = textColor;
+        recording = recordingColor;
+        QFont bold = textFont;
+        bold.setBold(true);
+        setFont(bold);
+        updateGeometry();
+        update();
+    }
+
+    void retranslate()
+    {
+        caption = paused ? windowText("PAUSED") : windowText("REC");
+        setToolTip(paused ? windowText("The recording is paused") : windowText("Recording"));
+        updateGeometry();
+        update();
+    }
+
+    QString shownText() const { return caption; }
+    bool isPaused() const { return paused; }
+
+    QSize sizeHint() const override
+    {
+        int const textWidth = fontMetrics().horizontalAdvance(caption);
+        return QSize(int(DPIX(dot + gap + trailing)) + textWidth, int(DPIY(30)));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        double const size = DPIX(dot);
+        QRectF const circle(0.5, (height() - size) / 2.0, size - 1, size - 1);
+        if (paused) {
+            painter.setPen(QPen(text, DPIX(1.5)));
+            painter.setBrush(Qt::NoBrush);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(recording);
+        }
+        painter.drawEllipse(circle);
+        painter.setPen(paused ? text : recording);
+        QRect const area(int(DPIX(dot + gap)), 0, width() - int(DPIX(dot + gap)), height());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, caption);
+    }
+
+private:
+    static constexpr int dot = 10;
+    static constexpr int gap = 5;
+    static constexpr int trailing = 8;
+    QString caption;
+    QColor text = Qt::white;
+    QColor recording = QColor(0xe5, 0x39, 0x35);
+    bool paused = false;
+};
 
 } // namespace
 
@@ -130,6 +208,7 @@ public:
     FlatButton* startButton = nullptr;
     FlatButton* stopButton = nullptr;
     FlatButton* pauseButton = nullptr;
+    RecordingMark* mark = nullptr;
     bool caption = false;
 
 private:
@@ -180,12 +259,16 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     connectQueued(stopButton, &Impl::onStartStopClicked);
     stopButton->hide();
 
+    mark = new RecordingMark(owner);
+    mark->hide();
+
     auto* const layout = new QGridLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    layout->addWidget(startButton, 0, 0);
-    layout->addWidget(pauseButton, 0, 0);
-    layout->addWidget(stopButton, 0, 1);
+    layout->addWidget(mark, 0, 0);
+    layout->addWidget(startButton, 0, 1);
+    layout->addWidget(pauseButton, 0, 1);
+    layout->addWidget(stopButton, 0, 2);
 
     if (ui::Application* const application = ui::app())
         connect(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this,
@@ -208,6 +291,7 @@ void RecordButton::Impl::retranslateUI()
     stopButton->setToolTip(windowText("Stop recording"));
     pauseButton->setToolTip(state() == State::Recording ? windowText("Pause recording")
                                                         : windowText("Resume recording"));
+    mark->retranslate();
 }
 
 void RecordButton::Impl::onThemeChanged()
@@ -235,6 +319,7 @@ void RecordButton::Impl::onThemeChanged()
     stopButton->setBorderColors(border);
     pauseButton->setBackgroundColors(stopBackground);
     pauseButton->setBorderColors(border);
+    mark->setColors(theme->text().color(normal), theme->errorColor(), theme->textFont());
 }
 
 void RecordButton::Impl::onRecordingStateChanged()
@@ -244,6 +329,8 @@ void RecordButton::Impl::onRecordingStateChanged()
     startButton->setVisible(idle);
     pauseButton->setVisible(!idle);
     stopButton->setVisible(!idle);
+    mark->setVisible(!idle);
+    mark->setPaused(current == State::Paused);
     if (current == State::Paused) {
         pauseButton->activateState(0);
         pauseButton->setToolTip(windowText("Resume recording"));

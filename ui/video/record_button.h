@@ -11,8 +11,9 @@ class Core;
 
 namespace ui::video {
 
-// The recording control of the video panel: a start button, and while a recording runs a pause or resume button
-// beside a stop button that shows the running time.
+// The recording control of the video panel: a start button, and while a recording runs the recording mark (a red
+// dot and "REC", a hollow dot and "PAUSED" while paused; the child named "recordingIndicator") before a pause or
+// resume button and a stop button that shows the running time.
 class RecordButton : public QWidget
 {
     Q_OBJECT

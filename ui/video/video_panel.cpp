@@ -5,6 +5,7 @@
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/rtmp_service_logic_wrapper.h"
 #include "core/video/driver/i_driver.h"
+#include "core/video/recorder/recorder.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/misc/process.h"
@@ -27,6 +28,7 @@
 #include "ui/main/main_window.h"
 #include "ui/shortcuts/shortcut.h"
 #include "ui/video/fullscreen_button.h"
+#include "ui/video/output_notice.h"
 #include "ui/video/quality_button.h"
 #include "ui/video/record_button.h"
 #include "ui/video/stream_menu.h"
@@ -36,6 +38,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPointer>
@@ -88,6 +91,12 @@ public:
         snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::take_snapshot, 0);
         overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::show_hide_video_overlay, 0);
 
+        // Ahead of the record button's own: its message box of a failure runs a loop of its own, in which the kept
+        // file's announcement may come; the notice has taken the failure by then.
+        if (core::video::Recorder* const recorder = core ? core->recorder() : nullptr) {
+            connect(recorder, &core::video::Recorder::failed, this, &Impl::onRecordingFailed);
+            connect(recorder, &core::video::Recorder::filesCreated, this, &Impl::onRecordingSaved);
+        }
         buildButtons();
         buildLayout();
         retranslate();
@@ -137,6 +146,7 @@ public:
 
     ~Impl() override
     {
+        delete outputNotice.data();
         overlayShortcut.reset();
         snapshotShortcut.reset();
     }
@@ -234,11 +244,42 @@ public:
         panel->update();
     }
 
-    void onSnapshotCreated()
+    void onSnapshotCreated(QString const& file)
     {
         if (snapshotButton)
             snapshotButton->setEnabled(true);
+        notice()->showFile(trVideo("Snapshot saved as “%1”").arg(QFileInfo(file).fileName()), file);
     }
+
+    // The recorded file comes first; a recording that failed midway announces what it kept as well, after its
+    // failure, whose notice already says where that is.
+    void onRecordingSaved(QStringList const& files)
+    {
+        if (files.isEmpty())
+            return;
+        QString const file = files.first();
+        if (file == failedRecording)
+            return;
+        notice()->showFile(trVideo("Recording saved as “%1”").arg(QFileInfo(file).fileName()), file);
+    }
+
+    void onRecordingFailed(qint32 error, QString const& file, bool kept)
+    {
+        failedRecording = kept ? file : QString();
+        notice()->showFailure(recordingFailureText(error, file, kept), failedRecording);
+    }
+
+    // The notice lives in the panel's window; a panel moved into another window gets a new one there.
+    OutputNotice* notice()
+    {
+        if (outputNotice && outputNotice->parentWidget() != panel->window())
+            delete outputNotice.data();
+        if (!outputNotice)
+            outputNotice = new OutputNotice(panel);
+        return outputNotice;
+    }
+
+    void openFolder(QString const& folder) { notice()->openFolder(folder); }
 
     void onBroadcasterStateChanged()
     {
@@ -435,16 +476,16 @@ public:
         core::settings::Settings* const settings = core ? core->settings() : nullptr;
         if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton)) {
             auto* const action = menu.addAction(trVideo("Open recordings folder"));
-            connect(action, &QAction::triggered, this, [settings] {
+            connect(action, &QAction::triggered, this, [this, settings] {
                 if (settings && settings->recordings())
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(settings->recordings()->folder()));
+                    openFolder(settings->recordings()->folder());
             });
         }
         if (!hidden(&core::feature::IHiddenFeatures::hideScreenshotButton)) {
             auto* const action = menu.addAction(trVideo("Open screenshots folder"));
-            connect(action, &QAction::triggered, this, [settings] {
+            connect(action, &QAction::triggered, this, [this, settings] {
                 if (settings && settings->snapshots())
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(settings->snapshots()->folder()));
+                    openFolder(settings->snapshots()->folder());
             });
         }
         QSize const size = menu.qMenu() ? menu.qMenu()->sizeHint() : QSize();
@@ -471,6 +512,9 @@ public:
     std::unique_ptr<ui::shortcuts::Shortcut> snapshotShortcut;
     std::unique_ptr<ui::shortcuts::Shortcut> overlayShortcut;
     ui::controls::menu::Menu* menuOpen = nullptr;
+    QPointer<OutputNotice> outputNotice;
+    // The file kept by the last recording that failed midway.
+    QString failedRecording;
 };
 
 VideoPanel::VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent)

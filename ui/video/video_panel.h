@@ -19,8 +19,9 @@ struct VideoPanelConfig
 // The bar of output buttons beside the lite layout's bottom bar: stream, record, snapshot, the folders menu,
 // quality and full screen, with the stream button's right-click menu over the running streams and the apps that
 // read the virtual camera. It owns the snapshot and video-overlay shortcuts; the three stream shortcuts are the
-// video core shortcut controller's alone, so that a key press acts once. The host paints it in its layout's colour
-// with setColor.
+// video core shortcut controller's alone, so that a key press acts once. A saved snapshot or recording, a recording
+// that failed, and a folder of the menu that the desktop could not open are told in an OutputNotice beside the
+// panel. The host paints it in its layout's colour with setColor.
 class VideoPanel : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT

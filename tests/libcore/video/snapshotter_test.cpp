@@ -81,13 +81,14 @@ protected:
         return path;
     }
 
-    // One take() through to onCreated().
+    // One take() through to onCreated(), whose file is kept in `announced`.
     void takeOne(Snapshotter& shooter)
     {
         QSignalSpy created(&shooter, &Snapshotter::onCreated);
         shooter.take();
         ASSERT_TRUE(created.wait(10000)) << "no snapshot was created";
         EXPECT_EQ(created.count(), 1);
+        announced = created.first().value(0).toString();
     }
 
     // One take() to its end when no onCreated() is to come.
@@ -118,6 +119,7 @@ protected:
     test_support::PictureCore engine{kFrameSize};
     Snapshotter snapshotter{&engine, &settings, &explorer};
     QString folder;
+    QString announced;
 };
 
 TEST_F(SnapshotterTest, WritesTheLiveFrameAsFullQualityJpegAtFrameSize)
@@ -192,6 +194,7 @@ TEST_F(SnapshotterTest, TakenNamesGetTheNextFreeNumberInEveryFolder)
         }
     }
     EXPECT_EQ(galleryPaths(), QStringList{folder + QStringLiteral("/Shot_2.jpg")});
+    EXPECT_EQ(announced, folder + QStringLiteral("/Shot_2.jpg")) << "the file of the snapshot folder, not a copy";
     EXPECT_EQ(engine.grabs(), 1);
 }
 
