@@ -571,7 +571,12 @@ Page popupsPage()
                         })
                         .looks(closedAndOpen);
 
-    page.entries << Control(QStringLiteral("fonts combo box (open)"), [] { return new FontsComboBox(false); })
+    page.entries << Control(QStringLiteral("fonts combo box (open)"),
+                            [] {
+                                auto* const box = new FontsComboBox(false);
+                                box->setCurrentFont(QFont(QStringLiteral("Roboto")));
+                                return box;
+                            })
                         .size(180, 28)
                         .opens([](QWidget* control, std::function<void()> const& picture) {
                             if (auto* const box = descendant<ComboBox>(control))

@@ -89,6 +89,14 @@ public:
         if (!theme)
             return;
         frame->setColor(theme->backgroundLight());
+        // An opaque window's own ground is the panel's colour too: the panel's edge pixels are blended with it,
+        // and the style's light grey showed through them.
+        if (!translucent) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, theme->backgroundLight());
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+        }
         // The same edge as a dialog's own, which lies on it when a dialog is the content.
         border->setColor(helpers::frameEdgeColor(theme->windowStrokeColor(), theme->backgroundLight()));
     }
