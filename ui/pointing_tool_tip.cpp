@@ -3,14 +3,18 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/fonts.h"
+#include "ui/helpers/translucency.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPoint>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QString>
 #include <QTextOption>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,7 +51,7 @@ class PointingToolTip::Impl : public QWidget
 public:
     Impl() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
+        translucent = ui::helpers::makeTranslucent(this);
         setMinimumSize(minimumSide, minimumSide);
         setObjectName(QStringLiteral("PointingToolTip"));
         // The theme's text face, scaled for the screen as all the interface's text is: a fixed small point size
@@ -88,22 +92,25 @@ public:
         int const left = static_cast<int>(position.x() - w * std::sin(angle) * 0.5) - (w - 1) / 2;
         int const top = static_cast<int>(h * std::cos(angle) * 0.5 + position.y()) - (h - 1) / 2;
         setGeometry(left, top, w, h);
+        // A turn of the arrow keeps the size: the cut follows it all the same.
+        if (!translucent)
+            setMask(QRegion(shape().toFillPolygon().toPolygon()));
     }
 
     QFont font = textFont();
+    // The shape on a transparent ground where the desktop composites; otherwise the window is cut to the shape
+    // and its body drawn opaque.
+    bool translucent = true;
     QString text;
     QPoint position;
     ArrowOrientation orientation = ArrowDown;
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    // The body with its arrow in the window's coordinates: drawn with the arrow on top and turned onto the edge the
+    // orientation names.
+    QPainterPath shape() const
     {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-
         double const w = width();
         double const h = height();
-        // The shape is drawn with its arrow on top and turned onto the edge the orientation names.
         bool const turned = arrowOnSide(orientation);
         double const W = turned ? h : w;
         double const H = turned ? w : h;
@@ -122,14 +129,40 @@ protected:
         path.quadTo(0, H, 0, H - 3);
         path.closeSubpath();
 
-        painter.save();
-        painter.translate(w / 2, h / 2);
-        painter.rotate(static_cast<int>(orientation) * 90.0);
-        painter.translate(-W / 2, -H / 2);
+        QTransform turn;
+        turn.translate(w / 2, h / 2);
+        turn.rotate(static_cast<int>(orientation) * 90.0);
+        turn.translate(-W / 2, -H / 2);
+        return turn.map(path);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // Without a compositor the window is cut to the shape, so that beside the arrow the desktop shows.
+        if (!translucent)
+            setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+
+        QPainterPath const body = shape();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, bodyAlpha));
-        painter.drawPath(path);
-        painter.restore();
+        if (translucent) {
+            painter.fillPath(body, QColor(0, 0, 0, bodyAlpha));
+        } else {
+            // The body's black as it would show over the theme's ground, drawn opaque in the window cut to it.
+            QColor const ground =
+                ui::common::currentTheme() ? ui::common::currentTheme()->backgroundMiddle() : QColor(0x18, 0x1A, 0x1B);
+            double const keep = 1.0 - bodyAlpha / 255.0;
+            painter.fillRect(rect(),
+                             QColor(static_cast<int>(ground.red() * keep), static_cast<int>(ground.green() * keep),
+                                    static_cast<int>(ground.blue() * keep)));
+        }
 
         // The text keeps clear of the arrow on whichever side it is.
         int const x = orientation == ArrowLeft ? 8 : 5;

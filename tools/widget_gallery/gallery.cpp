@@ -95,9 +95,22 @@ void settle(int ms = 0)
     QApplication::processEvents();
 }
 
+// A window cut to a shape (a balloon on a desktop that does not composite) shows only that shape: what lies
+// outside it is left transparent, as the desktop would show its own there.
 QImage pictureOf(QWidget* widget)
 {
-    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QRegion const shape = widget->mask();
+    if (widget->isWindow() && !shape.isEmpty()) {
+        QImage cut(image.size(), QImage::Format_ARGB32);
+        cut.fill(Qt::transparent);
+        QPainter painter(&cut);
+        painter.setClipRegion(shape);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = cut;
+    }
+    return image;
 }
 
 // The bounding box of what changed between two pictures of the same widget, with a pixel of ground around it. Any
@@ -353,8 +366,11 @@ int scaled(int value)
 
 QSize controlSize(Entry const& entry, QWidget* control)
 {
+    // The control's own limits hold over the size asked for, as a layout keeps them.
     if (entry.size.isValid())
-        return ui::helpers::considerDpi(entry.size);
+        return ui::helpers::considerDpi(entry.size)
+            .expandedTo(control->minimumSize())
+            .boundedTo(control->maximumSize());
     QSize size = control->sizeHint().expandedTo(control->minimumSizeHint()).expandedTo(control->minimumSize());
     if (!size.isValid() || size.isEmpty())
         size = ui::helpers::considerDpi(QSize(160, 28));

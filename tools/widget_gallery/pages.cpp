@@ -37,6 +37,7 @@
 #include "ui/controls/slider.h"
 #include "ui/controls/slider_with_buttons.h"
 #include "ui/controls/spinner_animation.h"
+#include "ui/controls/svg_icon.h"
 #include "ui/controls/switcher.h"
 #include "ui/controls/tabs/searchable_tab_bar.h"
 #include "ui/controls/tabs/tab_bar.h"
@@ -207,6 +208,17 @@ QWidget* anchor()
     widget->setFixedSize(dp(20), dp(20));
     return widget;
 }
+
+// What a popup, a balloon or a tool tip points at, as in the program: a help mark.
+QWidget* helpAnchor()
+{
+    auto* const widget = new SvgIcon(QStringLiteral("common_help"), nullptr);
+    widget->setFixedSize(dp(20), dp(20));
+    return widget;
+}
+
+// The looks of a control that opens something: itself as it is, and with what it opened.
+QVector<Look> const closedAndOpen{Look::normal, Look::open};
 
 // A combo box with a disabled item among its items, as a settings page has them.
 QWidget* resolutionsComboBox()
@@ -556,14 +568,21 @@ Page popupsPage()
                         .size(180, 28)
                         .opens([](QWidget* control, std::function<void()> const& picture) {
                             pictureOpen(static_cast<ComboBox*>(control), picture);
-                        });
+                        })
+                        .looks(closedAndOpen);
 
-    page.entries << Control(QStringLiteral("fonts combo box (open)"), [] { return new FontsComboBox(false); })
+    page.entries << Control(QStringLiteral("fonts combo box (open)"),
+                            [] {
+                                auto* const box = new FontsComboBox(false);
+                                box->setCurrentFont(QFont(QStringLiteral("Roboto")));
+                                return box;
+                            })
                         .size(180, 28)
                         .opens([](QWidget* control, std::function<void()> const& picture) {
                             if (auto* const box = descendant<ComboBox>(control))
                                 pictureOpen(box, picture);
-                        });
+                        })
+                        .looks(closedAndOpen);
 
     page.entries << Control(QStringLiteral("autofill line edit (open)"), camerasAutofill)
                         .size(200, 28)
@@ -576,48 +595,53 @@ Page popupsPage()
                             picture();
                             if (auto* const popup = edit->popup())
                                 popup->hidePopup();
-                        });
+                        })
+                        .looks(closedAndOpen);
 
-    page.entries
-        << Control(QStringLiteral("popup"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
-               auto* const p = ownedBy(control, new Popup(false, nullptr));
-               p->setContent(popupContent(QStringLiteral("Popup text")));
-               p->show(control, Qt::BottomEdge, 4);
-               picture();
-               p->hide();
-           });
+    page.entries << Control(QStringLiteral("popup"), helpAnchor)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            auto* const p = ownedBy(control, new Popup(false, nullptr));
+                            p->setContent(popupContent(QStringLiteral("Popup text")));
+                            p->show(control, Qt::BottomEdge, 4);
+                            picture();
+                            p->hide();
+                        })
+                        .looks(closedAndOpen);
 
-    page.entries
-        << Control(QStringLiteral("balloon"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
-               // A balloon's body is dark in both themes: its owners give it a light text, as the
-               // tool-tip message.
-               auto* const b = ownedBy(control, new Balloon(false));
-               auto* const message = ownedBy(control, ui::controls::tooltip::createMessageWidget());
-               message->setText(QStringLiteral("Balloon text"));
-               b->setContentWidget(message);
-               b->show(control, Qt::BottomEdge, control->rect(), false);
-               picture();
-               b->hide();
-           });
+    page.entries << Control(QStringLiteral("balloon"), helpAnchor)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            // A balloon's body is dark in both themes: its owners give it a light text, as the
+                            // tool-tip message.
+                            auto* const b = ownedBy(control, new Balloon(false));
+                            auto* const message = ownedBy(control, ui::controls::tooltip::createMessageWidget());
+                            message->setText(QStringLiteral("Balloon text"));
+                            b->setContentWidget(message);
+                            b->show(control, Qt::BottomEdge, control->rect(), false);
+                            picture();
+                            b->hide();
+                        })
+                        .looks(closedAndOpen);
 
-    page.entries
-        << Control(QStringLiteral("tooltip"), anchor).opens([](QWidget* control, std::function<void()> const& picture) {
-               auto* const t = ownedBy(control, new Tooltip(Qt::BottomEdge, control));
-               t->setTooltip(QStringLiteral("Tooltip text"));
-               t->setVisible(true);
-               picture();
-               t->setVisible(false);
-           });
+    page.entries << Control(QStringLiteral("tooltip"), helpAnchor)
+                        .opens([](QWidget* control, std::function<void()> const& picture) {
+                            auto* const t = ownedBy(control, new Tooltip(Qt::BottomEdge, control));
+                            t->setTooltip(QStringLiteral("Tooltip text"));
+                            t->setVisible(true);
+                            picture();
+                            t->setVisible(false);
+                        })
+                        .looks(closedAndOpen);
 
     // The tool tip paints its text itself: the gallery empties it to find where it is.
     auto shown = std::make_shared<ui::PointingToolTip*>(nullptr);
-    page.entries << Control(QStringLiteral("pointing tooltip"), anchor)
+    page.entries << Control(QStringLiteral("pointing tooltip"), helpAnchor)
                         .opens([shown](QWidget* control, std::function<void()> const& picture) {
                             ui::PointingToolTip t;
                             *shown = &t;
                             t.setText(QStringLiteral("Pointing tooltip"));
                             t.setArrorOrientation(ui::ArrowUp);
-                            t.setPosition(control->mapToGlobal(control->rect().bottomLeft()));
+                            // The tip at the middle of the mark's lower edge, so that the arrow stands under it.
+                            t.setPosition(control->mapToGlobal(QPoint(control->width() / 2, control->height())));
                             t.show();
                             picture();
                             t.hide();
@@ -636,7 +660,8 @@ Page popupsPage()
                             (*shown)->setText(blank ? QString() : QStringLiteral("Pointing tooltip"));
                             if (blank && window)
                                 window->setGeometry(kept);
-                        });
+                        })
+                        .looks(closedAndOpen);
 
     page.entries << Control(QStringLiteral("dark tooltip icon"),
                             [] {

@@ -6,6 +6,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/widget_effects/rounded_corners.h"
+#include "ui/helpers/translucency.h"
 #include "ui/main/main_window.h"
 
 #include <QImage>
@@ -103,6 +104,9 @@ public:
     bool skipUpMouseClicks = true;
     bool modal = true;
     bool roundedCorners;
+    // Whether the corners are cut and drawn round: a window of its own on a desktop that does not composite is
+    // an opaque rectangle, in which the dialog stays square too.
+    bool drawnRounded = false;
 };
 
 DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetIndents const& indents)
@@ -111,8 +115,10 @@ DialogWidget::DialogWidget(QWidget* parent, bool roundedCorners, DialogWidgetInd
     // A window of its own is rounded by that window; inside the main window the dialog clips itself. Either way
     // the mask cuts the corners off the dialog and its children, also for a dialog that a standalone build still
     // sends to the main window.
-    if (roundedCorners) {
-        if (!standaloneDialogs()) {
+    bool const standalone = standaloneDialogs();
+    d->drawnRounded = roundedCorners && (!standalone || helpers::desktopComposites());
+    if (d->drawnRounded) {
+        if (!standalone) {
             auto* const corners = new widget_effects::RoundedCorners();
             corners->setRadii(cornerRadiusX(), cornerRadiusY());
             setGraphicsEffect(corners);
@@ -297,16 +303,24 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 {
     if (auto const theme = ui::common::currentTheme()) {
         QPainter painter(this);
-        if (d->roundedCorners) {
+        QColor const fill = theme->backgroundLight();
+        // An edge of the theme's stroke, so that the day theme's white dialog shows on a white window.
+        QColor const edge = helpers::frameEdgeColor(theme->windowStrokeColor(), fill);
+        double const edgeWidth = std::max(1.0, double(1_dpx));
+        painter.setClipRect(event->rect());
+        if (d->drawnRounded) {
             // Rounded also where the mask is missing (a subclass that sets one of its own): the corners are left to
             // what lies behind.
             QPainterPath outline;
             outline.addRoundedRect(QRectF(rect()), cornerRadiusX(), cornerRadiusY(), Qt::AbsoluteSize);
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(rect()).adjusted(edgeWidth, edgeWidth, -edgeWidth, -edgeWidth),
+                                  cornerRadiusX() - edgeWidth, cornerRadiusY() - edgeWidth, Qt::AbsoluteSize);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipRect(event->rect());
-            painter.fillPath(outline, theme->backgroundLight());
+            painter.fillPath(outline, edge);
+            painter.fillPath(inside, fill);
         } else {
-            painter.fillRect(event->rect(), theme->backgroundLight());
+            helpers::paintOpaqueFrame(&painter, rect(), fill, edge);
         }
     }
     QWidget::paintEvent(event);

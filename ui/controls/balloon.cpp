@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -35,6 +36,16 @@ QSize balloonArrowSize(Qt::Edge edge)
     static QSize const along(static_cast<int>(std::ceil(static_cast<double>(5.5_dpx))),
                              static_cast<int>(std::ceil(static_cast<double>(14.0_dpy))));
     return edge == Qt::TopEdge || edge == Qt::BottomEdge ? across : along;
+}
+
+// A translucent colour as it looks over the night ground, made opaque.
+QColor opaqueOver(QColor const& colour)
+{
+    double const a = colour.alphaF();
+    QColor const ground(0x18, 0x1A, 0x1B);
+    auto mix = [a](int top, int below) { return static_cast<int>(top * a + below * (1.0 - a) + 0.5); };
+    return QColor(mix(colour.red(), ground.red()), mix(colour.green(), ground.green()),
+                  mix(colour.blue(), ground.blue()));
 }
 
 // What the shadow takes round the content on each side: half its blur window, shifted 2 points down.
@@ -126,6 +137,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
+private:
+    // The arrow in the window's coordinates, on the side it was placed.
+    QPolygon arrowTriangle() const;
 };
 
 Balloon::Impl::Impl(Balloon* owner, bool toolWindow)
@@ -290,11 +305,15 @@ void Balloon::Impl::relocate()
     arrowRect = placement.arrow;
 
     QRect windowRect = placement.content;
-    if (shadowEnabled)
+    if (shadowEnabled && isTranslucent())
         windowRect = windowRect.marginsAdded(balloonShadowMargins());
     windowRect = windowRect.united(placement.arrow);
     setGeometry(windowRect);
     content->setGeometry(placement.content.translated(-windowRect.topLeft()));
+    // Without a compositor the window is cut to the body and the arrow: what lies beside the arrow stays the
+    // desktop's.
+    if (!isTranslucent())
+        setMask(QRegion(content->geometry()) + QRegion(arrowTriangle()));
     update();
 }
 
@@ -506,12 +525,26 @@ void Balloon::Impl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRect const body = content->geometry();
-    if (shadowEnabled)
+    if (shadowEnabled && isTranslucent())
         shadow.drawShadow(&painter, body.marginsAdded(balloonShadowMargins()));
 
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     path.addRoundedRect(QRectF(body), radiusX, radiusY, Qt::AbsoluteSize);
+    QPolygon const triangle = arrowTriangle();
+    path.addPolygon(triangle);
+    path.closeSubpath();
+    if (isTranslucent()) {
+        painter.fillPath(path, background);
+        return;
+    }
+    // Without a compositor the window is cut to the body and the arrow (relocate() sets the mask), and painted
+    // without alpha: a see-through colour would show black over whatever the window covers.
+    painter.fillRect(rect(), opaqueOver(background.color()));
+}
+
+QPolygon Balloon::Impl::arrowTriangle() const
+{
     QRect const arrow(mapFromGlobal(arrowRect.topLeft()), arrowRect.size());
     int const l = arrow.left();
     int const t = arrow.top();
@@ -534,9 +567,7 @@ void Balloon::Impl::paintEvent(QPaintEvent*)
         triangle << QPoint(r, t) << QPoint(l, t + ah / 2) << QPoint(r, b);
         break;
     }
-    path.addPolygon(triangle);
-    path.closeSubpath();
-    painter.fillPath(path, background);
+    return triangle;
 }
 
 void Balloon::Impl::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #include "ui/controls/base_popup.h"
 
+#include "ui/helpers/translucency.h"
+
 namespace ui::controls {
 
 BasePopup::BasePopup(bool toolWindow)
@@ -7,8 +9,13 @@ BasePopup::BasePopup(bool toolWindow)
                            ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
                            : Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucent = ui::helpers::makeTranslucent(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+bool BasePopup::isTranslucent() const
+{
+    return translucent;
 }
 
 } // namespace ui::controls

@@ -1,5 +1,8 @@
 #include "ui/controls/flat_progress_bar.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/theme_access.h"
+
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,13 +49,32 @@ struct FlatProgressBar::Impl
     float maximum = 1.0f;
     float value = 0.0f;
     bool dragging = false;
+    // Until an owner chooses them, the track is the theme's control colour and the fill its accent, and both
+    // follow theme switches; without a theme they are a light track and a green fill.
+    void followTheme()
+    {
+        std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+        if (!theme)
+            return;
+        if (!backChosen)
+            backColor = theme->controls().normal(0);
+        if (!lineChosen)
+            lineColor = theme->accent().normal(0);
+        owner->update();
+    }
+
     QColor backColor = QColor(0xE4, 0xE4, 0xE4);
     QColor lineColor = QColor(0x58, 0xDA, 0x00);
+    bool backChosen = false;
+    bool lineChosen = false;
 };
 
 FlatProgressBar::FlatProgressBar(QWidget* parent) : QWidget(parent), d(new Impl(this))
 {
     setContentsMargins(0, 0, 0, 0);
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { d->followTheme(); });
+    d->followTheme();
 }
 
 FlatProgressBar::~FlatProgressBar()
@@ -80,12 +102,16 @@ float FlatProgressBar::value() const
 
 void FlatProgressBar::setLineColor(QColor const& color)
 {
+    d->lineChosen = true;
     d->lineColor = color;
+    update();
 }
 
 void FlatProgressBar::setBackColor(QColor const& color)
 {
+    d->backChosen = true;
     d->backColor = color;
+    update();
 }
 
 void FlatProgressBar::mousePressEvent(QMouseEvent*)

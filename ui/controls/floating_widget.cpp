@@ -8,6 +8,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/painting/mask_blur.h"
 #include "ui/helpers/painting/shadow_box.h"
+#include "ui/helpers/translucency.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -71,8 +72,11 @@ public:
         contentLayout->setSpacing(0);
     }
 
-    static QMargins paddings()
+    QMargins paddings() const
     {
+        // An opaque window has no room for a shadow: its panel fills it, edge and all.
+        if (!translucent)
+            return QMargins();
         int const reach = helpers::gauss_window_width(shadowBlur()) / 2;
         QPoint const offset = helpers::considerDpi(QPoint(0, 2));
         return QMargins(std::max(0, reach - offset.x()), std::max(0, reach - offset.y()),
@@ -85,9 +89,16 @@ public:
         if (!theme)
             return;
         frame->setColor(theme->backgroundLight());
-        QColor stroke = theme->windowStrokeColor();
-        stroke.setAlphaF(0.3);
-        border->setColor(stroke);
+        // An opaque window's own ground is the panel's colour too: the panel's edge pixels are blended with it,
+        // and the style's light grey showed through them.
+        if (!translucent) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, theme->backgroundLight());
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+        }
+        // The same edge as a dialog's own, which lies on it when a dialog is the content.
+        border->setColor(helpers::frameEdgeColor(theme->windowStrokeColor(), theme->backgroundLight()));
     }
 
     // Out of the layout; what becomes of the widget is the caller's choice.
@@ -112,6 +123,8 @@ public:
     QPointer<QWidget> content;
     bool hadActiveWindow = true;
     bool const rounded;
+    // See-through with a shadow where the desktop composites; otherwise the square panel fills the window.
+    bool translucent = true;
 };
 
 FloatingWidget::FloatingWidget(QWidget* parent, bool rounded)
@@ -119,7 +132,10 @@ FloatingWidget::FloatingWidget(QWidget* parent, bool rounded)
       d(std::make_unique<Impl>(this, rounded))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    d->translucent = helpers::makeTranslucent(this);
+    // Rounded corners need the desktop to show through them.
+    if (!d->translucent)
+        d->border->setCornerRadius(0.0);
     auto* const outer = new QVBoxLayout(this);
     outer->setContentsMargins(contentPaddings());
     outer->setSpacing(0);
@@ -177,7 +193,7 @@ void FloatingWidget::clear()
 
 QMargins FloatingWidget::contentPaddings() const
 {
-    return Impl::paddings();
+    return d->paddings();
 }
 
 bool FloatingWidget::event(QEvent* event)
@@ -231,6 +247,8 @@ void FloatingWidget::mouseMoveEvent(QMouseEvent* event)
 
 void FloatingWidget::paintEvent(QPaintEvent*)
 {
+    if (!d->translucent)
+        return;
     QPainter painter(this);
     d->shadow.drawShadow(&painter, rect());
 }

@@ -11,8 +11,42 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMargins>
+#include <QRegularExpression>
 
 namespace ui::controls {
+
+namespace {
+
+// The math, symbol and TeX-encoded families of Computer Modern, the AMS fonts and their companions, as TeX
+// distributions and LyX install them: a name and a design size.
+bool isTexMathFamily(QString const& family)
+{
+    static QRegularExpression const pattern(
+        QStringLiteral("^(cmex|cmmi|cmsy|cmr|cmbx|cmtt|cmss|esint|eufm|eurm|msam|msbm|rsfs|stmary|wasy)\\d+$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(family).hasMatch();
+}
+
+// A family whose only writing system is Symbol (or none) writes no language.
+bool writesAScript(QFontDatabase const& database, QString const& family)
+{
+    for (QFontDatabase::WritingSystem const system : database.writingSystems(family))
+        if (system != QFontDatabase::Any && system != QFontDatabase::Symbol)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList FontsComboBox::offeredFamilies()
+{
+    QFontDatabase const database;
+    QStringList offered;
+    for (QString const& family : database.families())
+        if (!isTexMathFamily(family) && writesAScript(database, family))
+            offered.append(family);
+    return offered;
+}
 
 class FontsComboBox::Impl : public QObject
 {
@@ -21,6 +55,8 @@ public:
         : widget(widget), previewFonts(previewFonts), comboBox(new ComboBox(true, widget))
     {
         comboBox->setFixedHeight(30_dpy);
+        // The box holds the field at its height: squeezed lower, it cut off the field's bottom edge.
+        widget->setFixedHeight(30_dpy);
         comboBox->setSearchEnabled(true);
         connect(comboBox, &ComboBox::activated, widget, &FontsComboBox::fontChanged);
         connect(comboBox, &ComboBox::itemPinChanged, this, &Impl::pinnedByUser);
@@ -29,7 +65,7 @@ public:
         QStringList const pinned = uiSettings->pinnedFonts();
         auto const theme = common::currentTheme();
         QFont itemFont = theme ? theme->textFont() : QFont();
-        for (QString const& family : QFontDatabase().families()) {
+        for (QString const& family : offeredFamilies()) {
             if (previewFonts)
                 itemFont.setFamily(family);
             comboBox->addItem(family, QVariant(), true, pinned.contains(family, Qt::CaseSensitive), itemFont);

@@ -28,6 +28,11 @@ public:
     void setToolTip(QString const& text);
     void setToolTipMargins(QMargins const& margins);
 
+    // The families the chooser lists, in the font database's order: those that write some script. TeX's math
+    // and symbol fonts (cmex10, msam10 and the like, which LyX and TeX install system-wide) are left out: their
+    // glyphs sit at the places of letters, so that a title typed in one shows symbols instead of its text.
+    static QStringList offeredFamilies();
+
 signals:
     // The user chose a row.
     void fontChanged();

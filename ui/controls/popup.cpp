@@ -6,6 +6,7 @@
 #include "ui/helpers/painting/mask_blur.h"
 #include "ui/helpers/painting/shadow_generator.h"
 #include "ui/helpers/screens.h"
+#include "ui/helpers/translucency.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -96,11 +97,16 @@ public:
     bool arrowEnabled = false;
     bool backgroundDirty = true;
     QColor backgroundColor = Qt::white;
+    QColor edgeColor = Qt::gray;
+    // See-through, with the rounded shape, arrow and shadow, only where the desktop composites; otherwise an opaque
+    // frame tight round the content, since the transparent pixels would show black.
+    bool translucent = true;
     // Until an owner chooses a colour the popup takes the theme's ground, so that contents drawn in the theme's
     // text colours read on it in the night theme as well as on the day theme's white.
     bool backgroundChosen = false;
 
     void followTheme();
+    void updateEdge();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,14 +121,19 @@ Popup::Impl::Impl(Popup* owner, bool transparentForMouse, QWidget* parent)
 {
     if (transparentForMouse)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucent = ui::helpers::makeTranslucent(this);
 
-    // Room round the content for the arrow on every side and for the shadow, which falls 2 points low.
-    int const a = arrowHeight();
-    int const g = ui::helpers::gauss_window_width(shadowStrength()) / 2;
-    QPoint const o = shadowOffset();
-    layout->setContentsMargins(std::max(a + g - o.x(), a), std::max(a + g - o.y(), a), std::max(a + g + o.x(), a),
-                               std::max(a + g + o.y(), a));
+    if (translucent) {
+        // Room round the content for the arrow on every side and for the shadow, which falls 2 points low.
+        int const a = arrowHeight();
+        int const g = ui::helpers::gauss_window_width(shadowStrength()) / 2;
+        QPoint const o = shadowOffset();
+        layout->setContentsMargins(std::max(a + g - o.x(), a), std::max(a + g - o.y(), a), std::max(a + g + o.x(), a),
+                                   std::max(a + g + o.y(), a));
+    } else {
+        int const edge = std::max(1, ui::helpers::considerDpiX(1));
+        layout->setContentsMargins(edge, edge, edge, edge);
+    }
     layout->setSpacing(0);
 
     if (common::theme::ThemeManager* const manager = common::themeManager())
@@ -136,8 +147,15 @@ void Popup::Impl::followTheme()
         return;
     if (std::shared_ptr<common::theme::Theme> const theme = common::currentTheme()) {
         backgroundColor = theme->backgroundMiddle();
+        updateEdge();
         markDirty();
     }
+}
+
+void Popup::Impl::updateEdge()
+{
+    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+    edgeColor = ui::helpers::frameEdgeColor(theme ? theme->windowStrokeColor() : QColor(Qt::gray), backgroundColor);
 }
 
 Popup::Impl::~Impl()
@@ -193,8 +211,9 @@ void Popup::Impl::place()
 
 bool Popup::Impl::trySide(Qt::Edge edge, QRect* placed) const
 {
-    int const a = arrowHeight();
-    QRect const grown = arrowEnabled ? anchor.adjusted(-a, -a, a, a) : anchor;
+    // An opaque frame has no transparent margin: its edge keeps off the anchor as well.
+    int const a = (arrowEnabled ? arrowHeight() : 0) + (translucent ? 0 : layout->contentsMargins().left());
+    QRect const grown = anchor.adjusted(-a, -a, a, a);
     QRect const bounds = ui::helpers::screenRectUnderRect(grown);
     QRect r = centredOn(grown, content->size());
     switch (edge) {
@@ -265,6 +284,13 @@ bool Popup::Impl::calcArrowCenter(QRect const& contentRect, QRect const& anchorR
 
 void Popup::Impl::generateBackground()
 {
+    if (!translucent) {
+        background = QImage(size(), QImage::Format_RGB32);
+        QPainter painter(&background);
+        ui::helpers::paintOpaqueFrame(&painter, background.rect(), backgroundColor, edgeColor);
+        backgroundDirty = false;
+        return;
+    }
     QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
@@ -381,6 +407,7 @@ void Popup::setBackgroundColor(QColor const& color)
 {
     d->backgroundChosen = true;
     d->backgroundColor = color;
+    d->updateEdge();
 }
 
 void Popup::show(QRect const& anchor, Qt::Edge edge)

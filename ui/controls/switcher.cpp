@@ -19,6 +19,11 @@ namespace {
 constexpr int switchTransitionMs = 80;
 constexpr int disabledAlpha = 153;
 
+QColor halfway(QColor const& from, QColor const& to)
+{
+    return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2, (from.blue() + to.blue()) / 2);
+}
+
 QColor withAlpha(QColor color, int alpha)
 {
     color.setAlpha(alpha);
@@ -88,7 +93,10 @@ ui::common::ColorTable Switcher::themeBackgroundColors(ui::common::theme::Theme 
     ui::common::ColorTable const accent = theme.accent();
     ui::common::ColorTable track;
     QColor const off = icon.disabled(0);
-    track.setStateColors(0, off, icon.normal(0), icon.normal(0), withAlpha(off, disabledAlpha));
+    // Under the pointer the off track goes halfway to the icons' colour, not all the way: the knob is the icons'
+    // strongest shade, and the night theme's light grey track left its white knob hard to see.
+    QColor const hover = halfway(off, icon.normal(0));
+    track.setStateColors(0, off, hover, hover, withAlpha(off, disabledAlpha));
     track.setStateColors(1, accent.normal(0), accent.hover(0), accent.pressed(0), accent.disabled(0));
     return track;
 }

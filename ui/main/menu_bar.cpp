@@ -1,8 +1,12 @@
 #include "ui/main/menu_bar.h"
 
 #include "libcore/misc/urls.h"
+#include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/dialog_presenter.h"
+#include "ui/common/theme_access.h"
 #include "ui/dialogs/about/about_dialog.h"
+#include "ui/helpers/translucency.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -46,8 +50,12 @@ public:
         connect(howToVideosAction, &QAction::triggered, this, &Impl::onHotToVideosActionTriggered);
         helpAction = help->addAction(QString());
         connect(helpAction, &QAction::triggered, this, &Impl::onHelpActionTriggered);
+        menus = {application, help};
 
         retranslateUI();
+        if (common::theme::ThemeManager* const manager = common::themeManager())
+            connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::followTheme);
+        followTheme();
 
         // Each of the three opens a page or a dialog of its own, which must not come up over a dialog that waits
         // for its answer: they follow every modal run of the program's dialogs, one already running included.
@@ -71,6 +79,32 @@ public:
         helpAction->setText(QCoreApplication::translate("MainMenu", "Help"));
     }
 
+    // The bar's menus are the style's own, which paints them in its light palette whatever the theme: they take
+    // the colours of the program's menus instead, with an edge that shows on the header's black as on white.
+    void followTheme()
+    {
+        std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+        if (!theme)
+            return;
+        QColor const body = theme->backgroundDark();
+        QColor const edge = helpers::frameEdgeColor(theme->windowStrokeColor(), body);
+        // The highlight of the program's menus: the first accent the highlighted text reads on.
+        QColor const highlightedText = theme->textAccent().hover(0);
+        common::ColorTable const accent = theme->accent();
+        QColor const highlight = common::firstReadableOn(
+            {highlightedText}, {accent.normal(0), accent.hover(0), accent.pressed(0)}, common::thinTextContrast);
+        QString const sheet =
+            QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0px; }"
+                           "QMenu::item { padding: 5px 24px 5px 16px; background: transparent; }"
+                           "QMenu::item:selected { background: %4; color: %5; }"
+                           "QMenu::item:disabled { color: %6; }")
+                .arg(body.name(), theme->text().normal(0).name(), edge.name(), highlight.name(), highlightedText.name(),
+                     theme->text().disabled(0).name());
+        for (QMenu* const menu : qAsConst(menus))
+            if (menu)
+                menu->setStyleSheet(sheet);
+    }
+
     void changeModalCount(int delta)
     {
         modalDialogCount += delta;
@@ -90,6 +124,7 @@ public:
     MenuBar* owner;
     QPointer<QMenuBar> nativeBar;
     QVector<QAction*> modalActions;
+    QVector<QPointer<QMenu>> menus;
     QAction* settingsAction = nullptr;
     QAction* accountAction = nullptr;
     QAction* aboutAction = nullptr;

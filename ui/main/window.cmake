@@ -2,7 +2,7 @@
 vz_add_library(vz_ui_main_menu_bar
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/menu_bar.h ${CMAKE_CURRENT_SOURCE_DIR}/menu_bar.cpp
     PUBLIC Qt5::Core Qt5::Widgets
-    PRIVATE vz_ui_dialogs vz_ui_about_dialog vz_urls)
+    PRIVATE vz_ui_dialogs vz_ui_about_dialog vz_urls vz_ui_theme vz_ui_common vz_ui_application vz_ui_translucency)
 
 # The whole main window around the dialog host of vz_ui_main: the menu bar and header rows, the main widget and the
 # profile view as its pages, the information panel's presenter, the quit shortcut, the engine's rendering switch

@@ -11,6 +11,7 @@
 #include "ui/helpers/animation/number.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
+#include "ui/helpers/translucency.h"
 #include "ui/layouts/auto_fill_item_grid_layout.h"
 #include "ui/video/box.h"
 #include "ui/video/box_renderer.h"
@@ -89,7 +90,9 @@ public:
         targetBottomRight = target.bottomRight();
 
         window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-        window->setAttribute(Qt::WA_TranslucentBackground);
+        // See-through round the tile's picture only where the desktop composites: elsewhere its corners would
+        // show black.
+        ui::helpers::makeTranslucent(window);
         window->setAttribute(Qt::WA_TransparentForMouseEvents);
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* const layout = new QVBoxLayout(window);

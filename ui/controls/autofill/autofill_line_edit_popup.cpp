@@ -8,6 +8,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/painting/shadow_generator.h"
 #include "ui/helpers/screens.h"
+#include "ui/helpers/translucency.h"
 
 #include <QImage>
 #include <QLayout>
@@ -40,15 +41,19 @@ public:
     {
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                        Qt::NoDropShadowWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
+        translucent = ui::helpers::makeTranslucent(this);
         // Not modal: Qt hands the keyboard to a modal window as soon as it is shown, and where no window manager
         // stands in the way the X server gives it, so the field would lose the focus and close the list at once.
         // Without a parent window the modality would block nothing anyway.
     }
 
-    void setBackgroundColor(QColor const& color)
+    // With a shadow in a transparent margin where the desktop composites; an opaque framed rectangle otherwise.
+    bool isTranslucent() const { return translucent; }
+
+    void setBackgroundColor(QColor const& color, QColor const& edgeColor)
     {
         background = color;
+        edge = edgeColor;
         cache = QPixmap();
         update();
     }
@@ -69,6 +74,14 @@ private:
     {
         int const w = width();
         int const h = height();
+        if (!translucent) {
+            QImage frame(w, h, QImage::Format_RGB32);
+            QPainter painter(&frame);
+            ui::helpers::paintOpaqueFrame(&painter, frame.rect(), background, edge);
+            painter.end();
+            cache = QPixmap::fromImage(frame);
+            return;
+        }
         QImage content(w, h, QImage::Format_ARGB32_Premultiplied);
         content.fill(Qt::transparent);
         {
@@ -81,7 +94,9 @@ private:
     }
 
     QColor background;
+    QColor edge;
     QPixmap cache;
+    bool translucent = true;
 };
 
 struct AutofillLineEditPopup::Impl
@@ -97,7 +112,8 @@ struct AutofillLineEditPopup::Impl
     void updateTheme()
     {
         if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme())
-            window->setBackgroundColor(theme->backgroundDark());
+            window->setBackgroundColor(theme->backgroundDark(), ui::helpers::frameEdgeColor(theme->windowStrokeColor(),
+                                                                                            theme->backgroundDark()));
     }
 };
 
@@ -180,11 +196,21 @@ void AutofillLineEditPopup::updatePos()
         listHeight = screenBottom - (gb + 1);
     }
 
-    int const s = (ui::helpers::ShadowGenerator::extraSize(shadowStrength()) + 1) / 2;
-    QPoint const o = shadowOffset();
-    QMargins const margins(std::max(s - o.x(), 0), 0, std::max(s + o.x(), 0), std::max(s + o.y(), 0));
-    d->window->setContentsMargins(margins);
-    d->scrollArea->setMaximumWidth(fw);
+    QMargins margins;
+    if (d->window->isTranslucent()) {
+        int const s = (ui::helpers::ShadowGenerator::extraSize(shadowStrength()) + 1) / 2;
+        QPoint const o = shadowOffset();
+        margins = QMargins(std::max(s - o.x(), 0), 0, std::max(s + o.x(), 0), std::max(s + o.y(), 0));
+    } else {
+        // The edge inside the field's width, so that the list lines up with the field; the window grows by the
+        // edges above and below the list.
+        int const edge = std::max(1, ui::helpers::considerDpiX(1));
+        d->window->setContentsMargins(edge, edge, edge, edge);
+        margins = QMargins(0, 0, 0, 2 * edge);
+    }
+    if (d->window->isTranslucent())
+        d->window->setContentsMargins(margins);
+    d->scrollArea->setMaximumWidth(d->window->isTranslucent() ? fw : fw - 2 * d->window->contentsMargins().left());
     d->window->setGeometry(QRect(QPoint(gx - margins.left(), listTop),
                                  QPoint(gx + fw - 1 + margins.right(), listTop + listHeight - 1 + margins.bottom())));
     d->scrollArea->updateScrollArea();

@@ -44,6 +44,7 @@ public:
 
         arrow = new tabs::ContextButton();
         arrow->setFixedSize(DPIX(16), DPIY(16));
+        arrow->setNudgeEnabled(false);
         connect(arrow, &tabs::ContextButton::showContent, this, &Impl::open);
 
         head = new LineEdit(owner);

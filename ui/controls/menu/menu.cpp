@@ -7,6 +7,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/painting/shadow_box.h"
 #include "ui/helpers/screens.h"
+#include "ui/helpers/translucency.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,8 +17,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPointer>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyleFactory>
@@ -108,6 +111,8 @@ public:
     bool originShown = false;
     QPoint origin;
     QMargins contentPaddings;
+    // See-through with a shadow and an arrow where the desktop composites; an opaque framed rectangle otherwise.
+    bool translucent = true;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -131,8 +136,10 @@ Menu::Impl::Impl(Menu* owner, QWidget* parentWidget) : QMenu(parentWidget), owne
     updateMargins();
     shadow.setBlurStrength(DPIX(3));
     shadow.setColor(QColor(0, 0, 0, 60));
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucent = ui::helpers::makeTranslucent(this);
+    if (translucent)
+        setAttribute(Qt::WA_NoSystemBackground);
+    updateMargins();
     QObject::connect(this, &QMenu::hovered, this, [this](QAction* action) { onHovered(action); });
     QObject::connect(this, &QMenu::aboutToHide, this, [this] { onAboutToHide(); });
     QObject::connect(this, &QMenu::triggered, this, [this] { close(); });
@@ -145,9 +152,17 @@ Menu::Impl::~Impl()
 
 void Menu::Impl::updateMargins()
 {
-    QMargins const base(2, originShown ? 7 : 5, 2, 5);
-    shadowMarginsPx = ui::helpers::considerDpi(base);
-    setContentsMargins(ui::helpers::considerDpi(base + contentPaddings));
+    if (translucent) {
+        QMargins const base(2, originShown ? 7 : 5, 2, 5);
+        shadowMarginsPx = ui::helpers::considerDpi(base);
+        setContentsMargins(ui::helpers::considerDpi(base + contentPaddings));
+    } else {
+        // The edge alone round the body, and the room above and below the entries that the shadow gave.
+        shadowMarginsPx = QMargins();
+        int const edge = std::max(1, ui::helpers::considerDpiX(1));
+        setContentsMargins(QMargins(edge, edge, edge, edge) +
+                           ui::helpers::considerDpi(QMargins(0, 4, 0, 4) + contentPaddings));
+    }
     // QMenu lays its entries out again on a resize.
     QResizeEvent resize(QSize(-1, -1), size());
     QCoreApplication::sendEvent(this, &resize);
@@ -210,6 +225,14 @@ TextAction* Menu::Impl::attach(Menu* subMenu, TextAction* entry)
 void Menu::Impl::paintEvent(QPaintEvent* event)
 {
     QMenu::paintEvent(event);
+    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
+    QColor const fill = theme ? theme->backgroundDark() : QColor(Qt::black);
+    QColor const edge = ui::helpers::frameEdgeColor(theme ? theme->windowStrokeColor() : QColor(Qt::gray), fill);
+    if (!translucent) {
+        QPainter painter(this);
+        ui::helpers::paintOpaqueFrame(&painter, rect(), fill, edge);
+        return;
+    }
 
     int const w = width();
     int const h = height();
@@ -232,12 +255,15 @@ void Menu::Impl::paintEvent(QPaintEvent* event)
     shadow.drawShadow(&painter, shadowRect);
     painter.setClipping(false);
 
-    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
-    QColor const fill = theme ? theme->backgroundDark() : QColor(Qt::black);
-    painter.setPen(Qt::NoPen);
+    // The body with an edge: the night body is the header's black, on which it would vanish without one.
+    double const edgeWidth = std::max(1.0, double(DPIX(1)));
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(edge);
     painter.drawRoundedRect(body, radiusX, radiusY, Qt::AbsoluteSize);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(body.adjusted(edgeWidth, edgeWidth, -edgeWidth, -edgeWidth), radiusX - edgeWidth,
+                            radiusY - edgeWidth, Qt::AbsoluteSize);
 
     if (!originShown)
         return;
@@ -253,6 +279,12 @@ void Menu::Impl::paintEvent(QPaintEvent* event)
     arrow.lineTo(m.x() + half, t);
     arrow.closeSubpath();
     painter.fillPath(arrow, fill);
+    // The edge goes on along the arrow's two sides.
+    painter.setPen(QPen(edge, edgeWidth));
+    QPolygonF sides;
+    sides << QPointF(m.x() - half, t + edgeWidth / 2) << QPointF(m.x(), m.y() + edgeWidth / 2)
+          << QPointF(m.x() + half, t + edgeWidth / 2);
+    painter.drawPolyline(sides);
 }
 
 void Menu::Impl::showEvent(QShowEvent* event)

@@ -23,13 +23,14 @@ struct ContextButton::Impl
 
     // Down while the arrow points down, up for every other look.
     double nudgeTarget() const { return arrowIcon.state().id() == 0 ? nudgeDistance : -nudgeDistance; }
-    void moveTo(double value) { offset.transToValue(value, nudgeMs); }
+    void moveTo(double value) { offset.transToValue(nudge ? value : 0.0, nudgeMs); }
 
     ContextButton* widget;
     common::SvgIcon arrowIcon;
     helpers::animation::Number offset{0.0};
     bool pressed = false;
     bool ownerHover = false;
+    bool nudge = true;
 };
 
 ContextButton::ContextButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
@@ -71,6 +72,13 @@ void ContextButton::contentHidden()
 void ContextButton::rotateContext(ArrowDirection direction)
 {
     d->arrowIcon.transToState(common::State(static_cast<int>(direction), common::VisualState::normal));
+}
+
+void ContextButton::setNudgeEnabled(bool enabled)
+{
+    d->nudge = enabled;
+    if (!enabled)
+        d->offset.setValue(0.0);
 }
 
 void ContextButton::mousePressEvent(QMouseEvent* event)

@@ -31,6 +31,9 @@ public:
     void updatePosition(bool ownerHovered) const;
     void contentHidden();
     void rotateContext(ArrowDirection direction);
+    // On by default. Off, the arrow stays put: a field's arrow (a combo box's) that dropped under the pointer
+    // looked out of place beside the field's own hover look.
+    void setNudgeEnabled(bool enabled);
 
 signals:
     void showContent();

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(FontsComboBoxTest, ListsEveryFamilyInItsOwnFaceOrTheThemeFont)
 {
-    QStringList const all = families();
+    QStringList const all = FontsComboBox::offeredFamilies();
     ASSERT_GE(all.size(), 2);
     ASSERT_TRUE(all.contains(QStringLiteral("Roboto")));
     FontsComboBox* const preview = makeBox(true);
@@ -103,6 +103,46 @@ TEST_F(FontsComboBoxTest, ListsEveryFamilyInItsOwnFaceOrTheThemeFont)
     preview->resize(240, 30);
     showTopLevel(preview);
     test_support::keepWidgetPicture(*preview, QStringLiteral("fonts_combo_box"));
+}
+
+// TeX's math and symbol fonts, as LyX installs them for every program of the machine: their glyphs stand where
+// letters are, so that a title set in one shows symbols. Loaded from the files, so that the test does not depend on
+// what the machine's font configuration lists.
+TEST_F(FontsComboBoxTest, LeavesOutTexMathFonts)
+{
+    QStringList const texFonts{QStringLiteral("cmex10"),   QStringLiteral("cmmi10"),  QStringLiteral("cmr10"),
+                               QStringLiteral("cmsy10"),   QStringLiteral("esint10"), QStringLiteral("eufm10"),
+                               QStringLiteral("msam10"),   QStringLiteral("msbm10"),  QStringLiteral("rsfs10"),
+                               QStringLiteral("stmary10"), QStringLiteral("wasy10")};
+    for (QString const& name : texFonts) {
+        QString const file = QStringLiteral("/usr/share/fonts/truetype/lyx/%1.ttf").arg(name);
+        ASSERT_GE(QFontDatabase::addApplicationFont(file), 0) << file.toStdString() << " (Debian's fonts-lyx)";
+    }
+    QStringList const installed = families();
+    QStringList const offered = FontsComboBox::offeredFamilies();
+    for (QString const& name : texFonts) {
+        EXPECT_TRUE(installed.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        EXPECT_FALSE(offered.contains(name, Qt::CaseInsensitive)) << name.toStdString() << " is offered";
+    }
+    // The text families stay, among them the theme's own and the fonts that only look like the TeX names.
+    EXPECT_TRUE(offered.contains(QStringLiteral("Roboto")));
+    ComboBox* const list = combo(makeBox(false));
+    ASSERT_EQ(list->count(), offered.size());
+    EXPECT_EQ(list->findText(QStringLiteral("cmex10")), -1);
+}
+
+// The box holds its field's height: a layout or an owner that gives it less used to cut off the field's bottom edge.
+TEST_F(FontsComboBoxTest, KeepsTheFieldsHeight)
+{
+    QWidget owner;
+    FontsComboBox* const box = makeBox(false);
+    box->setParent(&owner);
+    box->setGeometry(0, 0, 240, 26);
+    owner.resize(260, 60);
+    showTopLevel(&owner);
+    EXPECT_EQ(box->height(), 30);
+    EXPECT_EQ(combo(box)->geometry(), QRect(0, 0, 240, 30));
+    box->setParent(nullptr);
 }
 
 // A translator that knows the one text of the search field.
