@@ -13,11 +13,11 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
-#include "ui/common/types/dpi.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/main/info_panel_presenter.h"
 #include "ui/main/info_panel_view.h"
+#include "ui/main/main_content.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_host.h"
@@ -275,10 +275,12 @@ private:
                                                       availableAreaAround(QWidget::geometry().center())));
             return;
         }
-        using ui::common::types::DPIX;
-        using ui::common::types::DPIY;
         // The size the content was designed at, with the rows above it, where the screen has the room.
-        QSize const designed = minimumSizeHint().expandedTo(QSize(int(DPIX(1067)), int(DPIY(656))));
+        QSize designed = minimumSizeHint();
+        IMainContent const* const content = mainWidget ? mainWidget->content() : nullptr;
+        if (content && content->startSize().isValid())
+            designed = designed.expandedTo(content->startSize() +
+                                           QSize(0, minimumSizeHint().height() - pages()->minimumSizeHint().height()));
         setGeometry(
             window_placement::centredIn(designed, QMargins(), minimumSizeHint(), availableAreaAround(QCursor::pos())));
     }

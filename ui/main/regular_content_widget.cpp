@@ -274,6 +274,11 @@ bool RegularContentWidget::saveToSettings(bool)
     return true;
 }
 
+QSize RegularContentWidget::startSize() const
+{
+    return QSize(int(DPIX(1067)), int(DPIY(600)));
+}
+
 LeftPanel* RegularContentWidget::leftPanel() const
 {
     return d->leftPanel;

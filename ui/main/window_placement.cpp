@@ -35,8 +35,9 @@ QRect centredIn(QSize const& wanted, QMargins const& frame, QSize const& minimum
     QSize const size = wanted.boundedTo(roomFor(frame, available)).expandedTo(minimum);
     int const outerWidth = size.width() + frame.left() + frame.right();
     int const outerHeight = size.height() + frame.top() + frame.bottom();
-    QPoint const corner(available.x() + (available.width() - outerWidth) / 2 + frame.left(),
-                        available.y() + (available.height() - outerHeight) / 2 + frame.top());
+    // Halves taken apart, as QStyle::alignedRect centres, so that a window placed before keeps its place.
+    QPoint const corner(available.x() + available.width() / 2 - outerWidth / 2 + frame.left(),
+                        available.y() + available.height() / 2 - outerHeight / 2 + frame.top());
     return fitInto(QRect(corner, size), frame, minimum, available);
 }
 
