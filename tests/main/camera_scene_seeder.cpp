@@ -10,7 +10,8 @@
 // gets a title from the first title package of the data folder, with that text, switched on as the titles panel
 // does, so that a later start brings it on air. With "--overlays <text>" the live box also gets that text, the clock
 // and a blurred rectangle. With "--api <port> <key phrase>" the engine also renders while hidden, and the
-// remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key.
+// remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key. With "--layers
+// <count>" the live box holds that many layers, each showing the camera, so that its layer list has as many rows.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -49,6 +50,7 @@
 #include <QSharedPointer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -177,6 +179,7 @@ int main(int argc, char** argv)
     QString const overlayText =
         argc > 2 && std::strcmp(argv[1], "--overlays") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool const api = argc > 3 && std::strcmp(argv[1], "--api") == 0;
+    int const layerCount = argc > 2 && std::strcmp(argv[1], "--layers") == 0 ? std::atoi(argv[2]) : 1;
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -239,6 +242,17 @@ int main(int argc, char** argv)
                     QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
             }
             layer->player()->play();
+            for (int more = 1; more < layerCount; ++more) {
+                auto const added = live->createLayer();
+                if (!added) {
+                    std::fprintf(stderr, "the live box took only %d layers\n", more);
+                    code = 7;
+                    break;
+                }
+                added->player()->playlist()->pushSource(
+                    QSharedPointer<core::video::source::info::CameraInfo>::create(camera));
+                added->player()->play();
+            }
             engine->setRenderWhileHidden(unforced || api);
             if (!overlayText.isEmpty())
                 putOverlays(live, overlayText);

@@ -372,8 +372,9 @@ void expectNear(QRect const& actual, QRect const& expected)
     EXPECT_EQ(actual.size(), expected.size());
 }
 
-// The first start maps the window centred at its minimum size; moved and resized, then ended by SIGTERM, it comes
-// back where it was; a damaged stored geometry gives the default again.
+// The first start maps the window centred at its start size, as far as the screen holds it and never below its
+// minimum; moved and resized, then ended by SIGTERM, it comes back where it was; a damaged stored geometry gives the
+// default again.
 TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneIsDamaged)
 {
     Home home;
@@ -383,6 +384,7 @@ TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneI
     ASSERT_TRUE(x.ok());
 
     QSize minimum;
+    QRect start;
     QRect moved;
     {
         ProgramRun first(home.env(), {});
@@ -390,7 +392,11 @@ TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneI
         ASSERT_NE(shown.id, 0u) << "no window: " << first.err().toStdString();
         minimum = minimumSizeHint(shown.id);
         ASSERT_TRUE(minimum.isValid());
-        expectNear(shown.info.geometry, centredDefault(minimum));
+        start = shown.info.geometry;
+        expectNear(start, centredDefault(start.size()));
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(start)) << "the window is not all on the screen";
+        EXPECT_GE(start.width(), minimum.width());
+        EXPECT_GE(start.height(), minimum.height());
 
         // Larger than the minimum: without a window manager nothing else would keep the window from going below it.
         moved = QRect(40, 30, minimum.width() + 60, minimum.height() + 40);
@@ -419,7 +425,7 @@ TEST(EntryWindow, FirstStartCentresTheWindowAndItsPlaceIsKeptUnlessTheStoredOneI
         ProgramRun third(home.env(), {});
         ShownWindow const shown = waitForShownWindow(x, third.process.processId());
         ASSERT_NE(shown.id, 0u);
-        expectNear(shown.info.geometry, centredDefault(minimum));
+        expectNear(shown.info.geometry, start);
         EXPECT_EQ(third.terminate(), 0);
     }
 }

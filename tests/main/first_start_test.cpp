@@ -182,9 +182,10 @@ TEST(FirstStart, WithTheSyntheticCameraTheFirstSceneShowsIt)
             ASSERT_FALSE(picture.isNull());
             test_support::keepPicture(picture, start == 1 ? QStringLiteral("first_start_with_a_scene")
                                                           : QStringLiteral("second_start_with_a_scene"));
-            // Only the scenes page at the left, where the prompt would stand: the live picture shows the camera's
-            // blue bar.
-            EXPECT_LT(accentPixels(picture.copy(0, 0, std::min(picture.width(), 300), picture.height())), 500)
+            // Only the scenes page at the left, where the prompt would stand, below the header rows with the
+            // accent-blue logo: the live picture shows the camera's blue bar. The camera's row has its accent
+            // edge and lock, a few hundred pixels; the prompt's button alone is thousands.
+            EXPECT_LT(accentPixels(picture.copy(0, 100, std::min(picture.width(), 300), picture.height() - 100)), 2000)
                 << "the empty-scene prompt is shown over a scene with a camera";
             EXPECT_EQ(run.terminate(), 0);
         }

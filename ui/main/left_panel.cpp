@@ -1,6 +1,8 @@
 #include "ui/main/left_panel.h"
 
 #include "ui/common/theme_access.h"
+#include "ui/common/types/dpi.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/stacked_widget.h"
 #include "ui/main/scenes_widget.h"
 #include "ui/main/settings_widget.h"
@@ -15,15 +17,31 @@ namespace {
 
 int const panelSwitchDurationMs = 300;
 
+// The pages' holder inside the panel's scroll area. It asks only for its minimum, so that the area lays it out at the
+// viewport's height whenever that is enough for the page and a page's own lists (the layer list) take the room; the
+// area scrolls only a window too low for the page's minimum.
+class LeftPanelPages : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 } // namespace
 
 class LeftPanel::Impl : public QObject
 {
 public:
     Impl(LeftPanel* owner, core::Core* core)
-        : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+        : owner(owner), core(core), scroll(ui::containers::scrolling::ScrollArea::createDefault(owner)),
+          pages(new LeftPanelPages), stack(new ui::controls::StackedWidget(Qt::Horizontal, pages))
     {
         stack->setContentsMargins(0, 0, 0, 0);
+        auto* const pagesLayout = new QHBoxLayout(pages);
+        pagesLayout->setContentsMargins(0, 0, 0, 0);
+        pagesLayout->setSpacing(0);
+        pagesLayout->addWidget(stack, 1);
         scenes = new ScenesWidget(core, stack);
         settings = new SettingsWidget(core, stack);
         templates = new TemplatesWidget(core, stack);
@@ -32,10 +50,16 @@ public:
         stack->addWidget(int(TabId::Settings), settings);
         stack->setCurrentId(int(TabId::Scenes));
 
+        // A window lower than a page's minimum scrolls the page instead of growing past the screen: the column
+        // itself asks for no more height than the tab selector's row of room below it.
+        scroll->setScrollBackColor(Qt::transparent);
+        scroll->setStretchingWidget(true);
+        scroll->setWidget(pages);
+        scroll->setMinimumHeight(int(ui::common::types::DPIY(46)));
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(stack, 1);
+        layout->addWidget(scroll, 1);
 
         connect(stack, &ui::controls::StackedWidget::currentTabChanged, owner, &LeftPanel::selectedTabChanged);
         connect(scenes, &ScenesWidget::templateRequested, this, [this] { show(TabId::Templates); });
@@ -67,6 +91,8 @@ public:
 
     LeftPanel* const owner;
     core::Core* const core;
+    ui::containers::scrolling::ScrollArea* const scroll;
+    QWidget* const pages;
     ui::controls::StackedWidget* const stack;
     ScenesWidget* scenes = nullptr;
     SettingsWidget* settings = nullptr;

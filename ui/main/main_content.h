@@ -20,6 +20,9 @@ public:
 
     // Opens the settings page at the view where the layout has one; the default has none and ignores it.
     virtual void openSettingsPage(ui::settings::ViewId) {}
+    // The size the layout was designed at, which a first start opens at where the screen has the room; invalid
+    // when the layout opens at its minimum.
+    virtual QSize startSize() const { return QSize(); }
 };
 
 } // namespace ui::main

@@ -17,17 +17,20 @@
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/main/info_panel_presenter.h"
 #include "ui/main/info_panel_view.h"
+#include "ui/main/main_content.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_host.h"
 #include "ui/main/menu_bar.h"
 #include "ui/main/window_header.h"
+#include "ui/main/window_placement.h"
 #include "ui/profile/main_widget.h"
 #include "ui/settings/view_id.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
@@ -177,6 +180,10 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         Host::showEvent(event);
+        watchPlacement();
+        // The window manager frames the window as it maps it: once the window is exposed its frame is known and the
+        // whole window is brought within the screen.
+        placingOnExpose = true;
         if (core)
             core->onMainWindowShown();
         stateAction.reset(new core::metrics::Action(
@@ -205,6 +212,16 @@ private:
     {
         core::network::web::api::Client* const client = core ? core->webClient() : nullptr;
         return client && client->status() == core::network::web::api::Client::Unauthorized;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == windowHandle() && event->type() == QEvent::Expose && placingOnExpose &&
+            windowHandle()->isExposed()) {
+            placingOnExpose = false;
+            keepWithinScreen();
+        }
+        return Host::eventFilter(watched, event);
     }
 
     bool infoPanelVisible() const { return infoPanelPresenter && infoPanelPresenter->isInfoPanelVisible(); }
@@ -244,18 +261,79 @@ private:
                 Qt::QueuedConnection);
     }
 
-    // A stored geometry that Qt cannot use (missing, damaged, of another format) gives way to the minimum size,
-    // centred on the primary screen. Qt takes any bytes behind its format's mark, so a damaged value may also
-    // restore a window smaller than its minimum, which is no geometry the user can have left it at. (A window left
-    // beyond the screens Qt moves back onto one itself.)
+    // A stored geometry that Qt cannot use (missing, damaged, of another format) gives way to the start size, centred
+    // on the screen the window opens on, the one under the pointer. Qt takes any bytes behind its format's mark, so a
+    // damaged value may also restore a window smaller than its minimum, which is no geometry the user can have left
+    // it at. A restored window larger than its screen's available area (left on a larger screen, or at another
+    // scale) shrinks to fit it.
     void restoreWindowGeometry()
     {
         QByteArray const stored = QSettings().value(geometryKey).toByteArray();
-        if (restoreGeometry(stored) && isUsableGeometry(QWidget::geometry()))
+        if (restoreGeometry(stored) && isUsableGeometry(QWidget::geometry())) {
+            if (!isMaximized() && !isFullScreen())
+                setGeometry(window_placement::fitInto(QWidget::geometry(), QMargins(), minimumSizeHint(),
+                                                      availableAreaAround(QWidget::geometry().center())));
             return;
-        QScreen* const screen = QGuiApplication::primaryScreen();
-        QRect const available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSizeHint(), available));
+        }
+        // The size the content was designed at, with the rows above it, where the screen has the room.
+        QSize designed = minimumSizeHint();
+        IMainContent const* const content = mainWidget ? mainWidget->content() : nullptr;
+        if (content && content->startSize().isValid())
+            designed = designed.expandedTo(content->startSize() +
+                                           QSize(0, minimumSizeHint().height() - pages()->minimumSizeHint().height()));
+        setGeometry(
+            window_placement::centredIn(designed, QMargins(), minimumSizeHint(), availableAreaAround(QCursor::pos())));
+    }
+
+    // The available area (without panels and docks) of the screen at the point, or of the primary screen.
+    static QRect availableAreaAround(QPoint const& point)
+    {
+        QScreen* screen = QGuiApplication::screenAt(point);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+
+    // The whole window, its frame included, within the available area of its screen; a maximised, full-screen or
+    // minimised window is the window manager's to place.
+    void keepWithinScreen()
+    {
+        QWindow* const handle = windowHandle();
+        if (!handle || !isVisible() ||
+            (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        QRect const inside = QWidget::geometry();
+        QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+        if (!screen)
+            screen = handle->screen();
+        if (!screen)
+            return;
+        QRect const placed =
+            window_placement::fitInto(inside, handle->frameMargins(), minimumSizeHint(), screen->availableGeometry());
+        if (placed != inside)
+            setGeometry(placed);
+    }
+
+    // The native window exists once the window is first shown: from then on its exposure and the available area
+    // of the screen it is on (a panel that appears, a smaller resolution, another screen) bring it back within
+    // the screen.
+    void watchPlacement()
+    {
+        QWindow* const handle = windowHandle();
+        if (!handle || watchedHandle == handle)
+            return;
+        watchedHandle = handle;
+        handle->installEventFilter(this);
+        connect(handle, &QWindow::screenChanged, this, &Impl::followScreen);
+        followScreen(handle->screen());
+    }
+
+    void followScreen(QScreen* screen)
+    {
+        disconnect(screenConnection);
+        if (screen)
+            screenConnection =
+                connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepWithinScreen(); });
     }
 
     bool isUsableGeometry(QRect const& geometry) const
@@ -352,6 +430,9 @@ private:
     QSharedPointer<core::metrics::Action> stateAction;
     std::set<std::pair<QString, bool>> cameraNotices;
     bool cameraNoticeShown = false;
+    QWindow* watchedHandle = nullptr;
+    QMetaObject::Connection screenConnection;
+    bool placingOnExpose = false;
 };
 
 MainWindow::MainWindow(core::Core* core) : MainWindow(Adopt(), nullptr)

@@ -198,12 +198,15 @@ public:
         rebuildLiveView();
     }
 
+    // The layout's minimum is what must stay in sight: the tab selector and the tool bar's buttons across, the tool
+    // bar, a picture of some use and one row of scenes down; the left panel scrolls below its own minimum. A fixed
+    // minimum of the whole content made the window larger than a laptop's screen, and at twice the scale larger than
+    // any screen.
     void onMinimumSizeUpdate()
     {
-        liveWidget->setMinimumHeight(int(DPIY(244)));
-        editBoxRenderer->setMinimumHeight(int(DPIY(244)));
+        liveWidget->setMinimumHeight(int(DPIY(150)));
+        editBoxRenderer->setMinimumHeight(int(DPIY(150)));
         scenesPanel->setMinimumHeight(int(DPIY(106)));
-        owner->setMinimumSize(int(DPIX(1067)), int(DPIY(600)));
     }
 
     void onThemeChanged()
@@ -279,6 +282,11 @@ void RegularContentWidget::loadFromSettings() {}
 bool RegularContentWidget::saveToSettings(bool)
 {
     return true;
+}
+
+QSize RegularContentWidget::startSize() const
+{
+    return QSize(int(DPIX(1067)), int(DPIY(600)));
 }
 
 LeftPanel* RegularContentWidget::leftPanel() const

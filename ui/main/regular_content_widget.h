@@ -27,6 +27,8 @@ public:
     void openSettingsPage(ui::settings::ViewId view) override;
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
+    // 1067 x 600 points.
+    QSize startSize() const override;
 
     // The parts, for the window's other code and for tests.
     LeftPanel* leftPanel() const;

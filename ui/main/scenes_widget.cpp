@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui::main {
 
 namespace {
@@ -111,6 +113,27 @@ public:
         sceneWidget = made;
         splitter->insertWidget(0, made);
         splitter->setStretchFactor(0, 1);
+        giveRoomToScene();
+    }
+
+    // Until the user has moved the splitter, the audio sources keep their minimum and the scene's layer list takes
+    // the rest of the page, also as the window grows (the scene is the splitter's only part that stretches). A
+    // position the user left is kept as it was stored.
+    void giveRoomToScene()
+    {
+        if (!sceneWidget || !audioSources ||
+            !ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty())
+            return;
+        int const audioIndex = splitter->indexOf(audioSources);
+        int const sceneIndex = splitter->indexOf(sceneWidget);
+        if (audioIndex < 0 || sceneIndex < 0)
+            return;
+        QList<int> sizes = splitter->sizes();
+        int const pair = sizes[audioIndex] + sizes[sceneIndex];
+        int const audio = audioSources->minimumHeight();
+        sizes[audioIndex] = audio;
+        sizes[sceneIndex] = std::max(pair - audio, sceneWidget->minimumSizeHint().height());
+        splitter->setSizes(sizes);
     }
 
     void showAudioSources(core::Core* engine) override
@@ -123,6 +146,8 @@ public:
         // QSplitter refuses bytes that are not one of its states.
         if (!state.isEmpty())
             splitter->restoreState(state);
+        else
+            giveRoomToScene();
         connect(audioSources, &content_parts::Placeholder::audioSettingsRequested, owner,
                 &ScenesWidget::audioSettingsRequested);
     }

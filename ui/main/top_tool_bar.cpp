@@ -4,6 +4,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/video/video_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 namespace ui::main {
@@ -17,7 +18,7 @@ public:
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addSpacing(int(ui::common::types::DPIX(8)));
+        layout->addSpacing(leadingSpace());
         layout->addStretch();
         layout->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignVCenter);
         connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, owner, &TopToolBar::snapshotButtonClicked);
@@ -25,6 +26,13 @@ public:
             connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
         onThemeChanged();
     }
+
+    static int leadingSpace() { return int(ui::common::types::DPIX(8)); }
+
+    // The snapshot caption goes where the bar is narrower than the panel with it, rather than the caption being
+    // cut off under its neighbours; it comes back once the bar is wide enough again. The bar's own width decides,
+    // not the panel's, which follows the caption.
+    void fitPanel() { videoPanel->setCompact(owner->width() - leadingSpace() < videoPanel->captionedWidthHint()); }
 
     void onThemeChanged()
     {
@@ -45,6 +53,16 @@ TopToolBar::TopToolBar(core::Core* core, QWidget* parent) : SimpleColoredWidget(
 TopToolBar::~TopToolBar()
 {
     delete d;
+    d = nullptr;
+}
+
+bool TopToolBar::event(QEvent* event)
+{
+    bool const handled = SimpleColoredWidget::event(event);
+    // Also when the panel's own hint changes (a recording shows its pause and stop buttons).
+    if (d && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        d->fitPanel();
+    return handled;
 }
 
 QWidget* TopToolBar::videoPanel() const

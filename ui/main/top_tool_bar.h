@@ -24,6 +24,9 @@ signals:
     // The video panel's snapshot button.
     void snapshotButtonClicked();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     class Impl;
     Impl* d;

@@ -215,7 +215,8 @@ public:
             streamButton->setToolTip(trVideo("Live Streaming"));
         if (snapshotButton) {
             if (config.captions)
-                snapshotButton->setText(QCoreApplication::translate("GameOverlayDialog", "Snapshot"));
+                snapshotButton->setText(compact ? QString()
+                                                : QCoreApplication::translate("GameOverlayDialog", "Snapshot"));
             snapshotButton->setToolTip(trVideo("Take Snapshot"));
         }
     }
@@ -515,6 +516,9 @@ public:
     QPointer<OutputNotice> outputNotice;
     // The file kept by the last recording that failed midway.
     QString failedRecording;
+    bool compact = false;
+    // The panel's width hint when it last showed its captions.
+    int captionedWidth = -1;
 };
 
 VideoPanel::VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent)
@@ -532,6 +536,26 @@ VideoPanel::~VideoPanel()
 VideoPanelConfig VideoPanel::config() const
 {
     return d->config;
+}
+
+void VideoPanel::setCompact(bool compact)
+{
+    if (compact == d->compact || !d->snapshotButton || !d->config.captions)
+        return;
+    if (compact)
+        d->captionedWidth = sizeHint().width();
+    d->compact = compact;
+    d->retranslate();
+}
+
+bool VideoPanel::isCompact() const
+{
+    return d->compact;
+}
+
+int VideoPanel::captionedWidthHint() const
+{
+    return d->compact ? d->captionedWidth : sizeHint().width();
 }
 
 void VideoPanel::changeEvent(QEvent* event)

@@ -32,6 +32,12 @@ public:
 
     VideoPanelConfig config() const;
 
+    // Compact, the snapshot button shows its icon without its caption, for a host that lacks the room for it.
+    void setCompact(bool compact);
+    bool isCompact() const;
+    // The width the panel asks for with its captions, whether they are shown now or not.
+    int captionedWidthHint() const;
+
 signals:
     // After the snapshot button or its shortcut asked the engine for a snapshot.
     void snapshotButtonClicked();

@@ -87,23 +87,26 @@ protected:
     std::unique_ptr<RegularContentWidget> content;
 };
 
-// At 72 DPI a design point is a pixel: the window cannot shrink below 1067 x 600, the left column is 300 wide
-// with the 46 high tab selector on top, and the live view starts one point right of it.
-TEST_F(RegularLayout, KeepsItsMinimumSizeAndColumnWidths)
+// At 72 DPI a design point is a pixel. The content has no fixed minimum of its own: it shrinks to what must stay in
+// sight, which leaves room for the header rows on a 1920 x 1080 screen at 200 % (720 x 405 points), and it opens
+// at the 1067 x 600 it was designed at. The left column is 300 wide with the 46 high tab selector on top, and the
+// live view starts one point right of it.
+TEST_F(RegularLayout, ShrinksToWhatMustStayInSightAndKeepsItsColumnWidths)
 {
-    EXPECT_EQ(content->minimumSize(), QSize(1067, 600));
-    content->resize(400, 300);
+    EXPECT_EQ(content->startSize(), QSize(1067, 600));
+    content->resize(400, 200);
     settle();
-    EXPECT_GE(content->width(), 1067);
-    EXPECT_GE(content->height(), 600);
+    EXPECT_EQ(content->size(), content->minimumSizeHint());
+    EXPECT_LE(content->width(), 720);
+    EXPECT_LE(content->height(), 330);
 
     EXPECT_EQ(content->tabSelector()->size(), QSize(300, 46));
     EXPECT_EQ(content->leftPanel()->width(), 300);
     EXPECT_EQ(content->leftPanel()->y(), 47);
     EXPECT_EQ(content->topToolBar()->height(), 46);
     EXPECT_EQ(content->topToolBar()->x(), 301);
-    EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 244);
-    EXPECT_EQ(content->editBoxRenderer()->minimumHeight(), 244);
+    EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 150);
+    EXPECT_EQ(content->editBoxRenderer()->minimumHeight(), 150);
     EXPECT_EQ(content->scenesPanel()->minimumHeight(), 106);
     EXPECT_GE(content->liveRendererWidget()->mapTo(content.get(), QPoint()).x(), 301);
 }
@@ -320,19 +323,29 @@ TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
 }
 
+// The audio sources keep their minimum while the layer list takes the rest of the page, also as the content grows.
 // Dragging the scenes page's splitter stores its state; the next scenes page comes up with the same split.
 TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
 {
+    content->resize(1067, 600);
+    settle();
     auto* const splitter = content->leftPanel()->scenesWidget()->findChild<ui::controls::WidgetSplitter*>();
     ASSERT_NE(splitter, nullptr);
     ASSERT_EQ(splitter->count(), 2);
     EXPECT_TRUE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
     QList<int> const before = splitter->sizes();
+    EXPECT_EQ(before[1], 200) << "the audio sources at their minimum";
+    content->resize(1067, 800);
+    settle();
+    EXPECT_EQ(splitter->sizes()[1], 200);
+    EXPECT_EQ(splitter->sizes()[0], before[0] + 200) << "the layer list takes the room";
+    content->resize(1067, 600);
+    settle();
     QSplitterHandle* const handle = splitter->handle(1);
     QPoint const grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
-    test_support::dragTo(handle, grip + QPoint(0, 40));
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 40));
+    test_support::dragTo(handle, grip - QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, 40));
     settle();
     QList<int> const moved = splitter->sizes();
     ASSERT_NE(moved, before);
@@ -340,6 +353,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
 
     content.reset();
     content = std::make_unique<RegularContentWidget>(core());
+    content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
     settle();

@@ -23,6 +23,8 @@
 #include "ui/settings/view_id.h"
 #include <json/json.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
@@ -37,6 +39,8 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <cstdlib>
 
 #include <set>
 #include <vector>
@@ -86,10 +90,15 @@ public:
 class MainWindowTest : public WindowTest
 {
 protected:
-    QRect centredMinimum() const
+    // The regular content's 1067 x 600 with the rows above it, centred on the primary screen (the one under the
+    // pointer: the test's display has only one) to the pixel, either way.
+    void expectCentredStart() const
     {
-        return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, widget().minimumSizeHint(),
-                                   QGuiApplication::primaryScreen()->availableGeometry());
+        QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect const placed = window->geometry();
+        EXPECT_EQ(placed.size(), QSize(1067, 600 + header()->sizeHint().height() + menuBar()->sizeHint().height()));
+        EXPECT_LE(std::abs(placed.center().x() - screen.center().x()), 1) << placed.x();
+        EXPECT_LE(std::abs(placed.center().y() - screen.center().y()), 1) << placed.y();
     }
 
     ui::main::LeftPanel* leftPanel() const { return child<ui::main::LeftPanel>(); }
@@ -134,9 +143,9 @@ TEST_F(MainWindowTest, IsHiddenUntilShownAndTheEngineRendersOnlyWhileItIsShown)
     }
 }
 
-// No stored geometry, or one Qt cannot use: the window opens at its minimum size, centred on the primary screen.
+// No stored geometry, or one Qt cannot use: the window opens at its content's start size, centred on the screen.
 // Qt restores whatever follows its format's mark, so damaged bytes behind it must give the default too.
-TEST_F(MainWindowTest, AMissingOrDamagedGeometryGivesTheCentredMinimumSize)
+TEST_F(MainWindowTest, AMissingOrDamagedGeometryGivesTheCentredStartSize)
 {
     struct Case
     {
@@ -156,17 +165,17 @@ TEST_F(MainWindowTest, AMissingOrDamagedGeometryGivesTheCentredMinimumSize)
         else
             QSettings().remove(geometryKey);
         build();
-        QRect const expected = centredMinimum();
-        EXPECT_EQ(window->geometry(), expected);
-        EXPECT_EQ(window->geometry().size(), widget().minimumSizeHint());
+        expectCentredStart();
+        QRect const expected = window->geometry();
         showAndSettle();
         EXPECT_EQ(window->geometry(), expected) << "as mapped";
         window.reset();
     }
 }
 
-// In the regular layout the window cannot be made smaller than 1067 x 600 for its content, below the header and the
-// menu bar, whatever the smaller-minimum setting says (it is the lite layout's).
+// In the regular layout the window opens with its content at 1067 x 600 and shrinks only to what must stay in sight,
+// which a 1920 x 1080 screen at 200 % (720 x 405 points) holds with the header and the menu bar, whatever the
+// smaller-minimum setting says (it is the lite layout's).
 TEST_F(MainWindowTest, TheRegularContentKeepsItsMinimumSizeInTheWindow)
 {
     for (bool const smaller : {false, true}) {
@@ -177,11 +186,15 @@ TEST_F(MainWindowTest, TheRegularContentKeepsItsMinimumSizeInTheWindow)
         showAndSettle();
         QWidget* const content = window->widget()->content();
         ASSERT_NE(content, nullptr);
-        EXPECT_EQ(content->size(), QSize(1067, 600)) << "the first start opens at the minimum size";
-        EXPECT_EQ(widget().minimumSizeHint(), QSize(1067, 600 + header()->height() + menuBar()->height()));
-        window->setGeometry(QRect(window->geometry().topLeft(), QSize(500, 300)));
+        EXPECT_EQ(content->size(), QSize(1067, 600)) << "the first start opens at the start size";
+        QSize const minimum = widget().minimumSizeHint();
+        EXPECT_LE(minimum.width(), 720);
+        EXPECT_LE(minimum.height(), 405);
+        EXPECT_EQ(minimum.height(), content->minimumSizeHint().height() + header()->height() + menuBar()->height());
+        window->setGeometry(QRect(window->geometry().topLeft(), QSize(300, 200)));
         QApplication::processEvents();
-        EXPECT_EQ(content->size(), QSize(1067, 600));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content->size() == content->minimumSizeHint(); }, 2000))
+            << content->width() << "x" << content->height();
         window.reset();
     }
 }

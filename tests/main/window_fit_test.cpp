@@ -1,0 +1,463 @@
+// The program's window on a laptop's screen (1366 x 768 at 100 %) and on a HiDPI one (1920 x 1080 at 200 %, through
+// QT_SCALE_FACTOR), each an X server of the test's own with openbox as its window manager: the whole window, its
+// frame included, lies on the screen; each tab of the left panel is clicked where the screen shows it and brings its
+// page; the scene's "Add Source" menu opens within the screen. Both themes; pictures of each are kept.
+
+#include "tests/main/start_environment.h"
+#include "tests/main/x_windows.h"
+#include "tests/support/pictures.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/test_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+VZ_USE_TEST_MAIN(core_application);
+
+namespace window_fit_test {
+
+// A process of the test's, ended (killed if need be) when the test leaves it, also when the test fails.
+struct Child
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+
+    ~Child()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+};
+
+// What an X tool prints on the display; empty when it failed.
+QString xTool(QString const& display, QString const& program, QStringList const& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(2000);
+        return QString();
+    }
+    return tool.exitCode() == 0 ? QString::fromLocal8Bit(tool.readAllStandardOutput()) : QString();
+}
+
+int xwininfoValue(QString const& text, QString const& label)
+{
+    QRegularExpressionMatch const match =
+        QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -100000;
+}
+
+// The rectangle xwininfo prints for its arguments (the root window, or a window with its frame).
+QRect xwininfoRect(QString const& display, QStringList const& arguments)
+{
+    QString const text = xTool(display, QStringLiteral("xwininfo"), arguments);
+    return QRect(xwininfoValue(text, QStringLiteral("Absolute upper-left X")),
+                 xwininfoValue(text, QStringLiteral("Absolute upper-left Y")),
+                 xwininfoValue(text, QStringLiteral("Width")), xwininfoValue(text, QStringLiteral("Height")));
+}
+
+// The window with the frame its window manager drew around it, by the extents the manager puts on it (left,
+// right, top, bottom); the window alone when it has no frame.
+QRect withFrame(QString const& display, xcb_window_t window, QRect const& inside)
+{
+    QString const text = xTool(display, QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS")});
+    QRegularExpressionMatch const match =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(text);
+    if (!match.hasMatch())
+        return inside;
+    return inside.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(), match.captured(2).toInt(),
+                           match.captured(4).toInt());
+}
+
+bool waitFor(std::function<bool()> const& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// An X server of the screen's size, with openbox managing its windows when it is installed. DISPLAY of this process
+// names it while it lives, since the window helpers connect to DISPLAY.
+struct Screen
+{
+    Child server;
+    Child windowManager;
+    QTemporaryDir folder;
+    QString display;
+    QByteArray previousDisplay = qgetenv("DISPLAY");
+    bool managed = false;
+
+    Screen(QSize const& size)
+    {
+        // Xvfb picks a free display number and writes it to the file, so that entries side by side never share one.
+        QString const numberFile = folder.path() + "/display";
+        server.process->setStandardOutputFile(numberFile);
+        server.process->setStandardErrorFile(folder.path() + "/xvfb.log");
+        server.process->start(QStringLiteral("Xvfb"),
+                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!server.process->waitForStarted(10000))
+            return;
+        QString number;
+        waitFor(
+            [&] {
+                QFile file(numberFile);
+                if (file.open(QIODevice::ReadOnly))
+                    number = QString::fromLatin1(file.readAll()).trimmed();
+                return !number.isEmpty() || server.process->state() == QProcess::NotRunning;
+            },
+            10000);
+        if (number.isEmpty())
+            return;
+        display = QLatin1Char(':') + number;
+        qputenv("DISPLAY", display.toLatin1());
+
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("HOME", folder.path());
+        env.insert("XDG_CONFIG_HOME", folder.path() + "/config");
+        windowManager.process->setProcessEnvironment(env);
+        windowManager.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.process->setStandardOutputFile(QProcess::nullDevice());
+        windowManager.process->start(QStringLiteral("openbox"), QStringList());
+        // The window manager announces itself on the root window once it manages the screen.
+        managed = windowManager.process->waitForStarted(10000) &&
+                  waitFor(
+                      [&] {
+                          return xTool(display, QStringLiteral("xprop"),
+                                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                              .contains(QStringLiteral("window id"));
+                      },
+                      15000);
+    }
+
+    ~Screen()
+    {
+        if (previousDisplay.isNull())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", previousDisplay);
+    }
+
+    bool ok() const { return !display.isEmpty(); }
+};
+
+// The theme's path in the settings store, as a stored value holds it: a QVariant of the string, streamed.
+QString themeValueHex(QString const& path)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream << QVariant(path);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+bool isAccent(QRgb p)
+{
+    return qBlue(p) > 150 && qRed(p) < 80 && qBlue(p) - qGreen(p) > 60;
+}
+
+bool differs(QRgb a, QRgb b, int by)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > by;
+}
+
+// The box of the accent blue the empty scene's "Quickstart Template" button is filled with, in the part of the
+// picture; empty when the part shows none.
+QRect accentBox(QImage const& picture, QRect const& part)
+{
+    QRect box;
+    for (int y = std::max(0, part.top()); y <= std::min(part.bottom(), picture.height() - 1); ++y)
+        for (int x = std::max(0, part.left()); x <= std::min(part.right(), picture.width() - 1); ++x)
+            if (isAccent(picture.pixel(x, y)))
+                box = box.united(QRect(x, y, 1, 1));
+    return box.width() * box.height() > 400 ? box : QRect();
+}
+
+// The tab selector as the window shows it: the band below the header rows that is not the window's ground, its
+// width up to the gap beside the tool bar, and the labels in it found as runs of text between wider gaps. The
+// centres of the labels, in window coordinates; band is set to the selector's rectangle.
+std::vector<QPoint> tabCentres(QImage const& window, QRect* band)
+{
+    std::vector<QPoint> centres;
+    int const x0 = 3;
+    QRgb const ground = window.pixel(x0, 1);
+    int top = 1;
+    while (top < window.height() && !differs(window.pixel(x0, top), ground, 30))
+        ++top;
+    if (top >= window.height() - 2)
+        return centres;
+    QRgb const tab = window.pixel(x0, top + 1);
+    int bottom = top + 1;
+    while (bottom < window.height() && !differs(window.pixel(x0, bottom), tab, 6))
+        ++bottom;
+    int right = x0;
+    while (right < window.width() && !differs(window.pixel(right, top + 1), tab, 6))
+        ++right;
+    *band = QRect(0, top, right, bottom - top);
+    int const height = bottom - top;
+    int const gap = std::max(6, height / 3);
+    int runStart = -1;
+    int lastInk = -1000;
+    for (int x = 0; x <= right; ++x) {
+        bool ink = false;
+        for (int y = top + height / 4; x < right && y < bottom - height / 4 && !ink; ++y)
+            ink = differs(window.pixel(x, y), tab, 60);
+        if (ink) {
+            if (runStart < 0 || x - lastInk > gap) {
+                if (runStart >= 0)
+                    centres.push_back(QPoint((runStart + lastInk) / 2, top + height / 2));
+                runStart = x;
+            }
+            lastInk = x;
+        }
+    }
+    if (runStart >= 0)
+        centres.push_back(QPoint((runStart + lastInk) / 2, top + height / 2));
+    return centres;
+}
+
+// The process's shown windows anywhere in the tree (a window manager puts the program's windows into frames of its
+// own, below the root), as xdotool finds them by their _NET_WM_PID.
+std::vector<xcb_window_t> shownWindowsOf(QString const& display, qint64 pid)
+{
+    std::vector<xcb_window_t> found;
+    QString const text = xTool(
+        display, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    for (QString const& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        found.push_back(xcb_window_t(line.trimmed().toULong()));
+    return found;
+}
+
+// The largest of them: the main window, beside the little ones Qt keeps mapped; 0 while there is none.
+xcb_window_t mainWindowOf(QString const& display, qint64 pid)
+{
+    xcb_window_t best = 0;
+    int bestArea = 0;
+    for (xcb_window_t const window : shownWindowsOf(display, pid)) {
+        QRect const place = x_windows::windowInfo(window).geometry;
+        if (place.width() * place.height() > bestArea) {
+            best = window;
+            bestArea = place.width() * place.height();
+        }
+    }
+    return bestArea > 10000 ? best : 0;
+}
+
+struct ScreenCase
+{
+    char const* name;
+    QSize size;
+    char const* scale;
+};
+
+class WindowFit
+{
+public:
+    WindowFit(ScreenCase const& screenCase) : c(screenCase) {}
+
+    // Two starts on one home: the night theme of a first start, then the day theme put into the settings store.
+    void run()
+    {
+        Screen screen(c.size);
+        ASSERT_TRUE(screen.ok()) << "no X server of " << c.size.width() << "x" << c.size.height();
+        if (!screen.managed)
+            std::printf("openbox is not installed or did not start: the window is checked without a window manager, "
+                        "so without a frame\n");
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        for (char const* theme : {"night", "day"}) {
+            SCOPED_TRACE(theme);
+            if (QByteArray(theme) == "day") {
+                test_support::sqlite3Cli(
+                    (home.path() + "/data/Vezmora/settings").toStdString(),
+                    QStringLiteral("INSERT OR REPLACE INTO value(object_id, name, data) SELECT id, 'theme_path_v3', "
+                                   "X'%1' FROM object WHERE field_name = 'theme_settings';")
+                        .arg(themeValueHex(QStringLiteral(":/themes/standard-day.json")))
+                        .toStdString());
+                // The first start left its window's geometry behind: the second is placed from it.
+            }
+            checkStart(screen, home.path(), QString::fromLatin1(c.name) + QLatin1Char('_') + theme);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+
+private:
+    void checkStart(Screen& screen, QString const& home, QString const& tag)
+    {
+        QString const data = home + "/data";
+        QProcessEnvironment env = start_environment::startEnvironment(home, QStringLiteral("test.Vezmora.window_fit"),
+                                                                      start_environment::Screen::TestDisplay);
+        env.insert("DISPLAY", screen.display);
+        env.insert("VZ_SYNTHETIC_CAMERA", "0");
+        env.insert("QT_SCALE_FACTOR", c.scale);
+        Child program;
+        program.process->setProcessEnvironment(env);
+        program.process->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
+        ASSERT_TRUE(program.process->waitForStarted());
+        ASSERT_TRUE(start_environment::waitForLog(data, "The engine runs", 30000))
+            << program.process->readAllStandardError().constData();
+
+        x_windows::Connection x;
+        ASSERT_TRUE(x.ok());
+        qint64 const pid = program.process->processId();
+        xcb_window_t window = 0;
+        ASSERT_TRUE(waitFor([&] { return (window = mainWindowOf(screen.display, pid)) != 0; }, 30000));
+        // Placed once its frame came and its geometry held still; the scene's prompt follows the engine's load.
+        QRect frame;
+        QRect last;
+        int still = 0;
+        waitFor(
+            [&] {
+                QRect const inside =
+                    xwininfoRect(screen.display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
+                frame = withFrame(screen.display, window, inside);
+                still = frame == last ? still + 1 : 0;
+                last = frame;
+                return still >= 5;
+            },
+            10000);
+        QRect const root = xwininfoRect(screen.display, {QStringLiteral("-root")});
+        QRect const inside =
+            xwininfoRect(screen.display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
+        if (screen.managed)
+            EXPECT_GT(frame.height(), inside.height()) << "the window manager drew no frame";
+        QImage screenPicture;
+        QRect sidebarPart;
+        // The prompt's accent button on the left panel, once the scene is shown.
+        waitFor(
+            [&] {
+                screenPicture = x.screenPicture();
+                sidebarPart = QRect(inside.left(), inside.top(), inside.width() / 3, inside.height());
+                return !accentBox(screenPicture, sidebarPart.intersected(root)).isNull();
+            },
+            10000);
+        test_support::keepPicture(screenPicture, QStringLiteral("window_fit_") + tag);
+
+        EXPECT_TRUE(root.contains(frame))
+            << "the window with its frame, " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << ", is not all on the screen " << root.width() << "x" << root.height();
+        EXPECT_TRUE(frame.contains(inside));
+        EXPECT_TRUE(root.contains(inside)) << "the window's inside " << inside.x() << "," << inside.y() << " "
+                                           << inside.width() << "x" << inside.height() << " is not on the screen";
+        if (::testing::Test::HasFailure())
+            return;
+
+        QImage const windowPicture = screenPicture.copy(inside);
+        QRect band;
+        std::vector<QPoint> const tabs = tabCentres(windowPicture, &band);
+        ASSERT_GE(tabs.size(), 3u) << "the tab selector's three labels were not found";
+        QRect const below(inside.left(), inside.top() + band.bottom() + 1, band.width(),
+                          inside.height() - band.bottom() - 1);
+        auto promptShown = [&] { return !accentBox(x.screenPicture(), below).isNull(); };
+        struct Tab
+        {
+            char const* name;
+            int index;
+            bool prompt;
+        };
+        for (Tab const& tab : {Tab{"Templates", 1, false}, Tab{"Settings", 2, false}, Tab{"Scenes", 0, true}}) {
+            SCOPED_TRACE(tab.name);
+            QPoint const at = inside.topLeft() + tabs[std::size_t(tab.index)];
+            ASSERT_TRUE(root.contains(at));
+            xTool(screen.display, QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(waitFor([&] { return promptShown() == tab.prompt; }, 5000))
+                << "the " << tab.name << " tab did not bring its page";
+        }
+
+        // The prompt's "Add Source" button lies just below its accent button, as high as it.
+        // Once the page's slide has ended: the button stands still.
+        QRect quickstart;
+        QRect lastBox;
+        int steady = 0;
+        waitFor(
+            [&] {
+                quickstart = accentBox(x.screenPicture(), below);
+                steady = quickstart == lastBox && !quickstart.isNull() ? steady + 1 : 0;
+                lastBox = quickstart;
+                return steady >= 3;
+            },
+            5000);
+        ASSERT_FALSE(quickstart.isNull());
+        QPoint const addSource(quickstart.center().x(), quickstart.bottom() + quickstart.height() * 4 / 5);
+        ASSERT_TRUE(root.contains(addSource));
+        xTool(screen.display, QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QString::number(addSource.x()), QString::number(addSource.y()),
+               QStringLiteral("click"), QStringLiteral("1")});
+        xcb_window_t menu = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
+                    if (candidate != window && x_windows::windowInfo(candidate).geometry.width() > 20 &&
+                        x_windows::windowInfo(candidate).geometry.height() > 20)
+                        menu = candidate;
+                return menu != 0;
+            },
+            5000))
+            << "the source menu did not open";
+        QRect const menuPlace = x_windows::windowInfo(menu).geometry;
+        EXPECT_TRUE(root.contains(menuPlace))
+            << "the source menu at " << menuPlace.x() << "," << menuPlace.y() << " " << menuPlace.width() << "x"
+            << menuPlace.height() << " is not all on the screen";
+        QThread::msleep(200);
+        test_support::keepPicture(x.screenPicture(),
+                                  QStringLiteral("window_fit_") + tag + QStringLiteral("_source_menu"));
+        xTool(screen.display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+
+        program.process->terminate();
+        EXPECT_TRUE(program.process->waitForFinished(20000));
+        EXPECT_EQ(program.process->exitCode(), 0);
+    }
+
+    ScreenCase const c;
+};
+
+TEST(WindowFitOnALaptop, TheWindowItsTabsAndTheSourceMenuAreOnAScreenOf1366x768)
+{
+    WindowFit({"1366x768", QSize(1366, 768), "1"}).run();
+}
+
+TEST(WindowFitAtTwiceTheScale, TheWindowItsTabsAndTheSourceMenuAreOnAScreenOf1920x1080At200Percent)
+{
+    WindowFit({"1920x1080_200", QSize(1920, 1080), "2"}).run();
+}
+
+} // namespace window_fit_test
