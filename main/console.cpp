@@ -1,5 +1,7 @@
 #include "main/console.h"
 
+#include "libcore/log/logger.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLoggingCategory>
@@ -14,12 +16,38 @@ namespace {
 
 bool showDebug = false;
 
+P7::TraceLevel levelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return P7::Debug;
+    case QtInfoMsg:
+        return P7::Info;
+    case QtWarningMsg:
+        return P7::Warning;
+    case QtCriticalMsg:
+        return P7::Error;
+    case QtFatalMsg:
+        break;
+    }
+    return P7::Critical;
+}
+
 void filterMessage(QtMsgType type, QMessageLogContext const& context, QString const& message)
 {
-    // Debug and info messages are the program's chatter; warnings and errors are for the user.
+    // Debug and info messages are the program's chatter, written only when asked for. Warnings and errors of the
+    // engine and of Qt go into the program's log, and on the standard error stream only when asked for: that stream
+    // is the user's, and what the program has to tell the user it writes there itself. Before the log is open and
+    // after it is closed there is nowhere else, and a fatal message ends the program: those are written there too.
     if ((type == QtDebugMsg || type == QtInfoMsg) && !showDebug)
         return;
-    QByteArray const line = qFormatLogMessage(type, context, message).toLocal8Bit();
+    QString const text = qFormatLogMessage(type, context, message);
+    bool const logged = type != QtDebugMsg && type != QtInfoMsg &&
+                        P7::Logger::log(levelOf(type), text, QStringLiteral("Qt"),
+                                        static_cast<unsigned short>(context.line), context.file, context.function);
+    if (logged && !showDebug && type != QtFatalMsg)
+        return;
+    QByteArray const line = text.toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
 }
@@ -40,6 +68,7 @@ bool verboseRequested(int argc, char** argv)
 void installMessageFilter(bool verbose)
 {
     showDebug = verbose;
+    P7::Logger::setVerbose(verbose);
     qInstallMessageHandler(filterMessage);
     // Messages dropped anyway need not be made: code that builds costly debug text asks the category first.
     if (!verbose)

@@ -11,8 +11,9 @@ namespace vezmora::console {
 // True when the command line asks for the debug messages ("--verbose"). Read before anything writes one.
 bool verboseRequested(int argc, char** argv);
 
-// Installs the message handler that drops Qt's debug and info messages unless verbose is true; warnings and errors
-// are written as Qt writes them.
+// Installs the message handler that drops Qt's debug and info messages unless verbose is true. Warnings and errors go
+// into the program's log while it is open, and to the standard error stream only with verbose (or when no log is
+// open to take them). Also tells the engine whether it may write diagnostics on the standard error stream.
 void installMessageFilter(bool verbose);
 
 struct StartReport

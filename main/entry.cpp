@@ -112,7 +112,8 @@ struct Options
                                          QStringLiteral("password")};
     QCommandLineOption deactivate{QStringLiteral("deactivateCamExt"), QStringLiteral("Deactivate camera extension")};
     QCommandLineOption verbose{QStringLiteral("verbose"),
-                               QStringLiteral("Write the debug and info messages to the standard error stream")};
+                               QStringLiteral("Write the debug, info and warning messages to the standard error "
+                                              "stream, besides the log")};
 
     void addTo(QCommandLineParser& parser) const
     {
@@ -296,7 +297,7 @@ int runApplication(QApplication& application, QString const& folder)
         // The engine could not be brought up (the application object has taken down again what it had started).
         P7::LogWrapper(P7::Error, "main", __LINE__, __FILE__, __func__).textStream()
             << "The engine could not start: " << error.what();
-        qCritical("Vezmora could not start its engine: %s", error.what());
+        QTextStream(stderr) << "Vezmora could not start its engine: " << error.what() << "\n";
         code = 1;
     }
     reactivationHook = nullptr;
@@ -482,7 +483,7 @@ int runProgram(int argc, char** argv)
     if (code == int(core::misc::ShutdownCode::Restart)) {
         // The lock and everything else of this run is released by now; the new copy finds the lock free.
         if (!QProcess::startDetached(applicationFilePath, QStringList()))
-            qCritical("Vezmora could not start again: %s", qUtf8Printable(applicationFilePath));
+            QTextStream(stderr) << "Vezmora could not start again: " << applicationFilePath << "\n";
         code = 0;
     }
     qDebug() << "Goodbuy!";

@@ -8,6 +8,8 @@
 #include "ui/platform/notifications/notification_manager.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QString>
 
@@ -64,7 +66,7 @@ QStringList applicationFontFiles()
                                    "Medium", "MediumItalic", "Regular", "Thin", "ThinItalic"});
     add(":/fonts/Roboto_Condensed/RobotoCondensed-",
         {"Bold", "BoldItalic", "Italic", "Light", "LightItalic", "Regular"});
-    add(":/fonts/Bebas_Neue/BebasNeue-", {"Regular"});
+    files << QStringLiteral(":/fonts/Bebas_Neue/BebasNeue-Regular.otf");
     add(":/fonts/Cabin_Sketch/CabinSketch-", {"Bold", "Regular"});
     add(":/fonts/Coda/Coda-", {"ExtraBold", "Regular"});
     add(":/fonts/Patua_One/PatuaOne-", {"Regular"});
@@ -85,11 +87,43 @@ QStringList themeFontFiles()
 QList<int> registerFonts(QStringList const& files)
 {
     QList<int> ids;
+    QStringList missing;
+    QStringList unreadable;
     for (QString const& file : files) {
-        int const id = QFontDatabase::addApplicationFont(file);
-        if (id < 0)
-            VZ_LOG(P7::Warning, QString()) << "font '" << file << "' cannot be registered";
+        int id = -1;
+        if (!QFile::exists(file))
+            missing << file;
+        else if ((id = QFontDatabase::addApplicationFont(file)) < 0)
+            unreadable << file;
         ids << id;
+    }
+    // One record for all the faces this build does not carry: their families, each with its number of faces.
+    if (!missing.isEmpty()) {
+        QStringList families;
+        QList<int> faces;
+        for (QString const& file : missing) {
+            QString const family =
+                QFileInfo(QFileInfo(file).path()).fileName().replace(QLatin1Char('_'), QLatin1Char(' '));
+            int const at = families.indexOf(family);
+            if (at < 0) {
+                families << family;
+                faces << 1;
+            } else {
+                ++faces[at];
+            }
+        }
+        QStringList named;
+        for (int i = 0; i < families.size(); ++i)
+            named << QStringLiteral("%1 (%2)").arg(families[i]).arg(faces[i]);
+        VZ_LOG(P7::Info, QString()) << missing.size()
+                                    << " faces of the program's fonts are not part of this build (no free copy of "
+                                       "them is packaged for this system), text set in them is drawn in another "
+                                       "font: "
+                                    << named.join(QStringLiteral(", "));
+    }
+    if (!unreadable.isEmpty()) {
+        VZ_LOG(P7::Warning, QString()) << "Font files that Qt cannot read, left out: "
+                                       << unreadable.join(QStringLiteral(", "));
     }
     return ids;
 }

@@ -45,8 +45,9 @@ void setApplicationInstance(Application* application);
 QStringList applicationFontFiles();
 // The faces the theme fonts name by style: what widgets need to draw themed text.
 QStringList themeFontFiles();
-// Registers each file with the font database, in order; a file that cannot be registered (missing from this build's
-// resources) is logged and skipped. Returns the font identifiers, -1 for those skipped.
+// Registers each file with the font database, in order; a file missing from this build's resources, or one Qt cannot
+// read, is skipped. One record names the families of the missing files, another the unreadable files. Returns the
+// font identifiers, -1 for those skipped.
 QList<int> registerFonts(QStringList const& files);
 
 } // namespace ui

@@ -18,6 +18,8 @@ constexpr double kSlewUp = 5.0;           // ms a block
 constexpr double kLeastStep = 1.0;        // ms between two stamps when they come back
 constexpr double kStall = 200.0;          // ms
 constexpr double kFrameRate = 44100.0;
+// A lag that has not come back for this long is over.
+constexpr long long kLagQuiet = 10000; // ms
 
 long long steadyMilliseconds()
 {
@@ -29,7 +31,7 @@ long long steadyMilliseconds()
 
 MixClock::MixClock() : MixClock(steadyMilliseconds) {}
 
-MixClock::MixClock(Now now) : m_now(std::move(now)) {}
+MixClock::MixClock(Now now) : m_now(std::move(now)), m_lag(kLagQuiet) {}
 
 long long MixClock::beginBlock()
 {
@@ -45,7 +47,12 @@ long long MixClock::beginBlock()
     double const offset = double(now - m_start) - counted;
     if (offset - m_correction >= kStall) {
         // The device stood still (or started again): what the pulls say now holds, and the window starts afresh.
-        VZ_LOG(P7::Warning, "audio") << "Warning: core audio lag: " << qint64(std::llround(m_correction - offset));
+        // A device that keeps doing so is said once, when it starts, and once when it has kept its pace again.
+        long long const late = std::llround(offset - m_correction);
+        if (m_lag.occurred(now, late)) {
+            VZ_LOG(P7::Warning, "audio") << "core audio lag: the playback device stood still for " << qint64(late)
+                                         << " ms, the block stamps jump after it";
+        }
         m_correction = offset;
         m_offsets.assign(1, offset);
         m_next = 1;
@@ -64,6 +71,10 @@ long long MixClock::beginBlock()
         // blocks of the start's burst are soon behind.
         double const block = counted - m_lastCounted;
         m_correction += std::clamp(*middle - m_correction, kLeastStep - block, kSlewUp);
+    }
+    if (m_lag.endedBy(now)) {
+        VZ_LOG(P7::Info, "audio") << "core audio lag is gone: " << qint64(m_lag.count()) << " corrections, the largest "
+                                  << qint64(m_lag.largest()) << " ms";
     }
     m_lastCounted = counted;
     long long const stamp = m_start + std::llround(counted + m_correction);

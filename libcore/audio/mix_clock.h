@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/log/recurring_condition.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -17,8 +19,10 @@ namespace core::audio {
 // move it): forward by at most 5 ms a block, back as fast as the stamps may go while each still comes at least 1 ms
 // after the one before. That keeps the stamps on the steady clock whether the device's own clock runs fast or slow,
 // and puts the blocks of the start's burst behind within a few blocks. When the pulls are 200 ms or more behind the
-// stamps (the device stalled or started again) the correction jumps forward at once, and says so in the log. The stamps
-// never go backwards.
+// stamps (the device stalled or started again) the correction jumps forward at once. The log says so when a device
+// starts to stall and, once it has kept its pace for 10 s, that the lag is gone, with how many jumps there were and
+// the largest: a device that stalls every second writes two records, not one a second. The stamps never go
+// backwards.
 //
 // One thread (the playback thread) calls everything; the clock is read on that thread only.
 class MixClock
@@ -54,6 +58,8 @@ private:
     std::size_t m_next = 0;
     // Scratch for the median, kept to allocate nothing per block.
     std::vector<double> m_sorted;
+    // The stalls the log has said, from the first until the device keeps its pace again.
+    P7::RecurringCondition m_lag;
 };
 
 } // namespace core::audio

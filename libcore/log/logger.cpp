@@ -35,6 +35,7 @@ struct sigaction previousActions[std::size(handledSignals)];
 bool signalsInstalled = false;
 std::atomic<bool> exceptionalFlushDone{false};
 std::atomic<bool> terminationRequestable{false};
+std::atomic<bool> verboseConsole{false};
 int terminationPipe[2] = {-1, -1};
 
 void restoreAndRaise(int signal)
@@ -192,24 +193,35 @@ void Logger::unregisterThread()
         trace->unregisterThread();
 }
 
-void Logger::log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
+bool Logger::log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
                  char const* function)
 {
     if (text.isEmpty())
-        return;
+        return true;
     try {
         GeneralTrace trace;
         if (!trace)
-            return;
+            return false;
         platform::log::ModuleId moduleId = platform::log::NoModule;
         if (!module.isEmpty())
             trace->registerModule(module.toUtf8().constData(), &moduleId);
         QByteArray const utf8 = text.toUtf8();
-        trace->trace(0, static_cast<platform::log::Level>(level), moduleId, line, file, function, "%s",
-                     utf8.constData());
+        return trace->trace(0, static_cast<platform::log::Level>(level), moduleId, line, file, function, "%s",
+                            utf8.constData());
     } catch (...) {
         // Logging never throws to its callers; a record that could not be made is lost.
+        return false;
     }
+}
+
+void Logger::setVerbose(bool verbose)
+{
+    verboseConsole.store(verbose, std::memory_order_relaxed);
+}
+
+bool Logger::verbose()
+{
+    return verboseConsole.load(std::memory_order_relaxed);
 }
 
 void Logger::setTerminationHandler(std::function<void()> handler)

@@ -35,8 +35,16 @@ public:
 
     static void registerThread(QString const& name);
     static void unregisterThread();
-    static void log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
+    // False when the record went nowhere: no log is open (before the logger is made, after it is gone), or the
+    // record could not be made.
+    static bool log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
                     char const* function);
+
+    // Whether the program runs with "--verbose": only then may the engine write diagnostics of its own (libcurl's
+    // transfer trace, say) on the standard error stream, which is otherwise the user's. Off by default; set once at
+    // start, read from any thread.
+    static void setVerbose(bool verbose);
+    static bool verbose();
 
     // Run on the UI thread when the process is asked to terminate (SIGTERM); without one, SIGTERM ends the
     // process. Call it on the UI thread, once a Qt application object exists.

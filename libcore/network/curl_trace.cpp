@@ -1,5 +1,7 @@
 #include "libcore/network/curl_trace.h"
 
+#include "libcore/log/logger.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -85,7 +87,8 @@ std::string redactTraceLine(int kind, std::string const& line)
 
 void setRedactedVerboseTrace(void* curl)
 {
-    if (!curl)
+    // The standard error stream is the user's: the trace is written there only when the program runs verbose.
+    if (!curl || !P7::Logger::verbose())
         return;
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &trace);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);

@@ -12,6 +12,7 @@
 // and a blurred rectangle. With "--api <port> <key phrase>" the engine also renders while hidden, and the
 // remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key. With "--layers
 // <count>" the live box holds that many layers, each showing the camera, so that its layer list has as many rows.
+// With "--movie <file>" the live box plays the movie file instead of the camera, over and over.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -37,6 +38,7 @@
 #include "libcore/video/render_type.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/text/text.h"
 #include "libcore/video/time/clock.h"
 #include "libcore/video/time/time.h"
@@ -180,6 +182,8 @@ int main(int argc, char** argv)
         argc > 2 && std::strcmp(argv[1], "--overlays") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool const api = argc > 3 && std::strcmp(argv[1], "--api") == 0;
     int const layerCount = argc > 2 && std::strcmp(argv[1], "--layers") == 0 ? std::atoi(argv[2]) : 1;
+    QString const movie =
+        argc > 2 && std::strcmp(argv[1], "--movie") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -237,6 +241,10 @@ int main(int argc, char** argv)
                 // which of its first frames a set-up would see.
                 if (!setUpFrom(layer->chromakey(), picture))
                     code = 5;
+            } else if (!movie.isEmpty()) {
+                layer->player()->playlist()->pushSource(
+                    QSharedPointer<core::video::source::info::MovieInfo>::create(movie));
+                layer->player()->setLoopingMode(core::video::player::IPlayer::One);
             } else {
                 layer->player()->playlist()->pushSource(
                     QSharedPointer<core::video::source::info::CameraInfo>::create(camera));

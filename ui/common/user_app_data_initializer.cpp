@@ -162,11 +162,13 @@ void UserAppDataInitializer::copyFromCommonData()
     clearExceptProtected(lowerThirdStorage());
     copyAll(copyPlan(commonLowerThirdFolder(), lowerThirdStorage()));
 
-    // The marker goes last: a copy cut short is done again at the next start.
-    for (QString const& name :
-         {QStringLiteral("hardware_accelerated_apps.json"), QStringLiteral("youtubesource.dll"), markerName}) {
-        copyReporting(QDir(commonUserAppData()).filePath(name), QDir(appData()).filePath(name));
-    }
+    // The marker goes last: a copy cut short is done again at the next start. The list of hardware-accelerated
+    // applications is copied where the installation has one; the YouTube source library an installation for
+    // Windows shares there is none of this platform's, and is left where it is.
+    QString const hardwareList = QDir(commonUserAppData()).filePath(QStringLiteral("hardware_accelerated_apps.json"));
+    if (QFileInfo::exists(hardwareList))
+        copyReporting(hardwareList, QDir(appData()).filePath(QStringLiteral("hardware_accelerated_apps.json")));
+    copyReporting(QDir(commonUserAppData()).filePath(markerName), QDir(appData()).filePath(markerName));
 }
 
 } // namespace ui::common

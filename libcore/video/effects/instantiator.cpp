@@ -18,7 +18,6 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -115,7 +114,7 @@ public:
         try {
             effect = QSharedPointer<AbstractEffect>(instantiate(m_path, m_data).release());
         } catch (std::exception const& error) {
-            std::clog << error.what() << '\n' << std::flush;
+            VZ_LOG(P7::Warning, "Effects") << error.what();
             effect = QSharedPointer<AbstractEffect>(new DummyEffect());
         } catch (...) {
             effect = QSharedPointer<AbstractEffect>(new DummyEffect());

@@ -1,13 +1,13 @@
 #include "libcore/video/time/skin_list.h"
 
 #include "libcore/data_storing/app_settings_object.h"
+#include "libcore/log/log_wrapper.h"
 #include "libcore/video/time/digital_skin.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <iostream>
 #include <map>
 #include <stdexcept>
 
@@ -73,7 +73,7 @@ QImage makeSkinThumbnail(QString const& skin, QColor const& color)
         painter.end();
         return image;
     } catch (std::runtime_error const& error) {
-        std::clog << error.what();
+        VZ_LOG(P7::Warning, "time") << "No thumbnail of the clock skin " << skin << ": " << error.what();
         return {};
     }
 }

@@ -13,6 +13,8 @@ namespace {
 
 using core::audio::MixClock;
 
+std::string const kLagStarts = "WARNING core audio lag: the playback device stood still for ";
+
 struct Pulls
 {
     std::vector<long long> stamps;
@@ -73,12 +75,26 @@ TEST(MixClock, StampsFollowTheSteadyClockTable)
          50,
          1,
          {}},
-        // The device stands still for 300 ms: the stamps jump after it, and say so.
+        // The device stands still for 300 ms: the stamps jump after it, and say so, and ten seconds later that it is
+        // over.
         {"a stall",
          [](int i) { return 5000 + 20LL * i + (i >= 100 ? 300 : 0); },
          101,
          1,
-         {"WARNING Warning: core audio lag: -300"}},
+         {kLagStarts + "300 ms, the block stamps jump after it",
+          "INFO core audio lag is gone: 1 corrections, the largest 300 ms"}},
+        // The device stands still every 1.28 s for 20 times, once of them for 450 ms: two records, not twenty.
+        {"stalls again and again",
+         [](int i) {
+             long long stood = 0;
+             for (int k = 0; k < 20 && 100 + 64 * k <= i; ++k)
+                 stood += k == 7 ? 450 : 300;
+             return 5000 + 20LL * i + stood;
+         },
+         100 + 64 * 19 + 1,
+         1,
+         {kLagStarts + "300 ms, the block stamps jump after it",
+          "INFO core audio lag is gone: 20 corrections, the largest 450 ms"}},
         // 150 ms behind is no stall: the stamps catch up a few ms a block.
         {"a short stand-still", [](int i) { return 5000 + 20LL * i + (i >= 100 ? 150 : 0); }, 170, 1, {}},
     };

@@ -1,5 +1,6 @@
 #include "libcore/misc/curl_helpers.h"
 
+#include "libcore/log/logger.h"
 #include "libcore/misc/identity.h"
 #include "libcore/network/timeouts.h"
 #include "tests/support/http_servers.h"
@@ -60,9 +61,15 @@ std::string failureOf(std::function<void()> const& call)
     return {};
 }
 
-// Everything the call writes to file descriptor 2.
+// Everything the call writes to file descriptor 2, run as the program runs with "--verbose" (the only run in which
+// the transfer trace is written).
 std::string standardErrorOf(std::function<void()> const& call)
 {
+    struct Verbose
+    {
+        Verbose() { P7::Logger::setVerbose(true); }
+        ~Verbose() { P7::Logger::setVerbose(false); }
+    } const verbose;
     char path[] = "/tmp/vz-curl-stderr.XXXXXX";
     int const file = mkstemp(path);
     if (file < 0)

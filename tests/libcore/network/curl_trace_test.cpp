@@ -1,5 +1,6 @@
 #include "libcore/network/curl_trace.h"
 
+#include "libcore/log/logger.h"
 #include "libcore/network/http.h"
 #include "tests/libcore/network/http_test_helpers.h"
 #include "tests/support/http_servers.h"
@@ -42,14 +43,10 @@ TEST(CurlTraceTest, CredentialsAreBlankedLineByLine)
         EXPECT_EQ(redactTraceLine(c.kind, c.line), c.written) << c.line;
 }
 
-// A transfer through an authenticating proxy with an Authorization header: the trace shows the exchange and
-// none of its secrets.
-TEST(CurlTraceTest, ARealTraceHoldsNoSecret)
+// The trace of a transfer on the standard error stream, with the program verbose or not.
+std::string traceOf(test_support::NginxServer& nginx, bool verbose, long* status)
 {
-    test_support::NginxServer nginx(R"(location = /hello { return 200 "hello"; })");
-    test_support::TinyProxy proxy("alice", "s3cret");
-    http_test::ProxySettings settings(true, "127.0.0.1", proxy.port(), "alice", "s3cret");
-    long status = 0;
+    P7::Logger::setVerbose(verbose);
     std::string const trace = http_test::standardErrorOf([&] {
         CURL* curl = static_cast<CURL*>(core::network::curl_easy_init_ex());
         ASSERT_NE(curl, nullptr);
@@ -61,10 +58,27 @@ TEST(CurlTraceTest, ARealTraceHoldsNoSecret)
             curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
         core::network::setRedactedVerboseTrace(curl);
         curl_easy_perform(curl);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
         curl_easy_cleanup(curl);
         curl_slist_free_all(headers);
     });
+    P7::Logger::setVerbose(false);
+    return trace;
+}
+
+// A transfer through an authenticating proxy with an Authorization header: run verbose, the trace shows the exchange
+// and none of its secrets; otherwise nothing is written, the standard error stream being the user's.
+TEST(CurlTraceTest, ARealTraceHoldsNoSecretAndIsWrittenOnlyWhenVerbose)
+{
+    test_support::NginxServer nginx(R"(location = /hello { return 200 "hello"; })");
+    test_support::TinyProxy proxy("alice", "s3cret");
+    http_test::ProxySettings settings(true, "127.0.0.1", proxy.port(), "alice", "s3cret");
+    long status = 0;
+    std::string const quiet = traceOf(nginx, false, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(quiet, "");
+
+    std::string const trace = traceOf(nginx, true, &status);
     EXPECT_EQ(status, 200) << trace;
     EXPECT_NE(trace.find("> GET http://127.0.0.1:"), std::string::npos) << trace;
     EXPECT_NE(trace.find("< HTTP/1.1 200 OK"), std::string::npos) << trace;

@@ -99,9 +99,13 @@ TEST_F(LoadDataFromUrlTest, ReturnsTheBodyWhateverTheStatus)
     }
 }
 
-TEST_F(LoadDataFromUrlTest, TracesTheTransferOnTheStandardError)
+// Only a program run verbose writes on the standard error stream.
+TEST_F(LoadDataFromUrlTest, TracesTheTransferOnTheStandardErrorWhenVerbose)
 {
+    EXPECT_EQ(http_test::standardErrorOf([&] { loadDataFromUrl(url("/hello")); }), "");
+    P7::Logger::setVerbose(true);
     std::string const trace = http_test::standardErrorOf([&] { loadDataFromUrl(url("/hello")); });
+    P7::Logger::setVerbose(false);
     EXPECT_NE(trace.find("> GET /hello HTTP/1.1"), std::string::npos) << trace;
     EXPECT_NE(trace.find("< HTTP/1.1 200 OK"), std::string::npos) << trace;
 }

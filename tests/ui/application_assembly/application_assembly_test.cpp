@@ -14,9 +14,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/pictures.h"
+#include "tests/support/program_start.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/program_start.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/legibility.h"
@@ -202,7 +202,7 @@ TEST_F(ApplicationFonts, RegistersTheFontsInTheirOrderAndDrawsInRobotoTenPointWi
     ASSERT_EQ(files.size(), 41);
     EXPECT_EQ(files.first(), QStringLiteral(":/fonts/Roboto/Roboto-Black.ttf"));
     EXPECT_EQ(files[12], QStringLiteral(":/fonts/Roboto_Condensed/RobotoCondensed-Bold.ttf"));
-    EXPECT_EQ(files[18], QStringLiteral(":/fonts/Bebas_Neue/BebasNeue-Regular.ttf"));
+    EXPECT_EQ(files[18], QStringLiteral(":/fonts/Bebas_Neue/BebasNeue-Regular.otf"));
     EXPECT_EQ(files[24], QStringLiteral(":/fonts/Poppins/Poppins-BoldItalic.ttf"));
     EXPECT_EQ(files.last(), QStringLiteral(":/fonts/Sniglet/Sniglet-Regular.ttf"));
 
@@ -211,8 +211,12 @@ TEST_F(ApplicationFonts, RegistersTheFontsInTheirOrderAndDrawsInRobotoTenPointWi
     for (QString const& file : files)
         if (QFile::exists(file))
             present << file;
-    // fonts-roboto brings every Roboto and Roboto Condensed face of the set; the others are not on Debian.
-    EXPECT_EQ(present.size(), 18);
+    // fonts-roboto brings every Roboto and Roboto Condensed face of the set, fonts-bebas-neue and fonts-cabinsketch
+    // their three; the others are not on Debian.
+    EXPECT_EQ(present.size(), 21);
+    for (char const* display : {":/fonts/Bebas_Neue/BebasNeue-Regular.otf", ":/fonts/Cabin_Sketch/CabinSketch-Bold.ttf",
+                                ":/fonts/Cabin_Sketch/CabinSketch-Regular.ttf"})
+        EXPECT_TRUE(present.contains(QLatin1String(display))) << display;
     ASSERT_FALSE(present.isEmpty());
     // Every present file got an identifier, in the order of the list; the missing ones got none.
     for (int id = 0; id < present.size(); ++id) {
@@ -223,6 +227,11 @@ TEST_F(ApplicationFonts, RegistersTheFontsInTheirOrderAndDrawsInRobotoTenPointWi
                                            : QStringLiteral("Roboto");
         if (present[id].contains(QStringLiteral("Roboto")))
             EXPECT_EQ(families.first(), expectedFamily) << present[id].toStdString();
+        // The pinned display families under the names the font list shows.
+        if (present[id].endsWith(QStringLiteral("BebasNeue-Regular.otf")))
+            EXPECT_EQ(families.first(), QStringLiteral("Bebas Neue"));
+        if (present[id].endsWith(QStringLiteral("CabinSketch-Regular.ttf")))
+            EXPECT_EQ(families.first(), QStringLiteral("Cabin Sketch"));
     }
     EXPECT_TRUE(QFontDatabase::applicationFontFamilies(present.size()).isEmpty());
 

@@ -111,60 +111,90 @@ struct Driver::Impl
         return true;
     }
 
+    // The reason the current attempt failed, written by attempt() through failed().
+    QString failure;
+    // A device that stays away would have the same reason logged every second: it is said when it first comes or
+    // changes, and once the device is reached, how many attempts failed meanwhile.
+    QString saidFailure;
+    long long failedAttempts = 0;
+
+    QTextStream failed()
+    {
+        failure.clear();
+        return QTextStream(&failure);
+    }
+
     void run()
     {
         while (!stop) {
-            attempt();
+            failure.clear();
+            bool const wasLinked = attempt();
+            if (!failure.isEmpty()) {
+                ++failedAttempts;
+                if (failure != saidFailure) {
+                    VZ_LOG(P7::Error, "") << failure;
+                    VZ_LOG(P7::Info, "") << "Reconnecting to audio driver.";
+                    saidFailure = failure;
+                }
+            }
             if (stop || pause(kRetryPause))
                 return;
-            VZ_LOG(P7::Info, "") << "Reconnecting to audio driver.";
+            if (wasLinked)
+                VZ_LOG(P7::Info, "") << "Reconnecting to audio driver.";
         }
     }
 
-    void attempt()
+    // True when the device was reached (whatever came of the link then).
+    bool attempt()
     {
         platform::audio::DeviceRecord record;
         try {
             record = platform::audio::readDeviceRecord(platform::audio::kVirtualAudioDeviceUid);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "") << "Error: can't read the audio device's properties: " << text(error.what());
-            return;
+            failed() << "Error: can't read the audio device's properties: " << text(error.what());
+            return false;
         }
         if (record.password.size() > platform::audio::kPasswordFieldSize) {
-            VZ_LOG(P7::Error, "") << "Error: the audio device's password has " << record.password.size()
-                                  << " characters, more than the " << platform::audio::kPasswordFieldSize
-                                  << " the link can send; not connecting";
-            return;
+            failed() << "Error: the audio device's password has " << record.password.size()
+                     << " characters, more than the " << platform::audio::kPasswordFieldSize
+                     << " the link can send; not connecting";
+            return false;
         }
         if (!connectTo(record.port))
-            return;
+            return false;
         // The password goes only to a listener of our own user: another user's program that took the port after
         // the device left must not learn it.
         long const owner = platform::audio::loopbackListenerUid(record.port);
         if (owner != static_cast<long>(::getuid())) {
-            VZ_LOG(P7::Error, "") << "Error: the audio device's port " << record.port
-                                  << " is not held by this user's device; password not sent";
+            failed() << "Error: the audio device's port " << record.port
+                     << " is not held by this user's device; password not sent";
             closeSocket();
-            return;
+            return false;
         }
         received.clear();
         outgoing.clear();
         outgoingSent = 0;
         control.clear();
         discardQueued();
+        if (failedAttempts > 0) {
+            VZ_LOG(P7::Info, "") << "The audio device is reached after " << failedAttempts << " failed attempts";
+            failedAttempts = 0;
+            saidFailure.clear();
+        }
         state = Connected;
         queueAuthRequest(record.password);
         converse();
         farewell();
         closeSocket();
         state = Disconnected;
+        return true;
     }
 
     bool connectTo(std::uint16_t port)
     {
         socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (socket < 0) {
-            VZ_LOG(P7::Error, "") << "Error: can't make a socket: " << std::strerror(errno);
+            failed() << "Error: can't make a socket: " << std::strerror(errno);
             return false;
         }
         int const bufferBytes = kSendBufferBytes;
@@ -176,8 +206,7 @@ struct Driver::Impl
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
         if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-            VZ_LOG(P7::Error, "") << "Error: can't connect to the audio device on port " << port << ": "
-                                  << std::strerror(errno);
+            failed() << "Error: can't connect to the audio device on port " << port << ": " << std::strerror(errno);
             closeSocket();
             return false;
         }
@@ -189,7 +218,7 @@ struct Driver::Impl
             }
             auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
-                VZ_LOG(P7::Error, "") << "Error: the audio device on port " << port << " does not answer";
+                failed() << "Error: the audio device on port " << port << " does not answer";
                 closeSocket();
                 return false;
             }
@@ -204,8 +233,7 @@ struct Driver::Impl
                 ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
                 if (error == 0)
                     return true;
-                VZ_LOG(P7::Error, "") << "Error: can't connect to the audio device on port " << port << ": "
-                                      << std::strerror(error);
+                failed() << "Error: can't connect to the audio device on port " << port << ": " << std::strerror(error);
                 closeSocket();
                 return false;
             }

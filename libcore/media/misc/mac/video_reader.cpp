@@ -1,5 +1,6 @@
 #include "libcore/media/misc/mac/video_reader.h"
 
+#include "libcore/log/log_wrapper.h"
 #include "libcore/media/cm_sample_buffer_wrapper.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <exception>
-#include <iostream>
 #include <new>
 
 namespace core::media::misc::mac {
@@ -80,7 +80,6 @@ VideoReader::VideoReader(QString const& path, unsigned int position, bool gpu) :
     d->position = position;
     d->startPosition = position;
     d->gpu = gpu;
-    std::clog << "VideoReader::VideoReader() url = " << path.toUtf8().constData() << std::endl;
     try {
         platform::av::MediaDecoder::Options options;
         options.input = platform::av::MediaDecoder::Input::LocalFile;
@@ -90,9 +89,9 @@ VideoReader::VideoReader(QString const& path, unsigned int position, bool gpu) :
         d->decoder = std::make_unique<platform::av::MediaDecoder>(path.toStdString(), options);
         d->error = d->decoder->error();
         if (d->error != 0) {
+            // A reader is opened at every loop of a movie, so only a failure is logged.
             if (!isOwnFailure(d->error)) {
-                std::clog << "VideoReader::VideoReader() "
-                          << "[AVAssetReader alloc] initWithAsset:] fails with error code " << d->error << std::endl;
+                VZ_LOG(P7::Warning, "media") << "The movie " << path << " cannot be decoded (error " << d->error << ")";
             }
             d->decoder.reset();
             return;

@@ -8,4 +8,4 @@ vz_add_library(vz_media_video_tracks
         ${CMAKE_CURRENT_LIST_DIR}/video_track.h
         ${CMAKE_CURRENT_LIST_DIR}/video_track.cpp
     PUBLIC Qt5::Core vz_media
-    PRIVATE vz_platform_media_decoder vz_platform_media vz_render vz_misc Threads::Threads)
+    PRIVATE vz_platform_media_decoder vz_platform_media vz_render vz_misc vz_log Threads::Threads)

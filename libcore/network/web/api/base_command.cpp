@@ -179,10 +179,12 @@ bool BaseCommand::start(core::network::Manager* manager)
         // No web site is set (or the command has no address of its own): nothing is sent. The end comes from the
         // event loop, as it would for a request, so that callers see the same order of events.
         d->reply.reset();
-        QTimer::singleShot(0, this, [this] {
+        // No web site is a service the user has not set up, not a failure: said at the debug level.
+        bool const configured = !core::urls::webAPI().isEmpty();
+        QTimer::singleShot(0, this, [this, configured] {
             d->error = NetworkError;
-            VZ_LOG(P7::Error, "web_api") << "Network reply error: no web API address for request type: "
-                                         << int(d->type);
+            VZ_LOG(configured ? P7::Error : P7::Debug, "web_api")
+                << "Network reply error: no web API address for request type: " << int(d->type);
             d->running = false;
             emit finished();
         });

@@ -173,6 +173,8 @@ public:
     std::unique_ptr<HMAC> hmac = std::make_unique<HMAC>();
     bool destroying = false;
     bool lastRequestFailed = false;
+    // Whether the log has said that no web site is set, since one last was.
+    bool notConfiguredSaid = false;
     bool disconnected = false;
     int disconnectCount = 0;
     int dropCount = 0;
@@ -303,6 +305,18 @@ void Client::Impl::requestHMAC(bool immediately)
 
 void Client::Impl::requestHMACImmediately(bool immediately)
 {
+    // Without a web site there is no service to ask: nothing is sent and nothing failed. The client asks again
+    // later as after a failure, so that a site set meanwhile is used, and says so once.
+    if (core::urls::webAPI().isEmpty()) {
+        if (!notConfiguredSaid) {
+            VZ_LOG(P7::Debug, QString()) << "PushNotification: no web site is set, push notifications are off";
+            notConfiguredSaid = true;
+        }
+        lastRequestFailed = true;
+        requestHMAC(false);
+        return;
+    }
+    notConfiguredSaid = false;
     qDebug() << "PushNotification: Request HMAC";
     auto* command = new api::GetHMACTokenCommand(webClient->accessToken());
     connect(command, &api::BaseCommand::finished, this,

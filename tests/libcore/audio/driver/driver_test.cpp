@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -469,6 +470,34 @@ TEST(AudioDriverLink, SendsNoPasswordToAnotherUsersListener)
     EXPECT_GE(times(events, "accept").size(), 1u);
     EXPECT_TRUE(messages(events).empty());
     EXPECT_NE(logged.find("password not sent"), std::string::npos) << logged;
+}
+
+// A device that stays away fails every attempt, a second apart, for the same reason: the log says it once, and once
+// the device is there, how many attempts failed meanwhile.
+TEST(AudioDriverLink, ADeviceThatStaysAwayIsSaidOnceAndItsComingOnce)
+{
+    auto const count = [](std::string const& text, std::string const& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::vector<Event> events;
+    std::string const logged = test_support::textLoggedBy([&] {
+        Driver driver(1);
+        // Some three attempts find no device.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        FakeDevice device("idle", R"({"duration": 2.5})");
+        ASSERT_TRUE(device.waitForMark("done", 10000)) << device.output();
+        events = device.events();
+    });
+    EXPECT_GE(times(events, "accept").size(), 1u);
+    // The reason depends on what an earlier device left (no record, or a record of a port no one listens on).
+    EXPECT_EQ(count(logged, "\tERROR\t"), 1u) << logged;
+    EXPECT_EQ(count(logged, "Reconnecting to audio driver."), 1u) << logged;
+    size_t const reached = logged.find("The audio device is reached after ");
+    ASSERT_NE(reached, std::string::npos) << logged;
+    EXPECT_GE(std::stoi(logged.substr(reached + std::strlen("The audio device is reached after "))), 3) << logged;
 }
 
 // With no device the worker sits in its one-second pause; the driver still goes at once.

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,11 +70,15 @@ protected:
         user = QString::fromStdString(user_.str());
     }
 
-    void installShared(QByteArray const& marker)
+    // withTopFiles false: the marker alone at the top, as the build tree's shared folder has it.
+    void installShared(QByteArray const& marker, bool withTopFiles = true)
     {
         writeFile(shared + "/version.meta", marker);
-        writeFile(shared + "/hardware_accelerated_apps.json", "[\"obs\"]");
-        writeFile(shared + "/youtubesource.dll", "library");
+        if (withTopFiles) {
+            writeFile(shared + "/hardware_accelerated_apps.json", "[\"obs\"]");
+            // What an installation for Windows shares: nothing of this platform's.
+            writeFile(shared + "/youtubesource.dll", "library");
+        }
         writeFile(shared + "/Backgrounds/forest.png", "forest");
         writeFile(shared + "/Backgrounds/city/night.png", "night");
         writeFile(shared + "/Backgrounds/UserData/kept.png", "shared kept");
@@ -102,8 +108,9 @@ protected:
 
     void expectTopFilesCopied()
     {
-        for (char const* name : {"version.meta", "hardware_accelerated_apps.json", "youtubesource.dll"})
+        for (char const* name : {"version.meta", "hardware_accelerated_apps.json"})
             EXPECT_EQ(contentOf(user + "/" + name), contentOf(shared + "/" + name)) << name;
+        EXPECT_FALSE(QFileInfo::exists(user + "/youtubesource.dll")) << "a Windows library was copied";
     }
 
     QString shared;
@@ -129,6 +136,23 @@ TEST_F(UserAppDataTest, AFirstRunCopiesTheSharedDataWhole)
     EXPECT_EQ(diff(shared + "/Stamps", user + "/stamps").code, 0);
     EXPECT_EQ(diff(shared + "/lowers", user + "/lowers").code, 0);
     expectTopFilesCopied();
+    EXPECT_FALSE(initializer.needCopyFromCommon());
+}
+
+// An installation that shares no list of hardware-accelerated applications (the build tree's shared folder): the
+// copy says nothing of a file that is not there, and the marker still ends it.
+TEST_F(UserAppDataTest, ACopyWithoutTheOptionalTopFilesSaysNothingOfThem)
+{
+    installShared("2.1.0.7", false);
+    UserAppDataInitializer initializer;
+    ASSERT_TRUE(initializer.needCopyFromCommon());
+    auto const records = test_support::recordsLoggedBy([&] { initializer.copyFromCommonData(); });
+    std::vector<std::string> said;
+    for (auto const& record : records)
+        said.push_back(record.level + " " + record.text);
+    EXPECT_EQ(said, std::vector<std::string>{});
+    EXPECT_EQ(contentOf(user + "/version.meta"), "2.1.0.7");
+    EXPECT_FALSE(QFileInfo::exists(user + "/hardware_accelerated_apps.json"));
     EXPECT_FALSE(initializer.needCopyFromCommon());
 }
 

@@ -5,6 +5,7 @@
 #include "libcore/media/raw_frame_sample.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 
@@ -82,14 +83,21 @@ test_support::TempFolder* VideoReaderTest::folder = nullptr;
 QString VideoReaderTest::plain;
 
 // Every picture comes once, in order, upright BGRA, each ending where the next begins and the last at the
-// duration; the position follows the end of the picture read.
+// duration; the position follows the end of the picture read. A reader is opened at every loop of a movie: opening
+// one says nothing, neither on the standard error stream nor in the log.
 TEST_F(VideoReaderTest, ReadsEveryPictureWithItsTimes)
 {
-    std::ostringstream log;
-    std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
-    VideoReader reader(plain, 0, false);
-    std::clog.rdbuf(saved);
-    EXPECT_EQ(log.str(), "VideoReader::VideoReader() url = " + plain.toStdString() + "\n");
+    std::ostringstream written;
+    std::streambuf* const savedLog = std::clog.rdbuf(written.rdbuf());
+    std::streambuf* const savedError = std::cerr.rdbuf(written.rdbuf());
+    std::unique_ptr<VideoReader> opened;
+    auto const records =
+        test_support::recordsLoggedBy([&] { opened = std::make_unique<VideoReader>(plain, 0, false); });
+    std::clog.rdbuf(savedLog);
+    std::cerr.rdbuf(savedError);
+    EXPECT_EQ(written.str(), "");
+    EXPECT_TRUE(records.empty()) << records.front().text;
+    VideoReader& reader = *opened;
 
     ASSERT_EQ(reader.error(), 0);
     EXPECT_EQ(reader.url(), plain);

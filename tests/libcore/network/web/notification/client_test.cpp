@@ -705,6 +705,35 @@ TEST_F(PushClient, RefusesSocketAddressesThatWouldCarryTheTokenInClearTextOffThi
     }
 }
 
+// With no web site there is no service to ask: nothing is sent, the log says it once at the debug level and nothing
+// above it, and the client keeps asking as after a failure, so that a site set later is used.
+TEST_F(PushClient, WithoutAWebSiteSaysNothingAboveDebugAndUsesASiteSetLater)
+{
+    QByteArray const site = qgetenv("VZ_WEB_SITE");
+    qunsetenv("VZ_WEB_SITE");
+    api_.answerSuccess(kHmacCommand, tokenRecord(push_.url()));
+    push_.setScript({{QStringLiteral("default"), kHold}});
+    auto const records = test_support::recordsLoggedBy([&] {
+        start();
+        bool const retried = waitUntil([&] { return waits_.askedFor("push token retry").size() >= 3; });
+        qputenv("VZ_WEB_SITE", site);
+        ASSERT_TRUE(retried);
+        ASSERT_TRUE(waitUntil([&] { return client_->state() == Client::Connected; }));
+        client_.reset();
+    });
+    qputenv("VZ_WEB_SITE", site);
+    EXPECT_EQ(tokenRequests(), 1u);
+    std::vector<std::string> above;
+    size_t notSet = 0;
+    for (auto const& record : records) {
+        if (record.level != "DEBUG" && record.level != "TRACE" && record.level != "INFO")
+            above.push_back(record.level + " " + record.text);
+        notSet += record.text.find("no web site is set") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(above, std::vector<std::string>{});
+    EXPECT_EQ(notSet, 1u);
+}
+
 // What the settings file and the log hold, searched as bytes: the token in UTF-8 and in UTF-16 (both byte orders,
 // since values are QDataStream bytes), and the Base64 of the record that an unprotected store would keep.
 TEST_F(PushClient, KeepsTheTokenRecordOutOfTheSettingsFileAndTheLogInAnyReadableForm)

@@ -2,10 +2,13 @@
 // under the id they were asked with, announced on the factory's thread; destroying it drops what has not started
 // and waits for what has. A large picture makes a build slow for real: decoding it takes a good part of a second.
 
+#include "libcore/log/logger.h"
 #include "libcore/video/effects/abstract_effect.h"
 #include "libcore/video/effects/instantiator.h"
 #include "tests/libcore/video/effects/instantiator/instantiator_fixtures.h"
 #include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -19,10 +22,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <iostream>
 #include <map>
-#include <mutex>
-#include <streambuf>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,39 +37,48 @@ using namespace instantiator_fixtures;
 
 namespace factory_test {
 
-// What is written to std::clog meanwhile; the factory's thread writes into it, so it takes a lock of its own.
-class ClogCapture : private std::streambuf
+// What the factory reports in the log meanwhile, through a logger of the test's own into a folder of its own.
+class ReportCapture
 {
 public:
-    ClogCapture() : m_saved(std::clog.rdbuf(this)) {}
-    ~ClogCapture() override { std::clog.rdbuf(m_saved); }
-
-    std::string text()
+    ReportCapture()
+        : m_saved(P7::Logger::getConfig()),
+          m_logger(std::make_unique<P7::Logger>(P7::Logger::Options{{"/P7.Dir", m_folder.str()}}))
+    {}
+    ~ReportCapture()
     {
-        std::lock_guard<std::mutex> const lock(m_lock);
-        return m_text;
+        m_logger.reset();
+        P7::Logger::getConfig() = m_saved;
+    }
+
+    // The texts of the factory's records written so far (the library writes a moment after a record is made).
+    std::vector<std::string> soFar() const { return textsOf(test_support::readRecords(m_folder.path())); }
+    // All of them: the logger is closed first, so that the last records are in the files.
+    std::vector<std::string> all()
+    {
+        m_logger.reset();
+        return textsOf(test_support::parseRecords(test_support::textLoggedInto(m_folder.path())));
     }
 
 private:
-    int overflow(int c) override
+    // A record's line breaks are written as "\n".
+    static std::vector<std::string> textsOf(std::vector<test_support::LogRecord> const& records)
     {
-        if (c != traits_type::eof()) {
-            std::lock_guard<std::mutex> const lock(m_lock);
-            m_text.push_back(static_cast<char>(c));
+        std::vector<std::string> texts;
+        for (auto const& record : records) {
+            if (record.module != "Effects")
+                continue;
+            std::string text = record.text;
+            for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+                text.replace(at, 2, "\n");
+            texts.push_back(record.level + " " + text);
         }
-        return c;
+        return texts;
     }
 
-    std::streamsize xsputn(char const* s, std::streamsize n) override
-    {
-        std::lock_guard<std::mutex> const lock(m_lock);
-        m_text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-
-    std::streambuf* const m_saved;
-    std::mutex m_lock;
-    std::string m_text;
+    test_support::TempFolder m_folder;
+    P7::Logger::Options const m_saved;
+    std::unique_ptr<P7::Logger> m_logger;
 };
 
 // The ids of effectCreated in the order they came, with whether each came on the test's thread.
@@ -225,7 +235,7 @@ TEST(EffectFactory, AFileNoReaderTakesBecomesAPlaceholder)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("just some words\n");
     }
-    ClogCapture clog;
+    ReportCapture reports;
     Factory factory;
     Announcements announced(factory);
     int id = -1;
@@ -239,7 +249,7 @@ TEST(EffectFactory, AFileNoReaderTakesBecomesAPlaceholder)
     effect->draw(&frame, nullptr);
     EXPECT_EQ(frame, groundFrame(4, 4));
 
-    // The report as the call on the spot throws it, and a line break.
+    // The report as the call on the spot throws it, as a warning.
     std::string report;
     try {
         core::video::effects::instantiate(text, {});
@@ -247,7 +257,7 @@ TEST(EffectFactory, AFileNoReaderTakesBecomesAPlaceholder)
         report = error.what();
     }
     EXPECT_EQ(linesOf(report).size(), 4u) << report;
-    EXPECT_EQ(clog.text(), report + "\n");
+    EXPECT_EQ(reports.all(), std::vector<std::string>{"WARNING " + report});
 }
 
 // Five files queued, the first being built when the factory goes: the first is finished (its refusal is reported by
@@ -266,7 +276,7 @@ TEST(EffectFactory, DestructionWaitsForTheBuildInProgressAndDropsTheRest)
     for (QString const& path : queued)
         opens.watch(path);
 
-    ClogCapture clog;
+    ReportCapture reports;
     std::vector<int> ids;
     {
         Factory factory;
@@ -278,16 +288,17 @@ TEST(EffectFactory, DestructionWaitsForTheBuildInProgressAndDropsTheRest)
         EXPECT_EQ(id, 4);
         // The factory's thread has the first file open: its build is under way.
         ASSERT_TRUE(test_support::eventually([&] { return opens.opens(slow) > 0; }, 30000));
-        EXPECT_EQ(clog.text(), "");
+        EXPECT_EQ(reports.soFar(), std::vector<std::string>{});
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(ids, std::vector<int>{});
 
-    auto const lines = linesOf(clog.text());
-    // The report of four lines, and the line break after it.
-    ASSERT_EQ(lines.size(), 5u) << clog.text();
-    EXPECT_EQ(lines[4], "");
-    EXPECT_EQ(lines[0], "File '" + slow.toStdString() + "' is not valid effect.");
+    std::vector<std::string> const written = reports.all();
+    ASSERT_EQ(written.size(), 1u);
+    auto const lines = linesOf(written[0]);
+    // One warning, the report of four lines.
+    ASSERT_EQ(lines.size(), 4u) << written[0];
+    EXPECT_EQ(lines[0], "WARNING File '" + slow.toStdString() + "' is not valid effect.");
     EXPECT_EQ(lines[1], "Error while creating as vzv2: Effect properties are not a JSON object");
     EXPECT_EQ(opens.opens(slow), opens.closes(slow));
     for (QString const& path : queued)
