@@ -7,6 +7,8 @@
 #include "core/video/driver/i_driver.h"
 #include "core/virtual_device/virtual_device_environment.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -93,6 +95,17 @@ struct Root
         };
         root = std::make_unique<core::Core>(std::move(environment));
     }
+
+    // What the video thread handed to the interface thread and the test left waiting, never going back to the event
+    // loop (the release of an overlay the video thread drew last, say), runs while the engine still does: the
+    // application's end would drop it unrun, and leak what it releases.
+    ~Root()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents();
+    }
+    Root(Root const&) = delete;
+    Root& operator=(Root const&) = delete;
 
     core::video::ICore* video() const { return root->videoCore(); }
 

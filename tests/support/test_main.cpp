@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,12 @@ int main(int argc, char** argv)
 {
     if (!test_support::givePrivateHome())
         return 2;
+    // Qt takes the first thread that asks for its thread data as the program's main thread. In a test without an
+    // application object that would be the first worker thread to make a QObject (a sample, say); when that worker's
+    // data is freed, Qt also forgets the data of whichever thread frees it, which is then never freed, and the next
+    // thread to ask becomes the main thread in turn. Asking here, as an application object would, keeps the role on
+    // the thread of main().
+    QThread::currentThread();
     static char const expectOption[] = "--vz-expect-suites=";
     if (argc == 2 && std::strncmp(argv[1], expectOption, sizeof expectOption - 1) == 0) {
         char const* listFile = argv[1] + sizeof expectOption - 1;

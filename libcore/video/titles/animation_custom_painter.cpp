@@ -5,6 +5,7 @@
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/title_drawing_p.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFontMetrics>
 #include <QPainter>
@@ -160,6 +161,12 @@ std::shared_ptr<QSvgRenderer> AnimationCustomPainter::makeFrameRenderer(QByteArr
     std::shared_ptr<QSvgRenderer> renderer(new QSvgRenderer(), [](QSvgRenderer* object) { object->deleteLater(); });
     if (!renderer->load(data))
         VZ_LOG(P7::Error, "Titles") << errorText;
+    // A title is edited on whichever thread asks (the panel, a hotkey, the activation manager), and that thread may end
+    // before the frames are dropped: a renderer left in it would wait for a deleteLater() that no event loop ever
+    // serves, and keep the ended thread's Qt data with it. The application's thread, whose loop runs as long as the
+    // program, takes it once it has loaded (with the children that loading made).
+    if (QCoreApplication* const app = QCoreApplication::instance(); app && renderer->thread() != app->thread())
+        renderer->moveToThread(app->thread());
     return renderer;
 }
 

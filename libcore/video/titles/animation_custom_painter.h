@@ -76,8 +76,9 @@ public:
     std::size_t framePictureBytes() const;
 
 protected:
-    // A renderer for one frame, released through deleteLater(). When data does not load, errorText is logged as
-    // an error of the module "Titles" and the renderer is returned anyway, so the frame stays in its list.
+    // A renderer for one frame, owned by the application's thread and released there through deleteLater(). When data
+    // does not load, errorText is logged as an error of the module "Titles" and the renderer is returned anyway, so the
+    // frame stays in its list.
     static std::shared_ptr<QSvgRenderer> makeFrameRenderer(QByteArray const& data, QString const& errorText);
     // Draws the frame of the list (m_frames or m_backFrames) at progress into the image; nothing for an empty
     // list. Takes m_lock for reading itself, so the caller must not hold it.

@@ -22,3 +22,8 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/face/face_detection.cpp
 # The classic face detector, the fallback for the eyes, joins when its library is part of the build.
 target_link_libraries(vz_effects_face PRIVATE $<TARGET_NAME_IF_EXISTS:vz_effects_classic_face>)
 target_compile_definitions(vz_effects_face PRIVATE $<$<TARGET_EXISTS:vz_effects_classic_face>:VZ_HAVE_CLASSIC_FACE>)
+# The AddressSanitizer tree checks our code in that unit, not dlib's templates (cmake/asan-ignore.txt says why).
+if(VZ_SANITIZE STREQUAL "address")
+    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/face/face_detection.cpp APPEND PROPERTY COMPILE_OPTIONS
+                 -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/asan-ignore.txt)
+endif()

@@ -46,6 +46,15 @@ using Seconds = PlayList::Seconds;
 
 namespace {
 
+// The reading times below are budgets of the main build. AddressSanitizer checks every allocation and access of the
+// million records read, which takes 2.5 to 4.5 times as long on the same machine (1.7 to 3 s against 0.7 s): there
+// the budgets are five times as long.
+#if defined(VZ_ASAN)
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 // The outside decoder and encoder of the file layout.
 class Codec
 {
@@ -614,7 +623,7 @@ TEST(PlayListFileDamaged, MillionEmptyRecordsAreRefusedAtOnce)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(readInto(*kept.list, bytes), kRefused);
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 500 * kSlowdown);
     // The file read whole once, and nothing kept for the count.
     EXPECT_LT(test_support::peakResidentKiB() - before, 16 * 1024);
     kept.expectUnchanged();
@@ -637,7 +646,7 @@ TEST(PlayListFileDamaged, MillionSkippedRecordsReadInTimeOfTheFile)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(readInto(*list, bytes), QString());
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000 * kSlowdown);
     EXPECT_LT(test_support::peakResidentKiB() - before, 128 * 1024);
     EXPECT_TRUE(list->empty());
     EXPECT_TRUE(itemArray(*list).isEmpty());

@@ -575,10 +575,14 @@ TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
             for (ui::dialogs::PlaylistSettingsDialog* const dialog : settingsDialogs()) {
                 if (dialog->isVisible()) {
                     seen = true;
-                    // The settings show in the main window, or as a window of their own over it.
+                    // The settings show in the main window, or as a window of their own over it. The X server
+                    // activates a window some events after it was shown (later on a busy machine), so the settings
+                    // stay open until it has or the wait gives up.
                     QWidget* const active = QApplication::activeWindow();
                     frontWhileOpen = host->windowWidget()->isVisible() &&
                                      (active == host->windowWidget()->window() || active == dialog->window());
+                    if (!frontWhileOpen)
+                        return false;
                     dialog->reject();
                     return true;
                 }

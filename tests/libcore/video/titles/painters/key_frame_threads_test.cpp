@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -88,5 +91,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](testing::TestParamInfo<AnimationType> const& info) {
         return animationTypeName(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
+
+// The frame lists as the painter keeps them.
+class FadeInLeftLists : public AnimationFadeInLeftPainter
+{
+public:
+    using AnimationFadeInLeftPainter::AnimationFadeInLeftPainter;
+    using AnimationFadeInLeftPainter::m_backFrames;
+    using AnimationFadeInLeftPainter::m_frames;
+};
+
+// A title edited on a thread that then ends (the model takes edits on whichever thread asks): the pictures of the
+// frames made there are freed once the frames are dropped, like those made on the interface thread.
+TEST(KeyFrameThreadsEnded, FramesMadeOnAThreadThatEndedAreFreedWhenDropped)
+{
+    MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::FadeInLeft);
+    auto painter = std::make_unique<FadeInLeftLists>(title, AnimationFiles{});
+    title.title.backgroundColor.setRgb(200, 0, 0, 200);
+    std::thread editor([&] { painter->updateLowerThird(title, {}); });
+    editor.join();
+
+    std::vector<QPointer<QSvgRenderer>> made;
+    for (auto const* list : {&painter->m_frames, &painter->m_backFrames})
+        for (AnimationInfo const& frame : *list)
+            made.emplace_back(frame.renderer.get());
+    ASSERT_FALSE(made.empty());
+    painter.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::size_t left = 0;
+    for (QPointer<QSvgRenderer> const& renderer : made)
+        left += renderer ? 1 : 0;
+    EXPECT_EQ(left, 0u) << "of " << made.size() << " frame pictures";
+}
 
 } // namespace key_frame_threads_test
