@@ -18,6 +18,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace core::data_storing {
 
@@ -161,6 +162,8 @@ struct AppSettings::Impl
     QString moduleName;
     rsqlite::Connection connection;
     bool errorReported = false;
+    // The thread that began the open transaction; meaningless while none is open.
+    std::thread::id transactionThread;
 };
 
 struct AppSettings::Impl::OlderSchemaAccess final : IOlderSchemaStore
@@ -532,7 +535,16 @@ bool AppSettings::deleteObjects(QVector<int> ids)
 bool AppSettings::beginTransaction()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return d->ok(d->connection.beginTransaction());
+    // A level nests only on the thread that holds the transaction. The levels of several threads would not pair
+    // up in the order of a stack (one thread's commit would end another's level), so on another thread the
+    // begin fails as it does inside any open transaction, and that thread's writes share the transaction's fate.
+    std::thread::id const self = std::this_thread::get_id();
+    if (d->connection.transactionDepth() > 0 && d->transactionThread != self)
+        return false;
+    if (!d->ok(d->connection.beginTransaction()))
+        return false;
+    d->transactionThread = self;
+    return true;
 }
 
 bool AppSettings::commitTransaction()
