@@ -14,6 +14,7 @@
 #include "libcore/data/import/import_manager.h"
 #include "libcore/info/records.h"
 #include "libcore/misc/read_write_lockers.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/box/i_collection.h"
@@ -22,6 +23,7 @@
 #include "tests/support/engine_root.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -197,6 +199,9 @@ int run(int argc, char** argv)
     std::printf("| slowest scene | %.3f s |\n", slowestScene);
     std::printf("| frames composed meanwhile | %d (%.1f per second) |\n", frames, frames / importSeconds);
     std::printf("| longest gap between two frames | %.1f ms |\n", watch.longestGap.load() / 1000.0);
+    QString const store = core::misc::settingsPath();
+    std::printf("| settings file and its log | %.1f MiB |\n",
+                (QFileInfo(store).size() + QFileInfo(store + QStringLiteral("-wal")).size()) / 1048576.0);
 
     // The UI thread asks for the boxes lock for writing, as each change of the scenes does, once a frame for two
     // seconds' worth of frames.

@@ -1,6 +1,7 @@
 #include "libcore/data/import/import_manager.h"
 
 #include "core/core/core.h"
+#include "libcore/data_storing/app_settings_object.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
@@ -111,6 +112,28 @@ bool existsOnDisk(QString const& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
+
+// The settings writes of one step of an import (a scene, the removal of the old scenes, the audio) go to the store
+// in one transaction. Each write alone was a commit of its own, with a sync of the file now and then, which made
+// the largest project take minutes. Nothing is undone: a step that fails part-way keeps what it wrote, as the
+// writes one by one did. The savers' own transactions are levels inside this one. While another thread holds a
+// transaction none opens, and the writes go into that one, as they did before.
+class WriteBatch
+{
+public:
+    WriteBatch() = default;
+    ~WriteBatch()
+    {
+        if (m_guard.isOpen() && !m_guard.commit())
+            P7::LogWrapper(P7::Error, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+                << "The settings of an imported step could not be committed";
+    }
+    WriteBatch(WriteBatch const&) = delete;
+    WriteBatch& operator=(WriteBatch const&) = delete;
+
+private:
+    core::AppSettingsObject::TransactionGuard m_guard;
+};
 
 // The packed files one import has written out, by target folder and original path: the scenes of a project share
 // their media, and a file shown by many sources is written once rather than once per source. Kept for the time of
@@ -555,6 +578,7 @@ ImportManager::~ImportManager() = default;
 bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtractor const* extractor)
 {
     WrittenMediaScope const written;
+    WriteBatch const batch;
     if (!m_core || !m_core->videoCore())
         return false;
     auto* const collection = m_core->videoCore()->boxCollection();
@@ -684,12 +708,15 @@ bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesEx
     }
 
     int const liveId = collection->liveBoxID();
-    for (int const id : collection->allBoxIDs()) {
-        if (id >= 0)
-            collection->removeBoxByID(id);
+    {
+        WriteBatch const batch;
+        for (int const id : collection->allBoxIDs()) {
+            if (id >= 0)
+                collection->removeBoxByID(id);
+        }
+        if (auto* const global = collection->globalBox())
+            global->clear();
     }
-    if (auto* const global = collection->globalBox())
-        global->clear();
 
     // The live box survives the removal (cleared, packed towards slot 0) and takes the preset of whichever slot
     // it now holds; only when no preset went into it is it removed (cleared again while it is still live), so that
@@ -701,6 +728,7 @@ bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesEx
             collection->idAtIndex(std::size_t(preset.index)) == liveId)
             liveBoxFilled = true;
     }
+    WriteBatch const batch;
     if (!liveBoxFilled && liveId >= 0)
         collection->removeBoxByID(liveId);
 
@@ -711,6 +739,7 @@ bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesEx
 
 void ImportManager::importMicrophones(info::ProjectInfo const& project)
 {
+    WriteBatch const batch;
     if (!project.hasMicrophones) {
         P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing microphones";
@@ -746,6 +775,7 @@ void ImportManager::importMicrophones(info::ProjectInfo const& project)
 
 void ImportManager::importAudioPlaylist(info::ProjectInfo const& project)
 {
+    WriteBatch const batch;
     if (!project.hasAudioPlaylist) {
         P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing audio playlist";
