@@ -16,9 +16,13 @@
 #include <QTextStream>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace core::data_storing {
 
@@ -135,7 +139,45 @@ struct AppSettings::Impl
 
     template <std::size_t N> std::shared_ptr<IQueryState> prepare(char const (&sql)[N])
     {
-        return connection.prepareSQL(sql, static_cast<int>(N));
+        return prepared(sql, static_cast<int>(N));
+    }
+
+    // The statement of the text, prepared once and kept: preparing every statement anew took a third of the time
+    // of a large import. The object handed out is the kept statement; when it is released the statement is reset
+    // and its parameters cleared, so that it holds no read open and points at no caller's text, and it is ready
+    // for the next call. The same text asked for while its statement is out gets a statement of its own. The
+    // caller holds the store's mutex (or the store is opening) for as long as it uses the object.
+    std::shared_ptr<IQueryState> prepared(char const* sql, int byteLength)
+    {
+        std::shared_ptr<Kept>& kept = statements[std::string(sql, std::size_t(byteLength - 1))];
+        if (!kept)
+            kept = std::make_shared<Kept>();
+        if (kept->inUse)
+            return connection.prepareSQL(sql, byteLength);
+        if (!kept->query || kept->query->error().failed())
+            kept->query = connection.prepareSQL(sql, byteLength);
+        // A preparation that failed is not kept: it is tried again on the next call.
+        if (kept->query->error().failed())
+            return std::exchange(kept->query, nullptr);
+        kept->inUse = true;
+        return std::shared_ptr<IQueryState>(kept->query.get(), [kept](IQueryState* query) {
+            query->reset();
+            query->clearBindings();
+            kept->inUse = false;
+        });
+    }
+
+    // Statements must go before their connection closes.
+    void closeConnection()
+    {
+        statements.clear();
+        connection.close();
+    }
+
+    bool runKept(char const* sql)
+    {
+        auto const query = prepared(sql, int(std::strlen(sql)) + 1);
+        return ok(query->error()) && stepDone(*query);
     }
 
     // A statement that was prepared and is to run to its end.
@@ -155,12 +197,19 @@ struct AppSettings::Impl
     // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
     template <typename Block> bool inSavepoint(Block&& block)
     {
-        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return run(sql); });
+        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return runKept(sql); });
         return savepoint.isOpen() && block() && savepoint.release();
     }
 
+    struct Kept
+    {
+        std::shared_ptr<IQueryState> query;
+        bool inUse = false;
+    };
+
     QString moduleName;
     rsqlite::Connection connection;
+    std::unordered_map<std::string, std::shared_ptr<Kept>> statements;
     bool errorReported = false;
     // The thread that began the open transaction; meaningless while none is open.
     std::thread::id transactionThread;
@@ -198,7 +247,7 @@ void AppSettings::Impl::open(QString const& path)
 
     if (!openFile(path))
         return;
-    undo.actions.push_front([this] { connection.close(); });
+    undo.actions.push_front([this] { closeConnection(); });
 
     VZ_STORE_LOG(Trace) << "Settings pragmas";
     // The page size goes first: it only takes effect while the file is still empty, and switching to the
@@ -260,13 +309,13 @@ bool AppSettings::Impl::openFile(QString const& path)
     if (!ok(connection.open(path)))
         return false;
     misc::helpers::ActionGuard closeOnFailure;
-    closeOnFailure.actions.push_front([this] { connection.close(); });
+    closeOnFailure.actions.push_front([this] { closeConnection(); });
 
     Error checkError = Error::NoError;
     auto const verdict = static_cast<Integrity>(connection.integrityCheck(nullptr, &checkError, integrityMessages));
     if (verdict == Integrity::Damaged) {
         VZ_STORE_LOG(Warning) << "File corrupted";
-        connection.close();
+        closeConnection();
         // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
         // it is and the store does not open, rather than deleting it.
         if (!rsqlite::markFileAs(path, QStringLiteral("-corrupted"))) {
@@ -291,7 +340,7 @@ bool AppSettings::Impl::openFile(QString const& path)
 
     if (version == olderSchemaVersion) {
         VZ_STORE_LOG(Trace) << "Version: " << version << " making copy of DB file";
-        connection.close();
+        closeConnection();
         QString const backup = path + QStringLiteral("-backup");
         VZ_STORE_LOG(Trace) << "Backup file path: " << backup;
         QFile::remove(backup);
@@ -308,7 +357,7 @@ bool AppSettings::Impl::openFile(QString const& path)
 
     if (version > schemaVersion) {
         VZ_STORE_LOG(Info) << "User version from future: " << version;
-        connection.close();
+        closeConnection();
         // A newer program's file must come back to it unchanged: when it cannot be set aside, the store does not
         // open rather than downgrade it in place.
         if (!rsqlite::markFileAs(path, QStringLiteral("-from_future_") + QString::number(version))) {
@@ -336,7 +385,7 @@ AppSettings::~AppSettings()
     QString const& moduleName = d->moduleName;
     VZ_STORE_LOG(Trace) << "Destructor";
     d->connection.executeSQL("VACUUM;");
-    d->connection.close();
+    d->closeConnection();
     VZ_STORE_LOG(Info) << "Uninitialized";
 }
 

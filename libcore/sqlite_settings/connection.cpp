@@ -146,6 +146,7 @@ public:
     {
         return busy([&] { return sqlite3_reset(m_statement); });
     }
+    Error clearBindings() override { return sqlite3_clear_bindings(m_statement); }
 
     int columnInt(int column) override { return sqlite3_column_int(m_statement, column); }
     qint64 columnInt64(int column) override { return sqlite3_column_int64(m_statement, column); }
