@@ -864,6 +864,33 @@ TEST(ImportManagerProject, AStartedImportReportsItsResultWhenItIsDone)
     EXPECT_EQ(scenes(), before);
 }
 
+// The application quitting while a project comes in ends the wait early: the scenes that are left come in at once,
+// so that the caller gets the whole import and nothing of it runs on after the caller's project is gone. A suite
+// of its own, as the quit stays with the process's event loops.
+TEST(ImportManagerQuit, QuittingWhileAProjectComesInFinishesItAtOnce)
+{
+    test_support::TempFolder folder;
+    info::ProjectInfo project;
+    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox", "preset_2.vzbox"});
+    project.presets[0] = nestedPreset(0, "First");
+    project.presets[1] = nestedPreset(1, "Second");
+    project.presets[2] = nestedPreset(2, "Third");
+    project.hasMicrophones = false;
+    project.hasAudioPlaylist = false;
+    prepareBoxes(2);
+
+    ImportManager manager(root().root.get());
+    int quitAfter = -1;
+    QTimer::singleShot(0, [&] {
+        quitAfter = int(scenes().size());
+        QCoreApplication::exit(0);
+    });
+    EXPECT_TRUE(manager.importProject(project, nullptr));
+    EXPECT_EQ(quitAfter, 1) << "the quit came before the scenes";
+    EXPECT_FALSE(manager.isImportRunning());
+    EXPECT_EQ(sceneNames(), (QStringList{"First", "Second", "Third"}));
+}
+
 TEST(ImportManagerAudio, PlaylistItemsMicrophonesAndAPlaylistThatIsNotThere)
 {
     auto const player = root().root->audioCore()->player();
