@@ -218,7 +218,9 @@ int run(int argc, char** argv)
     std::printf("| slowest scene | %.3f s |\n", slowestScene);
     std::printf("| frames composed meanwhile | %d (%.1f per second) |\n", frames, frames / importSeconds);
     std::printf("| longest gap between two frames | %.1f ms |\n", watch.longestGap.load() / 1000.0);
-    std::printf("| longest hold of the UI thread after the read | %.1f ms |\n", longestHold / 1000.0);
+    // The build runs in one go here, holding the UI thread throughout; only the import lets the event loop turn.
+    if (import)
+        std::printf("| longest hold of the UI thread after the read | %.1f ms |\n", longestHold / 1000.0);
     QString const store = core::misc::settingsPath();
     std::printf("| settings file and its log | %.1f MiB |\n",
                 (QFileInfo(store).size() + QFileInfo(store + QStringLiteral("-wal")).size()) / 1048576.0);

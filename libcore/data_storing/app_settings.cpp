@@ -445,24 +445,25 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
     // The root belongs to no list.
     if (ids.contains(0))
         return false;
-    return inSavepoint([&] {
-        // Where each listed object ends up: for one listed twice, the later place.
-        std::map<int, int> wanted;
-        for (int index = 0; index < ids.size(); ++index) {
-            if (ids[index] > 0)
-                wanted[ids[index]] = index;
-        }
+    // Where each listed object ends up: for one listed twice, the later place.
+    std::map<int, int> wanted;
+    for (int index = 0; index < ids.size(); ++index) {
+        if (ids[index] > 0)
+            wanted[ids[index]] = index;
+    }
 
-        // Only the rows that change are written: a list stored again after one object was added or removed
-        // touches that object's row (and those whose index moves), not every row of the list, which made growing
-        // a list one by one cost the square of its length. Rows that leave the list or move within it are
-        // detached first, so that no two rows ever hold one place (the place is unique in the table).
+    // Only the rows that change are written: a list stored again after one object was added or removed touches
+    // that object's row (and those whose index moves), not every row of the list, which made growing a list one
+    // by one cost the square of its length. Rows that leave the list or move within it are detached first, so
+    // that no two rows ever hold one place (the place is unique in the table). The caller holds the mutex, so
+    // nothing of this program writes between the reading of the list and the writes.
+    QVector<int> leaving;
+    QVector<int> moving;
+    std::set<int> placed;
+    {
         auto const members = prepare("SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2;");
         if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
             return false;
-        QVector<int> leaving;
-        QVector<int> moving;
-        std::set<int> placed;
         Error code = members->step();
         for (; code.hasRow(); code = members->step()) {
             int const id = members->columnInt(0);
@@ -476,17 +477,19 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         }
         if (!ok(code) || !code.isDone())
             return false;
+    }
 
-        // Runs the statement, whose one parameter is an object's id, for each of the ids.
-        auto const forEach = [&](std::shared_ptr<IQueryState> const& statement, QVector<int> const& each) {
-            if (!ok(statement->error()))
+    // Runs the statement, whose one parameter is an object's id, for each of the ids.
+    auto const forEach = [&](std::shared_ptr<IQueryState> const& statement, QVector<int> const& each) {
+        if (!ok(statement->error()))
+            return false;
+        for (int const id : each) {
+            if (!ok(statement->reset()) || !ok(statement->bindInt(1, id)) || !stepDone(*statement))
                 return false;
-            for (int const id : each) {
-                if (!ok(statement->reset()) || !ok(statement->bindInt(1, id)) || !stepDone(*statement))
-                    return false;
-            }
-            return true;
-        };
+        }
+        return true;
+    };
+    auto const write = [&] {
         // Without deleting, an object that leaves goes back to the root, unreferenced, for another list to take.
         if (!leaving.isEmpty() &&
             !forEach(deleting ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
@@ -511,7 +514,17 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         // are not this list's to delete.
         return !deleting || leaving.isEmpty() ||
                forEach(prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;"), leaving);
-    });
+    };
+
+    std::size_t const writes =
+        std::size_t(leaving.size()) * (deleting ? 2 : 1) + std::size_t(moving.size()) + (wanted.size() - placed.size());
+    if (writes == 0)
+        return true;
+    // One statement is all or nothing by itself. A savepoint around it (the common case: one child linked, inside
+    // the transaction of a whole scene) cost a copy of every page it touched, which took most of a large import.
+    if (writes == 1)
+        return write();
+    return inSavepoint(write);
 }
 
 int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
